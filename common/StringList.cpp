@@ -1,0 +1,293 @@
+#include "StringList.h"
+
+#include "Codecs.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+const std::string kEmpty;
+}
+
+int compareTextCp1251(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = cp1251Upper(static_cast<unsigned char>(a[i]));
+        const unsigned char y = cp1251Upper(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int TStringList::Compare(std::string_view a, std::string_view b) const {
+    if (caseSensitive_) {
+        const int c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return compareTextCp1251(a, b);
+}
+
+const std::string &TStringList::Strings(int index) const {
+    return valid(index) ? items_[static_cast<std::size_t>(index)].text : kEmpty;
+}
+
+void TStringList::Put(int index, std::string text) {
+    if (valid(index))
+        items_[static_cast<std::size_t>(index)].text = std::move(text);
+}
+
+int TStringList::Objects(int index) const {
+    return valid(index) ? items_[static_cast<std::size_t>(index)].object : 0;
+}
+
+void TStringList::PutObject(int index, int object) {
+    if (valid(index))
+        items_[static_cast<std::size_t>(index)].object = object;
+}
+
+int TStringList::Add(std::string text) { return AddObject(std::move(text), 0); }
+
+int TStringList::AddObject(std::string text, int object) {
+    if (sorted_)
+        return insertSorted(std::move(text), object);
+    items_.push_back({std::move(text), object});
+    return Count() - 1;
+}
+
+int TStringList::insertSorted(std::string text, int object) {
+    int index = 0;
+    if (Find(text, index)) {
+        if (duplicates_ == TDuplicates::dupIgnore)
+            return index;
+        if (duplicates_ == TDuplicates::dupError)
+            return -1;
+        // Accepted duplicates go after the equal ones, so insertion order is kept.
+        while (index < Count() && Compare(items_[static_cast<std::size_t>(index)].text, text) == 0)
+            ++index;
+    }
+    items_.insert(items_.begin() + index, Item{std::move(text), object});
+    return index;
+}
+
+void TStringList::Insert(int index, std::string text) { InsertObject(index, std::move(text), 0); }
+
+void TStringList::InsertObject(int index, std::string text, int object) {
+    index = std::clamp(index, 0, Count());
+    items_.insert(items_.begin() + index, Item{std::move(text), object});
+}
+
+void TStringList::Delete(int index) {
+    if (valid(index))
+        items_.erase(items_.begin() + index);
+}
+
+void TStringList::Exchange(int a, int b) {
+    if (valid(a) && valid(b))
+        std::swap(items_[static_cast<std::size_t>(a)], items_[static_cast<std::size_t>(b)]);
+}
+
+void TStringList::Move(int from, int to) {
+    if (!valid(from) || !valid(to) || from == to)
+        return;
+    Item item = std::move(items_[static_cast<std::size_t>(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(item));
+}
+
+void TStringList::AddStrings(const TStringList &other) {
+    if (&other == this) {
+        const TStringList copy = other;
+        AddStrings(copy);
+        return;
+    }
+    for (const auto &item : other.items_)
+        AddObject(item.text, item.object);
+}
+
+int TStringList::IndexOf(std::string_view text) const {
+    if (sorted_) {
+        int index = 0;
+        return Find(text, index) ? index : -1;
+    }
+    for (int i = 0; i < Count(); ++i)
+        if (Compare(items_[static_cast<std::size_t>(i)].text, text) == 0)
+            return i;
+    return -1;
+}
+
+int TStringList::IndexOfObject(int object) const {
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<std::size_t>(i)].object == object)
+            return i;
+    return -1;
+}
+
+bool TStringList::Find(std::string_view text, int &index) const {
+    // Lower bound: the first line not less than the text.
+    int lo = 0;
+    int hi = Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Compare(items_[static_cast<std::size_t>(mid)].text, text) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    index = lo;
+    return lo < Count() && Compare(items_[static_cast<std::size_t>(lo)].text, text) == 0;
+}
+
+void TStringList::SetSorted(bool sorted) {
+    if (sorted && !sorted_) {
+        sorted_ = true;
+        Sort();
+    }
+    sorted_ = sorted;
+}
+
+void TStringList::SetCaseSensitive(bool on) {
+    if (on == caseSensitive_)
+        return;
+    caseSensitive_ = on;
+    if (sorted_)
+        Sort();
+}
+
+void TStringList::Sort() {
+    std::stable_sort(items_.begin(), items_.end(),
+                     [this](const Item &a, const Item &b) { return Compare(a.text, b.text) < 0; });
+}
+
+void TStringList::CustomSort(const std::function<int(const TStringList &, int, int)> &compare) {
+    std::vector<int> order(items_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return compare(*this, a, b) < 0; });
+    std::vector<Item> sortedItems;
+    sortedItems.reserve(items_.size());
+    for (const int i : order)
+        sortedItems.push_back(std::move(items_[static_cast<std::size_t>(i)]));
+    items_ = std::move(sortedItems);
+}
+
+std::string TStringList::Name(int index) const {
+    const std::string &s = Strings(index);
+    const auto eq = s.find('=');
+    return eq == std::string::npos ? std::string() : s.substr(0, eq);
+}
+
+std::string TStringList::ValueFromIndex(int index) const {
+    const std::string &s = Strings(index);
+    const auto eq = s.find('=');
+    return eq == std::string::npos ? std::string() : s.substr(eq + 1);
+}
+
+int TStringList::IndexOfName(std::string_view name) const {
+    for (int i = 0; i < Count(); ++i) {
+        const std::string &s = items_[static_cast<std::size_t>(i)].text;
+        const auto eq = s.find('=');
+        if (eq != std::string::npos && Compare(std::string_view(s).substr(0, eq), name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::string TStringList::Values(std::string_view name) const {
+    const int i = IndexOfName(name);
+    return i < 0 ? std::string() : ValueFromIndex(i);
+}
+
+void TStringList::SetValue(std::string_view name, std::string_view value) {
+    const int i = IndexOfName(name);
+    if (value.empty()) {
+        Delete(i);
+        return;
+    }
+    std::string line = std::string(name) + "=" + std::string(value);
+    if (i < 0)
+        Add(std::move(line));
+    else
+        Put(i, std::move(line));
+}
+
+std::string TStringList::Text() const {
+    std::size_t size = 0;
+    for (const auto &item : items_)
+        size += item.text.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (const auto &item : items_) {
+        out += item.text;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string TStringList::Join(std::string_view separator) const {
+    std::string out;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i)
+            out += separator;
+        out += items_[i].text;
+    }
+    return out;
+}
+
+void TStringList::SetText(std::string_view text) {
+    items_.clear();
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            items_.push_back({std::string(text.substr(start, i - start)), 0});
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
+                ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n)
+        items_.push_back({std::string(text.substr(start)), 0});
+    if (sorted_)
+        Sort();
+}
+
+void TStringList::SetDelimited(std::string_view text, char delimiter) {
+    items_.clear();
+    if (text.empty())
+        return;
+    std::size_t start = 0;
+    while (true) {
+        const auto pos = text.find(delimiter, start);
+        if (pos == std::string_view::npos) {
+            items_.push_back({std::string(text.substr(start)), 0});
+            break;
+        }
+        items_.push_back({std::string(text.substr(start, pos - start)), 0});
+        start = pos + 1;
+    }
+}
+
+bool TStringList::LoadFromFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SetText(data);
+    return true;
+}
+
+bool TStringList::SaveToFile(const std::string &path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    const std::string text = Text();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
