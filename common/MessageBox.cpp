@@ -1,0 +1,43 @@
+#include "MessageBox.h"
+
+#include <QList>
+
+namespace msgbox {
+namespace {
+
+struct State {
+    Backend backend;
+    QList<int> answers;
+    QList<Request> shown;
+};
+
+State &state() {
+    static State s;
+    return s;
+}
+
+} // namespace
+
+int show(const Request &request) {
+    State &s = state();
+    s.shown.append(request);
+    if (!s.answers.isEmpty())
+        return s.answers.takeFirst();
+    if (s.backend)
+        return s.backend(request);
+    return request.defaultButton;
+}
+
+void setBackend(Backend backend) { state().backend = std::move(backend); }
+
+void setNextAnswer(int answer) { state().answers.append(answer); }
+
+const QList<Request> &shown() { return state().shown; }
+
+void resetForTest() {
+    State &s = state();
+    s.answers.clear();
+    s.shown.clear();
+}
+
+} // namespace msgbox

@@ -1,0 +1,62 @@
+// The one seam through which every message box and question of the workstation
+// goes. Windows show real boxes through the backend that the interface library
+// installs; tests queue answers and read the texts that were asked, and nothing
+// ever blocks a test run.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace msgbox {
+
+enum Icon { NoIcon, Information, Warning, Critical, Question };
+
+// Buttons and answers, combinable as flags (the answer is one of them).
+enum Button {
+    NoButton = 0,
+    Ok = 0x1,
+    Cancel = 0x2,
+    Yes = 0x4,
+    No = 0x8,
+    Abort = 0x10,
+    Retry = 0x20,
+    Ignore = 0x40,
+};
+
+struct Request {
+    QString caption;
+    QString text;
+    Icon icon = NoIcon;
+    int buttons = Ok;
+    int defaultButton = Ok;
+};
+
+// Shows a box and returns the button pressed. Without a backend and without a
+// queued answer, the default button is the answer.
+int show(const Request &request);
+
+inline int information(const QString &caption, const QString &text) {
+    return show({caption, text, Information, Ok, Ok});
+}
+inline int warning(const QString &caption, const QString &text) {
+    return show({caption, text, Warning, Ok, Ok});
+}
+inline int error(const QString &caption, const QString &text) {
+    return show({caption, text, Critical, Ok, Ok});
+}
+// A Yes/No question; defaultButton is Yes unless the caller says otherwise.
+inline int question(const QString &caption, const QString &text, int defaultButton = Yes) {
+    return show({caption, text, Question, Yes | No, defaultButton});
+}
+
+using Backend = std::function<int(const Request &)>;
+// Installs the backend that shows real boxes (the interface library's).
+void setBackend(Backend backend);
+
+// Test seam: answers given in order to the next boxes, and every box shown.
+void setNextAnswer(int answer);
+const QList<Request> &shown();
+void resetForTest();
+
+} // namespace msgbox

@@ -1,0 +1,16 @@
+#include "common/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+TEST(MessageBox, QueuedAnswersThenDefaults) {
+    msgbox::resetForTest();
+    msgbox::setNextAnswer(msgbox::No);
+    EXPECT_EQ(msgbox::question("Внимание!", "Повторить запрос?"), msgbox::No);
+    EXPECT_EQ(msgbox::question("Внимание!", "Ещё раз?"), msgbox::Yes); // default, nothing queued
+    EXPECT_EQ(msgbox::question("Q", "x", msgbox::No), msgbox::No);
+    ASSERT_EQ(msgbox::shown().size(), 3);
+    EXPECT_EQ(msgbox::shown()[0].caption, "Внимание!");
+    EXPECT_EQ(msgbox::shown()[1].text, "Ещё раз?");
+    msgbox::resetForTest();
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+}
