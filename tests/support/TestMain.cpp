@@ -1,0 +1,13 @@
+// The main of every test binary: a QApplication (on the offscreen platform
+// unless the caller chose another) so that tests can use the event loop,
+// sockets and widgets.
+#include <QApplication>
+#include <gmock/gmock.h>
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
