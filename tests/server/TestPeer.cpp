@@ -142,7 +142,8 @@ private:
         auto send = [socket, reply] {
             if (reply.kind == PeerReply::Answer)
                 socket->write(reply.bytes);
-            socket->disconnectFromHost();
+            if (!reply.keepOpen)
+                socket->disconnectFromHost();
         };
         if (reply.delayMs > 0)
             QTimer::singleShot(reply.delayMs, socket, send);

@@ -28,8 +28,9 @@ struct PeerRequest {
 struct PeerReply {
     enum Kind { Answer, CloseWithoutAnswer, Hold };
     Kind kind = Answer;
-    QByteArray bytes; // sent in one write, then the connection is closed
-    int delayMs = 0;  // before answering
+    QByteArray bytes;      // sent in one write, then the connection is closed
+    int delayMs = 0;       // before answering
+    bool keepOpen = false; // leave the connection open after the answer
 };
 
 using PeerScript = std::function<PeerReply(const PeerRequest &)>;
