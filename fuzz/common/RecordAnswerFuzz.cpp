@@ -28,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         GetFieldValue(record, n, "*");
         GetFieldValue(record, n, "aB\xE0");
     }
+    // The direct writer gives what packing, joining and encoding give.
     const std::string wire = RecordToWireText(record);
-    if (wire.find_first_of("\r\n") != std::string::npos)
+    TStringList packed;
+    const bool packs = PackRecordLines(packed, record) == 0;
+    if (wire != (packs ? EncodeLineBreaks(packed.Text()) : std::string()))
         std::abort();
     TStringList back;
     WireTextToRecord(wire, back);

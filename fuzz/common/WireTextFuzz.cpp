@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // A list written to the wire and read back keeps its line count when no
     // line holds a line break of its own.
     const std::string listWire = ListToWireText(record);
+    TStringList lines;
+    for (int i = 0; i < record.Count(); ++i)
+        lines.Append(i == 0 ? record[0] : std::to_string(record.Objects(i)) + "#" + record[i]);
+    if (listWire != EncodeLineBreaks(lines.Text()))
+        std::abort();
     bool plain = true;
     for (const auto &item : record)
         plain = plain && item.text.find_first_of("\r\n") == std::string::npos;
