@@ -42,9 +42,6 @@ std::string_view subfieldValue(std::string_view field, char code) {
     return {};
 }
 
-// "object#text" as a record line; noHash says how a line without "#" reads.
-enum class NoHash { TextOnly, NumberOnly };
-
 // A line's leading number: tags and MFNs are short plain digits, read here
 // directly; anything else goes through the lenient reading.
 int lineNumber(std::string_view text) {
@@ -58,6 +55,9 @@ int lineNumber(std::string_view text) {
     }
     return value;
 }
+
+// "object#text" as a record line; noHash says how a line without "#" reads.
+enum class NoHash { TextOnly, NumberOnly };
 
 void appendNumberedLine(TStringList &record, std::string_view line, NoHash noHash) {
     const std::size_t hash = line.find('#');
