@@ -56,12 +56,15 @@ inline QString blockLine(const QTextBlock &block) {
     if (bf.textIndent() != 0)
         a << QStringLiteral("fi=%1").arg(bf.textIndent());
     line += a.join(',') + "]";
+    // A run without properties after one with them shows as "<>".
+    bool afterAttributes = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QString attrs = charAttributes(fragment.charFormat());
         QString text = fragment.text();
         text.replace(QChar(0x2028), "<br>").replace('\t', "<tab>");
-        line += attrs.isEmpty() ? text : "<" + attrs + ">" + text;
+        line += attrs.isEmpty() && !afterAttributes ? text : "<" + attrs + ">" + text;
+        afterAttributes = !attrs.isEmpty();
     }
     return line;
 }

@@ -82,7 +82,7 @@ TEST(RtfReader, RecordListing) {
     EXPECT_EQ(document.toPlainText().toStdString(),
               "#200/1:_^aХимия^eучебник\n#700/1:_^aИванов^bИ. И.\n#200/2:_^aХимия-2\n"
               "#953/1:_[Internal Resource]\n\nfields: 4  data size: 53  record size: 133");
-    EXPECT_EQ(dump(document).section('\n', 2, 2).toStdString(), "[]<b>#200/2:_^aХимия-2");
+    EXPECT_EQ(dump(document).section('\n', 2, 2).toStdString(), "[]<b>#200/2:_<>^aХимия-2");
 }
 
 TEST(RtfReader, ServerTableOutput) {
@@ -127,8 +127,8 @@ TEST(RtfReader, HyperlinkFields) {
         R"({\fldrslt{\b catalogue}}} and {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt top}})"
         R"( or {\field{\*\fldinst PAGE}{\fldrslt 3}}.})";
     EXPECT_EQ(read(rtf).toStdString(),
-              "[]See <b,u,fg=#0000ff,href=http://lib.example/?q=1>catalogue and "
-              "<u,fg=#0000ff,href=#top>top or 3.");
+              "[]See <b,u,fg=#0000ff,href=http://lib.example/?q=1>catalogue<> and "
+              "<u,fg=#0000ff,href=#top>top<> or 3.");
 }
 
 TEST(RtfReader, CharactersAndEscapes) {
@@ -166,7 +166,7 @@ TEST(RtfReader, CharacterAndParagraphProperties) {
               "[justify,li=48,ri=24,fi=-24]<b,i>bi<s>s<font=Courier New>mono"
               "<fg=#008000,bg=#ffff00>hl<bg=#ffff00>cb<sup>up<sub>dn\n"
               "[right,li=48,ri=24,fi=-24]right\n"
-              "[]plain not boldx<i>y<u>un");
+              "[]plain not boldx<i>y<u>u<>n");
 }
 
 TEST(RtfReader, SkipsUnknownAndIgnorableParts) {
@@ -235,7 +235,7 @@ TEST(RtfReader, DeepNestingIsBounded) {
     const int depth = 100000;
     const QString rtf =
         "{\\rtf1 " + QString(depth, '{') + "\\b deep" + QString(depth, '}') + " flat}";
-    EXPECT_EQ(read(rtf).toStdString(), "[]<b>deep flat");
+    EXPECT_EQ(read(rtf).toStdString(), "[]<b>deep<> flat");
 }
 
 TEST(RtfReader, EightBitInput) {
