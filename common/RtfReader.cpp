@@ -260,7 +260,7 @@ int hexValue(char16_t c) {
 // Characters that end a span of plain text: syntax, control characters, and
 // the ones a QTextDocument treats as structure rather than text.
 bool isSpecial(char16_t c) {
-    return c < 0x20 || c == '\\' || c == '{' || c == '}' || c == 0x2029 || c == 0xFDD0 ||
+    return c < 0x20 || c == 0x7F || c == '\\' || c == '{' || c == '}' || c == 0x2029 || c == 0xFDD0 ||
            c == 0xFDD1 || c == 0xFFFC;
 }
 
@@ -759,8 +759,7 @@ void Parser::plainText() {
             return;
         }
         starred_ = false;
-        if (c == '\t' || c >= 0x20)
-            character(c);
+        character(c);
         return;
     }
     while (pos_ < n_ && !isSpecial(s_[pos_].unicode()))
@@ -773,7 +772,7 @@ void Parser::character(char16_t c) {
     // Characters that would make structure in a QTextDocument become text.
     if (c == 0x2029)
         c = 0x2028;
-    else if (c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || (c < 0x20 && c != '\t'))
+    else if (c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || c == 0x7F || (c < 0x20 && c != '\t'))
         return;
     const QChar ch(c);
     text(QStringView(&ch, 1));

@@ -224,6 +224,7 @@ TEST(RtfReader, BadInputNeverBreaks) {
         {"long control word", "{\\rtf1 \\" + QString(1000, 'a') + " x}", "[]x"},
         {"empty", "", "[]"},
         {"not RTF at all", "plain text", "[]plain text"},
+        {"control characters", QString::fromUtf16(u"{\\rtf1 a\u007f\u0001b\\'7f\\'00c}"), "[]abc"},
         {"structure characters as text", QString::fromUtf16(u"{\\rtf1 a\u2029b\uFDD0c\uFFFCd}"),
          "[]a<br>bcd"},
     };
