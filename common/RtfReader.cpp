@@ -260,8 +260,8 @@ int hexValue(char16_t c) {
 // Characters that end a span of plain text: syntax, control characters, and
 // the ones a QTextDocument treats as structure rather than text.
 bool isSpecial(char16_t c) {
-    return c < 0x20 || c == 0x7F || c == '\\' || c == '{' || c == '}' || c == 0x2029 || c == 0xFDD0 ||
-           c == 0xFDD1 || c == 0xFFFC;
+    return c < 0x20 || c == 0x7F || c == '\\' || c == '{' || c == '}' || c == 0x2029 ||
+           c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC;
 }
 
 // The target of a HYPERLINK field instruction: its first argument, with a
@@ -322,6 +322,7 @@ private:
     struct Field {
         qsizetype depth;
         QString instruction;
+        int link = -2; // -2: not resolved yet, -1: no hyperlink
     };
 
     qsizetype depth() const { return qsizetype(stack_.size()) + overflow_; }
@@ -589,10 +590,16 @@ void Parser::controlWord() {
     case Kw::FldRslt:
         state_.dest = Dest::Text;
         if (!fields_.empty()) {
-            const QString target = hyperlinkTarget(fields_.back().instruction);
-            if (!target.isEmpty()) {
-                links_.push_back(target);
-                state_.ch.link = int(links_.size()) - 1;
+            // Resolved once per field, however many results it has.
+            Field &field = fields_.back();
+            if (field.link == -2) {
+                const QString target = hyperlinkTarget(field.instruction);
+                field.link = target.isEmpty() ? -1 : int(links_.size());
+                if (!target.isEmpty())
+                    links_.push_back(target);
+            }
+            if (field.link >= 0) {
+                state_.ch.link = field.link;
                 charChange();
             }
         }
@@ -798,7 +805,7 @@ void Parser::text(QStringView t) {
                 commitColor();
         break;
     case Dest::FieldInst:
-        if (!fields_.empty())
+        if (!fields_.empty() && fields_.back().link == -2)
             fields_.back().instruction += t;
         break;
     case Dest::Skip:
