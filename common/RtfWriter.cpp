@@ -138,13 +138,26 @@ void Writer::table(const QTextTable *t) {
                                              : "";
     for (int r = 0; r < t->rows(); ++r) {
         out_ += "\\trowd\\trgaph108";
-        for (const int x : cellx)
-            out_ += border + std::string("\\cellx") + std::to_string(x);
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c) {
+                if (cell.columnSpan() > 1)
+                    out_ += "\\clmgf";
+                if (cell.rowSpan() > 1)
+                    out_ += "\\clvmgf";
+            } else {
+                if (cell.column() != c)
+                    out_ += "\\clmrg";
+                if (cell.row() != r)
+                    out_ += "\\clvmrg";
+            }
+            out_ += border + std::string("\\cellx") + std::to_string(cellx[std::size_t(c)]);
+        }
         out_ += "\n";
         for (int c = 0; c < t->columns(); ++c) {
             const QTextTableCell cell = t->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {
-                // Covered by a spanning cell: an empty cell keeps the columns in place.
+                // Covered by a merged cell: an empty cell marked as merged above.
                 block(QTextBlock(), true);
             } else {
                 // Every block of the cell in order; nested tables come out flattened.

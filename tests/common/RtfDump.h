@@ -84,7 +84,14 @@ inline void dumpFrame(const QTextFrame *frame, QStringList &lines, const QString
             for (int r = 0; r < table->rows(); ++r)
                 for (int c = 0; c < table->columns(); ++c) {
                     const QTextTableCell cell = table->cellAt(r, c);
-                    lines << indent + QStringLiteral("  cell %1,%2").arg(r).arg(c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue; // covered by a merged cell
+                    QString span;
+                    if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                        span = QStringLiteral(" span=%1x%2")
+                                   .arg(cell.rowSpan())
+                                   .arg(cell.columnSpan());
+                    lines << indent + QStringLiteral("  cell %1,%2").arg(r).arg(c) + span;
                     for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
                         if (ci.currentBlock().isValid())
                             lines << indent + "    " + blockLine(ci.currentBlock());

@@ -191,6 +191,12 @@ TEST(RtfReader, TablesThatEndOddly) {
          "[]\n"
          "table 1x1 border=0 widths=200\n  cell 0,0\n    []c\n"
          "[]"},
+        {"merged cells across and down",
+         R"({\rtf1\trowd\clmgf\cellx1500\clmrg\cellx3000\clvmgf\cellx4500)"
+         R"(\intbl head\cell\cell side\cell\row)"
+         R"(\trowd\cellx1500\cellx3000\clvmrg\cellx4500\intbl a\cell b\cell\cell\row})",
+         "[]\ntable 2x3 border=0 widths=100,100,100\n  cell 0,0 span=1x2\n    []head\n"
+         "  cell 0,2 span=2x1\n    []side\n  cell 1,0\n    []a\n  cell 1,1\n    []b\n[]"},
         {"truncated after a cell", R"({\rtf1 x\par\trowd\cellx1500\intbl a\cell b)",
          "[]x\ntable 1x2 border=0 widths=\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n[]"},
         {"text after the table without \\pard",

@@ -35,6 +35,11 @@ TEST(RtfWriter, ReadWriteReadGivesTheSameDocument) {
         R"({\rtf1 a {\field{\*\fldinst HYPERLINK "http://x/?a=1&b={2}"}{\fldrslt{\i link}}} b)"
         R"(\par\pard\qj\li720\ri360\fi-360 {\strike s}{\highlight1 h}\u8364?\u12354?\'b9)"
         R"( \\ \{ \} \tab \line \~ \_\par\pard\par\par})",
+        // merged cells, a block of two by two among them
+        R"({\rtf1\trowd\clmgf\clvmgf\cellx1500\clmrg\cellx3000\clvmgf\cellx4500)"
+        R"(\intbl block\cell\cell side\cell\row)"
+        R"(\trowd\clvmrg\cellx1500\clvmrg\clmrg\cellx3000\clvmrg\cellx4500\cell\cell\cell\row)"
+        R"(\trowd\cellx1500\cellx3000\cellx4500\intbl a\cell b\cell c\cell\row})",
         // a table first in the document and last
         R"({\rtf1\trowd\cellx1500\pard\intbl a\cell\row})",
         // empty
