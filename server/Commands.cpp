@@ -107,12 +107,12 @@ int RequestRegister(const std::string &userName, const std::string &password,
         return 7;
     // The login goes out with query number 1.
     if (WaitForm) {
-        WaitForm->QueryNumber = "0";
+        WaitForm->QueryNumber.assign(1, '0');
         WaitForm->WorkstationCode = workstationCode;
         WaitForm->Password = password;
         WaitForm->UserName = userName;
     }
-    return runCommand("A", userName + '\n' + password, answer);
+    return runCommand("A", lines({userName, password}), answer);
 }
 
 int RequestUnregister(const std::string &userName, TStringList &answer) {
