@@ -141,10 +141,13 @@ bool TConnectForm::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// After a refused login the user types anew: an account login no longer
+// stands, so a typed "!" password is refused again.
 void TConnectForm::clearEdits() {
     UserEdit->clear();
     PasswordEdit->clear();
     UserEdit->setFocus();
+    AccountLogin = false;
 }
 
 void TConnectForm::OKBitBtnClick() {

@@ -201,12 +201,28 @@ TEST_F(ConnectFormTest, AccountLoginAndTheRefusedExclamation) {
         EXPECT_EQ(lastRequestLines().value(10), osAccountName().toStdString().c_str());
         EXPECT_EQ(lastRequestLines().value(11), "!");
     }
+    // A refused account login: the edits are emptied and a typed "!" is refused again.
+    answer({"-3333"});
+    {
+        TConnectForm form;
+        form.show();
+        ASSERT_TRUE(TestPeer::waitFor([] { return !msgbox::shown().isEmpty(); }));
+        EXPECT_FALSE(form.AccountLogin);
+        msgbox::resetForTest();
+        form.UserEdit->setText("petrov");
+        form.PasswordEdit->setText("!");
+        form.OKBitBtn->click();
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Пароль не может иметь значение !"));
+        EXPECT_EQ(peer_.requests().size(), 2);
+    }
+    msgbox::resetForTest();
     writeIni("UserName=ivanov\r\n");
     TConnectForm typed;
     login(typed, "!");
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Пароль не может иметь значение !"));
-    EXPECT_EQ(peer_.requests().size(), 1);
+    EXPECT_EQ(peer_.requests().size(), 2);
     EXPECT_TRUE(typed.isVisible());
 }
 
