@@ -4,6 +4,7 @@
 #include "common/RecordList.h"
 #include "server/WaitForm.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -64,15 +65,18 @@ void splitAtHash(TStringList &list, int from, NoHash noHash) {
     }
 }
 
+// For a range ("0" in line 0 of the MFN list) command "5" sends at most four
+// further lines and command "7" exactly two (first and last MFN).
+enum class RangeLines { AtMostFour, ExactlyTwo };
+
 // The record part of commands "5" and "7".
-std::string recordPart(const std::string &query, const TStringList &mfns, int rangeLines) {
+std::string recordPart(const std::string &query, const TStringList &mfns, RangeLines range) {
     if (!query.empty() && mfns.IsEmpty())
         return "0 0 0";
     std::string out = mfns[0];
-    const bool range = mfns[0] == "0";
     int further = mfns.Count() - 1;
-    if (range)
-        further = rangeLines < 0 ? std::min(further, -rangeLines) : rangeLines;
+    if (mfns[0] == "0")
+        further = range == RangeLines::ExactlyTwo ? 2 : std::min(further, 4);
     for (int i = 1; i <= further; ++i) {
         out += '\n';
         out += mfns[i];
@@ -155,8 +159,9 @@ int RequestReadRecord(const std::string &database, int mfn, bool lock, TStringLi
     if (record[0] == "-605")
         record.AddObject("-605", mfn);
     if (record[0] == "0" && !lock) {
-        const int status = StrToIntOrZero(record[1]);
-        if (status & kStatusLocked)
+        int status = 0;
+        // A status that is not a number of 0 or more is the reader's failure marker.
+        if (tryStrToInt(record[1], status) && status >= 0 && (status & kStatusLocked))
             record.Put(1, num(status & ~kStatusLocked));
     }
     return result;
@@ -166,9 +171,10 @@ int RequestWriteRecord(const std::string &database, bool lock, bool actualize, T
                        TStringList &answer) {
     if (requestRunning())
         return 7;
-    // A record that was not read whole (or was refused by the server) must not
-    // overwrite the stored one.
-    if (record.Count() < 2 || record[1] == "-605" || record[0] != "0")
+    // A record that was not read whole (the reader's marker in line 0 or 1) or
+    // was refused by the server must not overwrite the stored one.
+    if (record.Count() < 2 || record[0] != "0" || record[1] == "-605" ||
+        record[1] == kRecordParseFailed)
         return 2;
     const std::string wire = RecordToWireText(record);
     if (wire.empty())
@@ -460,8 +466,9 @@ int RequestGlobalCorrection(const std::string &database, bool actualize, const s
                             const std::string &query, int number1, int number2,
                             const std::string &text, const TStringList &mfns, bool firstOption,
                             bool secondOption, TStringList &answer) {
-    std::string params = lines({database, flag(actualize), program, query, num(number1),
-                                num(number2), text, recordPart(query, mfns, -4)});
+    std::string params =
+        lines({database, flag(actualize), program, query, num(number1), num(number2), text,
+               recordPart(query, mfns, RangeLines::AtMostFour)});
     if (!firstOption)
         params += "\n*";
     if (!secondOption)
@@ -475,6 +482,6 @@ int RequestTableOutput(const std::string &database, const std::string &table,
                        const TStringList &mfns, TStringList &answer) {
     return runCommand("7",
                       lines({database, table, titleLines, text, query, num(number1), num(number2),
-                             text2, recordPart(query, mfns, 2)}),
+                             text2, recordPart(query, mfns, RangeLines::ExactlyTwo)}),
                       answer);
 }

@@ -283,6 +283,13 @@ TEST_F(BuilderTest, ReadRecordShapesLockAndMissingRecord) {
     TStringList a;
     EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 2);
     EXPECT_EQ(peer_.requests().size(), sent);
+
+    // A record answer that cannot be read whole is marked and never written back.
+    answer({"0", "x#0"});
+    ASSERT_EQ(RequestReadRecord("VUZ", 12, false, record), 1);
+    EXPECT_EQ(record[record.Count() - 1], kRecordParseFailed);
+    EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 2);
+    EXPECT_EQ(peer_.requests().size(), sent + 1);
 }
 
 TEST_F(BuilderTest, WriteRecordShapesEachAnswerForm) {
