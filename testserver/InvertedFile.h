@@ -1,0 +1,80 @@
+// The inverted file of one database: the terms its key table makes from the
+// records, in byte order of their upper-case UTF-8 text, each with its postings.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvts {
+
+// One line of a key table: which field (and subfield) gives terms with which
+// prefix, and how its value becomes terms.
+struct KeyRule {
+    enum class Mode { Whole, Words, Join };
+    std::string prefix; // "T=", "DISC=", ...
+    int tag = 0;
+    char subfield = 0; // 0 the whole field, '*' the text before the first "^", else a code
+    Mode mode = Mode::Whole;
+    int joinTag = 0;       // Join: the value + "-" + the first value of this field
+    int whenTag = 0;       // when set, the rule applies to records whose first
+    std::string whenValue; // field whenTag is whenValue (upper case)
+};
+
+// Reads a key table: one rule a line, "prefix tag subfield mode [TAG=VALUE]",
+// "#" comments. The subfield is "-" for the whole field, "*" for the text
+// before the first "^", or a code; the mode is "whole", "words" or "join:TAG";
+// the optional condition limits the rule to records of one kind.
+bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error);
+
+struct Posting {
+    std::int32_t mfn = 0;
+    std::uint16_t tag = 0;
+    std::uint16_t occurrence = 0;
+    std::uint16_t position = 0;
+    friend bool operator<(const Posting &a, const Posting &b) {
+        if (a.mfn != b.mfn)
+            return a.mfn < b.mfn;
+        if (a.tag != b.tag)
+            return a.tag < b.tag;
+        if (a.occurrence != b.occurrence)
+            return a.occurrence < b.occurrence;
+        return a.position < b.position;
+    }
+    friend bool operator==(const Posting &a, const Posting &b) {
+        return a.mfn == b.mfn && a.tag == b.tag && a.occurrence == b.occurrence &&
+               a.position == b.position;
+    }
+};
+
+// The longest term kept, in bytes; longer values are cut at a character boundary.
+constexpr std::size_t kMaxTermBytes = 255;
+
+class InvertedFile {
+public:
+    using Terms = std::map<std::string, std::vector<Posting>, std::less<>>;
+
+    void setRules(std::vector<KeyRule> rules) { rules_ = std::move(rules); }
+    const std::vector<KeyRule> &rules() const { return rules_; }
+
+    // The terms a record's fields (text, tag as object) give, with their postings.
+    std::vector<std::pair<std::string, Posting>> termsOf(int mfn, const TStringList &fields) const;
+    void addRecord(int mfn, const TStringList &fields);
+    void removeRecord(int mfn, const TStringList &fields);
+
+    const Terms &terms() const { return terms_; }
+    const std::vector<Posting> *postings(std::string_view term) const;
+    // Postings of every term that begins with the text (right truncation).
+    std::vector<Posting> postingsWithPrefix(std::string_view start) const;
+
+private:
+    std::vector<KeyRule> rules_;
+    Terms terms_;
+};
+
+} // namespace kvts
