@@ -15,18 +15,18 @@ std::string guidText(const QUuid &uuid) {
     return uuid.toString(QUuid::WithBraces).toUpper().toStdString();
 }
 
-bool looksLikeGuid(const std::string &text) {
-    return text.size() == 38 && text.front() == '{' && text.back() == '}' &&
-           !QUuid::fromString(QString::fromStdString(text)).isNull();
+QUuid parseGuid(const std::string &text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}')
+        return {};
+    return QUuid::fromString(QString::fromStdString(text));
 }
 
 // A record without a GUID in the file gets one made from the database and MFN,
 // so that it stays the same from one start to the next.
-std::string stableGuid(const std::string &database, int mfn) {
+QUuid stableGuid(const std::string &database, int mfn) {
     static const QUuid ns =
         QUuid::fromString(QStringLiteral("{6f1c2a4e-27b8-4c2e-9d43-5a0e2b7c9f11}"));
-    return guidText(
-        QUuid::createUuidV5(ns, QString::fromStdString(database + "/" + std::to_string(mfn))));
+    return QUuid::createUuidV5(ns, QString::fromStdString(database + "/" + std::to_string(mfn)));
 }
 
 bool parseHeader(std::string_view line, int &mfn, StoredRecord &record) {
@@ -53,7 +53,7 @@ bool parseHeader(std::string_view line, int &mfn, StoredRecord &record) {
         else if (key == "VERSION")
             ok = tryStrToInt(value, record.version);
         else if (key == "GUID")
-            record.guid = std::string(value);
+            ok = !(record.guid = parseGuid(std::string(value))).isNull();
         else
             ok = false;
         if (!ok)
@@ -66,6 +66,34 @@ bool parseHeader(std::string_view line, int &mfn, StoredRecord &record) {
 
 std::string newGuid() {
     return guidText(QUuid::createUuid());
+}
+
+std::string StoredRecord::guidText() const {
+    return kvts::guidText(guid);
+}
+
+TStringList StoredRecord::fields() const {
+    TStringList out;
+    std::size_t pos = 0;
+    while (pos < packed_.size()) {
+        const std::size_t end = packed_.find('\n', pos);
+        const std::size_t hash = packed_.find('#', pos);
+        out.AddObject(packed_.substr(hash + 1, end - hash - 1),
+                      StrToIntOrZero(std::string_view(packed_).substr(pos, hash - pos)));
+        pos = end + 1;
+    }
+    return out;
+}
+
+void StoredRecord::setFields(const TStringList &fields) {
+    packed_.clear();
+    for (const auto &field : fields) {
+        std::string text = field.text;
+        for (char &c : text)
+            c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+        packed_ += std::to_string(field.object) + "#" + text + "\n";
+    }
+    packed_.shrink_to_fit();
 }
 
 bool Database::load(const std::string &name, const QString &recordsFile,
@@ -89,62 +117,75 @@ bool Database::load(const std::string &name, const QString &recordsFile,
         error = "cannot read " + recordsFile;
         return false;
     }
-    const QByteArray data = file.readAll();
-    const std::string_view text(data.constData(), static_cast<std::size_t>(data.size()));
     StoredRecord *current = nullptr;
-    int lineNumber = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty()) {
-            current = nullptr;
-            continue;
-        }
-        auto fail = [&](const char *what) {
-            error = QString("%1:%2: %3").arg(recordsFile).arg(lineNumber).arg(what);
-            return false;
-        };
-        if (current == nullptr) {
-            if (line.front() == '#')
-                continue;
-            StoredRecord record;
-            int mfn = 0;
-            if (!parseHeader(line, mfn, record))
-                return fail("expected \"MFN=n\"");
-            if (mfn < nextMfn())
-                return fail("MFNs must grow from record to record");
-            records_.resize(static_cast<std::size_t>(mfn));
-            record.present = true;
-            if (record.version <= 0)
-                record.version = 1;
-            if (!looksLikeGuid(record.guid))
-                record.guid = stableGuid(name_, mfn);
-            records_.back() = std::move(record);
-            current = &records_.back();
-            continue;
-        }
-        const auto hash = line.find('#');
-        int tag = 0;
-        if (hash == std::string_view::npos || !tryStrToInt(line.substr(0, hash), tag) || tag <= 0)
-            return fail("expected \"tag#text\"");
-        current->fields.AddObject(std::string(line.substr(hash + 1)), tag);
-    }
-    for (int mfn = 1; mfn < nextMfn(); ++mfn) {
-        const StoredRecord &record = records_[static_cast<std::size_t>(mfn - 1)];
-        if (!record.present)
-            continue;
-        if (record.status & kStatusNotActualized)
+    auto finish = [&] {
+        if (current == nullptr)
+            return;
+        current->packed_.shrink_to_fit();
+        const int mfn = nextMfn() - 1;
+        if (current->status & kStatusNotActualized)
             indexedAs_[mfn] = TStringList();
-        else if (!(record.status & kStatusDeleted))
-            index_.addRecord(mfn, record.fields);
+        else if (!(current->status & kStatusDeleted))
+            index_.addRecord(mfn, current->fields());
+        current = nullptr;
+    };
+    int lineNumber = 0;
+    // Read in blocks, so that the file's text is never held whole beside the records.
+    QByteArray block;
+    std::string rest;
+    bool atEnd = false;
+    while (!atEnd) {
+        block = file.read(1 << 20);
+        atEnd = block.isEmpty();
+        rest.append(block.constData(), static_cast<std::size_t>(block.size()));
+        if (atEnd && !rest.empty() && rest.back() != '\n')
+            rest += '\n';
+        std::size_t pos = 0;
+        for (std::size_t end; (end = rest.find('\n', pos)) != std::string::npos; pos = end + 1) {
+            std::string_view line(rest.data() + pos, end - pos);
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            auto fail = [&](const char *what) {
+                error = QString("%1:%2: %3").arg(recordsFile).arg(lineNumber).arg(what);
+                return false;
+            };
+            if (line.empty()) {
+                finish();
+                continue;
+            }
+            if (current == nullptr) {
+                if (line.front() == '#')
+                    continue;
+                StoredRecord record;
+                int mfn = 0;
+                if (!parseHeader(line, mfn, record))
+                    return fail("expected \"MFN=n\"");
+                if (mfn < nextMfn())
+                    return fail("MFNs must grow from record to record");
+                records_.resize(static_cast<std::size_t>(mfn));
+                record.present = true;
+                if (record.version <= 0)
+                    record.version = 1;
+                if (record.guid.isNull())
+                    record.guid = stableGuid(name_, mfn);
+                records_.back() = std::move(record);
+                current = &records_.back();
+                continue;
+            }
+            const auto hash = line.find('#');
+            int tag = 0;
+            if (hash == std::string_view::npos || !tryStrToInt(line.substr(0, hash), tag) ||
+                tag <= 0)
+                return fail("expected \"tag#text\"");
+            current->packed_.append(line);
+            current->packed_ += '\n';
+        }
+        rest.erase(0, pos);
     }
+    finish();
+    records_.shrink_to_fit();
+    index_.compact();
     return true;
 }
 
@@ -158,9 +199,8 @@ bool Database::save() const {
         if (!record.present)
             continue;
         out += "MFN=" + std::to_string(mfn) + " STATUS=" + std::to_string(record.status) +
-               " VERSION=" + std::to_string(record.version) + " GUID=" + record.guid + "\n";
-        for (const auto &field : record.fields)
-            out += std::to_string(field.object) + "#" + field.text + "\n";
+               " VERSION=" + std::to_string(record.version) + " GUID=" + record.guidText() + "\n";
+        out += record.packed_;
         out += "\n";
         if (out.size() > (1 << 20)) {
             file.write(out.data(), static_cast<qint64>(out.size()));
@@ -221,7 +261,9 @@ int Database::write(int mfn, int status, int version, const std::string &guid,
         StoredRecord record;
         record.present = true;
         record.version = 1;
-        record.guid = looksLikeGuid(guid) ? guid : newGuid();
+        record.guid = parseGuid(guid);
+        if (record.guid.isNull())
+            record.guid = QUuid::createUuid();
         records_.push_back(std::move(record));
         indexedAs_[mfn] = TStringList();
     } else {
@@ -236,11 +278,11 @@ int Database::write(int mfn, int status, int version, const std::string &guid,
         if (version != stored.version)
             return kRcVersionMismatch;
         if (!indexedAs_.count(mfn))
-            indexedAs_[mfn] = (stored.status & kStatusDeleted) ? TStringList() : stored.fields;
+            indexedAs_[mfn] = (stored.status & kStatusDeleted) ? TStringList() : stored.fields();
         ++stored.version;
     }
     StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
-    stored.fields = fields;
+    stored.setFields(fields);
     stored.status = deleted | kStatusNotActualized;
     if (actualizeNow)
         actualize(mfn);
@@ -261,7 +303,7 @@ void Database::actualize(int mfn) {
     }
     stored.status &= ~kStatusNotActualized;
     if (!(stored.status & kStatusDeleted))
-        index_.addRecord(mfn, stored.fields);
+        index_.addRecord(mfn, stored.fields());
 }
 
 void Database::unlockAll(const std::string &client) {

@@ -6,6 +6,7 @@
 #include "common/StringList.h"
 
 #include <QString>
+#include <QUuid>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,12 +18,24 @@ constexpr int kStatusDeleted = 0x1;
 constexpr int kStatusLocked = 0x40;
 constexpr int kStatusNotActualized = 0x100;
 
-struct StoredRecord {
+// A record as the server keeps it: its fields packed into one text of
+// "tag#text" lines, which is also how the records file writes them; a line
+// break inside a field text is kept as 0x1F and 0x1E.
+class StoredRecord {
+public:
     bool present = false;
     int status = 0; // stored bits; the lock bit is added when read
     int version = 0;
-    std::string guid;   // "{...}" upper-case
-    TStringList fields; // field texts with their tags as objects
+    QUuid guid;
+
+    std::string guidText() const; // "{...}" upper case
+    TStringList fields() const;   // texts with their tags as objects
+    void setFields(const TStringList &fields);
+    const std::string &packed() const { return packed_; }
+
+private:
+    friend class Database;
+    std::string packed_;
 };
 
 // Return codes of record commands.

@@ -196,6 +196,11 @@ void InvertedFile::removeRecord(int mfn, const TStringList &fields) {
     }
 }
 
+void InvertedFile::compact() {
+    for (auto &[term, list] : terms_)
+        list.shrink_to_fit();
+}
+
 const std::vector<Posting> *InvertedFile::postings(std::string_view term) const {
     const auto it = terms_.find(term);
     return it == terms_.end() ? nullptr : &it->second;

@@ -66,6 +66,8 @@ public:
     std::vector<std::pair<std::string, Posting>> termsOf(int mfn, const TStringList &fields) const;
     void addRecord(int mfn, const TStringList &fields);
     void removeRecord(int mfn, const TStringList &fields);
+    // Gives back the spare room of the posting lists after a load.
+    void compact();
 
     const Terms &terms() const { return terms_; }
     const std::vector<Posting> *postings(std::string_view term) const;

@@ -331,8 +331,8 @@ void ServerCore::readRecord(const Request &request, Reply &reply) {
         return;
     reply.lines.Append(std::to_string(mfn) + "#" + std::to_string(db->statusOf(mfn)));
     reply.lines.Append("0#" + std::to_string(record->version));
-    reply.lines.Append(std::to_string(kGuidObject) + "#" + record->guid);
-    for (const auto &field : record->fields)
+    reply.lines.Append(std::to_string(kGuidObject) + "#" + record->guidText());
+    for (const auto &field : record->fields())
         reply.lines.Append(std::to_string(field.object) + "#" + field.text);
 }
 
@@ -378,8 +378,8 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
         if ((actualize || rc == kRcVersionMismatch) && stored != nullptr) {
             TStringList copy;
             copy.Append("0#" + std::to_string(stored->version));
-            copy.Append(std::to_string(kGuidObject) + "#" + stored->guid);
-            for (const auto &field : stored->fields)
+            copy.Append(std::to_string(kGuidObject) + "#" + stored->guidText());
+            for (const auto &field : stored->fields())
                 copy.Append(std::to_string(field.object) + "#" + field.text);
             reply.lines.Append(encodeLineBreaks(copy.Text()));
         }
