@@ -48,20 +48,34 @@ QString makeDataFolder(QTemporaryDir &dir) {
                 root + "/databases/KVCAT/index.keys");
     QFile::copy(QStringLiteral(KV_SOURCE_DIR "/testserver/data/server/ini/default.ini"),
                 root + "/server/ini/default.ini");
+    // Records shaped like the sample catalogue's: a discipline taught to two or
+    // four specialities, copies in one or two places.
     std::ofstream out((root + "/records/KVCAT.txt").toStdString());
-    const char *words[] = {"Основы", "теории",     "практикум", "анализ",     "систем",
-                           "методы", "управления", "введение",  "математика", "программирование"};
+    const char *words[] = {
+        "Основы",      "теории",       "практикум",     "анализ",         "систем",
+        "методы",      "управления",   "введение",      "математика",     "программирование",
+        "экономики",   "учёта",        "сетей",         "данных",         "проектирования",
+        "финансов",    "статистики",   "моделирования", "информационных", "технологии",
+        "алгебры",     "геометрии",    "права",         "логистики",      "маркетинга",
+        "менеджмента", "безопасности", "вычислений",    "алгоритмов",     "языков"};
+    const char *specs[][2] = {
+        {"ФИТ", "09.03.01"}, {"ФИТ", "09.03.04"}, {"ЭФ", "38.03.01"}, {"ЭФ", "38.03.02"}};
     for (int mfn = 1; mfn <= kRecords; ++mfn) {
         const int disc = mfn % kDisciplines;
+        const int sem = 1 + disc % 8;
         out << "MFN=" << mfn << "\n920#PAZK\n101#rus\n700#^AАвтор" << mfn % 5000
-            << "^BИ. О.\n200#^A" << words[mfn % 10] << ' ' << words[(mfn / 10) % 10] << ' '
-            << words[(mfn / 100) % 10] << " том " << mfn << "^Eучебник\n"
-            << "210#^AМосква^CИздательство^D" << 2000 + mfn % 25 << "\n215#^A" << 100 + mfn % 400
-            << "\n903#Ш" << mfn << "\n691#^AФИТ^OД/О^VБ^C09.03.01^F" << 1 + disc % 8
-            << "^DДисциплина " << disc << "^IД" << disc << "^SБ1.О\n"
-            << "691#^AЭФ^OД/О^VБ^C38.03.01^F" << 1 + disc % 8 << "^DДисциплина " << disc << "^IД"
-            << disc << "^SБ1.О\n"
-            << "910#^A0^B" << 100000 + mfn << "^C20240101^DАБ^110\n\n";
+            << "^BИ. О.\n200#^A" << words[mfn % 30] << ' ' << words[(mfn / 30) % 30] << ' '
+            << words[(mfn / 900) % 30] << ". Часть " << 1 + mfn % 3 << "^Eучебник^FИ. О. Автор"
+            << mfn % 5000 << "\n210#^AМосква^CИздательство^D" << 2000 + mfn % 25 << "\n215#^A"
+            << 100 + mfn % 400 << "\n903#Ш" << mfn << "\n10#^A978-5-" << 1000 + mfn % 9000 << "-"
+            << mfn % 10000 << "-" << mfn % 10 << "\n";
+        for (int s = disc % 2; s < 4; s += 1 + disc % 2)
+            out << "691#^A" << specs[s][0] << "^OД/О^VБ^C" << specs[s][1] << "^F" << sem
+                << "^DДисциплина " << disc << "^IД" << disc << "^SБ1.О\n";
+        out << "910#^A0^B" << 100000 + mfn << "^C20240101^DАБ^1" << 5 + mfn % 20 << "\n";
+        if (mfn % 3 == 0)
+            out << "910#^A0^B" << 300000 + mfn << "^C20240101^DЧЗ^1" << 1 + mfn % 3 << "\n";
+        out << "\n";
     }
     return root;
 }

@@ -184,7 +184,6 @@ bool Database::load(const std::string &name, const QString &recordsFile,
         rest.erase(0, pos);
     }
     finish();
-    records_.shrink_to_fit();
     index_.compact();
     return true;
 }

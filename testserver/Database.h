@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUuid>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,7 +78,7 @@ private:
 
     std::string name_;
     QString recordsFile_;
-    std::vector<StoredRecord> records_;    // MFN n at n - 1
+    std::deque<StoredRecord> records_;     // MFN n at n - 1; a deque grows without copying
     std::map<int, std::string> locks_;     // MFN -> client id
     std::map<int, TStringList> indexedAs_; // fields of records not actualized, as indexed
     InvertedFile index_;

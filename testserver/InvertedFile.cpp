@@ -171,37 +171,74 @@ InvertedFile::termsOf(int mfn, const TStringList &fields) const {
     return out;
 }
 
+void PostingList::insert(const Posting &posting) {
+    if (count_ == 0) {
+        first_ = posting;
+    } else if (posting < first_) {
+        rest_.insert(rest_.begin(), first_);
+        first_ = posting;
+    } else if (posting == first_) {
+        return;
+    } else if (rest_.empty() || rest_.back() < posting) {
+        rest_.push_back(posting);
+    } else {
+        const auto at = std::lower_bound(rest_.begin(), rest_.end(), posting);
+        if (*at == posting)
+            return;
+        rest_.insert(at, posting);
+    }
+    count_ = static_cast<std::uint32_t>(rest_.size() + 1);
+}
+
+void PostingList::removeMfn(int mfn) {
+    std::vector<Posting> all;
+    for (std::size_t i = 0; i < size(); ++i)
+        if ((*this)[i].mfn != mfn)
+            all.push_back((*this)[i]);
+    *this = PostingList();
+    for (const Posting &p : all)
+        insert(p);
+}
+
+std::string_view InvertedFile::keep(std::string_view term) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (blocks_.empty() || blockUsed_ + term.size() > kBlock) {
+        blocks_.push_back(std::make_unique<char[]>(kBlock));
+        blockUsed_ = 0;
+    }
+    char *at = blocks_.back().get() + blockUsed_;
+    std::copy(term.begin(), term.end(), at);
+    blockUsed_ += term.size();
+    return {at, term.size()};
+}
+
 void InvertedFile::addRecord(int mfn, const TStringList &fields) {
     for (auto &[term, posting] : termsOf(mfn, fields)) {
-        std::vector<Posting> &list = terms_[term];
-        if (list.empty() || list.back() < posting)
-            list.push_back(posting);
-        else if (auto at = std::lower_bound(list.begin(), list.end(), posting);
-                 at == list.end() || !(*at == posting))
-            list.insert(at, posting);
+        auto it = terms_.find(std::string_view(term));
+        if (it == terms_.end())
+            it = terms_.emplace(keep(term), PostingList()).first;
+        it->second.insert(posting);
     }
 }
 
+// The text of a term that goes stays in its block until the server ends.
 void InvertedFile::removeRecord(int mfn, const TStringList &fields) {
     for (auto &[term, posting] : termsOf(mfn, fields)) {
-        auto it = terms_.find(term);
+        auto it = terms_.find(std::string_view(term));
         if (it == terms_.end())
             continue;
-        std::vector<Posting> &list = it->second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [m = mfn](const Posting &p) { return p.mfn == m; }),
-                   list.end());
-        if (list.empty())
+        it->second.removeMfn(mfn);
+        if (it->second.empty())
             terms_.erase(it);
     }
 }
 
 void InvertedFile::compact() {
     for (auto &[term, list] : terms_)
-        list.shrink_to_fit();
+        list.shrink();
 }
 
-const std::vector<Posting> *InvertedFile::postings(std::string_view term) const {
+const PostingList *InvertedFile::postings(std::string_view term) const {
     const auto it = terms_.find(term);
     return it == terms_.end() ? nullptr : &it->second;
 }
@@ -209,8 +246,9 @@ const std::vector<Posting> *InvertedFile::postings(std::string_view term) const 
 std::vector<Posting> InvertedFile::postingsWithPrefix(std::string_view start) const {
     std::vector<Posting> out;
     for (auto it = terms_.lower_bound(start);
-         it != terms_.end() && std::string_view(it->first).substr(0, start.size()) == start; ++it)
-        out.insert(out.end(), it->second.begin(), it->second.end());
+         it != terms_.end() && it->first.substr(0, start.size()) == start; ++it)
+        for (std::size_t i = 0; i < it->second.size(); ++i)
+            out.push_back(it->second[i]);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +53,31 @@ struct Posting {
     }
 };
 
+// The postings of one term in ascending order. The first is kept in place,
+// since most terms of a catalogue (titles, numbers) have one posting.
+class PostingList {
+public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const Posting &front() const { return first_; }
+    const Posting &operator[](std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+    void insert(const Posting &posting); // keeps the order, ignores a posting already there
+    void removeMfn(int mfn);
+    void shrink() { rest_.shrink_to_fit(); }
+
+private:
+    Posting first_{};
+    std::uint32_t count_ = 0;
+    std::vector<Posting> rest_;
+};
+
 // The longest term kept, in bytes; longer values are cut at a character boundary.
 constexpr std::size_t kMaxTermBytes = 255;
 
 class InvertedFile {
 public:
-    using Terms = std::map<std::string, std::vector<Posting>, std::less<>>;
+    // Term texts live in blocks of the inverted file, not in the map's nodes.
+    using Terms = std::map<std::string_view, PostingList, std::less<>>;
 
     void setRules(std::vector<KeyRule> rules) { rules_ = std::move(rules); }
     const std::vector<KeyRule> &rules() const { return rules_; }
@@ -70,13 +90,17 @@ public:
     void compact();
 
     const Terms &terms() const { return terms_; }
-    const std::vector<Posting> *postings(std::string_view term) const;
+    const PostingList *postings(std::string_view term) const;
     // Postings of every term that begins with the text (right truncation).
     std::vector<Posting> postingsWithPrefix(std::string_view start) const;
 
 private:
+    std::string_view keep(std::string_view term);
+
     std::vector<KeyRule> rules_;
     Terms terms_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockUsed_ = 0;
 };
 
 } // namespace kvts

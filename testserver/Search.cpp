@@ -144,8 +144,9 @@ private:
         std::vector<Posting> found;
         if (term.back() == '$') {
             found = index_.postingsWithPrefix(std::string_view(term).substr(0, term.size() - 1));
-        } else if (const auto *postings = index_.postings(term)) {
-            found = *postings;
+        } else if (const PostingList *postings = index_.postings(term)) {
+            for (std::size_t i = 0; i < postings->size(); ++i)
+                found.push_back((*postings)[i]);
         }
         Hits hits;
         hits.reserve(found.size());

@@ -399,7 +399,8 @@ void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
     const std::string format = request.param(3);
     const auto &terms = db->index().terms();
     TStringList out;
-    auto addTerm = [&](const std::string &term, const std::vector<Posting> &postings) {
+    auto addTerm = [&](std::string_view view, const PostingList &postings) {
+        const std::string term(view);
         std::string line = std::to_string(postings.size()) + "#";
         if (format.empty()) {
             out.Append(line + term);
