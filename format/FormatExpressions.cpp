@@ -3,6 +3,7 @@
 #include "format/Formatter.h"
 
 #include "common/Codecs.h"
+#include "common/RecordList.h"
 #include "format/UniversalCall.h"
 
 #include <algorithm>
@@ -328,7 +329,7 @@ int TFormatRun::evalPrimary(int repeat) {
     }
     case K::Keyword:
         if (tok_.text == "MFN") {
-            push(recordMfn());
+            push(GetRecordMfn(record_));
             NextFormatToken();
             return kKindNumber;
         }

@@ -2,6 +2,8 @@
 #include "format/Formatter.h"
 
 #include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/RecordList.h"
 
 #include <QDir>
 #include <array>
@@ -12,13 +14,13 @@ namespace {
 
 void fillTable(unsigned char (&table)[256], std::string_view given);
 
-void initState(TFormatterState &s, int maxCycle, std::string_view upperTable,
+void initState(TFormatterState &s, const TIniFile *ini, std::string_view upperTable,
                std::string_view secondTable, std::string_view wordTable);
 
 TFormatterState &stateStorage() {
     static TFormatterState state = [] {
         TFormatterState s;
-        initState(s, 5000, {}, {}, {});
+        initState(s, nullptr, {}, {}, {});
         return s;
     }();
     return state;
@@ -64,7 +66,7 @@ void fillTable(unsigned char (&table)[256], std::string_view given) {
         table[c] = cp1251Upper(static_cast<unsigned char>(c));
 }
 
-void initState(TFormatterState &s, int maxCycle, std::string_view upperTable,
+void initState(TFormatterState &s, const TIniFile *ini, std::string_view upperTable,
                std::string_view secondTable, std::string_view wordTable) {
     fillTable(s.upperTable, upperTable);
     fillTable(s.secondTable, secondTable);
@@ -78,14 +80,10 @@ void initState(TFormatterState &s, int maxCycle, std::string_view upperTable,
             s.wordChars[c] = true;
     }
     s.startFolder = QDir::currentPath().toStdString() + "/";
-    s.maxCycle = maxCycle;
-    if (s.globalVariablesRecord.Count() < 4) {
-        s.globalVariablesRecord.Clear();
-        s.globalVariablesRecord.Append("0");
-        s.globalVariablesRecord.AddObject("0", 0);
-        s.globalVariablesRecord.AddObject("0", 0);
-        s.globalVariablesRecord.AddObject("{00000000-0000-0000-0000-000000000000}", 2147483647);
-    }
+    s.ini = ini;
+    s.maxCycle = ini != nullptr ? ini->ReadInteger("MAIN", "MAXCYCLE", 5000) : 5000;
+    if (s.globalVariablesRecord.Count() < 4)
+        InitNewRecord(s.globalVariablesRecord);
 }
 
 } // namespace
@@ -103,9 +101,9 @@ void ResetFormatter() {
     InitFormatter();
 }
 
-void InitFormatter(int maxCycle, std::string_view upperTable, std::string_view secondTable,
+void InitFormatter(const TIniFile *ini, std::string_view upperTable, std::string_view secondTable,
                    std::string_view wordTable) {
-    initState(Formatter(), maxCycle, upperTable, secondTable, wordTable);
+    initState(Formatter(), ini, upperTable, secondTable, wordTable);
 }
 
 unsigned char UpperChar(unsigned char c) {

@@ -4,7 +4,6 @@
 #include "format/Formatter.h"
 
 #include <exception>
-#include <stdexcept>
 
 namespace {
 
@@ -12,30 +11,10 @@ namespace {
 // expanded text larger than the output limit, end the run with error 101.
 constexpr int kMaxIncludeDepth = 10;
 
-// Position (from 0) of the first "/*" outside parts in quotes, apostrophes or
-// bars; npos when none.
-std::size_t commentStart(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\'' || c == '"' || c == '|') {
-            const std::size_t close = text.find(c, i + 1);
-            if (close == std::string_view::npos)
-                return std::string_view::npos;
-            i = close + 1;
-            continue;
-        }
-        if (text.compare(i, 2, "/*") == 0)
-            return i;
-        ++i;
-    }
-    return std::string_view::npos;
-}
-
 std::string cutComment(std::string text) {
-    const std::size_t at = commentStart(text);
-    if (at != std::string::npos)
-        text.resize(at);
+    const int at = PosOutsideQuotes("/*", text);
+    if (at > 0)
+        text.resize(static_cast<std::size_t>(at - 1));
     return text;
 }
 
@@ -105,36 +84,6 @@ std::string prepare(const std::string &database, const std::string &text, int &e
     return expandIncludes(database, cutComment(toFormatEncoding(text)), 0, error);
 }
 
-// The second record of a hand-over: for every pair, field 1 of each wire line
-// from after its first "|" becomes a field with the pair's tag.
-void RecordFromValueLists(const TFormatValueLists &pairs, TStringList &record) {
-    record.Clear();
-    record.Append("0");
-    record.AddObject("0", 0);
-    record.AddObject("0", 0);
-    record.AddObject("{00000000-0000-0000-0000-000000000000}", 2147483647);
-    for (const TFormatValuePair &pair : pairs) {
-        int tag = 0;
-        if (!tryStrToInt(pair.tag, tag))
-            throw std::invalid_argument("field tag");
-        for (const auto &wire : pair.wireLines) {
-            std::string decoded = wire.text;
-            for (char &c : decoded)
-                c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
-            TStringList scratch;
-            scratch.SetText(decoded);
-            std::string value = scratch.Count() > 4 ? scratch[4] : std::string();
-            const std::size_t hash = value.find('#');
-            value = hash == std::string::npos ? std::string() : value.substr(hash + 1);
-            const std::size_t bar = value.find('|');
-            if (bar != std::string::npos)
-                value.erase(0, bar + 1);
-            if (!value.empty())
-                record.AddObject(value, tag);
-        }
-    }
-}
-
 int handOver(const TStringList &record, const std::string &database, const std::string &formatName,
              const TFormatValueLists *second, std::string &output, const std::string &formatText) {
     output.clear();
@@ -148,7 +97,9 @@ int handOver(const TStringList &record, const std::string &database, const std::
         result = server->formatOnServer(database, format, record, nullptr, answer);
     } else {
         TStringList secondRecord;
-        RecordFromValueLists(*second, secondRecord);
+        // A tag that is no number fails the hand-over before anything is sent.
+        if (RecordFromValueLists(*second, secondRecord) != 0)
+            return kFmtFunctionFailed;
         result = server->formatOnServer(database, format, record, &secondRecord, answer);
     }
     if (answer.Count() > 1 && answer[0] == "0") {

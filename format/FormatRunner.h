@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "common/TextUtils.h"
 
 #include <string>
 #include <vector>
@@ -29,13 +30,9 @@ public:
                                        const std::string &fileName) = 0;
 };
 
-// The second value list: pairs of a field tag (as decimal text) and a list of
-// wire lines that becomes a second record for the server.
-struct TFormatValuePair {
-    std::string tag;
-    TStringList wireLines;
-};
-using TFormatValueLists = std::vector<TFormatValuePair>;
+// The second value list: pairs of a field tag and wire lines, which become a
+// second record for the server (RecordFromValueLists).
+using TFormatValueLists = std::vector<TValueList>;
 
 // Every entry point returns 0, a local error code (2 to 102), or after a
 // hand-over the server's return code (or 2/7 when the server gave no lines).

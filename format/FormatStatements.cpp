@@ -1,6 +1,8 @@
 // Statements of the formatting language and the output they write.
 #include "format/Formatter.h"
 
+#include "common/RecordList.h"
+
 #include <QChar>
 #include <algorithm>
 
@@ -77,15 +79,6 @@ TFormatRun::TFormatRun(const TStringList &record, std::string database, std::str
         text_.resize(zero);
     out_.resize(std::max<std::size_t>(outputSize, 1));
     stack_.reserve(10);
-}
-
-int TFormatRun::recordMfn() const {
-    if (record_.Count() < 4)
-        return -1;
-    const std::string &status = record_[1];
-    const bool number = !status.empty() && std::all_of(status.begin(), status.end(),
-                                                       [](char c) { return c >= '0' && c <= '9'; });
-    return number ? record_.Objects(1) : 0;
 }
 
 std::string TFormatRun::output() const {
@@ -334,7 +327,7 @@ void TFormatRun::ExecFormatStatement(int repeat) {
                 n = 10;
             if (n > lineWidth_)
                 n = lineWidth_;
-            std::string digits = std::to_string(recordMfn());
+            std::string digits = std::to_string(GetRecordMfn(record_));
             if (static_cast<int>(digits.size()) < n)
                 digits.insert(0, static_cast<std::size_t>(n) - digits.size(), '0');
             putBytes(std::string_view(digits).substr(0, static_cast<std::size_t>(n)));
@@ -689,26 +682,24 @@ void TFormatRun::ExecIfStatement(int repeat) {
 void RebuildGlobalVariables() {
     TFormatterState &s = Formatter();
     TStringList &rec = s.globalVariablesRecord;
-    rec.Clear();
-    rec.Append("0");
-    rec.AddObject("0", 0);
-    rec.AddObject("0", 0);
-    rec.AddObject("{00000000-0000-0000-0000-000000000000}", 2147483647);
+    InitNewRecord(rec);
     for (int n = 1; n < s.globalVariables.Count(); ++n) {
         TStringList lines;
         lines.SetText(s.globalVariables[n]);
         for (const auto &line : lines)
-            rec.AddObject(line.text, n);
+            AddField(rec, n, 0, line.text);
     }
 }
 
 void SetGlobalVariable(int n, std::string_view text) {
     TStringList &rec = Formatter().globalVariablesRecord;
+    if (rec.Count() < 4)
+        InitNewRecord(rec);
     for (int i = rec.Count() - 1; i >= 4; --i)
         if (rec.Objects(i) == n)
             rec.Delete(i);
     TStringList lines;
     lines.SetText(text);
     for (const auto &line : lines)
-        rec.AddObject(line.text, n);
+        AddField(rec, n, 0, line.text);
 }

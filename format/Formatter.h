@@ -93,6 +93,7 @@ enum : int { kKindNumber = 1, kKindText = 2, kKindTruth = 3 };
 
 class FormatServer;
 class FormatFileSource;
+class TIniFile;
 
 // Program-wide formatter state.
 struct TFormatterState {
@@ -100,6 +101,8 @@ struct TFormatterState {
     unsigned char secondTable[256]{};
     bool wordChars[256]{};
     int maxCycle = 5000;
+    // The workstation ini, kept for the universal functions (may be null).
+    const TIniFile *ini = nullptr;
     std::string startFolder;
     // Global variables: item n is variable n; the record mirrors them as fields.
     TStringList globalVariables;
@@ -117,9 +120,9 @@ TFormatterState &Formatter();
 // Puts the program-wide state back to its start (empty variables, default tables).
 void ResetFormatter();
 
-// Tables: each text of at least 255 bytes, or empty for the built-in ones.
-// maxCycle is the workstation ini's [MAIN] MAXCYCLE (5000 without one).
-void InitFormatter(int maxCycle = 5000, std::string_view upperTable = {},
+// Tables: each text of at least 255 bytes, or empty for the built-in ones. The
+// loop limit is the ini's [MAIN] MAXCYCLE (5000 without an ini).
+void InitFormatter(const TIniFile *ini = nullptr, std::string_view upperTable = {},
                    std::string_view secondTable = {}, std::string_view wordTable = {});
 unsigned char UpperChar(unsigned char c);
 // Index and value kind of a function name; false when it is none.
@@ -228,7 +231,6 @@ private:
     bool skipArgumentFormat();
     void skipToElseOrFi(bool stopAtElse);
     void setFound() { found_ = true; }
-    int recordMfn() const;
 
     const TStringList &record_;
     std::string database_;

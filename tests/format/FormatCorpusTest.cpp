@@ -1,6 +1,7 @@
 // The corpus: one row per case, a format text over the fixture record and the
 // exact output and result code of a local run (999 is the hand-over signal).
 #include "FormatFixture.h"
+#include "common/IniFile.h"
 #include "format/FormatRunner.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, FormatCorpus, ::testing::ValuesIn(kRows));
 
 TEST(FormatLimits, RepeatGroupStopsAtMaxCycle) {
     resetFormatterForTest();
-    InitFormatter(3);
+    TIniFile ini;
+    ini.WriteInteger("Main", "MaxCycle", 3);
+    InitFormatter(&ini);
     const TStringList record = formatFixtureRecord();
     TFormatRun run(record, "IBIS", "(S('a'))");
     EXPECT_EQ(run.Run(), kFmtTooManyPasses);

@@ -127,7 +127,7 @@ TEST(FormatLexer, TablesFromInitFormatter) {
     std::string table(255, '\0');
     for (int c = 1; c < 256; ++c)
         table[static_cast<std::size_t>(c - 1)] = static_cast<char>(c);
-    InitFormatter(5000, table);
+    InitFormatter(nullptr, table);
     EXPECT_EQ(UpperChar('a'), 'a');
     int error = 0;
     lex("v10", &error);

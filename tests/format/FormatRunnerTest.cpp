@@ -120,22 +120,22 @@ TEST_F(FormatRunner, HandOverAnswers) {
 TEST_F(FormatRunner, HandOverWithSecondValueList) {
     TFormatValueLists second(2);
     second[0].tag = "700";
-    second[0].wireLines.Append("0\x1F\x1E"
-                               "0#0\x1F\x1E"
-                               "0#0\x1F\x1E"
-                               "2147483647#{G}\x1F\x1E"
-                               "1#key|Smith");
-    second[0].wireLines.Append("0\x1F\x1E"
-                               "0#0\x1F\x1E"
-                               "0#0\x1F\x1E"
-                               "2147483647#{G}\x1F\x1E"
-                               "1#");
+    second[0].lines.Append("0\x1F\x1E"
+                           "0#0\x1F\x1E"
+                           "0#0\x1F\x1E"
+                           "2147483647#{G}\x1F\x1E"
+                           "1#key|Smith");
+    second[0].lines.Append("0\x1F\x1E"
+                           "0#0\x1F\x1E"
+                           "0#0\x1F\x1E"
+                           "2147483647#{G}\x1F\x1E"
+                           "1#");
     second[1].tag = "10";
-    second[1].wireLines.Append("0\x1F\x1E"
-                               "0#0\x1F\x1E"
-                               "0#0\x1F\x1E"
-                               "2147483647#{G}\x1F\x1E"
-                               "5#plain");
+    second[1].lines.Append("0\x1F\x1E"
+                           "0#0\x1F\x1E"
+                           "0#0\x1F\x1E"
+                           "2147483647#{G}\x1F\x1E"
+                           "5#plain");
     EXPECT_EQ(FormatRecordLocal(record, "IBIS", "REF(1,V10)", lines, &second), 0);
     ASSERT_TRUE(server.hadSecond);
     ASSERT_EQ(server.lastSecond.Count(), 6);
