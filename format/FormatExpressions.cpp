@@ -543,7 +543,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
                 for (std::size_t k = text.find('^'); k != std::string::npos && !present;
                      k = text.find('^', k + 1))
                     present = k + 1 < text.size() &&
-                              UpperChar(static_cast<unsigned char>(text[k + 1])) == code;
+                              upper(static_cast<unsigned char>(text[k + 1])) == code;
             }
         }
         push((index == kFnP) == present ? 1 : 0);

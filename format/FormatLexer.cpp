@@ -79,7 +79,8 @@ void initState(TFormatterState &s, const TIniFile *ini, std::string_view upperTa
         for (int c = 0x80; c < 256; ++c)
             s.wordChars[c] = true;
     }
-    s.startFolder = QDir::currentPath().toStdString() + "/";
+    s.startFolder = QDir::currentPath().toStdString();
+    s.startFolder.push_back('/');
     s.ini = ini;
     s.maxCycle = ini != nullptr ? ini->ReadInteger("MAIN", "MAXCYCLE", 5000) : 5000;
     if (s.globalVariablesRecord.Count() < 4)
@@ -171,10 +172,10 @@ void TFormatRun::NextFormatToken() {
         SetFormatError(kFmtNeedsServer);
         return;
     }
-    const unsigned char u = UpperChar(c);
+    const unsigned char u = upper(c);
     const auto store = [this](unsigned char ch) {
         if (tok_.text.size() < 10)
-            tok_.text.push_back(static_cast<char>(UpperChar(ch)));
+            tok_.text.push_back(static_cast<char>(upper(ch)));
     };
 
     if ((u == 'C' || u == 'D' || u == 'G' || u == 'N' || u == 'V' || u == 'X') &&
@@ -201,7 +202,7 @@ void TFormatRun::NextFormatToken() {
     if (c == '&' || isLatinUpper(u)) {
         store(c);
         advance();
-        while (isLatinUpper(UpperChar(cur())) || isDigit(UpperChar(cur()))) {
+        while (isLatinUpper(upper(cur())) || isDigit(upper(cur()))) {
             store(cur());
             advance();
         }
@@ -256,17 +257,17 @@ void TFormatRun::NextFormatToken() {
     }
     case '^': {
         tok_.kind = K::SubfieldMark;
-        tok_.text = "^";
+        tok_.text.assign(1, '^');
         advance();
         if (cur() != 0) {
-            tok_.text.push_back(static_cast<char>(UpperChar(cur())));
+            tok_.text.push_back(static_cast<char>(upper(cur())));
             advance();
         }
         return;
     }
     case '!': {
         tok_.kind = K::EscapedLiteral;
-        tok_.text = "!";
+        tok_.text.assign(1, '!');
         advance();
         const unsigned char delimiter = cur();
         advance();

@@ -72,12 +72,12 @@ std::string_view delimiterFor(unsigned char code) {
 
 TFormatRun::TFormatRun(const TStringList &record, std::string database, std::string formatText,
                        std::size_t outputSize)
-    : record_(record), database_(std::move(database)), text_(std::move(formatText)) {
+    : record_(record), upper_(Formatter().upperTable), database_(std::move(database)),
+      text_(std::move(formatText)), out_(std::max<std::size_t>(outputSize, 1)) {
     // The format is a zero-terminated text: a zero byte ends it.
     const std::size_t zero = text_.find('\0');
     if (zero != std::string::npos)
         text_.resize(zero);
-    out_.resize(std::max<std::size_t>(outputSize, 1));
     stack_.reserve(10);
 }
 
@@ -89,7 +89,7 @@ std::string TFormatRun::output() const {
 std::string_view TFormatRun::outText(std::size_t start, std::size_t length) const {
     if (start > out_.size())
         return {};
-    return std::string_view(out_).substr(start, length);
+    return std::string_view(out_.data(), out_.size()).substr(start, length);
 }
 
 int TFormatRun::Run() {
@@ -126,14 +126,14 @@ bool TFormatRun::reserve(std::size_t extra) {
 void TFormatRun::putBytes(std::string_view s) {
     if (s.empty() || !reserve(s.size()))
         return;
-    std::copy(s.begin(), s.end(), out_.begin() + static_cast<std::ptrdiff_t>(outPos_));
+    std::copy(s.begin(), s.end(), out_.data() + outPos_);
     outPos_ += s.size();
 }
 
 void TFormatRun::putBlanks(int n) {
     if (n <= 0 || !reserve(static_cast<std::size_t>(n)))
         return;
-    std::fill_n(out_.begin() + static_cast<std::ptrdiff_t>(outPos_), n, ' ');
+    std::fill_n(out_.data() + outPos_, n, ' ');
     outPos_ += static_cast<std::size_t>(n);
 }
 
@@ -255,7 +255,7 @@ void TFormatRun::writeFieldText(std::string_view s, bool anyCaret) {
             continue;
         }
         if (c == '^' && i + 1 < s.size()) {
-            const unsigned char code = UpperChar(static_cast<unsigned char>(s[i + 1]));
+            const unsigned char code = upper(static_cast<unsigned char>(s[i + 1]));
             if (anyCaret || code < 0x80) {
                 if (i > 0) {
                     const std::string_view d = delimiterFor(code);
@@ -490,7 +490,7 @@ void TFormatRun::ExecFieldStatement(int repeat) {
                 for (std::size_t i = text.find('^'); i != std::string_view::npos;
                      i = text.find('^', i + 1)) {
                     if (i + 1 < text.size() &&
-                        UpperChar(static_cast<unsigned char>(text[i + 1])) == code) {
+                        upper(static_cast<unsigned char>(text[i + 1])) == code) {
                         from = i + 2;
                         break;
                     }

@@ -6,6 +6,8 @@
 
 #include "common/StringList.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +143,30 @@ std::vector<long double> ExtractNumbers(std::string_view text, bool firstOnly);
 // width and decimals.
 std::string FormatFNumber(long double value, int argc, long long width, long long decimals);
 
+// The output bytes of a run. Made and grown without clearing: a run reads only
+// bytes it has written, and clearing 32000 bytes per record would cost more
+// than formatting a brief line.
+class TFormatBuffer {
+public:
+    explicit TFormatBuffer(std::size_t size)
+        : data_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+    std::size_t size() const { return size_; }
+    char *data() { return data_.get(); }
+    const char *data() const { return data_.get(); }
+    char &operator[](std::size_t i) { return data_[i]; }
+    char operator[](std::size_t i) const { return data_[i]; }
+    void resize(std::size_t size) {
+        auto grown = std::make_unique_for_overwrite<char[]>(size);
+        std::copy_n(data_.get(), std::min(size, size_), grown.get());
+        data_ = std::move(grown);
+        size_ = size;
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_;
+};
+
 // One run of a format over a record.
 class TFormatRun {
 public:
@@ -197,6 +223,7 @@ private:
         if (cur() != 0)
             ++pos_;
     }
+    unsigned char upper(unsigned char c) const { return upper_[c]; }
     void setEndToken(std::string text = {});
     bool enter();
     void leave() { --depth_; }
@@ -233,6 +260,7 @@ private:
     void setFound() { found_ = true; }
 
     const TStringList &record_;
+    const unsigned char *upper_; // the upper-case table, read once per run
     std::string database_;
     std::string text_;
     std::size_t pos_ = 0;
@@ -241,7 +269,7 @@ private:
     int error_ = 0;
     int depth_ = 0;
 
-    std::string out_;
+    TFormatBuffer out_;
     std::size_t outPos_ = 0;
     int column_ = 1;
     int lineWidth_ = kLineWidth;
