@@ -49,6 +49,14 @@ std::string scientific(long double value, long long width) {
     return padLeft(std::move(text), width);
 }
 
+// A stack value used as a position or length in the output; values that are
+// no such thing (a text operand after a kind error) give 0.
+std::size_t toIndex(long double v) {
+    return v >= 0 && v < static_cast<long double>(TFormatRun::kOutputLimit)
+               ? static_cast<std::size_t>(v)
+               : 0;
+}
+
 bool isNumberStart(char c) {
     return c == '+' || c == '-' || (c >= '0' && c <= '9');
 }
@@ -197,8 +205,8 @@ int TFormatRun::evalComparison(int repeat) {
     lineWidth_ = exprWidth_;
     int kind = evalSum(repeat);
     if (kind == kKindText && stack_.size() >= 2) {
-        const auto start = static_cast<std::size_t>(stack_[stack_.size() - 2]);
-        const auto length = static_cast<std::size_t>(stack_.back());
+        const std::size_t start = toIndex(stack_[stack_.size() - 2]);
+        const std::size_t length = toIndex(stack_.back());
         outPos_ = std::min(start + length, out_.size());
     }
     bool compared = false;
@@ -216,10 +224,8 @@ int TFormatRun::evalComparison(int repeat) {
         compared = true;
         if (kind == kKindText) {
             const long double lb = pop(), sb = pop(), la = pop(), sa = pop();
-            const std::string_view a =
-                outText(static_cast<std::size_t>(sa), static_cast<std::size_t>(la));
-            const std::string_view b =
-                outText(static_cast<std::size_t>(sb), static_cast<std::size_t>(lb));
+            const std::string_view a = outText(toIndex(sa), toIndex(la));
+            const std::string_view b = outText(toIndex(sb), toIndex(lb));
             bool result;
             if (op == ":") {
                 result = TextContains(a, b);

@@ -198,6 +198,8 @@ const Row kRows[] = {
     {"THEN", "", 99},
     {"'a'?", "a", 99},
     {"X99999999", "", 56},
+    {"(F(F-(RSUM(V30),4,1)/", "", 19},
+    {"IF F(1,2,3)-1 THEN FI", "", 26},
     // Preparation: encoding, comments, the leading "-".
     {"'a'/*'b'", "a", 0},
     {"'a/*b'", "a/*b", 0},
