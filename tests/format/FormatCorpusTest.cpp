@@ -14,8 +14,17 @@ struct Row {
     int code;
 };
 
+// Test names show the format with control and non-ASCII bytes escaped.
 std::ostream &operator<<(std::ostream &os, const Row &row) {
-    return os << row.format;
+    static const char digits[] = "0123456789ABCDEF";
+    for (const char *p = row.format; *p != 0; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x7F)
+            os << "\\x" << digits[c >> 4] << digits[c & 15];
+        else
+            os << *p;
+    }
+    return os;
 }
 
 const Row kRows[] = {
@@ -109,6 +118,7 @@ const Row kRows[] = {
     {"(V10 BREAK)'x'", "first", 0},
     {"(IF P(V910^a) THEN 'y' ELSE 'n' FI)", "nyn", 0},
     {"(F(RSUM(V30),4,1))", " 2.5", 0},
+    {"(F(RSUM(V40+|,|),3,0),F(VAL(V40),2,0)/)", "  5 2\r  5 3\r  5\r", 0},
     // IF, NOT, AND, OR.
     {"IF P(V10) THEN 'y' ELSE 'n' FI", "y", 0},
     {"IF P(V99) THEN 'y' ELSE 'n' FI", "n", 0},

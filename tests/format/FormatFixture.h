@@ -20,6 +20,8 @@ inline TStringList formatFixtureRecord() {
     r.AddObject("<The> art", 21);
     r.AddObject("<Der=The> Kunst", 22);
     r.AddObject("1, 2.5; -1", 30);
+    r.AddObject("2", 40);
+    r.AddObject("3", 40);
     r.AddObject("^b2", 910);
     r.AddObject("^c3^aX", 910);
     return r;
