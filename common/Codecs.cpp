@@ -1,5 +1,6 @@
 #include "Codecs.h"
 
+#include <QList>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -119,9 +120,7 @@ bool parseInt64(std::string_view s, long long &out) {
         out = negative ? static_cast<long long>(0ULL - value) : static_cast<long long>(value);
     } else {
         // Hexadecimal texts denote the bit pattern, as the 32/64-bit conversions read them.
-        out = static_cast<long long>(value);
-        if (negative)
-            out = -out;
+        out = static_cast<long long>(negative ? 0ULL - value : value);
     }
     return true;
 }
@@ -232,7 +231,15 @@ std::string Utf8ToAnsiText(std::string_view text) {
     return WideToAnsi(utf8ToWide(text));
 }
 
-std::string UpperCaseUtf8(std::string_view text) { return wideToUtf8(utf8ToWide(text).toUpper()); }
+std::string UpperCaseUtf8(std::string_view text) {
+    // Character by character, as the system's upper-casing does: no letter
+    // expands into several (German sharp s stays as it is).
+    QList<uint> codePoints = utf8ToWide(text).toUcs4();
+    for (uint &c : codePoints)
+        c = QChar::toUpper(static_cast<char32_t>(c));
+    return wideToUtf8(QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()),
+                                        codePoints.size()));
+}
 
 bool AnswerEndsWith(const char *buffer, std::size_t length, std::string_view text) {
     if (buffer == nullptr || length <= text.size())

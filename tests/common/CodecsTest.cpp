@@ -12,6 +12,7 @@ TEST(Codecs, StrToIntOrZero) {
                  {"-", 0},     {"$", 0},     {"-2147483648", -2147483648LL}};
     for (const auto &c : cases)
         EXPECT_EQ(StrToIntOrZero(c.text), c.value) << c.text;
+    EXPECT_EQ(StrToIntOrZero("-$8000000000000000"), 0); // out of range, no overflow
 }
 
 TEST(Codecs, EveryCodePageByteSurvivesUtf8RoundTrip) {
@@ -26,6 +27,7 @@ TEST(Codecs, CyrillicAndUpperCase) {
     EXPECT_EQ(AnsiToUtf8Text("\xCA\xED\xE8\xE3\xE0"), "Книга");
     EXPECT_EQ(Utf8ToAnsiText("Книга ё"), "\xCA\xED\xE8\xE3\xE0 \xB8");
     EXPECT_EQ(UpperCaseUtf8("книга ё abc"), "КНИГА Ё ABC");
+    EXPECT_EQ(UpperCaseUtf8("straße"), "STRAßE"); // one letter for one letter
     EXPECT_EQ(cp1251UpperCase("\xE0\xB8z"), "\xC0\xA8Z");
     // Characters outside the code page and invalid UTF-8 become "?".
     EXPECT_EQ(Utf8ToAnsiText("a\xE4\xB8\xAD"), "a?");

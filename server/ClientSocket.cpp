@@ -1,0 +1,92 @@
+#include "ClientSocket.h"
+
+#include <QHostAddress>
+
+TClientSocket::TClientSocket(TClientType type, std::function<void()> onFailure, QObject *parent)
+    : QObject(parent), type_(type), onFailure_(std::move(onFailure)) {
+    connect(&socket_, &QAbstractSocket::errorOccurred, this, &TClientSocket::socketError);
+    if (type_ == ctBlocking)
+        return;
+    connect(&socket_, &QAbstractSocket::connected, this, [this] {
+        // Requests are single writes followed by a wait for the answer: waiting
+        // for an acknowledgement before sending would only add latency.
+        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (OnConnect)
+            OnConnect();
+    });
+    connect(&socket_, &QIODevice::readyRead, this, [this] {
+        if (OnRead)
+            OnRead();
+    });
+    connect(&socket_, &QAbstractSocket::disconnected, this, [this] {
+        if (OnDisconnect)
+            OnDisconnect();
+    });
+}
+
+TClientSocket::~TClientSocket() {
+    // The owner is going away: its events must not run any more.
+    QObject::disconnect(&socket_, nullptr, this, nullptr);
+    socket_.abort();
+}
+
+void TClientSocket::socketError(QAbstractSocket::SocketError error) {
+    // The peer closing the connection is how every answer ends, not a failure.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    if (onFailure_)
+        onFailure_();
+}
+
+void TClientSocket::Open() {
+    // A connection left over from a failed request is dropped, not waited on.
+    if (Active())
+        Close();
+    if (Host.empty()) {
+        if (onFailure_)
+            onFailure_();
+        return;
+    }
+    if (Port < 0 || Port > 65535) {
+        if (onFailure_)
+            onFailure_();
+        return;
+    }
+    socket_.connectToHost(QString::fromStdString(Host), static_cast<quint16>(Port));
+    if (type_ == ctBlocking && socket_.waitForConnected(-1))
+        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+void TClientSocket::Close() {
+    const QSignalBlocker blocker(socket_);
+    socket_.abort();
+}
+
+bool TClientSocket::Active() const {
+    return socket_.state() != QAbstractSocket::UnconnectedState;
+}
+
+bool TClientSocket::Connected() const {
+    return socket_.state() == QAbstractSocket::ConnectedState;
+}
+
+void TClientSocket::SendBytes(std::string_view data) {
+    if (!Connected())
+        return;
+    const qint64 written = socket_.write(data.data(), static_cast<qint64>(data.size()));
+    if (written < 0)
+        return; // errorOccurred has reported it
+    if (type_ == ctBlocking) {
+        while (socket_.bytesToWrite() > 0)
+            if (!socket_.waitForBytesWritten(-1))
+                return;
+    }
+}
+
+bool TClientSocket::ReceiveBufQuiet(std::string &buffer) {
+    if (type_ == ctBlocking && socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(-1))
+        return false;
+    const QByteArray data = socket_.readAll();
+    buffer.append(data.constData(), static_cast<std::size_t>(data.size()));
+    return !data.isEmpty();
+}

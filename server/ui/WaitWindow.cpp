@@ -1,0 +1,101 @@
+#include "WaitWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kWidth = 270;
+constexpr int kHeight = 149;
+} // namespace
+
+TWaitWindow::TWaitWindow(TWaitForm &form, QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint),
+      form_(form) {
+    setObjectName(QStringLiteral("WaitForm"));
+    setWindowTitle(QStringLiteral("Ожидание ответа от сервера"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    ProgressBarWait = new QProgressBar(Panel1);
+    ProgressBarWait->setObjectName(QStringLiteral("ProgressBarWait"));
+    ProgressBarWait->setRange(0, 100);
+    ProgressBarWait->setTextVisible(false);
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->addWidget(ProgressBarWait);
+
+    BitBtnWait = new QPushButton(QStringLiteral("Прервать"), this);
+    BitBtnWait->setObjectName(QStringLiteral("BitBtnWait"));
+    connect(BitBtnWait, &QPushButton::clicked, this, [this] { form_.TerminatorButtonClick(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Panel1);
+    layout->addWidget(BitBtnWait, 0, Qt::AlignHCenter);
+    setFixedSize(kWidth, kHeight);
+
+    form_.setView(this);
+}
+
+TWaitWindow::~TWaitWindow() {
+    form_.setView(nullptr);
+}
+
+void TWaitWindow::beginWait() {
+    hide();
+    activeFormAtStart_ = QApplication::activeWindow();
+    focusAtStart_ = nullptr;
+    disabledForm_ = false;
+    if (activeFormAtStart_ && activeFormAtStart_ != this && activeFormAtStart_->isEnabled()) {
+        focusAtStart_ = activeFormAtStart_->focusWidget();
+        activeFormAtStart_->setEnabled(false);
+        disabledForm_ = true;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    cursorSet_ = true;
+}
+
+void TWaitWindow::showWaitWindow() {
+    show();
+    // Centred by the frames, which are known once the window is shown.
+    if (activeFormAtStart_) {
+        const QRect form = activeFormAtStart_->frameGeometry();
+        const QSize own = frameGeometry().size();
+        move(form.left() + form.width() / 2 - own.width() / 2,
+             form.top() + form.height() / 2 - own.height() / 2);
+    }
+    raise();
+}
+
+void TWaitWindow::setProgress(int position) {
+    ProgressBarWait->setValue(position);
+}
+
+void TWaitWindow::endWait() {
+    hide();
+    ProgressBarWait->setValue(0);
+    if (disabledForm_ && activeFormAtStart_) {
+        activeFormAtStart_->setEnabled(true);
+        if (activeFormAtStart_->isActiveWindow()) {
+            if (focusAtStart_)
+                focusAtStart_->setFocus();
+            else
+                activeFormAtStart_->setFocus();
+        }
+    }
+    disabledForm_ = false;
+    if (cursorSet_) {
+        QGuiApplication::restoreOverrideCursor();
+        cursorSet_ = false;
+    }
+}
+
+void TWaitWindow::closeEvent(QCloseEvent *event) {
+    // The window goes away with the wait, not before.
+    event->ignore();
+}

@@ -1,0 +1,249 @@
+#include "common/RtfReader.h"
+#include "RtfDump.h"
+#include "common/Codecs.h"
+
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using rtftest::dump;
+
+namespace {
+
+QString read(const QString &rtf) {
+    QTextDocument document;
+    readRtf(rtf, &document);
+    return dump(document);
+}
+
+// Non-ASCII characters as "\'hh" escapes of code page 1251, as 8-bit RTF writers put them.
+QString escaped(const QString &text) {
+    QString out;
+    for (const unsigned char byte : WideToAnsi(text)) {
+        if (byte < 0x80)
+            out += QChar(byte);
+        else
+            out += QStringLiteral("\\'%1").arg(byte, 2, 16, QChar('0'));
+    }
+    return out;
+}
+
+// The formatter's colour table that the markup conversion puts after the opening brace.
+const QString kFormatterColors =
+    R"({\colortbl;\red0\green0\blue0;\red0\green0\blue255;\red0\green255\blue255;)"
+    R"(\red0\green255\blue0;\red255\green0\blue255;\red255\green0\blue0;\red255\green255\blue0;)"
+    R"(\red255\green255\blue255;\red0\green0\blue128;\red0\green128\blue128;\red0\green128\blue0;)"
+    R"(\red128\green0\blue128;\red128\green0\blue0;\red128\green128\blue0;\red128\green128\blue128;)"
+    R"(\red192\green192\blue192;})";
+
+// The record as the record-listing function writes it, wrapped by the format in "{\rtf1 ...}".
+std::string recordListing(const std::vector<std::pair<int, std::string>> &fields) {
+    std::string out = "{\\rtf1 ";
+    std::map<int, int> occurrence;
+    std::size_t dataSize = 0;
+    for (const auto &[tag, text] : fields) {
+        out += "\\b #" + std::to_string(tag) + "/" + std::to_string(++occurrence[tag]) + ":_\\b0 " +
+               (tag == 953 ? std::string("[Internal Resource]") : text) + "\\par ";
+        dataSize += text.size();
+    }
+    out += "\\par fields: " + std::to_string(fields.size()) +
+           "  data size: " + std::to_string(dataSize) +
+           "  record size: " + std::to_string(12 * fields.size() + dataSize + 32) + "}";
+    return out;
+}
+
+} // namespace
+
+TEST(RtfReader, FormatterMarkupOutput) {
+    // "{\rtf1 [[b]]...[[/b]] ... [[c6]]...[[/c]]..." after the markup conversion.
+    const QString rtf = "{" + kFormatterColors +
+                        R"(\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\fswiss\fcharset204 Arial;}})" +
+                        R"(\fs20 \b )" + escaped("Химия") + R"(\b0  : )" + escaped("учебник") +
+                        R"( / \i )" + escaped("И. И. Иванов") + R"(\i0 . \cf6 )" +
+                        escaped("Нет в наличии") + R"(\cf0 ,\ul  )" + escaped("шифр") +
+                        R"(\ul0 \up 2\up0 \dn x\dn0 \par })";
+    EXPECT_EQ(read(rtf).toStdString(),
+              "[]<b,pt=10>Химия<pt=10> : учебник / <i,pt=10>И. И. Иванов<pt=10>. "
+              "<pt=10,fg=#ff0000>Нет в наличии<pt=10>,<u,pt=10> шифр<sup,pt=10>2<sub,pt=10>x");
+}
+
+TEST(RtfReader, FormatterSizesAndLinkMarks) {
+    // "[[s14]]" gives "\fs28 ", "[[/s]]" gives "\fs16 "; a link mark became " ... ".
+    const QString rtf = R"({\rtf1 \fs28 Big\fs16  small ... more\par next})";
+    EXPECT_EQ(read(rtf).toStdString(), "[]<pt=14>Big<pt=8> small ... more\n[]<pt=8>next");
+}
+
+TEST(RtfReader, RecordListing) {
+    const std::string listing = recordListing({{200, WideToAnsi("^aХимия^eучебник")},
+                                               {700, WideToAnsi("^aИванов^bИ. И.")},
+                                               {200, WideToAnsi("^aХимия-2")},
+                                               {953, "^Ajpg^B%FF%D8"}});
+    QTextDocument document;
+    readRtfAnsi(listing, &document);
+    EXPECT_EQ(document.toPlainText().toStdString(),
+              "#200/1:_^aХимия^eучебник\n#700/1:_^aИванов^bИ. И.\n#200/2:_^aХимия-2\n"
+              "#953/1:_[Internal Resource]\n\nfields: 4  data size: 53  record size: 133");
+    EXPECT_EQ(dump(document).section('\n', 2, 2).toStdString(), "[]<b>#200/2:_^aХимия-2");
+}
+
+TEST(RtfReader, ServerTableOutput) {
+    const QString border = R"(\clbrdrt\brdrs\brdrw10\clbrdrl\brdrs\brdrw10)"
+                           R"(\clbrdrb\brdrs\brdrw10\clbrdrr\brdrs\brdrw10 )";
+    const QString row = R"(\trowd\trgaph108\trleft-108)" + border + R"(\cellx4500)" + border +
+                        R"(\cellx6000)" + border + "\\cellx7500\r\n";
+    const QString rtf =
+        R"({\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\froman\fcharset204 Times New Roman;})"
+        R"({\f1\fswiss\fcharset204 Arial;}})"
+        "\r\n"
+        R"({\colortbl;\red0\green0\blue0;\red255\green0\blue0;})"
+        "\r\n"
+        R"({\info{\title Книгообеспеченность}{\author KVORN}})"
+        R"({\stylesheet{\s0 Normal;}})"
+        "\r\n"
+        R"(\paperw11906\paperh16838\margl1134\margr567 )"
+        R"(\pard\qc\b\f1\fs28 Книгообеспеченность дисциплин\par)"
+        "\r\n" +
+        row + R"(\pard\intbl\b\f0\fs20 Дисциплина\cell Студентов\cell Коэф.\cell\row)" + "\r\n" +
+        row + R"(\pard\intbl\b0 Химия\cell 25\cell\qr 0.8\cell\row)" + "\r\n" + row +
+        R"(\pard\intbl Физика\cell 40\cell\qr\cf2 0.2\cf0\cell\row)" + "\r\n" +
+        R"(\pard\par\pard Всего дисциплин: 2\par})";
+    EXPECT_EQ(read(rtf).toStdString(), "[center]<b,pt=14,font=Arial>Книгообеспеченность дисциплин\n"
+                                       "table 3x3 border=1 widths=300,100,100\n"
+                                       "  cell 0,0\n    []<b,pt=10>Дисциплина\n"
+                                       "  cell 0,1\n    []<b,pt=10>Студентов\n"
+                                       "  cell 0,2\n    []<b,pt=10>Коэф.\n"
+                                       "  cell 1,0\n    []<pt=10>Химия\n"
+                                       "  cell 1,1\n    []<pt=10>25\n"
+                                       "  cell 1,2\n    [right]<pt=10>0.8\n"
+                                       "  cell 2,0\n    []<pt=10>Физика\n"
+                                       "  cell 2,1\n    []<pt=10>40\n"
+                                       "  cell 2,2\n    [right]<pt=10,fg=#ff0000>0.2\n"
+                                       "[]\n"
+                                       "[]<pt=10>Всего дисциплин: 2");
+}
+
+TEST(RtfReader, HyperlinkFields) {
+    const QString rtf =
+        R"({\rtf1 See {\field{\*\fldinst{HYPERLINK "http://lib.example/?q=1" \\o "tip"}})"
+        R"({\fldrslt{\b catalogue}}} and {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt top}})"
+        R"( or {\field{\*\fldinst PAGE}{\fldrslt 3}}.})";
+    EXPECT_EQ(read(rtf).toStdString(),
+              "[]See <b,u,fg=#0000ff,href=http://lib.example/?q=1>catalogue and "
+              "<u,fg=#0000ff,href=#top>top or 3.");
+}
+
+TEST(RtfReader, CharactersAndEscapes) {
+    struct Case {
+        const char *name;
+        QString rtf;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"code page 1251", R"({\rtf1 \'cf\'f0\'e8\'e2\'e5\'f2, \'b9 5})", "[]Привет, № 5"},
+        {"literal wide text", "{\\rtf1 Ёлка — ель}", "[]Ёлка — ель"},
+        {"unicode with fallback", R"({\rtf1 \u1046?\u-3913?\uc2\u1078??x \u1078\'3f\'3fy})",
+         "[]Ж\uf0b7жx жy"},
+        {"escaped syntax", R"({\rtf1 a\\b\{c\}d\~e\_f})", "[]a\\b{c}d\u00a0e\u2011f"},
+        {"tabs, lines, named characters",
+         R"({\rtf1 a\tab b\line c\emdash d\endash e\bullet\lquote f\rquote\ldblquote g\rdblquote})",
+         "[]a<tab>b<br>c—d–e•‘f’“g”"},
+        {"paragraph mark by escaped line end", "{\\rtf1 a\\\nb}", "[]a\n[]b"},
+        {"source line ends ignored", "{\\rtf1 a\r\nb\nc}", "[]abc"},
+        {"optional hyphen and symbols", R"({\rtf1 ab\-cd\|\:})", "[]abcd"},
+        {"hidden text", R"({\rtf1 a{\v hidden}b})", "[]ab"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(read(c.rtf).toStdString(), c.expected) << c.name;
+}
+
+TEST(RtfReader, CharacterAndParagraphProperties) {
+    const QString rtf =
+        R"({\rtf1\deff0{\fonttbl{\f0 Arial;}{\f1\fcharset204 Courier New;}})"
+        R"({\colortbl;\red0\green0\blue0;\red0\green128\blue0;\red255\green255\blue0;})"
+        R"(\pard\qj\li720\ri360\fi-360 {\b\i bi}{\strike s}{\f1 mono}{\cf2\highlight3 hl})"
+        R"({\cb3 cb}{\super up}{\sub dn}\par)"
+        R"(\qr right\par\pard plain {\b\plain not bold}{\b0 x}{\i1 y}{\ul u\ulnone n}\par})";
+    EXPECT_EQ(read(rtf).toStdString(),
+              "[justify,li=48,ri=24,fi=-24]<b,i>bi<s>s<font=Courier New>mono"
+              "<fg=#008000,bg=#ffff00>hl<bg=#ffff00>cb<sup>up<sub>dn\n"
+              "[right,li=48,ri=24,fi=-24]right\n"
+              "[]plain not boldx<i>y<u>un");
+}
+
+TEST(RtfReader, SkipsUnknownAndIgnorableParts) {
+    const QString rtf = R"({\rtf1\ansi{\*\generator Writer 1.0;}{\*\unknowndest secret {\nested}}A)"
+                        R"({\pict\pngblip\picw10 89504e47}{\*\shppict{\pict \bin4 }{{}}}B)"
+                        R"(\madeupword123 C{\header head}{\footnote note}{\*\bkmkstart m}D)"
+                        R"({\object{\*\objdata 0102}{\result R}}E})";
+    EXPECT_EQ(read(rtf).toStdString(), "[]ABCDE");
+}
+
+TEST(RtfReader, TablesThatEndOddly) {
+    struct Case {
+        const char *name;
+        QString rtf;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"rows of different width make two tables",
+         R"({\rtf1\trowd\cellx1500\cellx3000\intbl a\cell b\cell\row)"
+         R"(\trowd\cellx3000\intbl c\cell\row})",
+         "[]\ntable 1x2 border=0 widths=100,100\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n"
+         "[]\n"
+         "table 1x1 border=0 widths=200\n  cell 0,0\n    []c\n"
+         "[]"},
+        {"truncated after a cell", R"({\rtf1 x\par\trowd\cellx1500\intbl a\cell b)",
+         "[]x\ntable 1x2 border=0 widths=\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n[]"},
+        {"text after the table without \\pard",
+         R"({\rtf1\trowd\cellx1500\intbl a\par second\cell\row\pard after})",
+         "[]\ntable 1x1 border=0 widths=100\n  cell 0,0\n    []a\n    []second\n[]after"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(read(c.rtf).toStdString(), c.expected) << c.name;
+}
+
+TEST(RtfReader, BadInputNeverBreaks) {
+    struct Case {
+        const char *name;
+        QString rtf;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"unclosed group", R"({\rtf1 {\b bold)", "[]<b>bold"},
+        {"closing braces too many", R"({\rtf1 a}}}b})", "[]ab"},
+        {"truncated hex escape", R"({\rtf1 a\'e)", "[]a"},
+        {"hex escape without digits", R"({\rtf1 a\'zz})", "[]azz"},
+        {"backslash at the end", "{\\rtf1 a\\", "[]a"},
+        {"huge font size", R"({\rtf1\fs99999999999999999999 big})", "[]<pt=1638>big"},
+        {"negative font size", R"({\rtf1\fs-40 x})", "[]x"},
+        {"huge indents", R"({\rtf1\li999999999\fi-999999999 x})", "[li=2112,fi=-2112]x"},
+        {"huge unicode", R"({\rtf1\u99999999?x})", "[]\uffffx"},
+        {"huge skip count", R"({\rtf1\uc999999999\u1046 abc}d)", "[]Жd"},
+        {"huge binary length", R"({\rtf1 a\bin99999999999 bcd})", "[]a"},
+        {"colour index out of range", R"({\rtf1{\colortbl;\red1\green2\blue3;}\cf99 x\cf1 y})",
+         "[]x<fg=#010203>y"},
+        {"long control word", "{\\rtf1 \\" + QString(1000, 'a') + " x}", "[]x"},
+        {"empty", "", "[]"},
+        {"not RTF at all", "plain text", "[]plain text"},
+        {"structure characters as text", QString::fromUtf16(u"{\\rtf1 a\u2029b\uFDD0c\uFFFCd}"),
+         "[]a<br>bcd"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(read(c.rtf).toStdString(), c.expected) << c.name;
+}
+
+TEST(RtfReader, DeepNestingIsBounded) {
+    const int depth = 100000;
+    const QString rtf =
+        "{\\rtf1 " + QString(depth, '{') + "\\b deep" + QString(depth, '}') + " flat}";
+    EXPECT_EQ(read(rtf).toStdString(), "[]<b>deep flat");
+}
+
+TEST(RtfReader, EightBitInput) {
+    QTextDocument document;
+    readRtfAnsi(WideToAnsi("{\\rtf1 Ключ \\'e0}"), &document);
+    EXPECT_EQ(document.toPlainText().toStdString(), "Ключ а");
+    EXPECT_TRUE(isRtfText(QString("{\\rtf1}")));
+    EXPECT_TRUE(isRtfText(std::string_view("{x")));
+    EXPECT_FALSE(isRtfText(QString(" {\\rtf1}")));
+    EXPECT_FALSE(isRtfText(std::string_view("")));
+}

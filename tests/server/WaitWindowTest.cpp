@@ -1,0 +1,94 @@
+// The wait window as the user sees it, driven by a real request to the peer.
+#include "server/ui/WaitWindow.h"
+#include "common/MessageBox.h"
+#include "tests/server/TestPeer.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WaitWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        msgbox::resetForTest();
+        msgbox::setBackend([](const msgbox::Request &) { return int(msgbox::No); });
+        TWaitForm::setProgramTerminator([] {});
+        form.SetServerAddress("127.0.0.1", peer.portText(), "K");
+        form.ShowWaitingSeconds = 0;
+        mainForm.setObjectName("MainForm");
+        mainForm.setGeometry(200, 150, 640, 480);
+        mainForm.show();
+        mainForm.activateWindow();
+        ASSERT_TRUE(TestPeer::waitFor([&] { return QApplication::activeWindow() == &mainForm; }));
+    }
+    void TearDown() override {
+        msgbox::setBackend({});
+        TWaitForm::setProgramTerminator({});
+    }
+
+    TestPeer peer;
+    TWaitForm form;
+    TWaitWindow window{form};
+    QWidget mainForm;
+    QObject timerContext;
+    TStringList answer;
+};
+
+} // namespace
+
+TEST_F(WaitWindowTest, SlowAnswerShowsWindowCentredOverActiveForm) {
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 600;
+        return reply;
+    });
+    bool checked = false;
+    QTimer::singleShot(400, &timerContext, [&] {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Ожидание ответа от сервера"));
+        EXPECT_EQ(window.size(), QSize(270, 149));
+        const QPoint centre = window.frameGeometry().center();
+        EXPECT_LE((centre - mainForm.frameGeometry().center()).manhattanLength(), 2);
+        EXPECT_FALSE(mainForm.isEnabled());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_GT(window.findChild<QProgressBar *>("ProgressBarWait")->value(), 0);
+        EXPECT_EQ(window.findChild<QPushButton *>("BitBtnWait")->text(),
+                  QStringLiteral("Прервать"));
+        if (qEnvironmentVariableIsSet("KV_SCREENSHOTS"))
+            window.grab().save(qEnvironmentVariable("KV_SCREENSHOTS") + "/wait-window.png");
+        checked = true;
+    });
+    EXPECT_EQ(form.RunRequest("O", "IBIS", answer), 1);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(mainForm.isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WaitWindowTest, FastAnswerShowsNothingAndRestoresCursor) {
+    form.ShowWaitingSeconds = 3;
+    EXPECT_EQ(form.RunRequest("O", "IBIS", answer), 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(mainForm.isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WaitWindowTest, InterruptButtonTwiceEndsRequest) {
+    peer.push([](const PeerRequest &) { return PeerReply{PeerReply::Hold, {}, 0}; });
+    auto *button = window.findChild<QPushButton *>("BitBtnWait");
+    QTimer::singleShot(300, &timerContext, [&] { button->click(); });
+    QTimer::singleShot(500, &timerContext, [&] { button->click(); });
+    msgbox::setNextAnswer(msgbox::No);
+    EXPECT_EQ(form.RunRequest("O", "IBIS", answer), 2);
+    EXPECT_EQ(answer.Count(), 0);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Обращение к серверу КВОРН64 прервано. Повторить?"));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(mainForm.isEnabled());
+}
