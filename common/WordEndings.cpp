@@ -1,6 +1,7 @@
 #include "common/WordEndings.h"
 
 #include "common/Codecs.h"
+#include "common/TextUtils.h"
 
 #include <exception>
 #include <string>
@@ -109,7 +110,7 @@ int splitWords(std::string_view text, std::string_view translation, const TStrin
                         b = translation[v - 1];
                 }
             } else {
-                word = UpperCaseUtf8(word);
+                UpperCaseUtf8Buf(word);
             }
             if (word.size() > 4 && cut)
                 word = cutUtf8Word(word);
