@@ -562,6 +562,8 @@ void ServerCore::readFiles(const Request &request, Reply &reply) {
             reply.lines.Append(writeFile(item.text));
         else
             reply.lines.Append(readTextFile(item.text));
+        if (reply.lines[reply.lines.Count() - 1] == std::to_string(kRcUnsupported))
+            reply.note = "unsupported path code " + path;
     }
 }
 
