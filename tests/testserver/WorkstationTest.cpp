@@ -16,6 +16,10 @@ struct Transport {
     bool tunnel;
 };
 
+void PrintTo(const Transport &transport, std::ostream *out) {
+    *out << transport.name;
+}
+
 class WorkstationTest : public ::testing::TestWithParam<Transport> {
 protected:
     void SetUp() override {
