@@ -196,6 +196,9 @@ Reply ServerCore::handle(const Request &request) {
         std::string p = request.params[i];
         if (command == "A" && i == 1)
             p = "***";
+        else if (command == "8" &&
+                 asciiUpperCase(p.substr(0, p.find('='))).find("PASSWORD") != std::string::npos)
+            p = p.substr(0, p.find('=') + 1) + "***";
         else if (command == "D" && i == 3)
             p = "<record>";
         else if (command == "L" && p.find('&') != std::string::npos)
