@@ -3,6 +3,7 @@
 #include "RecordFormat.h"
 #include "Search.h"
 #include "common/Codecs.h"
+#include "common/RecordList.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,20 +16,7 @@ namespace kvts {
 
 namespace {
 
-constexpr int kGuidObject = 2147483647;
 constexpr int kDefaultTermCount = 100;
-
-std::string encodeLineBreaks(std::string text) {
-    for (char &c : text)
-        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
-    return text;
-}
-
-std::string decodeLineBreaks(std::string text) {
-    for (char &c : text)
-        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
-    return text;
-}
 
 // "number#text": the number (0 when it is none) and the text after the first "#".
 int splitAtHash(const std::string &line, std::string &text) {
@@ -106,7 +94,7 @@ bool splitReference(const std::string &reference, std::string &path, std::string
 } // namespace
 
 std::string joinAsWireLine(const TStringList &lines) {
-    return encodeLineBreaks(lines.Join("\r\n"));
+    return EncodeLineBreaks(lines.Join("\r\n"));
 }
 
 ServerCore::ServerCore() = default;
@@ -208,6 +196,9 @@ Reply ServerCore::handle(const Request &request) {
         std::string p = request.params[i];
         if (command == "A" && i == 1)
             p = "***";
+        else if (command == "8" &&
+                 asciiUpperCase(p.substr(0, p.find('='))).find("PASSWORD") != std::string::npos)
+            p = p.substr(0, p.find('=') + 1) + "***";
         else if (command == "D" && i == 3)
             p = "<record>";
         else if (command == "L" && p.find('&') != std::string::npos)
@@ -329,11 +320,10 @@ void ServerCore::readRecord(const Request &request, Reply &reply) {
     reply.lines.Append(std::to_string(rc));
     if (record == nullptr)
         return;
-    reply.lines.Append(std::to_string(mfn) + "#" + std::to_string(db->statusOf(mfn)));
-    reply.lines.Append("0#" + std::to_string(record->version));
-    reply.lines.Append(std::to_string(kGuidObject) + "#" + record->guidText());
-    for (const auto &field : record->fields())
-        reply.lines.Append(std::to_string(field.object) + "#" + field.text);
+    // MFN#status, 0#version, the GUID line, tag#text for every field.
+    TStringList packed;
+    PackRecordLines(packed, recordList(*db, mfn));
+    reply.lines.AddStrings(packed);
 }
 
 void ServerCore::writeRecord(const Request &request, Reply &reply) {
@@ -344,46 +334,55 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
     }
     const bool lock = request.param(1) == "1";
     const bool actualize = request.param(2) == "1";
-    TStringList lines;
-    lines.SetText(decodeLineBreaks(request.param(3)));
-    if (lines.Count() < 1 || lines[0].find('#') == std::string::npos) {
+    TStringList sent;
+    WireTextToRecord(request.param(3), sent);
+    if (sent.Count() < 1 || sent[0].find('#') == std::string::npos) {
         reply.lines.Append(std::to_string(kRcBadParameters));
         return;
     }
     std::string text;
-    const int mfn = splitAtHash(lines[0], text);
+    const int mfn = splitAtHash(sent[0], text);
     const int status = StrToIntOrZero(text);
     int version = 0;
     bool haveVersion = false;
     std::string guid;
     TStringList fields;
-    for (int i = 1; i < lines.Count(); ++i) {
-        const int object = splitAtHash(lines[i], text);
+    for (int i = 1; i < sent.Count(); ++i) {
+        const int object = sent.Objects(i);
         if (object == 0 && !haveVersion) {
-            version = StrToIntOrZero(text);
+            version = StrToIntOrZero(sent[i]);
             haveVersion = true;
-        } else if (object == kGuidObject) {
-            guid = text;
+        } else if (object == kGuidLineObject) {
+            guid = sent[i];
         } else if (object > 0) {
-            fields.AddObject(text, object);
+            fields.AddObject(sent[i], object);
         }
     }
     reply.note = "MFN " + std::to_string(mfn);
     const int rc = db->write(mfn, status, version, guid, fields, lock, actualize, request.clientId);
     reply.lines.Append(std::to_string(rc));
+    if (rc <= 0 && rc != kRcVersionMismatch)
+        return;
     const int shown = rc > 0 ? rc : mfn;
-    const StoredRecord *stored = db->record(shown);
-    if (rc > 0 || rc == kRcVersionMismatch) {
-        reply.lines.Append(std::to_string(rc) + "#" + std::to_string(db->statusOf(shown)));
-        if ((actualize || rc == kRcVersionMismatch) && stored != nullptr) {
-            TStringList copy;
-            copy.Append("0#" + std::to_string(stored->version));
-            copy.Append(std::to_string(kGuidObject) + "#" + stored->guidText());
-            for (const auto &field : stored->fields())
-                copy.Append(std::to_string(field.object) + "#" + field.text);
-            reply.lines.Append(encodeLineBreaks(copy.Text()));
-        }
+    reply.lines.Append(std::to_string(rc) + "#" + std::to_string(db->statusOf(shown)));
+    if (actualize || rc == kRcVersionMismatch) {
+        // The record as the server holds it, from the version line on.
+        TStringList copy;
+        PackRecordLines(copy, recordList(*db, shown));
+        copy.Delete(0);
+        reply.lines.Append(EncodeLineBreaks(copy.Text()));
     }
+}
+
+TStringList ServerCore::recordList(const Database &db, int mfn) const {
+    const StoredRecord *record = db.record(mfn);
+    TStringList list;
+    list.Append("0");
+    list.AddObject(std::to_string(db.statusOf(mfn)), mfn);
+    list.Append(std::to_string(record->version));
+    list.AddObject(record->guidText(), kGuidLineObject);
+    list.AddStrings(record->fields());
+    return list;
 }
 
 void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
@@ -566,6 +565,8 @@ void ServerCore::readFiles(const Request &request, Reply &reply) {
             reply.lines.Append(writeFile(item.text));
         else
             reply.lines.Append(readTextFile(item.text));
+        if (reply.lines[reply.lines.Count() - 1] == std::to_string(kRcUnsupported))
+            reply.note = "unsupported path code " + path;
     }
 }
 
@@ -584,7 +585,7 @@ std::string ServerCore::readTextFile(const std::string &reference) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
-    return encodeLineBreaks(ServerFiles::toWire(file.readAll()));
+    return EncodeLineBreaks(ServerFiles::toWire(file.readAll()));
 }
 
 void ServerCore::readBinaryFile(const std::string &reference, Reply &reply) {
@@ -627,7 +628,7 @@ std::string ServerCore::writeFile(const std::string &reference) {
         return QDir().mkpath(path) ? "0" : std::to_string(kRcWriteFailed);
     const QByteArray bytes = rest.rfind("&&&&", 0) == 0
                                  ? urlDecode(rest.substr(4))
-                                 : ServerFiles::fromWire(decodeLineBreaks(rest));
+                                 : ServerFiles::fromWire(DecodeLineBreaks(rest));
     return writeBytes(path, bytes) ? "0" : std::to_string(kRcWriteFailed);
 }
 
@@ -683,7 +684,7 @@ void ServerCore::listFiles(const Request &request, Reply &reply) {
             seen << entry;
             names.Append(WideToAnsi(entry));
         }
-        reply.lines.Append(encodeLineBreaks(names.Join("\r\n")));
+        reply.lines.Append(EncodeLineBreaks(names.Join("\r\n")));
     }
 }
 
