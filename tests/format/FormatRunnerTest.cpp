@@ -189,6 +189,18 @@ TEST_F(FormatRunner, Includes) {
     files.files["self.pft"] = "'s'\x1Cself\x1D";
     EXPECT_EQ(FormatRecordLocal(record, "IBIS", "\x1Cself\x1D", lines), kFmtIncludeTooDeep);
     EXPECT_EQ(FormatRecordByFile(record, "IBIS", "self", lines), kFmtIncludeTooDeep);
+    // So does a wide tree that includes more files in all than any format needs.
+    const auto times = [](const char *name, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += std::string("\x1C") + name + "\x1D";
+        return text;
+    };
+    files.files["top.pft"] = times("mid", 100);
+    files.files["mid.pft"] = times("low", 100);
+    files.files["low.pft"] = times("none", 100);
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "low", lines), 0);
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "top", lines), kFmtIncludeTooDeep);
     EXPECT_EQ(server.calls, 0);
 
     // Marks left after 101 includes on one level make the server run the format.
