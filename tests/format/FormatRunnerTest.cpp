@@ -3,6 +3,7 @@
 #include "format/FormatRunner.h"
 #include "FormatFixture.h"
 #include "common/MessageBox.h"
+#include "common/RecordList.h"
 #include "format/ExecProgram.h"
 
 #include <QDir>
@@ -244,6 +245,26 @@ TEST(ExecProgram, WaitsForTheProgramWithArguments) {
     QDir::setCurrent("/bin");
     EXPECT_GT(ExecProgram("true", 1, 1), 0);
     QDir::setCurrent(saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormatGlobals, VariablesMirrorIntoTheRecordAndSurviveRuns) {
+    resetFormatterForTest();
+    SetGlobalVariable(5, "x\r\ny");
+    SetGlobalVariable(1, "only");
+    TStringList record;
+    InitNewRecord(record);
+    TStringList lines;
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "G1,'|',G5+|,|,'|'MFN", lines), 0);
+    EXPECT_EQ(lines.Text(), "only|x,y|0000000000\r\n");
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "IF P(G5) THEN 'kept' FI", lines), 0);
+    EXPECT_EQ(lines.Text(), "kept\r\n");
+    RebuildGlobalVariables(); // from the variable list: 1 holds "g1\r\ng2", 5 is unset
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "G1+|,|,G5", lines), 0);
+    EXPECT_EQ(lines.Text(), "g1,g2\r\n");
 }
 
 } // namespace
