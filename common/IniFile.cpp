@@ -41,6 +41,13 @@ bool sameName(std::string_view a, std::string_view b) {
     return compareTextCp1251(a, b) == 0;
 }
 
+std::string joined(std::string_view a, std::string_view b, std::string_view c) {
+    std::string out;
+    out.reserve(a.size() + b.size() + c.size());
+    out.append(a).append(b).append(c);
+    return out;
+}
+
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
@@ -138,7 +145,7 @@ void TIniFile::ReadSectionValues(std::string_view section, TStringList &values) 
         for (int i = begin; i < end; ++i) {
             std::string_view k, v;
             if (parseKey(lines_[i], k, v))
-                values.Append(std::string(k) + "=" + std::string(v));
+                values.Append(joined(k, "=", v));
         }
 }
 
@@ -147,13 +154,13 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (at >= 0) {
         std::string_view k, v;
         parseKey(lines_[at], k, v);
-        lines_.Put(at, std::string(k) + "=" + std::string(value));
+        lines_.Put(at, joined(k, "=", value));
         return UpdateFile();
     }
-    std::string line = std::string(key) + "=" + std::string(value);
+    std::string line = joined(key, "=", value);
     const auto blocks = sectionBlocks(section);
     if (blocks.empty()) {
-        lines_.Append("[" + std::string(section) + "]");
+        lines_.Append(joined("[", section, "]"));
         lines_.Append(std::move(line));
         return UpdateFile();
     }

@@ -4,6 +4,7 @@
 
 #include <QUuid>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +42,20 @@ std::string_view subfieldValue(std::string_view field, char code) {
     return {};
 }
 
+// A line's leading number: tags and MFNs are short plain digits, read here
+// directly; anything else goes through the lenient reading.
+int lineNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return StrToIntOrZero(text);
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return StrToIntOrZero(text);
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // "object#text" as a record line; noHash says how a line without "#" reads.
 enum class NoHash { TextOnly, NumberOnly };
 
@@ -50,19 +65,57 @@ void appendNumberedLine(TStringList &record, std::string_view line, NoHash noHas
         if (noHash == NoHash::TextOnly)
             record.AddObject(std::string(line), 0);
         else
-            record.AddObject(std::string(), StrToIntOrZero(line));
+            record.AddObject(std::string(), lineNumber(line));
         return;
     }
-    record.AddObject(std::string(line.substr(hash + 1)), StrToIntOrZero(line.substr(0, hash)));
+    record.AddObject(std::string(line.substr(hash + 1)), lineNumber(line.substr(0, hash)));
 }
 
-void appendWithObject(std::string &out, int object, std::string_view text) {
-    char number[16];
-    const auto result = std::to_chars(number, number + sizeof number, object);
-    out.append(number, result.ptr);
-    out += '#';
-    out += text;
-    out += "\r\n";
+// Writes text in its wire form at w and returns the end. Texts seldom hold
+// line breaks: two quick scans decide whether any byte must change.
+char *putEncoded(char *w, std::string_view text) {
+    std::memcpy(w, text.data(), text.size());
+    if (std::memchr(w, '\r', text.size()) || std::memchr(w, '\n', text.size())) {
+        for (char *p = w; p < w + text.size(); ++p) {
+            if (*p == '\r')
+                *p = kWireCr;
+            else if (*p == '\n')
+                *p = kWireLf;
+        }
+    }
+    return w + text.size();
+}
+
+char *putLineEnd(char *w) {
+    *w++ = kWireCr;
+    *w++ = kWireLf;
+    return w;
+}
+
+// The wire text of lines from..end of the list, each "object#text" and an
+// encoded CR LF, after an optional head line written by the caller's choice.
+std::string wireText(const TStringList &list, int from, const std::string *headText, int headObject,
+                     bool headNumbered) {
+    constexpr std::size_t kNumberRoom = 11; // "-2147483648"
+    std::size_t bound = 0;
+    for (const auto &item : list)
+        bound += item.text.size() + kNumberRoom + 3;
+    std::string out(bound + (headText ? headText->size() + kNumberRoom + 3 : 0), '\0');
+    char *w = out.data();
+    if (headText) {
+        if (headNumbered) {
+            w = std::to_chars(w, w + kNumberRoom, headObject).ptr;
+            *w++ = '#';
+        }
+        w = putLineEnd(putEncoded(w, *headText));
+    }
+    for (int i = from; i < list.Count(); ++i) {
+        w = std::to_chars(w, w + kNumberRoom, list.Objects(i)).ptr;
+        *w++ = '#';
+        w = putLineEnd(putEncoded(w, list[i]));
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return out;
 }
 
 } // namespace
@@ -119,34 +172,17 @@ int PackRecordLines(TStringList &target, const TStringList &record) {
 }
 
 std::string RecordToWireText(const TStringList &record) {
-    // The packed lines are joined straight into the text: the same result as
-    // packing into a scratch list first, without a copy of every line.
+    // Written straight into the text: the same result as packing into a
+    // scratch list, joining and encoding, without the copies.
     if (record.Count() < 2)
         return {};
-    std::size_t size = 0;
-    for (const auto &item : record)
-        size += item.text.size() + 14;
-    std::string out;
-    out.reserve(size);
-    appendWithObject(out, record.Objects(1), record[1]);
-    for (int i = 2; i < record.Count(); ++i)
-        appendWithObject(out, record.Objects(i), record[i]);
-    for (char &c : out) {
-        if (c == '\r')
-            c = kWireCr;
-        else if (c == '\n')
-            c = kWireLf;
-    }
-    return out;
+    return wireText(record, 2, &record[1], record.Objects(1), true);
 }
 
 std::string ListToWireText(const TStringList &list) {
     if (list.IsEmpty())
         return {};
-    std::string out = list[0] + "\r\n";
-    for (int i = 1; i < list.Count(); ++i)
-        appendWithObject(out, list.Objects(i), list[i]);
-    return EncodeLineBreaks(out);
+    return wireText(list, 1, &list[0], 0, false);
 }
 
 void WireTextToRecord(std::string_view text, TStringList &record) {

@@ -3,6 +3,7 @@
 #include "Codecs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -238,22 +239,26 @@ std::string TStringList::Join(std::string_view separator) const {
 
 void TStringList::SetText(std::string_view text) {
     items_.clear();
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            items_.push_back({std::string(text.substr(start, i - start)), 0});
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
-                ++i;
-            start = ++i;
-        } else {
-            ++i;
+    // The next CR and the next LF are found with memchr and remembered until
+    // passed, so long answers split at memory speed and lone CRs stay linear.
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    const char *nextCr = nullptr;
+    const char *nextLf = nullptr;
+    auto next = [&](const char *&cached, char c) {
+        if (cached == nullptr || cached < p) {
+            const void *found = std::memchr(p, c, static_cast<std::size_t>(end - p));
+            cached = found ? static_cast<const char *>(found) : end;
         }
+        return cached;
+    };
+    while (p < end) {
+        const char *lineEnd = std::min(next(nextCr, '\r'), next(nextLf, '\n'));
+        items_.push_back({std::string(p, lineEnd), 0});
+        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
+            ++lineEnd;
+        p = lineEnd + 1;
     }
-    if (start < n)
-        items_.push_back({std::string(text.substr(start)), 0});
     if (sorted_)
         Sort();
 }

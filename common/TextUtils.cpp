@@ -6,7 +6,6 @@
 #include <QChar>
 #include <QStringList>
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace {

@@ -1,0 +1,139 @@
+// Server files of the test server: "L" reads, writes and uploads, "!" listings.
+#include "TestClient.h"
+#include "common/Codecs.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kvts::test;
+
+namespace {
+
+std::string wire(std::string text) {
+    for (char &c : text)
+        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+    return text;
+}
+
+std::string unwire(std::string text) {
+    for (char &c : text)
+        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
+    return text;
+}
+
+std::string ansi(const char *utf8) {
+    return Utf8ToAnsiText(utf8);
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        ASSERT_EQ(client.login().line(0), "0");
+    }
+    // The text of one file, as the workstation decodes it.
+    std::string read(const std::string &reference) {
+        const Answer answer = client.send("L", {reference});
+        EXPECT_EQ(answer.lines.Count(), 1) << reference;
+        return unwire(answer.line(0));
+    }
+    QByteArray onDisk(const QString &name) {
+        QFile file(server.folder() + "/" + name);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    ServerThread server;
+    TestClient client{server.port()};
+};
+
+} // namespace
+
+TEST_F(FilesTest, TextFilesComeAsOneWireLineInCodePage1251) {
+    // The database list in the folder of path code 1; names match without regard to case.
+    const std::string list = read("1..DBNAM2.MNU");
+    EXPECT_EQ(list.substr(0, 5), "VUZ\n" + ansi("У"));
+    EXPECT_NE(list.find(ansi("Каталог учебной литературы")), std::string::npos);
+    EXPECT_EQ(read("10.vuz.FO.mnu").substr(0, 4), ansi("Д/О\n"));
+    EXPECT_EQ(read("0..isisucw.tab").substr(0, 9), "1 2 3 4 5");
+}
+
+TEST_F(FilesTest, MissingFilesAndUnknownPlacesAnswerAnEmptyText) {
+    EXPECT_EQ(read("10.VUZ.nosuch.mnu"), "");
+    EXPECT_EQ(read("10.NOSUCH.fo.mnu"), "");
+    EXPECT_EQ(read("0..databases"), ""); // a folder is no file
+    EXPECT_EQ(read("2..dbnam2.mnu"), "-1000");
+}
+
+TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused) {
+    for (const char *reference : {"10.VUZ...\\..\\server\\users.txt", "0..../server/users.txt",
+                                  "1..VUZ\\..\\..\\server\\users.txt", "0../etc/passwd",
+                                  "0..\\etc\\passwd", "0..C:\\boot.ini", "0..sub\\.\\x.txt"})
+        EXPECT_EQ(read(reference), "-1004") << reference;
+    EXPECT_EQ(client.send("L", {"0..&../escape.txt&text"}).line(0), "-1004");
+    EXPECT_EQ(client.send("L", {"0..&/tmp/escape.txt&&&&&x"}).line(0), "-1004");
+    EXPECT_EQ(client.send("!", {"0\"..\\\".\\*.*"}).line(0), "-1004");
+}
+
+TEST_F(FilesTest, GroupReadAnswersOneLinePerFileInOrder) {
+    const Answer answer = client.send(
+        "L", {"1..DBNAM2.MNU", "0..ISISACW.TAB", "10.VUZ.NOSUCH.MNU", "0..ISISUCW.TAB"});
+    ASSERT_EQ(answer.lines.Count(), 4);
+    EXPECT_EQ(unwire(answer.line(0)).substr(0, 3), "VUZ");
+    EXPECT_EQ(unwire(answer.line(1)).substr(0, 3), "48 ");
+    EXPECT_EQ(answer.line(2), "");
+    EXPECT_EQ(unwire(answer.line(3)).substr(0, 2), "1 ");
+}
+
+TEST_F(FilesTest, BinaryFileComesAfterTheMarker) {
+    QByteArray bytes("\x89PNG\r\n\x1A\n\0\x01\xFF", 11);
+    QFile file(server.folder() + "/databases/KVCAT/Cover.png");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const Answer answer = client.send("L", {"10.KVCAT.@cover.PNG"});
+    ASSERT_TRUE(answer.accepted) << answer.problem; // the length counts marker and bytes
+    EXPECT_TRUE(answer.hasBinary);
+    EXPECT_EQ(answer.binary, bytes);
+    EXPECT_EQ(answer.line(0), "0");
+    const Answer missing = client.send("L", {"10.KVCAT.@nosuch.png"});
+    EXPECT_FALSE(missing.hasBinary);
+    EXPECT_EQ(missing.line(0), "0");
+    EXPECT_EQ(client.send("L", {"10/3.KVCAT.@cover.png"}).line(0), "-1000");
+}
+
+TEST_F(FilesTest, WrittenTextIsKeptInUtf8AndReadBack) {
+    const std::string text = ansi("Новое меню\r\nвторая строка");
+    EXPECT_EQ(client.send("L", {"10.VUZ.&Test.mnu&" + wire(text)}).line(0), "0");
+    EXPECT_EQ(onDisk("databases/VUZ/Test.mnu"), QByteArray("Новое меню\r\nвторая строка"));
+    EXPECT_EQ(read("10.VUZ.TEST.MNU"), text);
+    // Writing an existing file keeps the name it has.
+    EXPECT_EQ(client.send("L", {"10.VUZ.&FO.MNU&" + wire("X")}).line(0), "0");
+    EXPECT_EQ(onDisk("databases/VUZ/fo.mnu"), QByteArray("X"));
+    // A format that begins with "!" is UTF-8 and kept as it comes.
+    EXPECT_EQ(client.send("L", {"10.KVCAT.&u.pft&!'Ж'"}).line(0), "0");
+    EXPECT_EQ(onDisk("databases/KVCAT/u.pft"), QByteArray("!'Ж'"));
+}
+
+TEST_F(FilesTest, UploadsDecodeTheBytesAndCreateFolders) {
+    EXPECT_EQ(client.send("L", {"10.KVCAT.&Scans\\&&&&&"}).line(0), "0");
+    EXPECT_EQ(client.send("L", {"10.KVCAT.&scans\\a b.txt&&&&&a%20b%E0%0D%0Az"}).line(0), "0");
+    EXPECT_EQ(onDisk("databases/KVCAT/Scans/a b.txt"), QByteArray("a b\xE0\r\nz"));
+    EXPECT_EQ(client.send("L", {"10.KVCAT.&empty.dat&&&&&"}).line(0), "0");
+    EXPECT_TRUE(QFile::exists(server.folder() + "/databases/KVCAT/empty.dat"));
+}
+
+TEST_F(FilesTest, ListingsMatchMasksWithFoldersFirst) {
+    client.send("L", {"10.KVCAT.&Scans\\&&&&&"});
+    client.send("L", {"10.KVCAT.&Scans\\one.JPG&&&&&x"});
+    EXPECT_EQ(unwire(client.send("!", {"10.VUZ.f*.MNU"}).line(0)),
+              "fak.mnu\r\nfo.mnu\r\nfo_elkko.mnu");
+    EXPECT_EQ(unwire(client.send("!", {"10.KVCAT.*.keys"}).line(0)), "\\Scans\r\nindex.keys");
+    // One line per mask; a name listed once; a sub-folder in double quotes.
+    const Answer answer = client.send("!", {"10\"\\\".KVCAT.*.mnu", "10\"\\\".KVCAT.n*.*"});
+    ASSERT_EQ(answer.lines.Count(), 2);
+    EXPECT_EQ(unwire(answer.line(0)), "\\Scans\r\njzmnth.mnu\r\nnaznac.mnu\r\nNaznCatDelim.mnu");
+    EXPECT_EQ(answer.line(1), "");
+    EXPECT_EQ(unwire(client.send("!", {"10\"\\scans\\\".KVCAT.*.jpg"}).line(0)), "one.JPG");
+    EXPECT_EQ(client.send("!", {"10.VUZ.*.none"}).line(0), "");
+}

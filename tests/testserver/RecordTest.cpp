@@ -1,0 +1,200 @@
+// Record commands of the test server: "O", "C" and "D" with their answer shapes.
+#include "TestClient.h"
+#include "common/Codecs.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvts::test;
+
+namespace {
+
+std::string wire(std::string text) {
+    for (char &c : text)
+        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+    return text;
+}
+
+std::string unwire(std::string text) {
+    for (char &c : text)
+        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
+    return text;
+}
+
+// The record wire text: MFN#status, 0#version, 2147483647#GUID, tag#text...
+std::string recordWire(int mfn, int status, int version, const std::string &guid,
+                       const std::vector<std::pair<int, std::string>> &fields) {
+    std::string text = std::to_string(mfn) + "#" + std::to_string(status) + "\r\n0#" +
+                       std::to_string(version) + "\r\n2147483647#" + guid + "\r\n";
+    for (const auto &[tag, value] : fields)
+        text += std::to_string(tag) + "#" + value + "\r\n";
+    return wire(text);
+}
+
+const std::string kGuid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
+
+class RecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        ASSERT_EQ(client.login().line(0), "0");
+    }
+    Answer read(int mfn, bool lock = false, TestClient *who = nullptr) {
+        return (who ? who : &client)
+            ->send("C", {"KVCAT", std::to_string(mfn), lock ? "1" : "0", ""}, true);
+    }
+    int nextMfn(const char *db = "KVCAT") { return StrToIntOrZero(client.send("O", {db}).line(0)); }
+
+    ServerThread server;
+    TestClient client{server.port()};
+};
+
+} // namespace
+
+TEST_F(RecordTest, NextMfnOfEachDatabase) {
+    EXPECT_EQ(nextMfn("KVCAT"), 49);
+    EXPECT_EQ(nextMfn("vuz"), 55);
+    EXPECT_EQ(client.send("O", {"NOSUCH"}).line(0), "-1001");
+}
+
+TEST_F(RecordTest, ReadAnswersStatusVersionGuidAndFields) {
+    const Answer answer = read(1);
+    ASSERT_TRUE(answer.accepted);
+    EXPECT_EQ(answer.line(0), "0");
+    EXPECT_EQ(answer.line(1), "1#0");
+    EXPECT_EQ(answer.line(2), "0#1");
+    EXPECT_EQ(answer.line(3).substr(0, 12), "2147483647#{");
+    EXPECT_EQ(answer.line(3).size(), 11u + 38u);
+    EXPECT_EQ(answer.line(4), "920#PAZK");
+    EXPECT_EQ(answer.line(7), "200#^AМатематический анализ^Eучебник для вузов^FВ. П. Фомин");
+    // The GUID stays the same from one read to the next.
+    EXPECT_EQ(read(1).line(3), answer.line(3));
+}
+
+TEST_F(RecordTest, ReadOutsideTheDatabaseAnswersTheCodeAlone) {
+    for (int mfn : {0, -3, 49, 1000}) {
+        const Answer answer = read(mfn);
+        ASSERT_EQ(answer.lines.Count(), 1) << mfn;
+        EXPECT_EQ(answer.line(0), "-140");
+    }
+    EXPECT_EQ(client.send("C", {"NOSUCH", "1", "0", ""}, true).line(0), "-1001");
+}
+
+TEST_F(RecordTest, NewRecordGetsTheNextMfnAndIsFoundAtOnce) {
+    const std::string title = "200#^AНовый учебник по базам данных";
+    const Answer written = client.send(
+        "D",
+        {"KVCAT", "0", "1",
+         recordWire(0, 0, 0, kGuid, {{920, "PAZK"}, {200, "^AНовый учебник по базам данных"}})});
+    ASSERT_TRUE(written.accepted);
+    ASSERT_EQ(written.lines.Count(), 3);
+    EXPECT_EQ(written.line(0), "49"); // a positive code: the record's MFN
+    EXPECT_EQ(written.line(1), "49#0");
+    // Line 2 is the record as the server now holds it, from the version on.
+    TStringList copy;
+    copy.SetText(unwire(written.line(2)));
+    ASSERT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy[0], "0#1");
+    EXPECT_EQ(copy[1], "2147483647#" + kGuid);
+    EXPECT_EQ(copy[3], title);
+    EXPECT_EQ(nextMfn(), 50);
+    EXPECT_EQ(client.send("K", {"KVCAT", "\"K=НОВЫЙ\"", "10", "1", ""}).line(2), "49");
+}
+
+TEST_F(RecordTest, WriteChecksTheVersion) {
+    const std::string fields = "^AИзменённое заглавие";
+    Answer answer =
+        client.send("D", {"KVCAT", "0", "1", recordWire(2, 0, 1, kGuid, {{200, fields}})});
+    EXPECT_EQ(answer.line(0), "2");
+    // The same version again is outdated now: -608 with the server's copy.
+    answer = client.send("D", {"KVCAT", "0", "1", recordWire(2, 0, 1, kGuid, {{200, "^Aстарое"}})});
+    ASSERT_EQ(answer.lines.Count(), 3);
+    EXPECT_EQ(answer.line(0), "-608");
+    EXPECT_EQ(answer.line(1), "-608#0");
+    TStringList copy;
+    copy.SetText(unwire(answer.line(2)));
+    EXPECT_EQ(copy[0], "0#2");
+    EXPECT_EQ(copy[2], "200#" + fields);
+    EXPECT_EQ(read(2).line(4), "200#" + fields);
+    EXPECT_EQ(
+        client.send("D", {"KVCAT", "0", "1", recordWire(99, 0, 1, kGuid, {{200, "x"}})}).line(0),
+        "-140");
+}
+
+TEST_F(RecordTest, WriteWithoutActualizingAnswersTwoLinesAndLeavesTheIndex) {
+    const Answer answer = client.send(
+        "D", {"KVCAT", "0", "0", recordWire(3, 0, 1, kGuid, {{200, "^AНеактуализованная"}})});
+    ASSERT_EQ(answer.lines.Count(), 2);
+    EXPECT_EQ(answer.line(0), "3");
+    EXPECT_EQ(answer.line(1), "3#256"); // not actualized
+    // The dictionary still holds the old title, not the new one.
+    EXPECT_EQ(client.send("K", {"KVCAT", "\"K=НЕАКТУАЛИЗОВАННАЯ\"", "0", "0", ""}).line(1), "0");
+    EXPECT_EQ(client.send("K", {"KVCAT", "\"K=АНАЛИЗ\" * \"I=Д01/БЕЛ-3\"", "0", "0", ""}).line(1),
+              "1");
+    // Writing it again with actualization brings the index up to date.
+    client.send("D",
+                {"KVCAT", "0", "1", recordWire(3, 0, 2, kGuid, {{200, "^AНеактуализованная"}})});
+    EXPECT_EQ(client.send("K", {"KVCAT", "\"K=НЕАКТУАЛИЗОВАННАЯ\"", "0", "0", ""}).line(1), "1");
+    EXPECT_EQ(client.send("K", {"KVCAT", "\"I=Д01/БЕЛ-3\"", "0", "0", ""}).line(1), "0");
+}
+
+TEST_F(RecordTest, DeletedRecordIsReadWithMinus603AndLeavesTheIndex) {
+    ASSERT_EQ(
+        client.send("D", {"KVCAT", "0", "1", recordWire(4, 1, 1, kGuid, {{200, "^Aудалить"}})})
+            .line(0),
+        "4");
+    const Answer answer = read(4);
+    EXPECT_EQ(answer.line(0), "-603");
+    EXPECT_EQ(answer.line(1), "4#1");
+    EXPECT_EQ(answer.line(4), "200#^Aудалить");
+    EXPECT_EQ(client.send("K", {"KVCAT", "\"K=УДАЛИТЬ\"", "0", "0", ""}).line(1), "0");
+}
+
+TEST_F(RecordTest, LocksBelongToTheirClient) {
+    TestClient other(server.port());
+    other.clientId = "515151";
+    other.user = WideToAnsi(QStringLiteral("ИВАНОВА"));
+    other.password = "1";
+    ASSERT_EQ(other.login().line(0), "0");
+
+    EXPECT_EQ(read(5, true).line(1), "5#64");
+    // Another client reads it with the lock bit, cannot lock or write it.
+    EXPECT_EQ(read(5, false, &other).line(1), "5#64");
+    EXPECT_EQ(read(5, true, &other).lines.Count(), 1);
+    EXPECT_EQ(read(5, true, &other).line(0), "-602");
+    EXPECT_EQ(
+        other.send("D", {"KVCAT", "0", "1", recordWire(5, 0, 1, kGuid, {{200, "x"}})}).line(0),
+        "-602");
+    // The owner writes it with the lock kept, then without: the lock goes.
+    EXPECT_EQ(
+        client.send("D", {"KVCAT", "1", "1", recordWire(5, 0, 1, kGuid, {{200, "y"}})}).line(1),
+        "5#64");
+    EXPECT_EQ(
+        client.send("D", {"KVCAT", "0", "1", recordWire(5, 0, 2, kGuid, {{200, "z"}})}).line(1),
+        "5#0");
+    // Unregistering drops the client's locks.
+    read(6, true);
+    client.send("B", {"LIBRARIAN"});
+    EXPECT_EQ(read(6, true, &other).line(0), "0");
+}
+
+TEST_F(RecordTest, ChangesSurviveARestartAndTheSampleStaysUnchanged) {
+    client.send("D", {"KVCAT", "0", "1", recordWire(0, 0, 0, kGuid, {{200, "^AСохранённый"}})});
+    server.restart();
+    client = TestClient(server.port());
+    ASSERT_EQ(client.login().line(0), "0");
+    EXPECT_EQ(read(49).line(4), "200#^AСохранённый");
+    EXPECT_EQ(read(49).line(3), "2147483647#" + kGuid);
+
+    // A server started on the bundled sample folder works on a copy.
+    ServerThread onSample(sampleFolder());
+    ASSERT_TRUE(onSample.ok());
+    TestClient sampleClient(onSample.port());
+    ASSERT_EQ(sampleClient.login().line(0), "0");
+    sampleClient.send("D", {"KVCAT", "0", "1", recordWire(0, 0, 0, kGuid, {{200, "^Ax"}})});
+    sampleClient.send("L", {"10.KVCAT.&new.txt&text"});
+    onSample.restart();
+    TestClient again(onSample.port());
+    ASSERT_EQ(again.login().line(0), "0");
+    EXPECT_EQ(again.send("O", {"KVCAT"}).line(0), "49");
+    EXPECT_FALSE(QFile::exists(sampleFolder() + "/databases/KVCAT/new.txt"));
+}

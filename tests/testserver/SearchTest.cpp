@@ -1,0 +1,166 @@
+// Dictionary ("H", "P"), postings ("I") and search ("K") of the test server.
+#include "TestClient.h"
+#include "common/Codecs.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvts::test;
+
+namespace {
+
+std::string wire(std::string text) {
+    for (char &c : text)
+        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+    return text;
+}
+
+std::vector<std::string> tail(const Answer &answer, int from) {
+    std::vector<std::string> out;
+    for (int i = from; i < answer.lines.Count(); ++i)
+        out.push_back(answer.line(i));
+    return out;
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        ASSERT_EQ(client.login().line(0), "0");
+    }
+    Answer search(const std::string &expression, const std::string &count = "0",
+                  const std::string &first = "1", const std::string &format = "") {
+        return client.send("K", {"KVCAT", expression, count, first, format});
+    }
+    std::vector<std::string> hits(const std::string &expression) {
+        const Answer answer = search(expression);
+        EXPECT_EQ(answer.line(0), "0") << expression;
+        EXPECT_EQ(answer.line(1), std::to_string(answer.lines.Count() - 2)) << expression;
+        return tail(answer, 2);
+    }
+
+    ServerThread server;
+    TestClient client{server.port()};
+};
+
+using Lines = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(SearchTest, Operators) {
+    struct Case {
+        const char *expression;
+        Lines mfns;
+    };
+    const Case cases[] = {
+        {"\"A=СЕРГЕЕВ\"", {"28", "30"}},
+        {"A=СЕРГЕЕВ", {"28", "30"}},
+        {"\"a=сергеев\"", {"28", "30"}},
+        {"\"K=АНАЛИЗ\"", {"1", "3", "22", "47", "48"}},
+        {"\"K=АНАЛИЗ$\"", {"1", "2", "3", "22", "47", "48"}},
+        {"\"K=АНАЛИЗ\" * \"A=ЛАЗАРЕВА\"", {"47"}},
+        {"\"K=АНАЛИЗ\" ^ \"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\"", {"22", "47", "48"}},
+        {"\"A=СЕРГЕЕВ\" + \"A=ФРОЛОВ\"", {"26", "28", "30", "42"}},
+        {"\"A=СЕРГЕЕВ\" + \"A=ФРОЛОВ\" * \"K=АУДИТ\"", {"28", "30", "42"}},
+        {"(\"A=СЕРГЕЕВ\" + \"A=ФРОЛОВ\") * \"K=АУДИТ\"", {"42"}},
+        {"\"FAK=ЭФ\" * \"SPEC=09.03.01\"", {"1", "2", "3", "4", "5", "18", "19", "20"}},
+        {"\"FAK=ЭФ\" (F) \"SPEC=09.03.01\"", {}},
+        {"\"SPEC=09.03.01\" (F) \"SEM=2\"", {"11", "12", "13", "14", "15"}},
+        {"\"A=НИКТО\"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(hits(c.expression), c.mfns) << c.expression;
+}
+
+TEST_F(SearchTest, SyntaxErrorsAnswerMinus1003) {
+    for (const char *expression :
+         {"", "\"A=СЕРГЕЕВ", "(\"A=X\"", "\"A=X\" +", "\"A=X\" \"A=Y\"", "\"\""})
+        EXPECT_EQ(search(expression).line(0), "-1003") << expression;
+    EXPECT_EQ(client.send("K", {"NOSUCH", "A=X", "0", "1", ""}).line(0), "-1001");
+}
+
+TEST_F(SearchTest, CountAndFirstChooseThePortion) {
+    const std::string query = "\"K=АНАЛИЗ$\"";
+    struct Case {
+        const char *count, *first;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"0", "0", {"0", "6"}}, // the total only
+        {"0", "1", {"0", "6", "1", "2", "3", "22", "47", "48"}},
+        {"2", "1", {"0", "6", "1", "2"}},
+        {"2", "5", {"0", "6", "47", "48"}},
+        {"10", "6", {"0", "6", "48"}},
+        {"10", "7", {"0", "6"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(tail(search(query, c.count, c.first), 0), c.lines) << c.count << " " << c.first;
+}
+
+TEST_F(SearchTest, HitsAreFormattedWithMfnAndOtherFormatsAreUnsupported) {
+    EXPECT_EQ(tail(search("\"A=СЕРГЕЕВ\"", "0", "1", "mfn"), 0),
+              (Lines{"0", "2", "28#28", "30#30"}));
+    EXPECT_EQ(tail(search("\"A=СЕРГЕЕВ\"", "0", "1", "@brief"), 0), Lines{"-1000"});
+    EXPECT_EQ(tail(search("\"A=СЕРГЕЕВ\"", "0", "1", "!v200^a"), 0), Lines{"-1000"});
+}
+
+TEST_F(SearchTest, SearchExLimitsMfnsAndLeavesSequentialSearchUnsupported) {
+    const Answer limited =
+        client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "2", "22", ""});
+    EXPECT_EQ(tail(limited, 0), (Lines{"0", "3", "2", "3", "22"}));
+    const Answer sequential =
+        client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "v200:'x'"});
+    EXPECT_EQ(tail(sequential, 0), Lines{"-1000"});
+}
+
+TEST_F(SearchTest, TermsForwardAndBackward) {
+    EXPECT_EQ(tail(client.send("H", {"KVCAT", "A=СЕ", "3"}), 0),
+              (Lines{"0", "2#A=СЕРГЕЕВ", "1#A=СОЛОВЬЁВ", "2#A=СТЕПАНОВ"}));
+    // The start term is upper-cased; backward reading includes it.
+    EXPECT_EQ(tail(client.send("P", {"KVCAT", "a=сергеев", "2"}), 0),
+              (Lines{"0", "2#A=СЕРГЕЕВ", "1#A=РОМАНОВА"}));
+    EXPECT_EQ(tail(client.send("P", {"KVCAT", "A=СЕРГЕЕВА", "1"}), 0), (Lines{"0", "2#A=СЕРГЕЕВ"}));
+    // At the dictionary's end the portion is short, and empty beyond it.
+    EXPECT_EQ(tail(client.send("H", {"KVCAT", "V=", "5"}), 0), (Lines{"0", "48#V=PAZK"}));
+    EXPECT_EQ(tail(client.send("H", {"KVCAT", "ZZZ", "5"}), 0), Lines{"0"});
+    EXPECT_EQ(tail(client.send("P", {"KVCAT", "", "5"}), 0), Lines{"0"});
+}
+
+TEST_F(SearchTest, FormattedTermsCarryTheFirstPostingAndTheTerm) {
+    EXPECT_EQ(tail(client.send("H", {"KVCAT", "A=СЕРГЕЕВ", "1", "*"}), 0),
+              (Lines{"0", "2#" + wire("28#700#1#1\r\nA=СЕРГЕЕВ")}));
+    EXPECT_EQ(tail(client.send("P", {"KVCAT", "K=АНАЛИЗ", "1", "mfn"}), 0),
+              (Lines{"0", "5#" + wire("1#200#1#2\r\nK=АНАЛИЗ\r\n1")}));
+    EXPECT_EQ(tail(client.send("H", {"KVCAT", "A=СЕРГЕЕВ", "1", "@brief"}), 0), Lines{"-1000"});
+}
+
+TEST_F(SearchTest, PostingsInThreeForms) {
+    EXPECT_EQ(tail(client.send("I", {"KVCAT", "10", "1", "", "A=СЕРГЕЕВ"}), 0),
+              (Lines{"0", "28#700#1#1", "30#700#1#1"}));
+    EXPECT_EQ(tail(client.send("I", {"KVCAT", "1", "2", "", "K=АНАЛИЗ"}), 0),
+              (Lines{"0", "3#200#1#2"}));
+    EXPECT_EQ(tail(client.send("I", {"KVCAT", "1", "3", "", "K=АНАЛИЗ"}), 0),
+              (Lines{"0", "22#200#1#4"}));
+    // With a format every posting carries its record's formatted text.
+    EXPECT_EQ(tail(client.send("I", {"KVCAT", "0", "1", "mfn", "A=СЕРГЕЕВ"}), 0),
+              (Lines{"0", "28#700#1#1#28", "30#700#1#1#30"}));
+    EXPECT_EQ(tail(client.send("I", {"KVCAT", "0", "1", "@brief", "A=СЕРГЕЕВ"}), 0),
+              Lines{"-1000"});
+    // Count and first 0 without a format: the number of postings of each term.
+    EXPECT_EQ(tail(client.send("I", {"KVCAT", "0", "0", "", "A=СЕРГЕЕВ", "A=НИКТО", "V=PAZK"}), 0),
+              (Lines{"0", "2#28#700#1#1", "0#", "48#1#920#1#1"}));
+    EXPECT_EQ(tail(client.send("I", {"KVCAT", "10", "1", "", "A=НИКТО"}), 0), Lines{"0"});
+}
+
+TEST_F(SearchTest, UniversityKeysFollowTheRecordKinds) {
+    const auto count = [&](const std::string &query) {
+        return client.send("K", {"VUZ", query, "0", "0", ""}).line(1);
+    };
+    EXPECT_EQ(count("\"FFO=ФИТ-Д/О\""), "1");
+    EXPECT_EQ(count("\"V=DISC\""), "20");
+    EXPECT_EQ(count("\"V=VUZ\" * \"VSPEC=09.03.04\""), "8");
+    EXPECT_EQ(count("\"VSEM=3\" * \"VFAK=ЭФ\""), "2");
+    EXPECT_EQ(count("\"DISCKH=ПИ\""), "8"); // discipline records only, not the faculty's field 5
+    EXPECT_EQ(count("\"KAFCH=ПИ\""), "1");
+    EXPECT_EQ(client.send("K", {"RDR", "\"VSPEC=38.03.01\" * \"VSEM=5\"", "0", "0", ""}).line(1),
+              "3");
+}

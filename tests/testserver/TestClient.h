@@ -1,0 +1,86 @@
+// A tiny client of the workstation's protocol for the test server's tests:
+// frames requests as the workstation does, and checks answers the way the
+// workstation checks them (echoed client id and query number, declared length).
+#pragma once
+
+#include "common/StringList.h"
+#include "testserver/TestServer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvts::test {
+
+struct Answer {
+    bool accepted = false; // passed the workstation's checks
+    std::string problem;   // why not
+    TStringList header;    // lines 0 to 9
+    TStringList lines;     // from the return code on
+    QByteArray binary;
+    bool hasBinary = false;
+    QByteArray raw;
+    const std::string &line(int i) const { return lines.Strings(i); }
+};
+
+// Judges an answer's bytes as the non-blocking transport does.
+Answer judgeAnswer(const QByteArray &raw, const std::string &clientId, const std::string &query);
+
+class TestClient {
+public:
+    explicit TestClient(quint16 port) : port_(port) {}
+
+    std::string workstation = "K";
+    std::string clientId = "424242";
+    std::string user = "LIBRARIAN";
+    std::string password = "lib";
+    int query = 0;
+
+    // The request text after the length line, as the workstation builds it.
+    QByteArray requestText(const std::string &command, const std::vector<std::string> &params,
+                           bool lineFeedAfterLast = false);
+    Answer send(const std::string &command, const std::vector<std::string> &params,
+                bool lineFeedAfterLast = false);
+    Answer login();
+    // Sends bytes as they are and returns what comes back until the server closes.
+    QByteArray exchange(const QByteArray &packet, quint16 port = 0);
+
+private:
+    quint16 port_;
+};
+
+// Runs a test server on its own thread over a writable copy of the sample folder.
+class ServerThread {
+public:
+    // With an empty folder the bundled sample folder is copied.
+    explicit ServerThread(const QString &folder = QString(), bool withTunnel = false);
+    ~ServerThread();
+    bool ok() const { return ok_; }
+    quint16 port() const { return port_; }
+    quint16 tunnelPort() const { return tunnelPort_; }
+    const QString &folder() const { return folder_; }
+    // Stops the server (changes are written back) and starts it again on the folder.
+    void restart();
+
+private:
+    void start();
+    void stop();
+
+    std::unique_ptr<QTemporaryDir> copy_;
+    QString folder_;
+    bool withTunnel_ = false;
+    QThread thread_;
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>(); // lives in thread_
+    std::unique_ptr<TestServer> server_;                             // made and ended in thread_
+    bool ok_ = false;
+    quint16 port_ = 0;
+    quint16 tunnelPort_ = 0;
+};
+
+QString sampleFolder();
+
+} // namespace kvts::test

@@ -1,0 +1,313 @@
+#include "Database.h"
+
+#include "common/Codecs.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QUuid>
+#include <string_view>
+
+namespace kvts {
+
+namespace {
+
+std::string guidText(const QUuid &uuid) {
+    return uuid.toString(QUuid::WithBraces).toUpper().toStdString();
+}
+
+QUuid parseGuid(const std::string &text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}')
+        return {};
+    return QUuid::fromString(QString::fromStdString(text));
+}
+
+// A record without a GUID in the file gets one made from the database and MFN,
+// so that it stays the same from one start to the next.
+QUuid stableGuid(const std::string &database, int mfn) {
+    static const QUuid ns =
+        QUuid::fromString(QStringLiteral("{6f1c2a4e-27b8-4c2e-9d43-5a0e2b7c9f11}"));
+    return QUuid::createUuidV5(ns, QString::fromStdString(database + "/" + std::to_string(mfn)));
+}
+
+bool parseHeader(std::string_view line, int &mfn, StoredRecord &record) {
+    mfn = 0;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        std::size_t end = line.find(' ', pos);
+        if (end == std::string_view::npos)
+            end = line.size();
+        const std::string_view token = line.substr(pos, end - pos);
+        pos = end + 1;
+        if (token.empty())
+            continue;
+        const auto eq = token.find('=');
+        if (eq == std::string_view::npos)
+            return false;
+        const std::string key = asciiUpperCase(token.substr(0, eq));
+        const std::string_view value = token.substr(eq + 1);
+        bool ok = true;
+        if (key == "MFN")
+            ok = tryStrToInt(value, mfn);
+        else if (key == "STATUS")
+            ok = tryStrToInt(value, record.status);
+        else if (key == "VERSION")
+            ok = tryStrToInt(value, record.version);
+        else if (key == "GUID")
+            ok = !(record.guid = parseGuid(std::string(value))).isNull();
+        else
+            ok = false;
+        if (!ok)
+            return false;
+    }
+    return mfn > 0;
+}
+
+} // namespace
+
+std::string newGuid() {
+    return guidText(QUuid::createUuid());
+}
+
+std::string StoredRecord::guidText() const {
+    return kvts::guidText(guid);
+}
+
+TStringList StoredRecord::fields() const {
+    TStringList out;
+    std::size_t pos = 0;
+    while (pos < packed_.size()) {
+        const std::size_t end = packed_.find('\n', pos);
+        const std::size_t hash = packed_.find('#', pos);
+        out.AddObject(packed_.substr(hash + 1, end - hash - 1),
+                      StrToIntOrZero(std::string_view(packed_).substr(pos, hash - pos)));
+        pos = end + 1;
+    }
+    return out;
+}
+
+void StoredRecord::setFields(const TStringList &fields) {
+    packed_.clear();
+    for (const auto &field : fields) {
+        std::string text = field.text;
+        for (char &c : text)
+            c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+        packed_ += std::to_string(field.object) + "#" + text + "\n";
+    }
+    packed_.shrink_to_fit();
+}
+
+bool Database::load(const std::string &name, const QString &recordsFile,
+                    const QString &keyTableFile, QString &error) {
+    name_ = name;
+    recordsFile_ = recordsFile;
+    records_.clear();
+    locks_.clear();
+    indexedAs_.clear();
+    index_ = InvertedFile();
+    std::vector<KeyRule> rules;
+    if (!loadKeyTable(keyTableFile, rules, error))
+        return false;
+    index_.setRules(std::move(rules));
+
+    QFile file(recordsFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A database without a records file is an empty one.
+        if (!file.exists())
+            return true;
+        error = "cannot read " + recordsFile;
+        return false;
+    }
+    StoredRecord *current = nullptr;
+    auto finish = [&] {
+        if (current == nullptr)
+            return;
+        current->packed_.shrink_to_fit();
+        const int mfn = nextMfn() - 1;
+        if (current->status & kStatusNotActualized)
+            indexedAs_[mfn] = TStringList();
+        else if (!(current->status & kStatusDeleted))
+            index_.addRecord(mfn, current->fields());
+        current = nullptr;
+    };
+    int lineNumber = 0;
+    // Read in blocks, so that the file's text is never held whole beside the records.
+    QByteArray block;
+    std::string rest;
+    bool atEnd = false;
+    while (!atEnd) {
+        block = file.read(1 << 20);
+        atEnd = block.isEmpty();
+        rest.append(block.constData(), static_cast<std::size_t>(block.size()));
+        if (atEnd && !rest.empty() && rest.back() != '\n')
+            rest += '\n';
+        std::size_t pos = 0;
+        for (std::size_t end; (end = rest.find('\n', pos)) != std::string::npos; pos = end + 1) {
+            std::string_view line(rest.data() + pos, end - pos);
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            auto fail = [&](const char *what) {
+                error = QString("%1:%2: %3").arg(recordsFile).arg(lineNumber).arg(what);
+                return false;
+            };
+            if (line.empty()) {
+                finish();
+                continue;
+            }
+            if (current == nullptr) {
+                if (line.front() == '#')
+                    continue;
+                StoredRecord record;
+                int mfn = 0;
+                if (!parseHeader(line, mfn, record))
+                    return fail("expected \"MFN=n\"");
+                if (mfn < nextMfn())
+                    return fail("MFNs must grow from record to record");
+                records_.resize(static_cast<std::size_t>(mfn));
+                record.present = true;
+                if (record.version <= 0)
+                    record.version = 1;
+                if (record.guid.isNull())
+                    record.guid = stableGuid(name_, mfn);
+                records_.back() = std::move(record);
+                current = &records_.back();
+                continue;
+            }
+            const auto hash = line.find('#');
+            int tag = 0;
+            if (hash == std::string_view::npos || !tryStrToInt(line.substr(0, hash), tag) ||
+                tag <= 0)
+                return fail("expected \"tag#text\"");
+            current->packed_.append(line);
+            current->packed_ += '\n';
+        }
+        rest.erase(0, pos);
+    }
+    finish();
+    index_.compact();
+    return true;
+}
+
+bool Database::save() const {
+    QSaveFile file(recordsFile_);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    std::string out;
+    for (int mfn = 1; mfn < nextMfn(); ++mfn) {
+        const StoredRecord &record = records_[static_cast<std::size_t>(mfn - 1)];
+        if (!record.present)
+            continue;
+        out += "MFN=" + std::to_string(mfn) + " STATUS=" + std::to_string(record.status) +
+               " VERSION=" + std::to_string(record.version) + " GUID=" + record.guidText() + "\n";
+        out += record.packed_;
+        out += "\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out.data(), static_cast<qint64>(out.size()));
+            out.clear();
+        }
+    }
+    file.write(out.data(), static_cast<qint64>(out.size()));
+    const bool ok = file.commit();
+    if (ok)
+        dirty_ = false;
+    return ok;
+}
+
+const StoredRecord *Database::record(int mfn) const {
+    if (mfn < 1 || mfn >= nextMfn())
+        return nullptr;
+    const StoredRecord &record = records_[static_cast<std::size_t>(mfn - 1)];
+    return record.present ? &record : nullptr;
+}
+
+int Database::statusOf(int mfn) const {
+    const StoredRecord *r = record(mfn);
+    if (r == nullptr)
+        return 0;
+    return r->status | (locks_.count(mfn) ? kStatusLocked : 0);
+}
+
+int Database::recordCount() const {
+    int n = 0;
+    for (const StoredRecord &record : records_)
+        n += record.present ? 1 : 0;
+    return n;
+}
+
+int Database::read(int mfn, bool lock, const std::string &client, const StoredRecord *&out) {
+    out = nullptr;
+    if (mfn < 1 || mfn >= nextMfn())
+        return kRcMfnOutOfRange;
+    const StoredRecord *r = record(mfn);
+    if (r == nullptr)
+        return kRcAbsent;
+    if (lock) {
+        const auto it = locks_.find(mfn);
+        if (it != locks_.end() && it->second != client)
+            return kRcLockedByOther;
+        locks_[mfn] = client;
+    }
+    out = r;
+    return (r->status & kStatusDeleted) ? kRcDeleted : 0;
+}
+
+int Database::write(int mfn, int status, int version, const std::string &guid,
+                    const TStringList &fields, bool lock, bool actualizeNow,
+                    const std::string &client) {
+    const int deleted = status & kStatusDeleted;
+    if (mfn == 0) {
+        mfn = nextMfn();
+        StoredRecord record;
+        record.present = true;
+        record.version = 1;
+        record.guid = parseGuid(guid);
+        if (record.guid.isNull())
+            record.guid = QUuid::createUuid();
+        records_.push_back(std::move(record));
+        indexedAs_[mfn] = TStringList();
+    } else {
+        if (mfn < 0 || mfn >= nextMfn())
+            return kRcMfnOutOfRange;
+        if (record(mfn) == nullptr)
+            return kRcAbsent;
+        const auto it = locks_.find(mfn);
+        if (it != locks_.end() && it->second != client)
+            return kRcLockedByOther;
+        StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
+        if (version != stored.version)
+            return kRcVersionMismatch;
+        if (!indexedAs_.count(mfn))
+            indexedAs_[mfn] = (stored.status & kStatusDeleted) ? TStringList() : stored.fields();
+        ++stored.version;
+    }
+    StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
+    stored.setFields(fields);
+    stored.status = deleted | kStatusNotActualized;
+    if (actualizeNow)
+        actualize(mfn);
+    if (lock)
+        locks_[mfn] = client;
+    else
+        locks_.erase(mfn);
+    dirty_ = true;
+    return mfn;
+}
+
+void Database::actualize(int mfn) {
+    StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
+    const auto it = indexedAs_.find(mfn);
+    if (it != indexedAs_.end()) {
+        index_.removeRecord(mfn, it->second);
+        indexedAs_.erase(it);
+    }
+    stored.status &= ~kStatusNotActualized;
+    if (!(stored.status & kStatusDeleted))
+        index_.addRecord(mfn, stored.fields());
+}
+
+void Database::unlockAll(const std::string &client) {
+    for (auto it = locks_.begin(); it != locks_.end();)
+        it = it->second == client ? locks_.erase(it) : std::next(it);
+}
+
+} // namespace kvts

@@ -1,0 +1,91 @@
+// One database of the test server: its records in memory, loaded from and
+// written back to a plain text file, with its inverted file and record locks.
+#pragma once
+
+#include "InvertedFile.h"
+#include "common/StringList.h"
+
+#include <QString>
+#include <QUuid>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvts {
+
+// Record status bits as the workstation reads them.
+constexpr int kStatusDeleted = 0x1;
+constexpr int kStatusLocked = 0x40;
+constexpr int kStatusNotActualized = 0x100;
+
+// A record as the server keeps it: its fields packed into one text of
+// "tag#text" lines, which is also how the records file writes them; a line
+// break inside a field text is kept as 0x1F and 0x1E.
+class StoredRecord {
+public:
+    bool present = false;
+    int status = 0; // stored bits; the lock bit is added when read
+    int version = 0;
+    QUuid guid;
+
+    std::string guidText() const; // "{...}" upper case
+    TStringList fields() const;   // texts with their tags as objects
+    void setFields(const TStringList &fields);
+    const std::string &packed() const { return packed_; }
+
+private:
+    friend class Database;
+    std::string packed_;
+};
+
+// Return codes of record commands.
+constexpr int kRcMfnOutOfRange = -140;
+constexpr int kRcLockedByOther = -602;
+constexpr int kRcDeleted = -603;
+constexpr int kRcAbsent = -605;
+constexpr int kRcVersionMismatch = -608;
+
+class Database {
+public:
+    // Records file: "MFN=n [STATUS=n] [VERSION=n] [GUID={...}]", then one
+    // "tag#text" line per field, records separated by empty lines; "#" starts a
+    // comment line between records.
+    bool load(const std::string &name, const QString &recordsFile, const QString &keyTableFile,
+              QString &error);
+    bool save() const;
+    bool dirty() const { return dirty_; }
+
+    const std::string &name() const { return name_; }
+    int nextMfn() const { return static_cast<int>(records_.size()) + 1; }
+    const StoredRecord *record(int mfn) const;
+    int statusOf(int mfn) const; // with the lock bit
+    int recordCount() const;
+
+    // Reading: 0, or -140, -605, -602 (lock asked, held by another client); -603
+    // for a deleted record, which is still given.
+    int read(int mfn, bool lock, const std::string &client, const StoredRecord *&out);
+    // Writing: mfn 0 makes a new record. Returns the MFN (above 0) or -140, -602,
+    // -605, -608. Locks: the client's lock is kept when lock is set, else dropped.
+    int write(int mfn, int status, int version, const std::string &guid, const TStringList &fields,
+              bool lock, bool actualize, const std::string &client);
+    void unlockAll(const std::string &client);
+
+    const InvertedFile &index() const { return index_; }
+
+private:
+    void actualize(int mfn);
+
+    std::string name_;
+    QString recordsFile_;
+    std::deque<StoredRecord> records_;     // MFN n at n - 1; a deque grows without copying
+    std::map<int, std::string> locks_;     // MFN -> client id
+    std::map<int, TStringList> indexedAs_; // fields of records not actualized, as indexed
+    InvertedFile index_;
+    mutable bool dirty_ = false;
+};
+
+// A fresh GUID in braces, upper case.
+std::string newGuid();
+
+} // namespace kvts

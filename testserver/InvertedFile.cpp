@@ -1,0 +1,256 @@
+#include "InvertedFile.h"
+
+#include "common/Codecs.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cctype>
+
+namespace kvts {
+
+namespace {
+
+// The value of subfield code in a field text; codes compare without regard to case.
+std::string subfieldValue(const std::string &field, char code) {
+    const char upper = static_cast<char>(cp1251Upper(static_cast<unsigned char>(code)));
+    std::size_t pos = 0;
+    while ((pos = field.find('^', pos)) != std::string::npos && pos + 1 < field.size()) {
+        const char c = static_cast<char>(cp1251Upper(static_cast<unsigned char>(field[pos + 1])));
+        if (c == upper) {
+            const std::size_t end = field.find('^', pos + 2);
+            return field.substr(pos + 2,
+                                end == std::string::npos ? std::string::npos : end - pos - 2);
+        }
+        pos += 2;
+    }
+    return {};
+}
+
+std::string valueOf(const std::string &field, char subfield) {
+    if (subfield == 0)
+        return field;
+    if (subfield == '*')
+        return field.substr(0, field.find('^'));
+    return subfieldValue(field, subfield);
+}
+
+std::string trimmed(const std::string &text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string cutTerm(std::string term) {
+    if (term.size() <= kMaxTermBytes)
+        return term;
+    std::size_t end = kMaxTermBytes;
+    while (end > 0 && (static_cast<unsigned char>(term[end]) & 0xC0) == 0x80)
+        --end;
+    term.resize(end);
+    return term;
+}
+
+// Words: runs of letters and digits; every byte of a multi-byte UTF-8
+// character counts as a letter.
+std::vector<std::string> wordsOf(const std::string &text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 || std::isalnum(b)) {
+            word += ch;
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+} // namespace
+
+bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error) {
+    rules.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
+        KeyRule rule;
+        bool ok = parts.size() == 4 || parts.size() == 5;
+        if (ok) {
+            rule.prefix = parts[0].toStdString();
+            rule.tag = parts[1].toInt(&ok);
+        }
+        if (ok) {
+            const QString sub = parts[2];
+            if (sub == "-")
+                rule.subfield = 0;
+            else if (sub.size() == 1 && sub[0].unicode() < 128)
+                rule.subfield = static_cast<char>(sub[0].unicode());
+            else
+                ok = false;
+            const QString mode = parts[3].toLower();
+            if (mode == "whole") {
+                rule.mode = KeyRule::Mode::Whole;
+            } else if (mode == "words") {
+                rule.mode = KeyRule::Mode::Words;
+            } else if (mode.startsWith("join:")) {
+                rule.mode = KeyRule::Mode::Join;
+                rule.joinTag = mode.mid(5).toInt(&ok);
+            } else {
+                ok = false;
+            }
+        }
+        if (ok && parts.size() == 5) {
+            const qsizetype eq = parts[4].indexOf('=');
+            rule.whenTag = parts[4].left(eq).toInt(&ok);
+            rule.whenValue = UpperCaseUtf8(parts[4].mid(eq + 1).toStdString());
+            ok = ok && eq > 0;
+        }
+        if (!ok || rule.tag <= 0) {
+            error = QString("%1:%2: expected \"prefix tag subfield mode [TAG=VALUE]\"")
+                        .arg(path)
+                        .arg(lineNumber);
+            return false;
+        }
+        rules.push_back(rule);
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, Posting>>
+InvertedFile::termsOf(int mfn, const TStringList &fields) const {
+    std::vector<std::pair<std::string, Posting>> out;
+    for (const KeyRule &rule : rules_) {
+        if (rule.whenTag != 0) {
+            const int at = fields.IndexOfObject(rule.whenTag);
+            if (at < 0 || UpperCaseUtf8(trimmed(fields[at])) != rule.whenValue)
+                continue;
+        }
+        int occurrence = 0;
+        for (const auto &field : fields) {
+            if (field.object != rule.tag)
+                continue;
+            ++occurrence;
+            std::string value = trimmed(valueOf(field.text, rule.subfield));
+            if (value.empty())
+                continue;
+            Posting posting{mfn, static_cast<std::uint16_t>(rule.tag),
+                            static_cast<std::uint16_t>(occurrence), 1};
+            if (rule.mode == KeyRule::Mode::Words) {
+                std::uint16_t position = 0;
+                for (const std::string &word : wordsOf(UpperCaseUtf8(value))) {
+                    posting.position = ++position;
+                    out.emplace_back(cutTerm(rule.prefix + word), posting);
+                }
+                continue;
+            }
+            if (rule.mode == KeyRule::Mode::Join) {
+                std::string other;
+                for (const auto &f : fields)
+                    if (f.object == rule.joinTag) {
+                        other = trimmed(f.text);
+                        break;
+                    }
+                value += "-" + other;
+            }
+            out.emplace_back(cutTerm(rule.prefix + UpperCaseUtf8(value)), posting);
+        }
+    }
+    return out;
+}
+
+void PostingList::insert(const Posting &posting) {
+    if (count_ == 0) {
+        first_ = posting;
+    } else if (posting < first_) {
+        rest_.insert(rest_.begin(), first_);
+        first_ = posting;
+    } else if (posting == first_) {
+        return;
+    } else if (rest_.empty() || rest_.back() < posting) {
+        rest_.push_back(posting);
+    } else {
+        const auto at = std::lower_bound(rest_.begin(), rest_.end(), posting);
+        if (*at == posting)
+            return;
+        rest_.insert(at, posting);
+    }
+    count_ = static_cast<std::uint32_t>(rest_.size() + 1);
+}
+
+void PostingList::removeMfn(int mfn) {
+    std::vector<Posting> all;
+    for (std::size_t i = 0; i < size(); ++i)
+        if ((*this)[i].mfn != mfn)
+            all.push_back((*this)[i]);
+    *this = PostingList();
+    for (const Posting &p : all)
+        insert(p);
+}
+
+std::string_view InvertedFile::keep(std::string_view term) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (blocks_.empty() || blockUsed_ + term.size() > kBlock) {
+        blocks_.push_back(std::make_unique<char[]>(kBlock));
+        blockUsed_ = 0;
+    }
+    char *at = blocks_.back().get() + blockUsed_;
+    std::copy(term.begin(), term.end(), at);
+    blockUsed_ += term.size();
+    return {at, term.size()};
+}
+
+void InvertedFile::addRecord(int mfn, const TStringList &fields) {
+    for (auto &[term, posting] : termsOf(mfn, fields)) {
+        auto it = terms_.find(std::string_view(term));
+        if (it == terms_.end())
+            it = terms_.emplace(keep(term), PostingList()).first;
+        it->second.insert(posting);
+    }
+}
+
+// The text of a term that goes stays in its block until the server ends.
+void InvertedFile::removeRecord(int mfn, const TStringList &fields) {
+    for (auto &[term, posting] : termsOf(mfn, fields)) {
+        auto it = terms_.find(std::string_view(term));
+        if (it == terms_.end())
+            continue;
+        it->second.removeMfn(mfn);
+        if (it->second.empty())
+            terms_.erase(it);
+    }
+}
+
+void InvertedFile::compact() {
+    for (auto &[term, list] : terms_)
+        list.shrink();
+}
+
+const PostingList *InvertedFile::postings(std::string_view term) const {
+    const auto it = terms_.find(term);
+    return it == terms_.end() ? nullptr : &it->second;
+}
+
+std::vector<Posting> InvertedFile::postingsWithPrefix(std::string_view start) const {
+    std::vector<Posting> out;
+    for (auto it = terms_.lower_bound(start);
+         it != terms_.end() && it->first.substr(0, start.size()) == start; ++it)
+        for (std::size_t i = 0; i < it->second.size(); ++i)
+            out.push_back(it->second[i]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace kvts

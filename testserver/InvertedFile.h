@@ -1,0 +1,106 @@
+// The inverted file of one database: the terms its key table makes from the
+// records, in byte order of their upper-case UTF-8 text, each with its postings.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvts {
+
+// One line of a key table: which field (and subfield) gives terms with which
+// prefix, and how its value becomes terms.
+struct KeyRule {
+    enum class Mode { Whole, Words, Join };
+    std::string prefix; // "T=", "DISC=", ...
+    int tag = 0;
+    char subfield = 0; // 0 the whole field, '*' the text before the first "^", else a code
+    Mode mode = Mode::Whole;
+    int joinTag = 0;       // Join: the value + "-" + the first value of this field
+    int whenTag = 0;       // when set, the rule applies to records whose first
+    std::string whenValue; // field whenTag is whenValue (upper case)
+};
+
+// Reads a key table: one rule a line, "prefix tag subfield mode [TAG=VALUE]",
+// "#" comments. The subfield is "-" for the whole field, "*" for the text
+// before the first "^", or a code; the mode is "whole", "words" or "join:TAG";
+// the optional condition limits the rule to records of one kind.
+bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error);
+
+struct Posting {
+    std::int32_t mfn = 0;
+    std::uint16_t tag = 0;
+    std::uint16_t occurrence = 0;
+    std::uint16_t position = 0;
+    friend bool operator<(const Posting &a, const Posting &b) {
+        if (a.mfn != b.mfn)
+            return a.mfn < b.mfn;
+        if (a.tag != b.tag)
+            return a.tag < b.tag;
+        if (a.occurrence != b.occurrence)
+            return a.occurrence < b.occurrence;
+        return a.position < b.position;
+    }
+    friend bool operator==(const Posting &a, const Posting &b) {
+        return a.mfn == b.mfn && a.tag == b.tag && a.occurrence == b.occurrence &&
+               a.position == b.position;
+    }
+};
+
+// The postings of one term in ascending order. The first is kept in place,
+// since most terms of a catalogue (titles, numbers) have one posting.
+class PostingList {
+public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const Posting &front() const { return first_; }
+    const Posting &operator[](std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+    void insert(const Posting &posting); // keeps the order, ignores a posting already there
+    void removeMfn(int mfn);
+    void shrink() { rest_.shrink_to_fit(); }
+
+private:
+    Posting first_{};
+    std::uint32_t count_ = 0;
+    std::vector<Posting> rest_;
+};
+
+// The longest term kept, in bytes; longer values are cut at a character boundary.
+constexpr std::size_t kMaxTermBytes = 255;
+
+class InvertedFile {
+public:
+    // Term texts live in blocks of the inverted file, not in the map's nodes.
+    using Terms = std::map<std::string_view, PostingList, std::less<>>;
+
+    void setRules(std::vector<KeyRule> rules) { rules_ = std::move(rules); }
+    const std::vector<KeyRule> &rules() const { return rules_; }
+
+    // The terms a record's fields (text, tag as object) give, with their postings.
+    std::vector<std::pair<std::string, Posting>> termsOf(int mfn, const TStringList &fields) const;
+    void addRecord(int mfn, const TStringList &fields);
+    void removeRecord(int mfn, const TStringList &fields);
+    // Gives back the spare room of the posting lists after a load.
+    void compact();
+
+    const Terms &terms() const { return terms_; }
+    const PostingList *postings(std::string_view term) const;
+    // Postings of every term that begins with the text (right truncation).
+    std::vector<Posting> postingsWithPrefix(std::string_view start) const;
+
+private:
+    std::string_view keep(std::string_view term);
+
+    std::vector<KeyRule> rules_;
+    Terms terms_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockUsed_ = 0;
+};
+
+} // namespace kvts

@@ -1,0 +1,180 @@
+#include "Search.h"
+
+#include "common/Codecs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <stdexcept>
+
+namespace kvts {
+
+namespace {
+
+// A found field occurrence; "(F)" compares them, the others only MFNs.
+struct Hit {
+    int mfn;
+    int tag;
+    int occurrence;
+    friend bool operator<(const Hit &a, const Hit &b) {
+        if (a.mfn != b.mfn)
+            return a.mfn < b.mfn;
+        if (a.tag != b.tag)
+            return a.tag < b.tag;
+        return a.occurrence < b.occurrence;
+    }
+    friend bool operator==(const Hit &a, const Hit &b) {
+        return a.mfn == b.mfn && a.tag == b.tag && a.occurrence == b.occurrence;
+    }
+};
+using Hits = std::vector<Hit>;
+
+struct SyntaxError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool hasMfn(const Hits &hits, int mfn) {
+    return std::binary_search(hits.begin(), hits.end(), Hit{mfn, 0, 0},
+                              [](const Hit &a, const Hit &b) { return a.mfn < b.mfn; });
+}
+
+Hits keepIf(const Hits &from, const Hits &other, bool wanted) {
+    Hits out;
+    for (const Hit &h : from)
+        if (hasMfn(other, h.mfn) == wanted)
+            out.push_back(h);
+    return out;
+}
+
+Hits unite(const Hits &a, const Hits &b) {
+    Hits out;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+class Parser {
+public:
+    Parser(const InvertedFile &index, const std::string &text) : index_(index), text_(text) {}
+
+    Hits parse() {
+        Hits hits = orLevel();
+        skipBlanks();
+        if (pos_ != text_.size())
+            throw SyntaxError("unexpected text");
+        return hits;
+    }
+
+private:
+    void skipBlanks() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
+            ++pos_;
+    }
+    bool atSameField() {
+        skipBlanks();
+        return text_.compare(pos_, 3, "(F)") == 0 || text_.compare(pos_, 3, "(f)") == 0;
+    }
+    bool take(char c) {
+        skipBlanks();
+        if (pos_ < text_.size() && text_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+    Hits orLevel() {
+        Hits hits = andLevel();
+        while (take('+'))
+            hits = unite(hits, andLevel());
+        return hits;
+    }
+    Hits andLevel() {
+        Hits hits = fieldLevel();
+        for (;;) {
+            if (take('*')) {
+                const Hits right = fieldLevel();
+                hits = unite(keepIf(hits, right, true), keepIf(right, hits, true));
+            } else if (take('^')) {
+                hits = keepIf(hits, fieldLevel(), false);
+            } else {
+                return hits;
+            }
+        }
+    }
+    Hits fieldLevel() {
+        Hits hits = primary();
+        while (atSameField()) {
+            pos_ += 3;
+            const Hits right = primary();
+            Hits both;
+            std::set_intersection(hits.begin(), hits.end(), right.begin(), right.end(),
+                                  std::back_inserter(both));
+            hits = std::move(both);
+        }
+        return hits;
+    }
+    Hits primary() {
+        skipBlanks();
+        if (pos_ >= text_.size())
+            throw SyntaxError("missing term");
+        if (text_[pos_] == '(' && !atSameField()) {
+            ++pos_;
+            Hits hits = orLevel();
+            if (!take(')'))
+                throw SyntaxError("missing )");
+            return hits;
+        }
+        std::string term;
+        if (text_[pos_] == '"') {
+            const std::size_t end = text_.find('"', pos_ + 1);
+            if (end == std::string::npos)
+                throw SyntaxError("missing closing quote");
+            term = text_.substr(pos_ + 1, end - pos_ - 1);
+            pos_ = end + 1;
+        } else {
+            const std::size_t end = text_.find_first_of(" \t+*^()\"", pos_);
+            term = text_.substr(pos_, end == std::string::npos ? std::string::npos : end - pos_);
+            pos_ = end == std::string::npos ? text_.size() : end;
+        }
+        if (term.empty())
+            throw SyntaxError("empty term");
+        return lookUp(UpperCaseUtf8(term));
+    }
+    Hits lookUp(const std::string &term) const {
+        std::vector<Posting> found;
+        if (term.back() == '$') {
+            found = index_.postingsWithPrefix(std::string_view(term).substr(0, term.size() - 1));
+        } else if (const PostingList *postings = index_.postings(term)) {
+            for (std::size_t i = 0; i < postings->size(); ++i)
+                found.push_back((*postings)[i]);
+        }
+        Hits hits;
+        hits.reserve(found.size());
+        for (const Posting &p : found)
+            hits.push_back({p.mfn, p.tag, p.occurrence});
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+        return hits;
+    }
+
+    const InvertedFile &index_;
+    const std::string &text_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace
+
+int runSearch(const InvertedFile &index, const std::string &expression, std::vector<int> &mfns) {
+    mfns.clear();
+    Hits hits;
+    try {
+        hits = Parser(index, expression).parse();
+    } catch (const SyntaxError &) {
+        return kRcSearchSyntax;
+    }
+    for (const Hit &h : hits)
+        if (mfns.empty() || mfns.back() != h.mfn)
+            mfns.push_back(h.mfn);
+    return 0;
+}
+
+} // namespace kvts

@@ -1,0 +1,690 @@
+#include "ServerCore.h"
+
+#include "RecordFormat.h"
+#include "Search.h"
+#include "common/Codecs.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace kvts {
+
+namespace {
+
+constexpr int kGuidObject = 2147483647;
+constexpr int kDefaultTermCount = 100;
+
+std::string encodeLineBreaks(std::string text) {
+    for (char &c : text)
+        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+    return text;
+}
+
+std::string decodeLineBreaks(std::string text) {
+    for (char &c : text)
+        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
+    return text;
+}
+
+// "number#text": the number (0 when it is none) and the text after the first "#".
+int splitAtHash(const std::string &line, std::string &text) {
+    const auto hash = line.find('#');
+    if (hash == std::string::npos) {
+        text.clear();
+        return StrToIntOrZero(line);
+    }
+    text = line.substr(hash + 1);
+    return StrToIntOrZero(std::string_view(line).substr(0, hash));
+}
+
+std::string postingText(const Posting &p) {
+    return std::to_string(p.mfn) + "#" + std::to_string(p.tag) + "#" +
+           std::to_string(p.occurrence) + "#" + std::to_string(p.position);
+}
+
+std::string upperDatabase(const std::string &name) {
+    return asciiUpperCase(name);
+}
+
+std::string shorten(const std::string &text, std::size_t max = 60) {
+    return text.size() <= max ? text : text.substr(0, max) + "...";
+}
+
+TStringList readLines(const QString &path) {
+    TStringList lines;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        lines.SetText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    }
+    return lines;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QByteArray urlDecode(const std::string &text) {
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            bool ok = false;
+            const int byte = QByteArray::fromStdString(text.substr(i + 1, 2)).toInt(&ok, 16);
+            if (ok) {
+                out.append(static_cast<char>(byte));
+                i += 2;
+                continue;
+            }
+        }
+        out.append(text[i]);
+    }
+    return out;
+}
+
+// "path.database.name"; the name keeps its own dots.
+bool splitReference(const std::string &reference, std::string &path, std::string &database,
+                    std::string &name) {
+    const auto first = reference.find('.');
+    if (first == std::string::npos)
+        return false;
+    const auto second = reference.find('.', first + 1);
+    if (second == std::string::npos)
+        return false;
+    path = reference.substr(0, first);
+    database = reference.substr(first + 1, second - first - 1);
+    name = reference.substr(second + 1);
+    return true;
+}
+
+} // namespace
+
+std::string joinAsWireLine(const TStringList &lines) {
+    return encodeLineBreaks(lines.Join("\r\n"));
+}
+
+ServerCore::ServerCore() = default;
+ServerCore::~ServerCore() = default;
+
+bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) {
+    dataFolder_ = dataFolder;
+    writable_ = writable;
+    users_.clear();
+    sessions_.clear();
+    databases_.clear();
+
+    const QString usersFile = dataFolder + "/server/users.txt";
+    const TStringList userLines = readLines(usersFile);
+    for (const auto &item : userLines) {
+        if (item.text.empty() || item.text.front() == '#')
+            continue;
+        TStringList parts;
+        parts.SetDelimited(item.text, ';');
+        if (parts.Count() != 4) {
+            error = usersFile + ": expected \"name;salt;sha256;workstations\"";
+            return false;
+        }
+        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], parts[2], parts[3]};
+        users_[user.name] = user;
+    }
+    if (users_.empty()) {
+        error = "no users in " + usersFile;
+        return false;
+    }
+
+    const QDir databases(dataFolder + "/databases");
+    for (const QString &entry : databases.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString keys = databases.filePath(entry + "/index.keys");
+        if (!QFileInfo::exists(keys))
+            continue;
+        auto db = std::make_unique<Database>();
+        const std::string name = upperDatabase(entry.toStdString());
+        if (!db->load(name, dataFolder + "/records/" + entry + ".txt", keys, error))
+            return false;
+        databases_[name] = std::move(db);
+    }
+    files_ = std::make_unique<ServerFiles>(
+        dataFolder + "/system", dataFolder + "/databases",
+        [this](const std::string &name) { return databaseFolder(name); });
+    return true;
+}
+
+QString ServerCore::databaseFolder(const std::string &name) const {
+    if (!databases_.count(upperDatabase(name)))
+        return {};
+    const QDir databases(dataFolder_ + "/databases");
+    for (const QString &entry : databases.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (upperDatabase(entry.toStdString()) == upperDatabase(name))
+            return databases.filePath(entry);
+    return {};
+}
+
+Database *ServerCore::database(const std::string &name) {
+    const auto it = databases_.find(upperDatabase(name));
+    return it == databases_.end() ? nullptr : it->second.get();
+}
+
+void ServerCore::flush() {
+    if (!writable_)
+        return;
+    QDir().mkpath(dataFolder_ + "/records");
+    for (auto &[name, db] : databases_)
+        if (db->dirty())
+            db->save();
+}
+
+const ServerCore::User *ServerCore::findUser(const std::string &name) const {
+    const auto it = users_.find(asciiUpperCase(UpperCaseUtf8(AnsiToUtf8Text(name))));
+    return it == users_.end() ? nullptr : &it->second;
+}
+
+bool ServerCore::checkPassword(const User &user, const std::string &password) const {
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(user.salt + AnsiToUtf8Text(password)),
+                                 QCryptographicHash::Sha256);
+    return digest.toHex().toStdString() == asciiUpperCase(user.hash) ||
+           digest.toHex().toStdString() == user.hash;
+}
+
+QString ServerCore::iniPath(const std::string &user, bool forWriting) const {
+    const QString own = dataFolder_ + "/server/ini/" + QString::fromStdString(user) + ".ini";
+    if (forWriting || QFileInfo::exists(own))
+        return own;
+    return dataFolder_ + "/server/ini/default.ini";
+}
+
+Reply ServerCore::handle(const Request &request) {
+    Reply reply;
+    const std::string &command = request.command;
+    // The log shows the parameters, cut short; passwords and file contents never.
+    std::string params;
+    for (int i = 0; i < request.params.Count(); ++i) {
+        std::string p = request.params[i];
+        if (command == "A" && i == 1)
+            p = "***";
+        else if (command == "D" && i == 3)
+            p = "<record>";
+        else if (command == "L" && p.find('&') != std::string::npos)
+            p = p.substr(0, p.find('&', p.find('&') + 1)) + "&<content>";
+        params += (i ? " | " : "") + shorten(p);
+    }
+    reply.logText = command + " " + params;
+
+    if (command == "4") {
+        reply.silent = true;
+        reply.note = "stop request for query " + request.queryNumber;
+        return reply;
+    }
+    if (command == "A") {
+        login(request, reply);
+        return reply;
+    }
+    const auto session = sessions_.find(request.clientId);
+    const User *user = findUser(request.userName);
+    if (session == sessions_.end() || user == nullptr || session->second != user->name ||
+        !checkPassword(*user, request.password)) {
+        reply.lines.Append(std::to_string(kRcNotLoggedIn));
+        reply.returnCode = kRcNotLoggedIn;
+        reply.note = "not logged in";
+        return reply;
+    }
+
+    if (command == "B")
+        logout(request, reply);
+    else if (command == "N")
+        reply.lines.Append("0");
+    else if (command == "8")
+        saveIni(request, reply);
+    else if (command == "O")
+        maxMfn(request, reply);
+    else if (command == "C")
+        readRecord(request, reply);
+    else if (command == "D")
+        writeRecord(request, reply);
+    else if (command == "H" || command == "P")
+        terms(request, reply, command == "P");
+    else if (command == "I")
+        postings(request, reply);
+    else if (command == "K")
+        search(request, reply);
+    else if (command == "L")
+        readFiles(request, reply);
+    else if (command == "!")
+        listFiles(request, reply);
+    else {
+        reply.lines.Append(std::to_string(kRcUnsupported));
+        reply.note = "unsupported";
+    }
+    if (reply.lines.Count() > 0 && command != "L" && command != "!")
+        reply.returnCode = StrToIntOrZero(reply.lines[0]);
+    return reply;
+}
+
+void ServerCore::login(const Request &request, Reply &reply) {
+    const User *user = findUser(request.param(0));
+    int rc = 0;
+    if (user == nullptr || !checkPassword(*user, request.param(1)))
+        rc = kRcLoginRefused;
+    else if (user->workstations.find(request.workstation) == std::string::npos ||
+             request.workstation.empty())
+        rc = kRcWorkstationRefused;
+    reply.returnCode = rc;
+    reply.lines.Append(std::to_string(rc));
+    if (rc != 0)
+        return;
+    sessions_[request.clientId] = user->name;
+    // The line after the return code is dropped by the workstation.
+    reply.lines.Append("KVORN test server");
+    for (const auto &item : readLines(iniPath(user->name, false)))
+        reply.lines.Append(Utf8ToAnsiText(item.text));
+}
+
+void ServerCore::logout(const Request &request, Reply &reply) {
+    for (auto &[name, db] : databases_)
+        db->unlockAll(request.clientId);
+    sessions_.erase(request.clientId);
+    reply.lines.Append("0");
+}
+
+void ServerCore::saveIni(const Request &request, Reply &reply) {
+    const std::string user = sessions_[request.clientId];
+    IniText stored;
+    stored.setLines(readLines(iniPath(user, false)));
+    TStringList sent;
+    for (const auto &item : request.params)
+        sent.Append(AnsiToUtf8Text(item.text));
+    IniText changes;
+    changes.setLines(sent);
+    stored.merge(changes);
+    if (writable_) {
+        const std::string text = stored.lines().Text();
+        if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(text))) {
+            reply.lines.Append(std::to_string(kRcWriteFailed));
+            return;
+        }
+    }
+    reply.lines.Append("0");
+}
+
+void ServerCore::maxMfn(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    reply.lines.Append(std::to_string(db ? db->nextMfn() : kRcUnknownDatabase));
+}
+
+void ServerCore::readRecord(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    if (db == nullptr) {
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+        return;
+    }
+    const int mfn = StrToIntOrZero(request.param(1));
+    const StoredRecord *record = nullptr;
+    const int rc = db->read(mfn, request.param(2) == "1", request.clientId, record);
+    reply.lines.Append(std::to_string(rc));
+    if (record == nullptr)
+        return;
+    reply.lines.Append(std::to_string(mfn) + "#" + std::to_string(db->statusOf(mfn)));
+    reply.lines.Append("0#" + std::to_string(record->version));
+    reply.lines.Append(std::to_string(kGuidObject) + "#" + record->guidText());
+    for (const auto &field : record->fields())
+        reply.lines.Append(std::to_string(field.object) + "#" + field.text);
+}
+
+void ServerCore::writeRecord(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    if (db == nullptr) {
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+        return;
+    }
+    const bool lock = request.param(1) == "1";
+    const bool actualize = request.param(2) == "1";
+    TStringList lines;
+    lines.SetText(decodeLineBreaks(request.param(3)));
+    if (lines.Count() < 1 || lines[0].find('#') == std::string::npos) {
+        reply.lines.Append(std::to_string(kRcBadParameters));
+        return;
+    }
+    std::string text;
+    const int mfn = splitAtHash(lines[0], text);
+    const int status = StrToIntOrZero(text);
+    int version = 0;
+    bool haveVersion = false;
+    std::string guid;
+    TStringList fields;
+    for (int i = 1; i < lines.Count(); ++i) {
+        const int object = splitAtHash(lines[i], text);
+        if (object == 0 && !haveVersion) {
+            version = StrToIntOrZero(text);
+            haveVersion = true;
+        } else if (object == kGuidObject) {
+            guid = text;
+        } else if (object > 0) {
+            fields.AddObject(text, object);
+        }
+    }
+    reply.note = "MFN " + std::to_string(mfn);
+    const int rc = db->write(mfn, status, version, guid, fields, lock, actualize, request.clientId);
+    reply.lines.Append(std::to_string(rc));
+    const int shown = rc > 0 ? rc : mfn;
+    const StoredRecord *stored = db->record(shown);
+    if (rc > 0 || rc == kRcVersionMismatch) {
+        reply.lines.Append(std::to_string(rc) + "#" + std::to_string(db->statusOf(shown)));
+        if ((actualize || rc == kRcVersionMismatch) && stored != nullptr) {
+            TStringList copy;
+            copy.Append("0#" + std::to_string(stored->version));
+            copy.Append(std::to_string(kGuidObject) + "#" + stored->guidText());
+            for (const auto &field : stored->fields())
+                copy.Append(std::to_string(field.object) + "#" + field.text);
+            reply.lines.Append(encodeLineBreaks(copy.Text()));
+        }
+    }
+}
+
+void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
+    Database *db = database(request.param(0));
+    if (db == nullptr) {
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+        return;
+    }
+    const std::string start = UpperCaseUtf8(request.param(1));
+    int count = StrToIntOrZero(request.param(2));
+    if (count <= 0)
+        count = kDefaultTermCount;
+    const std::string format = request.param(3);
+    const auto &terms = db->index().terms();
+    TStringList out;
+    auto addTerm = [&](std::string_view view, const PostingList &postings) {
+        const std::string term(view);
+        std::string line = std::to_string(postings.size()) + "#";
+        if (format.empty()) {
+            out.Append(line + term);
+            return true;
+        }
+        TStringList parts;
+        parts.Append(postingText(postings.front()));
+        parts.Append(term);
+        if (format != "*") {
+            TStringList formatted;
+            const int mfn = postings.front().mfn;
+            const StoredRecord *record = db->record(mfn);
+            if (record == nullptr ||
+                formatRecord(db->name(), format, mfn, *record, formatted, reply.note) != 0)
+                return false;
+            parts.AddStrings(formatted);
+        }
+        out.Append(line + joinAsWireLine(parts));
+        return true;
+    };
+    if (!backward) {
+        for (auto it = terms.lower_bound(start); it != terms.end() && out.Count() < count; ++it)
+            if (!addTerm(it->first, it->second))
+                break;
+    } else {
+        for (auto it = terms.upper_bound(start); it != terms.begin() && out.Count() < count;) {
+            --it;
+            if (!addTerm(it->first, it->second))
+                break;
+        }
+    }
+    if (!reply.note.empty()) {
+        reply.lines.Append(std::to_string(kRcUnsupported));
+        return;
+    }
+    reply.lines.Append("0");
+    reply.lines.AddStrings(out);
+}
+
+void ServerCore::postings(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    if (db == nullptr) {
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+        return;
+    }
+    const int count = StrToIntOrZero(request.param(1));
+    const int first = std::max(1, StrToIntOrZero(request.param(2)));
+    const std::string format = request.param(3);
+    if (request.params.Count() < 5) {
+        reply.lines.Append(std::to_string(kRcBadParameters));
+        return;
+    }
+    const InvertedFile &index = db->index();
+    // Count and first 0 without a format: the number of postings of every term sent.
+    if (format.empty() && request.param(1) == "0" && request.param(2) == "0") {
+        reply.lines.Append("0");
+        for (int i = 4; i < request.params.Count(); ++i) {
+            const auto *found = index.postings(UpperCaseUtf8(request.params[i]));
+            reply.lines.Append(found ? std::to_string(found->size()) + "#" +
+                                           postingText(found->front())
+                                     : std::string("0#"));
+        }
+        return;
+    }
+    const auto *found = index.postings(UpperCaseUtf8(request.param(4)));
+    TStringList out;
+    if (found != nullptr) {
+        const std::size_t begin = static_cast<std::size_t>(first - 1);
+        const std::size_t end =
+            count <= 0 ? found->size()
+                       : std::min(found->size(), begin + static_cast<std::size_t>(count));
+        for (std::size_t i = begin; i < end; ++i) {
+            const Posting &p = (*found)[i];
+            std::string line = postingText(p);
+            if (!format.empty()) {
+                TStringList formatted;
+                const StoredRecord *record = db->record(p.mfn);
+                if (record == nullptr ||
+                    formatRecord(db->name(), format, p.mfn, *record, formatted, reply.note) != 0) {
+                    reply.lines.Append(std::to_string(kRcUnsupported));
+                    return;
+                }
+                line += "#" + joinAsWireLine(formatted);
+            }
+            out.Append(std::move(line));
+        }
+    }
+    reply.lines.Append("0");
+    reply.lines.AddStrings(out);
+}
+
+void ServerCore::search(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    if (db == nullptr) {
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+        return;
+    }
+    if (!request.param(7).empty()) {
+        reply.note = "unsupported sequential search";
+        reply.lines.Append(std::to_string(kRcUnsupported));
+        return;
+    }
+    std::vector<int> mfns;
+    const int rc = runSearch(db->index(), request.param(1), mfns);
+    if (rc != 0) {
+        reply.lines.Append(std::to_string(rc));
+        return;
+    }
+    const int minMfn = StrToIntOrZero(request.param(5));
+    const int maxMfn = StrToIntOrZero(request.param(6));
+    if (minMfn > 0 || maxMfn > 0)
+        mfns.erase(std::remove_if(mfns.begin(), mfns.end(),
+                                  [&](int m) {
+                                      return (minMfn > 0 && m < minMfn) ||
+                                             (maxMfn > 0 && m > maxMfn);
+                                  }),
+                   mfns.end());
+    const int count = StrToIntOrZero(request.param(2));
+    const int first = StrToIntOrZero(request.param(3));
+    const std::string format = request.param(4);
+    TStringList out;
+    out.Append("0");
+    out.Append(std::to_string(mfns.size()));
+    if (first >= 1) {
+        const std::size_t begin = static_cast<std::size_t>(first - 1);
+        const std::size_t end =
+            count <= 0 ? mfns.size()
+                       : std::min(mfns.size(), begin + static_cast<std::size_t>(count));
+        out.Reserve(static_cast<int>(end > begin ? end - begin + 2 : 2));
+        TStringList formatted;
+        for (std::size_t i = begin; i < end; ++i) {
+            const int mfn = mfns[i];
+            if (format.empty()) {
+                out.Append(std::to_string(mfn));
+                continue;
+            }
+            if (formatRecord(db->name(), format, mfn, *db->record(mfn), formatted, reply.note) !=
+                0) {
+                reply.lines.Append(std::to_string(kRcUnsupported));
+                return;
+            }
+            out.Append(std::to_string(mfn) + "#" + joinAsWireLine(formatted));
+        }
+    }
+    reply.lines = std::move(out);
+}
+
+void ServerCore::readFiles(const Request &request, Reply &reply) {
+    if (request.params.Count() == 0) {
+        reply.lines.Append(std::to_string(kRcBadParameters));
+        return;
+    }
+    for (const auto &item : request.params) {
+        std::string path, db, name;
+        if (splitReference(item.text, path, db, name) && !name.empty() && name.front() == '@') {
+            readBinaryFile(item.text, reply);
+            return;
+        }
+    }
+    for (const auto &item : request.params) {
+        std::string path, db, name;
+        if (splitReference(item.text, path, db, name) && !name.empty() && name.front() == '&')
+            reply.lines.Append(writeFile(item.text));
+        else
+            reply.lines.Append(readTextFile(item.text));
+    }
+}
+
+std::string ServerCore::readTextFile(const std::string &reference) {
+    std::string pathCode, db, name;
+    if (!splitReference(reference, pathCode, db, name))
+        return std::to_string(kRcBadParameters);
+    QString folder, path;
+    const int rc = files_->folderOf(pathCode, db, folder);
+    if (rc == kRcUnknownDatabase)
+        return {};
+    if (rc != 0)
+        return std::to_string(rc);
+    if (const int r = files_->resolve(folder, name, path); r != 0)
+        return std::to_string(r);
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return encodeLineBreaks(ServerFiles::toWire(file.readAll()));
+}
+
+void ServerCore::readBinaryFile(const std::string &reference, Reply &reply) {
+    std::string pathCode, db, name;
+    splitReference(reference, pathCode, db, name);
+    name.erase(0, 1);
+    QString folder, path;
+    int rc = files_->folderOf(pathCode, db, folder);
+    if (rc == 0)
+        rc = files_->resolve(folder, name, path);
+    if (rc == kRcUnknownDatabase)
+        rc = 0;
+    if (rc == kRcUnsupported)
+        reply.note = "unsupported path code " + pathCode;
+    reply.lines.Append(std::to_string(rc));
+    QFile file(path);
+    if (rc == 0 && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+        reply.binary = file.readAll();
+        reply.hasBinary = true;
+    }
+}
+
+std::string ServerCore::writeFile(const std::string &reference) {
+    std::string pathCode, db, name;
+    splitReference(reference, pathCode, db, name);
+    // "&name&text" writes a text; "&name&&&&&bytes" uploads bytes (URL-encoded).
+    const auto nameEnd = name.find('&', 1);
+    if (nameEnd == std::string::npos)
+        return std::to_string(kRcBadParameters);
+    const std::string fileName = name.substr(1, nameEnd - 1);
+    const std::string rest = name.substr(nameEnd + 1);
+    QString folder, path;
+    if (const int rc = files_->folderOf(pathCode, db, folder); rc != 0)
+        return std::to_string(rc);
+    if (const int rc = files_->resolve(folder, fileName, path); rc != 0)
+        return std::to_string(rc);
+    if (!writable_)
+        return std::to_string(kRcWriteFailed);
+    if (path.endsWith('/'))
+        return QDir().mkpath(path) ? "0" : std::to_string(kRcWriteFailed);
+    const QByteArray bytes = rest.rfind("&&&&", 0) == 0
+                                 ? urlDecode(rest.substr(4))
+                                 : ServerFiles::fromWire(decodeLineBreaks(rest));
+    return writeBytes(path, bytes) ? "0" : std::to_string(kRcWriteFailed);
+}
+
+void ServerCore::listFiles(const Request &request, Reply &reply) {
+    QStringList seen;
+    for (const auto &item : request.params) {
+        const std::string &line = item.text;
+        std::string pathCode, folderName, db, mask;
+        const auto quote = line.find('"');
+        std::string rest;
+        if (quote != std::string::npos && quote < line.find('.')) {
+            const auto close = line.find('"', quote + 1);
+            if (close == std::string::npos || close + 1 >= line.size() || line[close + 1] != '.') {
+                reply.lines.Append(std::to_string(kRcBadParameters));
+                continue;
+            }
+            pathCode = line.substr(0, quote);
+            folderName = line.substr(quote + 1, close - quote - 1);
+            rest = line.substr(close + 2);
+        } else {
+            const auto dot = line.find('.');
+            pathCode = line.substr(0, dot);
+            rest = dot == std::string::npos ? std::string() : line.substr(dot + 1);
+        }
+        const auto dot = rest.find('.');
+        if (dot == std::string::npos) {
+            reply.lines.Append(std::to_string(kRcBadParameters));
+            continue;
+        }
+        db = rest.substr(0, dot);
+        mask = rest.substr(dot + 1);
+        while (!folderName.empty() && (folderName.front() == '\\' || folderName.front() == '/'))
+            folderName.erase(0, 1);
+        QString folder;
+        int rc = files_->folderOf(pathCode, db, folder);
+        if (rc == 0 && !folderName.empty()) {
+            if (folderName.back() != '\\')
+                folderName += '\\';
+            rc = files_->resolve(folder, folderName, folder);
+        }
+        if (rc == kRcUnknownDatabase) {
+            reply.lines.Append(std::string());
+            continue;
+        }
+        if (rc != 0) {
+            reply.lines.Append(std::to_string(rc));
+            continue;
+        }
+        TStringList names;
+        for (const QString &entry : files_->list(folder, {utf8ToWide(AnsiToUtf8Text(mask))})) {
+            if (seen.contains(entry, Qt::CaseInsensitive))
+                continue;
+            seen << entry;
+            names.Append(WideToAnsi(entry));
+        }
+        reply.lines.Append(encodeLineBreaks(names.Join("\r\n")));
+    }
+}
+
+} // namespace kvts

@@ -1,0 +1,90 @@
+// What the test server does with one request: users and sessions, the
+// workstation ini, the databases with their records and dictionaries, and the
+// server files. Networking and logging live in TestServer.
+#pragma once
+
+#include "Database.h"
+#include "Ini.h"
+#include "ServerFiles.h"
+#include "Wire.h"
+#include "common/StringList.h"
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace kvts {
+
+// Return codes of the login and the session.
+constexpr int kRcLoginRefused = -3333;       // unknown user or wrong password
+constexpr int kRcWorkstationRefused = -3336; // the user may not use this workstation
+constexpr int kRcNotLoggedIn = -1006;
+
+struct Reply {
+    TStringList lines; // the answer after its ten header lines
+    QByteArray binary; // the binary part, when hasBinary
+    bool hasBinary = false;
+    bool silent = false; // no answer at all (stop packets)
+    int returnCode = 0;  // for the log
+    std::string logText; // command and parameters, password masked
+    std::string note;    // "unsupported" and the like, for the log
+};
+
+class ServerCore {
+public:
+    ServerCore();
+    ~ServerCore();
+
+    // Loads the data folder: server/users.txt, server/ini/, system/ (path code 0),
+    // databases/ (path code 1) with one folder per database (path code 10) holding
+    // its key table "index.keys", and records/<DB>.txt.
+    bool open(const QString &dataFolder, bool writable, QString &error);
+    Reply handle(const Request &request);
+    // Writes changed databases back when the folder is writable.
+    void flush();
+
+    Database *database(const std::string &name);
+    const QString &dataFolder() const { return dataFolder_; }
+
+private:
+    struct User {
+        std::string name; // upper case
+        std::string salt;
+        std::string hash; // SHA-256 of salt + password, hexadecimal
+        std::string workstations;
+    };
+
+    bool checkPassword(const User &user, const std::string &password) const;
+    const User *findUser(const std::string &name) const;
+    QString iniPath(const std::string &user, bool forWriting) const;
+    QString databaseFolder(const std::string &name) const;
+
+    void login(const Request &request, Reply &reply);
+    void logout(const Request &request, Reply &reply);
+    void saveIni(const Request &request, Reply &reply);
+    void maxMfn(const Request &request, Reply &reply);
+    void readRecord(const Request &request, Reply &reply);
+    void writeRecord(const Request &request, Reply &reply);
+    void terms(const Request &request, Reply &reply, bool backward);
+    void postings(const Request &request, Reply &reply);
+    void search(const Request &request, Reply &reply);
+    void readFiles(const Request &request, Reply &reply);
+    void listFiles(const Request &request, Reply &reply);
+    std::string readTextFile(const std::string &reference);
+    void readBinaryFile(const std::string &reference, Reply &reply);
+    std::string writeFile(const std::string &reference);
+
+    QString dataFolder_;
+    bool writable_ = false;
+    std::map<std::string, User> users_;
+    std::map<std::string, std::string> sessions_; // client id -> user
+    std::map<std::string, std::unique_ptr<Database>> databases_;
+    std::unique_ptr<ServerFiles> files_;
+};
+
+// A hit or term text of several lines as one wire line (CR LF between lines).
+std::string joinAsWireLine(const TStringList &lines);
+
+} // namespace kvts

@@ -1,0 +1,56 @@
+// The test server's network side: a TCP port that takes length-prefixed
+// requests and an optional HTTP tunnel port, one answer per connection, on the
+// Qt event loop of the calling thread. Every request is logged as one line.
+#pragma once
+
+#include "ServerCore.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kvts {
+
+class TestServer : public QObject {
+    Q_OBJECT
+public:
+    explicit TestServer(QObject *parent = nullptr);
+    ~TestServer() override;
+
+    // Opens the data folder. The bundled sample folder (it holds the file
+    // "BUNDLED-SAMPLE") and a folder that is not writable are never changed: the
+    // first is copied into a temporary folder, the second is served from memory.
+    bool open(const QString &dataFolder, QString &error);
+    // Listens on 127.0.0.1 (port 0 picks a free one); tunnelPort -1 means none.
+    bool listen(quint16 port, int tunnelPort, QString &error);
+    void setLogFile(const QString &path);
+
+    quint16 port() const;
+    quint16 tunnelPort() const;
+    ServerCore &core() { return core_; }
+    const QString &workFolder() const { return workFolder_; }
+    void log(const QString &line);
+
+private:
+    void accept(QTcpServer *server, bool tunnel);
+    void serve(QTcpSocket *socket, bool tunnel);
+
+    ServerCore core_;
+    QString workFolder_;
+    std::unique_ptr<QTemporaryDir> copy_;
+    QTcpServer *tcp_ = nullptr;
+    QTcpServer *tunnel_ = nullptr;
+    QFile logFile_;
+    QTimer flushTimer_;
+};
+
+// Copies a folder tree; false when anything could not be copied.
+bool copyFolder(const QString &from, const QString &to);
+
+} // namespace kvts

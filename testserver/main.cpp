@@ -1,0 +1,45 @@
+// kvorn-testserver: serves a data folder to the workstation on loopback.
+#include "testserver/TestServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("kvorn-testserver");
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The workstation's test server (loopback only).");
+    parser.addHelpOption();
+    parser.addPositionalArgument("data-folder", "The data folder to serve.");
+    parser.addOption({{"p", "port"}, "TCP port (default 6666).", "port", "6666"});
+    parser.addOption({{"t", "tunnel-port"}, "Port of the HTTP tunnel (none by default).", "port"});
+    parser.addOption({{"l", "log"}, "Log file (default: standard output).", "file"});
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    kvts::TestServer server;
+    if (parser.isSet("log"))
+        server.setLogFile(parser.value("log"));
+    QString error;
+    bool ok = false;
+    const int port = parser.value("port").toInt(&ok);
+    int tunnel = -1;
+    if (ok && parser.isSet("tunnel-port"))
+        tunnel = parser.value("tunnel-port").toInt(&ok);
+    if (!ok || port < 0 || port > 65535 || tunnel > 65535) {
+        std::fprintf(stderr, "bad port\n");
+        return 2;
+    }
+    if (!server.open(parser.positionalArguments().first(), error) ||
+        !server.listen(static_cast<quint16>(port), tunnel, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    // Ctrl+C and SIGTERM end the event loop, so that changes are written back.
+    for (int sig : {SIGINT, SIGTERM})
+        std::signal(sig, [](int) { QCoreApplication::quit(); });
+    return app.exec();
+}
