@@ -5,6 +5,8 @@
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "format/ExecProgram.h"
+#include "format/FormatBackends.h"
+#include "server/ServerFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -265,6 +267,27 @@ TEST(FormatGlobals, VariablesMirrorIntoTheRecordAndSurviveRuns) {
     RebuildGlobalVariables(); // from the variable list: 1 holds "g1\r\ng2", 5 is unset
     EXPECT_EQ(FormatRecordLocal(record, "IBIS", "G1+|,|,G5", lines), 0);
     EXPECT_EQ(lines.Text(), "g1,g2\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormatBackends, FormatFilesComeFromTheClientFileCache) {
+    resetFormatterForTest();
+    UseServerForFormats();
+    TStringList file;
+    file.SetText("'cached '/* comment\r\nV10+|,|");
+    ClearServerFileCache();
+    FileCache().PutText(TServerFileCache::Key(ServerFileReference("10", "IBIS", "brief.pft")),
+                        file);
+    const TStringList record = formatFixtureRecord();
+    TStringList lines;
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "brief", lines), 0);
+    EXPECT_EQ(lines.Text(), "cached first,second,third\r\n");
+    ClearServerFileCache();
+    Formatter().server = nullptr;
+    Formatter().files = nullptr;
 }
 
 } // namespace
