@@ -140,7 +140,7 @@ std::string ExpandFormatIncludes(const std::string &database, const std::string 
 int RunFormat(const TStringList &record, const std::string &database, const std::string &formatName,
               const TFormatValueLists *second, std::size_t outputSize, std::string &output,
               const std::string &formatText) {
-    TFormatRun run(record, database, formatText, outputSize);
+    TFormatRun run(record, database, formatText, outputSize, second);
     int code;
     try {
         code = run.Run();
