@@ -96,8 +96,10 @@ int handOver(const TStringList &record, const std::string &database, const std::
     output.clear();
     const std::string format = formatName.empty() ? "!" + formatText : "@" + formatName;
     FormatServer *server = Formatter().server;
+    // Without a server (the test server runs formats itself) the run ends with
+    // the hand-over signal and no output.
     if (server == nullptr)
-        return 2;
+        return kFmtNeedsServer;
     TStringList answer;
     int result;
     if (second == nullptr || second->empty()) {

@@ -117,7 +117,8 @@ TEST_F(FormatRunner, HandOverAnswers) {
     EXPECT_EQ(lines.Count(), 0);
 
     Formatter().server = nullptr;
-    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "REF(5,V10)", lines), 2);
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "'a'REF(5,V10)", lines), kFmtNeedsServer);
+    EXPECT_EQ(lines.Count(), 0);
 }
 
 TEST_F(FormatRunner, HandOverWithSecondValueList) {
