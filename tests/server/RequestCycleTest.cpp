@@ -114,7 +114,7 @@ TEST_F(RequestCycle, GoodAnswerThroughTheGate) {
 TEST_F(RequestCycle, BuilderDuringRequestGetsSevenAndChangesNothing) {
     peer.push([](const PeerRequest &r) {
         PeerReply reply = goodReply(r, {"0", "first"});
-        reply.delayMs = 300;
+        reply.delayMs = 600;
         return reply;
     });
     // The keep-alive fires during the request too, and must send nothing.
@@ -372,7 +372,7 @@ TEST_F(RequestCycle, AnswerAfterFirstPress) {
     // After one press the request goes on; its answer comes back after "No".
     peer.push([](const PeerRequest &r) {
         PeerReply reply = goodReply(r, {"0", "late"});
-        reply.delayMs = 300;
+        reply.delayMs = 600;
         return reply;
     });
     msgbox::setNextAnswer(msgbox::No);
@@ -385,7 +385,7 @@ TEST_F(RequestCycle, AnswerAfterFirstPress) {
     msgbox::resetForTest();
     peer.push([](const PeerRequest &r) {
         PeerReply reply = noEcho(r);
-        reply.delayMs = 300;
+        reply.delayMs = 600;
         return reply;
     });
     msgbox::setNextAnswer(msgbox::Yes);
