@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -406,4 +407,16 @@ TEST_F(RequestCycle, WaitWindowOnlyForSlowAnswers) {
     EXPECT_GT(view.maxProgress, 0);
     EXPECT_EQ(view.lastProgress, 0);
     EXPECT_EQ(view.ended, 1);
+}
+
+TEST_F(RequestCycle, ExceptionInTransportGivesErrorWithoutQuestion) {
+    struct ThrowingView : FakeView {
+        void beginWait() override { throw std::runtime_error("no window"); }
+    } throwing;
+    form->setView(&throwing);
+    EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 2);
+    EXPECT_EQ(form->ModalResult(), 2);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    form->setView(&view);
+    EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 1); // the gate is open again
 }
