@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cctype>
 
 namespace kvts {
 
@@ -58,18 +59,26 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// "%" and two hexadecimal digits stand for a byte; every other byte is itself.
 QByteArray urlDecode(const std::string &text) {
     QByteArray out;
     out.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            bool ok = false;
-            const int byte = QByteArray::fromStdString(text.substr(i + 1, 2)).toInt(&ok, 16);
-            if (ok) {
-                out.append(static_cast<char>(byte));
-                i += 2;
-                continue;
-            }
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+            hexDigit(text[i + 2]) >= 0) {
+            out.append(static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
+            i += 2;
+            continue;
         }
         out.append(text[i]);
     }
@@ -118,7 +127,10 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
             error = usersFile + ": expected \"name;salt;sha256;workstations\"";
             return false;
         }
-        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], parts[2], parts[3]};
+        std::string hash = parts[2];
+        for (char &c : hash)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3]};
         users_[user.name] = user;
     }
     if (users_.empty()) {
@@ -176,8 +188,7 @@ bool ServerCore::checkPassword(const User &user, const std::string &password) co
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(user.salt + AnsiToUtf8Text(password)),
                                  QCryptographicHash::Sha256);
-    return digest.toHex().toStdString() == asciiUpperCase(user.hash) ||
-           digest.toHex().toStdString() == user.hash;
+    return digest.toHex().toStdString() == user.hash;
 }
 
 QString ServerCore::iniPath(const std::string &user, bool forWriting) const {
