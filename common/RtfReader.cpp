@@ -22,6 +22,7 @@ constexpr int kMaxDepth = 256;       // deeper groups share the state of the dee
 constexpr int kMaxHalfPoints = 3276; // 1638 points, the largest size word processors allow
 constexpr int kMaxTwips = 31680;     // 22 inches, wider than any page
 constexpr int kMaxColumns = 256;     // further cells join the last one
+constexpr int kMaxMerges = 512;      // merging is slow in big tables: further cells stay apart
 constexpr int kMaxColors = 4096;
 constexpr int kMaxWordLength = 32;
 constexpr long long kParamLimit = 1LL << 31;
@@ -70,9 +71,13 @@ struct Para {
 struct Cell {
     std::vector<Para> paras;
 };
+// Merge marks of a cell, as its row definition gives them.
+enum Merge { MergeFirst = 1, MergeNext = 2, MergeFirstV = 4, MergeNextV = 8 };
+
 struct Row {
     std::vector<Cell> cells;
     std::vector<int> cellx;
+    std::vector<int> merges; // per cell boundary
     bool borders = false;
 };
 struct Table {
@@ -132,6 +137,7 @@ enum class Kw {
     NestCell,
     NestRow,
     Border,
+    CellMerge,
     // colour table
     Red,
     Green,
@@ -233,6 +239,10 @@ const std::unordered_map<std::string_view, KwInfo> &keywords() {
         for (const char *w : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl",
                               "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv"})
             t[w] = {Kw::Border};
+        t["clmgf"] = {Kw::CellMerge, MergeFirst};
+        t["clmrg"] = {Kw::CellMerge, MergeNext};
+        t["clvmgf"] = {Kw::CellMerge, MergeFirstV};
+        t["clvmrg"] = {Kw::CellMerge, MergeNextV};
         t["red"] = {Kw::Red};
         t["green"] = {Kw::Green};
         t["blue"] = {Kw::Blue};
@@ -260,8 +270,8 @@ int hexValue(char16_t c) {
 // Characters that end a span of plain text: syntax, control characters, and
 // the ones a QTextDocument treats as structure rather than text.
 bool isSpecial(char16_t c) {
-    return c < 0x20 || c == '\\' || c == '{' || c == '}' || c == 0x2029 || c == 0xFDD0 ||
-           c == 0xFDD1 || c == 0xFFFC;
+    return c < 0x20 || c == 0x7F || c == '\\' || c == '{' || c == '}' || c == 0x2029 ||
+           c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC;
 }
 
 // The target of a HYPERLINK field instruction: its first argument, with a
@@ -322,6 +332,7 @@ private:
     struct Field {
         qsizetype depth;
         QString instruction;
+        int link = -2; // -2: not resolved yet, -1: no hyperlink
     };
 
     qsizetype depth() const { return qsizetype(stack_.size()) + overflow_; }
@@ -376,6 +387,8 @@ private:
     std::vector<Para> cellParas_;
     Row row_;
     std::vector<int> cellx_;
+    std::vector<int> merges_;
+    int pendingMerge_ = 0;
     bool rowBorders_ = false;
     Table table_;
     std::vector<Item> items_;
@@ -589,10 +602,16 @@ void Parser::controlWord() {
     case Kw::FldRslt:
         state_.dest = Dest::Text;
         if (!fields_.empty()) {
-            const QString target = hyperlinkTarget(fields_.back().instruction);
-            if (!target.isEmpty()) {
-                links_.push_back(target);
-                state_.ch.link = int(links_.size()) - 1;
+            // Resolved once per field, however many results it has.
+            Field &field = fields_.back();
+            if (field.link == -2) {
+                const QString target = hyperlinkTarget(field.instruction);
+                field.link = target.isEmpty() ? -1 : int(links_.size());
+                if (!target.isEmpty())
+                    links_.push_back(target);
+            }
+            if (field.link >= 0) {
+                state_.ch.link = field.link;
                 charChange();
             }
         }
@@ -717,11 +736,19 @@ void Parser::controlWord() {
         break;
     case Kw::Trowd:
         cellx_.clear();
+        merges_.clear();
+        pendingMerge_ = 0;
         rowBorders_ = false;
         break;
     case Kw::Cellx:
-        if (cellx_.size() < kMaxColumns)
+        if (cellx_.size() < kMaxColumns) {
             cellx_.push_back(std::clamp(p, 0, kMaxTwips));
+            merges_.push_back(pendingMerge_);
+        }
+        pendingMerge_ = 0;
+        break;
+    case Kw::CellMerge:
+        pendingMerge_ |= found->second.ch;
         break;
     case Kw::Border:
         rowBorders_ = true;
@@ -759,8 +786,7 @@ void Parser::plainText() {
             return;
         }
         starred_ = false;
-        if (c == '\t' || c >= 0x20)
-            character(c);
+        character(c);
         return;
     }
     while (pos_ < n_ && !isSpecial(s_[pos_].unicode()))
@@ -773,7 +799,7 @@ void Parser::character(char16_t c) {
     // Characters that would make structure in a QTextDocument become text.
     if (c == 0x2029)
         c = 0x2028;
-    else if (c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || (c < 0x20 && c != '\t'))
+    else if (c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || c == 0x7F || (c < 0x20 && c != '\t'))
         return;
     const QChar ch(c);
     text(QStringView(&ch, 1));
@@ -799,7 +825,7 @@ void Parser::text(QStringView t) {
                 commitColor();
         break;
     case Dest::FieldInst:
-        if (!fields_.empty())
+        if (!fields_.empty() && fields_.back().link == -2)
             fields_.back().instruction += t;
         break;
     case Dest::Skip:
@@ -875,6 +901,7 @@ void Parser::closePendingRow() {
         row_.cells.resize(kMaxColumns);
     }
     row_.cellx = cellx_;
+    row_.merges = merges_;
     row_.borders = rowBorders_;
     if (!table_.rows.empty() && table_.rows.front().cells.size() != row_.cells.size())
         closeTable();
@@ -1023,6 +1050,30 @@ void Parser::writeTable(QTextCursor &cursor, const Table &table) {
             for (const Para &para : row.cells[std::size_t(c)].paras) {
                 writePara(cellCursor, para, first);
                 first = false;
+            }
+        }
+    }
+    // Merged cells come after the content, so that filling lays the grid out once.
+    const int rows = int(table.rows.size());
+    auto mergeAt = [&table](int r, int c) {
+        const std::vector<int> &m = table.rows[std::size_t(r)].merges;
+        return c < int(m.size()) ? m[std::size_t(c)] : 0;
+    };
+    int merged = 0;
+    for (int r = 0; r < rows && merged < kMaxMerges; ++r) {
+        for (int c = 0; c < columns && merged < kMaxMerges; ++c) {
+            const int m = mergeAt(r, c);
+            int across = 1;
+            int down = 1;
+            if (m & MergeFirst)
+                while (c + across < columns && (mergeAt(r, c + across) & MergeNext))
+                    ++across;
+            if (m & MergeFirstV)
+                while (r + down < rows && (mergeAt(r + down, c) & MergeNextV))
+                    ++down;
+            if (across > 1 || down > 1) {
+                qtable->mergeCells(r, c, down, across);
+                ++merged;
             }
         }
     }

@@ -117,21 +117,26 @@ void localizeAction(QAction *action, const TMessageTable &table) {
         LocalizeMenuItems(action->menu(), table);
 }
 
-// The form's own menus: its pop-up menus when it has any, else its menu bar.
+QMenuBar *formMenuBar(QWidget *form) {
+    if (auto *window = qobject_cast<QMainWindow *>(form))
+        return qobject_cast<QMenuBar *>(window->menuWidget());
+    return form->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The form's own menus: its pop-up menus (direct QMenu children that are not
+// menus of its menu bar) when it has any, else its menu bar.
 void localizeFormMenus(QWidget *form, const TMessageTable &table) {
-    const QList<QMenu *> popups = form->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+    QMenuBar *bar = formMenuBar(form);
+    QList<QMenu *> popups;
+    for (QMenu *menu : form->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        if (!bar || !bar->actions().contains(menu->menuAction()))
+            popups.append(menu);
     if (!popups.isEmpty()) {
         for (QMenu *menu : popups)
             LocalizeMenuItems(menu, table);
         return;
     }
-    if (auto *window = qobject_cast<QMainWindow *>(form)) {
-        if (QMenuBar *bar = qobject_cast<QMenuBar *>(window->menuWidget()))
-            LocalizeMenuItems(bar, table);
-        return;
-    }
-    if (QMenuBar *bar = form->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly))
-        LocalizeMenuItems(bar, table);
+    LocalizeMenuItems(bar, table);
 }
 
 void localizeItems(QWidget *control, const TMessageTable &table) {

@@ -1,5 +1,7 @@
 #include "WaitWindow.h"
 
+#include "common/ui/Localize.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -38,6 +40,7 @@ TWaitWindow::TWaitWindow(TWaitForm &form, QWidget *parent)
     layout->addWidget(Panel1);
     layout->addWidget(BitBtnWait, 0, Qt::AlignHCenter);
     setFixedSize(kWidth, kHeight);
+    localizeForm(this);
 
     form_.setView(this);
 }

@@ -99,7 +99,9 @@ TEST(Localize, PopupMenusOfAFormWinOverItsMenuBar) {
     }
     {
         QMainWindow window;
-        QMenu *file = window.menuBar()->addMenu("@1");
+        // A menu bar menu whose parent is the window is not a pop-up menu.
+        auto *file = new QMenu("@1", &window);
+        window.menuBar()->addMenu(file);
         QAction *open = file->addAction("@2");
         QToolBar *bar = window.addToolBar("@6");
         QAction *tool = bar->addAction("@7");

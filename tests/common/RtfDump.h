@@ -56,12 +56,15 @@ inline QString blockLine(const QTextBlock &block) {
     if (bf.textIndent() != 0)
         a << QStringLiteral("fi=%1").arg(bf.textIndent());
     line += a.join(',') + "]";
+    // A run without properties after one with them shows as "<>".
+    bool afterAttributes = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QString attrs = charAttributes(fragment.charFormat());
         QString text = fragment.text();
         text.replace(QChar(0x2028), "<br>").replace('\t', "<tab>");
-        line += attrs.isEmpty() ? text : "<" + attrs + ">" + text;
+        line += attrs.isEmpty() && !afterAttributes ? text : "<" + attrs + ">" + text;
+        afterAttributes = !attrs.isEmpty();
     }
     return line;
 }
@@ -81,7 +84,14 @@ inline void dumpFrame(const QTextFrame *frame, QStringList &lines, const QString
             for (int r = 0; r < table->rows(); ++r)
                 for (int c = 0; c < table->columns(); ++c) {
                     const QTextTableCell cell = table->cellAt(r, c);
-                    lines << indent + QStringLiteral("  cell %1,%2").arg(r).arg(c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue; // covered by a merged cell
+                    QString span;
+                    if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                        span = QStringLiteral(" span=%1x%2")
+                                   .arg(cell.rowSpan())
+                                   .arg(cell.columnSpan());
+                    lines << indent + QStringLiteral("  cell %1,%2").arg(r).arg(c) + span;
                     for (auto ci = cell.begin(); !ci.atEnd(); ++ci)
                         if (ci.currentBlock().isValid())
                             lines << indent + "    " + blockLine(ci.currentBlock());

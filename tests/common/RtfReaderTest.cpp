@@ -82,7 +82,7 @@ TEST(RtfReader, RecordListing) {
     EXPECT_EQ(document.toPlainText().toStdString(),
               "#200/1:_^aХимия^eучебник\n#700/1:_^aИванов^bИ. И.\n#200/2:_^aХимия-2\n"
               "#953/1:_[Internal Resource]\n\nfields: 4  data size: 53  record size: 133");
-    EXPECT_EQ(dump(document).section('\n', 2, 2).toStdString(), "[]<b>#200/2:_^aХимия-2");
+    EXPECT_EQ(dump(document).section('\n', 2, 2).toStdString(), "[]<b>#200/2:_<>^aХимия-2");
 }
 
 TEST(RtfReader, ServerTableOutput) {
@@ -127,8 +127,8 @@ TEST(RtfReader, HyperlinkFields) {
         R"({\fldrslt{\b catalogue}}} and {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt top}})"
         R"( or {\field{\*\fldinst PAGE}{\fldrslt 3}}.})";
     EXPECT_EQ(read(rtf).toStdString(),
-              "[]See <b,u,fg=#0000ff,href=http://lib.example/?q=1>catalogue and "
-              "<u,fg=#0000ff,href=#top>top or 3.");
+              "[]See <b,u,fg=#0000ff,href=http://lib.example/?q=1>catalogue<> and "
+              "<u,fg=#0000ff,href=#top>top<> or 3.");
 }
 
 TEST(RtfReader, CharactersAndEscapes) {
@@ -166,7 +166,7 @@ TEST(RtfReader, CharacterAndParagraphProperties) {
               "[justify,li=48,ri=24,fi=-24]<b,i>bi<s>s<font=Courier New>mono"
               "<fg=#008000,bg=#ffff00>hl<bg=#ffff00>cb<sup>up<sub>dn\n"
               "[right,li=48,ri=24,fi=-24]right\n"
-              "[]plain not boldx<i>y<u>un");
+              "[]plain not boldx<i>y<u>u<>n");
 }
 
 TEST(RtfReader, SkipsUnknownAndIgnorableParts) {
@@ -191,6 +191,12 @@ TEST(RtfReader, TablesThatEndOddly) {
          "[]\n"
          "table 1x1 border=0 widths=200\n  cell 0,0\n    []c\n"
          "[]"},
+        {"merged cells across and down",
+         R"({\rtf1\trowd\clmgf\cellx1500\clmrg\cellx3000\clvmgf\cellx4500)"
+         R"(\intbl head\cell\cell side\cell\row)"
+         R"(\trowd\cellx1500\cellx3000\clvmrg\cellx4500\intbl a\cell b\cell\cell\row})",
+         "[]\ntable 2x3 border=0 widths=100,100,100\n  cell 0,0 span=1x2\n    []head\n"
+         "  cell 0,2 span=2x1\n    []side\n  cell 1,0\n    []a\n  cell 1,1\n    []b\n[]"},
         {"truncated after a cell", R"({\rtf1 x\par\trowd\cellx1500\intbl a\cell b)",
          "[]x\ntable 1x2 border=0 widths=\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n[]"},
         {"text after the table without \\pard",
@@ -224,6 +230,7 @@ TEST(RtfReader, BadInputNeverBreaks) {
         {"long control word", "{\\rtf1 \\" + QString(1000, 'a') + " x}", "[]x"},
         {"empty", "", "[]"},
         {"not RTF at all", "plain text", "[]plain text"},
+        {"control characters", QString::fromUtf16(u"{\\rtf1 a\u007f\u0001b\\'7f\\'00c}"), "[]abc"},
         {"structure characters as text", QString::fromUtf16(u"{\\rtf1 a\u2029b\uFDD0c\uFFFCd}"),
          "[]a<br>bcd"},
     };
@@ -235,7 +242,7 @@ TEST(RtfReader, DeepNestingIsBounded) {
     const int depth = 100000;
     const QString rtf =
         "{\\rtf1 " + QString(depth, '{') + "\\b deep" + QString(depth, '}') + " flat}";
-    EXPECT_EQ(read(rtf).toStdString(), "[]<b>deep flat");
+    EXPECT_EQ(read(rtf).toStdString(), "[]<b>deep<> flat");
 }
 
 TEST(RtfReader, EightBitInput) {

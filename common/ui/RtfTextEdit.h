@@ -1,0 +1,20 @@
+// The rich edit of the displays: a text that begins with "{" is shown as RTF
+// (through the project's RTF reader), any other text as plain text; the
+// content can be taken back as RTF.
+#pragma once
+
+#include <QTextEdit>
+#include <string>
+
+// Shows the text in any text edit: RTF when it begins with "{", else plain text.
+void setRtfOrPlainText(QTextEdit *edit, const QString &text);
+
+class RtfTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RtfTextEdit(QWidget *parent = nullptr);
+
+    void setRtfOrPlainText(const QString &text) { ::setRtfOrPlainText(this, text); }
+    // The content as RTF (7-bit, code page 1251 escapes).
+    std::string rtf() const;
+};

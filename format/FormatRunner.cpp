@@ -1,0 +1,194 @@
+#include "format/FormatRunner.h"
+
+#include "common/Codecs.h"
+#include "format/Formatter.h"
+
+#include <exception>
+
+namespace {
+
+// Include files nested deeper than this (a format that includes itself), or an
+// expanded text larger than the output limit, end the run with error 101.
+constexpr int kMaxIncludeDepth = 10;
+
+std::string cutComment(std::string text) {
+    const int at = PosOutsideQuotes("/*", text);
+    if (at > 0)
+        text.resize(static_cast<std::size_t>(at - 1));
+    return text;
+}
+
+// Encoding and the leading "-" of a format text.
+std::string toFormatEncoding(std::string text) {
+    if (!text.empty() && text[0] == '!')
+        text.erase(0, 1);
+    else
+        text = AnsiToUtf8Text(text);
+    if (!text.empty() && text[0] == '-')
+        text[0] = ',';
+    return text;
+}
+
+// A format file as one text: lines cut at their comments and joined.
+std::string readFormatFileText(const std::string &database, const std::string &name) {
+    FormatFileSource *files = Formatter().files;
+    if (files == nullptr)
+        return {};
+    std::string joined;
+    for (const auto &line : files->readFormatFile(database, name))
+        joined += cutComment(line.text);
+    std::string text = toFormatEncoding(std::move(joined));
+    for (char &c : text)
+        if (c == '\x1A' || c == '\r')
+            c = ',';
+    return text;
+}
+
+std::string expandIncludes(const std::string &database, const std::string &text, int depth,
+                           int &error) {
+    std::string result = text;
+    std::size_t from = 0;
+    for (int count = 0; count < 101 && error == 0;) {
+        const std::size_t open = result.find('\x1C', from);
+        if (open == std::string::npos)
+            break;
+        const std::size_t close = result.find('\x1D', open + 1);
+        if (close == std::string::npos) {
+            result[open] = ',';
+            from = open + 1;
+            continue;
+        }
+        ++count;
+        if (depth >= kMaxIncludeDepth) {
+            error = kFmtIncludeTooDeep;
+            break;
+        }
+        const std::string name = result.substr(open + 1, close - open - 1) + ".pft";
+        const std::string included =
+            expandIncludes(database, readFormatFileText(database, name), depth + 1, error);
+        result = result.substr(0, open) + included + result.substr(close + 1);
+        if (result.size() > TFormatRun::kOutputLimit)
+            error = kFmtIncludeTooDeep;
+        from = open + included.size();
+    }
+    return result;
+}
+
+std::string prepare(const std::string &database, const std::string &text, int &error) {
+    if (!text.empty() && text[0] == '@') {
+        std::string name = text.substr(1);
+        if (name.find('.') == std::string::npos)
+            name += ".pft";
+        return expandIncludes(database, readFormatFileText(database, name), 0, error);
+    }
+    return expandIncludes(database, cutComment(toFormatEncoding(text)), 0, error);
+}
+
+int handOver(const TStringList &record, const std::string &database, const std::string &formatName,
+             const TFormatValueLists *second, std::string &output, const std::string &formatText) {
+    output.clear();
+    const std::string format = formatName.empty() ? "!" + formatText : "@" + formatName;
+    FormatServer *server = Formatter().server;
+    if (server == nullptr)
+        return 2;
+    TStringList answer;
+    int result;
+    if (second == nullptr || second->empty()) {
+        result = server->formatOnServer(database, format, record, nullptr, answer);
+    } else {
+        TStringList secondRecord;
+        // A tag that is no number fails the hand-over before anything is sent.
+        if (RecordFromValueLists(*second, secondRecord) != 0)
+            return kFmtFunctionFailed;
+        result = server->formatOnServer(database, format, record, &secondRecord, answer);
+    }
+    if (answer.Count() > 1 && answer[0] == "0") {
+        for (int i = 1; i < answer.Count(); ++i)
+            output += answer[i] + "\r\n";
+        return 0;
+    }
+    if (answer.Count() >= 1)
+        return StrToIntOrZero(answer[0]);
+    return result;
+}
+
+} // namespace
+
+std::string PrepareFormatText(const std::string &database, const std::string &text, int *error) {
+    int code = 0;
+    std::string prepared = prepare(database, text, code);
+    if (error != nullptr)
+        *error = code;
+    return prepared;
+}
+
+std::string ExpandFormatIncludes(const std::string &database, const std::string &text, int *error) {
+    int code = 0;
+    std::string expanded = expandIncludes(database, text, 0, code);
+    if (error != nullptr)
+        *error = code;
+    return expanded;
+}
+
+int RunFormat(const TStringList &record, const std::string &database, const std::string &formatName,
+              const TFormatValueLists *second, std::size_t outputSize, std::string &output,
+              const std::string &formatText) {
+    TFormatRun run(record, database, formatText, outputSize);
+    int code;
+    try {
+        code = run.Run();
+    } catch (const std::exception &) {
+        code = kFmtFunctionFailed;
+    }
+    if (code == kFmtNeedsServer)
+        return handOver(record, database, formatName, second, output, formatText);
+    output = run.output();
+    return code;
+}
+
+namespace {
+
+// Prepares and runs a format; every failure inside becomes a result code.
+int runPrepared(const TStringList &record, const std::string &database, const std::string &text,
+                const std::string &formatName, const TFormatValueLists *second,
+                TStringList &lines) {
+    lines.Clear();
+    std::string output;
+    int code = 0;
+    try {
+        const std::string prepared = PrepareFormatText(database, text, &code);
+        if (code == 0)
+            code = RunFormat(record, database, formatName, second, 32000, output, prepared);
+    } catch (const std::exception &) {
+        code = kFmtFunctionFailed;
+    }
+    lines.SetText(output);
+    return code;
+}
+
+} // namespace
+
+int FormatRecordLocal(const TStringList &record, const std::string &database,
+                      std::string formatText, TStringList &lines, const TFormatValueLists *second) {
+    for (char &c : formatText)
+        if (c == '\x1A')
+            c = ',';
+    return runPrepared(record, database, formatText, {}, second, lines);
+}
+
+int FormatRecordByFile(const TStringList &record, const std::string &database,
+                       const std::string &formatName, TStringList &lines,
+                       const TFormatValueLists *second) {
+    return runPrepared(record, database, "@" + formatName, formatName, second, lines);
+}
+
+int FormatRecordByLines(const TStringList &record, const std::string &database,
+                        TStringList &formatLines, TStringList &lines,
+                        const TFormatValueLists *second) {
+    std::string joined;
+    for (int i = 0; i < formatLines.Count(); ++i) {
+        formatLines.Put(i, cutComment(formatLines[i]));
+        joined += formatLines[i];
+    }
+    return FormatRecordLocal(record, database, std::move(joined), lines, second);
+}

@@ -1,0 +1,287 @@
+// The formatting language interpreter: lexer, statements and expressions over
+// one record list. A run (TFormatRun) holds everything of one formatting; the
+// program-wide state (character tables, loop limit, global variables, run
+// flags) lives in one TFormatterState object that tests can reset.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Run error codes. 0 while a run is sound; 999 hands the format to the server.
+enum : int {
+    kFmtGroupInGroup = 2,
+    kFmtThenMissing = 8,
+    kFmtParenMissing = 19,
+    kFmtBadOperand = 20,
+    kFmtKindMismatch = 26,
+    kFmtRefArgument = 28,
+    kFmtTooManyPrefixItems = 51,
+    kFmtFiMissing = 53,
+    kFmtPlusWithoutLiteral = 54,
+    kFmtFiWithoutIf = 55,
+    kFmtOutputFull = 56,
+    kFmtTooManyPasses = 57,
+    kFmtFNotNumber = 58,
+    kFmtNotTextFunction = 60,
+    kFmtNotSelector = 61,
+    kFmtDivisionByZero = 62,
+    // A function failed inside (a conversion that raised): ours, so that no
+    // failure inside a run reaches the workstation.
+    kFmtFunctionFailed = 98,
+    kFmtBadToken = 99,
+    // Our own bounds: statements or expressions nested too deep, and include
+    // files nested too deep (a format including itself).
+    kFmtNestingTooDeep = 100,
+    kFmtIncludeTooDeep = 101,
+    kFmtStackEmpty = 102,
+    kFmtNeedsServer = 999,
+};
+
+enum class TFormatTokenKind {
+    FieldSelector,
+    PresenceSelector,
+    GlobalSelector,
+    ConditionalLiteral,
+    RepeatableLiteral,
+    UnconditionalLiteral,
+    EscapedLiteral,
+    SubfieldMark,
+    Mode,
+    Command,
+    Keyword,
+    PageControl,
+    FunctionName,
+    Word,
+    Number,
+    Punctuation,
+    Comparison,
+    End,
+};
+
+struct TFormatToken {
+    TFormatTokenKind kind = TFormatTokenKind::End;
+    std::string text; // at most 10 characters, upper-cased through the table
+    int value1 = 0;
+    int value2 = 0;
+    long double number = 0;
+
+    bool is(TFormatTokenKind k, std::string_view t) const { return kind == k && text == t; }
+    bool isPunct(char c) const {
+        return kind == TFormatTokenKind::Punctuation && text.size() == 1 && text[0] == c;
+    }
+};
+
+// Function indices of the function table and their value kinds.
+enum : int {
+    kFnRsum = 1,
+    kFnRmin = 2,
+    kFnRmax = 3,
+    kFnRavr = 4,
+    kFnVal = 11,
+    kFnF = 12,
+    kFnA = 13,
+    kFnP = 14,
+    kFnL = 15,
+    kFnRef = 16,
+    kFnS = 17,
+    kFnUniversal = 18,
+};
+enum : int { kKindNumber = 1, kKindText = 2, kKindTruth = 3 };
+
+class FormatServer;
+class FormatFileSource;
+class TIniFile;
+
+// Program-wide formatter state.
+struct TFormatterState {
+    unsigned char upperTable[256]{};
+    unsigned char secondTable[256]{};
+    bool wordChars[256]{};
+    int maxCycle = 5000;
+    // The workstation ini, kept for the universal functions (may be null).
+    const TIniFile *ini = nullptr;
+    std::string startFolder;
+    // Global variables: item n is variable n; the record mirrors them as fields.
+    TStringList globalVariables;
+    TStringList globalVariablesRecord;
+    // Post-pass flags set by universal functions, cleared at the start of a run.
+    bool rtfStripFlag = false;
+    bool punctuationFlag = false;
+    bool markRemovalFlag = false;
+    // Where hand-overs and format files go; null until the application sets them.
+    FormatServer *server = nullptr;
+    FormatFileSource *files = nullptr;
+};
+
+TFormatterState &Formatter();
+// Puts the program-wide state back to its start (empty variables, default tables).
+void ResetFormatter();
+
+// Tables: each text of at least 255 bytes, or empty for the built-in ones. The
+// loop limit is the ini's [MAIN] MAXCYCLE (5000 without an ini).
+void InitFormatter(const TIniFile *ini = nullptr, std::string_view upperTable = {},
+                   std::string_view secondTable = {}, std::string_view wordTable = {});
+unsigned char UpperChar(unsigned char c);
+// Index and value kind of a function name; false when it is none.
+bool LookupFormatFunction(std::string_view text, int &index, int &kind);
+bool IsFormatKeyword(std::string_view text);
+
+void RebuildGlobalVariables();
+void SetGlobalVariable(int n, std::string_view text);
+
+// Texts of the value stack: comparisons and the number scan.
+int CompareOutputTexts(std::string_view a, std::string_view b);
+bool TextContains(std::string_view left, std::string_view right);
+std::vector<long double> ExtractNumbers(std::string_view text, bool firstOnly);
+
+// The text F writes: value and, when given (>= 0 arguments counted by argc),
+// width and decimals.
+std::string FormatFNumber(long double value, int argc, long long width, long long decimals);
+
+// The output bytes of a run. Made and grown without clearing: a run reads only
+// bytes it has written, and clearing 32000 bytes per record would cost more
+// than formatting a brief line.
+class TFormatBuffer {
+public:
+    explicit TFormatBuffer(std::size_t size)
+        : data_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+    std::size_t size() const { return size_; }
+    char *data() { return data_.get(); }
+    const char *data() const { return data_.get(); }
+    char &operator[](std::size_t i) { return data_[i]; }
+    char operator[](std::size_t i) const { return data_[i]; }
+    void resize(std::size_t size) {
+        auto grown = std::make_unique_for_overwrite<char[]>(size);
+        std::copy_n(data_.get(), std::min(size, size_), grown.get());
+        data_ = std::move(grown);
+        size_ = size;
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_;
+};
+
+// One run of a format over a record.
+class TFormatRun {
+public:
+    static constexpr int kLineWidth = 100000000;
+    // Output beyond this many bytes stops the run with error 56, so that a
+    // format cannot make the workstation allocate without bound.
+    static constexpr std::size_t kOutputLimit = 16u << 20;
+    static constexpr int kMaxDepth = 200;
+
+    TFormatRun(const TStringList &record, std::string database, std::string formatText,
+               std::size_t outputSize = 32000);
+
+    // Runs the whole format; the output text is then output().
+    int Run();
+
+    const TStringList &record() const { return record_; }
+    const std::string &database() const { return database_; }
+    int errorCode() const { return error_; }
+    // The output up to its first zero byte.
+    std::string output() const;
+
+    // Lexer.
+    void NextFormatToken();
+    void SetFormatError(int code);
+    int ReadFormatInteger();
+    const TFormatToken &token() const { return tok_; }
+
+    // Statements.
+    void ExecFormatStatements();
+    void ExecFormatStatement(int repeat);
+    void ExecFieldStatement(int repeat);
+    void ExecRepeatGroup();
+    void ExecIfStatement(int repeat);
+    void SetFormatMode(char kind, char letterCase);
+
+    // Expressions.
+    int EvalFormatExpression(int repeat);
+    void EvalFormatFunction(bool statement, int index, int repeat);
+
+private:
+    friend struct DepthGuard;
+    struct PrefixItem {
+        TFormatTokenKind kind;
+        int value1;
+        int value2;
+        char command;
+    };
+
+    unsigned char at(std::size_t i) const {
+        return stopped_ || i >= text_.size() ? 0 : static_cast<unsigned char>(text_[i]);
+    }
+    unsigned char cur() const { return at(pos_); }
+    void advance() {
+        if (cur() != 0)
+            ++pos_;
+    }
+    unsigned char upper(unsigned char c) const { return upper_[c]; }
+    void setEndToken(std::string text = {});
+    bool enter();
+    void leave() { --depth_; }
+
+    // Output.
+    bool reserve(std::size_t extra);
+    void putByte(char c) {
+        if (outPos_ >= out_.size() && !reserve(1))
+            return;
+        out_[outPos_++] = c;
+    }
+    void putBytes(std::string_view s);
+    void putBlanks(int n);
+    void newLine();
+    void writeLiteral(int start, int length);
+    void writeFieldText(std::string_view text, bool anyCaret);
+    void writeModeText(std::string_view text);
+    void writeCommand(TFormatTokenKind kind, char command, int value1, int value2);
+    void applyPendingUpperCase();
+    std::string_view outText(std::size_t start, std::size_t length) const;
+
+    // Expressions.
+    void push(long double v);
+    long double pop();
+    int evalAndTerm(int repeat);
+    int evalComparison(int repeat);
+    int evalSum(int repeat);
+    int evalTerm(int repeat);
+    int evalPrimary(int repeat);
+    bool runArgumentFormat(int repeat);
+    void readIndentationPair(int &n1, int &n2);
+    bool skipArgumentFormat();
+    void skipToElseOrFi(bool stopAtElse);
+    void setFound() { found_ = true; }
+
+    const TStringList &record_;
+    const unsigned char *upper_; // the upper-case table, read once per run
+    std::string database_;
+    std::string text_;
+    std::size_t pos_ = 0;
+    bool stopped_ = false;
+    TFormatToken tok_;
+    int error_ = 0;
+    int depth_ = 0;
+
+    TFormatBuffer out_;
+    std::size_t outPos_ = 0;
+    int column_ = 1;
+    int lineWidth_ = kLineWidth;
+    int exprWidth_ = kLineWidth;
+    char modeKind_ = 'P';
+    char modeCase_ = 'L';
+    std::size_t modeStart_ = 1;
+    int fieldCount_ = 0;
+    bool inGroup_ = false;
+    bool found_ = false;
+    bool broken_ = false;
+
+    std::vector<long double> stack_;
+    std::vector<PrefixItem> items_;
+};

@@ -1,0 +1,231 @@
+#include "ServerFiles.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "server/Commands.h"
+#include "server/WaitForm.h"
+
+#include <fstream>
+#include <iterator>
+
+std::string TServerFileCache::Key(std::string_view reference) {
+    return asciiUpperCase(reference);
+}
+
+bool TServerFileCache::GetText(const std::string &key, TStringList &lines) const {
+    const auto it = entries_.find(key);
+    if (it == entries_.end())
+        return false;
+    if (it->second.binary)
+        lines.SetText(it->second.bytes);
+    else
+        lines = it->second.lines;
+    return true;
+}
+
+bool TServerFileCache::GetBinary(const std::string &key, std::string &bytes) const {
+    const auto it = entries_.find(key);
+    if (it == entries_.end())
+        return false;
+    bytes = it->second.binary ? it->second.bytes : it->second.lines.Join("\r\n");
+    return true;
+}
+
+void TServerFileCache::PutText(const std::string &key, const TStringList &lines) {
+    Entry &entry = entries_[key];
+    entry.binary = false;
+    entry.lines = lines;
+    entry.bytes.clear();
+}
+
+void TServerFileCache::PutBinary(const std::string &key, std::string bytes) {
+    Entry &entry = entries_[key];
+    entry.binary = true;
+    entry.lines.Clear();
+    entry.bytes = std::move(bytes);
+}
+
+TServerFileCache &FileCache() {
+    static TServerFileCache cache;
+    return cache;
+}
+
+std::string ServerFileReference(std::string_view pathCode, std::string_view database,
+                                std::string_view name) {
+    std::string reference;
+    reference.reserve(pathCode.size() + database.size() + name.size() + 2);
+    reference.append(pathCode).append(1, '.').append(database).append(1, '.').append(name);
+    return reference;
+}
+
+namespace {
+
+// A missing or empty file comes as one empty line.
+void dropSingleEmptyLine(TStringList &lines) {
+    if (lines.Count() == 1 && lines[0].empty())
+        lines.Clear();
+}
+
+bool singleNegativeNumber(const TStringList &lines) {
+    int code = 0;
+    return lines.Count() == 1 && tryStrToInt(lines[0], code) && code < 0;
+}
+
+const QString kAttention = QStringLiteral("Внимание!");
+
+} // namespace
+
+int GetServerTextFile(const std::string &pathCode, const std::string &database,
+                      const std::string &name, TStringList &lines) {
+    const std::string key = TServerFileCache::Key(ServerFileReference(pathCode, database, name));
+    lines.Clear();
+    if (FileCache().GetText(key, lines)) {
+        dropSingleEmptyLine(lines);
+        return 1;
+    }
+    int result = RequestReadTextFile(pathCode, database, name, lines);
+    // A closed gate after a failure means the user chose to end the program.
+    while (result == 2 && singleNegativeNumber(lines) &&
+           !(WaitForm && WaitForm->RequestRunning())) {
+        const QString text = QStringLiteral("Ошибка при получении ресурса (") +
+                             QString::fromStdString(lines[0]) + QStringLiteral("). Повторить?");
+        if (msgbox::question(kAttention, text) != msgbox::Yes)
+            break;
+        result = RequestReadTextFile(pathCode, database, name, lines);
+    }
+    if (result == 1)
+        FileCache().PutText(key, lines);
+    dropSingleEmptyLine(lines);
+    return result;
+}
+
+int GetServerTextFiles(TStringList &references, TStringList &texts) {
+    texts.Clear();
+    TStringList missing;
+    for (int i = 0; i < references.Count();) {
+        const std::string key = TServerFileCache::Key(references[i]);
+        TStringList cached;
+        if (FileCache().GetText(key, cached)) {
+            texts.Append(EncodeLineBreaks(cached.Join("\r\n")));
+            ++i;
+        } else {
+            missing.Append(key);
+            references.Delete(i);
+        }
+    }
+    int result = 1;
+    if (!missing.IsEmpty()) {
+        TStringList answer;
+        result = RequestReadTextFiles(missing, answer);
+        if (result == 1 && answer.Count() == missing.Count()) {
+            for (int i = 0; i < missing.Count(); ++i) {
+                TStringList fileLines;
+                fileLines.SetText(DecodeLineBreaks(answer[i]));
+                FileCache().PutText(missing[i], fileLines);
+                references.Append(missing[i]);
+                texts.Append(answer[i]);
+            }
+        }
+    }
+    for (int i = texts.Count() - 1; i >= 0; --i) {
+        if (texts[i].empty()) {
+            texts.Delete(i);
+            references.Delete(i);
+        }
+    }
+    if (result == 2)
+        msgbox::warning(kAttention, QStringLiteral("Ошибка при групповом получении ресурсов"));
+    return result;
+}
+
+namespace {
+
+int binaryFile(const std::string &reference, const std::function<int()> &read, std::string &bytes) {
+    const std::string key = TServerFileCache::Key(reference);
+    if (FileCache().GetBinary(key, bytes))
+        return 1;
+    const int result = read();
+    if (result == 1)
+        FileCache().PutBinary(key, bytes);
+    return result;
+}
+
+} // namespace
+
+int GetServerBinaryFile(const std::string &pathCode, const std::string &database,
+                        const std::string &name, std::string &bytes, TStringList &answer) {
+    return binaryFile(
+        ServerFileReference(pathCode, database, name),
+        [&] { return RequestReadBinaryFile(pathCode, database, name, bytes, answer); }, bytes);
+}
+
+int GetServerBinaryFileEx(const std::string &pathCode, const std::string &secondPathCode,
+                          const std::string &database, const std::string &name, std::string &bytes,
+                          TStringList &answer) {
+    return binaryFile(
+        ServerFileReference(pathCode + '/' + secondPathCode, database, name),
+        [&] {
+            return RequestReadBinaryFileEx(pathCode, secondPathCode, database, name, bytes, answer);
+        },
+        bytes);
+}
+
+int PutServerTextFile(const std::string &pathCode, const std::string &database,
+                      const std::string &name, const TStringList &lines, TStringList &answer) {
+    const std::string text = lines.Join("\r\n");
+    const int result =
+        RequestReadTextFile(pathCode, database, '&' + name + '&' + EncodeLineBreaks(text), answer);
+    int code = 0;
+    const bool refused = answer.Count() > 0 && tryStrToInt(answer[0], code) && code < 0;
+    const std::string key = TServerFileCache::Key(ServerFileReference(pathCode, database, name));
+    if (result == 1 && !refused && FileCache().Contains(key))
+        FileCache().PutText(key, lines);
+    return result;
+}
+
+int PutServerFileFromDisk(const std::string &pathCode, const std::string &database,
+                          const std::string &name, const std::string &localFile,
+                          TStringList &answer) {
+    if (name.empty()) {
+        answer.Clear();
+        answer.Append("-2222");
+        return 0;
+    }
+    const std::string fileName = name[0] == '\\' ? name.substr(1) : name;
+    const std::string target = '&' + fileName + "&&&&&";
+    if (localFile.empty())
+        return RequestReadTextFile(pathCode, database, target, answer);
+    std::ifstream in(localFile, std::ios::binary);
+    if (!in) {
+        answer.Clear();
+        answer.Append("-5555");
+        return 0;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return RequestReadTextFile(pathCode, database, target + EncodeUrlBytes(bytes), answer);
+}
+
+void ClearServerFileCache() {
+    FileCache().Clear();
+}
+
+std::string EncodeUrlBytes(std::string_view bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9')) {
+            out += ch;
+        } else if (byte == ' ') {
+            out += "%20";
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        }
+    }
+    return out;
+}

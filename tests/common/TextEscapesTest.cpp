@@ -1,0 +1,162 @@
+#include "common/TextEscapes.h"
+#include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string cp(std::string_view utf8) {
+    return Utf8ToAnsiText(utf8);
+}
+
+// Installs a fixed keyboard layout for one test and restores the desktop one.
+class LayoutScope {
+public:
+    explicit LayoutScope(int languageId) {
+        setKeyboardLayout(std::make_unique<FixedKeyboardLayout>(languageId));
+    }
+    ~LayoutScope() { setKeyboardLayout(nullptr); }
+};
+
+} // namespace
+
+TEST(TextEscapes, UrlEncoding) {
+    EXPECT_EQ(UrlEncodeText(cp("a b/Я")), "a%20b%2F%DF");
+    EXPECT_EQ(UrlEncodeText("Az09-_.~%+&"), "Az09%2D%5F%2E%7E%25%2B%26");
+    EXPECT_EQ(UrlEncodeText(std::string("\0\xFF", 2)), "%00%FF");
+    EXPECT_EQ(UrlEncodeText(""), "");
+}
+
+TEST(TextEscapes, UrlDecodingBothEditions) {
+    const struct {
+        std::string in, library, mainProgram;
+    } cases[] = {
+        {"%41%4a%4", "A%4a%4", "A%4a%4"},
+        {"a+b&c", "a b\r\nc", "ab\r\nc"},
+        {"%", "%", "%"},
+        {"x%4", "x%4", "x%4"},
+        {"%4", "%4", "%4"},
+        {"%+&x", "%+&x", "%+&x"}, // a bad escape keeps both characters as written
+        {"%DF%20", "\xDF ", "\xDF "},
+        {"%%41", "%%41", "%%41"},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(UrlDecodeText(c.in), c.library) << c.in;
+        EXPECT_EQ(UrlDecodeTextMy(c.in), c.mainProgram) << c.in;
+    }
+    const std::string all = [] {
+        std::string s;
+        for (int b = 0; b < 256; ++b)
+            s += static_cast<char>(b);
+        return s;
+    }();
+    EXPECT_EQ(UrlDecodeText(UrlEncodeText(all)), all);
+    EXPECT_EQ(UrlDecodeTextMy(UrlEncodeText(all)), all);
+}
+
+TEST(TextEscapes, Html) {
+    EXPECT_EQ(HtmlEscape("a&b"), "a&amp;b");
+    EXPECT_EQ(HtmlEscape("x<y\""), "x&lt;y&quot;");
+    EXPECT_EQ(HtmlEscape("<&>"), "&lt;&amp;&gt;");
+    EXPECT_EQ(HtmlUnescape("&amp;quot;"), "\"");
+    EXPECT_EQ(HtmlUnescape("&amp;lt;"), "<");
+    EXPECT_EQ(HtmlUnescape("&amp;amp;amp;"), "&");
+    EXPECT_EQ(HtmlUnescape("a &lt;b&gt; &quot;c&quot; &amp; d"), "a <b> \"c\" & d");
+    EXPECT_EQ(HtmlUnescape("&ampx; &l t;"), "&ampx; &l t;");
+    EXPECT_EQ(HtmlUnescape(HtmlEscape("if a<b && c>\"d\"")), "if a<b && c>\"d\"");
+}
+
+TEST(TextEscapes, Hex) {
+    EXPECT_EQ(TextToHex("A?"), "413F");
+    EXPECT_EQ(TextToHex(std::string("\0\xFF", 2)), "00FF");
+    EXPECT_EQ(HexToText("41zz42"), "A?B");
+    EXPECT_EQ(HexToText("414"), "A");
+    EXPECT_EQ(HexToText("dfDF"), "\xDF\xDF");
+    EXPECT_EQ(HexToText(""), "");
+    const std::string bytes = cp("Книга\x01\xFF");
+    EXPECT_EQ(HexToText(TextToHex(bytes)), bytes);
+}
+
+TEST(TextEscapes, DoubleBackslashes) {
+    const struct {
+        const char *in;
+        int mode;
+        const char *out;
+    } cases[] = {
+        {"c:\\dir", 0, "c:\\\\dir"},
+        {"c:\\\\dir\\x", 0, "c:\\\\\\\\dir\\\\x"},
+        {"c:\\\\dir", 0, "c:\\\\dir"},
+        {"c:\\\\dir", 1, "c:\\dir"},
+        {"c:\\\\dir\\x", 1, "c:\\\\dir\\x"},
+        {"dir\\", 0, "dir\\\\"}, // the last character is a single backslash
+        {"\\\\\\", 1, "\\\\\\"},
+        {"no slashes", 0, "no slashes"},
+        {"no slashes", 1, "no slashes"},
+        {"c:\\dir", 2, "c:\\dir"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DoubleBackslashes(c.in, c.mode), c.out) << c.in << " mode " << c.mode;
+}
+
+TEST(TextEscapes, RtfAndFileNames) {
+    EXPECT_EQ(EscapeRtfText("a\\b{c}d"), "a\\\\b\\{c\\}d");
+    EXPECT_EQ(SlashesToUnderscores("a\\b/c"), "a_b_c");
+}
+
+TEST(TextEscapes, RetypingFromUsEnglish) {
+    LayoutScope us(KeyboardLayout::usEnglish);
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"ghbdtn", "привет"},
+        {"руддщ", "hello"},
+        {"^aghbdtn", "^aпривет"},
+        {"&&ab", "&&ab"},
+        {"&&abghbdtn", "&&abпривет"},
+        {",", "б"},
+        {"a,b", "фби"},
+        {"руддщ,", "hello?"}, // the comma follows the last unambiguous key
+        {"Ghbdtn? Vbh!", "Привет, Мир!"},
+        {"{}[]<>'`~#$&|@", "ХЪхъБЮэёЁ№;?/\""},
+        {"123 -=", "123 -="},
+        {"\x01", "?"},
+        {"^", "^"},
+        {"&&a", "&&a"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AnsiToUtf8Text(SwitchTextLayout(cp(c.in))), c.out) << c.in;
+    // The library edition works on wide text and does not pass "&&" over.
+    EXPECT_EQ(SwitchKeyboardLayout(QStringLiteral("^aghbdtn")), QStringLiteral("^aпривет"));
+    EXPECT_EQ(SwitchKeyboardLayout(QStringLiteral("&&ab")), QStringLiteral("??фи"));
+}
+
+TEST(TextEscapes, RetypingFromOtherLayouts) {
+    LayoutScope russian(1049);
+    EXPECT_EQ(SwitchTextLayout(","), "?");
+    EXPECT_EQ(AnsiToUtf8Text(SwitchTextLayout(cp("№"))), "#");
+    EXPECT_EQ(AnsiToUtf8Text(SwitchTextLayout(cp("Привет, Мир!"))), "Ghbdtn? Vbh!");
+    EXPECT_EQ(AnsiToUtf8Text(SwitchTextLayout(cp("ЖжЭэБбЮюХхЪъ"))), ":;\"'<,>.{[}]");
+    // Every Cyrillic letter goes to a distinct key and back again.
+    std::string letters;
+    for (int b = 0xC0; b <= 0xFF; ++b)
+        letters += static_cast<char>(b);
+    const std::string keys = SwitchTextLayout(letters);
+    LayoutScope us(KeyboardLayout::usEnglish);
+    EXPECT_EQ(SwitchTextLayout(keys), letters);
+}
+
+TEST(TextEscapes, CaseInversion) {
+    EXPECT_EQ(AnsiToUtf8Text(InvertTextCase(cp("Abc^aЁж"))), "aBC^aёЖ");
+    EXPECT_EQ(AnsiToUtf8Text(InvertTextCase(cp("&&aBcD"))), "&&aBCd");
+    EXPECT_EQ(AnsiToUtf8Text(InvertTextCase(cp("ҐґЄєІіЇїЎўЈјЅѕ 1-"))), "ґҐєЄіІїЇўЎјЈѕЅ 1-");
+    EXPECT_EQ(InvertTextCase("\t"), "?");
+    EXPECT_EQ(InvertLetterCase(QStringLiteral("Abc^aЁж&&xY")), QStringLiteral("aBC^aёЖ&&Xy"));
+}
+
+TEST(TextEscapes, DesktopLayoutIsTheDefault) {
+    setKeyboardLayout(nullptr);
+    EXPECT_NE(dynamic_cast<const DesktopKeyboardLayout *>(&currentKeyboardLayout()), nullptr);
+}

@@ -1,0 +1,44 @@
+#include "TestServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+TestServerProcess::TestServerProcess() {
+    // Port 0: the server picks a free one and says which in its log.
+    const QString log = logDir_.filePath(QStringLiteral("server.log"));
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.start(QStringLiteral(KV_BINARY_DIR "/testserver/kvorn-testserver"),
+                   {QStringLiteral(KV_SOURCE_DIR "/testserver/data"), "--port", "0", "--log", log});
+    if (!process_.waitForStarted(5000)) {
+        problem_ = process_.errorString();
+        return;
+    }
+    static const QRegularExpression listening(
+        QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray output;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+        QThread::msleep(20);
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            output = file.readAll();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            port_ = static_cast<quint16>(match.captured(1).toUInt());
+            return;
+        }
+    }
+    problem_ = QStringLiteral("the test server did not start: ") + QString::fromUtf8(output);
+}
+
+TestServerProcess::~TestServerProcess() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+    process_.waitForFinished(1000);
+}
