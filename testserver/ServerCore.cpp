@@ -114,6 +114,7 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
     writable_ = writable;
     users_.clear();
     sessions_.clear();
+    iniInMemory_.clear();
     databases_.clear();
 
     const QString usersFile = dataFolder + "/server/users.txt";
@@ -283,7 +284,7 @@ void ServerCore::login(const Request &request, Reply &reply) {
     sessions_[request.clientId] = user->name;
     // The line after the return code is dropped by the workstation.
     reply.lines.Append("KVORN test server");
-    for (const auto &item : readLines(iniPath(user->name, false)))
+    for (const auto &item : userIni(user->name))
         reply.lines.Append(Utf8ToAnsiText(item.text));
 }
 
@@ -297,21 +298,27 @@ void ServerCore::logout(const Request &request, Reply &reply) {
 void ServerCore::saveIni(const Request &request, Reply &reply) {
     const std::string user = sessions_[request.clientId];
     IniText stored;
-    stored.setLines(readLines(iniPath(user, false)));
+    stored.setLines(userIni(user));
     TStringList sent;
     for (const auto &item : request.params)
         sent.Append(AnsiToUtf8Text(item.text));
     IniText changes;
     changes.setLines(sent);
     stored.merge(changes);
-    if (writable_) {
-        const std::string text = stored.lines().Text();
-        if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(text))) {
-            reply.lines.Append(std::to_string(kRcWriteFailed));
-            return;
-        }
+    // A folder that is not writable keeps the user's settings in memory.
+    const TStringList merged = stored.lines();
+    if (!writable_) {
+        iniInMemory_[user] = merged;
+    } else if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(merged.Text()))) {
+        reply.lines.Append(std::to_string(kRcWriteFailed));
+        return;
     }
     reply.lines.Append("0");
+}
+
+TStringList ServerCore::userIni(const std::string &user) const {
+    const auto it = iniInMemory_.find(user);
+    return it != iniInMemory_.end() ? it->second : readLines(iniPath(user, false));
 }
 
 void ServerCore::maxMfn(const Request &request, Reply &reply) {
