@@ -17,8 +17,11 @@ void fillTable(unsigned char (&table)[256], std::string_view given);
 void initState(TFormatterState &s, const TIniFile *ini, std::string_view upperTable,
                std::string_view secondTable, std::string_view wordTable);
 
+// One state per thread: the workstation formats on one thread, and a test
+// server running in the same process (the tests do so) keeps its own
+// variables, tables and connections instead of the workstation's.
 TFormatterState &stateStorage() {
-    static TFormatterState state = [] {
+    static thread_local TFormatterState state = [] {
         TFormatterState s;
         initState(s, nullptr, {}, {}, {});
         return s;

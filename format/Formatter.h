@@ -1,7 +1,7 @@
 // The formatting language interpreter: lexer, statements and expressions over
 // one record list. A run (TFormatRun) holds everything of one formatting; the
 // program-wide state (character tables, loop limit, global variables, run
-// flags) lives in one TFormatterState object that tests can reset.
+// flags) lives in one TFormatterState object per thread, which tests can reset.
 #pragma once
 
 #include "common/StringList.h"
