@@ -4,6 +4,7 @@
 #include "Search.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/TextUtils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -153,6 +154,7 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
     files_ = std::make_unique<ServerFiles>(
         dataFolder + "/system", dataFolder + "/databases",
         [this](const std::string &name) { return databaseFolder(name); });
+    formatter_ = std::make_unique<RecordFormatter>(*files_);
     return true;
 }
 
@@ -211,7 +213,8 @@ Reply ServerCore::handle(const Request &request) {
         else if (command == "8" &&
                  asciiUpperCase(p.substr(0, p.find('='))).find("PASSWORD") != std::string::npos)
             p = p.substr(0, p.find('=') + 1) + "***";
-        else if (command == "D" && i == 3)
+        else if ((command == "D" && i == 3) ||
+                 (command == "G" && i >= 3 && request.param(2).rfind("-", 0) == 0))
             p = "<record>";
         else if (command == "L" && p.find('&') != std::string::npos)
             p = p.substr(0, p.find('&', p.find('&') + 1)) + "&<content>";
@@ -256,6 +259,8 @@ Reply ServerCore::handle(const Request &request) {
         postings(request, reply);
     else if (command == "K")
         search(request, reply);
+    else if (command == "G")
+        formatRecords(request, reply);
     else if (command == "L")
         readFiles(request, reply);
     else if (command == "!")
@@ -292,6 +297,7 @@ void ServerCore::logout(const Request &request, Reply &reply) {
     for (auto &[name, db] : databases_)
         db->unlockAll(request.clientId);
     sessions_.erase(request.clientId);
+    formatter_->forget(request.clientId);
     reply.lines.Append("0");
 }
 
@@ -416,6 +422,7 @@ void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
     const std::string format = request.param(3);
     const auto &terms = db->index().terms();
     TStringList out;
+    int formatRc = 0;
     auto addTerm = [&](std::string_view view, const PostingList &postings) {
         const std::string term(view);
         std::string line = std::to_string(postings.size()) + "#";
@@ -428,10 +435,8 @@ void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
         parts.Append(term);
         if (format != "*") {
             TStringList formatted;
-            const int mfn = postings.front().mfn;
-            const StoredRecord *record = db->record(mfn);
-            if (record == nullptr ||
-                formatRecord(db->name(), format, mfn, *record, formatted, reply.note) != 0)
+            formatRc = formatStored(request, *db, postings.front().mfn, format, formatted, reply);
+            if (formatRc != 0)
                 return false;
             parts.AddStrings(formatted);
         }
@@ -449,8 +454,8 @@ void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
                 break;
         }
     }
-    if (!reply.note.empty()) {
-        reply.lines.Append(std::to_string(kRcUnsupported));
+    if (formatRc != 0) {
+        reply.lines.Append(std::to_string(formatRc));
         return;
     }
     reply.lines.Append("0");
@@ -494,10 +499,9 @@ void ServerCore::postings(const Request &request, Reply &reply) {
             std::string line = postingText(p);
             if (!format.empty()) {
                 TStringList formatted;
-                const StoredRecord *record = db->record(p.mfn);
-                if (record == nullptr ||
-                    formatRecord(db->name(), format, p.mfn, *record, formatted, reply.note) != 0) {
-                    reply.lines.Append(std::to_string(kRcUnsupported));
+                if (const int rc = formatStored(request, *db, p.mfn, format, formatted, reply);
+                    rc != 0) {
+                    reply.lines.Append(std::to_string(rc));
                     return;
                 }
                 line += "#" + joinAsWireLine(formatted);
@@ -554,13 +558,145 @@ void ServerCore::search(const Request &request, Reply &reply) {
                 out.Append(std::to_string(mfn));
                 continue;
             }
-            if (formatRecord(db->name(), format, mfn, *db->record(mfn), formatted, reply.note) !=
-                0) {
-                reply.lines.Append(std::to_string(kRcUnsupported));
+            if (const int rc = formatStored(request, *db, mfn, format, formatted, reply); rc != 0) {
+                reply.lines.Append(std::to_string(rc));
                 return;
             }
             out.Append(std::to_string(mfn) + "#" + joinAsWireLine(formatted));
         }
+    }
+    reply.lines = std::move(out);
+}
+
+int ServerCore::formatStored(const Request &request, const Database &db, int mfn,
+                             const std::string &format, TStringList &lines, Reply &reply) {
+    lines.Clear();
+    if (db.record(mfn) == nullptr)
+        return kRcAbsent;
+    return formatter_->format(request.clientId, db.name(), format, recordList(db, mfn), lines,
+                              reply.note);
+}
+
+namespace {
+
+// A record sent in wire form ("MFN#status", the version line, the GUID line,
+// "tag#text" per field) as the workstation's record list.
+TStringList recordFromWire(const std::string &wire) {
+    TStringList sent;
+    WireTextToRecord(wire, sent);
+    TStringList record;
+    InitNewRecord(record);
+    if (sent.Count() == 0)
+        return record;
+    std::string status;
+    const int mfn = splitAtHash(sent[0], status);
+    record.Put(1, std::to_string(StrToIntOrZero(status)));
+    record.PutObject(1, mfn);
+    bool haveVersion = false;
+    for (int i = 1; i < sent.Count(); ++i) {
+        const int object = sent.Objects(i);
+        if (object == 0 && !haveVersion) {
+            record.Put(2, sent[i]);
+            haveVersion = true;
+        } else if (object == kGuidLineObject) {
+            record.Put(3, sent[i]);
+        } else if (object > 0) {
+            record.AddObject(sent[i], object);
+        }
+    }
+    return record;
+}
+
+// The second record of "-3" back into the second value list the workstation
+// made it from: one item per tag, one value per field, each value a wire
+// record whose first field holds "|" and the value.
+TFormatValueLists valueListsFromRecord(const TStringList &second) {
+    TFormatValueLists lists;
+    TStringList carrier;
+    for (int n = 1; n <= GetFieldCount(second); ++n) {
+        const std::string tag = std::to_string(GetFieldTag(second, n));
+        auto it = std::find_if(lists.begin(), lists.end(),
+                               [&](const TValueList &list) { return list.tag == tag; });
+        if (it == lists.end()) {
+            lists.push_back({tag, {}});
+            it = lists.end() - 1;
+        }
+        InitNewRecord(carrier);
+        AddField(carrier, 1, 0, "|" + GetFieldValue(second, n, ""));
+        it->lines.Append(RecordToWireText(carrier));
+    }
+    return lists;
+}
+
+} // namespace
+
+void ServerCore::formatRecords(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    if (db == nullptr) {
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+        return;
+    }
+    const std::string &format = request.param(1);
+    const std::string &mode = request.param(2);
+    if (format.empty() || request.params.Count() < 4) {
+        reply.lines.Append(std::to_string(kRcBadParameters));
+        return;
+    }
+    TStringList formatted;
+    // One record, in memory ("-2", "-3") or stored ("1"): its lines as they are.
+    if (mode == "1" || mode == "-2" || mode == "-3") {
+        int rc;
+        if (mode == "1") {
+            const int mfn = StrToIntOrZero(request.param(3));
+            const StoredRecord *record = nullptr;
+            rc = db->read(mfn, false, request.clientId, record);
+            if (rc == 0)
+                rc = formatStored(request, *db, mfn, format, formatted, reply);
+        } else if (mode == "-2") {
+            rc = formatter_->format(request.clientId, db->name(), format,
+                                    recordFromWire(request.param(3)), formatted, reply.note);
+        } else {
+            const TFormatValueLists second = valueListsFromRecord(recordFromWire(request.param(4)));
+            rc = formatter_->format(request.clientId, db->name(), format,
+                                    recordFromWire(request.param(3)), formatted, reply.note,
+                                    &second);
+        }
+        reply.lines.Append(std::to_string(rc));
+        if (rc == 0)
+            reply.lines.AddStrings(formatted);
+        return;
+    }
+    // A list ("2" and the MFNs) or a range ("0", first, last): one line per
+    // record, "MFN#" and its lines as a wire line; a logically deleted record
+    // and one that is not there carry the MFN negated (the latter no text).
+    std::vector<int> mfns;
+    if (mode == "2") {
+        for (int i = 3; i < request.params.Count(); ++i)
+            mfns.push_back(StrToIntOrZero(request.params[i]));
+    } else if (mode == "0") {
+        const int first = std::max(1, StrToIntOrZero(request.param(3)));
+        const int last = std::min(db->nextMfn() - 1, StrToIntOrZero(request.param(4)));
+        for (int mfn = first; mfn <= last; ++mfn)
+            mfns.push_back(mfn);
+    } else {
+        reply.note = "unsupported format mode " + mode;
+        reply.lines.Append(std::to_string(kRcUnsupported));
+        return;
+    }
+    TStringList out;
+    out.Append("0");
+    for (const int mfn : mfns) {
+        const StoredRecord *record = db->record(mfn);
+        if (record == nullptr) {
+            out.Append(std::to_string(-mfn) + "#");
+            continue;
+        }
+        if (const int rc = formatStored(request, *db, mfn, format, formatted, reply); rc != 0) {
+            reply.lines.Append(std::to_string(rc));
+            return;
+        }
+        const bool deleted = (record->status & kStatusDeleted) != 0;
+        out.Append(std::to_string(deleted ? -mfn : mfn) + "#" + joinAsWireLine(formatted));
     }
     reply.lines = std::move(out);
 }

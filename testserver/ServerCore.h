@@ -17,6 +17,8 @@
 
 namespace kvts {
 
+class RecordFormatter;
+
 // Return codes of the login and the session.
 constexpr int kRcLoginRefused = -3333;       // unknown user or wrong password
 constexpr int kRcWorkstationRefused = -3336; // the user may not use this workstation
@@ -71,6 +73,11 @@ private:
     void terms(const Request &request, Reply &reply, bool backward);
     void postings(const Request &request, Reply &reply);
     void search(const Request &request, Reply &reply);
+    void formatRecords(const Request &request, Reply &reply);
+    // The stored record mfn formatted into lines; 0 or a negative code (the
+    // reason goes into the reply's note).
+    int formatStored(const Request &request, const Database &db, int mfn, const std::string &format,
+                     TStringList &lines, Reply &reply);
     void readFiles(const Request &request, Reply &reply);
     void listFiles(const Request &request, Reply &reply);
     std::string readTextFile(const std::string &reference);
@@ -86,6 +93,7 @@ private:
     std::map<std::string, TStringList> iniInMemory_; // user -> ini, when the folder is read-only
     std::map<std::string, std::unique_ptr<Database>> databases_;
     std::unique_ptr<ServerFiles> files_;
+    std::unique_ptr<RecordFormatter> formatter_;
 };
 
 // A hit or term text of several lines as one wire line (CR LF between lines).

@@ -96,11 +96,9 @@ TEST_F(SearchTest, CountAndFirstChooseThePortion) {
         EXPECT_EQ(tail(search(query, c.count, c.first), 0), c.lines) << c.count << " " << c.first;
 }
 
-TEST_F(SearchTest, HitsAreFormattedWithMfnAndOtherFormatsAreUnsupported) {
+TEST_F(SearchTest, HitsFormattedWithMfnCarryTheBareMfn) {
     EXPECT_EQ(tail(search("\"A=СЕРГЕЕВ\"", "0", "1", "mfn"), 0),
               (Lines{"0", "2", "28#28", "30#30"}));
-    EXPECT_EQ(tail(search("\"A=СЕРГЕЕВ\"", "0", "1", "@brief"), 0), Lines{"-1000"});
-    EXPECT_EQ(tail(search("\"A=СЕРГЕЕВ\"", "0", "1", "!v200^a"), 0), Lines{"-1000"});
 }
 
 TEST_F(SearchTest, SearchExLimitsMfnsAndLeavesSequentialSearchUnsupported) {
@@ -132,7 +130,6 @@ TEST_F(SearchTest, FormattedTermsCarryTheFirstPostingAndTheTerm) {
               (Lines{"0", "2#" + wire("28#700#1#1\r\nA=СЕРГЕЕВ")}));
     EXPECT_EQ(tail(client.send("P", {"KVCAT", "K=АНАЛИЗ", "1", "mfn"}), 0),
               (Lines{"0", "5#" + wire("1#200#1#2\r\nK=АНАЛИЗ\r\n1")}));
-    EXPECT_EQ(tail(client.send("H", {"KVCAT", "A=СЕРГЕЕВ", "1", "@brief"}), 0), Lines{"-1000"});
 }
 
 TEST_F(SearchTest, PostingsInThreeForms) {
@@ -145,8 +142,6 @@ TEST_F(SearchTest, PostingsInThreeForms) {
     // With a format every posting carries its record's formatted text.
     EXPECT_EQ(tail(client.send("I", {"KVCAT", "0", "1", "mfn", "A=СЕРГЕЕВ"}), 0),
               (Lines{"0", "28#700#1#1#28", "30#700#1#1#30"}));
-    EXPECT_EQ(tail(client.send("I", {"KVCAT", "0", "1", "@brief", "A=СЕРГЕЕВ"}), 0),
-              Lines{"-1000"});
     // Count and first 0 without a format: the number of postings of each term.
     EXPECT_EQ(tail(client.send("I", {"KVCAT", "0", "0", "", "A=СЕРГЕЕВ", "A=НИКТО", "V=PAZK"}), 0),
               (Lines{"0", "2#28#700#1#1", "0#", "48#1#920#1#1"}));

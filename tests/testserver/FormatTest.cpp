@@ -1,0 +1,183 @@
+// Formatting on the test server: command "G" in its four forms, formats in
+// search, dictionary and postings answers, format files with includes, and
+// the errors a format can meet.
+#include "TestClient.h"
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kvts::test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string wire(std::string text) {
+    for (char &c : text)
+        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+    return text;
+}
+
+Lines all(const Answer &answer) {
+    Lines out;
+    for (int i = 0; i < answer.lines.Count(); ++i)
+        out.push_back(answer.line(i));
+    return out;
+}
+
+const std::string kBrief1 =
+    "Фомин В. П. Математический анализ : учебник для вузов / В. П. Фомин. — "
+    "Санкт-Петербург : Лань, 2017. — 130 с.";
+const std::string kBrief28 = "Сергеев Р. В. Базы данных : учебник / Р. В. Сергеев. — "
+                             "Санкт-Петербург : Питер, 2022. — 130 с.";
+
+class FormatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        ASSERT_EQ(client.login().line(0), "0");
+    }
+    Answer format(const std::string &database, const std::string &format, const Lines &rest) {
+        std::vector<std::string> params{database, format};
+        params.insert(params.end(), rest.begin(), rest.end());
+        return client.send("G", params);
+    }
+    std::string log() const {
+        QFile file(server.logFile());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().toStdString();
+    }
+
+    ServerThread server;
+    TestClient client{server.port()};
+};
+
+} // namespace
+
+TEST_F(FormatTest, OneStoredRecordAnswersItsLines) {
+    EXPECT_EQ(all(format("KVCAT", "@brief", {"1", "1"})), (Lines{"0", kBrief1}));
+    // The name is matched without regard to case; ".pft" is added to a name without ".".
+    EXPECT_EQ(all(format("KVCAT", "@BRIEF.PFT", {"1", "1"})), (Lines{"0", kBrief1}));
+    // Inline UTF-8 text, and 8-bit text in the workstation's code page.
+    EXPECT_EQ(all(format("KVCAT", "!v200^a/v903", {"1", "3"})),
+              (Lines{"0", "Математический анализ в примерах и задачах", "Д01/БЕЛ-3"}));
+    EXPECT_EQ(all(format("KVCAT", Utf8ToAnsiText("'Шифр: 'v903"), {"1", "3"})),
+              (Lines{"0", "Шифр: Д01/БЕЛ-3"}));
+    // A format that writes nothing answers the return code alone.
+    EXPECT_EQ(all(format("KVCAT", "!v999", {"1", "3"})), Lines{"0"});
+    // Records that cannot be read answer the read's code alone.
+    EXPECT_EQ(all(format("KVCAT", "@brief", {"1", "49"})), Lines{"-140"});
+    EXPECT_EQ(all(format("KVCAT", "@brief", {"1", "0"})), Lines{"-140"});
+}
+
+TEST_F(FormatTest, ListsAndRangesAnswerOneWireLinePerRecord) {
+    EXPECT_EQ(all(format("KVCAT", "@brief", {"2", "28", "1"})),
+              (Lines{"0", "28#" + kBrief28, "1#" + kBrief1}));
+    EXPECT_EQ(all(format("KVCAT", "!v903/v215^a", {"0", "2", "3"})),
+              (Lines{"0", "2#" + wire("Д01/ОРЛ-2\r\n280"), "3#" + wire("Д01/БЕЛ-3\r\n580")}));
+    // A range is cut to the database; an MFN outside it comes back negated without text.
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"0", "47", "1000"})),
+              (Lines{"0", "47#Д20/ЛАЗ-47", "48#" + format("KVCAT", "!v903", {"1", "48"}).line(1)}));
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"2", "700", "47"})),
+              (Lines{"0", "-700#", "47#Д20/ЛАЗ-47"}));
+
+    // A logically deleted record is formatted with its MFN negated.
+    TStringList record;
+    InitNewRecord(record);
+    record.Put(1, "1");
+    record.PutObject(1, 0);
+    AddField(record, 903, 0, "СНЯТ-49");
+    ASSERT_EQ(client.send("D", {"KVCAT", "0", "1", RecordToWireText(record)}).line(0), "49");
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"2", "49"})), (Lines{"0", "-49#СНЯТ-49"}));
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"1", "49"})), Lines{"-603"});
+}
+
+TEST_F(FormatTest, RecordsSentWithTheRequestAreFormattedAsTheyAre) {
+    // The workstation sends its record in memory: unsaved changes count, the
+    // stored record does not.
+    TStringList record;
+    InitNewRecord(record);
+    SetRecordMfn(record, 28);
+    AddField(record, 200, 0, "^AБазы данных (черновик)");
+    AddField(record, 700, 0, "^AНовиков");
+    AddField(record, 700, 0, "^AКозлова");
+    EXPECT_EQ(
+        all(format("KVCAT", "!mfn(2),' 'v200^a/(v700^a+|, |)", {"-2", RecordToWireText(record)})),
+        (Lines{"0", "28 Базы данных (черновик)", "Новиков, Козлова"}));
+
+    // "-3": the second record travels along; the first is formatted.
+    TStringList second;
+    InitNewRecord(second);
+    AddField(second, 5, 0, "первое");
+    EXPECT_EQ(all(format("KVCAT", "!v700^a+|;|",
+                         {"-3", RecordToWireText(record), RecordToWireText(second)})),
+              (Lines{"0", "Новиков;Козлова"}));
+}
+
+TEST_F(FormatTest, FormatFilesIncludeOtherFiles) {
+    EXPECT_EQ(all(format("KVCAT", "@briefkonew", {"1", "1"})),
+              (Lines{"0", kBrief1 + " [Д01/ФОМ-1]"}));
+    // An include in an inline format is read from the same folder.
+    EXPECT_EQ(all(format("KVCAT",
+                         "!'> ',\x1C"
+                         "brief\x1D",
+                         {"1", "28"})),
+              (Lines{"0", "> " + kBrief28}));
+    EXPECT_EQ(all(format("VUZ", "@brief", {"2", "1", "3", "23"})),
+              (Lines{"0", "1#ФИТ — Факультет информационных технологий (Д/О)",
+                     "3#Д01 — Математический анализ (кафедра ВМ)",
+                     "23#ФИТ Д/О, специальность 09.03.01, семестр 1, студентов: 25"}));
+    EXPECT_EQ(
+        all(format("RDR", "@brief", {"1", "1"})),
+        (Lines{"0", "Попова Елизавета Александровна, билет 2601001 — ФИТ, 09.03.01, семестр 1"}));
+}
+
+TEST_F(FormatTest, SearchDictionaryAndPostingsAnswerFormattedRecords) {
+    EXPECT_EQ(all(client.send("K", {"KVCAT", "\"A=СЕРГЕЕВ\"", "1", "1", "@brief"})),
+              (Lines{"0", "2", "28#" + kBrief28}));
+    EXPECT_EQ(
+        all(client.send("K", {"KVCAT", "\"A=СЕРГЕЕВ\"", "0", "1", "!v903/v215^a"})),
+        (Lines{"0", "2", "28#" + wire("Д12/СЕР-28\r\n130"),
+               "30#" + format("KVCAT", "!v903/v215^a", {"0", "30", "30"}).line(1).substr(3)}));
+    EXPECT_EQ(all(client.send("H", {"KVCAT", "A=СЕРГЕЕВ", "1", "@brief"})),
+              (Lines{"0", "2#" + wire("28#700#1#1\r\nA=СЕРГЕЕВ\r\n" + kBrief28)}));
+    EXPECT_EQ(all(client.send("I", {"KVCAT", "1", "1", "!v903", "A=СЕРГЕЕВ"})),
+              (Lines{"0", "28#700#1#1#Д12/СЕР-28"}));
+}
+
+TEST_F(FormatTest, FormatsThatCannotRunAnswerANegativeCodeAndALogLine) {
+    struct Case {
+        const char *database;
+        std::string format;
+        Lines rest;
+        const char *code;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"NOSUCH", "@brief", {"1", "1"}, "-1001", ""},
+        {"KVCAT", "", {"1", "1"}, "-1002", ""},
+        {"KVCAT", "@brief", {"1"}, "-1002", ""},
+        {"KVCAT", "@brief", {"7", "1"}, "-1000", "unsupported format mode 7"},
+        // The formatter's own errors: a group that is not closed, division by zero.
+        {"KVCAT", "!(v910^b", {"1", "1"}, "-1007", "format error 19"},
+        {"KVCAT", "!f(1/0,1,0)", {"2", "1", "2"}, "-1007", "format error 62"},
+        // A universal function that only a server runs and ours does not.
+        {"KVCAT", "!&uf('J')", {"1", "1"}, "-1000", "unsupported: the format needs"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(all(format(c.database, c.format, c.rest)), Lines{c.code}) << c.format;
+        EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
+    }
+    // The same codes in searches, dictionary and postings answers.
+    EXPECT_EQ(all(client.send("K", {"KVCAT", "\"A=СЕРГЕЕВ\"", "0", "1", "!(v910"})),
+              Lines{"-1007"});
+    EXPECT_EQ(all(client.send("H", {"KVCAT", "A=СЕРГЕЕВ", "1", "!(v910"})), Lines{"-1007"});
+    EXPECT_EQ(all(client.send("I", {"KVCAT", "0", "1", "!(v910", "A=СЕРГЕЕВ"})), Lines{"-1007"});
+    // A missing format file reads as an empty format; the log says so.
+    EXPECT_EQ(all(format("KVCAT", "@nosuch", {"1", "1"})), Lines{"0"});
+    EXPECT_NE(log().find("format file nosuch.pft not found"), std::string::npos);
+    // A name that would leave the database's folder is never read.
+    EXPECT_EQ(all(format("KVCAT", "@../../server/users.txt", {"1", "1"})), Lines{"0"});
+}
