@@ -3,6 +3,7 @@
 #include "RecordFormat.h"
 #include "Search.h"
 #include "common/Codecs.h"
+#include "common/IniFile.h"
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
 
@@ -99,6 +100,34 @@ bool splitReference(const std::string &reference, std::string &path, std::string
     database = reference.substr(first + 1, second - first - 1);
     name = reference.substr(second + 1);
     return true;
+}
+
+// Every key the workstation sent (code page 1251) replaces or joins the
+// user's stored ini (UTF-8); names are compared as the workstation compares
+// them, in its code page, and everything else of the stored ini stays.
+TStringList mergeIni(const TStringList &stored, const TStringList &sent) {
+    TStringList lines;
+    for (const auto &item : stored)
+        lines.Append(Utf8ToAnsiText(item.text));
+    TIniFile ini;
+    ini.SetStrings(lines);
+    TIniFile changes;
+    changes.SetStrings(sent);
+    TStringList sections, values;
+    changes.ReadSections(sections);
+    for (const auto &section : sections) {
+        changes.ReadSectionValues(section.text, values);
+        for (const auto &value : values) {
+            const auto eq = value.text.find('=');
+            ini.WriteString(section.text, std::string_view(value.text).substr(0, eq),
+                            std::string_view(value.text).substr(eq + 1));
+        }
+    }
+    ini.GetStrings(lines);
+    TStringList merged;
+    for (const auto &item : lines)
+        merged.Append(AnsiToUtf8Text(item.text));
+    return merged;
 }
 
 } // namespace
@@ -303,16 +332,8 @@ void ServerCore::logout(const Request &request, Reply &reply) {
 
 void ServerCore::saveIni(const Request &request, Reply &reply) {
     const std::string user = sessions_[request.clientId];
-    IniText stored;
-    stored.setLines(userIni(user));
-    TStringList sent;
-    for (const auto &item : request.params)
-        sent.Append(AnsiToUtf8Text(item.text));
-    IniText changes;
-    changes.setLines(sent);
-    stored.merge(changes);
     // A folder that is not writable keeps the user's settings in memory.
-    const TStringList merged = stored.lines();
+    const TStringList merged = mergeIni(userIni(user), request.params);
     if (!writable_) {
         iniInMemory_[user] = merged;
     } else if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(merged.Text()))) {

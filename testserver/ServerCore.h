@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Database.h"
-#include "Ini.h"
 #include "ServerFiles.h"
 #include "Wire.h"
 #include "common/StringList.h"

@@ -146,8 +146,9 @@ TEST_F(ProtocolTest, UnimplementedCommandsAnswerUnsupported) {
 TEST_F(ProtocolTest, SavedSettingsComeBackAtTheNextLogin) {
     ASSERT_EQ(client.login().line(0), "0");
     const std::string fio = WideToAnsi(QStringLiteral("FIO=Петрова А. Н."));
-    const Answer saved =
-        client.send("8", {"[PRIVATE]", fio, "SavePanelWidth=420", "[Mine]", "Key=1"}, true);
+    const Answer saved = client.send(
+        "8", {"[PRIVATE]", fio, "SavePanelWidth=420", "[Mine]", "Key=1", "[private]", "dbn=RDR"},
+        true);
     EXPECT_EQ(saved.line(0), "0");
     server.restart();
     client = TestClient(server.port());
@@ -156,6 +157,9 @@ TEST_F(ProtocolTest, SavedSettingsComeBackAtTheNextLogin) {
     EXPECT_NE(answer.lines.IndexOf("SavePanelWidth=420"), -1);
     EXPECT_NE(answer.lines.IndexOf("[Mine]"), -1);
     EXPECT_EQ(answer.lines.IndexOf("FIO="), -1);
+    // Names match without regard to case; the stored spelling stays.
+    EXPECT_NE(answer.lines.IndexOf("DBN=RDR"), -1);
+    EXPECT_EQ(answer.lines.IndexOf("DBN=KVCAT"), -1);
     // Another user keeps the shared settings.
     client.user = WideToAnsi(QStringLiteral("ИВАНОВА"));
     client.password = "1";
