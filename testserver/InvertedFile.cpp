@@ -108,6 +108,9 @@ bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &err
             } else if (mode.startsWith("join:")) {
                 rule.mode = KeyRule::Mode::Join;
                 rule.joinTag = mode.mid(5).toInt(&ok);
+            } else if (mode.startsWith("parts:") && mode.size() > 6) {
+                rule.mode = KeyRule::Mode::Parts;
+                rule.parts = asciiUpperCase(mode.mid(6).toStdString());
             } else {
                 ok = false;
             }
@@ -155,6 +158,14 @@ InvertedFile::termsOf(int mfn, const TStringList &fields) const {
                     out.emplace_back(cutTerm(rule.prefix + word), posting);
                 }
                 continue;
+            }
+            if (rule.mode == KeyRule::Mode::Parts) {
+                value.clear();
+                for (const char code : rule.parts)
+                    if (const std::string part = trimmed(valueOf(field.text, code)); !part.empty())
+                        value += part + "-";
+                if (value.empty())
+                    continue;
             }
             if (rule.mode == KeyRule::Mode::Join) {
                 std::string other;

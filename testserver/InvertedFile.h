@@ -17,19 +17,21 @@ namespace kvts {
 // One line of a key table: which field (and subfield) gives terms with which
 // prefix, and how its value becomes terms.
 struct KeyRule {
-    enum class Mode { Whole, Words, Join };
+    enum class Mode { Whole, Words, Join, Parts };
     std::string prefix; // "T=", "DISC=", ...
     int tag = 0;
     char subfield = 0; // 0 the whole field, '*' the text before the first "^", else a code
     Mode mode = Mode::Whole;
     int joinTag = 0;       // Join: the value + "-" + the first value of this field
+    std::string parts;     // Parts: these subfield codes' values, each followed by "-"
     int whenTag = 0;       // when set, the rule applies to records whose first
     std::string whenValue; // field whenTag is whenValue (upper case)
 };
 
 // Reads a key table: one rule a line, "prefix tag subfield mode [TAG=VALUE]",
 // "#" comments. The subfield is "-" for the whole field, "*" for the text
-// before the first "^", or a code; the mode is "whole", "words" or "join:TAG";
+// before the first "^", or a code; the mode is "whole", "words", "join:TAG" or
+// "parts:CODES";
 // the optional condition limits the rule to records of one kind.
 bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error);
 

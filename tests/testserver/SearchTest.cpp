@@ -158,6 +158,9 @@ TEST_F(SearchTest, UniversityKeysFollowTheRecordKinds) {
     EXPECT_EQ(count("\"VSEM=3\" * \"VFAK=ЭФ\""), "2");
     EXPECT_EQ(count("\"DISCKH=ПИ\""), "8"); // discipline records only, not the faculty's field 5
     EXPECT_EQ(count("\"KAFCH=ПИ\""), "1");
+    // Contingent keys: faculty, speciality, level, form and semester, each followed by "-".
+    EXPECT_EQ(count("\"?ФИТ-09.03.01-Б-Д/О-1-\""), "1");
+    EXPECT_EQ(count("\"?ЭФ-$\""), "16");
     EXPECT_EQ(client.send("K", {"RDR", "\"VSPEC=38.03.01\" * \"VSEM=5\"", "0", "0", ""}).line(1),
               "3");
 }
