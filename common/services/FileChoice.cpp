@@ -112,8 +112,10 @@ void DeleteFilesByMask(const QString &pathWithMask) {
     QDir folder = where.dir();
     folder.setNameFilters({mask});
     folder.setFilter(QDir::Files);
+    // A file without its owner's write permission counts as read-only and stays
+    // (the permission check alone lets a superuser delete anything).
     for (const QFileInfo &file : folder.entryInfoList()) {
-        if (file.isWritable())
+        if (file.permissions() & QFileDevice::WriteOwner)
             QFile::remove(file.absoluteFilePath());
     }
 }
