@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "tests/common/ServicesPeer.h"
+#include "tests/common/ServicesServer.h"
 
 #include <QDir>
 #include <map>
@@ -140,6 +141,31 @@ TEST_F(SearchHelpersPeer, SearchOverSeveralDatabases) {
     EXPECT_EQ(SearchInDatabases(listOf({"ONE", "ZERO"}), "Q", 10, 1, "", hits, databases), -1);
     EXPECT_TRUE(hits.IsEmpty());
     EXPECT_TRUE(databases.IsEmpty());
+}
+
+using SearchHelpersServer = ServicesServerTest;
+
+TEST_F(SearchHelpersServer, PortionsAndDatabasesAgainstTheTestServer) {
+    // The university database holds 20 discipline records.
+    const std::string query = "\"V=DISC\"";
+    TStringList whole;
+    EXPECT_EQ(SearchAllPortions("VUZ", query, 0, 1, "", whole), 20);
+    int before = queries();
+    TStringList hits;
+    EXPECT_EQ(SearchAllPortions("VUZ", query, 7, 1, "", hits), 20);
+    EXPECT_EQ(queries(), before + 4); // the count and three portions
+    EXPECT_EQ(hits, whole);
+    EXPECT_EQ(hits[1], "20");
+    EXPECT_GT(hits.Objects(21), hits.Objects(2));
+
+    // A query the server cannot read fails.
+    EXPECT_EQ(SearchAllPortions("VUZ", "(\"V=DISC\"", 7, 1, "", hits), kSearchFailed);
+
+    TStringList databases;
+    EXPECT_EQ(SearchInDatabases(listOf({"KVCAT", "VUZ"}), query, 0, 1, "", hits, databases), 0);
+    EXPECT_EQ(hits.Count(), 22);
+    EXPECT_EQ(databases[2], "VUZ");
+    EXPECT_EQ(HitDatabase(hits, databases, 21).mfn, whole.Objects(21));
 }
 
 TEST(SearchHelpers, HalfYearCodeAroundItsBounds) {

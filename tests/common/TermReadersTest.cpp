@@ -4,10 +4,8 @@
 #include "common/Codecs.h"
 #include "common/services/SearchHelpers.h"
 #include "server/Commands.h"
-#include "server/Login.h"
-#include "server/ServerFiles.h"
 #include "tests/common/ServicesPeer.h"
-#include "tests/server/TestServerProcess.h"
+#include "tests/common/ServicesServer.h"
 
 #include <QTimer>
 #include <map>
@@ -137,30 +135,7 @@ TEST_F(TermReadersPeer, AnotherRequestRunningSendsNothing) {
 
 namespace {
 
-class TermReadersServer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.running()) << server_.problem().toStdString();
-        msgbox::resetForTest();
-        ClearServerFileCache();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        TStringList answer;
-        ASSERT_EQ(ConnectToServer("127.0.0.1", server_.portText(), "K", "LIBRARIAN", "lib", answer),
-                  1);
-        ASSERT_EQ(answer[0], "0");
-    }
-    void TearDown() override {
-        WaitForm = nullptr;
-        ClearServerFileCache();
-        msgbox::resetForTest();
-    }
-    int queries() const { return StrToIntOrZero(WaitForm->QueryNumber); }
-
-    TestServerProcess server_;
-    std::unique_ptr<TWaitForm> window_;
-};
+using TermReadersServer = ServicesServerTest;
 
 // The dictionary's terms as the plain command gives them, each with its
 // number of postings after a blank (every term of the test server has postings).
