@@ -12,7 +12,6 @@
 #include "tests/server/TestServerProcess.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,8 +24,6 @@ namespace {
 class AgainstTestServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFile::exists(QStringLiteral(KV_BINARY_DIR "/testserver/kvorn-testserver")))
-            GTEST_SKIP() << "the test server program is not built";
         ASSERT_TRUE(server_.running()) << server_.problem().toStdString();
         msgbox::resetForTest();
         ClearServerFileCache();
