@@ -10,17 +10,28 @@ bool IsInsideLinkSpan(const QString &text, int index, QChar linkBegin, QChar lin
     return begin < 0 || begin > end;
 }
 
-QString LinkTextAt(const QString &text, int index, QChar linkBegin, QChar linkEnd) {
+bool LinkSpanAt(const QString &text, int index, QChar linkBegin, QChar linkEnd, int &spanBegin,
+                int &spanEnd) {
     if (!IsInsideLinkSpan(text, index, linkBegin, linkEnd))
-        return {};
+        return false;
     const int end = text.indexOf(linkEnd, index);
     for (int i = end == index ? index - 1 : index; i >= 0; --i) {
         if (text[i] == linkEnd)
-            return {};
-        if (text[i] == linkBegin)
-            return text.mid(i + 1, end - i - 1);
+            return false;
+        if (text[i] == linkBegin) {
+            spanBegin = i;
+            spanEnd = end;
+            return true;
+        }
     }
-    return {};
+    return false;
+}
+
+QString LinkTextAt(const QString &text, int index, QChar linkBegin, QChar linkEnd) {
+    int begin = -1, end = -1;
+    if (!LinkSpanAt(text, index, linkBegin, linkEnd, begin, end))
+        return {};
+    return text.mid(begin + 1, end - begin - 1);
 }
 
 std::vector<std::pair<int, int>> LinkSpans(const QString &text, QChar linkBegin, QChar linkEnd) {

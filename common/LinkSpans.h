@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+// The span that holds the character at index: the indexes of its link-begin
+// and link-end characters; false when there is none.
+bool LinkSpanAt(const QString &text, int index, QChar linkBegin, QChar linkEnd, int &spanBegin,
+                int &spanEnd);
+
 // The link whose span holds the character at index; empty when there is none.
 // A link-end character belongs to its span; a link-begin does not find a link.
 QString LinkTextAt(const QString &text, int index, QChar linkBegin, QChar linkEnd);

@@ -1,6 +1,7 @@
 #include "TntRichEditLink.h"
 
 #include "common/LinkSpans.h"
+#include "common/RtfReader.h"
 #include "common/ui/HintWindow.h"
 
 #include <QMouseEvent>
@@ -38,8 +39,22 @@ int TTntRichEditLink::charIndexAt(const QPoint &pos) const {
     return index;
 }
 
+void TTntRichEditLink::setRtfOrPlainText(const QString &text) {
+    ::setRtfOrPlainText(this, text, RtfReadOptions{true});
+}
+
+QString TTntRichEditLink::linkAt(const QString &text, int index) const {
+    int begin = -1, end = -1;
+    if (!LinkSpanAt(text, index, linkBegin_, linkEnd_, begin, end))
+        return {};
+    QTextCursor cursor(document());
+    cursor.setPosition(begin + 1); // the format of the character before: the mark's
+    return cursor.charFormat().property(kRtfLinkDataProperty).toString() +
+           text.mid(begin + 1, end - begin - 1);
+}
+
 QString TTntRichEditLink::LinkAtPoint(const QPoint &pos) const {
-    return LinkTextAt(DocumentText(), charIndexAt(pos), linkBegin_, linkEnd_);
+    return linkAt(DocumentText(), charIndexAt(pos));
 }
 
 void TTntRichEditLink::mouseMoveEvent(QMouseEvent *event) {
@@ -47,7 +62,7 @@ void TTntRichEditLink::mouseMoveEvent(QMouseEvent *event) {
         const QPoint pos = event->position().toPoint();
         const QString text = DocumentText();
         const int index = charIndexAt(pos);
-        currentLink_ = LinkTextAt(text, index, linkBegin_, linkEnd_);
+        currentLink_ = linkAt(text, index);
         const bool inside = IsInsideLinkSpan(text, index, linkBegin_, linkEnd_);
         viewport()->setCursor(inside ? QCursor(Qt::PointingHandCursor) : normalCursor_);
         if (inside) {
@@ -109,11 +124,23 @@ void TTntRichEditLink::paintLinks(bool on) {
         format.setFont(font());
         format.setForeground(palette().text());
     }
+    // The marks themselves have no glyph: while links are shown they shrink
+    // out of sight instead of showing as boxes.
+    QTextCharFormat mark = format;
+    if (on) {
+        mark.setProperty(QTextFormat::FontPixelSize, 1);
+        mark.setForeground(Qt::transparent);
+    }
     QTextCursor cursor(document());
     for (const auto &[begin, end] : LinkSpans(DocumentText(), linkBegin_, linkEnd_)) {
         cursor.setPosition(begin);
         cursor.setPosition(end + 1, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(format);
+        for (const int at : {begin, end}) {
+            cursor.setPosition(at);
+            cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(mark);
+        }
     }
     busy_ = false;
 }

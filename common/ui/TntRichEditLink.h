@@ -42,7 +42,12 @@ public:
     // Read-only for the user from the first change of the text on.
     bool ReadOnly() const { return isReadOnly(); }
 
+    // Shows RTF (a text that begins with "{") or plain text, keeping the link
+    // spans of the RTF and their hidden targets.
+    void setRtfOrPlainText(const QString &text);
+
     // The link under a viewport point (empty when none) and the one seen last.
+    // A link's text is its hidden target, if any, followed by what it shows.
     QString LinkAtPoint(const QPoint &pos) const;
     const QString &CurrentLink() const { return currentLink_; }
     // The wide text with one character per document position.
@@ -55,6 +60,7 @@ protected:
 
 private:
     int charIndexAt(const QPoint &pos) const;
+    QString linkAt(const QString &text, int index) const;
     void textChangedHandler();
     void paintLinks(bool on);
     void setLinkChar(QChar &which, QChar ch);

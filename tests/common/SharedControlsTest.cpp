@@ -110,6 +110,27 @@ TEST_F(LinkEditTest, LinksArePaintedInTheLinkFontAndUnclosedSpanIsNone) {
     EXPECT_FALSE(formatAt(2).fontUnderline());
 }
 
+TEST_F(LinkEditTest, RtfLinksWithHiddenTargets) {
+    TTntRichEditLink *e = edit();
+    // As the formats write a link: the target hidden after the opening mark.
+    e->setRtfOrPlainText("{\\rtf1\\ansi {\\b Title}\\par see {\\v \x1a|MFN 12|}Ref 2{\\v \x1b}"
+                         " and \\'1aplain\\'1b.}");
+    const QString text = e->DocumentText();
+    const int at = text.indexOf("Ref 2");
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(text.mid(at - 1, 7), QChar(kBegin) + QString("Ref 2") + kEnd);
+    EXPECT_EQ(text.indexOf("MFN"), -1); // hidden text is not shown
+
+    QStringList clicked;
+    e->OnClickLink = [&](QObject *, const QString &link) { clicked << link; };
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(at + 1));
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(text.indexOf("plain") + 2));
+    EXPECT_EQ(clicked, QStringList({"|MFN 12|Ref 2", "plain"}));
+
+    e->resize(400, 80);
+    e->grab().save("/tmp/ctl-RichEditLink.png");
+}
+
 TEST(LoopSpeedButton, RepeatsWhileHeldAndStopsWhenDisabled) {
     QWidget form;
     auto *button = new TLoopSpeedButtonEx(&form);
