@@ -3,10 +3,12 @@
 #include "common/Codecs.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace {
 constexpr int kObjectRole = Qt::UserRole;
-}
+constexpr int kBorderGrip = 3; // pixels either side of a border that start sizing
+} // namespace
 
 QString TGridLineList::Strings(int index) const {
     return utf8ToWide(lines_.Strings(index));
@@ -75,7 +77,7 @@ TMyAdvStringGrid::TMyAdvStringGrid(QWidget *parent) : QTableWidget(parent) {
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { placeCellControls(); });
 }
 
-QTableWidgetItem *TMyAdvStringGrid::cellItem(int column, int row) {
+QTableWidgetItem *TMyAdvStringGrid::CellItem(int column, int row) {
     if (column < 0 || row < 0 || column >= columnCount() || row >= rowCount())
         return nullptr;
     QTableWidgetItem *it = item(row, column);
@@ -93,7 +95,7 @@ QString TMyAdvStringGrid::GetCellText(int column, int row) const {
 }
 
 void TMyAdvStringGrid::SetCellText(int column, int row, const QString &text) {
-    if (QTableWidgetItem *it = cellItem(column, row))
+    if (QTableWidgetItem *it = CellItem(column, row))
         it->setText(text);
 }
 
@@ -103,7 +105,7 @@ int TMyAdvStringGrid::Objects(int column, int row) const {
 }
 
 void TMyAdvStringGrid::SetObject(int column, int row, int object) {
-    if (QTableWidgetItem *it = cellItem(column, row))
+    if (QTableWidgetItem *it = CellItem(column, row))
         it->setData(kObjectRole, object);
 }
 
@@ -143,7 +145,7 @@ void TMyAdvStringGrid::refreshFixedLook() {
             const bool fixed = isFixed(c, r);
             QTableWidgetItem *it = item(r, c);
             if (!it && fixed)
-                it = cellItem(c, r);
+                it = CellItem(c, r);
             else if (it)
                 applyFixedLook(it, fixed);
         }
@@ -288,4 +290,75 @@ void TMyAdvStringGrid::updateGeometries() {
 void TMyAdvStringGrid::scrollContentsBy(int dx, int dy) {
     QTableWidget::scrollContentsBy(dx, dy);
     placeCellControls();
+}
+
+int TMyAdvStringGrid::columnBorderAt(const QPoint &pos) const {
+    if (!ColSizing || rowAt(pos.y()) < 0 || rowAt(pos.y()) >= fixedRows_)
+        return -1;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int right = columnViewportPosition(c) + columnWidth(c);
+        if (std::abs(pos.x() - right) <= kBorderGrip)
+            return c;
+    }
+    return -1;
+}
+
+int TMyAdvStringGrid::rowBorderAt(const QPoint &pos) const {
+    if (!RowSizing || columnAt(pos.x()) < 0 || columnAt(pos.x()) >= fixedCols_)
+        return -1;
+    for (int r = 0; r < rowCount(); ++r) {
+        const int bottom = rowViewportPosition(r) + rowHeight(r);
+        if (std::abs(pos.y() - bottom) <= kBorderGrip)
+            return r;
+    }
+    return -1;
+}
+
+void TMyAdvStringGrid::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        sizingColumn_ = columnBorderAt(pos);
+        sizingRow_ = sizingColumn_ < 0 ? rowBorderAt(pos) : -1;
+        // The border follows the mouse by the distance it moves.
+        if (sizingColumn_ >= 0) {
+            sizingGrab_ =
+                columnViewportPosition(sizingColumn_) + columnWidth(sizingColumn_) - pos.x();
+            return;
+        }
+        if (sizingRow_ >= 0) {
+            sizingGrab_ = rowViewportPosition(sizingRow_) + rowHeight(sizingRow_) - pos.y();
+            return;
+        }
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void TMyAdvStringGrid::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint pos = event->position().toPoint();
+    if (sizingColumn_ >= 0) {
+        setColumnWidth(
+            sizingColumn_,
+            std::max(kBorderGrip, pos.x() + sizingGrab_ - columnViewportPosition(sizingColumn_)));
+        return;
+    }
+    if (sizingRow_ >= 0) {
+        setRowHeight(sizingRow_, std::max(kBorderGrip,
+                                          pos.y() + sizingGrab_ - rowViewportPosition(sizingRow_)));
+        return;
+    }
+    if (columnBorderAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else if (rowBorderAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitVCursor);
+    else
+        viewport()->unsetCursor();
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void TMyAdvStringGrid::mouseReleaseEvent(QMouseEvent *event) {
+    if (sizingColumn_ >= 0 || sizingRow_ >= 0) {
+        sizingColumn_ = sizingRow_ = -1;
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
 }

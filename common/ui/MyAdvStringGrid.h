@@ -62,6 +62,9 @@ public:
     QString Cells(int column, int row) const { return GetCellText(column, row); }
     int Objects(int column, int row) const;
     void SetObject(int column, int row, int object);
+    // The cell's item, made when missing, for its font and colours (nullptr
+    // outside the grid).
+    QTableWidgetItem *CellItem(int column, int row);
 
     int ColCount() const { return columnCount(); }
     void SetColCount(int count);
@@ -108,13 +111,23 @@ public:
     void RemoveCellControl(QWidget *control);
 
     TEditorType DefaultEditor = edUniMemo;
+    // The user may drag column borders in the fixed rows and row borders in
+    // the fixed columns.
+    bool ColSizing = false;
+    bool RowSizing = false;
 
 protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QTableWidgetItem *cellItem(int column, int row);
+    // The column (or row) whose right (or bottom) border lies under a point of
+    // a fixed cell, or -1.
+    int columnBorderAt(const QPoint &pos) const;
+    int rowBorderAt(const QPoint &pos) const;
     bool isFixed(int column, int row) const { return row < fixedRows_ || column < fixedCols_; }
     void applyFixedLook(QTableWidgetItem *item, bool fixed);
     void refreshFixedLook();
@@ -132,4 +145,7 @@ private:
         int row = 0;
     };
     QList<CellControl> cellControls_;
+    int sizingColumn_ = -1;
+    int sizingRow_ = -1;
+    int sizingGrab_ = 0;
 };

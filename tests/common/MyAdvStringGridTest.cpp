@@ -1,6 +1,9 @@
 #include "common/ui/MyAdvStringGrid.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -51,6 +54,8 @@ TEST_F(GridTest, CellsObjectsAndBoundsAreSafe) {
     EXPECT_FALSE(g->item(0, 1)->flags() & Qt::ItemIsSelectable);
     EXPECT_FALSE(g->item(2, 0)->flags() & Qt::ItemIsSelectable);
     EXPECT_TRUE(g->item(2, 1)->flags() & Qt::ItemIsSelectable);
+    g->FocusCell(1, 2);
+    form.grab().save("/tmp/ctl-Grid.png");
 }
 
 TEST_F(GridTest, ColumnListWritesBackAtOnce) {
@@ -148,6 +153,33 @@ TEST_F(GridTest, InsertedRowsAndCellControls) {
     g->MouseToCell(cell.center().x(), cell.center().y(), c, r);
     EXPECT_EQ(c, 2);
     EXPECT_EQ(r, 3);
+}
+
+TEST_F(GridTest, UserSizesColumnsInTheTitleRowAndRowsInTheNumberColumn) {
+    TMyAdvStringGrid *g = grid();
+    g->ColSizing = true;
+    g->RowSizing = true;
+    g->setColumnWidth(1, 80);
+    g->setRowHeight(2, 24);
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, g->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &move);
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, to);
+    };
+    const QRect title = g->CellRect(1, 0);
+    drag(QPoint(title.right() + 1, title.center().y()),
+         QPoint(title.right() + 41, title.center().y()));
+    EXPECT_EQ(g->columnWidth(1), 120);
+    const QRect number = g->CellRect(0, 2);
+    drag(QPoint(number.center().x(), number.bottom() + 1),
+         QPoint(number.center().x(), number.bottom() + 11));
+    EXPECT_EQ(g->rowHeight(2), 34);
+    // A border in the data cells does not size.
+    const QRect data = g->CellRect(1, 2);
+    drag(QPoint(data.right() + 1, data.center().y()), QPoint(data.right() + 30, data.center().y()));
+    EXPECT_EQ(g->columnWidth(1), 120);
 }
 
 } // namespace
