@@ -15,18 +15,22 @@ void SortListByObjects(TStringList &list);
 // Comparison of two UTF-8 lines of a list in code page 1251, with a to z folded
 // to upper case and every other byte compared by value: <0, 0 or >0.
 int CompareUtf8ListItems(const TStringList &list, int a, int b);
+inline constexpr auto &CompareUtf8ListItemsMy = CompareUtf8ListItems;
 
 // Comparisons of two cells of a list of cell texts: -1, 0 or 1.
 // As integers (a cell that is no number counts as 0).
 int CompareCellsAsNumbers(const std::vector<QString> &cells, int a, int b);
+inline constexpr auto &CompareCellsAsNumbersMy = CompareCellsAsNumbers;
 // As dates "dd.mm.yyyy" (a cell that is no valid date counts as day 0).
 int CompareCellsAsDates(const std::vector<QString> &cells, int a, int b);
+inline constexpr auto &CompareCellsAsDatesMy = CompareCellsAsDates;
 // As dates "dd-mm-yyyy" in the first 10 characters, then, for equal dates, the
 // time of day in characters 13 to 20 compared as text.
 int CompareCellsAsDateTimes(const std::vector<QString> &cells, int a, int b);
+inline constexpr auto &CompareCellsAsDateTimesMy = CompareCellsAsDateTimes;
 
-// The object of a grid's current row while it is being sorted (the desktop
-// background colour constant of the original class library).
+// The object that marks a grid's current row while it is being sorted (the value
+// of the desktop background colour, which no cell object takes).
 constexpr int kCurrentRowMarker = -16777215;
 
 // A grid's cells: texts and an integer object per cell, rows of equal length.

@@ -11,6 +11,7 @@
 
 // ASCII letters and digits stay, a blank becomes "%20", every other byte "%XX".
 std::string UrlEncodeText(std::string_view text);
+inline constexpr auto &UrlEncodeTextMy = UrlEncodeText;
 // "%XX" (upper-case hexadecimal digits) becomes the byte, "&" CR LF and "+" a
 // blank; a "%" not followed by two such digits stays with what follows it.
 std::string UrlDecodeText(std::string_view text);
@@ -32,6 +33,7 @@ std::string HexToText(std::string_view text);
 std::string DoubleBackslashes(std::string_view text, int mode);
 // A backslash before every "\", "{" and "}".
 std::string EscapeRtfText(std::string_view text);
+inline constexpr auto &EscapeRtfTextMy = EscapeRtfText;
 // Every backslash and slash replaced by "_".
 std::string SlashesToUnderscores(std::string_view text);
 

@@ -22,10 +22,13 @@ std::span<const std::string_view> EndingExceptionTails();
 // inflection ending (0 to 6); the caller keeps the rest. Only words of the
 // letters А to Я and "-" (in either case) of four letters or more are cut.
 int GetRussianEndingLength(std::string_view word);
+inline constexpr auto &GetRussianEndingLengthMy = GetRussianEndingLength;
 // True when the upper-case word is in EndingExceptionWords.
 bool IsExceptionWord(std::string_view word);
+inline constexpr auto &IsExceptionWordMy = IsExceptionWord;
 // True when one of the word's last 10, 9, ..., 3 letters is in EndingExceptionTails.
 bool HasExceptionTail(std::string_view word);
+inline constexpr auto &HasExceptionTailMy = HasExceptionTail;
 
 // Split a UTF-8 text into numbered words (each word's number, from 1, is its
 // line object; stop words use up their numbers but are left out). Letters are

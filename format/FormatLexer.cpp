@@ -336,7 +336,8 @@ void TFormatRun::NextFormatToken() {
         }
         const std::string_view number(text_.data() + start, pos_ - start);
         tok_.kind = K::Number;
-        tok_.text.assign(number.substr(0, 10));
+        for (const char ch : number)
+            store(static_cast<unsigned char>(ch));
         tok_.number = 0;
         double value = 0;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);

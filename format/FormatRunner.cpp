@@ -7,9 +7,16 @@
 
 namespace {
 
-// Include files nested deeper than this (a format that includes itself), or an
-// expanded text larger than the output limit, end the run with error 101.
+// Include files nested deeper than this (a format that includes itself), too
+// many includes in all, or an expanded text larger than the output limit end
+// the run with error 101.
 constexpr int kMaxIncludeDepth = 10;
+constexpr int kMaxIncludes = 10000;
+
+struct IncludeState {
+    int error = 0;
+    int total = 0;
+};
 
 std::string cutComment(std::string text) {
     const int at = PosOutsideQuotes("/*", text);
@@ -45,10 +52,10 @@ std::string readFormatFileText(const std::string &database, const std::string &n
 }
 
 std::string expandIncludes(const std::string &database, const std::string &text, int depth,
-                           int &error) {
+                           IncludeState &state) {
     std::string result = text;
     std::size_t from = 0;
-    for (int count = 0; count < 101 && error == 0;) {
+    for (int count = 0; count < 101 && state.error == 0;) {
         const std::size_t open = result.find('\x1C', from);
         if (open == std::string::npos)
             break;
@@ -59,29 +66,29 @@ std::string expandIncludes(const std::string &database, const std::string &text,
             continue;
         }
         ++count;
-        if (depth >= kMaxIncludeDepth) {
-            error = kFmtIncludeTooDeep;
+        if (depth >= kMaxIncludeDepth || ++state.total > kMaxIncludes) {
+            state.error = kFmtIncludeTooDeep;
             break;
         }
         const std::string name = result.substr(open + 1, close - open - 1) + ".pft";
         const std::string included =
-            expandIncludes(database, readFormatFileText(database, name), depth + 1, error);
+            expandIncludes(database, readFormatFileText(database, name), depth + 1, state);
         result = result.substr(0, open) + included + result.substr(close + 1);
         if (result.size() > TFormatRun::kOutputLimit)
-            error = kFmtIncludeTooDeep;
+            state.error = kFmtIncludeTooDeep;
         from = open + included.size();
     }
     return result;
 }
 
-std::string prepare(const std::string &database, const std::string &text, int &error) {
+std::string prepare(const std::string &database, const std::string &text, IncludeState &state) {
     if (!text.empty() && text[0] == '@') {
         std::string name = text.substr(1);
         if (name.find('.') == std::string::npos)
             name += ".pft";
-        return expandIncludes(database, readFormatFileText(database, name), 0, error);
+        return expandIncludes(database, readFormatFileText(database, name), 0, state);
     }
-    return expandIncludes(database, cutComment(toFormatEncoding(text)), 0, error);
+    return expandIncludes(database, cutComment(toFormatEncoding(text)), 0, state);
 }
 
 int handOver(const TStringList &record, const std::string &database, const std::string &formatName,
@@ -89,8 +96,10 @@ int handOver(const TStringList &record, const std::string &database, const std::
     output.clear();
     const std::string format = formatName.empty() ? "!" + formatText : "@" + formatName;
     FormatServer *server = Formatter().server;
+    // Without a server (the test server runs formats itself) the run ends with
+    // the hand-over signal and no output.
     if (server == nullptr)
-        return 2;
+        return kFmtNeedsServer;
     TStringList answer;
     int result;
     if (second == nullptr || second->empty()) {
@@ -115,25 +124,25 @@ int handOver(const TStringList &record, const std::string &database, const std::
 } // namespace
 
 std::string PrepareFormatText(const std::string &database, const std::string &text, int *error) {
-    int code = 0;
-    std::string prepared = prepare(database, text, code);
+    IncludeState state;
+    std::string prepared = prepare(database, text, state);
     if (error != nullptr)
-        *error = code;
+        *error = state.error;
     return prepared;
 }
 
 std::string ExpandFormatIncludes(const std::string &database, const std::string &text, int *error) {
-    int code = 0;
-    std::string expanded = expandIncludes(database, text, 0, code);
+    IncludeState state;
+    std::string expanded = expandIncludes(database, text, 0, state);
     if (error != nullptr)
-        *error = code;
+        *error = state.error;
     return expanded;
 }
 
 int RunFormat(const TStringList &record, const std::string &database, const std::string &formatName,
               const TFormatValueLists *second, std::size_t outputSize, std::string &output,
               const std::string &formatText) {
-    TFormatRun run(record, database, formatText, outputSize);
+    TFormatRun run(record, database, formatText, outputSize, second);
     int code;
     try {
         code = run.Run();

@@ -36,6 +36,7 @@ using TFormatValueLists = std::vector<TValueList>;
 
 // Every entry point returns 0, a local error code (2 to 102), or after a
 // hand-over the server's return code (or 2/7 when the server gave no lines).
+// With no server installed, a format that needs one gives 999 and no lines.
 int FormatRecordLocal(const TStringList &record, const std::string &database,
                       std::string formatText, TStringList &lines,
                       const TFormatValueLists *second = nullptr);

@@ -71,9 +71,9 @@ std::string_view delimiterFor(unsigned char code) {
 } // namespace
 
 TFormatRun::TFormatRun(const TStringList &record, std::string database, std::string formatText,
-                       std::size_t outputSize)
+                       std::size_t outputSize, const std::vector<TValueList> *second)
     : record_(record), upper_(Formatter().upperTable), database_(std::move(database)),
-      text_(std::move(formatText)), out_(std::max<std::size_t>(outputSize, 1)) {
+      second_(second), text_(std::move(formatText)), out_(std::max<std::size_t>(outputSize, 1)) {
     // The format is a zero-terminated text: a zero byte ends it.
     const std::size_t zero = text_.find('\0');
     if (zero != std::string::npos)

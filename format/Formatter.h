@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "common/TextUtils.h"
 
 #include <algorithm>
 #include <memory>
@@ -176,14 +177,17 @@ public:
     static constexpr std::size_t kOutputLimit = 16u << 20;
     static constexpr int kMaxDepth = 200;
 
+    // second: the second value list of the run (may be null), for the
+    // universal functions that read it.
     TFormatRun(const TStringList &record, std::string database, std::string formatText,
-               std::size_t outputSize = 32000);
+               std::size_t outputSize = 32000, const std::vector<TValueList> *second = nullptr);
 
     // Runs the whole format; the output text is then output().
     int Run();
 
     const TStringList &record() const { return record_; }
     const std::string &database() const { return database_; }
+    const std::vector<TValueList> *secondValues() const { return second_; }
     int errorCode() const { return error_; }
     // The output up to its first zero byte.
     std::string output() const;
@@ -262,6 +266,7 @@ private:
     const TStringList &record_;
     const unsigned char *upper_; // the upper-case table, read once per run
     std::string database_;
+    const std::vector<TValueList> *second_;
     std::string text_;
     std::size_t pos_ = 0;
     bool stopped_ = false;

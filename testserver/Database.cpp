@@ -64,10 +64,6 @@ bool parseHeader(std::string_view line, int &mfn, StoredRecord &record) {
 
 } // namespace
 
-std::string newGuid() {
-    return guidText(QUuid::createUuid());
-}
-
 std::string StoredRecord::guidText() const {
     return kvts::guidText(guid);
 }
@@ -88,10 +84,7 @@ TStringList StoredRecord::fields() const {
 void StoredRecord::setFields(const TStringList &fields) {
     packed_.clear();
     for (const auto &field : fields) {
-        std::string text = field.text;
-        for (char &c : text)
-            c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
-        packed_ += std::to_string(field.object) + "#" + text + "\n";
+        packed_ += std::to_string(field.object) + "#" + EncodeLineBreaks(field.text) + "\n";
     }
     packed_.shrink_to_fit();
 }

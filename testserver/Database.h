@@ -3,6 +3,7 @@
 #pragma once
 
 #include "InvertedFile.h"
+#include "common/RecordList.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace kvts {
-
-// Record status bits as the workstation reads them.
-constexpr int kStatusDeleted = 0x1;
-constexpr int kStatusLocked = 0x40;
-constexpr int kStatusNotActualized = 0x100;
 
 // A record as the server keeps it: its fields packed into one text of
 // "tag#text" lines, which is also how the records file writes them; a line
@@ -84,8 +80,5 @@ private:
     InvertedFile index_;
     mutable bool dirty_ = false;
 };
-
-// A fresh GUID in braces, upper case.
-std::string newGuid();
 
 } // namespace kvts

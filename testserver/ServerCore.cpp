@@ -3,6 +3,7 @@
 #include "RecordFormat.h"
 #include "Search.h"
 #include "common/Codecs.h"
+#include "common/RecordList.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,25 +11,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cctype>
 
 namespace kvts {
 
 namespace {
 
-constexpr int kGuidObject = 2147483647;
 constexpr int kDefaultTermCount = 100;
-
-std::string encodeLineBreaks(std::string text) {
-    for (char &c : text)
-        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
-    return text;
-}
-
-std::string decodeLineBreaks(std::string text) {
-    for (char &c : text)
-        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
-    return text;
-}
 
 // "number#text": the number (0 when it is none) and the text after the first "#".
 int splitAtHash(const std::string &line, std::string &text) {
@@ -70,18 +59,26 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// "%" and two hexadecimal digits stand for a byte; every other byte is itself.
 QByteArray urlDecode(const std::string &text) {
     QByteArray out;
     out.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            bool ok = false;
-            const int byte = QByteArray::fromStdString(text.substr(i + 1, 2)).toInt(&ok, 16);
-            if (ok) {
-                out.append(static_cast<char>(byte));
-                i += 2;
-                continue;
-            }
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+            hexDigit(text[i + 2]) >= 0) {
+            out.append(static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
+            i += 2;
+            continue;
         }
         out.append(text[i]);
     }
@@ -106,7 +103,7 @@ bool splitReference(const std::string &reference, std::string &path, std::string
 } // namespace
 
 std::string joinAsWireLine(const TStringList &lines) {
-    return encodeLineBreaks(lines.Join("\r\n"));
+    return EncodeLineBreaks(lines.Join("\r\n"));
 }
 
 ServerCore::ServerCore() = default;
@@ -117,6 +114,7 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
     writable_ = writable;
     users_.clear();
     sessions_.clear();
+    iniInMemory_.clear();
     databases_.clear();
 
     const QString usersFile = dataFolder + "/server/users.txt";
@@ -130,7 +128,10 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
             error = usersFile + ": expected \"name;salt;sha256;workstations\"";
             return false;
         }
-        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], parts[2], parts[3]};
+        std::string hash = parts[2];
+        for (char &c : hash)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3]};
         users_[user.name] = user;
     }
     if (users_.empty()) {
@@ -188,8 +189,7 @@ bool ServerCore::checkPassword(const User &user, const std::string &password) co
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(user.salt + AnsiToUtf8Text(password)),
                                  QCryptographicHash::Sha256);
-    return digest.toHex().toStdString() == asciiUpperCase(user.hash) ||
-           digest.toHex().toStdString() == user.hash;
+    return digest.toHex().toStdString() == user.hash;
 }
 
 QString ServerCore::iniPath(const std::string &user, bool forWriting) const {
@@ -208,6 +208,9 @@ Reply ServerCore::handle(const Request &request) {
         std::string p = request.params[i];
         if (command == "A" && i == 1)
             p = "***";
+        else if (command == "8" &&
+                 asciiUpperCase(p.substr(0, p.find('='))).find("PASSWORD") != std::string::npos)
+            p = p.substr(0, p.find('=') + 1) + "***";
         else if (command == "D" && i == 3)
             p = "<record>";
         else if (command == "L" && p.find('&') != std::string::npos)
@@ -281,7 +284,7 @@ void ServerCore::login(const Request &request, Reply &reply) {
     sessions_[request.clientId] = user->name;
     // The line after the return code is dropped by the workstation.
     reply.lines.Append("KVORN test server");
-    for (const auto &item : readLines(iniPath(user->name, false)))
+    for (const auto &item : userIni(user->name))
         reply.lines.Append(Utf8ToAnsiText(item.text));
 }
 
@@ -295,21 +298,27 @@ void ServerCore::logout(const Request &request, Reply &reply) {
 void ServerCore::saveIni(const Request &request, Reply &reply) {
     const std::string user = sessions_[request.clientId];
     IniText stored;
-    stored.setLines(readLines(iniPath(user, false)));
+    stored.setLines(userIni(user));
     TStringList sent;
     for (const auto &item : request.params)
         sent.Append(AnsiToUtf8Text(item.text));
     IniText changes;
     changes.setLines(sent);
     stored.merge(changes);
-    if (writable_) {
-        const std::string text = stored.lines().Text();
-        if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(text))) {
-            reply.lines.Append(std::to_string(kRcWriteFailed));
-            return;
-        }
+    // A folder that is not writable keeps the user's settings in memory.
+    const TStringList merged = stored.lines();
+    if (!writable_) {
+        iniInMemory_[user] = merged;
+    } else if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(merged.Text()))) {
+        reply.lines.Append(std::to_string(kRcWriteFailed));
+        return;
     }
     reply.lines.Append("0");
+}
+
+TStringList ServerCore::userIni(const std::string &user) const {
+    const auto it = iniInMemory_.find(user);
+    return it != iniInMemory_.end() ? it->second : readLines(iniPath(user, false));
 }
 
 void ServerCore::maxMfn(const Request &request, Reply &reply) {
@@ -329,11 +338,10 @@ void ServerCore::readRecord(const Request &request, Reply &reply) {
     reply.lines.Append(std::to_string(rc));
     if (record == nullptr)
         return;
-    reply.lines.Append(std::to_string(mfn) + "#" + std::to_string(db->statusOf(mfn)));
-    reply.lines.Append("0#" + std::to_string(record->version));
-    reply.lines.Append(std::to_string(kGuidObject) + "#" + record->guidText());
-    for (const auto &field : record->fields())
-        reply.lines.Append(std::to_string(field.object) + "#" + field.text);
+    // MFN#status, 0#version, the GUID line, tag#text for every field.
+    TStringList packed;
+    PackRecordLines(packed, recordList(*db, mfn));
+    reply.lines.AddStrings(packed);
 }
 
 void ServerCore::writeRecord(const Request &request, Reply &reply) {
@@ -344,46 +352,55 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
     }
     const bool lock = request.param(1) == "1";
     const bool actualize = request.param(2) == "1";
-    TStringList lines;
-    lines.SetText(decodeLineBreaks(request.param(3)));
-    if (lines.Count() < 1 || lines[0].find('#') == std::string::npos) {
+    TStringList sent;
+    WireTextToRecord(request.param(3), sent);
+    if (sent.Count() < 1 || sent[0].find('#') == std::string::npos) {
         reply.lines.Append(std::to_string(kRcBadParameters));
         return;
     }
     std::string text;
-    const int mfn = splitAtHash(lines[0], text);
+    const int mfn = splitAtHash(sent[0], text);
     const int status = StrToIntOrZero(text);
     int version = 0;
     bool haveVersion = false;
     std::string guid;
     TStringList fields;
-    for (int i = 1; i < lines.Count(); ++i) {
-        const int object = splitAtHash(lines[i], text);
+    for (int i = 1; i < sent.Count(); ++i) {
+        const int object = sent.Objects(i);
         if (object == 0 && !haveVersion) {
-            version = StrToIntOrZero(text);
+            version = StrToIntOrZero(sent[i]);
             haveVersion = true;
-        } else if (object == kGuidObject) {
-            guid = text;
+        } else if (object == kGuidLineObject) {
+            guid = sent[i];
         } else if (object > 0) {
-            fields.AddObject(text, object);
+            fields.AddObject(sent[i], object);
         }
     }
     reply.note = "MFN " + std::to_string(mfn);
     const int rc = db->write(mfn, status, version, guid, fields, lock, actualize, request.clientId);
     reply.lines.Append(std::to_string(rc));
+    if (rc <= 0 && rc != kRcVersionMismatch)
+        return;
     const int shown = rc > 0 ? rc : mfn;
-    const StoredRecord *stored = db->record(shown);
-    if (rc > 0 || rc == kRcVersionMismatch) {
-        reply.lines.Append(std::to_string(rc) + "#" + std::to_string(db->statusOf(shown)));
-        if ((actualize || rc == kRcVersionMismatch) && stored != nullptr) {
-            TStringList copy;
-            copy.Append("0#" + std::to_string(stored->version));
-            copy.Append(std::to_string(kGuidObject) + "#" + stored->guidText());
-            for (const auto &field : stored->fields())
-                copy.Append(std::to_string(field.object) + "#" + field.text);
-            reply.lines.Append(encodeLineBreaks(copy.Text()));
-        }
+    reply.lines.Append(std::to_string(rc) + "#" + std::to_string(db->statusOf(shown)));
+    if (actualize || rc == kRcVersionMismatch) {
+        // The record as the server holds it, from the version line on.
+        TStringList copy;
+        PackRecordLines(copy, recordList(*db, shown));
+        copy.Delete(0);
+        reply.lines.Append(EncodeLineBreaks(copy.Text()));
     }
+}
+
+TStringList ServerCore::recordList(const Database &db, int mfn) const {
+    const StoredRecord *record = db.record(mfn);
+    TStringList list;
+    list.Append("0");
+    list.AddObject(std::to_string(db.statusOf(mfn)), mfn);
+    list.Append(std::to_string(record->version));
+    list.AddObject(record->guidText(), kGuidLineObject);
+    list.AddStrings(record->fields());
+    return list;
 }
 
 void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
@@ -566,6 +583,8 @@ void ServerCore::readFiles(const Request &request, Reply &reply) {
             reply.lines.Append(writeFile(item.text));
         else
             reply.lines.Append(readTextFile(item.text));
+        if (reply.lines[reply.lines.Count() - 1] == std::to_string(kRcUnsupported))
+            reply.note = "unsupported path code " + path;
     }
 }
 
@@ -584,7 +603,7 @@ std::string ServerCore::readTextFile(const std::string &reference) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
-    return encodeLineBreaks(ServerFiles::toWire(file.readAll()));
+    return EncodeLineBreaks(ServerFiles::toWire(file.readAll()));
 }
 
 void ServerCore::readBinaryFile(const std::string &reference, Reply &reply) {
@@ -627,7 +646,7 @@ std::string ServerCore::writeFile(const std::string &reference) {
         return QDir().mkpath(path) ? "0" : std::to_string(kRcWriteFailed);
     const QByteArray bytes = rest.rfind("&&&&", 0) == 0
                                  ? urlDecode(rest.substr(4))
-                                 : ServerFiles::fromWire(decodeLineBreaks(rest));
+                                 : ServerFiles::fromWire(DecodeLineBreaks(rest));
     return writeBytes(path, bytes) ? "0" : std::to_string(kRcWriteFailed);
 }
 
@@ -683,7 +702,7 @@ void ServerCore::listFiles(const Request &request, Reply &reply) {
             seen << entry;
             names.Append(WideToAnsi(entry));
         }
-        reply.lines.Append(encodeLineBreaks(names.Join("\r\n")));
+        reply.lines.Append(EncodeLineBreaks(names.Join("\r\n")));
     }
 }
 

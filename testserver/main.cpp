@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 
@@ -38,8 +39,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    // Ctrl+C and SIGTERM end the event loop, so that changes are written back.
+    // Ctrl+C and SIGTERM end the event loop, so that changes are written back;
+    // the handler only raises a flag, which a timer looks at.
+    static volatile std::sig_atomic_t stop = 0;
     for (int sig : {SIGINT, SIGTERM})
-        std::signal(sig, [](int) { QCoreApplication::quit(); });
+        std::signal(sig, [](int) { stop = 1; });
+    QTimer stopTimer;
+    QObject::connect(&stopTimer, &QTimer::timeout, &app, [] {
+        if (stop)
+            QCoreApplication::quit();
+    });
+    stopTimer.start(100);
     return app.exec();
 }

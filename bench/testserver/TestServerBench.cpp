@@ -1,6 +1,8 @@
 // Test server figures: loading a data folder of 100,000 catalogue records
 // (time, peak memory against the size on disk) and a one-term search with
-// 1,000 hits answered with "mfn", beside a bare protocol round trip.
+// 1,000 hits answered with "mfn", through a bare socket and through the
+// workstation's request window, beside a bare protocol round trip.
+#include "server/WaitForm.h"
 #include "testserver/TestServer.h"
 
 #include <QCoreApplication>
@@ -199,6 +201,24 @@ void BM_SearchThousandHitsMfn(benchmark::State &state) {
     state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SearchThousandHitsMfn)->Unit(benchmark::kMillisecond);
+
+// The same search through the workstation's request window, in both transports.
+void BM_SearchThousandHitsMfnWorkstation(benchmark::State &state) {
+    TWaitForm form;
+    form.SetServerAddress("127.0.0.1", std::to_string(runningServer().port()), "K");
+    form.BlockSocket = state.range(0) != 0;
+    form.UserName = "LIBRARIAN";
+    form.Password = "lib";
+    TStringList answer;
+    form.RunRequest("A", "LIBRARIAN\nlib", answer);
+    for (auto _ : state) {
+        if (form.RunRequest("K", "KVCAT\n\"DISC=ДИСЦИПЛИНА 7\"\n0\n1\nmfn", answer) != 1 ||
+            answer.Count() != 1002)
+            state.SkipWithError("expected 1000 hits");
+    }
+    state.SetLabel(form.BlockSocket ? "blocking" : "non-blocking");
+}
+BENCHMARK(BM_SearchThousandHitsMfnWorkstation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

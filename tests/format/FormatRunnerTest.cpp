@@ -3,7 +3,10 @@
 #include "format/FormatRunner.h"
 #include "FormatFixture.h"
 #include "common/MessageBox.h"
+#include "common/RecordList.h"
 #include "format/ExecProgram.h"
+#include "format/FormatBackends.h"
+#include "server/ServerFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -114,7 +117,8 @@ TEST_F(FormatRunner, HandOverAnswers) {
     EXPECT_EQ(lines.Count(), 0);
 
     Formatter().server = nullptr;
-    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "REF(5,V10)", lines), 2);
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "'a'REF(5,V10)", lines), kFmtNeedsServer);
+    EXPECT_EQ(lines.Count(), 0);
 }
 
 TEST_F(FormatRunner, HandOverWithSecondValueList) {
@@ -189,6 +193,18 @@ TEST_F(FormatRunner, Includes) {
     files.files["self.pft"] = "'s'\x1Cself\x1D";
     EXPECT_EQ(FormatRecordLocal(record, "IBIS", "\x1Cself\x1D", lines), kFmtIncludeTooDeep);
     EXPECT_EQ(FormatRecordByFile(record, "IBIS", "self", lines), kFmtIncludeTooDeep);
+    // So does a wide tree that includes more files in all than any format needs.
+    const auto times = [](const char *name, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += std::string("\x1C") + name + "\x1D";
+        return text;
+    };
+    files.files["top.pft"] = times("mid", 100);
+    files.files["mid.pft"] = times("low", 100);
+    files.files["low.pft"] = times("none", 100);
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "low", lines), 0);
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "top", lines), kFmtIncludeTooDeep);
     EXPECT_EQ(server.calls, 0);
 
     // Marks left after 101 includes on one level make the server run the format.
@@ -232,6 +248,47 @@ TEST(ExecProgram, WaitsForTheProgramWithArguments) {
     QDir::setCurrent("/bin");
     EXPECT_GT(ExecProgram("true", 1, 1), 0);
     QDir::setCurrent(saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormatGlobals, VariablesMirrorIntoTheRecordAndSurviveRuns) {
+    resetFormatterForTest();
+    SetGlobalVariable(5, "x\r\ny");
+    SetGlobalVariable(1, "only");
+    TStringList record;
+    InitNewRecord(record);
+    TStringList lines;
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "G1,'|',G5+|,|,'|'MFN", lines), 0);
+    EXPECT_EQ(lines.Text(), "only|x,y|0000000000\r\n");
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "IF P(G5) THEN 'kept' FI", lines), 0);
+    EXPECT_EQ(lines.Text(), "kept\r\n");
+    RebuildGlobalVariables(); // from the variable list: 1 holds "g1\r\ng2", 5 is unset
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "G1+|,|,G5", lines), 0);
+    EXPECT_EQ(lines.Text(), "g1,g2\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormatBackends, FormatFilesComeFromTheClientFileCache) {
+    resetFormatterForTest();
+    UseServerForFormats();
+    TStringList file;
+    file.SetText("'cached '/* comment\r\nV10+|,|");
+    ClearServerFileCache();
+    FileCache().PutText(TServerFileCache::Key(ServerFileReference("10", "IBIS", "brief.pft")),
+                        file);
+    const TStringList record = formatFixtureRecord();
+    TStringList lines;
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "brief", lines), 0);
+    EXPECT_EQ(lines.Text(), "cached first,second,third\r\n");
+    ClearServerFileCache();
+    Formatter().server = nullptr;
+    Formatter().files = nullptr;
 }
 
 } // namespace

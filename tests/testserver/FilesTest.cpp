@@ -56,6 +56,11 @@ TEST_F(FilesTest, TextFilesComeAsOneWireLineInCodePage1251) {
     EXPECT_NE(list.find(ansi("Каталог учебной литературы")), std::string::npos);
     EXPECT_EQ(read("10.vuz.FO.mnu").substr(0, 4), ansi("Д/О\n"));
     EXPECT_EQ(read("0..isisucw.tab").substr(0, 9), "1 2 3 4 5");
+    // The message file: message N is line N, the first line counting as 0.
+    TStringList messages;
+    messages.SetText(read("0..KVORNMSG.TXT"));
+    EXPECT_EQ(messages[138], ansi("Внимание"));
+    EXPECT_EQ(messages[944], ansi("Неверное имя пользователя или пароль"));
 }
 
 TEST_F(FilesTest, MissingFilesAndUnknownPlacesAnswerAnEmptyText) {

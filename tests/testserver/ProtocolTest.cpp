@@ -17,7 +17,7 @@ protected:
 };
 
 std::string logText(const ServerThread &server) {
-    QFile file(server.folder() + "/../server.log");
+    QFile file(server.logFile());
     file.open(QIODevice::ReadOnly);
     return file.readAll().toStdString();
 }
@@ -114,6 +114,9 @@ TEST_F(ProtocolTest, PasswordNeverReachesTheLog) {
     EXPECT_EQ(log.find("wrong-secret"), std::string::npos);
     EXPECT_EQ(log.find("| lib"), std::string::npos);
     EXPECT_NE(log.find("A LIBRARIAN | ***"), std::string::npos);
+    // Settings sent back may hold the mail account's password.
+    client.send("8", {"[MAIN]", "MAILPASSWORD=mail-secret"});
+    EXPECT_EQ(logText(server).find("mail-secret"), std::string::npos);
 }
 
 TEST_F(ProtocolTest, RequestsNeedALoggedInClient) {

@@ -123,6 +123,8 @@ TEST_F(SearchTest, TermsForwardAndBackward) {
     EXPECT_EQ(tail(client.send("H", {"KVCAT", "V=", "5"}), 0), (Lines{"0", "48#V=PAZK"}));
     EXPECT_EQ(tail(client.send("H", {"KVCAT", "ZZZ", "5"}), 0), Lines{"0"});
     EXPECT_EQ(tail(client.send("P", {"KVCAT", "", "5"}), 0), Lines{"0"});
+    // A count below 1 asks for the default portion of 100 terms.
+    EXPECT_EQ(client.send("H", {"KVCAT", "A=", "0"}).lines.Count(), 101);
 }
 
 TEST_F(SearchTest, FormattedTermsCarryTheFirstPostingAndTheTerm) {
