@@ -1,6 +1,7 @@
 #include "FormLog.h"
 
 #include "common/Codecs.h"
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/StringList.h"
@@ -60,8 +61,6 @@ TFormLog::TFormLog(QWidget *parent) : QDialog(parent) {
     pal.setColor(QPalette::Base, QColor(241, 255, 255));
     LogMemo->setPalette(pal);
     CancelBitBtn->move((Panel1->width() - CancelBitBtn->width()) / 2 - 5, 8);
-
-    WorkFolder = QDir::home().filePath("zadozuve");
 }
 
 bool TFormLog::eventFilter(QObject *watched, QEvent *event) {
@@ -94,7 +93,7 @@ bool TFormLog::SaveLinesToFile(const QString &fileName) const {
 
 void TFormLog::BitBtnLogClick() {
     const QString fileName =
-        FileDialog::getSaveFileName(this, QStringLiteral("Сохранить в файл"), WorkFolder, "*.*");
+        FileDialog::getSaveFileName(this, QStringLiteral("Сохранить в файл"), WorkFolder(), "*.*");
     if (fileName.isEmpty())
         return;
     if (!SaveLinesToFile(fileName))

@@ -21,9 +21,6 @@ public:
     QPushButton *BitBtnLog;
     QPushButton *CancelBitBtn;
 
-    // The folder the save dialog opens in (the workstation's work folder).
-    QString WorkFolder;
-
     // The memo's lines (none when it is empty).
     QStringList Lines() const;
     // Writes the lines to a file in code page 1251, each ended by CR LF.

@@ -1,5 +1,6 @@
 #include "WindowHelpers.h"
 
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
@@ -22,11 +23,11 @@ bool IsRequestInProgressMy() {
     return WaitForm && WaitForm->RequestRunning();
 }
 
-QString PastedPictureFileName(const QString &workFolder) {
-    return QDir(workFolder).filePath("@KVORN_12_.BMP");
+QString PastedPictureFileName() {
+    return WorkFolder() + "@KVORN_12_.BMP";
 }
 
-void PasteClipboardToRichEdit(QTextEdit *edit, const QString &workFolder) {
+void PasteClipboardToRichEdit(QTextEdit *edit) {
     if (!edit)
         return;
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -38,8 +39,8 @@ void PasteClipboardToRichEdit(QTextEdit *edit, const QString &workFolder) {
         return;
     }
     const QImage picture = qvariant_cast<QImage>(data->imageData());
-    const QString fileName = PastedPictureFileName(workFolder);
-    QDir().mkpath(workFolder);
+    const QString fileName = PastedPictureFileName();
+    QDir().mkpath(WorkFolder());
     if (picture.isNull() || !picture.save(fileName, "BMP"))
         return;
     QFile file(fileName);

@@ -19,11 +19,11 @@ class QWidget;
 bool IsRequestInProgressMy();
 
 // Ctrl+V in a cell editor: clipboard text is inserted at the caret (as a
-// one-line edit takes it); a picture is saved as workFolder + "@KVORN_12_.BMP"
-// and its file bytes, %-encoded, become the editor's whole text.
-void PasteClipboardToRichEdit(QTextEdit *edit, const QString &workFolder);
+// one-line edit takes it); a picture is saved as the work folder +
+// "@KVORN_12_.BMP" and its file bytes, %-encoded, become the editor's whole text.
+void PasteClipboardToRichEdit(QTextEdit *edit);
 // The name of the picture file used above.
-QString PastedPictureFileName(const QString &workFolder);
+QString PastedPictureFileName();
 
 // Shows a form modally and returns its result; CallingForm holds the form that
 // asked while it is shown and after.

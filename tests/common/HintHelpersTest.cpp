@@ -1,4 +1,5 @@
 #include "common/ui/HintHelpers.h"
+#include "common/ClientConfig.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
@@ -201,27 +202,28 @@ TEST_F(ComboListTest, AboveNearTheBottomEscapeKeepsTheChoice) {
 
 TEST(WindowHelpers, PasteTextAtTheCaretAndPictureAsEncodedFile) {
     QTemporaryDir dir;
+    WorkstationIni().WriteString("Main", "Workdir", dir.path().toStdString());
     QTextEdit edit;
     edit.setPlainText("ab");
     QTextCursor c = edit.textCursor();
     c.setPosition(1);
     edit.setTextCursor(c);
     QApplication::clipboard()->setText("XY");
-    PasteClipboardToRichEdit(&edit, dir.path());
+    PasteClipboardToRichEdit(&edit);
     EXPECT_EQ(edit.toPlainText(), "aXYb");
 
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QApplication::clipboard()->setImage(picture);
-    PasteClipboardToRichEdit(&edit, dir.path());
-    QFile file(PastedPictureFileName(dir.path()));
+    PasteClipboardToRichEdit(&edit);
+    QFile file(dir.filePath("@KVORN_12_.BMP"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.fileName().endsWith("/@KVORN_12_.BMP"));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("BM"));
     EXPECT_EQ(edit.toPlainText().toStdString(),
               UrlEncodeText(std::string_view(bytes.constData(), bytes.size())));
     QApplication::clipboard()->clear();
+    resetClientConfigurationForTest();
 }
 
 TEST(WindowHelpers, DeferredBrowserResetWarnsWhenBusy) {

@@ -1,5 +1,6 @@
 #include "common/CodePages.h"
 #include "common/KeyboardLayout.h"
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/ui/BarForm.h"
@@ -77,7 +78,7 @@ TEST_F(FormLogTest, SavesTheProtocolInCodePage1251) {
                                         "\xe5\xed\xee\r\nMFN 2 ? ok\r\n\r\n"));
     ASSERT_EQ(FileDialog::shown().size(), 1);
     EXPECT_EQ(FileDialog::shown()[0].caption, "Сохранить в файл");
-    EXPECT_EQ(FileDialog::shown()[0].dir, form.WorkFolder);
+    EXPECT_EQ(FileDialog::shown()[0].dir, WorkFolder());
 
     // Saving again over the file starts it anew; cancelling writes nothing.
     memo->clear();
