@@ -268,6 +268,7 @@ TEST(LiteratureKind, ChosenItemAfterOkAndButtonPlaces) {
     auto *no = form.findChild<QPushButton *>("ButtonNO");
     EXPECT_EQ(form.findChild<QPushButton *>("ButtonOK")->x(), 10);
     EXPECT_EQ(no->geometry().right() + 1, panel->width() - 10);
+    form.grab().save("/tmp/ctl-Form4.png");
     QTest::mouseClick(no, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
