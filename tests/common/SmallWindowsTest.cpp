@@ -16,10 +16,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -225,6 +228,43 @@ TEST_F(UnicodeFormTest, FollowingTheKeyboardLayout) {
     EXPECT_FALSE(form.findChild<QTimer *>("Timer1")->isActive());
     EXPECT_GE(combo->currentIndex(), 0);
     form.reject();
+}
+
+// Records the characters typed into a widget.
+class TypedText : public QObject {
+public:
+    QString text;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress)
+            text += static_cast<QKeyEvent *>(event)->text();
+        return false;
+    }
+};
+
+TEST_F(UnicodeFormTest, ZoomWhileTheMouseIsDownAndTypingIntoAGrid) {
+    TUnicodeForm form;
+    auto *grid = form.findChild<TMyAdvStringGrid *>("UnicodeStringGrid");
+    auto *zoom = form.findChild<QWidget *>("ZoomPanel");
+    auto *label = form.findChild<QLabel *>("ZoomLabel");
+    form.show();
+    const QPoint cell = grid->CellRect(0, 5).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_TRUE(zoom->isVisible());
+    EXPECT_TRUE(label->text().contains("А"));
+    EXPECT_TRUE(label->text().contains("192"));
+    EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::BlankCursor);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_FALSE(zoom->isVisible());
+    EXPECT_EQ(grid->Col(), 0);
+    EXPECT_EQ(grid->Row(), 5);
+
+    QTableWidget target(2, 2);
+    TypedText typed;
+    target.installEventFilter(&typed);
+    form.Target = &target;
+    form.findChild<QLineEdit *>("BufEdit")->setText("Жы");
+    QTest::mouseClick(form.findChild<QPushButton *>("OKBitBtn"), Qt::LeftButton);
+    EXPECT_EQ(typed.text, "Жы");
 }
 
 TEST(BarcodeEntry, EnterAcceptsEscapeEmptiesAndCancels) {
