@@ -71,6 +71,16 @@ TEST_F(LinkEditTest, HandCursorHintAndClickOverALinkOnly) {
     QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(7));
     EXPECT_EQ(clicked, QStringList{"Ref 1"});
 
+    // Leaving the control over a link hides the hint and tells the form.
+    int left = 0;
+    e->OnMouseLeave = [&] { ++left; };
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(e->viewport(), &leave);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(hint->isVisible());
+    moveTo(pointOf(7));
+    EXPECT_TRUE(hint->isVisible());
+
     for (int position : {1, 13}) { // "Word" and "more"
         moveTo(pointOf(position));
         EXPECT_EQ(e->CurrentLink(), "") << position;
