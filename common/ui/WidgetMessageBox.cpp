@@ -13,27 +13,18 @@ void installWidgetBackend() {
         box.setWindowTitle(r.caption);
         box.setText(r.text);
         switch (r.icon) {
-        case Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case Critical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case NoIcon:
-            break;
+        case Information: box.setIcon(QMessageBox::Information); break;
+        case Warning: box.setIcon(QMessageBox::Warning); break;
+        case Critical: box.setIcon(QMessageBox::Critical); break;
+        case Question: box.setIcon(QMessageBox::Question); break;
+        case NoIcon: break;
         }
         const struct {
             int ours;
             QMessageBox::StandardButton qt;
-        } map[] = {{Ok, QMessageBox::Ok},        {Cancel, QMessageBox::Cancel},
-                   {Yes, QMessageBox::Yes},      {No, QMessageBox::No},
-                   {Abort, QMessageBox::Abort},  {Retry, QMessageBox::Retry},
+        } map[] = {{Ok, QMessageBox::Ok},       {Cancel, QMessageBox::Cancel},
+                   {Yes, QMessageBox::Yes},     {No, QMessageBox::No},
+                   {Abort, QMessageBox::Abort}, {Retry, QMessageBox::Retry},
                    {Ignore, QMessageBox::Ignore}};
         QMessageBox::StandardButtons buttons;
         for (const auto &m : map)
