@@ -1,6 +1,7 @@
 // The universal function: the dispatcher's conventions and the text, menu,
 // setting, status and plug-in codes, each a format over the fixture record.
 #include "FormatFixture.h"
+#include "MenuFiles.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
@@ -19,18 +20,6 @@
 
 namespace {
 
-class MenuFiles : public FormatFileSource {
-public:
-    TStringList readFormatFile(const std::string &, const std::string &name) override {
-        TStringList lines;
-        const auto it = files.find(name);
-        if (it != files.end())
-            lines.SetText(it->second);
-        return lines;
-    }
-    std::map<std::string, std::string> files;
-};
-
 struct Row {
     const char *format;
     const char *expected;
@@ -41,9 +30,6 @@ protected:
     void SetUp() override {
         resetFormatterForTest();
         Formatter().files = &files;
-        files.files["m.mnu"] = "a\nAlpha\nb\nBeta\na\nAlpha2\n\xE1\n\xC1\xE5\xF2\xE0\n*****\n";
-        files.files["M.MNU"] = files.files["m.mnu"];
-        files.files["LIST.TXT"] = "one\ntwo\n";
     }
     void TearDown() override { Formatter().files = nullptr; }
 
