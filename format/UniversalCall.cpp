@@ -26,12 +26,18 @@ CodeTable &codeTable() {
     return table;
 }
 
+// The families register on first use, so that a registration from outside
+// (the test server's own "D") always comes after them and replaces theirs.
+void registerDefaults() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterAllUniversalCodes();
+}
+
 const CodeTable &registeredCodes() {
-    static const bool registered = [] {
-        RegisterAllUniversalCodes();
-        return true;
-    }();
-    (void)registered;
+    registerDefaults();
     return codeTable();
 }
 
@@ -134,10 +140,12 @@ void TUniversalCall::needServer() {
 
 void RegisterUniversalCode(const std::string &code, TUniversalHandler handler,
                            TUniversalCase rule) {
+    registerDefaults();
     codeTable()[code] = CodeEntry{handler, rule, false};
 }
 
 void RegisterServerOnlyCode(const std::string &code) {
+    registerDefaults();
     codeTable()[code] = CodeEntry{nullptr, TUniversalCase::AsWritten, true};
 }
 

@@ -26,7 +26,10 @@
 //   3. Declare it in the list of families at the end of this header and call
 //      it from RegisterAllUniversalCodes() in UniversalCall.cpp.
 // Codes that only the server runs are already registered by the dispatcher
-// (RegisterServerOnlyCode): a family does not register them again. A handler
+// (RegisterServerOnlyCode): a family does not register them again. A server
+// that runs formats with this formatter registers its own handlers for them
+// (RegisterUniversalCode("D", ...)); a registration replaces the earlier one
+// of the same code, whenever it is made. A handler
 // that needs the server for some arguments only calls call.needServer().
 // A conversion that fails (a number or date that cannot be read where the
 // code needs one) throws std::runtime_error (FailUniversalFunction): the run

@@ -72,13 +72,31 @@ TEST_F(Universal, DispatcherConventions) {
 }
 
 TEST_F(Universal, ServerOnlyCodesHandTheFormatOver) {
-    for (const char *format :
-         {"'x'&uf('+3Aabc')", "'x'&uf('&anything')", "'x'&uf('d1')", "'x'&uf('+9yz')",
-          "'x'&uf('++c')", "'x'&uf('@')", "'x'&uf('+~a')", "'x'&uf('+p')"}) {
-        int code = 0;
-        EXPECT_EQ(run(format, &code), "") << format;
-        EXPECT_EQ(code, kFmtNeedsServer) << format;
+    // Each code whatever follows it, its first character in either case.
+    for (const char *code :
+         {"&",   "2",   "4",   "6",   "7",   "8",   "@",   "d",   "J",   "l",
+          "+*",  "+?",  "+@",  "+p",  "+~",  "++c", "+3A", "+3c", "+3F", "+3G",
+          "+3J", "+3S", "+9?", "+9a", "+9B", "+9E", "+9L", "+9N", "+9P", "+9y"}) {
+        const std::string format = std::string("'x'&uf('") + code + "abc')";
+        int code0 = 0;
+        EXPECT_EQ(run(format, &code0), "") << format;
+        EXPECT_EQ(code0, kFmtNeedsServer) << format;
     }
+}
+
+// A server that runs formats with this formatter gives the server-only codes
+// handlers of its own.
+void sumOfTheQuery(TUniversalCall &call) {
+    SetUniversalOutput(std::string(call.rest()) == "VUZ,|?A-|,v68^z" ? "42" : "?");
+}
+
+TEST_F(Universal, ServerRegistersItsOwnHandlers) {
+    RegisterUniversalCode("D", sumOfTheQuery);
+    EXPECT_EQ(run("&uf('DVUZ,|?A-|,v68^z')"), "42");
+    RegisterServerOnlyCode("D");
+    int code = 0;
+    EXPECT_EQ(run("&uf('DVUZ,|?A-|,v68^z')", &code), "");
+    EXPECT_EQ(code, kFmtNeedsServer);
 }
 
 TEST_F(Universal, FailedConversionEndsTheRunWithTheOutputSoFar) {
