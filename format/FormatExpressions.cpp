@@ -335,7 +335,7 @@ int TFormatRun::evalPrimary(int repeat) {
     }
     case K::Keyword:
         if (tok_.text == "MFN") {
-            push(GetRecordMfn(record_));
+            push(GetRecordMfn(*record_));
             NextFormatToken();
             return kKindNumber;
         }
@@ -515,7 +515,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
             return;
         }
         const TStringList &rec =
-            tok_.kind == K::GlobalSelector ? Formatter().globalVariablesRecord : record_;
+            tok_.kind == K::GlobalSelector ? Formatter().globalVariablesRecord : *record_;
         const int tag = tok_.value1;
         NextFormatToken();
         bool hasCode = false;

@@ -197,8 +197,8 @@ const Row kRows[] = {
     {"REF(0 V10)", "", 28},
     {"IF L('')=0 THEN 'y' FI", "y", 0},
     {"IF L(V10)=0 THEN 'y' FI", "", 999},
-    {"'a'&uf('+1')'b'", "a", 999},
-    {"'a'&unifor('Av10#1')", "a", 999},
+    {"'a'&uf('+3A')'b'", "a", 999},
+    {"'a'&unifor('D1')", "a", 999},
     // Lexer errors and odd input.
     {"V 10", "", 99},
     {"X", "", 99},
