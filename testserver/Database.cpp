@@ -213,6 +213,17 @@ const StoredRecord *Database::record(int mfn) const {
     return record.present ? &record : nullptr;
 }
 
+TStringList Database::recordList(int mfn) const {
+    const StoredRecord *stored = record(mfn);
+    TStringList list;
+    list.Append("0");
+    list.AddObject(std::to_string(statusOf(mfn)), mfn);
+    list.Append(std::to_string(stored->version));
+    list.AddObject(stored->guidText(), kGuidLineObject);
+    list.AddStrings(stored->fields());
+    return list;
+}
+
 int Database::statusOf(int mfn) const {
     const StoredRecord *r = record(mfn);
     if (r == nullptr)

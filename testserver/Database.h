@@ -57,6 +57,9 @@ public:
     const StoredRecord *record(int mfn) const;
     int statusOf(int mfn) const; // with the lock bit
     int recordCount() const;
+    // A present record in the workstation's record list form (return code 0,
+    // status with the lock bit and the MFN, version, GUID, fields).
+    TStringList recordList(int mfn) const;
 
     // Reading: 0, or -140, -605, -602 (lock asked, held by another client); -603
     // for a deleted record, which is still given.

@@ -1,13 +1,44 @@
 #include "RecordFormat.h"
 
+#include "Database.h"
+#include "Search.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "format/Formatter.h"
+#include "format/UniversalFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace kvts {
+
+namespace {
+
+// The formatter whose run is on this thread. The universal functions of the
+// test server are registered for the whole process; in a workstation's run
+// (the tests run both in one process) they hand the format over as before.
+thread_local RecordFormatter *running = nullptr;
+
+void sumOverSearchCode(TUniversalCall &call) {
+    if (running == nullptr) {
+        call.needServer();
+        return;
+    }
+    const std::string sum = running->sumOverSearch(call.rest());
+    SetUniversalOutput(sum);
+}
+
+} // namespace
+
+RecordFormatter::RecordFormatter(const ServerFiles &files,
+                                 std::function<Database *(const std::string &)> database)
+    : files_(files), database_(std::move(database)) {
+    static const bool registered = [] {
+        RegisterUniversalCode("D", sumOverSearchCode);
+        return true;
+    }();
+    (void)registered;
+}
 
 TStringList RecordFormatter::readFormatFile(const std::string &database,
                                             const std::string &fileName) {
@@ -37,21 +68,32 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
         lines.Append(std::to_string(GetRecordMfn(record)));
         return 0;
     }
-    // This thread's formatter reads files from here and never hands a format on.
+    // This thread's formatter reads files from here and never hands a format
+    // on; an outer run already set it up and holds the client's variables.
     TFormatterState &state = Formatter();
-    state.files = this;
-    state.server = nullptr;
-    state.globalVariables = variables_[client];
-    RebuildGlobalVariables();
-    missing_.clear();
-
+    const bool outer = depth_ == 0;
+    RecordFormatter *const before = running;
+    if (outer) {
+        running = this;
+        state.files = this;
+        state.server = nullptr;
+        state.globalVariables = variables_[client];
+        RebuildGlobalVariables();
+        missing_.clear();
+        client_ = client;
+    }
+    ++depth_;
     int rc;
     if (!format.empty() && format[0] == '@')
         rc = FormatRecordByFile(record, database, format.substr(1), lines, second);
     else
         rc = FormatRecordLocal(record, database, format, lines, second);
+    --depth_;
+    if (outer) {
+        variables_[client] = state.globalVariables;
+        running = before;
+    }
 
-    variables_[client] = state.globalVariables;
     if (!missing_.empty())
         note = "format file " + missing_ + " not found";
     if (rc == 0)
@@ -63,6 +105,40 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     }
     note = "format error " + std::to_string(rc);
     return kRcFormatError;
+}
+
+std::string RecordFormatter::sumOverSearch(std::string_view argument) {
+    const auto comma = argument.find(',');
+    if (comma == std::string::npos || argument.compare(comma + 1, 1, "|") != 0)
+        return {};
+    const auto bar = argument.find('|', comma + 2);
+    if (bar == std::string::npos || argument.compare(bar + 1, 1, ",") != 0)
+        return {};
+    Database *db = database_(std::string(argument.substr(0, comma)));
+    if (db == nullptr)
+        return {};
+    std::string key(argument.substr(comma + 2, bar - comma - 2));
+    std::erase(key, '"');
+    std::vector<int> mfns;
+    if (runSearch(db->index(), "\"" + key + "\"", mfns) != 0)
+        return {};
+    // The format is part of a format text already prepared, so UTF-8.
+    const std::string format = "!" + std::string(argument.substr(bar + 2));
+    long long sum = 0;
+    TStringList lines;
+    std::string note;
+    for (const int mfn : mfns) {
+        if (db->record(mfn) == nullptr)
+            continue;
+        if (format.size() <= 1)
+            break;
+        // A format that cannot run over a record ends the whole run with an error.
+        if (this->format(client_, db->name(), format, db->recordList(mfn), lines, note) != 0)
+            FailUniversalFunction(note);
+        if (lines.Count() > 0)
+            sum += StrToIntOrZero(lines[0]);
+    }
+    return std::to_string(sum);
 }
 
 } // namespace kvts

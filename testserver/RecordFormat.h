@@ -8,10 +8,14 @@
 #include "common/StringList.h"
 #include "format/FormatRunner.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace kvts {
+
+class Database;
 
 // The format could not be run: the formatter stopped with an error of its own
 // (the log names it).
@@ -19,7 +23,9 @@ constexpr int kRcFormatError = -1007;
 
 class RecordFormatter : public FormatFileSource {
 public:
-    explicit RecordFormatter(const ServerFiles &files) : files_(files) {}
+    // The first one made registers the test server's own universal functions.
+    RecordFormatter(const ServerFiles &files,
+                    std::function<Database *(const std::string &)> database);
 
     // Fills lines with the record formatted by the format as the workstation
     // sent it: "@name" (a format file of the database's folder, ".pft" added
@@ -37,8 +43,18 @@ public:
     // the file begins with "!"; a missing or refused file reads as no lines.
     TStringList readFormatFile(const std::string &database, const std::string &fileName) override;
 
+    // "D" + database "," + "|" key "|" + "," + format: the records of the
+    // database found by the key (a term; "$" truncates), each formatted; the
+    // sum of the numbers their first lines hold. A malformed argument or an
+    // unknown database gives an empty text; a format that fails over a record
+    // fails the call (the run ends with the formatter's error 98).
+    std::string sumOverSearch(std::string_view argument);
+
 private:
     const ServerFiles &files_;
+    std::function<Database *(const std::string &)> database_;
+    std::string client_; // whose format runs
+    int depth_ = 0;      // runs inside runs (functions that format other records)
     std::map<std::string, TStringList> variables_; // client id -> global variables
     std::string missing_;                          // a format file not found in this run
 };

@@ -183,7 +183,8 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
     files_ = std::make_unique<ServerFiles>(
         dataFolder + "/system", dataFolder + "/databases",
         [this](const std::string &name) { return databaseFolder(name); });
-    formatter_ = std::make_unique<RecordFormatter>(*files_);
+    formatter_ = std::make_unique<RecordFormatter>(
+        *files_, [this](const std::string &name) { return database(name); });
     return true;
 }
 
@@ -367,7 +368,7 @@ void ServerCore::readRecord(const Request &request, Reply &reply) {
         return;
     // MFN#status, 0#version, the GUID line, tag#text for every field.
     TStringList packed;
-    PackRecordLines(packed, recordList(*db, mfn));
+    PackRecordLines(packed, db->recordList(mfn));
     reply.lines.AddStrings(packed);
 }
 
@@ -413,21 +414,10 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
     if (actualize || rc == kRcVersionMismatch) {
         // The record as the server holds it, from the version line on.
         TStringList copy;
-        PackRecordLines(copy, recordList(*db, shown));
+        PackRecordLines(copy, db->recordList(shown));
         copy.Delete(0);
         reply.lines.Append(EncodeLineBreaks(copy.Text()));
     }
-}
-
-TStringList ServerCore::recordList(const Database &db, int mfn) const {
-    const StoredRecord *record = db.record(mfn);
-    TStringList list;
-    list.Append("0");
-    list.AddObject(std::to_string(db.statusOf(mfn)), mfn);
-    list.Append(std::to_string(record->version));
-    list.AddObject(record->guidText(), kGuidLineObject);
-    list.AddStrings(record->fields());
-    return list;
 }
 
 void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
@@ -594,7 +584,7 @@ int ServerCore::formatStored(const Request &request, const Database &db, int mfn
     lines.Clear();
     if (db.record(mfn) == nullptr)
         return kRcAbsent;
-    return formatter_->format(request.clientId, db.name(), format, recordList(db, mfn), lines,
+    return formatter_->format(request.clientId, db.name(), format, db.recordList(mfn), lines,
                               reply.note);
 }
 
@@ -629,8 +619,9 @@ TStringList recordFromWire(const std::string &wire) {
 }
 
 // The second record of "-3" back into the second value list the workstation
-// made it from: one item per tag, one value per field, each value a wire
-// record whose first field holds "|" and the value.
+// made it from: one item per tag, one value per field, each value a record
+// in answer form (return code line first) whose first field holds "|" and the
+// value.
 TFormatValueLists valueListsFromRecord(const TStringList &second) {
     TFormatValueLists lists;
     TStringList carrier;
@@ -644,7 +635,7 @@ TFormatValueLists valueListsFromRecord(const TStringList &second) {
         }
         InitNewRecord(carrier);
         AddField(carrier, 1, 0, "|" + GetFieldValue(second, n, ""));
-        it->lines.Append(RecordToWireText(carrier));
+        it->lines.Append(ListToWireText(carrier));
     }
     return lists;
 }

@@ -82,8 +82,6 @@ private:
     std::string readTextFile(const std::string &reference);
     void readBinaryFile(const std::string &reference, Reply &reply);
     std::string writeFile(const std::string &reference);
-    // The record in the workstation's record list form (return code 0).
-    TStringList recordList(const Database &db, int mfn) const;
 
     QString dataFolder_;
     bool writable_ = false;

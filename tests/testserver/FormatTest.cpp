@@ -181,3 +181,53 @@ TEST_F(FormatTest, FormatsThatCannotRunAnswerANegativeCodeAndALogLine) {
     // A name that would leave the database's folder is never read.
     EXPECT_EQ(all(format("KVCAT", "@../../server/users.txt", {"1", "1"})), Lines{"0"});
 }
+
+TEST_F(FormatTest, UniversalFunctionsRunOnTheServer) {
+    // The link key prefix puts the key into field 991 of each hit's copy.
+    const std::string key = Utf8ToAnsiText("Д01!ФИТ");
+    EXPECT_EQ(all(client.send("K", {"KVCAT", "\"A=СЕРГЕЕВ\"", "1", "1",
+                                    "&unifor('+M" + key + "'),v991,'/',v903"})),
+              (Lines{"0", "2", "28#Д01!ФИТ/Д12/СЕР-28"}));
+    EXPECT_EQ(all(format("KVCAT", "!v991", {"1", "28"})), Lines{"0"});
+
+    // "+0": the record in answer form, as the workstation reads it back.
+    const Answer record = format("KVCAT", "&unifor('+0')", {"2", "3"});
+    ASSERT_EQ(record.lines.Count(), 2);
+    TStringList lines;
+    lines.SetText(DecodeLineBreaks(record.line(1).substr(2)));
+    EXPECT_EQ(lines[0], "0");
+    EXPECT_EQ(lines[1], "3#0");
+    EXPECT_EQ(lines[2], "0#1");
+    EXPECT_EQ(lines[3], "920#PAZK");
+    EXPECT_NE(lines.IndexOf("903#Д01/БЕЛ-3"), -1);
+
+    // "+7W" sets a global variable of this client, kept from request to request
+    // until "+1" empties them; another client has its own.
+    EXPECT_EQ(all(format("KVCAT", "!&uf('+7W1#ФИТ'),g1", {"1", "1"})), (Lines{"0", "ФИТ"}));
+    EXPECT_EQ(all(format("KVCAT", "!g1", {"1", "2"})), (Lines{"0", "ФИТ"}));
+    TestClient other(server.port());
+    other.clientId = "515151";
+    ASSERT_EQ(other.login().line(0), "0");
+    EXPECT_EQ(all(other.send("G", {"KVCAT", "!'<',g1,'>'", "1", "1"})), (Lines{"0", "<>"}));
+    EXPECT_EQ(all(format("KVCAT", "&uf('+1')", {"1", "1"})), Lines{"0"});
+    EXPECT_EQ(all(format("KVCAT", "!'<',g1,'>'", {"1", "1"})), (Lines{"0", "<>"}));
+}
+
+TEST_F(FormatTest, SearchAndSumCountsStudents) {
+    const auto sum = [&](const std::string &argument) {
+        return all(format("KVCAT", "!&uf('D" + argument + "')", {"1", "1"}));
+    };
+    EXPECT_EQ(sum("VUZ,|?ФИТ-09.03.01-Б-Д/О-1-|,v68^Z"), (Lines{"0", "25"}));
+    EXPECT_EQ(sum("vuz,|?ЭФ-$|,v68^Z"), (Lines{"0", "432"}));
+    // The autumn filter: odd semesters only.
+    EXPECT_EQ(sum("VUZ,|?ЭФ-$|,if val(v68^F)=1 or val(v68^F)=3 or val(v68^F)=5 or val(v68^F)=7 "
+                  "then v68^Z fi"),
+              (Lines{"0", "216"}));
+    EXPECT_EQ(sum("VUZ,|?НЕТ-|,v68^Z"), (Lines{"0", "0"}));
+    // A malformed argument or an unknown database: no output.
+    EXPECT_EQ(sum("VUZ,?ЭФ-$,v68^Z"), Lines{"0"});
+    EXPECT_EQ(sum("NOSUCH,|?ЭФ-$|,v68^Z"), Lines{"0"});
+    // A format that fails over a hit fails the run.
+    EXPECT_EQ(sum("VUZ,|?ЭФ-$|,(v68^Z"), Lines{"-1007"});
+    EXPECT_NE(log().find("format error 98"), std::string::npos);
+}
