@@ -1,7 +1,8 @@
 // Test server figures: loading a data folder of 100,000 catalogue records
 // (time, peak memory against the size on disk) and a one-term search with
-// 1,000 hits answered with "mfn", through a bare socket and through the
-// workstation's request window, beside a bare protocol round trip.
+// 1,000 hits answered with "mfn" (and with a brief format), through a bare
+// socket and through the workstation's request window, beside a bare protocol
+// round trip.
 #include "server/WaitForm.h"
 #include "testserver/TestServer.h"
 
@@ -201,6 +202,23 @@ void BM_SearchThousandHitsMfn(benchmark::State &state) {
     state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SearchThousandHitsMfn)->Unit(benchmark::kMillisecond);
+
+// The same hits formatted by the formatter with a brief description.
+void BM_SearchThousandHitsBrief(benchmark::State &state) {
+    const quint16 port = runningServer().port();
+    login(port);
+    const std::string search = "KVCAT\n\"DISC=ДИСЦИПЛИНА 7\"\n0\n1\n!v700^a,' 'v700^b,' 'v200^a,"
+                               "' : 'v200^e,'. — 'v210^a,' : 'v210^c,', 'v210^d,'. — 'v215^a' с.'";
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray answer = exchange(port, packet("K", search));
+        bytes = answer.size();
+        if (answer.count("#") != 1000)
+            state.SkipWithError("expected 1000 hits");
+    }
+    state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SearchThousandHitsBrief)->Unit(benchmark::kMillisecond);
 
 // The same search through the workstation's request window, in both transports.
 void BM_SearchThousandHitsMfnWorkstation(benchmark::State &state) {
