@@ -700,7 +700,7 @@ void ServerCore::formatRecords(const Request &request, Reply &reply) {
     for (const int mfn : mfns) {
         const StoredRecord *record = db->record(mfn);
         if (record == nullptr) {
-            out.Append(std::to_string(-mfn) + "#");
+            out.Append(std::to_string(-static_cast<long long>(mfn)) + "#");
             continue;
         }
         if (const int rc = formatStored(request, *db, mfn, format, formatted, reply); rc != 0) {

@@ -80,8 +80,8 @@ TEST_F(FormatTest, ListsAndRangesAnswerOneWireLinePerRecord) {
     // A range is cut to the database; an MFN outside it comes back negated without text.
     EXPECT_EQ(all(format("KVCAT", "!v903", {"0", "47", "1000"})),
               (Lines{"0", "47#Д20/ЛАЗ-47", "48#" + format("KVCAT", "!v903", {"1", "48"}).line(1)}));
-    EXPECT_EQ(all(format("KVCAT", "!v903", {"2", "700", "47"})),
-              (Lines{"0", "-700#", "47#Д20/ЛАЗ-47"}));
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"2", "700", "47", "-2147483648"})),
+              (Lines{"0", "-700#", "47#Д20/ЛАЗ-47", "2147483648#"}));
 
     // A logically deleted record is formatted with its MFN negated.
     TStringList record;
