@@ -146,7 +146,7 @@ enum class Kw {
 
 struct KwInfo {
     Kw kw;
-    char16_t ch = 0; // for Kw::Char
+    int value = 0; // the character of Kw::Char, the merge mark of Kw::CellMerge
 };
 
 const std::unordered_map<std::string_view, KwInfo> &keywords() {
@@ -630,7 +630,7 @@ void Parser::controlWord() {
         character('\t');
         break;
     case Kw::Char:
-        character(found->second.ch);
+        character(static_cast<char16_t>(found->second.value));
         break;
     case Kw::U: {
         int code = std::clamp(p, -32768, 65535);
@@ -748,7 +748,7 @@ void Parser::controlWord() {
         pendingMerge_ = 0;
         break;
     case Kw::CellMerge:
-        pendingMerge_ |= found->second.ch;
+        pendingMerge_ |= found->second.value;
         break;
     case Kw::Border:
         rowBorders_ = true;

@@ -76,6 +76,8 @@ void TClientSocket::SendBytes(std::string_view data) {
     const qint64 written = socket_.write(data.data(), static_cast<qint64>(data.size()));
     if (written < 0)
         return; // errorOccurred has reported it
+    // Hand the bytes to the system now rather than on the next pass of the event loop.
+    socket_.flush();
     if (type_ == ctBlocking) {
         while (socket_.bytesToWrite() > 0)
             if (!socket_.waitForBytesWritten(-1))

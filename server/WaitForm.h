@@ -58,7 +58,9 @@ public:
     // given: separated by line feeds, usually without one after the last), and
     // the result of ExecuteRequest is returned. With 1 the answer list begins
     // with the return-code line; with 2 it holds "-1112" or "-2222" alone, or
-    // nothing (socket failure, interruption).
+    // nothing (socket failure, interruption). A builder that must change the
+    // identity first (the login resets the query number) tests RequestRunning()
+    // before it does, then calls this.
     int RunRequest(std::string_view commandCode, std::string_view parameters, TStringList &answer);
 
     // The nine header lines; increases the query number first.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cctype>
 
 namespace kvts {
 
@@ -58,18 +59,26 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// "%" and two hexadecimal digits stand for a byte; every other byte is itself.
 QByteArray urlDecode(const std::string &text) {
     QByteArray out;
     out.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            bool ok = false;
-            const int byte = QByteArray::fromStdString(text.substr(i + 1, 2)).toInt(&ok, 16);
-            if (ok) {
-                out.append(static_cast<char>(byte));
-                i += 2;
-                continue;
-            }
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+            hexDigit(text[i + 2]) >= 0) {
+            out.append(static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
+            i += 2;
+            continue;
         }
         out.append(text[i]);
     }
@@ -105,6 +114,7 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
     writable_ = writable;
     users_.clear();
     sessions_.clear();
+    iniInMemory_.clear();
     databases_.clear();
 
     const QString usersFile = dataFolder + "/server/users.txt";
@@ -118,7 +128,10 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
             error = usersFile + ": expected \"name;salt;sha256;workstations\"";
             return false;
         }
-        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], parts[2], parts[3]};
+        std::string hash = parts[2];
+        for (char &c : hash)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3]};
         users_[user.name] = user;
     }
     if (users_.empty()) {
@@ -176,8 +189,7 @@ bool ServerCore::checkPassword(const User &user, const std::string &password) co
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(user.salt + AnsiToUtf8Text(password)),
                                  QCryptographicHash::Sha256);
-    return digest.toHex().toStdString() == asciiUpperCase(user.hash) ||
-           digest.toHex().toStdString() == user.hash;
+    return digest.toHex().toStdString() == user.hash;
 }
 
 QString ServerCore::iniPath(const std::string &user, bool forWriting) const {
@@ -272,7 +284,7 @@ void ServerCore::login(const Request &request, Reply &reply) {
     sessions_[request.clientId] = user->name;
     // The line after the return code is dropped by the workstation.
     reply.lines.Append("KVORN test server");
-    for (const auto &item : readLines(iniPath(user->name, false)))
+    for (const auto &item : userIni(user->name))
         reply.lines.Append(Utf8ToAnsiText(item.text));
 }
 
@@ -286,21 +298,27 @@ void ServerCore::logout(const Request &request, Reply &reply) {
 void ServerCore::saveIni(const Request &request, Reply &reply) {
     const std::string user = sessions_[request.clientId];
     IniText stored;
-    stored.setLines(readLines(iniPath(user, false)));
+    stored.setLines(userIni(user));
     TStringList sent;
     for (const auto &item : request.params)
         sent.Append(AnsiToUtf8Text(item.text));
     IniText changes;
     changes.setLines(sent);
     stored.merge(changes);
-    if (writable_) {
-        const std::string text = stored.lines().Text();
-        if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(text))) {
-            reply.lines.Append(std::to_string(kRcWriteFailed));
-            return;
-        }
+    // A folder that is not writable keeps the user's settings in memory.
+    const TStringList merged = stored.lines();
+    if (!writable_) {
+        iniInMemory_[user] = merged;
+    } else if (!writeBytes(iniPath(user, true), QByteArray::fromStdString(merged.Text()))) {
+        reply.lines.Append(std::to_string(kRcWriteFailed));
+        return;
     }
     reply.lines.Append("0");
+}
+
+TStringList ServerCore::userIni(const std::string &user) const {
+    const auto it = iniInMemory_.find(user);
+    return it != iniInMemory_.end() ? it->second : readLines(iniPath(user, false));
 }
 
 void ServerCore::maxMfn(const Request &request, Reply &reply) {

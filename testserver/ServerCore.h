@@ -59,6 +59,7 @@ private:
     bool checkPassword(const User &user, const std::string &password) const;
     const User *findUser(const std::string &name) const;
     QString iniPath(const std::string &user, bool forWriting) const;
+    TStringList userIni(const std::string &user) const;
     QString databaseFolder(const std::string &name) const;
 
     void login(const Request &request, Reply &reply);
@@ -81,7 +82,8 @@ private:
     QString dataFolder_;
     bool writable_ = false;
     std::map<std::string, User> users_;
-    std::map<std::string, std::string> sessions_; // client id -> user
+    std::map<std::string, std::string> sessions_;    // client id -> user
+    std::map<std::string, TStringList> iniInMemory_; // user -> ini, when the folder is read-only
     std::map<std::string, std::unique_ptr<Database>> databases_;
     std::unique_ptr<ServerFiles> files_;
 };

@@ -87,24 +87,55 @@ TEST(RtfWriter, OutputIsSevenBitWithEscapes) {
     EXPECT_EQ(rtf.back(), '}');
 }
 
-TEST(RtfWriter, RtfSourceHeldAsTextIsEscapedOneLevelWithNothingInserted) {
-    // A rich edit that received RTF source as plain text: undoing one level of
-    // escaping in the written RTF must give the source back, its line ends
-    // turned into \par, so that the clean-up of such texts can show it formatted.
-    const QString source =
-        "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\n\\cf1 red {\\b bold}}";
-    QTextDocument document;
-    document.setPlainText(source);
-    std::string rtf = writeRtf(&document);
-    std::string unescaped;
-    for (std::size_t i = 0; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\' && i + 1 < rtf.size() &&
-            (rtf[i + 1] == '\\' || rtf[i + 1] == '{' || rtf[i + 1] == '}'))
+namespace {
+
+// The displays' clean-up of a rich edit's RTF: escaping backslashes become
+// carriage returns (which RTF readers ignore), undoing one level of escaping,
+// and a whole RTF document found inside replaces the outer one's header.
+std::string cleanUpLikeTheDisplays(std::string b) {
+    for (std::size_t i = 0; i + 1 < b.size();) {
+        if (b[i] != '\\') {
             ++i;
-        unescaped += rtf[i];
+        } else if (b[i + 1] == '{' || b[i + 1] == '}') {
+            b[i] = '\r';
+            i += 2;
+        } else if (b[i + 1] == '\\') {
+            if (i + 3 < b.size() && b[i + 2] == '\\') {
+                if (b[i + 3] == '\\' || b[i + 3] == '{' || b[i + 3] == '}') {
+                    b[i] = b[i + 1] = '\r';
+                    i += 4;
+                } else {
+                    i += 3;
+                }
+            } else {
+                b[i] = '\r';
+                i += 2;
+            }
+        } else {
+            ++i;
+        }
     }
-    EXPECT_NE(unescaped.find("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\par\n\\cf1 red "
-                             "{\\b bold}}\\par"),
-              std::string::npos)
-        << rtf;
+    const std::size_t inner = b.find("{\r\\rtf1");
+    if (inner != std::string::npos)
+        b.erase(1, inner + 1);
+    return b;
+}
+
+} // namespace
+
+TEST(RtfWriter, RtfSourceHeldAsTextShowsFormattedAfterTheCleanUp) {
+    // A rich edit that received RTF source as plain text (a server format's
+    // output): its RTF escapes the source one level and inserts nothing into it
+    // but \par at its line ends, so the clean-up gives the source document back.
+    const QString source =
+        "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\n\\cf1 red {\\b bold} \\\\ \\{x\\}}";
+    QTextDocument edit;
+    edit.setPlainText(source);
+    const std::string cleaned = cleanUpLikeTheDisplays(writeRtf(&edit));
+    EXPECT_EQ(cleaned.rfind("{\\rtf1\r\\ansi\r{\r\\colortbl;", 0), 0u) << cleaned;
+
+    QTextDocument shown;
+    readRtfAnsi(cleaned, &shown);
+    EXPECT_EQ(dump(shown).toStdString(),
+              "[]\n[]<fg=#ff0000>red <b,fg=#ff0000>bold<fg=#ff0000> \\ {x}");
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(RequestCycle, GoodAnswerThroughTheGate) {
 TEST_F(RequestCycle, BuilderDuringRequestGetsSevenAndChangesNothing) {
     peer.push([](const PeerRequest &r) {
         PeerReply reply = goodReply(r, {"0", "first"});
-        reply.delayMs = 300;
+        reply.delayMs = 600;
         return reply;
     });
     // The keep-alive fires during the request too, and must send nothing.
@@ -372,7 +373,7 @@ TEST_F(RequestCycle, AnswerAfterFirstPress) {
     // After one press the request goes on; its answer comes back after "No".
     peer.push([](const PeerRequest &r) {
         PeerReply reply = goodReply(r, {"0", "late"});
-        reply.delayMs = 300;
+        reply.delayMs = 600;
         return reply;
     });
     msgbox::setNextAnswer(msgbox::No);
@@ -385,7 +386,7 @@ TEST_F(RequestCycle, AnswerAfterFirstPress) {
     msgbox::resetForTest();
     peer.push([](const PeerRequest &r) {
         PeerReply reply = noEcho(r);
-        reply.delayMs = 300;
+        reply.delayMs = 600;
         return reply;
     });
     msgbox::setNextAnswer(msgbox::Yes);
@@ -406,4 +407,16 @@ TEST_F(RequestCycle, WaitWindowOnlyForSlowAnswers) {
     EXPECT_GT(view.maxProgress, 0);
     EXPECT_EQ(view.lastProgress, 0);
     EXPECT_EQ(view.ended, 1);
+}
+
+TEST_F(RequestCycle, ExceptionInTransportGivesErrorWithoutQuestion) {
+    struct ThrowingView : FakeView {
+        void beginWait() override { throw std::runtime_error("no window"); }
+    } throwing;
+    form->setView(&throwing);
+    EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 2);
+    EXPECT_EQ(form->ModalResult(), 2);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    form->setView(&view);
+    EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 1); // the gate is open again
 }

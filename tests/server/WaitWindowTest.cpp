@@ -43,7 +43,7 @@ protected:
 TEST_F(WaitWindowTest, SlowAnswerShowsWindowCentredOverActiveForm) {
     peer.push([](const PeerRequest &r) {
         PeerReply reply = goodReply(r);
-        reply.delayMs = 600;
+        reply.delayMs = 1200;
         return reply;
     });
     bool checked = false;

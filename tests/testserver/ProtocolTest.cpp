@@ -17,7 +17,7 @@ protected:
 };
 
 std::string logText(const ServerThread &server) {
-    QFile file(server.folder() + "/../server.log");
+    QFile file(server.logFile());
     file.open(QIODevice::ReadOnly);
     return file.readAll().toStdString();
 }

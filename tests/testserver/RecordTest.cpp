@@ -198,3 +198,25 @@ TEST_F(RecordTest, ChangesSurviveARestartAndTheSampleStaysUnchanged) {
     EXPECT_EQ(again.send("O", {"KVCAT"}).line(0), "49");
     EXPECT_FALSE(QFile::exists(sampleFolder() + "/databases/KVCAT/new.txt"));
 }
+
+TEST(RecordGapTest, AbsentRecordsAnswerMinus605) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/data";
+    ASSERT_TRUE(kvts::copyFolder(sampleFolder(), folder));
+    QFile::remove(folder + "/BUNDLED-SAMPLE");
+    QFile records(folder + "/records/RDR.txt");
+    ASSERT_TRUE(records.open(QIODevice::Append));
+    records.write("MFN=60\n920#RDR\n10#Последний\n");
+    records.close();
+    ServerThread server(folder);
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.port());
+    ASSERT_EQ(client.login().line(0), "0");
+    EXPECT_EQ(client.send("O", {"RDR"}).line(0), "61");
+    const Answer absent = client.send("C", {"RDR", "50", "0", ""}, true);
+    ASSERT_EQ(absent.lines.Count(), 1);
+    EXPECT_EQ(absent.line(0), "-605");
+    EXPECT_EQ(client.send("D", {"RDR", "0", "1", recordWire(50, 0, 1, kGuid, {{10, "x"}})}).line(0),
+              "-605");
+    EXPECT_EQ(client.send("C", {"RDR", "60", "0", ""}, true).line(5), "10#Последний");
+}

@@ -112,7 +112,7 @@ void ServerThread::start() {
         context_.get(),
         [this] {
             server_ = std::make_unique<TestServer>();
-            server_->setLogFile(folder_ + "/../server.log");
+            server_->setLogFile(logFile());
             QString error;
             ok_ = server_->open(folder_, error) && server_->listen(0, withTunnel_ ? 0 : -1, error);
             port_ = server_->port();

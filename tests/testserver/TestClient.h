@@ -63,6 +63,8 @@ public:
     quint16 port() const { return port_; }
     quint16 tunnelPort() const { return tunnelPort_; }
     const QString &folder() const { return folder_; }
+    // The server's log, in a temporary folder of its own (never in the data folder's parent).
+    QString logFile() const { return logDir_.path() + "/server.log"; }
     // Stops the server (changes are written back) and starts it again on the folder.
     void restart();
 
@@ -71,6 +73,7 @@ private:
     void stop();
 
     std::unique_ptr<QTemporaryDir> copy_;
+    QTemporaryDir logDir_;
     QString folder_;
     bool withTunnel_ = false;
     QThread thread_;
