@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/WordEndings.h"
 #include "format/Formatter.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
 
 #include <QDate>
@@ -223,6 +224,168 @@ std::string UfIncrementNumber(std::string_view argument) {
     if (p == 0 && s > 0 && incremented(std::string_view(text).substr(0, text.size() - s), number))
         return number + text.substr(text.size() - s);
     return text;
+}
+
+namespace {
+
+bool isWordLetter(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 0x80;
+}
+
+// The shape of a sequence value: i characters before its number, j after it.
+struct ValueShape {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    bool holds = false;
+};
+
+ValueShape maskShape(std::string_view v, std::string_view mask) {
+    ValueShape shape;
+    bool afterStar = false;
+    std::size_t pos = 0;
+    for (const char m : mask) {
+        const std::size_t start = pos;
+        if (m == '9' || m == '*') {
+            while (pos < v.size() && isDigit(v[pos]))
+                ++pos;
+        } else if (m == 'A') {
+            while (pos < v.size() && isWordLetter(v[pos]))
+                ++pos;
+        } else if (pos < v.size() && v[pos] == m) {
+            ++pos;
+        }
+        if (pos == start)
+            return shape;
+        if (m == '*')
+            afterStar = true;
+        else
+            (afterStar ? shape.j : shape.i) += pos - start;
+    }
+    shape.holds = true;
+    return shape;
+}
+
+ValueShape plainShape(std::string_view v) {
+    ValueShape shape;
+    long long whole = 0;
+    if (allDigits(v) && tryStrToInt64(v, whole)) {
+        shape.holds = true;
+        return shape;
+    }
+    const std::size_t separator = v.find_last_of("/\\|-");
+    if (separator != std::string_view::npos) {
+        shape.i = separator + 1;
+        shape.holds = allDigits(v.substr(shape.i));
+        return shape;
+    }
+    const std::size_t firstDigit = v.find_first_of("0123456789");
+    shape.i = firstDigit == std::string_view::npos ? v.size() : firstDigit;
+    for (std::size_t k = shape.i; k < v.size(); ++k)
+        if (!isDigit(v[k]))
+            ++shape.j;
+    if (shape.j > 0 && allDigits(v.substr(0, v.size() - shape.j))) {
+        shape.i = 0;
+        shape.holds = true;
+    } else if (shape.i > 0 && allDigits(v.substr(shape.i))) {
+        shape.j = 0;
+        shape.holds = true;
+    }
+    return shape;
+}
+
+// The number between the first i and the last j characters; false when none.
+bool shapeNumber(std::string_view v, const ValueShape &shape, long long &n) {
+    if (shape.i + shape.j > v.size())
+        return false;
+    const std::string_view digits = v.substr(shape.i, v.size() - shape.i - shape.j);
+    return allDigits(digits) && tryStrToInt64(digits, n);
+}
+
+bool sameUpper(std::string_view a, std::string_view b) {
+    return UpperCaseUtf8(a) == UpperCaseUtf8(b);
+}
+
+bool comparable(std::string_view e, std::string_view v, const ValueShape &shape) {
+    if (shape.i > 0) {
+        if (e.size() <= shape.i + shape.j || !isDigit(e[shape.i]) ||
+            !sameUpper(e.substr(0, shape.i), v.substr(0, shape.i)))
+            return false;
+        return shape.j == 0 ||
+               sameUpper(e.substr(e.size() - shape.j), v.substr(v.size() - shape.j));
+    }
+    if (shape.j > 0)
+        return e.size() > shape.j && isDigit(e[e.size() - shape.j - 1]) &&
+               sameUpper(e.substr(e.size() - shape.j), v.substr(v.size() - shape.j));
+    return allDigits(e) && allDigits(v);
+}
+
+// v with its number replaced by n; a suffix stays where the shape has one.
+std::string withNumber(std::string_view v, const ValueShape &shape, long long n) {
+    return std::string(v.substr(0, shape.i)) + std::to_string(n) +
+           std::string(v.substr(v.size() - shape.j));
+}
+
+} // namespace
+
+std::string NextSequenceValue(const TStringList &used, std::string_view v, std::string_view mask) {
+    ValueShape shape;
+    if (!mask.empty())
+        shape = maskShape(v, mask);
+    if (!shape.holds)
+        shape = plainShape(v);
+    long long number = 0;
+    const bool readable = shapeNumber(v, shape, number);
+    if (shape.holds && readable) {
+        for (const auto &item : used) {
+            const std::string &e = item.text;
+            if (!comparable(e, v, shape))
+                continue;
+            long long existing = 0;
+            if (shapeNumber(e, shape, existing) && number < existing)
+                return {};
+            return e + "@" + withNumber(v, shape, number + 1);
+        }
+    }
+    for (const auto &item : used)
+        if (sameUpper(item.text, v))
+            return {};
+    if (!readable)
+        return std::string(v);
+    if (number == 0)
+        return std::string(v.substr(0, shape.i)) + std::string(v.substr(v.size() - shape.j));
+    return withNumber(v, shape, number + 1);
+}
+
+std::string UfNextDictionaryNumber(const std::string &database, std::string_view argument) {
+    const std::size_t hash = argument.find('#');
+    if (hash == 0 || argument.empty())
+        return {};
+    const std::string prefix = UpperCaseUtf8(argument.substr(0, hash));
+    std::string_view value;
+    std::string_view mask;
+    if (hash != std::string_view::npos) {
+        value = argument.substr(hash + 1);
+        const std::size_t second = value.find('#');
+        if (second != std::string_view::npos) {
+            mask = value.substr(second + 1);
+            value = value.substr(0, second);
+        }
+    }
+    TStringList terms;
+    TStringList used;
+    if (RequestTerms(database, prefix, 0, terms) == 1) {
+        for (int k = 1; k < terms.Count(); ++k) {
+            const std::string &term = terms[k];
+            if (!sameUpper(std::string_view(term).substr(0, prefix.size()), prefix))
+                break;
+            TStringList postings;
+            if (RequestPostings(database, term, 1, 0, postings) == 1 &&
+                StrToIntOrZero(postings[1]) > 0)
+                used.Append(term.substr(prefix.size()));
+        }
+    }
+    return NextSequenceValue(used, value, mask);
 }
 
 std::string UfAuthorSign(const std::string &database, std::string_view argument) {

@@ -6,6 +6,8 @@
 // ends the run with an error.
 #pragma once
 
+#include "common/StringList.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +28,12 @@ std::string RomanNumeral(long long n);
 std::string UfRomanValue(std::string_view argument);
 // "+C": the text with its number incremented.
 std::string UfIncrementNumber(std::string_view argument);
+// "+X" (prefix#value[#mask]): the next number of a dictionary sequence, from
+// the terms of the database that begin with the prefix and have postings.
+std::string UfNextDictionaryNumber(const std::string &database, std::string_view argument);
+// The same over the used values (the terms' texts after the prefix).
+std::string NextSequenceValue(const TStringList &used, std::string_view value,
+                              std::string_view mask);
 // "+K" (menu|key or menu\key): the author sign from an alphabetical table of
 // the database's own folder.
 std::string UfAuthorSign(const std::string &database, std::string_view argument);

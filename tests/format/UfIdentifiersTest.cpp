@@ -160,3 +160,38 @@ TEST(UfIdentifiers, WordKeysPackingCounterAndTransliteration) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UfIdentifiers, NextNumberOfADictionarySequence) {
+    struct SequenceCase {
+        std::vector<const char *> used;
+        const char *value;
+        const char *mask;
+        const char *expected;
+    };
+    const SequenceCase cases[] = {
+        {{"A5", "A9", "B3"}, "A7", "", "A5@A8"}, // only the first comparable value counts
+        {{"A5"}, "A3", "", ""},                  // below it
+        {{"A5"}, "C1", "", "C2"},                // none comparable
+        {{}, "A5", "", "A6"},
+        {{}, "A0", "", "A"},  // number 0: just the prefix
+        {{"X"}, "x", "", ""}, // used already
+        {{}, "x", "", "x"},   // no number
+        {{"7", "15"}, "12", "", "7@13"},
+        {{"3A"}, "12A", "", "3A@13A"},
+        {{"INV-0010"}, "INV-0012", "", "INV-0010@INV-13"},
+        {{"AB-10"}, "AB-12", "A-*", "AB-10@AB-13"},
+        {{"AB-10/x"}, "AB-12/x", "A-*/A", "AB-10/x@AB-13/x"},
+        {{}, "AB-12", "9-*", "AB-13"}, // a mask that does not hold
+    };
+    for (const SequenceCase &c : cases) {
+        TStringList used;
+        for (const char *u : c.used)
+            used.Append(u);
+        EXPECT_EQ(NextSequenceValue(used, c.value, c.mask), c.expected) << c.value;
+    }
+    EXPECT_EQ(UfNextDictionaryNumber("IBIS", "#A5"), "");
+}
+
+} // namespace
