@@ -1,0 +1,186 @@
+#include "SearchHelpers.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "server/Commands.h"
+
+#include <QDir>
+
+namespace {
+
+// An accepted search answer with a good return code and more than `lines` lines.
+bool goodAnswer(int result, const TStringList &answer, int lines) {
+    return result == 1 && answer.Count() > lines && answer[0] == "0";
+}
+
+void appendHits(const TStringList &answer, TStringList &hits) {
+    for (int i = 2; i < answer.Count(); ++i)
+        hits.AddObject(answer[i], answer.Objects(i));
+}
+
+void insertCountLines(TStringList &list, int count) {
+    list.Insert(0, std::to_string(count));
+    list.Insert(0, "0");
+}
+
+} // namespace
+
+int SearchAllPortions(const std::string &database, const std::string &query, int portionSize,
+                      int firstHit, const std::string &format, TStringList &hits) {
+    hits.Clear();
+    TStringList answer;
+    int result = RequestSearch(database, query, 0, 0, format, answer);
+    if (result != 1 || answer[0] != "0")
+        return kSearchFailed;
+    if (answer.Count() < 2)
+        return 0;
+    const int total = StrToIntOrZero(answer[1]);
+    const int passes = portionSize > 0 && total > portionSize ? total / portionSize + 1 : 1;
+    int start = firstHit;
+    bool failed = false;
+    for (int pass = 0; pass < passes && start <= total; ++pass) {
+        result = RequestSearch(database, query, portionSize, start, format, answer);
+        if (result != 1 || answer[0] != "0") {
+            failed = true;
+            break;
+        }
+        appendHits(answer, hits);
+        start += std::max(answer.Count() - 2, 0);
+    }
+    const int lines = hits.Count();
+    if (lines > 0)
+        insertCountLines(hits, lines);
+    return failed ? kSearchFailed : lines;
+}
+
+int SearchInDatabases(const TStringList &databaseNames, const std::string &query, int count,
+                      int firstHit, const std::string &format, TStringList &hits,
+                      TStringList &databases) {
+    const bool counting = count == 0 && firstHit == 0;
+    TStringList collected;
+    TStringList names;
+    int total = 0;
+    TStringList answer;
+    for (const auto &item : databaseNames) {
+        const std::string &database = item.text;
+        const int result = RequestSearch(database, query, count, firstHit, format, answer);
+        if (counting) {
+            if (goodAnswer(result, answer, 1))
+                total += StrToIntOrZero(answer[1]);
+        } else if (goodAnswer(result, answer, 2)) {
+            for (int i = 2; i < answer.Count(); ++i) {
+                collected.AddObject(answer[i], answer.Objects(i));
+                names.AddObject(database, answer.Objects(i));
+            }
+        }
+    }
+    if (!counting)
+        total = collected.Count();
+    hits.Clear();
+    databases.Clear();
+    if (total < 1)
+        return -1;
+    hits = std::move(collected);
+    databases = std::move(names);
+    insertCountLines(hits, total);
+    insertCountLines(databases, total);
+    return 0;
+}
+
+RecDbnMfn HitDatabase(const TStringList &hits, const TStringList &databases, int line) {
+    return {databases[line], hits.Objects(line)};
+}
+
+std::string GetHalfYearCode() {
+    return GetHalfYearCode(QDate::currentDate());
+}
+
+std::string GetHalfYearCode(const QDate &today) {
+    const std::string day = today.toString(QStringLiteral("yyyyMMdd")).toStdString();
+    const std::string end = WorkstationIni().ReadString("PRIVATE", "DatFinOs", "");
+    if (!end.empty())
+        return day > end ? "9" : "0";
+    const std::string autumn = day.substr(0, 4) + "0901";
+    return day >= autumn ? "0" : "9";
+}
+
+TTaskParams ParseTaskParams(std::string_view line) {
+    auto value = [line](std::string_view key) {
+        const std::size_t at = line.find(key);
+        if (at == std::string_view::npos)
+            return std::string();
+        const std::size_t from = at + key.size();
+        const std::size_t end = line.find('%', from);
+        return std::string(line.substr(from, end == std::string_view::npos ? end : end - from));
+    };
+    return {value("TASK="), value("DBN="), value("QUERY="), value("V991="), value("MFN=")};
+}
+
+std::string MakeFullFileName(std::string_view name) {
+    const QString start = AnsiToWide(StartFolder());
+    if (name.size() < 3)
+        return WideToAnsi(start);
+    QString local = AnsiToWide(name);
+    local.replace(u'\\', u'/');
+    // The start folder ends with "/"; the rest of the name may begin with one.
+    auto inStart = [&start](QString rest) {
+        while (rest.startsWith(u'/'))
+            rest.remove(0, 1);
+        return start + rest;
+    };
+    QString full;
+    if (local.size() >= 3 && local[1] == u':' && local[2] == u'.')
+        full = inStart(local.mid(3));
+    else if (local.startsWith(u'.'))
+        full = inStart(local.mid(1));
+    else {
+        full = LocalPathFromSetting(local);
+        if (QDir::isRelativePath(full))
+            full = inStart(full);
+    }
+    return WideToAnsi(full);
+}
+
+int TrimSubfieldBlanks(TStringList &record) {
+    int removed = 0;
+    for (int line = 4; line < record.Count(); ++line) {
+        const std::string &original = record[line];
+        std::string text = original;
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos)
+            text.clear();
+        else
+            text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        for (std::size_t caret = text.find('^'); caret != std::string::npos;) {
+            std::size_t blanks = caret;
+            while (blanks > 0 && text[blanks - 1] == ' ')
+                --blanks;
+            text.erase(blanks, caret - blanks);
+            caret = blanks;
+            const std::size_t value = std::min(caret + 2, text.size());
+            std::size_t after = value;
+            while (after < text.size() && text[after] == ' ')
+                ++after;
+            text.erase(value, after - value);
+            caret = text.find('^', value);
+        }
+        std::string squeezed;
+        squeezed.reserve(text.size());
+        int run = 0;
+        for (const char c : text) {
+            run = c == ' ' ? run + 1 : 0;
+            if (run <= 2)
+                squeezed += c;
+        }
+        if (squeezed.size() != original.size()) {
+            removed += static_cast<int>(original.size() - squeezed.size());
+            record.Put(line, std::move(squeezed));
+        }
+    }
+    return removed;
+}
+
+std::string LowerCaseUtf8(std::string_view text) {
+    return wideToUtf8(utf8ToWide(text).toLower());
+}

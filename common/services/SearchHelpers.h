@@ -1,0 +1,80 @@
+// Search and record helpers of the main window, shared by the panes, the
+// provision calculation, the batch windows and the global-correction engine.
+//
+// Hit list, as both searches return it: line 0 "0", line 1 the number of hits,
+// then one line per hit, its text being the format's output (empty when the
+// server sent only the MFN) and its object the MFN. A search that found
+// nothing gives an empty list.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QDate>
+#include <string>
+#include <string_view>
+
+// SearchAllPortions' result when a request failed or the server answered a
+// request with an error code.
+inline constexpr int kSearchFailed = -1;
+
+// Reads every hit of the query from the first hit number on, portionSize hits
+// per request (all at once when it is 0), after asking for the number of hits.
+// Returns the number of hit lines, or kSearchFailed when any request failed:
+// the hit list then holds the hits read before the failure (with its two
+// leading lines when there are any), and the caller must not take it as the
+// whole search.
+[[nodiscard]] int SearchAllPortions(const std::string &database, const std::string &query,
+                                    int portionSize, int firstHit, const std::string &format,
+                                    TStringList &hits);
+
+// The database of one hit of a search over several databases.
+struct RecDbnMfn {
+    std::string database;
+    int mfn = 0;
+};
+
+// The query in each database in turn. With a number of hits or a first hit
+// number (either not 0) the hits of every database are collected, the MFN as
+// each line's object, and `databases` gets the database name of each hit line
+// at the same index (HitDatabase reads both). With both 0 only the numbers of
+// hits are added up. When the total is at least 1 both lists start with "0"
+// and the total, and the result is 0; otherwise both are empty and the result
+// is -1. A database whose search fails adds nothing.
+int SearchInDatabases(const TStringList &databaseNames, const std::string &query, int count,
+                      int firstHit, const std::string &format, TStringList &hits,
+                      TStringList &databases);
+// The database and MFN of hit line `line` of the two lists SearchInDatabases filled.
+RecDbnMfn HitDatabase(const TStringList &hits, const TStringList &databases, int line);
+
+// The current half-year code: "0" autumn, "9" spring. With [PRIVATE] DatFinOs
+// (yyyymmdd) in the workstation ini, "9" after that day; otherwise "0" from
+// 1 September to 31 December.
+std::string GetHalfYearCode();
+std::string GetHalfYearCode(const QDate &today);
+
+// The parameters of a follow-up task line: each value follows its key ("TASK="
+// and so on, case counts) up to the next "%" or the end; empty when the key is
+// missing.
+struct TTaskParams {
+    std::string Task;
+    std::string Dbn;
+    std::string Query;
+    std::string V991;
+    std::string Mfn;
+};
+TTaskParams ParseTaskParams(std::string_view line);
+
+// A local file or folder name completed to a full path: a name shorter than
+// three characters is the start folder, a name starting with "." (or a drive
+// and ".") lies in the start folder, a relative name is taken in the start
+// folder, and a Windows path is mapped as LocalPathFromSetting maps it.
+// Code page 1251 in and out.
+std::string MakeFullFileName(std::string_view name);
+
+// Removes the blanks around the start and end of every field, before each "^"
+// and after each subfield code, and cuts runs of three or more blanks to two.
+// Returns the number of blanks removed.
+int TrimSubfieldBlanks(TStringList &record);
+
+// UTF-8 text in lower case (Unicode rules), UTF-8.
+std::string LowerCaseUtf8(std::string_view text);

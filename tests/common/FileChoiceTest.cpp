@@ -1,0 +1,96 @@
+// The file choice's values, deleting files by mask and the built-in check.
+#include "common/services/FileChoice.h"
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+    void TearDown() override { resetMessageTableForTest(); }
+
+    QString write(const QString &name, const QByteArray &bytes) {
+        const QString path = folder_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QStringList names() const {
+        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QTemporaryDir folder_;
+};
+
+} // namespace
+
+TEST_F(FileChoiceTest, ParameterKindAndFilter) {
+    TStringList table;
+    for (int i = 0; i < 400; ++i)
+        table.Append("m");
+    table.Put(362, Utf8ToAnsiText("Все файлы"));
+    MessageTable().SetLines(table);
+
+    TFileChoiceParameter p = ParseFileChoiceParameter("1");
+    EXPECT_EQ(p.kind, 1);
+    EXPECT_EQ(p.filter, QStringLiteral("Все файлы|*.*"));
+    EXPECT_EQ(DialogFilterFromPairs(p.filter), QStringLiteral("Все файлы (*)"));
+
+    p = ParseFileChoiceParameter("3,Pictures|*.jpg;*.png|Text|*.txt");
+    EXPECT_EQ(p.kind, 3);
+    EXPECT_EQ(DialogFilterFromPairs(p.filter),
+              QStringLiteral("Pictures (*.jpg *.png);;Text (*.txt)"));
+
+    EXPECT_EQ(ParseFileChoiceParameter("x,*.txt").kind, -1);
+    EXPECT_EQ(ParseFileChoiceParameter(",").kind, -1);
+}
+
+TEST_F(FileChoiceTest, ValuesByKind) {
+    const QString a = write("a.jpg", QByteArray("\x41\x20", 2));
+    const QString b = write("b{1}.txt", "one\r\n\r\ntwo\\\n");
+    const std::string folder = Utf8ToAnsiText(folder_.path().toStdString());
+
+    EXPECT_EQ(FilesInputValue(0, {a, b}, false, ";"), "a.jpg\r\nb\\{1\\}.txt");
+    EXPECT_EQ(FilesInputValue(1, {a, b}, false, ";"),
+              folder + "/a.jpg\r\n" + folder + "/b\\{1\\}.txt");
+    EXPECT_EQ(FilesInputValue(2, {b}, true, ";"), "one;two\\\\;");
+    EXPECT_EQ(FilesInputValue(2, {b}, false, ";"), "one\r\n\r\ntwo\\\\\r\n;");
+    EXPECT_EQ(FilesInputValue(3, {a}, false, ";"), "^Ajpg^BA%20");
+    // A file that cannot be read is left out.
+    EXPECT_EQ(FilesInputValue(3, {a, folder_.filePath("missing.bin"), a}, false, ";"),
+              "^Ajpg^BA%20\r\n^Ajpg^BA%20");
+    EXPECT_EQ(FilesInputValue(2, {folder_.filePath("missing.txt")}, true, ";"), "");
+    EXPECT_EQ(FilesInputValue(-1, {a}, false, ";"), "");
+    EXPECT_EQ(FilesInputValue(4, {a}, false, ";"), "");
+}
+
+TEST_F(FileChoiceTest, DeletingByMaskSparesHiddenAndReadOnlyFiles) {
+    write("x1.tmp", "1");
+    write("X2.TMP", "2");
+    write("keep.txt", "3");
+    write(".hidden.tmp", "4");
+    const QString locked = write("locked.tmp", "5");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    QDir(folder_.path()).mkdir("dir.tmp");
+
+    DeleteFilesByMask(folder_.filePath("*.tmp"));
+    EXPECT_EQ(names(), (QStringList{".hidden.tmp", "keep.txt", "locked.tmp"}));
+    EXPECT_TRUE(QDir(folder_.filePath("dir.tmp")).exists());
+
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    DeleteFilesByMask(folder_.path() + "\\*.*");
+    EXPECT_EQ(names(), QStringList{".hidden.tmp"});
+}
+
+TEST(BuiltinCheck, AlwaysNoError) {
+    std::string output = "old";
+    EXPECT_EQ(RunBuiltinCheck("^Atext", "!anything", output), 0);
+    EXPECT_EQ(output, "0");
+}
