@@ -121,9 +121,14 @@ void ExpandOutputLinkMarks(std::string &output, const TStringList &record) {
     if (!rtf && !html)
         return;
     const std::string mfn = std::to_string(GetRecordMfn(record));
-    std::size_t pos = start;
+    // Built anew rather than replaced in place, so that many marks cost linear
+    // time; no inserted text can start a mark with what follows it.
+    std::string result;
+    result.reserve(output.size() + 64);
+    std::size_t pos = 0;
+    std::size_t search = start;
     for (;;) {
-        const std::size_t open = output.find("[[", pos);
+        const std::size_t open = output.find("[[", search);
         if (open == std::string::npos)
             break;
         const std::size_t close = output.find("]]", open + 2);
@@ -131,15 +136,20 @@ void ExpandOutputLinkMarks(std::string &output, const TStringList &record) {
             break;
         const int n = StrToIntOrZero(std::string_view(output).substr(open + 2, close - open - 2));
         if (n == 0) {
-            pos = open + 2;
+            search = open + 2;
             continue;
         }
-        const std::string link =
-            rtf ? std::string(" ... ")
-                : "<KVORN TYPE=\"1\" VALUE=\"," + mfn + "," + std::to_string(n) + "\">&nbsp;";
-        output.replace(open, close + 2 - open, link);
-        pos = open + link.size();
+        result.append(output, pos, open - pos);
+        if (rtf)
+            result += " ... ";
+        else
+            result += "<KVORN TYPE=\"1\" VALUE=\"," + mfn + "," + std::to_string(n) + "\">&nbsp;";
+        pos = search = close + 2;
     }
+    if (pos == 0)
+        return;
+    result.append(output, pos);
+    output = std::move(result);
 }
 
 void StripRtfCodes(std::string &text) {
@@ -169,56 +179,86 @@ void StripRtfCodes(std::string &text) {
     text = std::move(out);
 }
 
+namespace {
+
+// Removes every dot that directly follows the mark (the dot after an end of
+// bold): the same as deleting "mark." repeatedly, in one pass.
+std::string dropDotsAfter(std::string_view text, std::string_view mark) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '.' && out.size() >= mark.size() &&
+            std::string_view(out).substr(out.size() - mark.size()) == mark)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 void TidyPunctuation(std::string &text) {
-    for (;;) {
-        std::size_t at = text.find(".\\b0 .");
-        std::size_t length = 6;
-        if (at == std::string::npos) {
-            at = text.find(".</b>.");
-            length = 6;
-        }
-        if (at == std::string::npos)
-            break;
-        text.erase(at + length - 1, 1);
-    }
+    // Each step builds a new text in one pass; deletions never make new
+    // matches for a step's own pattern, so this equals deleting repeatedly.
+    text = dropDotsAfter(text, ".\\b0 ");
+    text = dropDotsAfter(text, ".</b>");
     static constexpr std::string_view kSeparator = ". - ";
-    static const std::string kFollowers[] = {". - ", "\\par", "<br>", "\r"};
-    for (;;) {
-        std::size_t at = std::string::npos;
-        for (const std::string &follower : kFollowers) {
-            at = text.find(std::string(kSeparator) + follower);
-            if (at != std::string::npos)
-                break;
+    static constexpr std::string_view kFollowers[] = {". - ", "\\par", "<br>", "\r"};
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (std::string_view(text).substr(i, kSeparator.size()) == kSeparator) {
+            const std::string_view next = std::string_view(text).substr(i + kSeparator.size());
+            bool followed = false;
+            for (const std::string_view f : kFollowers)
+                followed = followed || startsWith(next, f);
+            if (followed) {
+                i += kSeparator.size();
+                continue;
+            }
         }
-        if (at == std::string::npos)
-            break;
-        text.erase(at, kSeparator.size());
+        out += text[i++];
     }
-    for (std::size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at)) {
-        std::size_t run = at;
-        while (run < text.size() && text[run] == '.')
-            ++run;
-        if (run - at == 3) {
-            at = run;
+    // A run of dots: three stay; of any other length one of the first two goes
+    // and the scan goes on after the other one.
+    text.clear();
+    for (std::size_t i = 0; i < out.size();) {
+        if (out[i] != '.') {
+            text += out[i++];
             continue;
         }
-        text.erase(at, 1);
-        ++at;
+        std::size_t run = i;
+        while (run < out.size() && out[run] == '.')
+            ++run;
+        std::size_t dots = run - i;
+        while (dots >= 2 && dots != 3) {
+            text += '.';
+            dots -= 2;
+        }
+        text.append(dots, '.');
+        i = run;
     }
 }
 
 void RemoveLinkMarks(std::string &text) {
-    std::size_t from = 0;
+    // The leftmost "[[" never follows a "[", so removing a mark joins nothing
+    // into a new one.
+    std::string out;
+    std::size_t pos = 0;
     for (;;) {
-        const std::size_t open = text.find("[[", from);
+        const std::size_t open = text.find("[[", pos);
         if (open == std::string::npos)
-            return;
+            break;
         const std::size_t close = text.find("]]", open + 2);
         if (close == std::string::npos)
-            return;
-        text.erase(open, close + 2 - open);
-        from = open;
+            break;
+        out.append(text, pos, open - pos);
+        pos = close + 2;
     }
+    if (pos == 0)
+        return;
+    out.append(text, pos);
+    text = std::move(out);
 }
 
 void ApplyOutputPostPasses(std::string &output, const TStringList &record) {

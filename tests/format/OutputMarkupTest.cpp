@@ -125,6 +125,70 @@ TEST(OutputMarkup, RtfStrippingPunctuationAndMarkRemoval) {
     }
 }
 
+// The passes as their rules are worded: find, delete, search again.
+std::string tidyByRule(std::string text) {
+    for (;;) {
+        std::size_t at = text.find(".\\b0 .");
+        if (at == std::string::npos)
+            at = text.find(".</b>.");
+        if (at == std::string::npos)
+            break;
+        text.erase(at + 5, 1);
+    }
+    for (;;) {
+        std::size_t at = std::string::npos;
+        for (const char *follower : {". - ", "\\par", "<br>", "\r"})
+            if (at == std::string::npos)
+                at = text.find(std::string(". - ") + follower);
+        if (at == std::string::npos)
+            break;
+        text.erase(at, 4);
+    }
+    for (std::size_t at = text.find(".."); at != std::string::npos; at = text.find("..", at)) {
+        std::size_t run = at;
+        while (run < text.size() && text[run] == '.')
+            ++run;
+        if (run - at == 3) {
+            at = run;
+            continue;
+        }
+        text.erase(at, 1);
+        ++at;
+    }
+    return text;
+}
+
+std::string removeByRule(std::string text) {
+    for (;;) {
+        const std::size_t open = text.find("[[");
+        if (open == std::string::npos)
+            return text;
+        const std::size_t close = text.find("]]", open + 2);
+        if (close == std::string::npos)
+            return text;
+        text.erase(open, close + 2 - open);
+    }
+}
+
+TEST(OutputMarkup, OnePassTidyingAndRemovalMatchTheRules) {
+    const char *pieces[] = {".", ". - ", ".\\b0 ", ".</b>", "\\par", "<br>", "\r", "x",
+                            " ", "-",    "[[",     "]]",    "[",     "]",    "5",  "\\b0"};
+    unsigned seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int k = 0; k < 12; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        std::string tidied = text;
+        TidyPunctuation(tidied);
+        ASSERT_EQ(tidied, tidyByRule(text)) << text;
+        std::string removed = text;
+        RemoveLinkMarks(removed);
+        ASSERT_EQ(removed, removeByRule(text)) << text;
+    }
+}
+
 class OutputPostPasses : public ::testing::Test {
 protected:
     void SetUp() override { resetFormatterForTest(); }
