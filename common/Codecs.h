@@ -25,6 +25,10 @@ QString AnsiToWide(std::string_view text);
 // code page 1251 writes as "?".
 std::string AnsiToUtf8Text(std::string_view text);
 std::string Utf8ToAnsiText(std::string_view text);
+// Code page 1251 to the OEM code page 866 and back, byte by byte; characters
+// the other page lacks become "?".
+std::string AnsiToOemText(std::string_view text);
+std::string OemToAnsiText(std::string_view text);
 // UTF-8 decoding, Unicode upper-casing, UTF-8 encoding.
 std::string UpperCaseUtf8(std::string_view text);
 // True when the buffer holds more bytes than the text and ends with it.

@@ -1,5 +1,5 @@
 // Expressions and functions of the formatting language. Values live on a stack
-// of reals; a text value is a piece of the output (start, length).
+// of reals; a text value is a stretch of the output (start, length).
 #include "format/Formatter.h"
 
 #include "common/Codecs.h"
@@ -335,7 +335,7 @@ int TFormatRun::evalPrimary(int repeat) {
     }
     case K::Keyword:
         if (tok_.text == "MFN") {
-            push(GetRecordMfn(record_));
+            push(GetRecordMfn(*record_));
             NextFormatToken();
             return kKindNumber;
         }
@@ -515,7 +515,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
             return;
         }
         const TStringList &rec =
-            tok_.kind == K::GlobalSelector ? Formatter().globalVariablesRecord : record_;
+            tok_.kind == K::GlobalSelector ? Formatter().globalVariablesRecord : *record_;
         const int tag = tok_.value1;
         NextFormatToken();
         bool hasCode = false;

@@ -72,7 +72,7 @@ std::string_view delimiterFor(unsigned char code) {
 
 TFormatRun::TFormatRun(const TStringList &record, std::string database, std::string formatText,
                        std::size_t outputSize, const std::vector<TValueList> *second)
-    : record_(record), upper_(Formatter().upperTable), database_(std::move(database)),
+    : record_(&record), upper_(Formatter().upperTable), database_(std::move(database)),
       second_(second), text_(std::move(formatText)), out_(std::max<std::size_t>(outputSize, 1)) {
     // The format is a zero-terminated text: a zero byte ends it.
     const std::size_t zero = text_.find('\0');
@@ -84,6 +84,14 @@ TFormatRun::TFormatRun(const TStringList &record, std::string database, std::str
 std::string TFormatRun::output() const {
     const std::string_view s(out_.data(), outPos_);
     return std::string(s.substr(0, s.find('\0')));
+}
+
+TStringList &TFormatRun::editableRecord() {
+    if (!ownRecord_) {
+        ownRecord_ = std::make_unique<TStringList>(*record_);
+        record_ = ownRecord_.get();
+    }
+    return *ownRecord_;
 }
 
 std::string_view TFormatRun::outText(std::size_t start, std::size_t length) const {
@@ -273,7 +281,7 @@ void TFormatRun::writeFieldText(std::string_view s, bool anyCaret) {
 }
 
 void TFormatRun::ExecFormatStatements() {
-    fieldCount_ = std::max(0, record_.Count() - 4);
+    fieldCount_ = std::max(0, record_->Count() - 4);
     while (tok_.kind != TFormatTokenKind::End)
         ExecFormatStatement(0);
 }
@@ -327,7 +335,7 @@ void TFormatRun::ExecFormatStatement(int repeat) {
                 n = 10;
             if (n > lineWidth_)
                 n = lineWidth_;
-            std::string digits = std::to_string(GetRecordMfn(record_));
+            std::string digits = std::to_string(GetRecordMfn(*record_));
             if (static_cast<int>(digits.size()) < n)
                 digits.insert(0, static_cast<std::size_t>(n) - digits.size(), '0');
             putBytes(std::string_view(digits).substr(0, static_cast<std::size_t>(n)));
@@ -443,7 +451,7 @@ void TFormatRun::ExecFieldStatement(int repeat) {
     }
     (void)indent2; // lines are never broken at the fixed line width
 
-    const TStringList &rec = global ? Formatter().globalVariablesRecord : record_;
+    const TStringList &rec = global ? Formatter().globalVariablesRecord : *record_;
     const auto &lines = rec.Items();
     const std::size_t firstField = 4;
     const auto nextOccurrence = [&](std::size_t from) {

@@ -110,6 +110,10 @@ struct TFormatterState {
     // Global variables: item n is variable n; the record mirrors them as fields.
     TStringList globalVariables;
     TStringList globalVariablesRecord;
+    // The universal functions' output text and the capacity it shares with the
+    // evaluator's copies of function results (grown by SetUniversalOutput).
+    std::string universalOutput;
+    int universalCapacity = 32000;
     // Post-pass flags set by universal functions, cleared at the start of a run.
     bool rtfStripFlag = false;
     bool punctuationFlag = false;
@@ -185,7 +189,11 @@ public:
     // Runs the whole format; the output text is then output().
     int Run();
 
-    const TStringList &record() const { return record_; }
+    const TStringList &record() const { return *record_; }
+    // The record for the universal functions that change it: the run works on
+    // its own copy from the first change on, so the caller's record stays as it
+    // was and the rest of the run sees the change.
+    TStringList &editableRecord();
     const std::string &database() const { return database_; }
     const std::vector<TValueList> *secondValues() const { return second_; }
     int errorCode() const { return error_; }
@@ -263,7 +271,8 @@ private:
     void skipToElseOrFi(bool stopAtElse);
     void setFound() { found_ = true; }
 
-    const TStringList &record_;
+    const TStringList *record_;
+    std::unique_ptr<TStringList> ownRecord_;
     const unsigned char *upper_; // the upper-case table, read once per run
     std::string database_;
     const std::vector<TValueList> *second_;

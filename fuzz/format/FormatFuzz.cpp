@@ -4,6 +4,7 @@
 #include "common/RecordList.h"
 #include "format/FormatRunner.h"
 #include "format/Formatter.h"
+#include "format/UniversalFunctions.h"
 
 #include <QCoreApplication>
 #include <cstddef>
@@ -59,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static FuzzServer server;
     static FuzzFiles files;
     static const TStringList record = fixtureRecord();
+    // Codes that start programs, load libraries or touch local files hand the
+    // format over instead: a fuzzer must not act on the names in its inputs.
+    static const bool contained = [] {
+        for (const char *code : {"+2", "+8", "+9D", "+9J"})
+            RegisterServerOnlyCode(code);
+        return true;
+    }();
+    (void)contained;
 
     ResetFormatter();
     Formatter().server = &server;

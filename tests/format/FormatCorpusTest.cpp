@@ -95,6 +95,8 @@ const Row kRows[] = {
     {"MFN(4", "", 19},
     // Modes.
     {"MHL,V200", "Title, Sub", 0},
+    {"MHU,V200,MPL,'x'", "TITLE, SUBx", 0},
+    {"!MHU,S('^aкнига')", "КНИГА", 0},
     {"MDL,V200", "Title, Sub.  ", 0},
     {"MDL,V20", "12.5.  ", 0},
     {"!MDL,V700", "Иванов, И.И.  ", 0},
@@ -195,8 +197,8 @@ const Row kRows[] = {
     {"REF(0 V10)", "", 28},
     {"IF L('')=0 THEN 'y' FI", "y", 0},
     {"IF L(V10)=0 THEN 'y' FI", "", 999},
-    {"'a'&uf('+1')'b'", "a", 999},
-    {"'a'&unifor('Av10#1')", "a", 999},
+    {"'a'&uf('+3A')'b'", "a", 999},
+    {"'a'&unifor('D1')", "a", 999},
     // Lexer errors and odd input.
     {"V 10", "", 99},
     {"X", "", 99},

@@ -95,8 +95,8 @@ TEST_F(FormatRunner, HandOverSendsTheRecordInMemory) {
     EXPECT_EQ(lines.Text(), "server line 1\r\nserver line 2\r\n");
 
     // The prepared (UTF-8) text is what goes, and a universal function hands over too.
-    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "'\xFF'&uf('+1')", lines), 0);
-    EXPECT_EQ(server.lastFormat, "!'я'&uf('+1')");
+    EXPECT_EQ(FormatRecordLocal(record, "IBIS", "'\xFF'&uf('+3A')", lines), 0);
+    EXPECT_EQ(server.lastFormat, "!'я'&uf('+3A')");
 }
 
 TEST_F(FormatRunner, HandOverAnswers) {

@@ -1,0 +1,94 @@
+// Universal functions that reach outside the workstation: "+2" starts a
+// program, "+8" calls a function of a plug-in library.
+#include "common/Codecs.h"
+#include "common/StringList.h"
+#include "format/ExecProgram.h"
+#include "format/FormatRunner.h"
+#include "format/UniversalFunctions.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+// The one signature of plug-in functions: input, output buffer, capacity;
+// -1 asks for a larger buffer.
+using TPluginFunction = int (*)(const char *input, char *output, int size);
+
+// Output beyond this capacity is not asked for again: a function that always
+// answers -1 would otherwise grow the buffer without end.
+constexpr int kMaxPluginCapacity = 16 << 20;
+
+// Upper-case library names with their handles; a library that failed to load
+// stays with no handle. Libraries are never unloaded.
+struct LoadedLibrary {
+    void *handle = nullptr;
+};
+
+void *loadLibrary(const std::string &name) {
+    static TStringList names;
+    static std::vector<LoadedLibrary> libraries;
+    const std::string key = cp1251UpperCase(name);
+    for (int i = 0; i < names.Count(); ++i)
+        if (names[i] == key)
+            return libraries[static_cast<std::size_t>(names.Objects(i))].handle;
+    void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    names.AddObject(key, static_cast<int>(libraries.size()));
+    libraries.push_back({handle});
+    return handle;
+}
+
+// "+2": the command line's program, started without waiting.
+void handleStartProgram(TUniversalCall &call) {
+    ExecProgram(utf8ToWide(call.rest()), 1, 0);
+}
+
+// "+8": library,function,input.
+void handlePlugin(TUniversalCall &call) {
+    const std::string_view rest = call.rest();
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos)
+        return;
+    std::string library(rest.substr(0, comma));
+    const std::string_view tail = rest.substr(comma + 1);
+    const std::size_t second = tail.find(',');
+    const std::string function(tail.substr(0, second));
+    const std::string input(second == std::string_view::npos ? std::string_view()
+                                                             : tail.substr(second + 1));
+    // The register convention of a leading "*" has no meaning here: both
+    // conventions call the same C signature.
+    if (!library.empty() && library[0] == '*')
+        library.erase(0, 1);
+    void *handle = loadLibrary(library);
+    if (handle == nullptr)
+        return;
+    const auto entry = reinterpret_cast<TPluginFunction>(dlsym(handle, function.c_str()));
+    if (entry == nullptr)
+        return;
+    try {
+        for (;;) {
+            const int capacity = std::max(UniversalCapacity(), 0);
+            std::vector<char> buffer(static_cast<std::size_t>(capacity) + 1, '\0');
+            const int answer = entry(input.c_str(), buffer.data(), capacity);
+            if (answer == -1 && capacity <= kMaxPluginCapacity - 32000) {
+                SetUniversalCapacity(capacity + 32000);
+                continue;
+            }
+            buffer[static_cast<std::size_t>(capacity)] = '\0';
+            if (answer != -1)
+                SetUniversalOutput(buffer.data());
+            return;
+        }
+    } catch (...) {
+        SetUniversalOutput({});
+    }
+}
+
+} // namespace
+
+void RegisterPluginUniversalCodes() {
+    RegisterUniversalCode("+2", handleStartProgram);
+    RegisterUniversalCode("+8", handlePlugin);
+}

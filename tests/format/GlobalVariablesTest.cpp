@@ -1,0 +1,135 @@
+// Global variables of formats: writing, reading through G, the list
+// operations as multisets, "+7" changes in place, "+99" and "++B".
+#include "FormatFixture.h"
+#include "MenuFiles.h"
+#include "common/RecordList.h"
+#include "format/FormatRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GlobalVariables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetFormatterForTest();
+        Formatter().files = &files;
+    }
+    void TearDown() override { Formatter().files = nullptr; }
+
+    std::string run(const std::string &format, int *code = nullptr) {
+        std::string output;
+        const int result = RunFormat(record, "IBIS", {}, nullptr, 32000, output, format);
+        if (code != nullptr)
+            *code = result;
+        return output;
+    }
+    // Rows run one after another: each sees the variables the rows before it left.
+    void expectSequence(const std::vector<std::pair<std::string, std::string>> &rows) {
+        for (const auto &[format, expected] : rows) {
+            int code = -1;
+            EXPECT_EQ(run(format, &code), expected) << format;
+            EXPECT_EQ(code, 0) << format;
+        }
+    }
+    static int fieldsOfTag(int tag) {
+        return CountFieldOccurrences(Formatter().globalVariablesRecord, tag);
+    }
+    static std::string variable(int n) { return Formatter().globalVariables[n]; }
+
+    MenuFiles files;
+    TStringList record = formatFixtureRecord();
+};
+
+TEST_F(GlobalVariables, WritingAndReading) {
+    expectSequence({
+        {"&uf('+1Wx#abc')'|'G3", "|"},
+        {"&uf('+1W3#abc')G3", "abc"},
+        {"&uf('+1W5,2#a'#'b')G5,G6,G2", "ab2"},
+        {"&uf('+1R5')'|'&uf('+1R5,2')'|'&uf('+1R1,9')", "a|a\rb|g1\r\ng2\r2\rabc\r\ra\rb"},
+        {"'<'&uf('+1R-1')&uf('+1R99')&uf('+1Rz')'>'", "<>"},
+        {"(&uf('+1R*+4'),'|')", "a|b||"},
+        {"&uf('+1W*#*')&uf('+1R0')", "0"},
+        {"&uf('+1W4#x')G4", "x"},
+        {"(&uf('+1W*-1#*'))&uf('+1R0')", "1"},
+    });
+    EXPECT_EQ(Formatter().globalVariables.Count(), 7);
+    EXPECT_EQ(variable(3), "abc");
+    EXPECT_EQ(fieldsOfTag(3), 1);
+    EXPECT_EQ(fieldsOfTag(0), 0);
+    // "+1" and "+7" with nothing after them empty everything.
+    expectSequence({{"&uf('+1')'<'G3'>'", "<>"}});
+    EXPECT_EQ(Formatter().globalVariables.Count(), 0);
+    expectSequence({{"&uf('+1W2#a')&uf('+7')'<'G2'>'", "<>"}});
+    EXPECT_EQ(GetFieldCount(Formatter().globalVariablesRecord), 0);
+}
+
+TEST_F(GlobalVariables, ListOperationsWorkOnMultisets) {
+    expectSequence({
+        {"&uf('+1W1#a'#'b'#'b')&uf('+1W2#B'#'c')", ""},
+        {"&uf('+1M1#2')", "b"},
+        {"&uf('+1S1#2')", "a\rb"},
+        {"&uf('+1A1#2')", "B\rc\ra\rb"},
+        {"'<'&uf('+1A1')&uf('+1M12')'>'", "<>"},
+        {"&uf('+1G1#0')", "a\r\nb\r\n"},
+        {"&uf('+1Ix'#'y'#'X'#'x#3')", "x\r\ny\r\n"},
+        {"&uf('+1Ix'#'y'#'X'#'x#2')", "y\r\nx\r\n"},
+        {"&uf('+1Ib'#'c'#'A'#'b#1')", "c\r\nb\r\nA\r\n"},
+        {"&uf('+1Ib'#'c'#'A'#'b')", "b\r\nc\r\nA\r\n"},
+        {"&uf('+1T2,0')&uf('+1Vб'#'Б'#'а'#'B')", "B\r\nа\r\nб\r\nБ\r\n"},
+        {"&uf('+1T1')", "a\r\nb\r\nb\r\n"},
+        {"&uf('+1Km.mnu|1,2')'|'&uf('+1Om.mnu\\a'#'x'#'b')",
+         "Alpha\rAlpha2\rBeta\rBeta\r\r|Alpha\rAlpha2\r\rBeta"},
+        {"'<'&uf('+1Om.mnu')'>'", "<>"},
+    });
+}
+
+TEST_F(GlobalVariables, ChangesInPlace) {
+    expectSequence({
+        {"&uf('+1W1#a'#'b'#'b')&uf('+1W2#B'#'c')&uf('+1W3#b'#'a'#'B'#'b')", ""},
+        {"&uf('+7A1#2')G1+|,|", "B,c,a,b"},
+        {"&uf('+7W1#a'#'b'#'b')&uf('+7M1#2')G1+|,|", "b"},
+        {"&uf('+7W1#a'#'b'#'b')&uf('+7S1#2')G1+|,|", "a,b"},
+        {"'<'&uf('+7A1#9')&uf('+7A9#1')&uf('+7M-1#1')'>'G1+|,|", "<>a,b"},
+        {"&uf('+7G3#3')G3+|,|", "b,a"},
+        {"&uf('+7W3#b'#'a'#'C')&uf('+7T3')G3+|,|'|'&uf('+7T3#1')G3+|,|", "a,b,C|C,b,a"},
+        {"&uf('+7W4#a'#'b')&uf('+7U4,1#x')G4+|,|'|'&uf('+7U4#y')G4+|,|", "x,a,b|x,a,b,y"},
+        {"&uf('+7U4,9#z')&uf('+7U8#new')G4+|,|'|'G8", "x,a,b,y,z|new"},
+        {"&uf('+7W8')'<'G8'>'", "<>"},
+        {"&uf('+7I4#B')'|'&uf('+7I4#q')'|'&uf('+7I4#')'|'&uf('+7I8#x')", "3|||"},
+        {"&uf('+7R4,-1')'|'&uf('+7R4,2')'|'&uf('+7R4,9')'|'&uf('+7R4,x')", "z|a||z"},
+        {"&uf('+7R4,0')", "x\r\na\r\nb\r\ny\r\nz\r\n"},
+        {"(&uf('+7R4'),'|')", "x|a|b|y|z||"},
+    });
+    // The record follows an insertion also when other variables hold lines.
+    const TStringList &mirror = Formatter().globalVariablesRecord;
+    std::vector<std::string> four;
+    for (int i = 4; i < mirror.Count(); ++i)
+        if (mirror.Objects(i) == 4)
+            four.push_back(mirror[i]);
+    EXPECT_EQ(four, (std::vector<std::string>{"x", "a", "b", "y", "z"}));
+}
+
+TEST_F(GlobalVariables, AppendToSeveralVariables) {
+    expectSequence({
+        {"&uf('+99','1%23x%0D%0A3%23y%0D%0A0%23skip%0D%0Abad%0D%0A3%23z+')G1+|,|'|'G3",
+         "g1,g2x|yz"},
+    });
+    EXPECT_EQ(variable(0), "");
+}
+
+TEST_F(GlobalVariables, RepeatedTimedLinesWithinTheWindowGo) {
+    expectSequence({
+        {"&uf('+1W1#20240105 104000 seen'#'20240105 100000 seen'#'20240105 102000 seen'#"
+         "'20240105 101000 other'#'bad line')",
+         ""},
+        {"&uf('++B1#30')G1+|,|", "20240105 seen,20240105 other,20240105 seen,bad line"},
+        {"&uf('+1W2#20240105 100000 x'#'20240105 235900 x')&uf('++B2')G2+|,|",
+         "20240105 x,20240105 x"},
+        {"&uf('+1W2#20240105 100000 x'#'20240105 235900 x')&uf('++B2#1439')G2+|,|", "20240105 x"},
+        {"&uf('+1W2#20240105 100000 x'#'20240105 235900 x')&uf('++B2#1440')G2+|,|",
+         "20240105 100000 x,20240105 235900 x"},
+    });
+}
+
+} // namespace
