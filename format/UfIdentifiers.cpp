@@ -3,13 +3,14 @@
 #include "common/Codecs.h"
 #include "common/WordEndings.h"
 #include "format/Formatter.h"
+#include "format/UniversalFunctions.h"
 #include "server/Commands.h"
-#include "server/ServerFiles.h"
 
 #include <QDate>
 #include <QString>
 #include <array>
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -70,14 +71,6 @@ bool incremented(std::string_view digits, std::string &out) {
         return false;
     out = std::to_string(n + 1);
     return true;
-}
-
-// Menu lines of the database's own folder, through the client file cache.
-TStringList menuLines(const std::string &database, const std::string &name) {
-    TStringList lines;
-    if (GetServerTextFile("10", database, name, lines) != 1)
-        lines.Clear();
-    return lines;
 }
 
 // The bytes that make up words for "B": digits, Latin letters and 128 to 255.
@@ -397,7 +390,8 @@ std::string UfAuthorSign(const std::string &database, std::string_view argument)
     std::string key = cp1251UpperCase(Utf8ToAnsiText(argument.substr(separator + 1)));
     if (key.empty())
         return {};
-    const TStringList menu = menuLines(database, std::string(argument.substr(0, separator)));
+    const TStringList menu =
+        ReadDatabaseTextFile(database, std::string(argument.substr(0, separator)));
     if (menu.Count() < 2)
         return {};
     const char yery = '\xDB', shortI = '\xC9', i = '\xC8', hardSign = '\xDA';
@@ -423,7 +417,8 @@ std::string UfCodePrefixes(const std::string &database, std::string_view argumen
     if (separator == std::string_view::npos)
         return {};
     const std::string code = Utf8ToAnsiText(argument.substr(separator + 1));
-    const TStringList menu = menuLines(database, std::string(argument.substr(0, separator)));
+    const TStringList menu =
+        ReadDatabaseTextFile(database, std::string(argument.substr(0, separator)));
     if (menu.IsEmpty())
         return "^A";
     std::vector<std::string> found; // longest first

@@ -2,6 +2,7 @@
 #include "format/UfIdentifiers.h"
 #include "FormatFixture.h"
 #include "common/Codecs.h"
+#include "format/FormatBackends.h"
 #include "server/ServerFiles.h"
 
 #include <functional>
@@ -97,8 +98,14 @@ protected:
     void SetUp() override {
         ClearServerFileCache();
         resetFormatterForTest();
+        Formatter().files = &backend;
     }
-    void TearDown() override { ClearServerFileCache(); }
+    void TearDown() override {
+        Formatter().files = nullptr;
+        ClearServerFileCache();
+    }
+    // Menus come through the client file cache, filled by the test.
+    TServerFormatBackend backend;
 };
 
 TEST_F(UfMenus, AuthorSignsFromAnAlphabeticalTable) {
