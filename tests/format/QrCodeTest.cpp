@@ -2,6 +2,7 @@
 #include "format/QrCode.h"
 #include "FormatFixture.h"
 #include "common/MessageBox.h"
+#include "format/FormatRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,18 @@ TEST_F(QrCode, PictureDecodesToTheTextSent) {
     }
     EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(' ').toStdString();
     EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+TEST_F(QrCode, FormatsGetThePictureAsBase64) {
+    if (QStandardPaths::findExecutable("zbarimg").isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    installProgram();
+    const TStringList record = formatFixtureRecord();
+    TStringList lines;
+    ASSERT_EQ(FormatRecordLocal(record, "IBIS", "!&uf('#3,M,',v700^a,' ',v200^a)", lines), 0);
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(decoded(lines[0]), "Иванов Title");
+    EXPECT_TRUE(leftFiles().isEmpty());
 }
 
 TEST_F(QrCode, MalformedArgumentsAndAMissingProgramGiveNothing) {

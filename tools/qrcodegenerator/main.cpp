@@ -1,7 +1,8 @@
 // QRCodeGenerator "text" level size "file": writes the QR code of the text as
 // a JPEG picture into the file. The level is L, M, Q or H (Q otherwise); the
 // size is the width of one module in pixels (4 when it is not a number). The
-// text is encoded as UTF-8 bytes. Exit code 0 when the file was written.
+// text is encoded as UTF-8 bytes (marked as UTF-8 when it is not ASCII).
+// Exit code 0 when the file was written.
 #include <QCoreApplication>
 #include <QImage>
 #include <QStringList>
@@ -27,7 +28,23 @@ QRecLevel parseLevel(const QString &text) {
 
 struct QrFree {
     void operator()(QRcode *code) const { QRcode_free(code); }
+    void operator()(QRinput *input) const { QRinput_free(input); }
 };
+
+// Bytes in 8-bit mode; a text beyond ASCII says it is UTF-8 (ECI 26), so that
+// readers do not guess another encoding.
+QRcode *encode(const QByteArray &text, QRecLevel level) {
+    const std::unique_ptr<QRinput, QrFree> input(QRinput_new2(0, level));
+    if (!input)
+        return nullptr;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; });
+    if (!ascii && QRinput_appendECIheader(input.get(), 26) != 0)
+        return nullptr;
+    if (QRinput_append(input.get(), QR_MODE_8, static_cast<int>(text.size()),
+                       reinterpret_cast<const unsigned char *>(text.constData())) != 0)
+        return nullptr;
+    return QRcode_encodeInput(input.get());
+}
 
 } // namespace
 
@@ -46,8 +63,7 @@ int main(int argc, char *argv[]) {
         moduleSize = 4;
     moduleSize = std::min(moduleSize, kMaxModuleSize);
 
-    const std::unique_ptr<QRcode, QrFree> code(
-        QRcode_encodeString8bit(text.constData(), 0, parseLevel(args[2])));
+    const std::unique_ptr<QRcode, QrFree> code(encode(text, parseLevel(args[2])));
     if (!code || text.isEmpty()) {
         std::fprintf(stderr, "QRCodeGenerator: the text cannot be encoded\n");
         return 2;
