@@ -183,7 +183,7 @@ std::string deleteFiles(std::string_view argument) {
     if (pattern.isEmpty())
         return {};
     QDir folder = info.dir();
-    for (const QString &name : folder.entryList({pattern}, QDir::Files | QDir::Hidden))
+    for (const QString &name : folder.entryList({pattern}, QDir::Files))
         folder.remove(name);
     return {};
 }
