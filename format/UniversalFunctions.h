@@ -123,7 +123,9 @@ void RegisterTextUniversalCodes();   // text, menu, file and status codes
 void RegisterPluginUniversalCodes(); // "+2", "+8"
 void RegisterGlobalVariableCodes();  // "+1...", "+7...", "+99", "++B"
 void RegisterRecordUniversalCodes(); // record, field and copy functions
-void RegisterIdentifierUniversalCodes(); // identifiers, keys, numbering, "#"
-void RegisterOutputPassCodes();          // "!", ".", "[", "+F"
-void RegisterTextCodeUniversalCodes();   // dates, "G", "+3...", "+9..."
+// Identifiers, keys, numbering and "#"; the output-pass switches "!", ".",
+// "[" and "+F"; dates, "G", "+3..." and "+9...".
+void RegisterIdentifierUniversalCodes();
+void RegisterOutputPassCodes();
+void RegisterTextCodeUniversalCodes();
 void RegisterAllUniversalCodes();
