@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Codes that start programs, load libraries or touch local files hand the
     // format over instead: a fuzzer must not act on the names in its inputs.
     static const bool contained = [] {
-        for (const char *code : {"+2", "+8", "+9D", "+9J"})
+        for (const char *code : {"+2", "+8", "+9D", "+9J", "+9K", "#"})
             RegisterServerOnlyCode(code);
         return true;
     }();
