@@ -71,6 +71,19 @@ void appendNumberedLine(TStringList &record, std::string_view line, NoHash noHas
     record.AddObject(std::string(line.substr(hash + 1)), lineNumber(line.substr(0, hash)));
 }
 
+// The same for a line the caller gives away: its bytes move into the record
+// instead of being copied (a line without "#" is text only).
+void appendOwnedLine(TStringList &record, std::string &&line) {
+    const std::size_t hash = line.find('#');
+    if (hash == std::string::npos) {
+        record.AddObject(std::move(line), 0);
+        return;
+    }
+    const int object = lineNumber(std::string_view(line).substr(0, hash));
+    line.erase(0, hash + 1);
+    record.AddObject(std::move(line), object);
+}
+
 // Writes text in its wire form at w and returns the end. Texts seldom hold
 // line breaks: two quick scans decide whether any byte must change.
 char *putEncoded(char *w, std::string_view text) {
@@ -212,7 +225,10 @@ void WireTextToRecord(std::string_view text, TStringList &record) {
         takeLine(all.substr(start));
 }
 
-int ParseRecordAnswer(const TStringList &answer, TStringList &record) {
+namespace {
+
+// Reads the answer; with owned set, the field lines are taken out of it.
+int parseRecordAnswer(const TStringList &answer, TStringList &record, TStringList *owned) {
     record.Clear();
     const int count = answer.Count();
     if (count <= 10) {
@@ -253,9 +269,23 @@ int ParseRecordAnswer(const TStringList &answer, TStringList &record) {
     }
     record.AddObject(std::to_string(static_cast<int>(status)), mfn);
 
-    for (int i = 12; i < count; ++i)
-        appendNumberedLine(record, answer[i], NoHash::TextOnly);
+    for (int i = 12; i < count; ++i) {
+        if (owned)
+            appendOwnedLine(record, owned->TakeString(i));
+        else
+            appendNumberedLine(record, answer[i], NoHash::TextOnly);
+    }
     return 0;
+}
+
+} // namespace
+
+int ParseRecordAnswer(const TStringList &answer, TStringList &record) {
+    return parseRecordAnswer(answer, record, nullptr);
+}
+
+int ParseRecordAnswer(TStringList &&answer, TStringList &record) {
+    return parseRecordAnswer(answer, record, &answer);
 }
 
 std::string NewRecordGuid() {

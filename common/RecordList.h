@@ -61,6 +61,9 @@ void WireTextToRecord(std::string_view text, TStringList &record);
 // not a number) kRecordParseFailed is appended to what was read so far. Always
 // returns 0; callers test the marker.
 int ParseRecordAnswer(const TStringList &answer, TStringList &record);
+// The same for an answer the caller no longer needs: the field texts move into
+// the record instead of being copied; the answer is left with empty lines.
+int ParseRecordAnswer(TStringList &&answer, TStringList &record);
 
 // A fresh GUID in the record list's form: braces, upper-case digits.
 std::string NewRecordGuid();

@@ -41,7 +41,8 @@ struct CharProps {
     int font = -1;      // -1: the default font
     int fg = 0;         // colour table index; 0 is the automatic colour
     int bg = 0;
-    int link = -1; // index of the hyperlink target
+    int link = -1;     // index of the hyperlink target
+    int linkData = -1; // index of the hidden text kept on a link-opening mark
     auto operator<=>(const CharProps &) const = default;
 };
 
@@ -323,7 +324,8 @@ QString hyperlinkTarget(const QString &instruction) {
 
 class Parser {
 public:
-    explicit Parser(const QString &source) : s_(source.constData()), n_(source.size()) {}
+    Parser(const QString &source, const RtfReadOptions &options)
+        : s_(source.constData()), n_(source.size()), keepLinkMarks_(options.keepLinkMarks) {}
 
     void parse();
     void build(QTextDocument *document);
@@ -343,6 +345,7 @@ private:
     void plainText();
     void hexChar();
     void character(char16_t c);
+    void linkMark(char16_t c);
     void text(QStringView t);
     void addText(QStringView t);
     void flushRun();
@@ -377,6 +380,9 @@ private:
     std::vector<QColor> colors_;
     int red_ = -1, green_ = -1, blue_ = -1;
     std::vector<QString> links_;
+    const bool keepLinkMarks_;
+    std::vector<QString> linkData_; // hidden text after each link-opening mark
+    bool collectingLinkData_ = false;
     std::vector<Field> fields_;
 
     // Content being collected.
@@ -796,6 +802,10 @@ void Parser::plainText() {
 }
 
 void Parser::character(char16_t c) {
+    if (keepLinkMarks_ && (c == kLinkBegin || c == kLinkEnd) && state_.dest == Dest::Text) {
+        linkMark(c);
+        return;
+    }
     // Characters that would make structure in a QTextDocument become text.
     if (c == 0x2029)
         c = 0x2028;
@@ -805,11 +815,32 @@ void Parser::character(char16_t c) {
     text(QStringView(&ch, 1));
 }
 
+// A link mark is text even inside hidden text; the hidden text after an
+// opening mark is kept on the mark's format until visible text or a closing mark.
+void Parser::linkMark(char16_t c) {
+    const CharProps saved = state_.ch;
+    state_.ch.hidden = false;
+    collectingLinkData_ = c == kLinkBegin;
+    if (collectingLinkData_) {
+        linkData_.emplace_back();
+        state_.ch.linkData = int(linkData_.size()) - 1;
+    }
+    charDirty_ = true;
+    const QChar ch(c);
+    addText(QStringView(&ch, 1));
+    state_.ch = saved;
+    charDirty_ = true;
+}
+
 void Parser::text(QStringView t) {
     switch (state_.dest) {
     case Dest::Text:
-        if (!state_.ch.hidden)
+        if (!state_.ch.hidden) {
+            collectingLinkData_ = false;
             addText(t);
+        } else if (collectingLinkData_) {
+            linkData_.back() += t;
+        }
         break;
     case Dest::FontTable:
         for (const QChar c : t) {
@@ -987,6 +1018,8 @@ QTextCharFormat Parser::charFormat(const CharProps &p) {
             f.setForeground(QColor(0, 0, 255));
         f.setFontUnderline(true);
     }
+    if (p.linkData >= 0)
+        f.setProperty(kRtfLinkDataProperty, linkData_[std::size_t(p.linkData)]);
     formatCache_.emplace(p, f);
     return f;
 }
@@ -1111,8 +1144,8 @@ bool isRtfText(std::string_view text) {
     return !text.empty() && text.front() == '{';
 }
 
-void readRtf(const QString &rtf, QTextDocument *document) {
-    Parser parser(rtf);
+void readRtf(const QString &rtf, QTextDocument *document, const RtfReadOptions &options) {
+    Parser parser(rtf, options);
     parser.parse();
     parser.build(document);
 }

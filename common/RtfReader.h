@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextFormat>
 #include <string_view>
 
 class QTextDocument;
@@ -16,8 +17,23 @@ class QTextDocument;
 bool isRtfText(const QString &text);
 bool isRtfText(std::string_view text);
 
+// The link spans of the link displays: a span opens with the character 0x1A
+// and closes with 0x1B; the formats write its target as hidden text
+// ("{\v " 0x1A target "}" text "{\v " 0x1B "}").
+constexpr char16_t kLinkBegin = 0x1A;
+constexpr char16_t kLinkEnd = 0x1B;
+// The character format property of an opening mark that holds the hidden text
+// after it (the link's target).
+constexpr int kRtfLinkDataProperty = QTextFormat::UserProperty + 1;
+
+struct RtfReadOptions {
+    // Keep the marks of link spans as characters and the hidden target after an
+    // opening mark on its format; otherwise both go, as all hidden text does.
+    bool keepLinkMarks = false;
+};
+
 // Replaces the document's content by the RTF text. Characters above 127 in the
 // wide text are taken as they are; "\'hh" escapes are code page 1251.
-void readRtf(const QString &rtf, QTextDocument *document);
+void readRtf(const QString &rtf, QTextDocument *document, const RtfReadOptions &options = {});
 // The same for 8-bit RTF whose bytes above 127 are code page 1251.
 void readRtfAnsi(std::string_view rtf, QTextDocument *document);

@@ -39,6 +39,10 @@ void TStringList::Put(int index, std::string text) {
         items_[static_cast<std::size_t>(index)].text = std::move(text);
 }
 
+std::string TStringList::TakeString(int index) {
+    return valid(index) ? std::move(items_[static_cast<std::size_t>(index)].text) : std::string();
+}
+
 int TStringList::Objects(int index) const {
     return valid(index) ? items_[static_cast<std::size_t>(index)].object : 0;
 }

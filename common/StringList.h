@@ -28,6 +28,8 @@ public:
     const std::string &Strings(int index) const;
     const std::string &operator[](int index) const { return Strings(index); }
     void Put(int index, std::string text);
+    // Moves line index's text out, leaving the line empty (empty text when out of range).
+    std::string TakeString(int index);
     int Objects(int index) const;
     void PutObject(int index, int object);
     const std::vector<Item> &Items() const { return items_; }

@@ -1,5 +1,5 @@
 // Expressions and functions of the formatting language. Values live on a stack
-// of reals; a text value is a piece of the output (start, length).
+// of reals; a text value is a stretch of the output (start, length).
 #include "format/Formatter.h"
 
 #include "common/Codecs.h"

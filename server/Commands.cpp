@@ -154,8 +154,9 @@ int RequestReadRecord(const std::string &database, int mfn, bool lock, TStringLi
     whole.Reserve(answer.Count() + 10);
     for (int i = 0; i < 10; ++i)
         whole.Append(std::string());
-    whole.AddStrings(answer);
-    ParseRecordAnswer(whole, record);
+    for (int i = 0; i < answer.Count(); ++i)
+        whole.AddObject(answer.TakeString(i), answer.Objects(i));
+    ParseRecordAnswer(std::move(whole), record);
     if (record[0] == "-605")
         record.AddObject("-605", mfn);
     if (record[0] == "0" && !lock) {

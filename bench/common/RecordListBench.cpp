@@ -55,6 +55,22 @@ void BM_ParseRecordAnswerAndPack(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseRecordAnswerAndPack);
 
+// The same as the record reader runs it: the answer list is given away, so the
+// field texts move into the record instead of being copied.
+void BM_ParseMovedRecordAnswerAndPack(benchmark::State &state) {
+    const std::string &bytes = answerBytes();
+    TStringList answer;
+    TStringList record;
+    for (auto _ : state) {
+        answer.SetText(bytes);
+        ParseRecordAnswer(std::move(answer), record);
+        std::string wire = RecordToWireText(record);
+        benchmark::DoNotOptimize(wire.data());
+    }
+    perField(state);
+}
+BENCHMARK(BM_ParseMovedRecordAnswerAndPack);
+
 // The split of the answer into lines alone.
 void BM_AnswerSetText(benchmark::State &state) {
     TStringList answer;

@@ -3,10 +3,10 @@
 #include "common/RtfReader.h"
 #include "common/RtfWriter.h"
 
-void setRtfOrPlainText(QTextEdit *edit, const QString &text) {
+void setRtfOrPlainText(QTextEdit *edit, const QString &text, const RtfReadOptions &options) {
     if (isRtfText(text)) {
         // Built into the edit's own document, so that what watches it stays attached.
-        readRtf(text, edit->document());
+        readRtf(text, edit->document(), options);
         edit->setTextCursor(QTextCursor(edit->document()));
     } else {
         // Plain text takes the edit's current character format: start from none,

@@ -3,11 +3,13 @@
 // content can be taken back as RTF.
 #pragma once
 
+#include "common/RtfReader.h"
+
 #include <QTextEdit>
 #include <string>
 
 // Shows the text in any text edit: RTF when it begins with "{", else plain text.
-void setRtfOrPlainText(QTextEdit *edit, const QString &text);
+void setRtfOrPlainText(QTextEdit *edit, const QString &text, const RtfReadOptions &options = {});
 
 class RtfTextEdit : public QTextEdit {
     Q_OBJECT

@@ -1,5 +1,7 @@
 // Reads any bytes as 8-bit RTF, writes the document back and reads that again:
 // nothing may crash or hang, and the second reading must give the same text.
+// The link displays' reading (marks and hidden targets kept) must not crash either.
+#include "common/Codecs.h"
 #include "common/RtfReader.h"
 #include "common/RtfWriter.h"
 
@@ -18,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }();
     (void)app;
 
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    QTextDocument links;
+    readRtf(AnsiToWide(bytes), &links, RtfReadOptions{true});
+
     QTextDocument first;
-    readRtfAnsi(std::string_view(reinterpret_cast<const char *>(data), size), &first);
+    readRtfAnsi(bytes, &first);
     const std::string rtf = writeRtf(&first);
     QTextDocument second;
     readRtfAnsi(rtf, &second);

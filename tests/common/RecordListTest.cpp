@@ -166,14 +166,21 @@ TEST(RecordList, ParseRecordAnswer) {
         {"empty MFN line", answerOf({"0", ""}), {{"0", 0}, {"-2222", 0}}},
         {"no return code at all", answerOf({}), {{"-2222", 0}}},
     };
-    for (const auto &c : cases) {
-        TStringList record;
-        record.Append("leftover");
-        EXPECT_EQ(ParseRecordAnswer(c.answer, record), 0) << c.name;
-        ASSERT_EQ(record.Count(), static_cast<int>(c.record.size())) << c.name;
-        for (int i = 0; i < record.Count(); ++i) {
-            EXPECT_EQ(record[i], c.record[i].first) << c.name << " line " << i;
-            EXPECT_EQ(record.Objects(i), c.record[i].second) << c.name << " line " << i;
+    // Both readings, the copying one and the one that takes the answer's texts.
+    for (const bool moved : {false, true}) {
+        for (const auto &c : cases) {
+            TStringList record;
+            record.Append("leftover");
+            TStringList answer = c.answer;
+            EXPECT_EQ(moved ? ParseRecordAnswer(std::move(answer), record)
+                            : ParseRecordAnswer(answer, record),
+                      0)
+                << c.name;
+            ASSERT_EQ(record.Count(), static_cast<int>(c.record.size())) << c.name;
+            for (int i = 0; i < record.Count(); ++i) {
+                EXPECT_EQ(record[i], c.record[i].first) << c.name << " line " << i << moved;
+                EXPECT_EQ(record.Objects(i), c.record[i].second) << c.name << " line " << i;
+            }
         }
     }
 }

@@ -132,13 +132,13 @@ TEST_F(AgainstTestServer, CacheServesAnotherCaseAndGroupReadDropsMissingFiles) {
 
     TStringList references;
     references.Append("10.VUZ.FAK.MNU");
-    references.Append("10.VUZ.spec.mnu");
+    references.Append("10.VUZ.disc.mnu");
     references.Append("10.VUZ.no-such-file.mnu");
     TStringList texts;
     EXPECT_EQ(GetServerTextFiles(references, texts), 1);
     ASSERT_EQ(references.Count(), 2);
     EXPECT_EQ(references[0], "10.VUZ.FAK.MNU");
-    EXPECT_EQ(references[1], "10.VUZ.SPEC.MNU");
+    EXPECT_EQ(references[1], "10.VUZ.DISC.MNU");
     ASSERT_EQ(texts.Count(), 2);
     EXPECT_FALSE(texts[1].empty());
     EXPECT_TRUE(msgbox::shown().isEmpty());

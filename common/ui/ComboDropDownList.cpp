@@ -1,0 +1,141 @@
+#include "ComboDropDownList.h"
+
+#include "common/ui/HintHelpers.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+constexpr int kHorizontalExtent = 500;
+}
+
+TComboDropDownList::TComboDropDownList(QListWidget *varListBox, QWidget *varPanel,
+                                       QTimer *comboBoxTimer, QObject *parent)
+    : QObject(parent), list_(varListBox), panel_(varPanel), timer_(comboBoxTimer) {
+    timer_->setInterval(1);
+    timer_->stop();
+    connect(timer_, &QTimer::timeout, this, &TComboDropDownList::ComboBoxTimerTimer);
+    list_->hide();
+    list_->setMouseTracking(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+}
+
+void TComboDropDownList::Attach(QComboBox *combo) {
+    combo->installEventFilter(this);
+}
+
+void TComboDropDownList::ComboDropDown(QComboBox *combo) {
+    current_ = combo;
+    if (OnDropDown)
+        OnDropDown(combo);
+    timer_->start();
+}
+
+void TComboDropDownList::ComboBoxTimerTimer() {
+    timer_->stop();
+    QComboBox *combo = current_;
+    if (!combo)
+        return;
+    combo->hidePopup();
+
+    list_->clear();
+    list_->setFont(combo->font());
+    const int itemHeight = std::max(1, combo->view()->sizeHintForRow(0) > 0
+                                           ? combo->view()->sizeHintForRow(0)
+                                           : QFontMetrics(combo->font()).height() + 2);
+    for (int i = 0; i < combo->count(); ++i) {
+        auto *item = new QListWidgetItem(combo->itemText(i), list_);
+        item->setSizeHint(QSize(kHorizontalExtent, itemHeight));
+    }
+    const int n = std::max(1, std::min(combo->maxVisibleItems(), combo->count()));
+    const int frame = 2 * list_->frameWidth();
+    const int scrollBar = list_->horizontalScrollBar()->sizeHint().height();
+    const int height =
+        n * itemHeight + frame + (combo->width() < kHorizontalExtent ? scrollBar : 0);
+
+    QWidget *parent = list_->parentWidget();
+    const QPoint below = combo->mapToGlobal(QPoint(0, combo->height()));
+    QPoint topLeft = parent ? parent->mapFromGlobal(below) : below;
+    const int parentBottom = parent ? parent->height() : INT_MAX;
+    if (topLeft.y() + height > parentBottom)
+        topLeft.ry() -= combo->height() + height;
+    list_->setGeometry(QRect(topLeft, QSize(combo->width(), height)));
+
+    const int chosen = combo->findText(combo->currentText(), Qt::MatchExactly);
+    list_->setCurrentRow(chosen >= 0 ? chosen : 0);
+    if (panel_)
+        panel_->show();
+    list_->show();
+    list_->raise();
+    list_->setFocus();
+}
+
+void TComboDropDownList::hideList() {
+    list_->hide();
+    if (panel_)
+        panel_->hide();
+}
+
+void TComboDropDownList::choose() {
+    hideList();
+    QComboBox *combo = current_;
+    if (!combo || list_->currentRow() < 0)
+        return;
+    combo->setCurrentIndex(list_->currentRow());
+    // The combo's change handler runs on the user's choice, as after its own list.
+    emit combo->activated(combo->currentIndex());
+}
+
+bool TComboDropDownList::eventFilter(QObject *watched, QEvent *event) {
+    if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+        bool dropDown = false;
+        if (event->type() == QEvent::MouseButtonPress)
+            dropDown = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        else if (event->type() == QEvent::KeyPress) {
+            const auto *e = static_cast<QKeyEvent *>(event);
+            dropDown =
+                e->key() == Qt::Key_F4 || ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) &&
+                                           (e->modifiers() & Qt::AltModifier));
+        }
+        if (dropDown && combo->isEnabled()) {
+            ComboDropDown(combo);
+            return true;
+        }
+        return false;
+    }
+    if (watched == list_) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                choose();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                hideList();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && list_->isVisible()) {
+            hideList();
+        }
+    } else if (watched == list_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton) {
+                if (QListWidgetItem *item = list_->itemAt(e->position().toPoint()))
+                    list_->setCurrentItem(item);
+                choose();
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            ShowClippedTextHint(list_, int(e->position().x()), int(e->position().y()), nullptr);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,364 @@
+#include "MyAdvStringGrid.h"
+
+#include "common/Codecs.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace {
+constexpr int kObjectRole = Qt::UserRole;
+constexpr int kBorderGrip = 3; // pixels either side of a border that start sizing
+} // namespace
+
+QString TGridLineList::Strings(int index) const {
+    return utf8ToWide(lines_.Strings(index));
+}
+
+void TGridLineList::Put(int index, const QString &text) {
+    lines_.Put(index, wideToUtf8(text));
+    changed();
+}
+
+void TGridLineList::PutObject(int index, int object) {
+    lines_.PutObject(index, object);
+    changed();
+}
+
+int TGridLineList::AddObject(const QString &text, int object) {
+    const int index = lines_.AddObject(wideToUtf8(text), object);
+    changed();
+    return index;
+}
+
+void TGridLineList::InsertObject(int index, const QString &text, int object) {
+    lines_.InsertObject(index, wideToUtf8(text), object);
+    changed();
+}
+
+void TGridLineList::Delete(int index) {
+    lines_.Delete(index);
+    changed();
+}
+
+void TGridLineList::Clear() {
+    lines_.Clear();
+    changed();
+}
+
+void TGridLineList::Exchange(int a, int b) {
+    lines_.Exchange(a, b);
+    changed();
+}
+
+void TGridLineList::EndUpdate() {
+    if (updateCount_ > 0 && --updateCount_ == 0 && pending_)
+        changed();
+}
+
+void TGridLineList::changed() {
+    if (updateCount_ > 0) {
+        pending_ = true;
+        return;
+    }
+    pending_ = false;
+    if (OnChange)
+        OnChange();
+}
+
+TMyAdvStringGrid::TMyAdvStringGrid(QWidget *parent) : QTableWidget(parent) {
+    // Titles and row numbers are fixed cells, so Qt's own headers stay hidden.
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMouseTracking(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { placeCellControls(); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { placeCellControls(); });
+}
+
+QTableWidgetItem *TMyAdvStringGrid::CellItem(int column, int row) {
+    if (column < 0 || row < 0 || column >= columnCount() || row >= rowCount())
+        return nullptr;
+    QTableWidgetItem *it = item(row, column);
+    if (!it) {
+        it = new QTableWidgetItem;
+        applyFixedLook(it, isFixed(column, row));
+        setItem(row, column, it);
+    }
+    return it;
+}
+
+QString TMyAdvStringGrid::GetCellText(int column, int row) const {
+    const QTableWidgetItem *it = (column < 0 || row < 0) ? nullptr : item(row, column);
+    return it ? it->text() : QString();
+}
+
+void TMyAdvStringGrid::SetCellText(int column, int row, const QString &text) {
+    if (QTableWidgetItem *it = CellItem(column, row))
+        it->setText(text);
+}
+
+int TMyAdvStringGrid::Objects(int column, int row) const {
+    const QTableWidgetItem *it = (column < 0 || row < 0) ? nullptr : item(row, column);
+    return it ? it->data(kObjectRole).toInt() : 0;
+}
+
+void TMyAdvStringGrid::SetObject(int column, int row, int object) {
+    if (QTableWidgetItem *it = CellItem(column, row))
+        it->setData(kObjectRole, object);
+}
+
+void TMyAdvStringGrid::SetColCount(int count) {
+    setColumnCount(std::max(0, count));
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::SetRowCount(int count) {
+    setRowCount(std::max(0, count));
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::SetFixedRows(int count) {
+    fixedRows_ = std::max(0, count);
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::SetFixedCols(int count) {
+    fixedCols_ = std::max(0, count);
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::applyFixedLook(QTableWidgetItem *item, bool fixed) {
+    if (fixed) {
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setBackground(palette().button());
+    } else {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setBackground(QBrush());
+    }
+}
+
+void TMyAdvStringGrid::refreshFixedLook() {
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            const bool fixed = isFixed(c, r);
+            QTableWidgetItem *it = item(r, c);
+            if (!it && fixed)
+                it = CellItem(c, r);
+            else if (it)
+                applyFixedLook(it, fixed);
+        }
+}
+
+void TMyAdvStringGrid::InsertRows(int row, int count) {
+    if (row < 0 || row > rowCount() || count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        insertRow(row);
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::RemoveRows(int row, int count) {
+    if (row < 0 || row >= rowCount() || count <= 0)
+        return;
+    for (int i = 0; i < count && row < rowCount(); ++i)
+        removeRow(row);
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::MouseToCell(int x, int y, int &column, int &row) const {
+    column = columnAt(x);
+    row = rowAt(y);
+}
+
+QRect TMyAdvStringGrid::CellRect(int column, int row) const {
+    return visualRect(model()->index(row, column));
+}
+
+TGridLineList &TMyAdvStringGrid::GetColumnList(int column) {
+    list_.OnChange = nullptr;
+    list_.Clear();
+    for (int r = 0; r < rowCount(); ++r)
+        list_.AddObject(GetCellText(column, r), Objects(column, r));
+    listIndex_ = column;
+    listIsColumn_ = true;
+    list_.OnChange = [this] { writeBack(); };
+    return list_;
+}
+
+TGridLineList &TMyAdvStringGrid::GetRowList(int row) {
+    list_.OnChange = nullptr;
+    list_.Clear();
+    for (int c = 0; c < columnCount(); ++c)
+        list_.AddObject(GetCellText(c, row), Objects(c, row));
+    listIndex_ = row;
+    listIsColumn_ = false;
+    list_.OnChange = [this] { writeBack(); };
+    return list_;
+}
+
+void TMyAdvStringGrid::writeBack() {
+    if (listIsColumn_)
+        SetColumnFromList(listIndex_, list_.Lines());
+    else
+        SetRowFromList(listIndex_, list_.Lines());
+}
+
+void TMyAdvStringGrid::SetColumnFromList(int column, const TStringList &lines) {
+    for (int r = 0; r < lines.Count() && r < rowCount(); ++r) {
+        SetCellText(column, r, utf8ToWide(lines.Strings(r)));
+        SetObject(column, r, lines.Objects(r));
+    }
+}
+
+void TMyAdvStringGrid::SetRowFromList(int row, const TStringList &lines) {
+    for (int c = 0; c < lines.Count() && c < columnCount(); ++c) {
+        SetCellText(c, row, utf8ToWide(lines.Strings(c)));
+        SetObject(c, row, lines.Objects(c));
+    }
+}
+
+TGridCells TMyAdvStringGrid::GetCells() const {
+    TGridCells cells;
+    cells.fixedRows = fixedRows_;
+    cells.currentRow = currentRow();
+    const auto rows = static_cast<std::size_t>(rowCount());
+    const auto columns = static_cast<std::size_t>(columnCount());
+    cells.texts.assign(rows, std::vector<QString>(columns));
+    cells.objects.assign(rows, std::vector<int>(columns, 0));
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columns; ++c) {
+            cells.texts[r][c] = GetCellText(int(c), int(r));
+            cells.objects[r][c] = Objects(int(c), int(r));
+        }
+    return cells;
+}
+
+void TMyAdvStringGrid::SetCells(const TGridCells &cells) {
+    setRowCount(cells.RowCount());
+    setColumnCount(cells.ColCount());
+    for (int r = 0; r < cells.RowCount(); ++r)
+        for (int c = 0; c < cells.ColCount(); ++c) {
+            SetCellText(c, r, cells.texts[std::size_t(r)][std::size_t(c)]);
+            SetObject(c, r, cells.objects[std::size_t(r)][std::size_t(c)]);
+        }
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::SortByColumn(int column, int kind, bool myEdition) {
+    TGridCells cells = GetCells();
+    const int current = currentColumn();
+    if (myEdition)
+        SortGridByColumnMy(cells, column, kind);
+    else
+        SortGridByColumn(cells, column, kind);
+    SetCells(cells);
+    if (cells.currentRow >= 0)
+        setCurrentCell(cells.currentRow, std::max(0, current));
+}
+
+void TMyAdvStringGrid::SetCellControl(int column, int row, QWidget *control) {
+    if (!control)
+        return;
+    RemoveCellControl(control);
+    control->setParent(viewport());
+    cellControls_.append({control, column, row});
+    placeCellControls();
+    control->show();
+}
+
+void TMyAdvStringGrid::RemoveCellControl(QWidget *control) {
+    for (int i = cellControls_.size() - 1; i >= 0; --i)
+        if (cellControls_[i].control == control || !cellControls_[i].control)
+            cellControls_.removeAt(i);
+    if (control)
+        control->hide();
+}
+
+void TMyAdvStringGrid::placeCellControls() {
+    for (const CellControl &cc : cellControls_)
+        if (cc.control)
+            cc.control->setGeometry(CellRect(cc.column, cc.row));
+}
+
+void TMyAdvStringGrid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    placeCellControls();
+}
+
+void TMyAdvStringGrid::scrollContentsBy(int dx, int dy) {
+    QTableWidget::scrollContentsBy(dx, dy);
+    placeCellControls();
+}
+
+int TMyAdvStringGrid::columnBorderAt(const QPoint &pos) const {
+    if (!ColSizing || rowAt(pos.y()) < 0 || rowAt(pos.y()) >= fixedRows_)
+        return -1;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int right = columnViewportPosition(c) + columnWidth(c);
+        if (std::abs(pos.x() - right) <= kBorderGrip)
+            return c;
+    }
+    return -1;
+}
+
+int TMyAdvStringGrid::rowBorderAt(const QPoint &pos) const {
+    if (!RowSizing || columnAt(pos.x()) < 0 || columnAt(pos.x()) >= fixedCols_)
+        return -1;
+    for (int r = 0; r < rowCount(); ++r) {
+        const int bottom = rowViewportPosition(r) + rowHeight(r);
+        if (std::abs(pos.y() - bottom) <= kBorderGrip)
+            return r;
+    }
+    return -1;
+}
+
+void TMyAdvStringGrid::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        sizingColumn_ = columnBorderAt(pos);
+        sizingRow_ = sizingColumn_ < 0 ? rowBorderAt(pos) : -1;
+        // The border follows the mouse by the distance it moves.
+        if (sizingColumn_ >= 0) {
+            sizingGrab_ =
+                columnViewportPosition(sizingColumn_) + columnWidth(sizingColumn_) - pos.x();
+            return;
+        }
+        if (sizingRow_ >= 0) {
+            sizingGrab_ = rowViewportPosition(sizingRow_) + rowHeight(sizingRow_) - pos.y();
+            return;
+        }
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void TMyAdvStringGrid::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint pos = event->position().toPoint();
+    if (sizingColumn_ >= 0) {
+        setColumnWidth(
+            sizingColumn_,
+            std::max(kBorderGrip, pos.x() + sizingGrab_ - columnViewportPosition(sizingColumn_)));
+        return;
+    }
+    if (sizingRow_ >= 0) {
+        setRowHeight(sizingRow_, std::max(kBorderGrip,
+                                          pos.y() + sizingGrab_ - rowViewportPosition(sizingRow_)));
+        return;
+    }
+    if (columnBorderAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else if (rowBorderAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitVCursor);
+    else
+        viewport()->unsetCursor();
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void TMyAdvStringGrid::mouseReleaseEvent(QMouseEvent *event) {
+    if (sizingColumn_ >= 0 || sizingRow_ >= 0) {
+        sizingColumn_ = sizingRow_ = -1;
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,151 @@
+// The grid of the forms: a QTableWidget addressed as (column, row) with a wide
+// text and an integer object per cell, fixed rows and columns that are ordinary
+// cells drawn as headings (row 0 holds the titles when there is one fixed row),
+// and a live line list that stands for one row or column at a time.
+#pragma once
+
+#include "common/SortHelpers.h"
+#include "common/StringList.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QTableWidget>
+#include <functional>
+
+// A list of wide lines, each with an integer object, that tells its owner of
+// every change. The texts live in a string list as UTF-8.
+class TGridLineList {
+public:
+    int Count() const { return lines_.Count(); }
+    QString Strings(int index) const;
+    void Put(int index, const QString &text);
+    int Objects(int index) const { return lines_.Objects(index); }
+    void PutObject(int index, int object);
+    int Add(const QString &text) { return AddObject(text, 0); }
+    int AddObject(const QString &text, int object);
+    void Insert(int index, const QString &text) { InsertObject(index, text, 0); }
+    void InsertObject(int index, const QString &text, int object);
+    void Delete(int index);
+    void Clear();
+    void Exchange(int a, int b);
+    // Changes between the two calls tell the owner once, at the end.
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+
+    // The lines as UTF-8 texts with their objects.
+    const TStringList &Lines() const { return lines_; }
+
+    // Called after every change; the grid sets it to write the list back.
+    std::function<void()> OnChange;
+
+private:
+    void changed();
+
+    TStringList lines_;
+    int updateCount_ = 0;
+    bool pending_ = false;
+};
+
+class TMyAdvStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    // The grid component's cell editor kinds; the grid stores the choice only.
+    enum TEditorType { edNormal, edUniMemo, edRichEdit };
+
+    explicit TMyAdvStringGrid(QWidget *parent = nullptr);
+
+    // Cells, counted (column, row) from 0, fixed cells included. Reading outside
+    // the grid gives an empty text and object 0; writing there is ignored.
+    QString GetCellText(int column, int row) const;
+    void SetCellText(int column, int row, const QString &text);
+    QString Cells(int column, int row) const { return GetCellText(column, row); }
+    int Objects(int column, int row) const;
+    void SetObject(int column, int row, int object);
+    // The cell's item, made when missing, for its font and colours (nullptr
+    // outside the grid).
+    QTableWidgetItem *CellItem(int column, int row);
+
+    int ColCount() const { return columnCount(); }
+    void SetColCount(int count);
+    int RowCount() const { return rowCount(); }
+    void SetRowCount(int count);
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int count);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+
+    // The current cell.
+    int Col() const { return currentColumn(); }
+    int Row() const { return currentRow(); }
+    void FocusCell(int column, int row) { setCurrentCell(row, column); }
+
+    // Rows moved down or up with their cells; the row count follows.
+    void InsertRows(int row, int count);
+    void RemoveRows(int row, int count);
+
+    // The cell under a point of the viewport (-1 outside) and a cell's rectangle
+    // in viewport coordinates.
+    void MouseToCell(int x, int y, int &column, int &row) const;
+    QRect CellRect(int column, int row) const;
+
+    // The live line lists: the one owned list, filled with the column's (or
+    // row's) cells; every later change of it goes back into the same cells.
+    TGridLineList &GetColumnList(int column);
+    TGridLineList &GetRowList(int row);
+    // Writes a list's texts (UTF-8) and objects into a column or row, from its
+    // first cell; cells beyond the list's end or the grid's are left alone.
+    void SetColumnFromList(int column, const TStringList &lines);
+    void SetRowFromList(int row, const TStringList &lines);
+
+    // All cells with their objects, for sorting and for undo copies.
+    TGridCells GetCells() const;
+    void SetCells(const TGridCells &cells);
+    // Sorts the non-fixed rows (see SortGridByColumn); the current row follows
+    // its data. myEdition sorts column 0 descending, as the main program does.
+    void SortByColumn(int column, int kind, bool myEdition = false);
+
+    // A control placed over a cell (a cell editor): it stays over the cell when
+    // the grid scrolls or resizes until it is taken out again.
+    void SetCellControl(int column, int row, QWidget *control);
+    void RemoveCellControl(QWidget *control);
+
+    TEditorType DefaultEditor = edUniMemo;
+    // The user may drag column borders in the fixed rows and row borders in
+    // the fixed columns.
+    bool ColSizing = false;
+    bool RowSizing = false;
+
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // The column (or row) whose right (or bottom) border lies under a point of
+    // a fixed cell, or -1.
+    int columnBorderAt(const QPoint &pos) const;
+    int rowBorderAt(const QPoint &pos) const;
+    bool isFixed(int column, int row) const { return row < fixedRows_ || column < fixedCols_; }
+    void applyFixedLook(QTableWidgetItem *item, bool fixed);
+    void refreshFixedLook();
+    void writeBack();
+    void placeCellControls();
+
+    int fixedRows_ = 0;
+    int fixedCols_ = 0;
+    TGridLineList list_;
+    int listIndex_ = -1;
+    bool listIsColumn_ = false;
+    struct CellControl {
+        QPointer<QWidget> control;
+        int column = 0;
+        int row = 0;
+    };
+    QList<CellControl> cellControls_;
+    int sizingColumn_ = -1;
+    int sizingRow_ = -1;
+    int sizingGrab_ = 0;
+};

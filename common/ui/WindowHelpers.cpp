@@ -1,0 +1,102 @@
+#include "WindowHelpers.h"
+
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/TextEscapes.h"
+#include "server/WaitForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTextEdit>
+#include <QTimer>
+
+QPointer<QWidget> CallingForm;
+
+bool IsRequestInProgressMy() {
+    return WaitForm && WaitForm->RequestRunning();
+}
+
+QString PastedPictureFileName() {
+    return WorkFolder() + "@KVORN_12_.BMP";
+}
+
+void PasteClipboardToRichEdit(QTextEdit *edit) {
+    if (!edit)
+        return;
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage()) {
+        // Through a one-line edit, which takes the clipboard as plain text.
+        QLineEdit scratch;
+        scratch.paste();
+        edit->insertPlainText(scratch.text());
+        return;
+    }
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    const QString fileName = PastedPictureFileName();
+    QDir().mkpath(WorkFolder());
+    if (picture.isNull() || !picture.save(fileName, "BMP"))
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    edit->setPlainText(
+        QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size()))));
+}
+
+int ShowFormModal(QDialog *form, QWidget *callingForm) {
+    CallingForm = callingForm;
+    return form->exec();
+}
+
+TDeferredBrowserReset::TDeferredBrowserReset(QTimer *webBrowserTimer, QObject *parent)
+    : QObject(parent), timer_(webBrowserTimer) {
+    timer_->setInterval(10);
+    timer_->stop();
+    connect(timer_, &QTimer::timeout, this, &TDeferredBrowserReset::WebBrowserTimerTimer);
+}
+
+void TDeferredBrowserReset::Start(const Browser &browser) {
+    browser_ = browser;
+    timer_->start();
+}
+
+void TDeferredBrowserReset::WebBrowserTimerTimer() {
+    timer_->stop();
+    const Browser browser = browser_;
+    if (!browser.control)
+        return; // the browser has gone with its window
+    if (browser.busy && browser.busy())
+        msgbox::warning(MessageCaption(138, false),
+                        browser.control->objectName() + QStringLiteral(" - занят"));
+    if (browser.control && browser.showPage)
+        browser.showPage(QStringLiteral("about:blank#"));
+}
+
+void LayoutPanelLinkBottom(QWidget *panelForTotal, QWidget *findKeyLink, QWidget *toolBarLink) {
+    const int left = findKeyLink->x() + findKeyLink->width() + 1;
+    panelForTotal->setGeometry(left, panelForTotal->y(), std::max(0, toolBarLink->x() - 1 - left),
+                               panelForTotal->height());
+}
+
+void LayoutStatusBarLink(QWidget *statusBar, const QList<QWidget *> &panels) {
+    if (panels.size() < 6)
+        return;
+    const int rest = statusBar->width() - panels[0]->width() - panels[1]->width() -
+                     panels[2]->width() - panels[5]->width();
+    const int half = std::max(0, rest / 2);
+    panels[3]->setFixedWidth(half);
+    panels[4]->setFixedWidth(half);
+}
+
+void LayoutPanelLinkKey(QWidget *label1, QWidget *findKeyLink) {
+    label1->move(2, 4);
+    findKeyLink->move(label1->x() + label1->width() + 5, 3);
+}

@@ -1,0 +1,63 @@
+// Small routines of the main window's unit that other windows share: the busy
+// test before a request, pasting into a cell editor, modal showing with the
+// calling form remembered, the deferred reset of an embedded browser, and the
+// layouts of the link pane's panels.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QLineEdit;
+class QTextEdit;
+class QTimer;
+class QWidget;
+
+// True while a server request runs (the request window's result is 7).
+bool IsRequestInProgressMy();
+
+// Ctrl+V in a cell editor: clipboard text is inserted at the caret (as a
+// one-line edit takes it); a picture is saved as the work folder +
+// "@KVORN_12_.BMP" and its file bytes, %-encoded, become the editor's whole text.
+void PasteClipboardToRichEdit(QTextEdit *edit);
+// The name of the picture file used above.
+QString PastedPictureFileName();
+
+// Shows a form modally and returns its result; CallingForm holds the form that
+// asked while it is shown and after.
+int ShowFormModal(QDialog *form, QWidget *callingForm);
+extern QPointer<QWidget> CallingForm;
+
+// The reset of an embedded browser after the navigation event that asked for
+// it has ended: its timer (10 ms) fires once, warns when the browser is still
+// busy, and shows "about:blank#" in it through the caller's page renderer.
+class TDeferredBrowserReset : public QObject {
+    Q_OBJECT
+public:
+    // What the reset needs of a browser.
+    struct Browser {
+        QPointer<QObject> control;                     // its name goes into the warning
+        std::function<bool()> busy;                    // still loading
+        std::function<void(const QString &)> showPage; // the viewer's page renderer
+    };
+
+    explicit TDeferredBrowserReset(QTimer *webBrowserTimer, QObject *parent = nullptr);
+
+    // Remembers the browser (the timer's tag) and starts the timer.
+    void Start(const Browser &browser);
+    void WebBrowserTimerTimer();
+
+private:
+    QTimer *timer_;
+    Browser browser_;
+};
+
+// Layouts of the link pane's panels on their resize.
+// PanelForTotal runs from 1 pixel right of FindKeyLink to 1 pixel left of ToolBarLink.
+void LayoutPanelLinkBottom(QWidget *panelForTotal, QWidget *findKeyLink, QWidget *toolBarLink);
+// Status panels 3 and 4 share what panels 0, 1, 2 and 5 leave of the bar's width.
+void LayoutStatusBarLink(QWidget *statusBar, const QList<QWidget *> &panels);
+// Label1 at (2, 4); FindKeyLink at top 3, 5 pixels right of Label1.
+void LayoutPanelLinkKey(QWidget *label1, QWidget *findKeyLink);

@@ -1,0 +1,307 @@
+#include "common/ui/HintHelpers.h"
+#include "common/ClientConfig.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/TextEscapes.h"
+#include "common/ui/ComboDropDownList.h"
+#include "common/ui/MyAdvStringGrid.h"
+#include "common/ui/WindowHelpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window's link table: 10 columns, the objects of column 8 naming
+// each row's database.
+class GridHintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid = new TMyAdvStringGrid(&form);
+        grid->setObjectName("StrgTabLink");
+        grid->SetColCount(10);
+        grid->SetRowCount(4);
+        for (int c = 0; c < 10; ++c)
+            grid->setColumnWidth(c, 60);
+        form.resize(400, 200);
+        grid->resize(400, 200);
+        form.show();
+    }
+    QPoint centre(int column, int row) { return grid->CellRect(column, row).center(); }
+    QString hintAt(int column, int row) {
+        const QPoint p = centre(column, row);
+        ShowClippedTextHint(grid, p.x(), p.y(), &form);
+        return grid->toolTip();
+    }
+
+    QWidget form;
+    TMyAdvStringGrid *grid = nullptr;
+};
+
+TEST_F(GridHintTest, WholeTextOfClippedCellsOnly) {
+    grid->SetCellText(0, 1, "ok");
+    const QString longText = "Информационные технологии в управлении библиотекой";
+    grid->SetCellText(1, 1, longText);
+    EXPECT_EQ(hintAt(0, 1), "");
+    EXPECT_EQ(hintAt(1, 1), longText);
+    EXPECT_EQ(hintAt(0, 1), ""); // fits again: the hint is emptied
+
+    // A narrow text in a cell that runs past the grid's right edge keeps its hint.
+    grid->setColumnWidth(5, 200);
+    grid->SetCellText(5, 2, "x");
+    const QRect cell = grid->CellRect(5, 2);
+    ASSERT_GT(cell.left() + 200, grid->viewport()->width());
+    const QPoint p(cell.left() + 5, cell.center().y());
+    ShowClippedTextHint(grid, p.x(), p.y(), &form);
+    EXPECT_EQ(grid->toolTip(), "x");
+}
+
+TEST_F(GridHintTest, DatabaseNamesOfLinkRows) {
+    const TLinkDbNames names{"KVCAT", {"IBIS", "ELIB"}};
+    struct Case {
+        int object;
+        const char *hint;
+    } cases[] = {
+        {0, "База данных KVCAT"}, {1, "База данных IBIS"}, {2, "База данных ELIB"}, {3, ""}};
+    for (const Case &c : cases) {
+        grid->SetObject(8, 2, c.object);
+        const QPoint p = centre(0, 2);
+        ShowDbNameHint(grid, p.x(), p.y(), names);
+        EXPECT_EQ(grid->toolTip(), QString(c.hint)) << c.object;
+    }
+
+    grid->SetCellText(5, 3, "RDR");
+    QPoint p = centre(2, 3);
+    ShowDbNameHintBrief(grid, p.x(), p.y());
+    EXPECT_EQ(grid->toolTip(), "База данных RDR");
+    grid->setToolTip("kept");
+    p = centre(6, 3); // beyond column 5: nothing changes
+    ShowDbNameHintBrief(grid, p.x(), p.y());
+    EXPECT_EQ(grid->toolTip(), "kept");
+}
+
+TEST(ClippedTextHint, EditsListsAndTrees) {
+    QWidget form;
+    auto *edit = new QLineEdit(&form);
+    edit->resize(80, 24);
+    auto *list = new QListWidget(&form);
+    list->resize(120, 100);
+    list->addItems({"VUZ", "Электронный каталог учебной и научной литературы"});
+    auto *tree = new QTreeWidget(&form);
+    tree->resize(120, 100);
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"Кафедра"}));
+    form.show();
+
+    edit->setText("short");
+    ShowClippedTextHint(edit, 1, 1, &form);
+    EXPECT_EQ(edit->toolTip(), "");
+    edit->setText("a much longer filter text than fits");
+    ShowClippedTextHint(edit, 1, 1, &form);
+    EXPECT_EQ(edit->toolTip(), edit->text());
+
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    ShowClippedTextHint(list, second.x(), second.y(), &form);
+    EXPECT_EQ(list->toolTip(), list->item(1)->text());
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    ShowClippedTextHint(list, first.x(), first.y(), &form);
+    EXPECT_EQ(list->toolTip(), "");
+
+    tree->setToolTip("kept");
+    ShowClippedTextHint(tree, 5, 90, &form); // no node there: nothing is done
+    EXPECT_EQ(tree->toolTip(), "kept");
+}
+
+// The main window's combo boxes with the shared replacement list.
+class ComboListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.resize(400, 600);
+        combo = new QComboBox(&form);
+        combo->setObjectName("ComboBoxDbName1");
+        for (int i = 0; i < 30; ++i)
+            combo->addItem(QString("База %1").arg(i));
+        combo->setMaxVisibleItems(8);
+        combo->setGeometry(10, 10, 150, 24);
+        panel = new QWidget(&form);
+        panel->setObjectName("VarPanel");
+        list = new QListWidget(&form);
+        list->setObjectName("VarListBox");
+        timer = new QTimer(&form);
+        replacement = new TComboDropDownList(list, panel, timer, &form);
+        replacement->Attach(combo);
+        form.show();
+    }
+    void dropDown() {
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QTRY_VERIFY(list->isVisible());
+    }
+
+    QWidget form;
+    QComboBox *combo = nullptr;
+    QWidget *panel = nullptr;
+    QListWidget *list = nullptr;
+    QTimer *timer = nullptr;
+    TComboDropDownList *replacement = nullptr;
+};
+
+TEST_F(ComboListTest, ListBelowTheComboEightItemsHighEnterChooses) {
+    combo->setCurrentIndex(4);
+    QComboBox *dropped = nullptr;
+    replacement->OnDropDown = [&](QComboBox *c) { dropped = c; };
+    dropDown();
+    EXPECT_EQ(dropped, combo);
+    EXPECT_FALSE(combo->view()->isVisible()); // the combo's own list never opens
+    EXPECT_EQ(list->count(), 30);
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_EQ(list->x(), combo->x());
+    EXPECT_EQ(list->width(), combo->width());
+    EXPECT_EQ(list->y(), combo->geometry().bottom() + 1);
+    const int itemHeight = list->visualItemRect(list->item(0)).height();
+    EXPECT_GE(list->viewport()->height(), 8 * itemHeight);
+    EXPECT_LT(list->viewport()->height(), 9 * itemHeight);
+
+    QSignalSpy chosen(combo, &QComboBox::activated);
+    list->setCurrentRow(7);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(combo->currentIndex(), 7);
+    EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST_F(ComboListTest, AboveNearTheBottomEscapeKeepsTheChoice) {
+    combo->move(10, 560);
+    combo->setCurrentIndex(2);
+    dropDown();
+    EXPECT_EQ(list->geometry().bottom() + 1, combo->y());
+    list->setCurrentRow(9);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    // A click in the list chooses the item under the mouse.
+    dropDown();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(list->currentRow() + 1)).center());
+    EXPECT_EQ(combo->currentIndex(), 3);
+}
+
+TEST(WindowHelpers, PasteTextAtTheCaretAndPictureAsEncodedFile) {
+    QTemporaryDir dir;
+    WorkstationIni().WriteString("Main", "Workdir", dir.path().toStdString());
+    QTextEdit edit;
+    edit.setPlainText("ab");
+    QTextCursor c = edit.textCursor();
+    c.setPosition(1);
+    edit.setTextCursor(c);
+    QApplication::clipboard()->setText("XY");
+    PasteClipboardToRichEdit(&edit);
+    EXPECT_EQ(edit.toPlainText(), "aXYb");
+
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QApplication::clipboard()->setImage(picture);
+    PasteClipboardToRichEdit(&edit);
+    QFile file(dir.filePath("@KVORN_12_.BMP"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("BM"));
+    EXPECT_EQ(edit.toPlainText().toStdString(),
+              UrlEncodeText(std::string_view(bytes.constData(), bytes.size())));
+    QApplication::clipboard()->clear();
+    resetClientConfigurationForTest();
+}
+
+TEST(WindowHelpers, DeferredBrowserResetWarnsWhenBusy) {
+    TStringList lines;
+    for (int i = 0; i < 140; ++i)
+        lines.Append("m");
+    lines.Put(138, "\xc2\xed\xe8\xec\xe0\xed\xe8\xe5"); // "Внимание"
+    MessageTable().SetLines(lines);
+    msgbox::resetForTest();
+
+    QTimer timer;
+    TDeferredBrowserReset reset(&timer);
+    QObject browser;
+    browser.setObjectName("WebBrowser1");
+    QStringList pages;
+    bool busy = true;
+    reset.Start({&browser, [&] { return busy; }, [&](const QString &url) { pages << url; }});
+    EXPECT_TRUE(pages.isEmpty()); // not within the event that asked for it
+    QTRY_COMPARE(pages, QStringList{"about:blank#"});
+    EXPECT_FALSE(timer.isActive());
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text, "WebBrowser1 - занят");
+    EXPECT_EQ(msgbox::shown()[0].caption, "Внимание");
+    EXPECT_EQ(msgbox::shown()[0].icon, msgbox::Warning);
+
+    busy = false;
+    reset.Start({&browser, [&] { return busy; }, [&](const QString &url) { pages << url; }});
+    QTRY_COMPARE(pages.size(), 2);
+    EXPECT_EQ(msgbox::shown().size(), 1);
+
+    // A browser gone before the tick is left alone.
+    auto gone = std::make_unique<QObject>();
+    reset.Start({gone.get(), [] { return true; }, [&](const QString &url) { pages << url; }});
+    gone.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(pages.size(), 2);
+    resetMessageTableForTest();
+    msgbox::resetForTest();
+}
+
+TEST(WindowHelpers, ModalShowingRemembersTheCaller) {
+    QWidget caller;
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, &QDialog::accept);
+    EXPECT_EQ(ShowFormModal(&dialog, &caller), QDialog::Accepted);
+    EXPECT_EQ(CallingForm.data(), &caller);
+    EXPECT_FALSE(IsRequestInProgressMy()); // no request window, no request
+}
+
+TEST(WindowHelpers, LinkPaneLayouts) {
+    QWidget pane;
+    pane.resize(600, 40);
+    auto *findKey = new QLineEdit(&pane);
+    findKey->setGeometry(40, 3, 100, 22);
+    auto *total = new QLabel(&pane);
+    total->setGeometry(0, 2, 10, 20);
+    auto *toolBar = new QWidget(&pane);
+    toolBar->setGeometry(500, 0, 100, 30);
+    LayoutPanelLinkBottom(total, findKey, toolBar);
+    EXPECT_EQ(total->x(), 141);
+    EXPECT_EQ(total->geometry().right(), 498);
+
+    auto *label = new QLabel("Ключ", &pane);
+    label->resize(30, 16);
+    LayoutPanelLinkKey(label, findKey);
+    EXPECT_EQ(label->pos(), QPoint(2, 4));
+    EXPECT_EQ(findKey->pos(), QPoint(37, 3));
+
+    QWidget bar;
+    bar.resize(501, 20);
+    QList<QWidget *> panels;
+    for (int w : {50, 60, 70, 0, 0, 80}) {
+        panels << new QWidget(&bar);
+        panels.back()->resize(w, 20);
+    }
+    LayoutStatusBarLink(&bar, panels);
+    EXPECT_EQ(panels[3]->width(), 120); // (501 - 260) / 2, rounded toward zero
+    EXPECT_EQ(panels[4]->width(), 120);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "common/ui/HintComboBox.h"
+#include "common/ui/HintWindow.h"
+#include "common/ui/LoopSpeedButton.h"
+#include "common/ui/TntRichEditLink.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QChar kBegin(26), kEnd(27);
+
+// A form with the link display, as the record view window places it.
+class LinkEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto *layout = new QVBoxLayout(&form);
+        auto *edit = new TTntRichEditLink(&form);
+        edit->setObjectName("RichEditLink");
+        layout->addWidget(edit);
+        form.resize(500, 200);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    TTntRichEditLink *edit() { return form.findChild<TTntRichEditLink *>("RichEditLink"); }
+
+    // The viewport point in the middle of the character at a document position.
+    QPoint pointOf(int position) {
+        QTextCursor c(edit()->document());
+        c.setPosition(position);
+        const QRect left = edit()->cursorRect(c);
+        c.setPosition(position + 1);
+        const QRect right = edit()->cursorRect(c);
+        return QPoint((left.x() + right.x()) / 2, left.center().y());
+    }
+
+    void moveTo(const QPoint &pos) {
+        QMouseEvent move(QEvent::MouseMove, pos, edit()->viewport()->mapToGlobal(pos), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(edit()->viewport(), &move);
+    }
+
+    QWidget form;
+};
+
+TEST_F(LinkEditTest, HandCursorHintAndClickOverALinkOnly) {
+    TTntRichEditLink *e = edit();
+    // "Word", #26, "Ref 1", #27, "more": positions 4 and 10 hold the marks.
+    e->setPlainText(QString("Word") + kBegin + "Ref 1" + kEnd + "more");
+    EXPECT_TRUE(e->ReadOnly()); // the first change makes it read-only
+
+    QStringList clicked;
+    e->OnClickLink = [&](QObject *, const QString &link) { clicked << link; };
+    e->OnHintLink = [](QObject *, int &, int &, QString &hint) { hint = "Ссылка"; };
+
+    moveTo(pointOf(7)); // inside "Ref 1"
+    EXPECT_EQ(e->CurrentLink(), "Ref 1");
+    EXPECT_EQ(e->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    auto *hint = e->findChild<THintWindow *>("HintWindow");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "Ссылка");
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(7));
+    EXPECT_EQ(clicked, QStringList{"Ref 1"});
+
+    // Leaving the control over a link hides the hint and tells the form.
+    int left = 0;
+    e->OnMouseLeave = [&] { ++left; };
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(e->viewport(), &leave);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(hint->isVisible());
+    moveTo(pointOf(7));
+    EXPECT_TRUE(hint->isVisible());
+
+    for (int position : {1, 13}) { // "Word" and "more"
+        moveTo(pointOf(position));
+        EXPECT_EQ(e->CurrentLink(), "") << position;
+        EXPECT_NE(e->viewport()->cursor().shape(), Qt::PointingHandCursor) << position;
+        EXPECT_FALSE(hint->isVisible());
+        QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(position));
+    }
+    EXPECT_EQ(clicked.size(), 1);
+
+    // Links switched off: nothing is reported.
+    e->SetShowLinks(false);
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(7));
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST_F(LinkEditTest, LinksArePaintedInTheLinkFontAndUnclosedSpanIsNone) {
+    TTntRichEditLink *e = edit();
+    e->setPlainText(QString("a") + kBegin + "L" + kEnd + " b" + kBegin + "open");
+    auto formatAt = [&](int position) {
+        QTextCursor c(e->document());
+        c.setPosition(position + 1);
+        return c.charFormat();
+    };
+    EXPECT_TRUE(formatAt(2).fontUnderline());
+    EXPECT_EQ(formatAt(2).foreground().color(), QColor(Qt::blue));
+    EXPECT_FALSE(formatAt(0).fontUnderline());
+    EXPECT_FALSE(formatAt(7).fontUnderline()); // inside the unclosed span
+
+    QStringList clicked;
+    e->OnClickLink = [&](QObject *, const QString &link) { clicked << link; };
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(7));
+    EXPECT_TRUE(clicked.isEmpty());
+
+    // Other marks: the old spans lose the link font, the new ones get it.
+    e->SetLinkBegin('[');
+    e->SetLinkEnd(']');
+    EXPECT_FALSE(formatAt(2).fontUnderline());
+}
+
+TEST_F(LinkEditTest, RtfLinksWithHiddenTargets) {
+    TTntRichEditLink *e = edit();
+    // As the formats write a link: the target hidden after the opening mark.
+    e->setRtfOrPlainText("{\\rtf1\\ansi {\\b Title}\\par see {\\v \x1a|MFN 12|}Ref 2{\\v \x1b}"
+                         " and \\'1aplain\\'1b.}");
+    const QString text = e->DocumentText();
+    const int at = text.indexOf("Ref 2");
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(text.mid(at - 1, 7), QChar(kBegin) + QString("Ref 2") + kEnd);
+    EXPECT_EQ(text.indexOf("MFN"), -1); // hidden text is not shown
+
+    QStringList clicked;
+    e->OnClickLink = [&](QObject *, const QString &link) { clicked << link; };
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(at + 1));
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(text.indexOf("plain") + 2));
+    EXPECT_EQ(clicked, QStringList({"|MFN 12|Ref 2", "plain"}));
+
+    e->resize(400, 80);
+    e->grab().save("/tmp/ctl-RichEditLink.png");
+}
+
+TEST(LoopSpeedButton, RepeatsWhileHeldAndStopsWhenDisabled) {
+    QWidget form;
+    auto *button = new TLoopSpeedButtonEx(&form);
+    button->setObjectName("TabNextButton");
+    button->setText(">");
+    form.show();
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    auto *timer = button->findChild<QTimer *>("LoopTimer");
+    ASSERT_NE(timer, nullptr);
+
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 250);
+    EXPECT_EQ(clicks, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, 2000); // the first repeat
+    EXPECT_EQ(timer->interval(), 32);
+    QTRY_VERIFY_WITH_TIMEOUT(clicks >= 3, 2000); // and the next ones
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_FALSE(timer->isActive());
+    const int afterRelease = clicks;
+    QTest::qWait(100);
+    EXPECT_EQ(clicks, afterRelease);
+
+    // Disabled while held: its first tick stops the timer, no click.
+    clicks = 0;
+    QTest::mousePress(button, Qt::LeftButton);
+    button->setEnabled(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 2000);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST(HintComboBox, TipOnlyForClippedItemsAndNotRedrawnWithinOne) {
+    QWidget form;
+    auto *combo = new THSHintComboBox(&form);
+    combo->setObjectName("ComboBoxDbName1");
+    combo->addItem("VUZ");
+    combo->addItem(QString("Электронный каталог учебной литературы ").repeated(4));
+    combo->setFixedWidth(120);
+    form.show();
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    list->setFixedWidth(120);
+    QWidget *viewport = list->viewport();
+
+    auto move = [&](int row, int dx) {
+        const QPoint pos = list->visualRect(combo->model()->index(row, 0)).center() + QPoint(dx, 0);
+        QMouseEvent e(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    THintWindow *hint = combo->HintWindow();
+    move(0, 0);
+    EXPECT_FALSE(hint->isVisible());
+    move(1, 0);
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), combo->itemText(1));
+    const QRect shown = hint->geometry();
+    hint->move(shown.topLeft() + QPoint(1, 1)); // a redraw would put it back
+    move(1, 5);
+    EXPECT_EQ(hint->geometry().topLeft(), shown.topLeft() + QPoint(1, 1));
+    combo->ShowToolTips = false;
+    move(1, 0);
+    EXPECT_FALSE(hint->isVisible());
+    combo->hidePopup();
+}
+
+} // namespace
