@@ -4,11 +4,10 @@
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
+#include "common/services/FileChoice.h"
 #include "format/Formatter.h"
 #include "server/ServerFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
@@ -176,18 +175,6 @@ std::string numberSequence(std::string_view argument) {
     return out;
 }
 
-std::string deleteFiles(std::string_view argument) {
-    const QString mask = LocalPathFromWindows(utf8ToWide(argument));
-    const QFileInfo info(mask);
-    const QString pattern = info.fileName();
-    if (pattern.isEmpty())
-        return {};
-    QDir folder = info.dir();
-    for (const QString &name : folder.entryList({pattern}, QDir::Files))
-        folder.remove(name);
-    return {};
-}
-
 std::string serverTextFile(std::string_view argument, const TUfTextContext &context) {
     const std::size_t first = argument.find(',');
     const std::size_t second =
@@ -220,18 +207,6 @@ QString fileName(const QString &path) {
 std::function<QDateTime()> &UfClock() {
     static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     return clock;
-}
-
-QString LocalPathFromWindows(const QString &path) {
-    QString local = path;
-    local.replace(u'\\', u'/');
-    if (local.size() >= 2 && local[1] == u':' && local[0].isLetter()) {
-        local = local.mid(2);
-        while (local.startsWith(u'/'))
-            local.remove(0, 1);
-        local = QDir::home().filePath(local);
-    }
-    return local;
 }
 
 std::string UfDateCode(std::string_view argument) {
@@ -435,7 +410,9 @@ std::string UfTextFileCode(char code, std::string_view argument, const TUfTextCo
     case 'I':
         return replaceAll(argument);
     case 'K':
-        return deleteFiles(argument);
+        // A Windows path means the same place under the home folder.
+        DeleteFilesByMask(utf8ToWide(argument));
+        return {};
     case 'R':
         return UfRomanValue(argument);
     case 'S': {

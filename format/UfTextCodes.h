@@ -36,8 +36,3 @@ std::string UfEncodingCode(char code, std::string_view argument);
 // "F", "G", "H", "I", "K", "R", "S", "T", "V", "X" and "Z"; any other code
 // gives an empty output.
 std::string UfTextFileCode(char code, std::string_view argument, const TUfTextContext &context);
-
-// A path as written in formats, for the local file system: backslashes become
-// slashes and a drive ("C:\dir") stands for the user's home folder ("~/dir"),
-// as every Windows-only default of the workstation does.
-QString LocalPathFromWindows(const QString &path);

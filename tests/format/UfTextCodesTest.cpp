@@ -184,11 +184,6 @@ TEST_F(UfTextCodes, DeletingFilesByMask) {
     EXPECT_EQ(UfTextFileCode('K', (dir.path() + "/*.jpg").toStdString(), {}), "");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"c.txt", "d.jpg"}));
-
-    EXPECT_EQ(LocalPathFromWindows("C:\\kvorn\\QRCODE_1.jpg"),
-              QDir::home().filePath("kvorn/QRCODE_1.jpg"));
-    EXPECT_EQ(LocalPathFromWindows("temp\\x.jpg"), "temp/x.jpg");
-    EXPECT_EQ(LocalPathFromWindows("/tmp/x.jpg"), "/tmp/x.jpg");
 }
 
 } // namespace
