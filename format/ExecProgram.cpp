@@ -6,11 +6,16 @@
 #include <QFileInfo>
 #include <QProcess>
 
-qint64 ExecProgram(const QString &commandLine, int, int flags) {
+qint64 ExecProgram(const QString &commandLine, int showMode, int flags) {
     QStringList words = QProcess::splitCommand(commandLine);
     if (words.isEmpty())
         words << QString();
     const QString program = words.takeFirst();
+    return ExecProgram(program, words, QString(), showMode, flags);
+}
+
+qint64 ExecProgram(const QString &program, const QStringList &words, const QString &workingFolder,
+                   int, int flags) {
     const QFileInfo file(program);
     if (program.isEmpty() || !file.exists() || file.isDir()) {
         msgbox::error(QStringLiteral("Ошибка"), QStringLiteral("Не найдено приложение ") + program);
@@ -18,10 +23,13 @@ qint64 ExecProgram(const QString &commandLine, int, int flags) {
     }
     if ((flags & 1) == 0) {
         qint64 pid = 0;
-        return QProcess::startDetached(file.absoluteFilePath(), words, QString(), &pid) ? pid : -1;
+        return QProcess::startDetached(file.absoluteFilePath(), words, workingFolder, &pid) ? pid
+                                                                                            : -1;
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     QEventLoop loop;
     bool done = false;
     bool failed = false;

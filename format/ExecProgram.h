@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Starts the program named by the command line's first word (quotes group
 // words; no shell is involved) with the rest as its arguments. Bit 0 of flags
@@ -10,3 +11,8 @@
 // not be started. showMode is kept for the callers' sake: programs start with
 // their own windows as they choose.
 qint64 ExecProgram(const QString &commandLine, int showMode, int flags);
+// The same with the arguments given one by one, each reaching the program
+// unchanged whatever quotes it holds; workingFolder (when not empty) is the
+// program's current folder.
+qint64 ExecProgram(const QString &program, const QStringList &arguments,
+                   const QString &workingFolder, int showMode, int flags);

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "format/Formatter.h"
+#include "format/OutputMarkup.h"
 
 #include <exception>
 
@@ -152,6 +153,8 @@ int RunFormat(const TStringList &record, const std::string &database, const std:
     if (code == kFmtNeedsServer)
         return handOver(record, database, formatName, second, output, formatText);
     output = run.output();
+    if (code == 0)
+        ApplyOutputPostPasses(output, record);
     return code;
 }
 

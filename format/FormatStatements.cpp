@@ -703,9 +703,14 @@ void SetGlobalVariable(int n, std::string_view text) {
     TStringList &rec = Formatter().globalVariablesRecord;
     if (rec.Count() < 4)
         InitNewRecord(rec);
-    for (int i = rec.Count() - 1; i >= 4; --i)
-        if (rec.Objects(i) == n)
-            rec.Delete(i);
+    // One pass over the record: deleting field by field would cost the square
+    // of a long variable's lines on every change.
+    TStringList kept;
+    kept.Reserve(rec.Count());
+    for (int i = 0; i < rec.Count(); ++i)
+        if (i < 4 || rec.Objects(i) != n)
+            kept.AddObject(rec[i], rec.Objects(i));
+    rec = std::move(kept);
     TStringList lines;
     lines.SetText(text);
     for (const auto &line : lines)

@@ -180,6 +180,9 @@ void RegisterAllUniversalCodes() {
     RegisterPluginUniversalCodes();
     RegisterGlobalVariableCodes();
     RegisterRecordUniversalCodes();
+    RegisterIdentifierUniversalCodes();
+    RegisterOutputPassCodes();
+    RegisterTextCodeUniversalCodes();
 }
 
 int ExecUniversalFunction(TFormatRun &run, int repeat, std::string argument) {

@@ -29,11 +29,11 @@
 // (RegisterServerOnlyCode): a family does not register them again. A server
 // that runs formats with this formatter registers its own handlers for them
 // (RegisterUniversalCode("D", ...)); a registration replaces the earlier one
-// of the same code, whenever it is made. A handler
-// that needs the server for some arguments only calls call.needServer().
+// of the same code, whenever it is made. A handler that needs the server for
+// some arguments only calls call.needServer().
 // A conversion that fails (a number or date that cannot be read where the
-// code needs one) throws std::runtime_error (FailUniversalFunction): the run
-// ends with kFmtFunctionFailed and keeps the output made so far.
+// code needs one) calls FailUniversalFunction, which throws: the run ends
+// with kFmtFunctionFailed and keeps the output made before the call.
 #pragma once
 
 #include "common/StringList.h"
@@ -123,4 +123,9 @@ void RegisterTextUniversalCodes();   // text, menu, file and status codes
 void RegisterPluginUniversalCodes(); // "+2", "+8"
 void RegisterGlobalVariableCodes();  // "+1...", "+7...", "+99", "++B"
 void RegisterRecordUniversalCodes(); // record, field and copy functions
+// Identifiers, keys, numbering and "#"; the output-pass switches "!", ".",
+// "[" and "+F"; dates, "G", "+3..." and "+9...".
+void RegisterIdentifierUniversalCodes();
+void RegisterOutputPassCodes();
+void RegisterTextCodeUniversalCodes();
 void RegisterAllUniversalCodes();

@@ -60,10 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static FuzzServer server;
     static FuzzFiles files;
     static const TStringList record = fixtureRecord();
-    // Codes that start programs, load libraries or touch local files hand the
-    // format over instead: a fuzzer must not act on the names in its inputs.
+    // Codes that start programs, load libraries, touch local files or ask the
+    // server themselves hand the format over instead: a fuzzer must not act
+    // on the names in its inputs.
     static const bool contained = [] {
-        for (const char *code : {"+2", "+8", "+9D", "+9J"})
+        for (const char *code : {"+2", "+8", "+9D", "+9J", "#", "+9K", "+9C", "+X"})
             RegisterServerOnlyCode(code);
         return true;
     }();
