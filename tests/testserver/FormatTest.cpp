@@ -4,6 +4,7 @@
 #include "TestClient.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "format/FormatRunner.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -65,6 +66,14 @@ TEST_F(FormatTest, OneStoredRecordAnswersItsLines) {
               (Lines{"0", "Математический анализ в примерах и задачах", "Д01/БЕЛ-3"}));
     EXPECT_EQ(all(format("KVCAT", Utf8ToAnsiText("'Шифр: 'v903"), {"1", "3"})),
               (Lines{"0", "Шифр: Д01/БЕЛ-3"}));
+    // Style marks pass through the formatter's output passes, as in a local run.
+    TStringList record, local;
+    InitNewRecord(record);
+    AddField(record, 903, 0, "Д01/БЕЛ-3");
+    const std::string marked = "!'{[[b]]',v903,'[[/b]]}'";
+    ASSERT_EQ(FormatRecordLocal(record, "KVCAT", marked, local), 0);
+    ASSERT_EQ(local[0].find("[["), std::string::npos);
+    EXPECT_EQ(all(format("KVCAT", marked, {"1", "3"})), (Lines{"0", local[0]}));
     // A format that writes nothing answers the return code alone.
     EXPECT_EQ(all(format("KVCAT", "!v999", {"1", "3"})), Lines{"0"});
     // Records that cannot be read answer the read's code alone.
