@@ -2,6 +2,7 @@
 // file names with their texts, code page 1251.
 #pragma once
 
+#include "FormatFixture.h"
 #include "format/FormatRunner.h"
 
 #include <map>
@@ -23,4 +24,16 @@ public:
         return lines;
     }
     std::map<std::string, std::string> files;
+};
+
+// Formats run over the fixture record with these files as the server's.
+class MenuFilesFormatTest : public FormatRunTest {
+protected:
+    void SetUp() override {
+        FormatRunTest::SetUp();
+        Formatter().files = &files;
+    }
+    void TearDown() override { Formatter().files = nullptr; }
+
+    MenuFiles files;
 };
