@@ -1,13 +1,17 @@
 // The record every formatting test runs over: repeated fields, subfields, term
-// marks, numbers and Cyrillic text (field texts are UTF-8, as from the server).
+// marks, numbers and Cyrillic text (field texts are UTF-8, as from the server);
+// the fixture that runs formats over it and the table check of universal codes.
 #pragma once
 
 #include "common/StringList.h"
 #include "format/FormatRunner.h"
 #include "format/Formatter.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline TStringList formatFixtureRecord() {
@@ -74,3 +78,15 @@ protected:
     TStringList record = formatFixtureRecord();
     const std::vector<TValueList> *second = nullptr;
 };
+
+// One argument of a universal function's code and the output it must give.
+struct UfCase {
+    const char *argument;
+    const char *expected;
+};
+
+inline void expectAll(const std::function<std::string(std::string_view)> &code,
+                      std::initializer_list<UfCase> cases) {
+    for (const UfCase &c : cases)
+        EXPECT_EQ(code(c.argument), c.expected) << c.argument;
+}
