@@ -203,6 +203,13 @@ Database *ServerCore::database(const std::string &name) {
     return it == databases_.end() ? nullptr : it->second.get();
 }
 
+Database *ServerCore::requestedDatabase(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    if (db == nullptr)
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    return db;
+}
+
 void ServerCore::flush() {
     if (!writable_)
         return;
@@ -355,11 +362,9 @@ void ServerCore::maxMfn(const Request &request, Reply &reply) {
 }
 
 void ServerCore::readRecord(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const int mfn = StrToIntOrZero(request.param(1));
     const StoredRecord *record = nullptr;
     const int rc = db->read(mfn, request.param(2) == "1", request.clientId, record);
@@ -373,11 +378,9 @@ void ServerCore::readRecord(const Request &request, Reply &reply) {
 }
 
 void ServerCore::writeRecord(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const bool lock = request.param(1) == "1";
     const bool actualize = request.param(2) == "1";
     TStringList sent;
@@ -421,11 +424,9 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
 }
 
 void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const std::string start = UpperCaseUtf8(request.param(1));
     int count = StrToIntOrZero(request.param(2));
     if (count <= 0)
@@ -474,11 +475,9 @@ void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
 }
 
 void ServerCore::postings(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const int count = StrToIntOrZero(request.param(1));
     const int first = std::max(1, StrToIntOrZero(request.param(2)));
     const std::string format = request.param(3);
@@ -525,11 +524,9 @@ void ServerCore::postings(const Request &request, Reply &reply) {
 }
 
 void ServerCore::search(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     if (!request.param(7).empty()) {
         reply.note = "unsupported sequential search";
         reply.lines.Append(std::to_string(kRcUnsupported));
@@ -643,11 +640,9 @@ TFormatValueLists valueListsFromRecord(const TStringList &second) {
 } // namespace
 
 void ServerCore::formatRecords(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const std::string &format = request.param(1);
     const std::string &mode = request.param(2);
     if (format.empty() || request.params.Count() < 4) {
