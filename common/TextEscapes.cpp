@@ -17,12 +17,6 @@ int upperHexValue(char c) {
     return -1;
 }
 
-int anyHexValue(char c) {
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return upperHexValue(c);
-}
-
 bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -190,6 +184,12 @@ void replaceEach(std::string &text, std::string_view from, std::string_view to) 
 
 } // namespace
 
+int hexDigitValue(char c) {
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return upperHexValue(c);
+}
+
 std::string UrlEncodeText(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
@@ -263,8 +263,8 @@ std::string HexToText(std::string_view text) {
     std::string out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = anyHexValue(text[i]);
-        const int lo = anyHexValue(text[i + 1]);
+        const int hi = hexDigitValue(text[i]);
+        const int lo = hexDigitValue(text[i + 1]);
         out += hi >= 0 && lo >= 0 ? static_cast<char>(hi * 16 + lo) : '?';
     }
     return out;
