@@ -1,6 +1,7 @@
 #include "RtfReader.h"
 
 #include "common/Codecs.h"
+#include "common/TextEscapes.h"
 
 #include <QColor>
 #include <QHash>
@@ -259,13 +260,7 @@ bool isDigit(char16_t c) {
     return c >= '0' && c <= '9';
 }
 int hexValue(char16_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return c < 0x80 ? hexDigitValue(static_cast<char>(c)) : -1;
 }
 
 // Characters that end a span of plain text: syntax, control characters, and

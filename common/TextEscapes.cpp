@@ -17,12 +17,6 @@ int upperHexValue(char c) {
     return -1;
 }
 
-int anyHexValue(char c) {
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return upperHexValue(c);
-}
-
 bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -140,9 +134,9 @@ std::size_t skippedRun(std::string_view text, std::size_t i, bool skipAmpersands
     return 0;
 }
 
-std::string switchLayout(std::string_view text, bool skipAmpersands) {
-    const LayoutTables &t = tables();
-    bool towardsCyrillic = currentKeyboardLayout().languageId() == KeyboardLayout::usEnglish;
+// The text with every character outside the skipped runs mapped, in order.
+template <typename Map>
+std::string mapOutsideSkippedRuns(std::string_view text, bool skipAmpersands, Map map) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -151,7 +145,15 @@ std::string switchLayout(std::string_view text, bool skipAmpersands) {
             i += skip;
             continue;
         }
-        const auto c = static_cast<unsigned char>(text[i++]);
+        out += static_cast<char>(map(static_cast<unsigned char>(text[i++])));
+    }
+    return out;
+}
+
+std::string switchLayout(std::string_view text, bool skipAmpersands) {
+    const LayoutTables &t = tables();
+    bool towardsCyrillic = currentKeyboardLayout().languageId() == KeyboardLayout::usEnglish;
+    return mapOutsideSkippedRuns(text, skipAmpersands, [&](unsigned char c) {
         switch (t.kind[c]) {
         case LayoutTables::Latin:
             towardsCyrillic = true;
@@ -162,24 +164,14 @@ std::string switchLayout(std::string_view text, bool skipAmpersands) {
         case LayoutTables::Ambiguous:
             break;
         }
-        out += static_cast<char>(towardsCyrillic ? t.toCyrillic[c] : t.toLatin[c]);
-    }
-    return out;
+        return towardsCyrillic ? t.toCyrillic[c] : t.toLatin[c];
+    });
 }
 
 std::string invertCase(std::string_view text, bool skipAmpersands) {
     const LayoutTables &t = tables();
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (const std::size_t skip = skippedRun(text, i, skipAmpersands)) {
-            out.append(text.substr(i, skip));
-            i += skip;
-            continue;
-        }
-        out += static_cast<char>(t.invertCase[static_cast<unsigned char>(text[i++])]);
-    }
-    return out;
+    return mapOutsideSkippedRuns(text, skipAmpersands,
+                                 [&](unsigned char c) { return t.invertCase[c]; });
 }
 
 void replaceEach(std::string &text, std::string_view from, std::string_view to) {
@@ -191,6 +183,12 @@ void replaceEach(std::string &text, std::string_view from, std::string_view to) 
 }
 
 } // namespace
+
+int hexDigitValue(char c) {
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return upperHexValue(c);
+}
 
 std::string UrlEncodeText(std::string_view text) {
     std::string out;
@@ -265,8 +263,8 @@ std::string HexToText(std::string_view text) {
     std::string out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = anyHexValue(text[i]);
-        const int lo = anyHexValue(text[i + 1]);
+        const int hi = hexDigitValue(text[i]);
+        const int lo = hexDigitValue(text[i + 1]);
         out += hi >= 0 && lo >= 0 ? static_cast<char>(hi * 16 + lo) : '?';
     }
     return out;

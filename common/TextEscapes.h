@@ -22,6 +22,8 @@ std::string HtmlEscape(std::string_view text);
 // Undoes the four escapes, each until none is left (so "&amp;lt;" ends as "<").
 std::string HtmlUnescape(std::string_view text);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int hexDigitValue(char c);
 // Each byte as two upper-case hexadecimal digits.
 std::string TextToHex(std::string_view text);
 // Each pair of hexadecimal digits (either case) as a byte; a pair that is no

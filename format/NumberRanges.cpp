@@ -209,6 +209,8 @@ private:
     void plainTextsToMonths();
     bool absorbSingles(TRangeIntList &start, TRangeIntList &end, int r,
                        const std::function<bool(int single)> &belongs);
+    template <typename Ranges, typename BelongsTo>
+    void absorbAndJoin(Ranges &ranges, const BelongsTo &belongsTo);
     void mergeSinglesIntoRuns();
     void mergePlainRanges();
     void moveLetteredRanges();
@@ -482,6 +484,22 @@ void RangeLists::mergeSinglesIntoRuns() {
     }
 }
 
+// Absorbs the singles that belong to a range (belongsTo(r) tells them) and
+// joins ranges of the same texts, until nothing changes.
+template <typename Ranges, typename BelongsTo>
+void RangeLists::absorbAndJoin(Ranges &ranges, const BelongsTo &belongsTo) {
+    const auto sameTexts = [&](int a, int b) {
+        return ranges.key[static_cast<std::size_t>(a)] == ranges.key[static_cast<std::size_t>(b)];
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int r = 0; r < ranges.Count(); ++r)
+            if (!ranges.deleted(r) && ranges.start.Get(r) <= ranges.end.Get(r))
+                changed |= absorbSingles(ranges.start, ranges.end, r, belongsTo(r));
+        changed |= joinRanges(ranges.start, ranges.end, ranges.Count(), sameTexts);
+    }
+}
+
 void RangeLists::mergePlainRanges() {
     const auto belongsTo = [&](int r) {
         return [this, r](int i) {
@@ -489,16 +507,7 @@ void RangeLists::mergePlainRanges() {
                    plain_.key[static_cast<std::size_t>(r)];
         };
     };
-    const auto sameTexts = [&](int a, int b) {
-        return plain_.key[static_cast<std::size_t>(a)] == plain_.key[static_cast<std::size_t>(b)];
-    };
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int r = 0; r < plain_.Count(); ++r)
-            if (!plain_.deleted(r) && plain_.start.Get(r) <= plain_.end.Get(r))
-                changed |= absorbSingles(plain_.start, plain_.end, r, belongsTo(r));
-        changed |= joinRanges(plain_.start, plain_.end, plain_.Count(), sameTexts);
-    }
+    absorbAndJoin(plain_, belongsTo);
 }
 
 void RangeLists::moveLetteredRanges() {
@@ -550,16 +559,7 @@ void RangeLists::mergeLetterRanges(LetterKind kind) {
             return false;
         };
     };
-    const auto sameTexts = [&](int a, int b) {
-        return L.key[static_cast<std::size_t>(a)] == L.key[static_cast<std::size_t>(b)];
-    };
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int r = 0; r < L.Count(); ++r)
-            if (!L.deleted(r) && L.start.Get(r) <= L.end.Get(r))
-                changed |= absorbSingles(L.start, L.end, r, belongsTo(r));
-        changed |= joinRanges(L.start, L.end, L.Count(), sameTexts);
-    }
+    absorbAndJoin(L, belongsTo);
 }
 
 void RangeLists::mergeMonths() {

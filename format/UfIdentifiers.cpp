@@ -53,17 +53,6 @@ int datePart(std::string_view text) {
     return value;
 }
 
-QDate makeDate(int year, int month, int day) {
-    const QDate date(year, month, day);
-    if (year < 1 || !date.isValid())
-        throw TFormatConversionError("invalid date");
-    return date;
-}
-
-std::string dateText(const QDate &date) {
-    return date.toString(QStringLiteral("yyyyMMdd")).toStdString();
-}
-
 // The number after a run of leading characters, plus one, in decimal.
 bool incremented(std::string_view digits, std::string &out) {
     long long n = 0;
@@ -99,6 +88,17 @@ constexpr std::array<const char *, 32> kTranslitSmall = {
     "r", "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "''", "y", "'", "e", "iu", "ia"};
 
 } // namespace
+
+QDate checkedDate(int year, int month, int day) {
+    const QDate date(year, month, day);
+    if (year < 1 || !date.isValid())
+        throw TFormatConversionError("invalid date");
+    return date;
+}
+
+std::string dateText(const QDate &date) {
+    return date.toString(QStringLiteral("yyyyMMdd")).toStdString();
+}
 
 std::string UfCheckIsbnIssn(std::string_view argument) {
     // The rules count the code "C" in the argument's length.
@@ -151,7 +151,7 @@ std::string UfJulianToGregorian(std::string_view argument) {
         day = 28;
         ++difference;
     }
-    return dateText(makeDate(year, month, day).addDays(difference));
+    return dateText(checkedDate(year, month, day).addDays(difference));
 }
 
 std::string RomanNumeral(long long n) {

@@ -16,6 +16,14 @@ struct TFormatConversionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+class QDate;
+
+// The date of the year, month and day; raises TFormatConversionError when
+// there is none (or the year is below 1).
+QDate checkedDate(int year, int month, int day);
+// The date as "yyyymmdd".
+std::string dateText(const QDate &date);
+
 // "C": "0" when the ISBN-13, ISBN-10 or ISSN check digit is right, else "1".
 std::string UfCheckIsbnIssn(std::string_view argument);
 // "3J": the Gregorian date of a Julian "yyyymmdd".

@@ -38,14 +38,7 @@ QDate dateOf(std::string_view text) {
     const int year = partOrOne(text.substr(0, 4));
     const int month = partOrOne(text.substr(std::min<std::size_t>(4, text.size()), 2));
     const int day = partOrOne(text.substr(std::min<std::size_t>(6, text.size()), 2));
-    const QDate date(year, month, day);
-    if (year < 1 || !date.isValid())
-        throw TFormatConversionError("invalid date");
-    return date;
-}
-
-std::string dateText(const QDate &date) {
-    return date.toString(QStringLiteral("yyyyMMdd")).toStdString();
+    return checkedDate(year, month, day);
 }
 
 // Days since 30 December 1899 with the time of day as the fraction; the

@@ -22,6 +22,13 @@ bool isDigitChar(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The "<" and ">" of the text's first <...> part; false when it has none.
+bool firstAnglePart(const std::string &text, std::size_t &open, std::size_t &close) {
+    open = text.find('<');
+    close = open == std::string::npos ? std::string::npos : text.find('>', open + 1);
+    return close != std::string::npos;
+}
+
 // "$": the MD5 digest of the argument's bytes.
 void handleMd5(TUniversalCall &call) {
     TMD5Digest digest;
@@ -193,14 +200,10 @@ void handleInList(TUniversalCall &call) {
 // "X": the text without its <...> parts.
 void handleNoAngles(TUniversalCall &call) {
     std::string text(call.rest());
-    for (;;) {
-        const std::size_t open = text.find('<');
-        const std::size_t close =
-            open == std::string::npos ? std::string::npos : text.find('>', open + 1);
-        if (close == std::string::npos)
-            break;
+    std::size_t open = 0;
+    std::size_t close = 0;
+    while (firstAnglePart(text, open, close))
         text.erase(open, close - open + 1);
-    }
     SetUniversalOutput(text);
 }
 
@@ -394,12 +397,9 @@ void handleAngles(TUniversalCall &call) {
     const char d = rest[0];
     std::string text(rest.substr(1));
     // Every pass removes one ">", so the loop ends.
-    for (;;) {
-        const std::size_t open = text.find('<');
-        const std::size_t close =
-            open == std::string::npos ? std::string::npos : text.find('>', open + 1);
-        if (close == std::string::npos)
-            break;
+    std::size_t open = 0;
+    std::size_t close = 0;
+    while (firstAnglePart(text, open, close)) {
         const std::string content = text.substr(open + 1, close - open - 1);
         const std::size_t equals = content.find('=');
         std::string replacement = content;

@@ -209,23 +209,3 @@ int PutServerFileFromDisk(const std::string &pathCode, const std::string &databa
 void ClearServerFileCache() {
     FileCache().Clear();
 }
-
-std::string EncodeUrlBytes(std::string_view bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (const char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= '0' && byte <= '9')) {
-            out += ch;
-        } else if (byte == ' ') {
-            out += "%20";
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        }
-    }
-    return out;
-}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "common/TextEscapes.h"
 
 #include <map>
 #include <string>
@@ -68,6 +69,7 @@ int PutServerFileFromDisk(const std::string &pathCode, const std::string &databa
                           TStringList &answer);
 void ClearServerFileCache();
 
-// The upload encoding: ASCII letters and digits as they are, a blank as "%20",
-// every other byte as "%" and two upper-case hexadecimal digits.
-std::string EncodeUrlBytes(std::string_view bytes);
+// The upload encoding is the link encoding: ASCII letters and digits as they
+// are, a blank as "%20", every other byte as "%" and two upper-case
+// hexadecimal digits.
+inline constexpr auto &EncodeUrlBytes = UrlEncodeText;

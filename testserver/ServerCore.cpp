@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/RecordList.h"
+#include "common/TextEscapes.h"
 #include "common/TextUtils.h"
 
 #include <QCryptographicHash>
@@ -61,24 +62,15 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "%" and two hexadecimal digits stand for a byte; every other byte is itself.
 QByteArray urlDecode(const std::string &text) {
     QByteArray out;
     out.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-            hexDigit(text[i + 2]) >= 0) {
-            out.append(static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+            hexDigitValue(text[i + 2]) >= 0) {
+            out.append(
+                static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2])));
             i += 2;
             continue;
         }
@@ -201,6 +193,13 @@ QString ServerCore::databaseFolder(const std::string &name) const {
 Database *ServerCore::database(const std::string &name) {
     const auto it = databases_.find(upperDatabase(name));
     return it == databases_.end() ? nullptr : it->second.get();
+}
+
+Database *ServerCore::requestedDatabase(const Request &request, Reply &reply) {
+    Database *db = database(request.param(0));
+    if (db == nullptr)
+        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    return db;
 }
 
 void ServerCore::flush() {
@@ -355,11 +354,9 @@ void ServerCore::maxMfn(const Request &request, Reply &reply) {
 }
 
 void ServerCore::readRecord(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const int mfn = StrToIntOrZero(request.param(1));
     const StoredRecord *record = nullptr;
     const int rc = db->read(mfn, request.param(2) == "1", request.clientId, record);
@@ -373,11 +370,9 @@ void ServerCore::readRecord(const Request &request, Reply &reply) {
 }
 
 void ServerCore::writeRecord(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const bool lock = request.param(1) == "1";
     const bool actualize = request.param(2) == "1";
     TStringList sent;
@@ -421,11 +416,9 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
 }
 
 void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const std::string start = UpperCaseUtf8(request.param(1));
     int count = StrToIntOrZero(request.param(2));
     if (count <= 0)
@@ -474,11 +467,9 @@ void ServerCore::terms(const Request &request, Reply &reply, bool backward) {
 }
 
 void ServerCore::postings(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const int count = StrToIntOrZero(request.param(1));
     const int first = std::max(1, StrToIntOrZero(request.param(2)));
     const std::string format = request.param(3);
@@ -525,11 +516,9 @@ void ServerCore::postings(const Request &request, Reply &reply) {
 }
 
 void ServerCore::search(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     if (!request.param(7).empty()) {
         reply.note = "unsupported sequential search";
         reply.lines.Append(std::to_string(kRcUnsupported));
@@ -643,11 +632,9 @@ TFormatValueLists valueListsFromRecord(const TStringList &second) {
 } // namespace
 
 void ServerCore::formatRecords(const Request &request, Reply &reply) {
-    Database *db = database(request.param(0));
-    if (db == nullptr) {
-        reply.lines.Append(std::to_string(kRcUnknownDatabase));
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
         return;
-    }
     const std::string &format = request.param(1);
     const std::string &mode = request.param(2);
     if (format.empty() || request.params.Count() < 4) {

@@ -62,6 +62,9 @@ private:
     QString iniPath(const std::string &user, bool forWriting) const;
     TStringList userIni(const std::string &user) const;
     QString databaseFolder(const std::string &name) const;
+    // The database the request's first parameter names; null, with the
+    // unknown-database code answered, when there is none.
+    Database *requestedDatabase(const Request &request, Reply &reply);
 
     void login(const Request &request, Reply &reply);
     void logout(const Request &request, Reply &reply);

@@ -123,9 +123,9 @@ void BM_PackRecordOnly(benchmark::State &state) {
 BENCHMARK(BM_PackRecordOnly);
 
 // Baselines: a plain memchr split into views, and into owned strings.
-void BM_MemchrSplitViews(benchmark::State &state) {
+template <typename Line> void memchrSplit(benchmark::State &state) {
     const std::string &bytes = answerBytes();
-    std::vector<std::string_view> lines;
+    std::vector<Line> lines;
     for (auto _ : state) {
         lines.clear();
         const char *p = bytes.data();
@@ -140,24 +140,14 @@ void BM_MemchrSplitViews(benchmark::State &state) {
     }
     perField(state);
 }
+
+void BM_MemchrSplitViews(benchmark::State &state) {
+    memchrSplit<std::string_view>(state);
+}
 BENCHMARK(BM_MemchrSplitViews);
 
 void BM_MemchrSplitStrings(benchmark::State &state) {
-    const std::string &bytes = answerBytes();
-    std::vector<std::string> lines;
-    for (auto _ : state) {
-        lines.clear();
-        const char *p = bytes.data();
-        const char *end = p + bytes.size();
-        while (p < end) {
-            const auto *nl = static_cast<const char *>(std::memchr(p, '\n', end - p));
-            const char *lineEnd = nl ? nl : end;
-            lines.emplace_back(p, lineEnd - p - (lineEnd > p && lineEnd[-1] == '\r'));
-            p = lineEnd + 1;
-        }
-        benchmark::DoNotOptimize(lines.data());
-    }
-    perField(state);
+    memchrSplit<std::string>(state);
 }
 BENCHMARK(BM_MemchrSplitStrings);
 

@@ -188,35 +188,29 @@ void BM_BareRoundTrip(benchmark::State &state) {
 }
 BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMicrosecond);
 
-void BM_SearchThousandHitsMfn(benchmark::State &state) {
+// A search of 1,000 hits, its parameters given, sent over and over.
+void searchThousandHits(benchmark::State &state, const std::string &parameters) {
     const quint16 port = runningServer().port();
     login(port);
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray answer =
-            exchange(port, packet("K", "KVCAT\n\"DISC=ДИСЦИПЛИНА 7\"\n0\n1\nmfn"));
+        const QByteArray answer = exchange(port, packet("K", parameters));
         bytes = answer.size();
         if (answer.count("#") != 1000)
             state.SkipWithError("expected 1000 hits");
     }
     state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
+
+void BM_SearchThousandHitsMfn(benchmark::State &state) {
+    searchThousandHits(state, "KVCAT\n\"DISC=ДИСЦИПЛИНА 7\"\n0\n1\nmfn");
+}
 BENCHMARK(BM_SearchThousandHitsMfn)->Unit(benchmark::kMillisecond);
 
 // The same hits formatted by the formatter with a brief description.
 void BM_SearchThousandHitsBrief(benchmark::State &state) {
-    const quint16 port = runningServer().port();
-    login(port);
-    const std::string search = "KVCAT\n\"DISC=ДИСЦИПЛИНА 7\"\n0\n1\n!v700^a,' 'v700^b,' 'v200^a,"
-                               "' : 'v200^e,'. — 'v210^a,' : 'v210^c,', 'v210^d,'. — 'v215^a' с.'";
-    qsizetype bytes = 0;
-    for (auto _ : state) {
-        const QByteArray answer = exchange(port, packet("K", search));
-        bytes = answer.size();
-        if (answer.count("#") != 1000)
-            state.SkipWithError("expected 1000 hits");
-    }
-    state.counters["answer_bytes"] = static_cast<double>(bytes);
+    searchThousandHits(state, "KVCAT\n\"DISC=ДИСЦИПЛИНА 7\"\n0\n1\n!v700^a,' 'v700^b,' 'v200^a,"
+                              "' : 'v200^e,'. — 'v210^a,' : 'v210^c,', 'v210^d,'. — 'v215^a' с.'");
 }
 BENCHMARK(BM_SearchThousandHitsBrief)->Unit(benchmark::kMillisecond);
 

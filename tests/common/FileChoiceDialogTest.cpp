@@ -3,17 +3,16 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/ui/FileDialog.h"
+#include "tests/common/FileFolderFixture.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class FileChoiceDialogTest : public ::testing::Test {
+class FileChoiceDialogTest : public FileFolderTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
+        FileFolderTest::SetUp();
         FileDialog::resetForTest();
         TStringList table;
         for (int i = 0; i < 400; ++i)
@@ -25,15 +24,6 @@ protected:
         FileDialog::resetForTest();
         resetMessageTableForTest();
     }
-    QString write(const QString &name, const QByteArray &bytes) {
-        const QString path = folder_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QTemporaryDir folder_;
 };
 
 } // namespace

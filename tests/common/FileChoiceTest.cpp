@@ -2,31 +2,21 @@
 #include "common/services/FileChoice.h"
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
+#include "tests/common/FileFolderFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class FileChoiceTest : public ::testing::Test {
+class FileChoiceTest : public FileFolderTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
     void TearDown() override { resetMessageTableForTest(); }
 
-    QString write(const QString &name, const QByteArray &bytes) {
-        const QString path = folder_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
     QStringList names() const {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-
-    QTemporaryDir folder_;
 };
 
 } // namespace

@@ -15,6 +15,18 @@ QString read(const QString &rtf) {
     return dump(document);
 }
 
+// A named RTF text and the dump it must read as.
+struct ReadCase {
+    const char *name;
+    QString rtf;
+    const char *expected;
+};
+
+void expectReads(std::initializer_list<ReadCase> cases) {
+    for (const ReadCase &c : cases)
+        EXPECT_EQ(read(c.rtf).toStdString(), c.expected) << c.name;
+}
+
 // Non-ASCII characters as "\'hh" escapes of code page 1251, as 8-bit RTF writers put them.
 QString escaped(const QString &text) {
     QString out;
@@ -132,12 +144,7 @@ TEST(RtfReader, HyperlinkFields) {
 }
 
 TEST(RtfReader, CharactersAndEscapes) {
-    struct Case {
-        const char *name;
-        QString rtf;
-        const char *expected;
-    };
-    const Case cases[] = {
+    expectReads({
         {"code page 1251", R"({\rtf1 \'cf\'f0\'e8\'e2\'e5\'f2, \'b9 5})", "[]Привет, № 5"},
         {"literal wide text", "{\\rtf1 Ёлка — ель}", "[]Ёлка — ель"},
         {"unicode with fallback", R"({\rtf1 \u1046?\u-3913?\uc2\u1078??x \u1078\'3f\'3fy})",
@@ -150,9 +157,7 @@ TEST(RtfReader, CharactersAndEscapes) {
         {"source line ends ignored", "{\\rtf1 a\r\nb\nc}", "[]abc"},
         {"optional hyphen and symbols", R"({\rtf1 ab\-cd\|\:})", "[]abcd"},
         {"hidden text", R"({\rtf1 a{\v hidden}b})", "[]ab"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(read(c.rtf).toStdString(), c.expected) << c.name;
+    });
 }
 
 TEST(RtfReader, CharacterAndParagraphProperties) {
@@ -178,12 +183,7 @@ TEST(RtfReader, SkipsUnknownAndIgnorableParts) {
 }
 
 TEST(RtfReader, TablesThatEndOddly) {
-    struct Case {
-        const char *name;
-        QString rtf;
-        const char *expected;
-    };
-    const Case cases[] = {
+    expectReads({
         {"rows of different width make two tables",
          R"({\rtf1\trowd\cellx1500\cellx3000\intbl a\cell b\cell\row)"
          R"(\trowd\cellx3000\intbl c\cell\row})",
@@ -202,18 +202,11 @@ TEST(RtfReader, TablesThatEndOddly) {
         {"text after the table without \\pard",
          R"({\rtf1\trowd\cellx1500\intbl a\par second\cell\row\pard after})",
          "[]\ntable 1x1 border=0 widths=100\n  cell 0,0\n    []a\n    []second\n[]after"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(read(c.rtf).toStdString(), c.expected) << c.name;
+    });
 }
 
 TEST(RtfReader, BadInputNeverBreaks) {
-    struct Case {
-        const char *name;
-        QString rtf;
-        const char *expected;
-    };
-    const Case cases[] = {
+    expectReads({
         {"unclosed group", R"({\rtf1 {\b bold)", "[]<b>bold"},
         {"closing braces too many", R"({\rtf1 a}}}b})", "[]ab"},
         {"truncated hex escape", R"({\rtf1 a\'e)", "[]a"},
@@ -233,9 +226,7 @@ TEST(RtfReader, BadInputNeverBreaks) {
         {"control characters", QString::fromUtf16(u"{\\rtf1 a\u007f\u0001b\\'7f\\'00c}"), "[]abc"},
         {"structure characters as text", QString::fromUtf16(u"{\\rtf1 a\u2029b\uFDD0c\uFFFCd}"),
          "[]a<br>bcd"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(read(c.rtf).toStdString(), c.expected) << c.name;
+    });
 }
 
 TEST(RtfReader, DeepNestingIsBounded) {

@@ -2,30 +2,14 @@
 // parameter lines of every request the peer received.
 #pragma once
 
-#include "common/MessageBox.h"
-#include "server/WaitForm.h"
-#include "tests/server/TestPeer.h"
+#include "tests/server/WaitFormFixture.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
 
-class ServicesPeerTest : public ::testing::Test {
+class ServicesPeerTest : public PeerWaitFormTest {
 protected:
-    void SetUp() override {
-        msgbox::resetForTest();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        WaitForm->SetServerAddress("127.0.0.1", peer_.portText(), "K");
-        WaitForm->UserName = "ivanov";
-    }
-    void TearDown() override {
-        WaitForm = nullptr;
-        msgbox::resetForTest();
-    }
-
     // Command code and parameter lines of each request, "|"-joined:
     // "K|VUZ|A=$|0|0|".
     std::vector<std::string> sent() const {
@@ -42,7 +26,4 @@ protected:
     static QList<QByteArray> parameters(const PeerRequest &request) {
         return request.lines.mid(10);
     }
-
-    TestPeer peer_;
-    std::unique_ptr<TWaitForm> window_;
 };

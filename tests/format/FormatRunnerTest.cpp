@@ -2,6 +2,7 @@
 // server (against a fake of the command builders) and external programs.
 #include "format/FormatRunner.h"
 #include "FormatFixture.h"
+#include "MenuFiles.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "format/ExecProgram.h"
@@ -38,17 +39,13 @@ public:
     int result = 1;
 };
 
-class FakeFiles : public FormatFileSource {
+// Format files from a map, every read recorded as "database/name".
+class FakeFiles : public MapFormatFiles {
 public:
     TStringList readFormatFile(const std::string &database, const std::string &name) override {
         reads.push_back(database + "/" + name);
-        TStringList lines;
-        const auto it = files.find(name);
-        if (it != files.end())
-            lines.SetText(it->second);
-        return lines;
+        return MapFormatFiles::readFormatFile(database, name);
     }
-    std::map<std::string, std::string> files;
     std::vector<std::string> reads;
 };
 

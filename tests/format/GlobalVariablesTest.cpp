@@ -9,40 +9,16 @@
 
 namespace {
 
-class GlobalVariables : public ::testing::Test {
+class GlobalVariables : public MenuFilesFormatTest {
 protected:
-    void SetUp() override {
-        resetFormatterForTest();
-        Formatter().files = &files;
-    }
-    void TearDown() override { Formatter().files = nullptr; }
-
-    std::string run(const std::string &format, int *code = nullptr) {
-        std::string output;
-        const int result = RunFormat(record, "IBIS", {}, nullptr, 32000, output, format);
-        if (code != nullptr)
-            *code = result;
-        return output;
-    }
-    // Rows run one after another: each sees the variables the rows before it left.
-    void expectSequence(const std::vector<std::pair<std::string, std::string>> &rows) {
-        for (const auto &[format, expected] : rows) {
-            int code = -1;
-            EXPECT_EQ(run(format, &code), expected) << format;
-            EXPECT_EQ(code, 0) << format;
-        }
-    }
     static int fieldsOfTag(int tag) {
         return CountFieldOccurrences(Formatter().globalVariablesRecord, tag);
     }
     static std::string variable(int n) { return Formatter().globalVariables[n]; }
-
-    MenuFiles files;
-    TStringList record = formatFixtureRecord();
 };
 
 TEST_F(GlobalVariables, WritingAndReading) {
-    expectSequence({
+    expectRows({
         {"&uf('+1Wx#abc')'|'G3", "|"},
         {"&uf('+1W3#abc')G3", "abc"},
         {"&uf('+1W5,2#a'#'b')G5,G6,G2", "ab2"},
@@ -58,14 +34,14 @@ TEST_F(GlobalVariables, WritingAndReading) {
     EXPECT_EQ(fieldsOfTag(3), 1);
     EXPECT_EQ(fieldsOfTag(0), 0);
     // "+1" and "+7" with nothing after them empty everything.
-    expectSequence({{"&uf('+1')'<'G3'>'", "<>"}});
+    expectRows({{"&uf('+1')'<'G3'>'", "<>"}});
     EXPECT_EQ(Formatter().globalVariables.Count(), 0);
-    expectSequence({{"&uf('+1W2#a')&uf('+7')'<'G2'>'", "<>"}});
+    expectRows({{"&uf('+1W2#a')&uf('+7')'<'G2'>'", "<>"}});
     EXPECT_EQ(GetFieldCount(Formatter().globalVariablesRecord), 0);
 }
 
 TEST_F(GlobalVariables, ListOperationsWorkOnMultisets) {
-    expectSequence({
+    expectRows({
         {"&uf('+1W1#a'#'b'#'b')&uf('+1W2#B'#'c')", ""},
         {"&uf('+1M1#2')", "b"},
         {"&uf('+1S1#2')", "a\rb"},
@@ -85,7 +61,7 @@ TEST_F(GlobalVariables, ListOperationsWorkOnMultisets) {
 }
 
 TEST_F(GlobalVariables, ChangesInPlace) {
-    expectSequence({
+    expectRows({
         {"&uf('+1W1#a'#'b'#'b')&uf('+1W2#B'#'c')&uf('+1W3#b'#'a'#'B'#'b')", ""},
         {"&uf('+7A1#2')G1+|,|", "B,c,a,b"},
         {"&uf('+7W1#a'#'b'#'b')&uf('+7M1#2')G1+|,|", "b"},
@@ -111,7 +87,7 @@ TEST_F(GlobalVariables, ChangesInPlace) {
 }
 
 TEST_F(GlobalVariables, AppendToSeveralVariables) {
-    expectSequence({
+    expectRows({
         {"&uf('+99','1%23x%0D%0A3%23y%0D%0A0%23skip%0D%0Abad%0D%0A3%23z+')G1+|,|'|'G3",
          "g1,g2x|yz"},
     });
@@ -119,7 +95,7 @@ TEST_F(GlobalVariables, AppendToSeveralVariables) {
 }
 
 TEST_F(GlobalVariables, RepeatedTimedLinesWithinTheWindowGo) {
-    expectSequence({
+    expectRows({
         {"&uf('+1W1#20240105 104000 seen'#'20240105 100000 seen'#'20240105 102000 seen'#"
          "'20240105 101000 other'#'bad line')",
          ""},

@@ -2,19 +2,15 @@
 // file names with their texts, code page 1251.
 #pragma once
 
+#include "FormatFixture.h"
 #include "format/FormatRunner.h"
 
 #include <map>
 #include <string>
 
-class MenuFiles : public FormatFileSource {
+// Format files by name from a map; a name not in it reads as no lines.
+class MapFormatFiles : public FormatFileSource {
 public:
-    MenuFiles() {
-        // Codes "a" (twice), "b" and Cyrillic "б"; the file ends with the menu's end mark.
-        files["m.mnu"] = "a\nAlpha\nb\nBeta\na\nAlpha2\n\xE1\n\xC1\xE5\xF2\xE0\n*****\n";
-        files["M.MNU"] = files["m.mnu"];
-        files["LIST.TXT"] = "one\ntwo\n";
-    }
     TStringList readFormatFile(const std::string &, const std::string &name) override {
         TStringList lines;
         const auto it = files.find(name);
@@ -23,4 +19,26 @@ public:
         return lines;
     }
     std::map<std::string, std::string> files;
+};
+
+class MenuFiles : public MapFormatFiles {
+public:
+    MenuFiles() {
+        // Codes "a" (twice), "b" and Cyrillic "б"; the file ends with the menu's end mark.
+        files["m.mnu"] = "a\nAlpha\nb\nBeta\na\nAlpha2\n\xE1\n\xC1\xE5\xF2\xE0\n*****\n";
+        files["M.MNU"] = files["m.mnu"];
+        files["LIST.TXT"] = "one\ntwo\n";
+    }
+};
+
+// Formats run over the fixture record with these files as the server's.
+class MenuFilesFormatTest : public FormatRunTest {
+protected:
+    void SetUp() override {
+        FormatRunTest::SetUp();
+        Formatter().files = &files;
+    }
+    void TearDown() override { Formatter().files = nullptr; }
+
+    MenuFiles files;
 };

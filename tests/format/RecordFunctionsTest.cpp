@@ -11,29 +11,8 @@
 
 namespace {
 
-struct Row {
-    std::string format;
-    std::string expected;
-};
-
-class RecordFunctions : public ::testing::Test {
+class RecordFunctions : public FormatRunTest {
 protected:
-    void SetUp() override { resetFormatterForTest(); }
-
-    std::string run(const std::string &format, int *code = nullptr) {
-        std::string output;
-        const int result = RunFormat(record, "IBIS", {}, second, 32000, output, format);
-        if (code != nullptr)
-            *code = result;
-        return output;
-    }
-    void expectRows(const std::vector<Row> &rows) {
-        for (const Row &row : rows) {
-            int code = -1;
-            EXPECT_EQ(run(row.format, &code), row.expected) << row.format;
-            EXPECT_EQ(code, 0) << row.format;
-        }
-    }
     static TStringList recordOf(const std::vector<std::pair<int, std::string>> &fields) {
         TStringList r;
         InitNewRecord(r);
@@ -41,9 +20,6 @@ protected:
             AddField(r, tag, 0, text);
         return r;
     }
-
-    TStringList record = formatFixtureRecord();
-    const std::vector<TValueList> *second = nullptr;
 };
 
 TEST_F(RecordFunctions, FieldValues) {

@@ -10,17 +10,6 @@
 
 namespace {
 
-struct Case {
-    const char *argument;
-    const char *expected;
-};
-
-void expectAll(const std::function<std::string(std::string_view)> &code,
-               std::initializer_list<Case> cases) {
-    for (const Case &c : cases)
-        EXPECT_EQ(code(c.argument), c.expected) << c.argument;
-}
-
 // A server text file of database IBIS, path 10, as the client file cache holds it.
 void putMenu(const std::string &name, std::initializer_list<const char *> utf8Lines) {
     TStringList lines;

@@ -12,17 +12,6 @@
 
 namespace {
 
-struct Case {
-    const char *argument;
-    const char *expected;
-};
-
-void expectAll(const std::function<std::string(std::string_view)> &code,
-               std::initializer_list<Case> cases) {
-    for (const Case &c : cases)
-        EXPECT_EQ(code(c.argument), c.expected) << c.argument;
-}
-
 class UfTextCodes : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -20,39 +20,7 @@
 
 namespace {
 
-struct Row {
-    const char *format;
-    const char *expected;
-};
-
-class Universal : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetFormatterForTest();
-        Formatter().files = &files;
-    }
-    void TearDown() override { Formatter().files = nullptr; }
-
-    // Runs a UTF-8 format text; code gets the run's result.
-    std::string run(const std::string &format, int *code = nullptr) {
-        std::string output;
-        const int result = RunFormat(record, "IBIS", {}, second, 32000, output, format);
-        if (code != nullptr)
-            *code = result;
-        return output;
-    }
-    void expectRows(const std::vector<Row> &rows) {
-        for (const Row &row : rows) {
-            int code = -1;
-            EXPECT_EQ(run(row.format, &code), row.expected) << row.format;
-            EXPECT_EQ(code, 0) << row.format;
-        }
-    }
-
-    MenuFiles files;
-    TStringList record = formatFixtureRecord();
-    const std::vector<TValueList> *second = nullptr;
-};
+using Universal = MenuFilesFormatTest;
 
 TEST_F(Universal, DispatcherConventions) {
     expectRows({

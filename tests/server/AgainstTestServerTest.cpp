@@ -9,7 +9,7 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
-#include "tests/server/TestServerProcess.h"
+#include "tests/server/WaitFormFixture.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -21,34 +21,7 @@
 
 namespace {
 
-class AgainstTestServer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.running()) << server_.problem().toStdString();
-        msgbox::resetForTest();
-        ClearServerFileCache();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-    }
-    void TearDown() override {
-        WaitForm = nullptr;
-        ClearServerFileCache();
-        msgbox::resetForTest();
-    }
-
-    void logIn() {
-        TStringList answer;
-        ASSERT_EQ(ConnectToServer("127.0.0.1", server_.portText(), "K", "LIBRARIAN", "lib", answer),
-                  1);
-        ASSERT_EQ(answer[0], "0");
-    }
-    // Requests sent so far: every request takes the next query number.
-    int queries() const { return StrToIntOrZero(WaitForm->QueryNumber); }
-
-    TestServerProcess server_;
-    std::unique_ptr<TWaitForm> window_;
-};
+using AgainstTestServer = TestServerWaitFormTest;
 
 } // namespace
 

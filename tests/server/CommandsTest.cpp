@@ -4,7 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "server/WaitForm.h"
-#include "tests/server/TestPeer.h"
+#include "tests/server/WaitFormFixture.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -13,20 +13,11 @@
 namespace {
 
 // The request window of a test, pointed at a peer.
-class BuilderTest : public ::testing::Test {
+class BuilderTest : public PeerWaitFormTest {
 protected:
     void SetUp() override {
-        msgbox::resetForTest();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        WaitForm->SetServerAddress("127.0.0.1", peer_.portText(), "K");
-        WaitForm->UserName = "ivanov";
+        PeerWaitFormTest::SetUp();
         WaitForm->Password = "secret";
-    }
-    void TearDown() override {
-        WaitForm = nullptr;
-        msgbox::resetForTest();
     }
 
     // The parameter bytes of the last request: the body after the command line
@@ -53,9 +44,6 @@ protected:
             return reply;
         });
     }
-
-    TestPeer peer_;
-    std::unique_ptr<TWaitForm> window_;
 };
 
 TStringList listOf(std::initializer_list<const char *> lines) {

@@ -5,7 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "server/WaitForm.h"
-#include "tests/server/TestPeer.h"
+#include "tests/server/WaitFormFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,26 +19,19 @@
 
 namespace {
 
-class ConnectFormTest : public ::testing::Test {
+class ConnectFormTest : public WaitFormTest {
 protected:
     void SetUp() override {
-        msgbox::resetForTest();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        TStringList messages;
-        for (int i = 0; i < 1300; ++i)
-            messages.Append("m" + std::to_string(i));
-        MessageTable().SetLines(messages);
+        WaitFormTest::SetUp();
+        MessageTable().SetLines(numberedMessages());
         previous_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
     }
     void TearDown() override {
         QDir::setCurrent(previous_);
-        WaitForm = nullptr;
         resetClientConfigurationForTest();
         resetMessageTableForTest();
-        msgbox::resetForTest();
+        WaitFormTest::TearDown();
     }
 
     void writeIni(const std::string &extra, const std::string &port = {}) {
@@ -47,20 +40,20 @@ protected:
             << (port.empty() ? peer_.portText() : port) << "\r\n"
             << extra;
         InitClientConfiguration({});
-        MessageTable().SetLines([] {
-            TStringList m;
-            for (int i = 0; i < 1300; ++i)
-                m.Append("m" + std::to_string(i));
-            return m;
-        }());
+        MessageTable().SetLines(numberedMessages());
+    }
+    // Message n reads "mn", so a test sees which message came.
+    static TStringList numberedMessages() {
+        TStringList messages;
+        for (int i = 0; i < 1300; ++i)
+            messages.Append("m" + std::to_string(i));
+        return messages;
     }
     void answer(const QList<QByteArray> &lines) {
         peer_.push([lines](const PeerRequest &r) { return goodReply(r, lines); });
     }
     QList<QByteArray> lastRequestLines() const { return peer_.requests().last().lines; }
 
-    TestPeer peer_;
-    std::unique_ptr<TWaitForm> window_;
     QTemporaryDir dir_;
     QString previous_;
 };

@@ -85,6 +85,15 @@ protected:
     void after(int ms, std::function<void()> action) {
         QTimer::singleShot(ms, timerContext.get(), std::move(action));
     }
+    // Interrupt pressed during the request, and pressed again once the first
+    // stop packet has come.
+    void pressInterruptTwice() {
+        after(100, [this] { form->TerminatorButtonClick(); });
+        after(200, [this] {
+            TestPeer::waitFor([this] { return peer.stopPackets().size() == 1; });
+            form->TerminatorButtonClick();
+        });
+    }
 
     TestPeer peer;
     FakeView view;
@@ -323,11 +332,7 @@ TEST_F(RequestCycle, TunnelWrapsAndUnwraps) {
 TEST_F(RequestCycle, SecondInterruptPressEndsWithEmptyAnswer) {
     peer.push(hold);
     msgbox::setNextAnswer(msgbox::No);
-    after(100, [&] { form->TerminatorButtonClick(); });
-    after(200, [&] {
-        TestPeer::waitFor([&] { return peer.stopPackets().size() == 1; });
-        form->TerminatorButtonClick();
-    });
+    pressInterruptTwice();
     answer.Append("old");
     EXPECT_EQ(form->RunRequest("C", "IBIS\n1\n0\n", answer), 2);
     EXPECT_EQ(answer.Count(), 0);
@@ -344,11 +349,7 @@ TEST_F(RequestCycle, SecondPressWhileStopConnectionOpenSendsNoSecondPacket) {
     peer.setCloseStopConnections(false);
     peer.push(hold);
     msgbox::setNextAnswer(msgbox::No);
-    after(100, [&] { form->TerminatorButtonClick(); });
-    after(200, [&] {
-        TestPeer::waitFor([&] { return peer.stopPackets().size() == 1; });
-        form->TerminatorButtonClick();
-    });
+    pressInterruptTwice();
     EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 2);
     TestPeer::waitFor([] { return false; }, 100);
     EXPECT_EQ(peer.stopPackets().size(), 1);

@@ -9,28 +9,12 @@ using namespace kvts::test;
 
 namespace {
 
-std::string wire(std::string text) {
-    for (char &c : text)
-        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
-    return text;
-}
-
-std::string unwire(std::string text) {
-    for (char &c : text)
-        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
-    return text;
-}
-
 std::string ansi(const char *utf8) {
     return Utf8ToAnsiText(utf8);
 }
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public LoggedInServerTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok());
-        ASSERT_EQ(client.login().line(0), "0");
-    }
     // The text of one file, as the workstation decodes it.
     std::string read(const std::string &reference) {
         const Answer answer = client.send("L", {reference});
@@ -42,9 +26,6 @@ protected:
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }
-
-    ServerThread server;
-    TestClient client{server.port()};
 };
 
 } // namespace

@@ -15,12 +15,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string wire(std::string text) {
-    for (char &c : text)
-        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
-    return text;
-}
-
 Lines all(const Answer &answer) {
     Lines out;
     for (int i = 0; i < answer.lines.Count(); ++i)
@@ -34,12 +28,8 @@ const std::string kBrief1 =
 const std::string kBrief28 = "Сергеев Р. В. Базы данных : учебник / Р. В. Сергеев. — "
                              "Санкт-Петербург : Питер, 2022. — 130 с.";
 
-class FormatTest : public ::testing::Test {
+class FormatTest : public LoggedInServerTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok());
-        ASSERT_EQ(client.login().line(0), "0");
-    }
     Answer format(const std::string &database, const std::string &format, const Lines &rest) {
         std::vector<std::string> params{database, format};
         params.insert(params.end(), rest.begin(), rest.end());
@@ -50,9 +40,6 @@ protected:
         file.open(QIODevice::ReadOnly);
         return file.readAll().toStdString();
     }
-
-    ServerThread server;
-    TestClient client{server.port()};
 };
 
 } // namespace

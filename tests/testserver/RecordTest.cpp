@@ -8,18 +8,6 @@ using namespace kvts::test;
 
 namespace {
 
-std::string wire(std::string text) {
-    for (char &c : text)
-        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
-    return text;
-}
-
-std::string unwire(std::string text) {
-    for (char &c : text)
-        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
-    return text;
-}
-
 // The record wire text: MFN#status, 0#version, 2147483647#GUID, tag#text...
 std::string recordWire(int mfn, int status, int version, const std::string &guid,
                        const std::vector<std::pair<int, std::string>> &fields) {
@@ -32,20 +20,13 @@ std::string recordWire(int mfn, int status, int version, const std::string &guid
 
 const std::string kGuid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
 
-class RecordTest : public ::testing::Test {
+class RecordTest : public LoggedInServerTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok());
-        ASSERT_EQ(client.login().line(0), "0");
-    }
     Answer read(int mfn, bool lock = false, TestClient *who = nullptr) {
         return (who ? who : &client)
             ->send("C", {"KVCAT", std::to_string(mfn), lock ? "1" : "0", ""}, true);
     }
     int nextMfn(const char *db = "KVCAT") { return StrToIntOrZero(client.send("O", {db}).line(0)); }
-
-    ServerThread server;
-    TestClient client{server.port()};
 };
 
 } // namespace

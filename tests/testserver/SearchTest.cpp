@@ -8,12 +8,6 @@ using namespace kvts::test;
 
 namespace {
 
-std::string wire(std::string text) {
-    for (char &c : text)
-        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
-    return text;
-}
-
 std::vector<std::string> tail(const Answer &answer, int from) {
     std::vector<std::string> out;
     for (int i = from; i < answer.lines.Count(); ++i)
@@ -21,12 +15,8 @@ std::vector<std::string> tail(const Answer &answer, int from) {
     return out;
 }
 
-class SearchTest : public ::testing::Test {
+class SearchTest : public LoggedInServerTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok());
-        ASSERT_EQ(client.login().line(0), "0");
-    }
     Answer search(const std::string &expression, const std::string &count = "0",
                   const std::string &first = "1", const std::string &format = "") {
         return client.send("K", {"KVCAT", expression, count, first, format});
@@ -37,9 +27,6 @@ protected:
         EXPECT_EQ(answer.line(1), std::to_string(answer.lines.Count() - 2)) << expression;
         return tail(answer, 2);
     }
-
-    ServerThread server;
-    TestClient client{server.port()};
 };
 
 using Lines = std::vector<std::string>;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,20 @@ struct Answer {
     QByteArray raw;
     const std::string &line(int i) const { return lines.Strings(i); }
 };
+
+// A text as one wire line: CR travels as 0x1F and LF as 0x1E.
+inline std::string wire(std::string text) {
+    for (char &c : text)
+        c = c == '\r' ? '\x1F' : c == '\n' ? '\x1E' : c;
+    return text;
+}
+
+// A wire line's text with its CR and LF back.
+inline std::string unwire(std::string text) {
+    for (char &c : text)
+        c = c == '\x1F' ? '\r' : c == '\x1E' ? '\n' : c;
+    return text;
+}
 
 // Judges an answer's bytes as the non-blocking transport does.
 Answer judgeAnswer(const QByteArray &raw, const std::string &clientId, const std::string &query);
@@ -85,5 +100,17 @@ private:
 };
 
 QString sampleFolder();
+
+// A test against a server on a copy of the sample folder, its client logged in.
+class LoggedInServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        ASSERT_EQ(client.login().line(0), "0");
+    }
+
+    ServerThread server;
+    TestClient client{server.port()};
+};
 
 } // namespace kvts::test
