@@ -148,14 +148,15 @@ bool readVariableNumber(std::string_view text, int repeat, int &n) {
     return tryStrToInt(text, n);
 }
 
-// The texts of the variables of a specification n[,k], joined by CR.
-std::string specifiedText(std::string_view spec, int repeat) {
-    const std::size_t comma = spec.find(',');
+// The texts of the variables of a selection n[,k], joined by CR.
+std::string selectedText(std::string_view selection, int repeat) {
+    const std::size_t comma = selection.find(',');
     int n = -1;
-    if (!readVariableNumber(spec.substr(0, comma), repeat, n) || n < 0 || n >= variables().Count())
+    if (!readVariableNumber(selection.substr(0, comma), repeat, n) || n < 0 ||
+        n >= variables().Count())
         return {};
     int k = 1;
-    if (comma == std::string_view::npos || !tryStrToInt(spec.substr(comma + 1), k))
+    if (comma == std::string_view::npos || !tryStrToInt(selection.substr(comma + 1), k))
         k = 1;
     std::string text;
     for (int i = n; i < variables().Count() && i < static_cast<long long>(n) + k; ++i) {
@@ -190,14 +191,14 @@ void handleClearVariables(TUniversalCall &) {
 }
 
 void handleReadVariables(TUniversalCall &call) {
-    SetUniversalOutput(specifiedText(call.rest(), call.repeat));
+    SetUniversalOutput(selectedText(call.rest(), call.repeat));
 }
 
 void setOperation(TUniversalCall &call, SetOperation op) {
     std::string_view a, b;
     if (!splitAtHash(call.rest(), a, b))
         return;
-    SetUniversalOutput(combine(specifiedText(a, call.repeat), specifiedText(b, call.repeat), op));
+    SetUniversalOutput(combine(selectedText(a, call.repeat), selectedText(b, call.repeat), op));
 }
 
 void handleUnion(TUniversalCall &call) {
@@ -211,9 +212,9 @@ void handleDifference(TUniversalCall &call) {
 }
 
 void handleDistinctOfVariables(TUniversalCall &call) {
-    std::string_view spec, mode;
-    splitAtLastHash(call.rest(), spec, mode);
-    SetUniversalOutput(linesWithBreaks(distinctLines(specifiedText(spec, call.repeat), mode)));
+    std::string_view selection, mode;
+    splitAtLastHash(call.rest(), selection, mode);
+    SetUniversalOutput(linesWithBreaks(distinctLines(selectedText(selection, call.repeat), mode)));
 }
 
 void handleDistinctOfText(TUniversalCall &call) {
@@ -223,7 +224,7 @@ void handleDistinctOfText(TUniversalCall &call) {
 }
 
 void handleSortVariables(TUniversalCall &call) {
-    std::vector<std::string> lines = splitLines(specifiedText(call.rest(), call.repeat));
+    std::vector<std::string> lines = splitLines(selectedText(call.rest(), call.repeat));
     sortLines(lines);
     SetUniversalOutput(linesWithBreaks(lines));
 }
@@ -245,7 +246,7 @@ void translate(TUniversalCall &call, bool fromVariables) {
     const std::string menu(rest.substr(0, separator));
     const std::string_view source = rest.substr(separator + 1);
     const std::string text =
-        fromVariables ? specifiedText(source, call.repeat) : std::string(source);
+        fromVariables ? selectedText(source, call.repeat) : std::string(source);
     std::vector<std::string> results;
     for (const std::string &line : splitLines(text))
         results.push_back(LookupMenuEntries(call.database(), menu + "|" + line, true));

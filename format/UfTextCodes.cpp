@@ -93,19 +93,19 @@ std::string partOfText(std::string_view argument) {
     const std::size_t hash = rest.find('#');
     if (hash == std::string_view::npos)
         return std::string(rest);
-    const std::string_view spec = rest.substr(0, hash);
+    const std::string_view shape = rest.substr(0, hash);
     const QString text = utf8ToWide(rest.substr(hash + 1));
     long long offset = 0;
     long long length = -1;
-    const std::size_t star = spec.find('*');
-    const std::size_t dot = spec.find('.');
+    const std::size_t star = shape.find('*');
+    const std::size_t dot = shape.find('.');
     if (star != std::string_view::npos) {
-        const std::size_t end = dot != std::string_view::npos && dot > star ? dot : spec.size();
-        offset = std::max(0, StrToIntOrZero(spec.substr(star + 1, end - star - 1)));
+        const std::size_t end = dot != std::string_view::npos && dot > star ? dot : shape.size();
+        offset = std::max(0, StrToIntOrZero(shape.substr(star + 1, end - star - 1)));
     }
     if (dot != std::string_view::npos) {
         int value = 0;
-        if (tryStrToInt(spec.substr(dot + 1), value) && value >= 0)
+        if (tryStrToInt(shape.substr(dot + 1), value) && value >= 0)
             length = value;
     }
     const long long size = text.size();
