@@ -9,7 +9,6 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev zbar-tools
-  xvfb xauth
 )
 
 missing=()
