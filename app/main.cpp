@@ -5,7 +5,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
-#include "common/ui/WidgetMessageBox.h"
+#include "controls/WidgetMessageBox.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 #include "server/ui/WaitWindow.h"

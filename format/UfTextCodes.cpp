@@ -4,7 +4,7 @@
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
-#include "common/services/FileChoice.h"
+#include "services/FileChoice.h"
 #include "format/Formatter.h"
 #include "server/ServerFiles.h"
 

@@ -5,7 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextUtils.h"
-#include "common/ui/Localize.h"
+#include "controls/Localize.h"
 #include "server/Commands.h"
 #include "server/Login.h"
 #include "server/WaitForm.h"

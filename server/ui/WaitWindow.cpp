@@ -1,6 +1,6 @@
 #include "WaitWindow.h"
 
-#include "common/ui/Localize.h"
+#include "controls/Localize.h"
 
 #include <QApplication>
 #include <QCloseEvent>

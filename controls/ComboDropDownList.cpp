@@ -1,6 +1,6 @@
 #include "ComboDropDownList.h"
 
-#include "common/ui/HintHelpers.h"
+#include "controls/HintHelpers.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "common/ui/Localize.h"
+#include "controls/Localize.h"
 #include "common/MessageTable.h"
 
 #include <QAction>

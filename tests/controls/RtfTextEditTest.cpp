@@ -1,4 +1,4 @@
-#include "common/ui/RtfTextEdit.h"
+#include "controls/RtfTextEdit.h"
 #include "common/RtfReader.h"
 
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "common/CodePages.h"
 #include "common/KeyboardLayout.h"
-#include "common/ui/Localize.h"
-#include "common/ui/MyAdvStringGrid.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

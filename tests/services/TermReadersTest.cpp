@@ -1,11 +1,11 @@
 // The dictionary readers: against a scripted dictionary with terms that have
 // no postings, and against the test server's real dictionary.
-#include "common/services/TermReaders.h"
+#include "services/TermReaders.h"
 #include "common/Codecs.h"
-#include "common/services/SearchHelpers.h"
+#include "services/SearchHelpers.h"
 #include "server/Commands.h"
-#include "tests/common/ServicesPeer.h"
-#include "tests/common/ServicesServer.h"
+#include "tests/services/ServicesPeer.h"
+#include "tests/services/ServicesServer.h"
 
 #include <QTimer>
 #include <map>

@@ -1,8 +1,8 @@
 // The file-choice input through the file-dialog seam.
-#include "common/ui/FileChoiceDialog.h"
+#include "controls/FileChoiceDialog.h"
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
-#include "common/ui/FileDialog.h"
+#include "controls/FileDialog.h"
 #include "tests/common/FileFolderFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The search and record helpers of the main window.
-#include "common/services/SearchHelpers.h"
+#include "services/SearchHelpers.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
-#include "tests/common/ServicesPeer.h"
-#include "tests/common/ServicesServer.h"
+#include "tests/services/ServicesPeer.h"
+#include "tests/services/ServicesServer.h"
 
 #include <QDir>
 #include <map>

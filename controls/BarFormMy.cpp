@@ -1,6 +1,6 @@
 #include "BarFormMy.h"
 
-#include "common/ui/Localize.h"
+#include "controls/Localize.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

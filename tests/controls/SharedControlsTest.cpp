@@ -1,7 +1,7 @@
-#include "common/ui/HintComboBox.h"
-#include "common/ui/HintWindow.h"
-#include "common/ui/LoopSpeedButton.h"
-#include "common/ui/TntRichEditLink.h"
+#include "controls/HintComboBox.h"
+#include "controls/HintWindow.h"
+#include "controls/LoopSpeedButton.h"
+#include "controls/TntRichEditLink.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

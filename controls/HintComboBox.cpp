@@ -1,6 +1,6 @@
 #include "HintComboBox.h"
 
-#include "common/ui/HintWindow.h"
+#include "controls/HintWindow.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>

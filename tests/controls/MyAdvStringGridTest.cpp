@@ -1,4 +1,4 @@
-#include "common/ui/MyAdvStringGrid.h"
+#include "controls/MyAdvStringGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,14 +3,14 @@
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
-#include "common/ui/BarForm.h"
-#include "common/ui/BarFormMy.h"
-#include "common/ui/FileDialog.h"
-#include "common/ui/Form3.h"
-#include "common/ui/Form4.h"
-#include "common/ui/FormLog.h"
-#include "common/ui/MyAdvStringGrid.h"
-#include "common/ui/UnicodeForm.h"
+#include "controls/BarForm.h"
+#include "controls/BarFormMy.h"
+#include "controls/FileDialog.h"
+#include "controls/Form3.h"
+#include "controls/Form4.h"
+#include "controls/FormLog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/UnicodeForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

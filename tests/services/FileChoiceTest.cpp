@@ -1,5 +1,5 @@
 // The file choice's values, deleting files by mask and the built-in check.
-#include "common/services/FileChoice.h"
+#include "services/FileChoice.h"
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "tests/common/FileFolderFixture.h"

@@ -2,7 +2,7 @@
 
 #include "common/LinkSpans.h"
 #include "common/RtfReader.h"
-#include "common/ui/HintWindow.h"
+#include "controls/HintWindow.h"
 
 #include <QMouseEvent>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "common/ui/FileDialog.h"
+#include "controls/FileDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FileChoiceDialog.h"
 
-#include "common/services/FileChoice.h"
-#include "common/ui/FileDialog.h"
+#include "services/FileChoice.h"
+#include "controls/FileDialog.h"
 
 void ChooseFilesInputMy(QWidget *parent, const std::string &parameter, bool nonEmptyLines,
                         std::string &output, const std::string &separator) {

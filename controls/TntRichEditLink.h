@@ -4,7 +4,7 @@
 // the two characters. Content is RTF or plain text, as in every rich display.
 #pragma once
 
-#include "common/ui/RtfTextEdit.h"
+#include "controls/RtfTextEdit.h"
 
 #include <QColor>
 #include <QFont>

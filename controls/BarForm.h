@@ -4,7 +4,7 @@
 // border for the occasion.
 #pragma once
 
-#include "common/ui/BarFormMy.h"
+#include "controls/BarFormMy.h"
 
 class TBarForm : public TBarFormMy {
     Q_OBJECT

@@ -1,11 +1,11 @@
 // The operation log: the local file's lines and bytes, its size warning, and
 // the log database record sent with command "D".
-#include "common/services/OperationLog.h"
+#include "services/OperationLog.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
-#include "tests/common/ServicesPeer.h"
+#include "tests/services/ServicesPeer.h"
 
 #include <QDir>
 #include <QFile>

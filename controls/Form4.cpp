@@ -1,6 +1,6 @@
 #include "Form4.h"
 
-#include "common/ui/Localize.h"
+#include "controls/Localize.h"
 
 #include <QButtonGroup>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // The input mode that takes values from local files: the open-file dialog in
-// front of the file choice's logic (common/services/FileChoice.h).
+// front of the file choice's logic (services/FileChoice.h).
 #pragma once
 
 #include <string>

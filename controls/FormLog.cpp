@@ -5,8 +5,8 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/StringList.h"
-#include "common/ui/FileDialog.h"
-#include "common/ui/Localize.h"
+#include "controls/FileDialog.h"
+#include "controls/Localize.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "HintHelpers.h"
 
-#include "common/ui/MyAdvStringGrid.h"
+#include "controls/MyAdvStringGrid.h"
 
 #include <QLineEdit>
 #include <QListWidget>

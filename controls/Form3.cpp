@@ -1,6 +1,6 @@
 #include "Form3.h"
 
-#include "common/ui/Localize.h"
+#include "controls/Localize.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,11 +1,11 @@
-#include "common/ui/HintHelpers.h"
+#include "controls/HintHelpers.h"
 #include "common/ClientConfig.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
-#include "common/ui/ComboDropDownList.h"
-#include "common/ui/MyAdvStringGrid.h"
-#include "common/ui/WindowHelpers.h"
+#include "controls/ComboDropDownList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
