@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <compare>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +27,9 @@ constexpr int kMaxHalfPoints = 3276; // 1638 points, the largest size word proce
 constexpr int kMaxTwips = 31680;     // 22 inches, wider than any page
 constexpr int kMaxColumns = 256;     // further cells join the last one
 constexpr int kMaxMerges = 512;      // merging is slow in big tables: further cells stay apart
+// A table may have this many cells, or four times the cells that hold content,
+// before rows that disagree on their cells are split into tables of their own.
+constexpr std::size_t kMinGridCells = 1 << 16;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxWordLength = 32;
 constexpr long long kParamLimit = 1LL << 31;
@@ -78,11 +82,15 @@ struct Para {
 struct Cell {
     std::vector<Para> paras;
 };
-struct Row {
-    std::vector<Cell> cells;
+// A row's cell definitions; rows that follow one definition share it.
+struct RowDef {
     std::vector<int> cellx;
     std::vector<int> merges; // per cell definition
     bool borders = false;
+};
+struct Row {
+    std::vector<Cell> cells;
+    std::shared_ptr<const RowDef> def;
 };
 struct Table {
     std::vector<Row> rows;
@@ -411,9 +419,13 @@ private:
     void commitColor();
     void finish();
 
+    RowDef &editRowDef();
+
     QTextCharFormat charFormat(const CharProps &p);
     void writePara(QTextCursor &cursor, const Para &para, bool claimBlock);
     void writeTable(QTextCursor &cursor, const Table &table);
+    void writeGrid(QTextCursor &cursor, const Table &table, std::size_t firstRow,
+                   const rtf::TableGrid &grid);
 
     const QChar *s_;
     qsizetype n_;
@@ -445,10 +457,8 @@ private:
     Para para_;
     std::vector<Para> cellParas_;
     Row row_;
-    std::vector<int> cellx_;
-    std::vector<int> merges_;
+    std::shared_ptr<RowDef> rowDef_ = std::make_shared<RowDef>();
     int pendingMerge_ = 0;
-    bool rowBorders_ = false;
     Table table_;
     std::vector<Item> items_;
 
@@ -904,15 +914,14 @@ void Parser::paraPropertyWord(Kw kw, const Word &w) {
 void Parser::tableWord(const KwInfo &info, const Word &w) {
     switch (info.kw) {
     case Kw::Trowd:
-        cellx_.clear();
-        merges_.clear();
+        rowDef_ = std::make_shared<RowDef>();
         pendingMerge_ = 0;
-        rowBorders_ = false;
         break;
     case Kw::Cellx:
-        if (cellx_.size() < kMaxColumns) {
-            cellx_.push_back(std::clamp(w.param, 0, kMaxTwips));
-            merges_.push_back(pendingMerge_);
+        if (rowDef_->cellx.size() < kMaxColumns) {
+            RowDef &def = editRowDef();
+            def.cellx.push_back(std::clamp(w.param, 0, kMaxTwips));
+            def.merges.push_back(pendingMerge_);
         }
         pendingMerge_ = 0;
         break;
@@ -920,7 +929,8 @@ void Parser::tableWord(const KwInfo &info, const Word &w) {
         pendingMerge_ |= info.value;
         break;
     case Kw::Border:
-        rowBorders_ = true;
+        if (!rowDef_->borders)
+            editRowDef().borders = true;
         break;
     case Kw::Cell:
     case Kw::NestCell:
@@ -1096,11 +1106,16 @@ void Parser::closePendingRow() {
                 last.paras.push_back(std::move(p));
         row_.cells.resize(kMaxColumns);
     }
-    row_.cellx = cellx_;
-    row_.merges = merges_;
-    row_.borders = rowBorders_;
+    row_.def = rowDef_;
     table_.rows.push_back(std::move(row_));
     row_ = Row{};
+}
+
+// The definition of the rows to come, copied first when a row already uses it.
+RowDef &Parser::editRowDef() {
+    if (rowDef_.use_count() > 1)
+        rowDef_ = std::make_shared<RowDef>(*rowDef_);
+    return *rowDef_;
 }
 
 void Parser::closeTable() {
@@ -1219,17 +1234,42 @@ void Parser::writePara(QTextCursor &cursor, const Para &para, bool claimBlock) {
 
 void Parser::writeTable(QTextCursor &cursor, const Table &table) {
     std::vector<rtf::RowShape> shapes;
-    for (const Row &row : table.rows)
-        shapes.push_back({int(row.cells.size()), row.cellx, row.merges});
+    std::size_t cells = 0;
+    for (const Row &row : table.rows) {
+        shapes.push_back({int(row.cells.size()), row.def->cellx, row.def->merges});
+        cells += row.cells.size();
+    }
     const rtf::TableGrid grid = rtf::layoutTable(shapes, kMaxColumns);
+    if (table.rows.size() * std::size_t(grid.columns) <= std::max(kMinGridCells, 4 * cells)) {
+        writeGrid(cursor, table, 0, grid);
+        return;
+    }
+    // Rows whose definitions disagree this much make no grid worth its cost: each
+    // run of rows with the same number of cells is a table of its own.
+    for (std::size_t first = 0; first < shapes.size();) {
+        std::size_t end = first + 1;
+        while (end < shapes.size() && shapes[end].cells == shapes[first].cells)
+            ++end;
+        const std::vector<rtf::RowShape> run(shapes.begin() + qsizetype(first),
+                                             shapes.begin() + qsizetype(end));
+        writeGrid(cursor, table, first, rtf::layoutTable(run, kMaxColumns, false));
+        first = end;
+    }
+}
 
+// Writes the rows from firstRow on as laid out by the grid (which has one row
+// of places per row it covers).
+void Parser::writeGrid(QTextCursor &cursor, const Table &table, std::size_t firstRow,
+                       const rtf::TableGrid &grid) {
+    const int rows = int(grid.cells.size());
     QTextTableFormat format;
     format.setCellSpacing(0);
     format.setCellPadding(2);
     format.setBorderCollapse(true);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    const auto begin = table.rows.begin() + qsizetype(firstRow);
     const bool borders =
-        std::any_of(table.rows.begin(), table.rows.end(), [](const Row &r) { return r.borders; });
+        std::any_of(begin, begin + rows, [](const Row &r) { return r.def->borders; });
     format.setBorder(borders ? 1 : 0);
     if (!grid.columnEdges.empty()) {
         QList<QTextLength> widths;
@@ -1241,10 +1281,9 @@ void Parser::writeTable(QTextCursor &cursor, const Table &table) {
         }
         format.setColumnWidthConstraints(widths);
     }
-    const int rows = int(table.rows.size());
     QTextTable *qtable = cursor.insertTable(rows, grid.columns, format);
     for (int r = 0; r < rows; ++r) {
-        const std::vector<Cell> &cells = table.rows[std::size_t(r)].cells;
+        const std::vector<Cell> &cells = table.rows[firstRow + std::size_t(r)].cells;
         for (std::size_t j = 0; j < cells.size(); ++j) {
             QTextCursor cellCursor =
                 qtable->cellAt(r, grid.cells[std::size_t(r)][j].column).firstCursorPosition();

@@ -12,12 +12,16 @@ bool edgesCoverCells(const RowShape &row) {
 
 // The union of the edges, nearby ones joined; each column edge is the largest
 // edge of its cluster, so the column of an edge is the first column edge at or
-// beyond it.
+// beyond it. Rows that share a definition with the row before add nothing new.
 std::vector<int> columnEdgesOf(const std::vector<RowShape> &rows) {
     std::vector<int> all;
-    for (const RowShape &row : rows)
-        if (edgesCoverCells(row))
-            all.insert(all.end(), row.edges.begin(), row.edges.end());
+    const int *previous = nullptr;
+    for (const RowShape &row : rows) {
+        if (!edgesCoverCells(row) || row.edges.data() == previous)
+            continue;
+        previous = row.edges.data();
+        all.insert(all.end(), row.edges.begin(), row.edges.end());
+    }
     std::sort(all.begin(), all.end());
     std::vector<int> columns;
     int clusterStart = 0;
@@ -32,11 +36,12 @@ std::vector<int> columnEdgesOf(const std::vector<RowShape> &rows) {
     return columns;
 }
 
-// Cells placed by their edges, or nothing when the edges do not grow column by column.
+// The cells placed by their edges, or nothing when the edges do not grow column by column.
 std::vector<CellPlace> placeByEdges(const RowShape &row, const std::vector<int> &columnEdges) {
     std::vector<CellPlace> places;
     int next = 0;
-    for (const int edge : row.edges) {
+    for (int j = 0; j < row.cells; ++j) {
+        const int edge = row.edges[std::size_t(j)];
         const int last = int(std::lower_bound(columnEdges.begin(), columnEdges.end(), edge) -
                              columnEdges.begin());
         if (last < next)
@@ -64,19 +69,22 @@ void mergeAcross(const RowShape &row, std::vector<CellPlace> &places) {
     }
 }
 
+// The cell of a row that begins at a column (cells stand in column order), or -1.
+int cellStartingAt(const std::vector<CellPlace> &places, int column) {
+    const auto it =
+        std::lower_bound(places.begin(), places.end(), column,
+                         [](const CellPlace &place, int value) { return place.column < value; });
+    return it != places.end() && it->column == column ? int(it - places.begin()) : -1;
+}
+
 void mergeDown(const std::vector<RowShape> &rows, TableGrid &grid) {
-    // The cell of each row that begins at a column, to follow a cell downwards.
-    std::vector<std::vector<int>> startingAt(rows.size(), std::vector<int>(grid.columns, -1));
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t j = 0; j < grid.cells[r].size(); ++j)
-            startingAt[r][std::size_t(grid.cells[r][j].column)] = int(j);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t j = 0; j < grid.cells[r].size(); ++j) {
             CellPlace &top = grid.cells[r][j];
             if (!(mergeAt(rows[r], j) & MergeFirstV) || top.rowSpan == 0)
                 continue;
             for (std::size_t below = r + 1; below < rows.size(); ++below) {
-                const int k = startingAt[below][std::size_t(top.column)];
+                const int k = cellStartingAt(grid.cells[below], top.column);
                 if (k < 0 || !(mergeAt(rows[below], std::size_t(k)) & MergeNextV))
                     break;
                 grid.cells[below][std::size_t(k)].rowSpan = 0;
@@ -88,9 +96,10 @@ void mergeDown(const std::vector<RowShape> &rows, TableGrid &grid) {
 
 } // namespace
 
-TableGrid layoutTable(const std::vector<RowShape> &rows, int maxColumns) {
+TableGrid layoutTable(const std::vector<RowShape> &rows, int maxColumns, bool useEdges) {
     TableGrid grid;
-    grid.columnEdges = columnEdgesOf(rows);
+    if (useEdges)
+        grid.columnEdges = columnEdgesOf(rows);
     if (grid.columnEdges.size() > std::size_t(maxColumns))
         grid.columnEdges.clear();
     int columns = int(grid.columnEdges.size());

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using rtftest::dump;
@@ -331,6 +333,24 @@ TEST(RtfReader, BadInputNeverBreaks) {
         {"structure characters as text", QString::fromUtf16(u"{\\rtf1 a\u2029b\uFDD0c\uFFFCd}"),
          "[]a<br>bcd"},
     });
+}
+
+TEST(RtfReader, RowsThatDisagreeWildlyMakeNoHugeGrid) {
+    // One row defines 200 cells, thousands of rows after it use one: a grid of
+    // every defined column would hold a million empty cells.
+    QString rtf = R"({\rtf1\trowd)";
+    for (int x = 1; x <= 200; ++x)
+        rtf += QStringLiteral("\\cellx%1").arg(x * 100);
+    rtf += R"(\intbl a\cell b\cell\row)";
+    for (int r = 0; r < 5000; ++r)
+        rtf += R"(\intbl c\cell\row)";
+    QTextDocument document;
+    readRtf(rtf + "}", &document);
+    QStringList shapes;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            shapes << QStringLiteral("%1x%2").arg(table->rows()).arg(table->columns());
+    EXPECT_EQ(shapes.join(' ').toStdString(), "1x2 5000x1");
 }
 
 TEST(RtfReader, DeepNestingIsBounded) {
