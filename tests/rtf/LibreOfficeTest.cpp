@@ -1,8 +1,10 @@
 // Documents written by the project, opened in LibreOffice Writer as a librarian
 // opens a saved report: LibreOffice converts them to text and to HTML, and both
-// must show the source's paragraphs, its super- and subscripts where they were,
-// and its tables with their shapes. Skipped when LibreOffice is not installed
+// must show the source's paragraphs with their character and paragraph
+// properties (super- and subscripts where they were) and its tables with their
+// shapes. Skipped when LibreOffice is not installed
 // (Debian's libreoffice-writer-nogui).
+#include "RtfDump.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 
@@ -24,8 +26,10 @@
 namespace {
 
 // A paragraph's text with its character properties in angle brackets before
-// each run ("<b,i,u,s,sup,sub,href=…>"), its white space simplified (HTML keeps
-// no tabs or line ends).
+// each run, as the RTF tests' dump gives them, and its white space simplified
+// (HTML keeps no tabs or line ends). Highlighting is left out, since
+// LibreOffice's HTML leaves it out, and so is the document's own font family,
+// which LibreOffice names on every run.
 QString markedText(const QTextBlock &block) {
     if (block.text().simplified().isEmpty())
         return {};
@@ -33,30 +37,11 @@ QString markedText(const QTextBlock &block) {
     QString last;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const QTextCharFormat f = fragment.charFormat();
-        QStringList a;
-        if (f.fontWeight() >= QFont::DemiBold)
-            a << "b";
-        if (f.fontItalic())
-            a << "i";
-        if (f.fontUnderline())
-            a << "u";
-        if (f.fontStrikeOut())
-            a << "s";
-        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-            a << "sup";
-        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
-            a << "sub";
-        if (f.isAnchor())
-            a << "href=" + f.anchorHref();
-        if (f.hasProperty(QTextFormat::FontPointSize))
-            a << QStringLiteral("pt=%1").arg(f.fontPointSize());
-        if (const QString family = f.fontFamilies().toStringList().value(0);
-            !family.isEmpty() && family != block.document()->defaultFont().family())
-            a << "font=" + family;
-        if (f.hasProperty(QTextFormat::ForegroundBrush))
-            a << "fg=" + f.foreground().color().name();
-        const QString marks = "<" + a.join(',') + ">";
+        QTextCharFormat f = fragment.charFormat();
+        f.clearBackground();
+        if (f.fontFamilies().toStringList().value(0) == block.document()->defaultFont().family())
+            f.clearProperty(QTextFormat::FontFamilies);
+        const QString marks = "<" + rtftest::charAttributes(f) + ">";
         if (marks != last)
             line += marks;
         last = marks;
