@@ -113,7 +113,8 @@ enum class Kw {
     ShapeText,
     Object,
     ObjectResult,
-    Container, // a group that only wraps what follows ("\shppict", "\shpinst")
+    ShapeInst,
+    PictureGroup, // wraps a picture for readers that know shapes
     SkipDest,
     // characters and breaks
     Par,
@@ -194,7 +195,8 @@ const std::unordered_map<std::string_view, KwInfo> &keywords() {
         add({"shptxt"}, Kw::ShapeText, K::Destination);
         add({"object"}, Kw::Object, K::Destination);
         add({"result"}, Kw::ObjectResult, K::Destination);
-        add({"shppict", "shpinst"}, Kw::Container, K::Destination);
+        add({"shpinst"}, Kw::ShapeInst, K::Destination);
+        add({"shppict"}, Kw::PictureGroup, K::Destination);
         for (const char *w : {"fldinst", "footnote", "shppict", "shpinst"})
             t[w].readStarred = true;
         add({"stylesheet",
@@ -710,6 +712,10 @@ void Parser::destinationWord(Kw kw) {
         break;
     case Kw::Shape:
         state_.dest = state_.dest == Dest::Text ? Dest::Shape : Dest::Skip;
+        break;
+    case Kw::ShapeInst:
+        if (state_.dest != Dest::Shape)
+            state_.dest = Dest::Skip;
         break;
     case Kw::ShapeText:
         if (state_.dest == Dest::Shape)

@@ -196,6 +196,8 @@ TEST(RtfReader, PicturesLeaveAPlaceholder) {
          "[]A[рисунок]B"},
         {"text box", R"({\rtf1 A{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 202}}{\shptxt in box}}}B})",
          "[]Ain boxB"},
+        {"shape properties outside a shape",
+         R"({\rtf1 A{\*\shpinst{\sp{\sn pib}{\sv {\pict 89}}}}B})", "[]AB"},
         {"object shows its result", R"({\rtf1 A{\object{\*\objdata 0102}{\result R}}B})", "[]ARB"},
         {"picture in binary form", R"({\rtf1 A{\pict\pngblip\bin4 }{{}}B})", "[]A[рисунок]B"},
         {"hidden picture", R"({\rtf1 A{\v{\pict 89}}B})", "[]AB"},
