@@ -64,9 +64,9 @@ QImage DrawBarcode(const std::string &text, int type, int height) {
     symbol->show_hrt = 1;
     // The bars' height in modules; the human-readable text below adds to it.
     symbol->height = static_cast<float>(std::max(height, 10)) / 2.0f;
-    const int error =
-        ZBarcode_Encode_and_Buffer(symbol.get(), reinterpret_cast<const unsigned char *>(text.data()),
-                                   static_cast<int>(text.size()), 0);
+    const int error = ZBarcode_Encode_and_Buffer(
+        symbol.get(), reinterpret_cast<const unsigned char *>(text.data()),
+        static_cast<int>(text.size()), 0);
     if (error >= ZINT_ERROR || symbol->bitmap == nullptr || symbol->bitmap_width <= 0 ||
         symbol->bitmap_height <= 0)
         return {};

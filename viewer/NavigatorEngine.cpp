@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <dlfcn.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -154,8 +154,8 @@ TNavigatorOutcome TNavigatorEngine::RouteCommand(const std::string &address,
         } else if (!path.empty() && !fileName.empty()) {
             outcome.file = CacheServerFile(path, database, fileName);
         }
-        outcome.kind = outcome.file.isEmpty() ? TNavigatorOutcome::Nothing
-                                              : TNavigatorOutcome::OpenFile;
+        outcome.kind =
+            outcome.file.isEmpty() ? TNavigatorOutcome::Nothing : TNavigatorOutcome::OpenFile;
         return outcome;
     }
     outcome.kind = TNavigatorOutcome::Execute;
@@ -325,17 +325,16 @@ std::string TNavigatorEngine::commandRecord() {
     std::string key = Param("KEY");
     if (key.empty() && !entryMfn.empty())
         key = "@" + entryMfn;
-    if (key.empty() || key[0] != '@') {
+    if (!key.empty() && key[0] != '@') {
         TStringList texts;
         TStringList answer;
-        if (!key.empty() &&
-            RequestPostingsFull(values_.database, key, 1, 1, ServerFormatText(), texts, answer) ==
+        if (RequestPostingsFull(values_.database, key, 1, 1, ServerFormatText(), texts, answer) ==
                 1 &&
             texts.Count() > 0)
             return DecodeLineBreaksAll(texts[0]);
         return {};
     }
-    const int mfn = numberOr(std::string_view(key).substr(1), 0);
+    const int mfn = key.empty() ? 0 : numberOr(std::string_view(key).substr(1), 0);
     if (mfn == 0) {
         TStringList record;
         InitNewRecord(record);
@@ -502,8 +501,9 @@ std::string TNavigatorEngine::commandDictionary() {
     const std::string &prefix = values_.termPrefix;
     std::string start = Param("TERMIN");
     TStringList answer;
-    if (Param("TRMPREV") == "1" && RequestTermsBack(values_.database, prefix + start, 1, answer) == 1 &&
-        answer.Count() == 2 && answer[0] != "0" && answer[1].compare(0, prefix.size(), prefix) == 0)
+    if (Param("TRMPREV") == "1" &&
+        RequestTermsBack(values_.database, prefix + start, 1, answer) == 1 && answer.Count() == 2 &&
+        answer[0] != "0" && answer[1].compare(0, prefix.size(), prefix) == 0)
         start = answer[1].substr(prefix.size());
 
     TStringList terms;
@@ -623,8 +623,7 @@ int TNavigatorEngine::SaveRecordFromPage() {
         for (int i = 1; Params.GetGroup(fieldName, i, value, prefix); ++i) {
             const std::size_t bar = prefix.find('_');
             const int tag = numberOr(prefix.substr(0, bar), 0);
-            const int field =
-                bar == std::string::npos ? 0 : numberOr(prefix.substr(bar + 1), 0);
+            const int field = bar == std::string::npos ? 0 : numberOr(prefix.substr(bar + 1), 0);
             if (tag <= 0)
                 continue;
             TStringList pieces;

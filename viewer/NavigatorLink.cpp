@@ -84,8 +84,7 @@ void ParseNavigatorLink(std::string_view address, std::string_view postBody,
         } else if (path == 2 || path == 3 || path == 10 || path == 11 || path == 12) {
             const std::string_view db = takeField(rest);
             params.Add(dbName, db.empty() ? currentDb : std::string(db));
-            params.Add(settings.Name("FILENAME"),
-                       std::string(path == 12 ? rest : takeField(rest)));
+            params.Add(settings.Name("FILENAME"), std::string(path == 12 ? rest : takeField(rest)));
         }
     } else {
         takeField(rest);

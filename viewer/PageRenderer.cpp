@@ -6,9 +6,9 @@
 #include "viewer/NavigatorCache.h"
 #include "viewer/PdfPage.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QSaveFile>
 
@@ -178,8 +178,7 @@ QString ResolveNavigatorImage(const QString &source, const TRenderContext &conte
     const std::string_view code = std::string_view(rest).substr(0, comma);
     const std::size_t slash = code.find('/');
     const int path = numberOr(code.substr(0, slash), -1);
-    const int page =
-        slash == std::string_view::npos ? 1 : numberOr(code.substr(slash + 1), 1);
+    const int page = slash == std::string_view::npos ? 1 : numberOr(code.substr(slash + 1), 1);
     std::string_view tail = std::string_view(rest).substr(comma + 1);
     std::string database;
     std::string fileName;
@@ -217,8 +216,8 @@ QString ResolveNavigatorImage(const QString &source, const TRenderContext &conte
     return CacheServerFile(pathCode, database, fileName);
 }
 
-QString KvornElementMarkup(const QString &type, const QString &value,
-                           const TRenderContext &context, int &counter) {
+QString KvornElementMarkup(const QString &type, const QString &value, const TRenderContext &context,
+                           int &counter) {
     if (type.startsWith(u'0'))
         return QString::number(context.firstNumber + counter++);
     if (!type.startsWith(u'1'))
@@ -236,7 +235,8 @@ QString KvornElementMarkup(const QString &type, const QString &value,
     const QString suffix = QFileInfo(object.path).suffix().toUpper();
     if (!object.path.isEmpty() && (suffix == u"BMP" || suffix == u"JPG" || suffix == u"JPEG" ||
                                    suffix == u"GIF" || suffix == u"GIFF"))
-        return QStringLiteral("<IMG SRC=\"%1\">").arg(escapeAttribute(fileUrl(context, object.path)));
+        return QStringLiteral("<IMG SRC=\"%1\">")
+            .arg(escapeAttribute(fileUrl(context, object.path)));
     const QString title =
         object.title.empty() ? QStringLiteral("Link...") : AnsiToWide(object.title).toHtmlEscaped();
     return QStringLiteral("<A HREF=\"KVORNFILE:%1\">%2</A>")
@@ -274,11 +274,11 @@ QString PostProcessNavigatorHtml(const QString &html, const TRenderContext &cont
         } else if (tag.name == u"kvorn") {
             const Attribute *type = tag.find(u"type");
             const Attribute *value = tag.find(u"value");
-            const QString markup = KvornElementMarkup(type ? type->value : QString(),
-                                                      value ? value->value : QString(), context,
-                                                      counter);
+            const QString markup = KvornElementMarkup(
+                type ? type->value : QString(), value ? value->value : QString(), context, counter);
             qsizetype end = tag.end;
-            const qsizetype close = html.indexOf(QStringLiteral("</kvorn"), end, Qt::CaseInsensitive);
+            const qsizetype close =
+                html.indexOf(QStringLiteral("</kvorn"), end, Qt::CaseInsensitive);
             const qsizetype next = html.indexOf(QStringLiteral("<kvorn"), end, Qt::CaseInsensitive);
             if (close >= 0 && (next < 0 || close < next)) {
                 const qsizetype closeEnd = html.indexOf(u'>', close);

@@ -26,8 +26,8 @@ struct TRenderContext {
 QString ResolveNavigatorImage(const QString &source, const TRenderContext &context);
 // The markup that replaces a "KVORN" element with these TYPE and VALUE
 // attributes; counter numbers the TYPE "0" elements of the page from 0.
-QString KvornElementMarkup(const QString &type, const QString &value,
-                           const TRenderContext &context, int &counter);
+QString KvornElementMarkup(const QString &type, const QString &value, const TRenderContext &context,
+                           int &counter);
 // The page with every "KVORN:" image source and every "KVORN" element replaced.
 // An element's markup runs to its end tag when one follows before the next
 // such element, otherwise it is the start tag alone.
