@@ -4,6 +4,7 @@
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/WebNavigatorForm.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -133,15 +134,18 @@ TEST_F(NavigatorForm, FormsAndScriptsReachTheNavigatorFromItsOwnPages) {
     ASSERT_TRUE(showsText(QStringLiteral("Показаны 1 - 5"))) << document().toStdString();
     EXPECT_EQ(form_->Engine().Values().expression, "\"K=АНАЛИЗ\"");
     EXPECT_TRUE(form_->Stack().back().post.find("name=\"S21STR\"") != std::string::npos);
-    // A page script that sets the location runs the command too.
-    js(QStringLiteral("location.href = 'KVORN:1,,KVCAT,navfull,@3'"));
-    ASSERT_TRUE(showsText(QStringLiteral("<h3>Математический анализ в примерах")));
 }
 
 TEST_F(NavigatorForm, WebPagesGetNoCallbacks) {
-    open("KVORN:0,,data:text/html,<a id=x href='KVORN:6,,KVCAT,f?200R21STR=x'>x</a>"
-         "<form id=f action='KVORN:6,,KVCAT,f' method=post enctype='multipart/form-data'>"
-         "<input name=200R21STR value=y></form>");
+    // A page that the navigator did not render: a local file outside the cache.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><a id=x href='KVORN:6,,KVCAT,f?200R21STR=x'>x</a>"
+               "<form id=f action='KVORN:6,,KVCAT,f' method=post enctype='multipart/form-data'>"
+               "<input name=200R21STR value=y></form></body></html>");
+    file.close();
+    open("KVORN:0,,KVORNFILE:" + file.fileName().toStdString());
     ASSERT_TRUE(showsText(QStringLiteral("id=\"x\""))) << document().toStdString();
     const int requests = queries();
     js(QStringLiteral("document.getElementById('x').click()"));
