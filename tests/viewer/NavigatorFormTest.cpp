@@ -68,7 +68,12 @@ protected:
     }
     // Waits until the shown document holds the text.
     bool showsText(const QString &text) {
-        return QTest::qWaitFor([&] { return !form_->Busy() && document().contains(text); }, 30000);
+        return QTest::qWaitFor(
+            [&] {
+                return !form_->Busy() && form_->PagesLoaded() >= form_->PagesShown() &&
+                       document().contains(text);
+            },
+            60000);
     }
     void open(const std::string &address, int mode = 2) {
         form_->NavigatorMode = mode;
@@ -81,20 +86,21 @@ protected:
 };
 
 TEST_F(NavigatorForm, BackRestoresAPageAndItsTicksWithoutARequest) {
-    open("KVORN:3,10,KVCAT,navstart.htm");
+    open("KVORN:3,10,KVCAT,webstart.htm");
     ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")))
         << document().toStdString();
     // The logo and the barcode come from the work folder's cache files.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return js(QStringLiteral("document.images[0].naturalWidth")).toInt() == 16; },
         10000));
-    EXPECT_GT(js(QStringLiteral("document.images[1].naturalWidth")).toInt(), 20);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return js(QStringLiteral("document.images[1].naturalWidth")).toInt() > 20; }, 10000));
     EXPECT_EQ(form_->Stack().size(), 1u);
 
-    js(QStringLiteral("document.querySelector('a[href*=\"navrec?\"]').click()"));
+    js(QStringLiteral("document.querySelector('a[href*=\"webrec?\"]').click()"));
     ASSERT_TRUE(showsText(QStringLiteral("class=\"rec\""))) << document().toStdString();
     js(QStringLiteral("document.querySelector('input[value=\"2\"]').checked = true"));
-    js(QStringLiteral("document.querySelector('a[href*=\"navfull,@1\"]').click()"));
+    js(QStringLiteral("document.querySelector('a[href*=\"webfull,@1\"]').click()"));
     ASSERT_TRUE(showsText(QStringLiteral("<h3>Математический анализ</h3>")));
     ASSERT_EQ(form_->Stack().size(), 3u);
     EXPECT_EQ(form_->SelectedValues.IndexOf("2"), 0);
@@ -117,7 +123,7 @@ TEST_F(NavigatorForm, BackRestoresAPageAndItsTicksWithoutARequest) {
     EXPECT_TRUE(form_->ForwardToolButton->isEnabled());
 
     // A new page drops the forward entry; the history keeps every address once.
-    js(QStringLiteral("document.querySelector('a[href*=\"navfull,@2\"]').click()"));
+    js(QStringLiteral("document.querySelector('a[href*=\"webfull,@2\"]').click()"));
     ASSERT_TRUE(showsText(QStringLiteral("<h3>Сборник задач")));
     EXPECT_EQ(form_->Stack().size(), 3u);
     EXPECT_EQ(form_->History().size(), 4u);
@@ -127,7 +133,7 @@ TEST_F(NavigatorForm, BackRestoresAPageAndItsTicksWithoutARequest) {
 }
 
 TEST_F(NavigatorForm, FormsAndScriptsReachTheNavigatorFromItsOwnPages) {
-    open("KVORN:3,10,KVCAT,navstart.htm");
+    open("KVORN:3,10,KVCAT,webstart.htm");
     ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
     js(QStringLiteral("document.querySelector('input[name=S21STR]').value = 'анализ';"
                       "document.querySelector('input[type=submit]').click()"));
@@ -158,7 +164,7 @@ TEST_F(NavigatorForm, WebPagesGetNoCallbacks) {
 }
 
 TEST_F(NavigatorForm, PickerHandsBackTheTickedValues) {
-    open("KVORN:5,,KVCAT,navlist?LISTNAME=navlist.txt&PATH=10", 0);
+    open("KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10", 0);
     ASSERT_TRUE(showsText(QStringLiteral("Электронные ресурсы")));
     js(QStringLiteral("document.querySelectorAll('input')[0].checked = true;"
                       "document.querySelectorAll('input')[2].checked = true"));

@@ -635,6 +635,7 @@ void TWebNavigatorForm::loadFinished(bool) {
     if (pendingScroll_ != 0)
         page_->runJavaScript(QStringLiteral("window.scrollTo(0, %1)").arg(pendingScroll_));
     pendingScroll_ = 0;
+    ++pagesLoaded_;
 }
 
 void TWebNavigatorForm::HistoryToolButtonClick() {

@@ -104,6 +104,8 @@ public:
     const std::vector<THistoryEntry> &History() const { return history_; }
     // Pages shown since the window was made (each rendered or re-shown document).
     int PagesShown() const { return pagesShown_; }
+    // Own documents that have finished loading (their check boxes then follow the selection).
+    int PagesLoaded() const { return pagesLoaded_; }
     bool Busy() const { return busy_; }
 
     void BackToolButtonClick();
@@ -152,6 +154,7 @@ private:
     bool postAlways_ = false;
     int pendingScroll_ = 0; // restored when the document has loaded
     int pagesShown_ = 0;
+    int pagesLoaded_ = 0;
     bool busy_ = false;
     std::vector<TStackEntry> stack_;
     int position_ = -1;
