@@ -128,6 +128,11 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
     baseCaption_ = windowTitle();
 }
 
+TFormForEntryMemo::~TFormForEntryMemo() {
+    if (FormForEntryMemo == this)
+        FormForEntryMemo = nullptr;
+}
+
 void TFormForEntryMemo::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())

@@ -24,6 +24,7 @@ class TFormForEntryMemo : public QDialog {
     Q_OBJECT
 public:
     explicit TFormForEntryMemo(QWidget *parent = nullptr);
+    ~TFormForEntryMemo() override;
 
     // What the next showing reads (the caller's lists copied).
     void SetInput(const TViewerInput &input) { input_ = input; }

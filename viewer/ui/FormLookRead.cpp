@@ -56,6 +56,11 @@ TFormLookRead::TFormLookRead(QWidget *parent) : QDialog(parent) {
     DisplayWebBrowser->bodyFont = InterfaceFont().name;
 }
 
+TFormLookRead::~TFormLookRead() {
+    if (FormLookRead == this)
+        FormLookRead = nullptr;
+}
+
 void TFormLookRead::ShowHtml(const QString &html, const TRenderContext &context) {
     TRenderContext local = context;
     local.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };

@@ -17,6 +17,7 @@ class TFormLookRead : public QDialog {
     Q_OBJECT
 public:
     explicit TFormLookRead(QWidget *parent = nullptr);
+    ~TFormLookRead() override;
 
     QWidget *Panel1;
     QTextEdit *EntryMemoTemp;

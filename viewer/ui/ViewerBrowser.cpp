@@ -39,6 +39,7 @@ TViewerBrowser::~TViewerBrowser() {
 void TViewerBrowser::ShowPage(const QString &html) {
     page_->triggerAction(QWebEnginePage::Stop);
     ownLoad_ = documents_->Add(html);
+    lastPage_ = ownLoad_;
     ++pagesShown_;
     page_->load(ownLoad_);
 }
@@ -76,6 +77,8 @@ void TViewerBrowser::loadFinishedHandler(bool) {
             QStringLiteral("if (document.body) document.body.style.fontFamily = %1[0];")
                 .arg(QString::fromUtf8(font)));
     }
-    ++pagesLoaded_;
+    // A page written over one still loading stops it: the last one counts for all.
+    if (page_->url() == lastPage_)
+        pagesLoaded_ = pagesShown_;
     emit pageLoaded();
 }

@@ -33,7 +33,7 @@ public:
     // The font family given to the body of the viewer's pages once they have loaded.
     QString bodyFont;
 
-    // Pages written, and pages of the viewer that have finished loading.
+    // Pages written, and how many of them are done: all once the last has loaded.
     int PagesShown() const { return pagesShown_; }
     int PagesLoaded() const { return pagesLoaded_; }
     bool ShowsOwnPage() const;
@@ -50,6 +50,7 @@ private:
     TNavigatorFiles *files_;
     TNavigatorPage *page_;
     QUrl ownLoad_;
+    QUrl lastPage_;
     int pagesShown_ = 0;
     int pagesLoaded_ = 0;
 };
