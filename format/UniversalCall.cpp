@@ -149,6 +149,15 @@ void RegisterServerOnlyCode(const std::string &code) {
     codeTable()[code] = CodeEntry{nullptr, TUniversalCase::AsWritten, true};
 }
 
+TUniversalHandler RegisteredUniversalHandler(const std::string &code, TUniversalCase &rule) {
+    const CodeTable &table = registeredCodes();
+    const auto it = table.find(code);
+    if (it == table.end())
+        return nullptr;
+    rule = it->second.rule;
+    return it->second.handler;
+}
+
 void SetUniversalOutput(std::string_view text) {
     storeOutput(text, false);
 }

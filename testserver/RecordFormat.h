@@ -49,6 +49,9 @@ public:
     // unknown database gives an empty text; a format that fails over a record
     // fails the call (the run ends with the formatter's error 98).
     std::string sumOverSearch(std::string_view argument);
+    // A code that acts on the machine was called in this run: the run is
+    // refused, and the note names the code.
+    void refuse(std::string_view code);
 
 private:
     const ServerFiles &files_;
@@ -57,6 +60,7 @@ private:
     int depth_ = 0;      // runs inside runs (functions that format other records)
     std::map<std::string, TStringList> variables_; // client id -> global variables
     std::string missing_;                          // a format file not found in this run
+    std::string refused_;                          // the first machine code called in this run
 };
 
 } // namespace kvts
