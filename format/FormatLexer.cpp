@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/RecordList.h"
+#include "format/FormatDeadline.h"
 
 #include <QDir>
 #include <array>
@@ -165,6 +166,10 @@ int TFormatRun::ReadFormatInteger() {
 
 void TFormatRun::NextFormatToken() {
     using K = TFormatTokenKind;
+    if (FormatDeadlinePassed()) {
+        SetFormatError(kFmtOutOfTime);
+        return;
+    }
     while (cur() == ' ')
         advance();
     tok_.text.clear();

@@ -140,7 +140,7 @@ bool Database::load(const std::string &name, const QString &recordsFile,
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             auto fail = [&](const char *what) {
-                error = QString("%1:%2: %3").arg(recordsFile).arg(lineNumber).arg(what);
+                error = recordsFile + ":" + QString::number(lineNumber) + ": " + what;
                 return false;
             };
             if (line.empty()) {

@@ -122,9 +122,8 @@ bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &err
             ok = ok && eq > 0;
         }
         if (!ok || rule.tag <= 0) {
-            error = QString("%1:%2: expected \"prefix tag subfield mode [TAG=VALUE]\"")
-                        .arg(path)
-                        .arg(lineNumber);
+            error = path + ":" + QString::number(lineNumber) +
+                    ": expected \"prefix tag subfield mode [TAG=VALUE]\"";
             return false;
         }
         rules.push_back(rule);

@@ -4,6 +4,7 @@
 #include "Search.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "format/FormatDeadline.h"
 #include "format/Formatter.h"
 #include "format/MachineCodes.h"
 #include "format/UniversalFunctions.h"
@@ -112,9 +113,11 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
         missing_.clear();
         refused_.clear();
         client_ = client;
+        SetFormatDeadline(deadline_);
     }
     ++depth_;
     int rc;
+    bool outOfTime = false;
     if (!format.empty() && format[0] == '@')
         rc = FormatRecordByFile(record, database, format.substr(1), lines, second);
     else
@@ -123,6 +126,8 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     if (outer) {
         variables_[client] = state.globalVariables;
         running = before;
+        outOfTime = FormatDeadlinePassed();
+        ClearFormatDeadline();
     }
 
     if (!missing_.empty())
@@ -140,7 +145,10 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
         note = "unsupported: the format needs a function the test server does not run";
         return kRcUnsupported;
     }
-    note = "format error " + std::to_string(rc);
+    // A run inside a run that ran out of time fails its caller with another code.
+    note = "format error " + std::to_string(outOfTime ? kFmtOutOfTime : rc);
+    if (outOfTime)
+        note += ": the request's formats ran out of time";
     return kRcFormatError;
 }
 

@@ -50,6 +50,13 @@ public:
     // its key table "index.keys", and records/<DB>.txt.
     bool open(const QString &dataFolder, bool writable, QString &error);
     Reply handle(const Request &request);
+    // Whether a request may run: a login, a stop packet, or a client that
+    // logged in, with that user's name and password in the header. Otherwise
+    // the reply holds -1006. handle() asks it too.
+    bool admits(const Request &request, Reply &reply) const;
+    // The time the formats of one request may take in all; beyond it a run
+    // stops with a format error.
+    void setFormatTimeLimit(int milliseconds) { formatMilliseconds_ = milliseconds; }
     // Writes changed databases back when the folder is writable.
     void flush();
 
@@ -118,6 +125,7 @@ private:
     std::map<std::string, std::unique_ptr<Database>> databases_;
     std::unique_ptr<ServerFiles> files_;
     std::unique_ptr<RecordFormatter> formatter_;
+    int formatMilliseconds_ = 10000;
 };
 
 // A hit or term text of several lines as one wire line (CR LF between lines).
