@@ -95,7 +95,7 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
                             const TFormatValueLists *second) {
     lines.Clear();
     // The workstation's record reads answer "mfn" hits with the bare MFN.
-    if (asciiUpperCase(format) == "MFN") {
+    if (isMfnFormat(format)) {
         lines.Append(std::to_string(GetRecordMfn(record)));
         return 0;
     }
@@ -150,6 +150,11 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     if (outOfTime)
         note += ": the request's formats ran out of time";
     return kRcFormatError;
+}
+
+bool RecordFormatter::isMfnFormat(std::string_view format) {
+    return format.size() == 3 && (format[0] | 0x20) == 'm' && (format[1] | 0x20) == 'f' &&
+           (format[2] | 0x20) == 'n';
 }
 
 void RecordFormatter::refuse(std::string_view code) {

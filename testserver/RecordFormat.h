@@ -40,6 +40,9 @@ public:
     // The formats run from now on stop with a format error once the
     // deadline has passed (one deadline for all formats of a request).
     void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    // The format "mfn" (any case), which gives the bare MFN: no record needs
+    // to be built for it.
+    static bool isMfnFormat(std::string_view format);
     // A client's session ended: its global variables go.
     void forget(const std::string &client) { variables_.erase(client); }
 
