@@ -5,9 +5,9 @@
 #include "common/TextEscapes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 
 namespace kvts {
@@ -42,21 +42,14 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
     databases_.clear();
 
     const QString usersFile = dataFolder + "/server/users.txt";
-    const TStringList userLines = ServerFiles::readLines(usersFile);
-    for (const auto &item : userLines) {
-        if (item.text.empty() || item.text.front() == '#')
-            continue;
-        TStringList parts;
-        parts.SetDelimited(item.text, ';');
-        if (parts.Count() != 4) {
-            error = usersFile + ": expected \"name;salt;sha256;workstations\"";
-            return false;
-        }
-        std::string hash = parts[2];
-        for (char &c : hash)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3]};
-        users_[user.name] = user;
+    QFile file(usersFile);
+    const QByteArray userText = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::string userError;
+    if (!parseUsers(
+            std::string_view(userText.constData(), static_cast<std::size_t>(userText.size())),
+            users_, userError)) {
+        error = usersFile + ": " + QString::fromStdString(userError);
+        return false;
     }
     if (users_.empty()) {
         error = "no users in " + usersFile;

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kvts {
 
@@ -29,6 +30,18 @@ class RecordFormatter;
 constexpr int kRcLoginRefused = -3333;       // unknown user or wrong password
 constexpr int kRcWorkstationRefused = -3336; // the user may not use this workstation
 constexpr int kRcNotLoggedIn = -1006;
+
+// A user of the server: server/users.txt holds one a line.
+struct User {
+    std::string name; // upper case
+    std::string salt;
+    std::string hash; // SHA-256 of salt + password, hexadecimal
+    std::string workstations;
+};
+
+// Reads the user list: "name;salt;sha256;workstations" a line, empty lines and
+// "#" comments between. False, with the error, for a line of another shape.
+bool parseUsers(std::string_view text, std::map<std::string, User> &users, std::string &error);
 
 struct Reply {
     TStringList lines; // the answer after its ten header lines
@@ -64,13 +77,6 @@ public:
     const QString &dataFolder() const { return dataFolder_; }
 
 private:
-    struct User {
-        std::string name; // upper case
-        std::string salt;
-        std::string hash; // SHA-256 of salt + password, hexadecimal
-        std::string workstations;
-    };
-
     bool checkPassword(const User &user, const std::string &password) const;
     const User *findUser(const std::string &name) const;
     QString iniPath(const std::string &user, bool forWriting) const;

@@ -18,6 +18,8 @@ kvts::ServerCore &core() {
         QString error;
         if (!instance.open(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), false, error))
             std::abort();
+        // The server bounds a request's formats; a second is plenty here.
+        instance.setFormatTimeLimit(1000);
         return &instance;
     }();
     return *server;
