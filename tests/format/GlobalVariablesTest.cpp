@@ -86,6 +86,28 @@ TEST_F(GlobalVariables, ChangesInPlace) {
     EXPECT_EQ(four, (std::vector<std::string>{"x", "a", "b", "y", "z"}));
 }
 
+// Repeat groups insert and read line after line; the record's fields and the
+// lines read follow every change, whatever form the variable had.
+TEST_F(GlobalVariables, GroupsInsertAndReadLineByLine) {
+    expectRows({
+        {"(IF P(V10) THEN &uf('+7U5,1#'v10) FI)G5+|,|", "third,second,first"},
+        {"(&uf('+7R5'),'|')", "third|second|first||"},
+        {"&uf('+7U5,2#x')&uf('+7R5,2')&uf('+7R5,3')&uf('+7R5,1')G5+|,|", "xsecondthird"
+                                                                         "third,x,second,first"},
+        {"(IF P(V10) THEN &uf('+7U5#'v10),&uf('+7R5,-1') FI,'|')", "first|second|third||"},
+        {"&uf('+7W6#a'&uf('+9F13')'b')&uf('+7U6,2#y')&uf('+7R6,3')'|'G6+|,|", "b|a,y,b"},
+        {"&uf('+7U0,1#z')&uf('+7R0,1')&uf('+7R0,2')", "z"},
+    });
+    const TStringList &mirror = Formatter().globalVariablesRecord;
+    std::vector<std::string> five;
+    for (int i = 4; i < mirror.Count(); ++i)
+        if (mirror.Objects(i) == 5)
+            five.push_back(mirror[i]);
+    EXPECT_EQ(five, (std::vector<std::string>{"third", "x", "second", "first", "first", "second",
+                                              "third"}));
+    EXPECT_EQ(fieldsOfTag(0), 0);
+}
+
 TEST_F(GlobalVariables, AppendToSeveralVariables) {
     expectRows({
         {"&uf('+99','1%23x%0D%0A3%23y%0D%0A0%23skip%0D%0Abad%0D%0A3%23z+')G1+|,|'|'G3",
