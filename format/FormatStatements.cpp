@@ -111,12 +111,16 @@ std::size_t TFormatRun::findOccurrence(const TStringList &rec, int tag, int k) {
     const unsigned long long changes =
         &rec == &state.globalVariablesRecord ? state.globalVariablesChanges : recordChanges_;
     OccurrenceMark *mark = nullptr;
-    for (OccurrenceMark &m : marks_)
-        if (m.record == &rec && m.tag == tag)
-            mark = &m;
+    for (std::size_t i = 0; i < marksUsed_; ++i)
+        if (marks_[i].record == &rec && marks_[i].tag == tag)
+            mark = &marks_[i];
     if (mark == nullptr) {
-        mark = &marks_[nextMark_];
-        nextMark_ = (nextMark_ + 1) % marks_.size();
+        if (marksUsed_ < marks_.size()) {
+            mark = &marks_[marksUsed_++];
+        } else {
+            mark = &marks_[nextMark_];
+            nextMark_ = (nextMark_ + 1) % marks_.size();
+        }
         *mark = OccurrenceMark{&rec, changes, tag, 0, 0, false};
     }
     // A changed record, or an occurrence before the one remembered, is sought

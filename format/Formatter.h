@@ -353,13 +353,16 @@ private:
     // editableRecord), and the positions findOccurrence remembers.
     unsigned long long recordChanges_ = 0;
     struct OccurrenceMark {
-        const TStringList *record = nullptr;
-        unsigned long long changes = 0;
-        int tag = 0;
-        int occurrence = 0;     // occurrences found so far
-        std::size_t line = 0;   // the line of the last one found
-        bool exhausted = false; // no further occurrence
+        const TStringList *record;
+        unsigned long long changes;
+        int tag;
+        int occurrence;   // occurrences found so far
+        std::size_t line; // the line of the last one found
+        bool exhausted;   // no further occurrence
     };
-    std::array<OccurrenceMark, 8> marks_{};
+    // Left uninitialised: most runs have no repeat group, and only the first
+    // marksUsed_ are read.
+    std::array<OccurrenceMark, 8> marks_;
+    std::size_t marksUsed_ = 0;
     std::size_t nextMark_ = 0;
 };

@@ -149,7 +149,16 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-std::string joinLines(const std::vector<std::string> &lines, std::string_view separator) {
+// The lines of a text as views into it, split as splitLines splits.
+std::vector<std::string_view> lineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (LineWalk walk(text, 0); !walk.atEnd();)
+        lines.push_back(walk.next());
+    return lines;
+}
+
+template <typename Line>
+std::string joinLines(const std::vector<Line> &lines, std::string_view separator) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -168,9 +177,9 @@ std::string linesWithBreaks(const std::vector<std::string> &lines) {
 
 // Lines compare without regard to case (Cyrillic letters included): equal
 // lines have equal keys, case-folded texts.
-std::string lineKey(const std::string &line) {
+std::string lineKey(std::string_view line) {
     if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
-        std::string key = line;
+        std::string key(line);
         for (char &c : key)
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c + 32);
@@ -180,12 +189,13 @@ std::string lineKey(const std::string &line) {
 }
 
 // For each line of a, whether it matches a line of b not matched before.
-std::vector<bool> matchLines(const std::vector<std::string> &a, const std::vector<std::string> &b) {
+std::vector<bool> matchLines(const std::vector<std::string_view> &a,
+                             const std::vector<std::string_view> &b) {
     std::vector<bool> matched(a.size(), false);
     if (b.empty())
         return matched;
     std::unordered_map<std::string, int> unmatched;
-    for (const std::string &line : b)
+    for (const std::string_view line : b)
         ++unmatched[lineKey(line)];
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto it = unmatched.find(lineKey(a[i]));
@@ -200,10 +210,10 @@ std::vector<bool> matchLines(const std::vector<std::string> &a, const std::vecto
 enum class SetOperation { Union, Intersection, Difference };
 
 std::string combine(const std::string &textA, const std::string &textB, SetOperation op) {
-    const std::vector<std::string> a = splitLines(textA);
-    const std::vector<std::string> b = splitLines(textB);
+    const std::vector<std::string_view> a = lineViews(textA);
+    const std::vector<std::string_view> b = lineViews(textB);
     const std::vector<bool> matched = matchLines(a, b);
-    std::vector<std::string> kept;
+    std::vector<std::string_view> kept;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (matched[i] == (op == SetOperation::Intersection))
             kept.push_back(a[i]);
