@@ -172,9 +172,11 @@ void RegisterServerOnlyCode(const std::string &code) {
 }
 
 TUniversalHandler RegisteredUniversalHandler(const std::string &code, TUniversalCase &rule) {
-    const CodeTable &table = registeredCodes();
-    const auto it = table.find(code);
-    if (it == table.end())
+    registerDefaults();
+    Codes &all = codes();
+    const std::shared_lock guard(all.lock);
+    const auto it = all.table.find(code);
+    if (it == all.table.end())
         return nullptr;
     rule = it->second.rule;
     return it->second.handler;
