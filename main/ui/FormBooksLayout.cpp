@@ -177,6 +177,7 @@ QWidget *TFormBooks::createLeftPane() {
     StrgTab->hide();
     DictionScrollBar = makeScrollBar(PanelForDic1, "DictionScrollBar", Qt::Vertical);
     StrgTabScrollBar = makeScrollBar(PanelForDic1, "StrgTabScrollBar", Qt::Vertical);
+    StrgTabScrollBar->hide();
     DictionPrevButton = makePagingButton(PanelForDic1, "DictionPrevButton", false);
     DictionNextButton = makePagingButton(PanelForDic1, "DictionNextButton", true);
     TabPrevButton = makePagingButton(PanelForDic1, "TabPrevButton", false);
@@ -254,6 +255,7 @@ QWidget *TFormBooks::createRightPane() {
     StrgTab2->hide();
     DictionScrollBar2 = makeScrollBar(PanelForDic2, "DictionScrollBar2", Qt::Vertical);
     StrgTab2ScrollBar = makeScrollBar(PanelForDic2, "StrgTab2ScrollBar", Qt::Vertical);
+    StrgTab2ScrollBar->hide();
     DictionPrevButton2 = makePagingButton(PanelForDic2, "DictionPrevButton2", false);
     DictionNextButton2 = makePagingButton(PanelForDic2, "DictionNextButton2", true);
     TabPrevButton2 = makePagingButton(PanelForDic2, "TabPrevButton2", false);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -31,12 +32,18 @@ QPixmap splashPicture() {
     painter.setPen(QColor(0x6B, 0x4F, 0x2A));
     for (int i = 0; i < 6; ++i)
         painter.drawRect(40 + i * 22, 70 - i * 4, 18, 120 + i * 8);
+    const QString name = QStringLiteral("Книгообеспеченность");
+    const QRect room(190, 70, kWidth - 190 - 16, 80);
     QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(30);
     title.setBold(true);
+    // The largest size at which the name fits its place.
+    for (int size = 30; size > 8; --size) {
+        title.setPixelSize(size);
+        if (QFontMetrics(title).horizontalAdvance(name) <= room.width())
+            break;
+    }
     painter.setFont(title);
-    painter.drawText(QRect(190, 70, 300, 80), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Книгообеспеченность"));
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, name);
     return picture;
 }
 

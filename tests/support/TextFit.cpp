@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -72,6 +73,12 @@ QStringList CutTexts(QWidget *window) {
     window->show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+    // KV_WINDOW_PICTURES names a folder that gets a picture of every window checked.
+    const QString pictures = qEnvironmentVariable("KV_WINDOW_PICTURES");
+    if (!pictures.isEmpty())
+        window->grab().save(QStringLiteral("%1/%2-%3pt.png")
+                                .arg(pictures, window->objectName())
+                                .arg(InterfaceFont().pointSize));
     QStringList cut;
     const auto report = [&cut](QWidget *w, const QString &text, int needed) {
         cut.append(QStringLiteral("%1: \"%2\" (%3 < %4)")

@@ -18,6 +18,8 @@ class QWidget;
 // Shows the window (offscreen), lets its layouts settle and returns one line
 // per visible label, button or check box whose width is less than its text
 // needs: "objectName: text (width < needed)". Word-wrapped labels are left out.
+// With the environment variable KV_WINDOW_PICTURES set to a folder, a picture
+// of the window goes there too ("<objectName>-<points>pt.png"), to look at.
 QStringList CutTexts(QWidget *window);
 
 // The interface font size code ([Main] FontSize) for the windows made while
