@@ -2,8 +2,10 @@
 // the message table and the interface font), then every form of the
 // workstation with the main window first, then the message loop. The main
 // window's start-up timer logs in and opens the panes.
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "controls/BarFormMy.h"
+#include "controls/DesktopKeyboardLayout.h"
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
@@ -20,6 +22,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <memory>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -29,6 +32,7 @@ int main(int argc, char *argv[]) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     msgbox::installWidgetBackend();
+    setKeyboardLayout(std::make_unique<DesktopKeyboardLayout>());
 
     TLabelForm splash(QApplication::arguments().mid(1));
     if (splash.MessageFileMissing()) {
