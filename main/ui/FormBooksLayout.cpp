@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
+#include <functional>
 
 using namespace books_ui;
 
@@ -160,153 +162,242 @@ void TFormBooks::createPanes() {
     createHiddenHelpers();
 }
 
+namespace {
+
+// The names of a side pane's controls: the left and the right pane have the
+// same controls under their own names.
+struct SidePaneNames {
+    const char *labelDbn, *labelSch, *comboDb, *comboType, *top;
+    const char *dic, *terms, *table, *dictBar, *tableBar, *column;
+    const char *dictPrev, *dictNext, *tabPrev, *tabNext;
+    const char *keyLabel, *keyEdit, *toolBar, *bottom, *statusBar;
+    QString marked; // the design text of the status bar's marks panel
+};
+
+struct SidePane {
+    QLabel *labelDbn, *labelSch;
+    THSHintTntComboBox *comboDb, *comboType;
+    QWidget *top, *dic;
+    TMyAdvStringGrid *terms, *table;
+    QScrollBar *dictBar, *tableBar;
+    TLoopSpeedButtonEx *dictPrev, *dictNext, *tabPrev, *tabNext;
+    QWidget *column;
+    QLabel *keyLabel;
+    QLineEdit *keyEdit;
+    QFrame *toolBar;
+    QWidget *bottom;
+    TStatusPanels *statusBar;
+};
+
+// A side pane: its database and search-type combos, the term list and the
+// record table with their paging column, the key edit with the pane's tool
+// bar (filled by addButtons), the status bar.
+SidePane buildSidePane(QWidget *pane, const SidePaneNames &n,
+                       const std::function<void(QFrame *)> &addButtons) {
+    SidePane p;
+    p.labelDbn = makeLabel(pane, n.labelDbn, QStringLiteral("База данных:"));
+    p.labelSch = makeLabel(pane, n.labelSch, QStringLiteral("Вид поиска:"));
+    p.comboDb = makeCombo(pane, n.comboDb);
+    p.comboType = makeCombo(pane, n.comboType);
+    p.top = paneTop(pane, n.top, p.labelDbn, p.comboDb, p.labelSch, p.comboType);
+
+    p.dic = new QWidget(pane);
+    p.dic->setObjectName(n.dic);
+    p.terms = makeGrid(p.dic, n.terms, 4);
+    p.table = makeGrid(p.dic, n.table, 2);
+    p.table->hide();
+    p.dictBar = makeScrollBar(p.dic, n.dictBar, Qt::Vertical);
+    p.tableBar = makeScrollBar(p.dic, n.tableBar, Qt::Vertical);
+    p.tableBar->hide();
+    p.dictPrev = makePagingButton(p.dic, n.dictPrev, false);
+    p.dictNext = makePagingButton(p.dic, n.dictNext, true);
+    p.tabPrev = makePagingButton(p.dic, n.tabPrev, false);
+    p.tabNext = makePagingButton(p.dic, n.tabNext, true);
+    p.column = pagingColumn(p.dic, n.column, p.dictBar, p.tableBar, {p.dictPrev, p.tabPrev},
+                            {p.dictNext, p.tabNext});
+    auto *dic = new QHBoxLayout(p.dic);
+    dic->setContentsMargins(0, 0, 0, 0);
+    dic->setSpacing(0);
+    dic->addWidget(p.terms, 1);
+    dic->addWidget(p.table, 1);
+    dic->addWidget(p.column);
+
+    p.keyLabel = makeLabel(pane, n.keyLabel, QStringLiteral("Ключ:"));
+    p.keyEdit = makeEdit(pane, n.keyEdit);
+    p.toolBar = makeToolBar(pane, n.toolBar);
+    addButtons(p.toolBar);
+    p.bottom = paneBottom(pane, n.bottom, p.keyLabel, p.keyEdit, p.toolBar);
+
+    p.statusBar = new TStatusPanels(
+        {QStringLiteral("  БД: "), QStringLiteral("  Записей: "), n.marked}, {120, 120, 0}, pane);
+    p.statusBar->setObjectName(n.statusBar);
+
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(p.top);
+    layout->addWidget(p.dic, 1);
+    layout->addWidget(p.bottom);
+    layout->addWidget(p.statusBar);
+    return p;
+}
+
+// The view, edit, mark-all and clear-marks buttons every pane's tool bar starts with.
+std::array<QToolButton *, 4> addRecordButtons(QFrame *toolBar, const char *look, const char *edit,
+                                              const char *select, const char *clear) {
+    return {
+        addToolButton(toolBar, look, QStringLiteral("Просмотр записей"),
+                      QStyle::SP_FileDialogContentsView),
+        addToolButton(toolBar, edit, QStringLiteral("Ввод / Корректировка"), QStyle::SP_FileIcon),
+        addToolButton(toolBar, select, QStringLiteral("Отметить все"),
+                      QStyle::SP_DialogApplyButton),
+        addToolButton(toolBar, clear, QStringLiteral("Снять отметки"),
+                      QStyle::SP_DialogResetButton)};
+}
+
+QToolButton *addMaskButton(QFrame *toolBar, const char *name) {
+    QToolButton *b = addToolButton(toolBar, name, QStringLiteral("Задание маски фильтра"),
+                                   QStyle::SP_FileDialogDetailedView);
+    b->hide();
+    return b;
+}
+
+} // namespace
+
 QWidget *TFormBooks::createLeftPane() {
     PanelLeft = new QWidget(Splitter1);
     PanelLeft->setObjectName("PanelLeft");
-    LabelDbn1 = makeLabel(PanelLeft, "LabelDbn1", QStringLiteral("База данных:"));
-    LabelSch1 = makeLabel(PanelLeft, "LabelSch1", QStringLiteral("Вид поиска:"));
-    ComboBoxDbName1 = makeCombo(PanelLeft, "ComboBoxDbName1");
-    ComboBoxSchType1 = makeCombo(PanelLeft, "ComboBoxSchType1");
-    PanelLeftTop =
-        paneTop(PanelLeft, "PanelLeftTop", LabelDbn1, ComboBoxDbName1, LabelSch1, ComboBoxSchType1);
-
-    PanelForDic1 = new QWidget(PanelLeft);
-    PanelForDic1->setObjectName("PanelForDic1");
-    StrG1 = makeGrid(PanelForDic1, "StrG1", 4);
-    StrgTab = makeGrid(PanelForDic1, "StrgTab", 2);
-    StrgTab->hide();
-    DictionScrollBar = makeScrollBar(PanelForDic1, "DictionScrollBar", Qt::Vertical);
-    StrgTabScrollBar = makeScrollBar(PanelForDic1, "StrgTabScrollBar", Qt::Vertical);
-    StrgTabScrollBar->hide();
-    DictionPrevButton = makePagingButton(PanelForDic1, "DictionPrevButton", false);
-    DictionNextButton = makePagingButton(PanelForDic1, "DictionNextButton", true);
-    TabPrevButton = makePagingButton(PanelForDic1, "TabPrevButton", false);
-    TabNextButton = makePagingButton(PanelForDic1, "TabNextButton", true);
-    PanelDictionScrollBar =
-        pagingColumn(PanelForDic1, "PanelDictionScrollBar", DictionScrollBar, StrgTabScrollBar,
-                     {DictionPrevButton, TabPrevButton}, {DictionNextButton, TabNextButton});
-    auto *dic = new QHBoxLayout(PanelForDic1);
-    dic->setContentsMargins(0, 0, 0, 0);
-    dic->setSpacing(0);
-    dic->addWidget(StrG1, 1);
-    dic->addWidget(StrgTab, 1);
-    dic->addWidget(PanelDictionScrollBar);
-
-    FindKeyLabel = makeLabel(PanelLeft, "FindKeyLabel", QStringLiteral("Ключ:"));
-    FindKeyEdit = makeEdit(PanelLeft, "FindKeyEdit");
-    ToolBarLeft = makeToolBar(PanelLeft, "ToolBarLeft");
-    ToolButtonLook1 =
-        addToolButton(ToolBarLeft, "ToolButtonLook1", QStringLiteral("Просмотр записей"),
-                      QStyle::SP_FileDialogContentsView);
-    ToolButtonCorLeft = addToolButton(ToolBarLeft, "ToolButtonCorLeft",
-                                      QStringLiteral("Ввод / Корректировка"), QStyle::SP_FileIcon);
-    ToolButtonSel = addToolButton(ToolBarLeft, "ToolButtonSel", QStringLiteral("Отметить все"),
-                                  QStyle::SP_DialogApplyButton);
-    ToolButtonNoSel = addToolButton(ToolBarLeft, "ToolButtonNoSel", QStringLiteral("Снять отметки"),
-                                    QStyle::SP_DialogResetButton);
-    ToolButtonMask =
-        addToolButton(ToolBarLeft, "ToolButtonMask", QStringLiteral("Задание маски фильтра"),
-                      QStyle::SP_FileDialogDetailedView);
-    ToolButtonMaskDic = addToolButton(ToolBarLeft, "ToolButtonMaskDic",
-                                      QStringLiteral("Задать фильтр для уточнения запроса"),
-                                      QStyle::SP_FileDialogInfoView);
-    ToolButtonFindEDL = addToolButton(ToolBarLeft, "ToolButtonFindEDL",
-                                      QStringLiteral("Найти заглавие в словаре БД  правого окна"),
-                                      QStyle::SP_ArrowRight);
-    ToolButtonLinkLikeThis = addToolButton(ToolBarLeft, "ToolButtonLinkLikeThis",
-                                           QStringLiteral("Найти \"похожие\" в другой БД "),
-                                           QStyle::SP_FileDialogToParent);
-    ToolButtonMove = addToolButton(ToolBarLeft, "ToolButtonMove", QStringLiteral("Перенос записей"),
-                                   QStyle::SP_ArrowForward);
-    for (QToolButton *b : {ToolButtonMask, ToolButtonFindEDL, ToolButtonLinkLikeThis})
-        b->hide();
-    PanelLeftBottom =
-        paneBottom(PanelLeft, "PanelLeftBottom", FindKeyLabel, FindKeyEdit, ToolBarLeft);
-
-    StatusBarLeft = new TStatusPanels(
-        {QStringLiteral("  БД: "), QStringLiteral("  Записей: "), QStringLiteral("  Отмечено: ")},
-        {120, 120, 0}, PanelLeft);
-    StatusBarLeft->setObjectName("StatusBarLeft");
-
-    auto *layout = new QVBoxLayout(PanelLeft);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(PanelLeftTop);
-    layout->addWidget(PanelForDic1, 1);
-    layout->addWidget(PanelLeftBottom);
-    layout->addWidget(StatusBarLeft);
+    const SidePane p = buildSidePane(
+        PanelLeft,
+        {"LabelDbn1",
+         "LabelSch1",
+         "ComboBoxDbName1",
+         "ComboBoxSchType1",
+         "PanelLeftTop",
+         "PanelForDic1",
+         "StrG1",
+         "StrgTab",
+         "DictionScrollBar",
+         "StrgTabScrollBar",
+         "PanelDictionScrollBar",
+         "DictionPrevButton",
+         "DictionNextButton",
+         "TabPrevButton",
+         "TabNextButton",
+         "FindKeyLabel",
+         "FindKeyEdit",
+         "ToolBarLeft",
+         "PanelLeftBottom",
+         "StatusBarLeft",
+         QStringLiteral("  Отмечено: ")},
+        [this](QFrame *bar) {
+            const auto record = addRecordButtons(bar, "ToolButtonLook1", "ToolButtonCorLeft",
+                                                 "ToolButtonSel", "ToolButtonNoSel");
+            ToolButtonLook1 = record[0];
+            ToolButtonCorLeft = record[1];
+            ToolButtonSel = record[2];
+            ToolButtonNoSel = record[3];
+            ToolButtonMask = addMaskButton(bar, "ToolButtonMask");
+            ToolButtonMaskDic = addToolButton(bar, "ToolButtonMaskDic",
+                                              QStringLiteral("Задать фильтр для уточнения запроса"),
+                                              QStyle::SP_FileDialogInfoView);
+            ToolButtonFindEDL = addToolButton(
+                bar, "ToolButtonFindEDL",
+                QStringLiteral("Найти заглавие в словаре БД  правого окна"), QStyle::SP_ArrowRight);
+            ToolButtonLinkLikeThis = addToolButton(bar, "ToolButtonLinkLikeThis",
+                                                   QStringLiteral("Найти \"похожие\" в другой БД "),
+                                                   QStyle::SP_FileDialogToParent);
+            ToolButtonMove = addToolButton(bar, "ToolButtonMove", QStringLiteral("Перенос записей"),
+                                           QStyle::SP_ArrowForward);
+            ToolButtonFindEDL->hide();
+            ToolButtonLinkLikeThis->hide();
+        });
+    LabelDbn1 = p.labelDbn;
+    LabelSch1 = p.labelSch;
+    ComboBoxDbName1 = p.comboDb;
+    ComboBoxSchType1 = p.comboType;
+    PanelLeftTop = p.top;
+    PanelForDic1 = p.dic;
+    StrG1 = p.terms;
+    StrgTab = p.table;
+    DictionScrollBar = p.dictBar;
+    StrgTabScrollBar = p.tableBar;
+    PanelDictionScrollBar = p.column;
+    DictionPrevButton = p.dictPrev;
+    DictionNextButton = p.dictNext;
+    TabPrevButton = p.tabPrev;
+    TabNextButton = p.tabNext;
+    FindKeyLabel = p.keyLabel;
+    FindKeyEdit = p.keyEdit;
+    ToolBarLeft = p.toolBar;
+    PanelLeftBottom = p.bottom;
+    StatusBarLeft = p.statusBar;
     return PanelLeft;
 }
 
 QWidget *TFormBooks::createRightPane() {
     PanelRight = new QWidget(Splitter1);
     PanelRight->setObjectName("PanelRight");
-    LabelDbn2 = makeLabel(PanelRight, "LabelDbn2", QStringLiteral("База данных:"));
-    LabelSch2 = makeLabel(PanelRight, "LabelSch2", QStringLiteral("Вид поиска:"));
-    ComboBoxDbName2 = makeCombo(PanelRight, "ComboBoxDbName2");
-    ComboBoxSchType2 = makeCombo(PanelRight, "ComboBoxSchType2");
-    PanelRightTop = paneTop(PanelRight, "PanelRightTop", LabelDbn2, ComboBoxDbName2, LabelSch2,
-                            ComboBoxSchType2);
-
-    PanelForDic2 = new QWidget(PanelRight);
-    PanelForDic2->setObjectName("PanelForDic2");
-    StrG2 = makeGrid(PanelForDic2, "StrG2", 4);
-    StrgTab2 = makeGrid(PanelForDic2, "StrgTab2", 2);
-    StrgTab2->hide();
-    DictionScrollBar2 = makeScrollBar(PanelForDic2, "DictionScrollBar2", Qt::Vertical);
-    StrgTab2ScrollBar = makeScrollBar(PanelForDic2, "StrgTab2ScrollBar", Qt::Vertical);
-    StrgTab2ScrollBar->hide();
-    DictionPrevButton2 = makePagingButton(PanelForDic2, "DictionPrevButton2", false);
-    DictionNextButton2 = makePagingButton(PanelForDic2, "DictionNextButton2", true);
-    TabPrevButton2 = makePagingButton(PanelForDic2, "TabPrevButton2", false);
-    TabNextButton2 = makePagingButton(PanelForDic2, "TabNextButton2", true);
-    PanelDictionScrollBar2 =
-        pagingColumn(PanelForDic2, "PanelDictionScrollBar2", DictionScrollBar2, StrgTab2ScrollBar,
-                     {DictionPrevButton2, TabPrevButton2}, {DictionNextButton2, TabNextButton2});
-    auto *dic = new QHBoxLayout(PanelForDic2);
-    dic->setContentsMargins(0, 0, 0, 0);
-    dic->setSpacing(0);
-    dic->addWidget(StrG2, 1);
-    dic->addWidget(StrgTab2, 1);
-    dic->addWidget(PanelDictionScrollBar2);
-
-    FindKeyLabel2 = makeLabel(PanelRight, "FindKeyLabel2", QStringLiteral("Ключ:"));
-    FindKeyEdit2 = makeEdit(PanelRight, "FindKeyEdit2");
-    ToolBarRight = makeToolBar(PanelRight, "ToolBarRight");
-    ToolButtonLook2 =
-        addToolButton(ToolBarRight, "ToolButtonLook2", QStringLiteral("Просмотр записей"),
-                      QStyle::SP_FileDialogContentsView);
-    ToolButtonCorRight = addToolButton(ToolBarRight, "ToolButtonCorRight",
-                                       QStringLiteral("Ввод / Корректировка"), QStyle::SP_FileIcon);
-    ToolButtonSel2 = addToolButton(ToolBarRight, "ToolButtonSel2", QStringLiteral("Отметить все"),
-                                   QStyle::SP_DialogApplyButton);
-    ToolButtonNoSel2 = addToolButton(ToolBarRight, "ToolButtonNoSel2",
-                                     QStringLiteral("Снять отметки"), QStyle::SP_DialogResetButton);
-    ToolButtonMask2 =
-        addToolButton(ToolBarRight, "ToolButtonMask2", QStringLiteral("Задание маски фильтра"),
-                      QStyle::SP_FileDialogDetailedView);
-    ToolButtonDel = addToolButton(ToolBarRight, "ToolButtonDel",
-                                  QStringLiteral("Удаление данных в записи"), QStyle::SP_TrashIcon);
-    ToolButtonAdd = addToolButton(ToolBarRight, "ToolButtonAdd",
-                                  QStringLiteral("Добавление нового контингента"),
-                                  QStyle::SP_FileDialogNewFolder);
-    for (QToolButton *b : {ToolButtonMask2, ToolButtonDel, ToolButtonAdd})
-        b->hide();
-    PanelRightBottom =
-        paneBottom(PanelRight, "PanelRightBottom", FindKeyLabel2, FindKeyEdit2, ToolBarRight);
-
-    StatusBarRight = new TStatusPanels(
-        {QStringLiteral("  БД: "), QStringLiteral("  Записей: "), QStringLiteral("  Отмечено:  ")},
-        {120, 120, 0}, PanelRight);
-    StatusBarRight->setObjectName("StatusBarRight");
-
-    auto *layout = new QVBoxLayout(PanelRight);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(PanelRightTop);
-    layout->addWidget(PanelForDic2, 1);
-    layout->addWidget(PanelRightBottom);
-    layout->addWidget(StatusBarRight);
+    const SidePane p = buildSidePane(
+        PanelRight,
+        {"LabelDbn2",
+         "LabelSch2",
+         "ComboBoxDbName2",
+         "ComboBoxSchType2",
+         "PanelRightTop",
+         "PanelForDic2",
+         "StrG2",
+         "StrgTab2",
+         "DictionScrollBar2",
+         "StrgTab2ScrollBar",
+         "PanelDictionScrollBar2",
+         "DictionPrevButton2",
+         "DictionNextButton2",
+         "TabPrevButton2",
+         "TabNextButton2",
+         "FindKeyLabel2",
+         "FindKeyEdit2",
+         "ToolBarRight",
+         "PanelRightBottom",
+         "StatusBarRight",
+         QStringLiteral("  Отмечено:  ")},
+        [this](QFrame *bar) {
+            const auto record = addRecordButtons(bar, "ToolButtonLook2", "ToolButtonCorRight",
+                                                 "ToolButtonSel2", "ToolButtonNoSel2");
+            ToolButtonLook2 = record[0];
+            ToolButtonCorRight = record[1];
+            ToolButtonSel2 = record[2];
+            ToolButtonNoSel2 = record[3];
+            ToolButtonMask2 = addMaskButton(bar, "ToolButtonMask2");
+            ToolButtonDel =
+                addToolButton(bar, "ToolButtonDel", QStringLiteral("Удаление данных в записи"),
+                              QStyle::SP_TrashIcon);
+            ToolButtonAdd =
+                addToolButton(bar, "ToolButtonAdd", QStringLiteral("Добавление нового контингента"),
+                              QStyle::SP_FileDialogNewFolder);
+            ToolButtonDel->hide();
+            ToolButtonAdd->hide();
+        });
+    LabelDbn2 = p.labelDbn;
+    LabelSch2 = p.labelSch;
+    ComboBoxDbName2 = p.comboDb;
+    ComboBoxSchType2 = p.comboType;
+    PanelRightTop = p.top;
+    PanelForDic2 = p.dic;
+    StrG2 = p.terms;
+    StrgTab2 = p.table;
+    DictionScrollBar2 = p.dictBar;
+    StrgTab2ScrollBar = p.tableBar;
+    PanelDictionScrollBar2 = p.column;
+    DictionPrevButton2 = p.dictPrev;
+    DictionNextButton2 = p.dictNext;
+    TabPrevButton2 = p.tabPrev;
+    TabNextButton2 = p.tabNext;
+    FindKeyLabel2 = p.keyLabel;
+    FindKeyEdit2 = p.keyEdit;
+    ToolBarRight = p.toolBar;
+    PanelRightBottom = p.bottom;
+    StatusBarRight = p.statusBar;
     return PanelRight;
 }
 
@@ -411,19 +502,13 @@ QWidget *TFormBooks::createLinkPane() {
     PanelForTotalLeft->hide();
 
     ToolBarLink = makeToolBar(PanelLinkBottom, "ToolBarLink");
-    ToolButtonLookLink =
-        addToolButton(ToolBarLink, "ToolButtonLookLink", QStringLiteral("Просмотр записей"),
-                      QStyle::SP_FileDialogContentsView);
-    ToolButtonCorLink = addToolButton(ToolBarLink, "ToolButtonCorLink",
-                                      QStringLiteral("Ввод / Корректировка"), QStyle::SP_FileIcon);
-    ToolButtonSelLink = addToolButton(ToolBarLink, "ToolButtonSelLink",
-                                      QStringLiteral("Отметить все"), QStyle::SP_DialogApplyButton);
-    ToolButtonNoSelLimk =
-        addToolButton(ToolBarLink, "ToolButtonNoSelLimk", QStringLiteral("Снять отметки"),
-                      QStyle::SP_DialogResetButton);
-    ToolButtonMaskLink =
-        addToolButton(ToolBarLink, "ToolButtonMaskLink", QStringLiteral("Задание маски фильтра"),
-                      QStyle::SP_FileDialogDetailedView);
+    const auto record = addRecordButtons(ToolBarLink, "ToolButtonLookLink", "ToolButtonCorLink",
+                                         "ToolButtonSelLink", "ToolButtonNoSelLimk");
+    ToolButtonLookLink = record[0];
+    ToolButtonCorLink = record[1];
+    ToolButtonSelLink = record[2];
+    ToolButtonNoSelLimk = record[3];
+    ToolButtonMaskLink = addMaskButton(ToolBarLink, "ToolButtonMaskLink");
     ToolButtonKum = addToolButton(ToolBarLink, "ToolButtonKum", QStringLiteral("Вычислить КKО"),
                                   QStyle::SP_ComputerIcon);
     ToolButtonKum->setCheckable(true);
@@ -441,8 +526,8 @@ QWidget *TFormBooks::createLinkPane() {
                       QStyle::SP_TrashIcon);
     ToolButtonMove2 = addToolButton(ToolBarLink, "ToolButtonMove2",
                                     QStringLiteral("Перенос записей"), QStyle::SP_ArrowForward);
-    for (QToolButton *b : {ToolButtonMaskLink, ToolButtonKum, ToolButton693, ToolButtonFilial,
-                           ToolButtonBuf, ToolButtonDelLink, ToolButtonMove2})
+    for (QToolButton *b : {ToolButtonKum, ToolButton693, ToolButtonFilial, ToolButtonBuf,
+                           ToolButtonDelLink, ToolButtonMove2})
         b->hide();
 
     auto *bottom = new QHBoxLayout(PanelLinkBottom);

@@ -9,16 +9,11 @@
 #include "server/ServerFiles.h"
 #include "tests/server/WaitFormFixture.h"
 
+#include "tests/main/Lines.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-TStringList linesOf(std::initializer_list<const char *> lines) {
-    TStringList list;
-    for (const char *line : lines)
-        list.Append(line);
-    return list;
-}
 
 class PaneDatabaseTest : public TestServerWaitFormTest {
 protected:

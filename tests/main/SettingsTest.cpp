@@ -4,20 +4,9 @@
 #include "common/IniFile.h"
 #include "main/WorkstationSettings.h"
 
+#include "tests/main/Lines.h"
+
 #include <gtest/gtest.h>
-
-namespace {
-
-TIniFile iniOf(std::initializer_list<const char *> lines) {
-    TStringList text;
-    for (const char *line : lines)
-        text.Append(line);
-    TIniFile ini;
-    ini.SetStrings(text);
-    return ini;
-}
-
-} // namespace
 
 TEST(WorkstationSettings, MissingOrMalformedKeysGiveTheirDefaults) {
     TWorkstationSettings s;

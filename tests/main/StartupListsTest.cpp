@@ -5,21 +5,14 @@
 #include "main/BooksState.h"
 #include "main/Startup.h"
 
+#include "tests/main/Lines.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TStringList linesOf(std::initializer_list<const char *> lines) {
-    TStringList list;
-    for (const char *line : lines)
-        list.Append(line);
-    return list;
-}
-
 void readSettings(TBooksState &state, std::initializer_list<const char *> iniLines) {
-    TIniFile ini;
-    ini.SetStrings(linesOf(iniLines));
-    state.Settings.Read(ini);
+    state.Settings.Read(iniOf(iniLines));
 }
 
 // "NAME flag" for each database offered.
