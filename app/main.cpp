@@ -2,6 +2,7 @@
 // the message table and the interface font), then every form of the
 // workstation with the main window first, then the message loop. The main
 // window's start-up timer logs in and opens the panes.
+#include "common/ClientConfig.h"
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "controls/BarFormMy.h"
@@ -17,6 +18,8 @@
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 #include "server/ui/WaitWindow.h"
+#include "viewer/NavigatorSettings.h"
+#include "viewer/ui/NavigatorSchemes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,7 +27,20 @@
 #include <QTranslator>
 #include <memory>
 
+namespace {
+
+// The web navigator as the main window's start-up sees it.
+class NavigatorSubsystem : public TWebNavigator {
+public:
+    void LoadNavigatorSettings(const TIniFile &ini) override {
+        ::LoadNavigatorSettings(ini, ClientIni());
+    }
+};
+
+} // namespace
+
 int main(int argc, char *argv[]) {
+    RegisterNavigatorSchemes();
     QApplication app(argc, argv);
     // The interface speaks Russian, so Qt's own buttons and dialogs do too.
     QTranslator qtTranslator;
@@ -65,6 +81,11 @@ int main(int argc, char *argv[]) {
     TWaitForm waitForm;
     WaitForm = &waitForm;
     TWaitWindow waitWindow(waitForm);
+
+    NavigatorSubsystem navigator;
+    TSubsystems subsystems;
+    subsystems.Navigator = &navigator;
+    formBooks.SetSubsystems(subsystems);
 
     formBooks.show();
     return QApplication::exec();

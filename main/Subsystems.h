@@ -33,8 +33,6 @@ public:
     virtual ~TWebNavigator() = default;
     // Reads the [Navigator] settings of the workstation ini (once, at start-up).
     virtual void LoadNavigatorSettings(const TIniFile &ini) = 0;
-    // Empties the navigator's start address (the main window's refresh).
-    virtual void ClearStartAddress() = 0;
 };
 
 // The record viewer and the text viewer.
