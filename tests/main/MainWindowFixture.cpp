@@ -112,7 +112,7 @@ void MainWindowTest::start() {
     std::ofstream(home_.filePath("ckvornk.ini").toStdString(), std::ios::binary)
         << "[Main]\r\nServerIP=127.0.0.1\r\nServerPort=" << server_->portText()
         << "\r\nUserName=LIBRARIAN\r\n[CONTEXT]\r\nACTION=1\r\nUSERNAME=LIBRARIAN\r\n"
-           "UserPassword=lib\r\n";
+           "UserPassword=lib\r\n[MAIN]\r\nSHOW_WAITING_IN_SECOND=5\r\nCLIENT_TIME_LIVE=2\r\n";
     InitClientConfiguration({});
     waitForm_ = std::make_unique<TWaitForm>();
     WaitForm = waitForm_.get();

@@ -87,6 +87,10 @@ TEST_F(StartupTest, PanesOpenOnTheConfiguredDatabases) {
     EXPECT_EQ(state.ChangedSettings[0], "FIO=LIBRARIAN");
     EXPECT_EQ(state.PurposeCodes[0], "УЧ");
 
+    // Showing the window set the request window's delay and keep-alive from the client ini.
+    EXPECT_EQ(WaitForm->ShowWaitingSeconds, 5);
+    EXPECT_EQ(WaitForm->TimerNoOperation.interval(), 2 * 60000);
+
     // Every file comes in a group read: the start-up files, then one read
     // per database opened; the left pane's files were cached by the right's.
     EXPECT_EQ(loggedRequests("L").size(), 3);
