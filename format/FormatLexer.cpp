@@ -4,10 +4,10 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/RecordList.h"
+#include "format/FormatDeadline.h"
 
 #include <QDir>
 #include <array>
-#include <charconv>
 #include <climits>
 
 namespace {
@@ -165,6 +165,10 @@ int TFormatRun::ReadFormatInteger() {
 
 void TFormatRun::NextFormatToken() {
     using K = TFormatTokenKind;
+    if (FormatDeadlinePassed()) {
+        SetFormatError(kFmtOutOfTime);
+        return;
+    }
     while (cur() == ' ')
         advance();
     tok_.text.clear();
@@ -341,11 +345,7 @@ void TFormatRun::NextFormatToken() {
         tok_.kind = K::Number;
         for (const char ch : number)
             store(static_cast<unsigned char>(ch));
-        tok_.number = 0;
-        double value = 0;
-        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (ec == std::errc() && end == number.data() + number.size())
-            tok_.number = value;
+        tok_.number = ReadFormatNumber(number);
         return;
     }
     SetFormatError(kFmtBadToken);
