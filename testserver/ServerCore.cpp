@@ -252,8 +252,7 @@ Reply ServerCore::handle(const Request &request) {
     reply.logText = command + " " + params;
 
     if (command == "4") {
-        reply.silent = true;
-        reply.note = "stop request for query " + request.queryNumber;
+        noteStop(request, reply);
         return reply;
     }
     if (command == "A") {
@@ -294,13 +293,39 @@ Reply ServerCore::handle(const Request &request) {
         readFiles(request, reply);
     else if (command == "!")
         listFiles(request, reply);
+    else if (command == "5")
+        globalCorrection(request, reply);
+    else if (command == "J")
+        correctRecord(request, reply);
     else {
         reply.lines.Append(std::to_string(kRcUnsupported));
         reply.note = "unsupported";
     }
     if (reply.lines.Count() > 0 && command != "L" && command != "!")
         reply.returnCode = StrToIntOrZero(reply.lines[0]);
+    // Stop packets count for the request they name while it runs.
+    std::erase_if(stops_, [&](const auto &stop) { return stop.first == request.clientId; });
     return reply;
+}
+
+void ServerCore::noteStop(const Request &request, Reply &reply) {
+    reply.silent = true;
+    // Only the client's own session may stop its requests.
+    const auto session = sessions_.find(request.clientId);
+    const User *user = findUser(request.userName);
+    if (session == sessions_.end() || user == nullptr || session->second != user->name ||
+        !checkPassword(*user, request.password)) {
+        reply.note = "stop request for query " + request.queryNumber + " refused: not logged in";
+        return;
+    }
+    stops_.insert({request.clientId, request.queryNumber});
+    reply.note = "stop request for query " + request.queryNumber;
+}
+
+bool ServerCore::nextRecord(const Request &request) {
+    if (pause_)
+        pause_();
+    return stops_.count({request.clientId, request.queryNumber}) > 0;
 }
 
 void ServerCore::login(const Request &request, Reply &reply) {
@@ -577,10 +602,6 @@ int ServerCore::formatStored(const Request &request, const Database &db, int mfn
                               reply.note);
 }
 
-namespace {
-
-// A record sent in wire form ("MFN#status", the version line, the GUID line,
-// "tag#text" per field) as the workstation's record list.
 TStringList recordFromWire(const std::string &wire) {
     TStringList sent;
     WireTextToRecord(wire, sent);
@@ -606,6 +627,8 @@ TStringList recordFromWire(const std::string &wire) {
     }
     return record;
 }
+
+namespace {
 
 // The second record of "-3" back into the second value list the workstation
 // made it from: one item per tag, one value per field, each value a record

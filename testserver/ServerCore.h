@@ -10,18 +10,24 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace kvts {
 
+class GlobalJob;
 class RecordFormatter;
 
 // Return codes of the login and the session.
 constexpr int kRcLoginRefused = -3333;       // unknown user or wrong password
 constexpr int kRcWorkstationRefused = -3336; // the user may not use this workstation
 constexpr int kRcNotLoggedIn = -1006;
+// A global-correction job that cannot run at all (the answer's item says why).
+constexpr int kRcBadJob = -1011;
 
 struct Reply {
     TStringList lines; // the answer after its ten header lines
@@ -48,6 +54,11 @@ public:
 
     Database *database(const std::string &name);
     const QString &dataFolder() const { return dataFolder_; }
+
+    // Slow mode for tests of interruption: the commands that go through many
+    // records ("5", "7" and "K") call this once per record; the network side
+    // waits there and takes in stop packets meanwhile.
+    void setRecordPause(std::function<void()> pause) { pause_ = std::move(pause); }
 
 private:
     struct User {
@@ -86,8 +97,23 @@ private:
     void readBinaryFile(const std::string &reference, Reply &reply);
     std::string writeFile(const std::string &reference);
 
+    // Global corrections ("5", "J") and the walk over records they share with
+    // table outputs and searches.
+    void globalCorrection(const Request &request, Reply &reply);
+    void correctRecord(const Request &request, Reply &reply);
+    int loadJob(const std::string &database, const std::string &program, GlobalJob &job,
+                Reply &reply);
+    std::function<int(const std::string &, const TStringList &, TStringList &, std::string &)>
+    jobFormatRunner(const Request &request, const std::string &database);
+    // Before the next record: the slow mode's pause; true when a stop packet
+    // of the request's client for its query number came in.
+    bool nextRecord(const Request &request);
+    void noteStop(const Request &request, Reply &reply);
+
     QString dataFolder_;
     bool writable_ = false;
+    std::function<void()> pause_;
+    std::set<std::pair<std::string, std::string>> stops_; // client id, query number
     std::map<std::string, User> users_;
     std::map<std::string, std::string> sessions_;    // client id -> user
     std::map<std::string, TStringList> iniInMemory_; // user -> ini, when the folder is read-only
@@ -98,5 +124,8 @@ private:
 
 // A hit or term text of several lines as one wire line (CR LF between lines).
 std::string joinAsWireLine(const TStringList &lines);
+// A record sent in wire form ("MFN#status", the version line, the GUID line,
+// "tag#text" per field) as the workstation's record list.
+TStringList recordFromWire(const std::string &wire);
 
 } // namespace kvts
