@@ -108,6 +108,11 @@ private:
     // Before the next record: the slow mode's pause; true when a stop packet
     // of the request's client for its query number came in.
     bool nextRecord(const Request &request);
+    // The sequential condition of "K": keeps the hits for which the format
+    // gives "1"; false (with the error answered) when the format fails.
+    bool keepSequentialHits(const Request &request, const Database &db, const std::string &format,
+                            std::vector<int> &mfns, Reply &reply);
+    static int presentRecords(const Database &db, std::vector<int> &mfns);
     void noteStop(const Request &request, Reply &reply);
 
     QString dataFolder_;

@@ -92,13 +92,27 @@ TEST_F(SearchTest, HitsFormattedWithMfnCarryTheBareMfn) {
               (Lines{"0", "2", "28#28", "30#30"}));
 }
 
-TEST_F(SearchTest, SearchExLimitsMfnsAndLeavesSequentialSearchUnsupported) {
+TEST_F(SearchTest, SearchExLimitsMfnsAndKeepsWhatTheSequentialFormatAccepts) {
     const Answer limited =
         client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "2", "22", ""});
     EXPECT_EQ(tail(limited, 0), (Lines{"0", "3", "2", "3", "22"}));
-    const Answer sequential =
-        client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "v200:'x'"});
-    EXPECT_EQ(tail(sequential, 0), Lines{"-1000"});
+    // The sequential format keeps the hits for which it gives "1" (here the
+    // books published by Лань, all but MFN 2), in 8-bit text as the
+    // workstation sends it; the total counts the kept hits.
+    const std::string lan = Utf8ToAnsiText("if v210^c='Лань' then '1' fi");
+    EXPECT_EQ(tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", lan}), 0),
+              (Lines{"0", "5", "1", "3", "22", "47", "48"}));
+    EXPECT_EQ(tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "1", "2", "mfn", "0", "0", lan}), 0),
+              (Lines{"0", "5", "3#3"}));
+    // Without an expression it goes through every record within the bounds.
+    EXPECT_EQ(
+        tail(client.send("K", {"RDR", "", "0", "1", "", "40", "0", "!if v90^N<>'' then ' 1 ' fi"}),
+             0),
+        (Lines{"0", "3", "54", "55", "56"}));
+    // A format that fails, or one the server cannot run, answers its code.
+    EXPECT_EQ(
+        tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "(v910"}), 0),
+        Lines{"-1007"});
 }
 
 TEST_F(SearchTest, TermsForwardAndBackward) {
