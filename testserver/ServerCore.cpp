@@ -118,7 +118,7 @@ const std::map<std::string, ServerCore::Command, std::less<>> &ServerCore::comma
         {"P", {&ServerCore::termsBackward}},    {"I", {&ServerCore::postings}},
         {"K", {&ServerCore::search}},           {"L", {&ServerCore::readFiles, false}},
         {"!", {&ServerCore::listFiles, false}}, {"5", {&ServerCore::globalCorrection}},
-        {"J", {&ServerCore::correctRecord}},
+        {"J", {&ServerCore::correctRecord}},    {"7", {&ServerCore::tableOutput}},
     };
     return table;
 }

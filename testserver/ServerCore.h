@@ -6,10 +6,10 @@
 // check and the command table), ServerCoreSessions.cpp (login, logout, ini),
 // ServerCoreRecords.cpp (record reads, writes and formatting),
 // ServerCoreSearch.cpp (terms, postings, search) with SequentialSearch.cpp
-// (the sequential condition), ServerCoreFiles.cpp (server files) and
+// (the sequential condition), ServerCoreFiles.cpp (server files),
 // GlobalCorrection.cpp (global corrections, with the job language in
-// GlobalJob.cpp). A new command is a member function of the signature
-// Handler, a row of the table in commands(), and its code in the family's file.
+// GlobalJob.cpp) and TableOutput.cpp (table outputs). A new command is a member function of the
+// signature Handler, a row of the table in commands(), and its code in the family's file.
 #pragma once
 
 #include "Database.h"
@@ -37,6 +37,8 @@ constexpr int kRcWorkstationRefused = -3336; // the user may not use this workst
 constexpr int kRcNotLoggedIn = -1006;
 // A global-correction job that cannot run at all (the answer's item says why).
 constexpr int kRcBadJob = -1011;
+// A table file of command "7" that is missing or does not parse (the log says why).
+constexpr int kRcBadTable = -1012;
 
 struct Reply {
     TStringList lines; // the answer after its ten header lines
@@ -127,6 +129,8 @@ private:
     // table outputs and searches.
     void globalCorrection(const Request &request, Reply &reply);
     void correctRecord(const Request &request, Reply &reply);
+    // Table outputs ("7"), in TableOutput.cpp.
+    void tableOutput(const Request &request, Reply &reply);
     int loadJob(const std::string &database, const std::string &program, GlobalJob &job,
                 Reply &reply);
     std::function<int(const std::string &, const TStringList &, TStringList &, std::string &)>
