@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -136,22 +137,62 @@ void TestServer::serve(QTcpSocket *socket, bool tunnel) {
             socket->disconnectFromHost();
             return;
         }
-        QElapsedTimer timer;
-        timer.start();
-        const Reply reply = core_.handle(request);
-        if (!reply.silent) {
-            const QByteArray answer =
-                buildAnswer(request, reply.lines, reply.hasBinary ? &reply.binary : nullptr);
-            socket->write(tunnel ? wrapTunnelAnswer(answer) : answer);
+        // In slow mode a request waits between records, and stop packets are
+        // taken in meanwhile; other requests wait for their turn.
+        if (busy_ && request.command != "4") {
+            waiting_.push_back({QPointer<QTcpSocket>(socket), request, tunnel});
+            return;
         }
-        log(QString("%1 client=%2 query=%3 rc=%4 %5ms%6")
-                .arg(QString::fromUtf8(reply.logText))
-                .arg(QString::fromStdString(request.clientId))
-                .arg(QString::fromStdString(request.queryNumber))
-                .arg(reply.returnCode)
-                .arg(static_cast<double>(timer.nsecsElapsed()) / 1e6, 0, 'f', 2)
-                .arg(reply.note.empty() ? QString() : " " + QString::fromUtf8(reply.note)));
+        answer(socket, request, tunnel);
+    });
+}
+
+void TestServer::answer(QTcpSocket *connection, const Request &request, bool tunnel) {
+    QElapsedTimer timer;
+    timer.start();
+    const bool stop = request.command == "4";
+    // A client that gives up while its request waits in slow mode takes its
+    // connection with it.
+    const QPointer<QTcpSocket> socket(connection);
+    if (!stop)
+        busy_ = true;
+    const Reply reply = core_.handle(request);
+    if (!stop)
+        busy_ = false;
+    if (!reply.silent && socket) {
+        const QByteArray answer =
+            buildAnswer(request, reply.lines, reply.hasBinary ? &reply.binary : nullptr);
+        socket->write(tunnel ? wrapTunnelAnswer(answer) : answer);
+    }
+    log(QString("%1 client=%2 query=%3 rc=%4 %5ms%6")
+            .arg(QString::fromUtf8(reply.logText))
+            .arg(QString::fromStdString(request.clientId))
+            .arg(QString::fromStdString(request.queryNumber))
+            .arg(reply.returnCode)
+            .arg(static_cast<double>(timer.nsecsElapsed()) / 1e6, 0, 'f', 2)
+            .arg(reply.note.empty() ? QString() : " " + QString::fromUtf8(reply.note)));
+    if (socket)
         socket->disconnectFromHost();
+    if (!stop && !waiting_.empty())
+        QTimer::singleShot(0, this, [this] {
+            while (!busy_ && !waiting_.empty()) {
+                Waiting next = std::move(waiting_.front());
+                waiting_.pop_front();
+                if (next.socket)
+                    answer(next.socket, next.request, next.tunnel);
+            }
+        });
+}
+
+void TestServer::setSlowMode(int msPerRecord) {
+    if (msPerRecord <= 0) {
+        core_.setRecordPause({});
+        return;
+    }
+    core_.setRecordPause([msPerRecord] {
+        QEventLoop loop;
+        QTimer::singleShot(msPerRecord, &loop, &QEventLoop::quit);
+        loop.exec();
     });
 }
 

@@ -8,8 +8,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <deque>
 #include <memory>
 
 class QTcpServer;
@@ -30,6 +32,9 @@ public:
     // Listens on 127.0.0.1 (port 0 picks a free one); tunnelPort -1 means none.
     bool listen(quint16 port, int tunnelPort, QString &error);
     void setLogFile(const QString &path);
+    // Slow mode for tests of interruption: "5", "7" and "K" wait this many
+    // milliseconds per record, taking in stop packets meanwhile; 0 is off.
+    void setSlowMode(int msPerRecord);
 
     quint16 port() const;
     quint16 tunnelPort() const;
@@ -40,6 +45,16 @@ public:
 private:
     void accept(QTcpServer *server, bool tunnel);
     void serve(QTcpSocket *socket, bool tunnel);
+    void answer(QTcpSocket *socket, const Request &request, bool tunnel);
+
+    // Requests that came while another one ran (slow mode only).
+    struct Waiting {
+        QPointer<QTcpSocket> socket;
+        Request request;
+        bool tunnel = false;
+    };
+    std::deque<Waiting> waiting_;
+    bool busy_ = false;
 
     ServerCore core_;
     QString workFolder_;

@@ -71,8 +71,10 @@ private:
 // Runs a test server on its own thread over a writable copy of the sample folder.
 class ServerThread {
 public:
-    // With an empty folder the bundled sample folder is copied.
-    explicit ServerThread(const QString &folder = QString(), bool withTunnel = false);
+    // With an empty folder the bundled sample folder is copied; slowMs puts
+    // the server in slow mode.
+    explicit ServerThread(const QString &folder = QString(), bool withTunnel = false,
+                          int slowMs = 0);
     ~ServerThread();
     bool ok() const { return ok_; }
     quint16 port() const { return port_; }
@@ -91,6 +93,7 @@ private:
     QTemporaryDir logDir_;
     QString folder_;
     bool withTunnel_ = false;
+    int slowMs_ = 0;
     QThread thread_;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>(); // lives in thread_
     std::unique_ptr<TestServer> server_;                             // made and ended in thread_
