@@ -118,7 +118,10 @@ std::string withSubfield(const std::string &field, char code, const std::string 
 } // namespace
 
 std::string JobError::item() const {
-    return "GBL_ERROR=" + key + "=" + text + "@@@IND_ERROR=" + std::to_string(statement + 5);
+    // The answer's items are separated by "#": a "#" in the text would split it.
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '#', ' ');
+    return "GBL_ERROR=" + key + "=" + shown + "@@@IND_ERROR=" + std::to_string(statement + 5);
 }
 
 TStringList jobLinesFromText(const std::string &text) {

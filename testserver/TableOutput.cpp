@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace kvts {
 
@@ -61,22 +61,22 @@ std::string cellText(const TStringList &lines) {
     return out;
 }
 
-// A number as a cell shows it: whole numbers without decimals, others with two.
+// A number as a cell shows it: whole numbers without decimals, others with
+// two; "." whatever the locale.
 std::string numberText(double value) {
     if (std::fabs(value - std::round(value)) < 1e-9)
         return std::to_string(static_cast<long long>(std::llround(value)));
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    const auto [end, ec] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(text, end) : std::string();
 }
 
 bool readNumber(const std::string &text, double &value) {
     const std::string t = trimmed(text);
-    if (t.empty())
-        return false;
-    char *end = nullptr;
-    value = std::strtod(t.c_str(), &end);
-    return end == t.c_str() + t.size() && std::isfinite(value);
+    const char *begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), value);
+    return !t.empty() && ec == std::errc() && end == t.data() + t.size() && std::isfinite(value);
 }
 
 std::string rowRtf(const std::vector<TableTemplate::Column> &columns,
