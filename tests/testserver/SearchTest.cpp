@@ -109,6 +109,12 @@ TEST_F(SearchTest, SearchExLimitsMfnsAndKeepsWhatTheSequentialFormatAccepts) {
         tail(client.send("K", {"RDR", "", "0", "1", "", "40", "0", "!if v90^N<>'' then ' 1 ' fi"}),
              0),
         (Lines{"0", "3", "54", "55", "56"}));
+    // A format that loops (a function that always writes keeps its repeat
+    // group going) ends at the formatter's limit of passes with an error.
+    EXPECT_EQ(
+        tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "!(&uf('+D'))"}),
+             0),
+        Lines{"-1007"});
     // A format that fails, or one the server cannot run, answers its code.
     EXPECT_EQ(
         tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "(v910"}), 0),
