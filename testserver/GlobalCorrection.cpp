@@ -7,8 +7,6 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace kvts {
@@ -41,18 +39,7 @@ int ServerCore::loadJob(const std::string &database, const std::string &program,
         std::string name = program.substr(1);
         if (name.find('.') == std::string::npos)
             name += ".gbl";
-        QString folder, path;
-        QFile file;
-        if (files_->folderOf("10", database, folder) == 0 &&
-            files_->resolve(folder, name, path) == 0 && QFileInfo(path).isFile()) {
-            file.setFileName(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray text = file.readAll();
-                lines.SetText(
-                    std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-            }
-        }
-        if (!file.isOpen()) {
+        if (!files_->readDatabaseFile(database, name, lines)) {
             const JobError error{"PARAM_ERROR", "job file " + name + " not found", 0};
             reply.note = "job file " + name + " not found";
             reply.lines.Append(std::to_string(kRcBadJob));

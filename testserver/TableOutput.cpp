@@ -6,8 +6,6 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <charconv>
@@ -198,20 +196,9 @@ void ServerCore::tableOutput(const Request &request, Reply &reply) {
     if (name.find('.') == std::string::npos)
         name += ".tbl";
     TStringList text;
-    QString folder, path;
-    QFile file;
-    if (files_->folderOf("10", db->name(), folder) == 0 &&
-        files_->resolve(folder, name, path) == 0 && QFileInfo(path).isFile()) {
-        file.setFileName(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            text.SetText(
-                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        }
-    }
     TableTemplate table;
     std::string error;
-    if (!file.isOpen())
+    if (!files_->readDatabaseFile(db->name(), name, text))
         error = "not found";
     if (error.empty() && !table.parse(text, error))
         error = "does not parse: " + error;

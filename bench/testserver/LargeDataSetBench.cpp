@@ -3,6 +3,7 @@
 // peak memory against the bytes on disk) and a global-correction job of three
 // statements over the 100,000 catalogue records in portions of 100, counted
 // on the server side (records per second).
+#include "LoadMeasure.h"
 #include "testserver/LargeDataSet.h"
 #include "testserver/ServerCore.h"
 
@@ -10,21 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <malloc.h>
 #include <memory>
 #include <string>
 
 namespace {
-
-long procStatusKb(const char *key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return 0;
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -48,9 +38,9 @@ Fixture &fixture() {
 
 kvts::Request request(const std::string &command, const std::string &params, int query) {
     kvts::Request r;
-    const QByteArray text = QByteArray::fromStdString(
-        command + "\nK\n" + command + "\n4711\n" + std::to_string(query) +
-        "\nlib\nLIBRARIAN\n\n\n\n" + params);
+    const QByteArray text =
+        QByteArray::fromStdString(command + "\nK\n" + command + "\n4711\n" + std::to_string(query) +
+                                  "\nlib\nLIBRARIAN\n\n\n\n" + params);
     kvts::parseRequestText(text, r);
     return r;
 }
@@ -60,23 +50,7 @@ void BM_LoadLargeDataSet(benchmark::State &state) {
         state.SkipWithError("the data set could not be written");
         return;
     }
-    long peakKb = 0, baseKb = 0;
-    for (auto _ : state) {
-        // Give freed memory back and reset the peak, so that it measures this load only.
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        baseKb = procStatusKb("VmRSS:");
-        auto core = std::make_unique<kvts::ServerCore>();
-        QString error;
-        if (!core->open(fixture().folder, false, error))
-            state.SkipWithError(error.toStdString().c_str());
-        peakKb = procStatusKb("VmHWM:");
-        benchmark::DoNotOptimize(core);
-    }
-    const double onDisk = static_cast<double>(fixture().recordBytes);
-    state.counters["disk_MB"] = onDisk / 1e6;
-    state.counters["peak_MB"] = static_cast<double>(peakKb - baseKb) * 1024 / 1e6;
-    state.counters["peak_per_disk"] = static_cast<double>(peakKb - baseKb) * 1024 / onDisk;
+    kvts::bench::measureLoad(state, fixture().folder, static_cast<double>(fixture().recordBytes));
 }
 BENCHMARK(BM_LoadLargeDataSet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
@@ -108,8 +82,8 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
     constexpr int kPortion = 100;
     for (auto _ : state) {
         for (int first = 1; first <= records; first += kPortion) {
-            std::string params = std::string("KVCAT\n0\n") + kJob + "\n\n0\n0\n\n" +
-                                 std::to_string(kPortion);
+            std::string params =
+                std::string("KVCAT\n0\n") + kJob + "\n\n0\n0\n\n" + std::to_string(kPortion);
             for (int mfn = first; mfn < first + kPortion && mfn <= records; ++mfn)
                 params += "\n" + std::to_string(mfn);
             const kvts::Reply reply = core.handle(request("5", params, ++query));
@@ -119,9 +93,9 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
             }
         }
     }
-    state.counters["records_per_s"] = benchmark::Counter(
-        static_cast<double>(records) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["records_per_s"] =
+        benchmark::Counter(static_cast<double>(records) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_JobOverLargeCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
 

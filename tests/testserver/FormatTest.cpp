@@ -13,15 +13,6 @@ using namespace kvts::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines all(const Answer &answer) {
-    Lines out;
-    for (int i = 0; i < answer.lines.Count(); ++i)
-        out.push_back(answer.line(i));
-    return out;
-}
-
 const std::string kBrief1 =
     "Фомин В. П. Математический анализ : учебник для вузов / В. П. Фомин. — "
     "Санкт-Петербург : Лань, 2017. — 130 с.";

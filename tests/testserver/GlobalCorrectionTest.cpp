@@ -10,24 +10,6 @@ using namespace kvts::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines all(const Answer &answer) {
-    Lines out;
-    for (int i = 0; i < answer.lines.Count(); ++i)
-        out.push_back(answer.line(i));
-    return out;
-}
-
-// An inline job as the workstation sends it: "!" and the lines, each followed
-// by CR LF, in wire form.
-std::string inlineJob(const Lines &lines) {
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\r\n";
-    return "!" + wire(text);
-}
-
 class GlobalCorrectionTest : public LoggedInServerTest {
 protected:
     // Command "5": database, actualize flag, job, query, 0, 0, format, then

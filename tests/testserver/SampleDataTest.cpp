@@ -11,26 +11,10 @@ using namespace kvts::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines all(const Answer &answer) {
-    Lines out;
-    for (int i = 0; i < answer.lines.Count(); ++i)
-        out.push_back(answer.line(i));
-    return out;
-}
-
 // A format file included into an inline format, as the workstation's prepared
 // texts carry their files.
 std::string include(const std::string &name) {
     return "\x1C" + name + "\x1D";
-}
-
-std::string inlineJob(const Lines &lines) {
-    std::string text;
-    for (const std::string &line : lines)
-        text += line + "\r\n";
-    return "!" + wire(text);
 }
 
 class SampleDataTest : public LoggedInServerTest {

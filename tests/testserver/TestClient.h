@@ -42,6 +42,25 @@ inline std::string unwire(std::string text) {
     return text;
 }
 
+using Lines = std::vector<std::string>;
+
+// An answer's lines from the return code on.
+inline Lines all(const Answer &answer) {
+    Lines out;
+    for (int i = 0; i < answer.lines.Count(); ++i)
+        out.push_back(answer.line(i));
+    return out;
+}
+
+// An inline global-correction job as the workstation sends it: "!" and the
+// lines, each followed by CR LF, as one wire line.
+inline std::string inlineJob(const Lines &lines) {
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    return "!" + wire(text);
+}
+
 // Judges an answer's bytes as the non-blocking transport does.
 Answer judgeAnswer(const QByteArray &raw, const std::string &clientId, const std::string &query);
 
