@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kvts {
@@ -39,6 +40,18 @@ constexpr int kRcNotLoggedIn = -1006;
 constexpr int kRcBadJob = -1011;
 // A table file of command "7" that is missing or does not parse (the log says why).
 constexpr int kRcBadTable = -1012;
+
+// A user of the server: server/users.txt holds one a line.
+struct User {
+    std::string name; // upper case
+    std::string salt;
+    std::string hash; // SHA-256 of salt + password, hexadecimal
+    std::string workstations;
+};
+
+// Reads the user list: "name;salt;sha256;workstations" a line, empty lines and
+// "#" comments between. False, with the error, for a line of another shape.
+bool parseUsers(std::string_view text, std::map<std::string, User> &users, std::string &error);
 
 struct Reply {
     TStringList lines; // the answer after its ten header lines
@@ -60,6 +73,13 @@ public:
     // its key table "index.keys", and records/<DB>.txt.
     bool open(const QString &dataFolder, bool writable, QString &error);
     Reply handle(const Request &request);
+    // Whether a request may run: a login, a stop packet, or a client that
+    // logged in, with that user's name and password in the header. Otherwise
+    // the reply holds -1006. handle() asks it too.
+    bool admits(const Request &request, Reply &reply) const;
+    // The time the formats of one request may take in all; beyond it a run
+    // stops with a format error.
+    void setFormatTimeLimit(int milliseconds) { formatMilliseconds_ = milliseconds; }
     // Writes changed databases back when the folder is writable.
     void flush();
 
@@ -72,13 +92,6 @@ public:
     void setRecordPause(std::function<void()> pause) { pause_ = std::move(pause); }
 
 private:
-    struct User {
-        std::string name; // upper case
-        std::string salt;
-        std::string hash; // SHA-256 of salt + password, hexadecimal
-        std::string workstations;
-    };
-
     bool checkPassword(const User &user, const std::string &password) const;
     const User *findUser(const std::string &name) const;
     QString iniPath(const std::string &user, bool forWriting) const;
@@ -155,6 +168,7 @@ private:
     std::map<std::string, std::unique_ptr<Database>> databases_;
     std::unique_ptr<ServerFiles> files_;
     std::unique_ptr<RecordFormatter> formatter_;
+    int formatMilliseconds_ = 10000;
 };
 
 // A hit or term text of several lines as one wire line (CR LF between lines).

@@ -19,6 +19,15 @@ class QTcpSocket;
 
 namespace kvts {
 
+// What the server lets one client cost it. The defaults are the ones the
+// README gives; tests make them small.
+struct ServerLimits {
+    WireLimits request;             // size and lines of one request
+    int idleMilliseconds = 30000;   // a connection that sends nothing this long is closed
+    int maxConnections = 64;        // connections beyond these are closed at once
+    int formatMilliseconds = 10000; // the formats of one request, in all
+};
+
 class TestServer : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +41,8 @@ public:
     // Listens on 127.0.0.1 (port 0 picks a free one); tunnelPort -1 means none.
     bool listen(quint16 port, int tunnelPort, QString &error);
     void setLogFile(const QString &path);
+    // Before listen.
+    void setLimits(const ServerLimits &limits);
     // Slow mode for tests of interruption: "5", "7" and "K" wait this many
     // milliseconds per record, taking in stop packets meanwhile; 0 is off.
     void setSlowMode(int msPerRecord);
@@ -43,9 +54,15 @@ public:
     void log(const QString &line);
 
 private:
+    struct Connection;
     void accept(QTcpServer *server, bool tunnel);
     void serve(QTcpSocket *socket, bool tunnel);
-    void answer(QTcpSocket *socket, const Request &request, bool tunnel);
+    void receive(QTcpSocket *socket, Connection &connection);
+    // Runs a whole request and answers it; in slow mode, while another one
+    // runs, it waits in line.
+    void run(QTcpSocket *socket, bool tunnel, const Request &request);
+    void answer(QTcpSocket *socket, bool tunnel, const Request &request, const Reply &reply);
+    void logRequest(const Request &request, const Reply &reply, qint64 nanoseconds);
 
     // Requests that came while another one ran (slow mode only).
     struct Waiting {
@@ -63,6 +80,8 @@ private:
     QTcpServer *tunnel_ = nullptr;
     QFile logFile_;
     QTimer flushTimer_;
+    ServerLimits limits_;
+    int connections_ = 0;
 };
 
 // Copies a folder tree; false when anything could not be copied.

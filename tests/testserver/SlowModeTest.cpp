@@ -57,7 +57,7 @@ protected:
         return answer;
     }
 
-    ServerThread server{QString(), false, kSlowMs};
+    ServerThread server{QString(), false, {}, kSlowMs};
     TestClient client{server.port()};
 };
 

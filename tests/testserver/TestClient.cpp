@@ -85,8 +85,9 @@ QByteArray TestClient::exchange(const QByteArray &packet, quint16 port) {
     return received;
 }
 
-ServerThread::ServerThread(const QString &folder, bool withTunnel, int slowMs)
-    : withTunnel_(withTunnel), slowMs_(slowMs) {
+ServerThread::ServerThread(const QString &folder, bool withTunnel, const ServerLimits &limits,
+                           int slowMs)
+    : withTunnel_(withTunnel), limits_(limits), slowMs_(slowMs) {
     if (folder.isEmpty()) {
         copy_ = std::make_unique<QTemporaryDir>();
         folder_ = copy_->path() + "/data";
@@ -114,6 +115,7 @@ void ServerThread::start() {
         [this] {
             server_ = std::make_unique<TestServer>();
             server_->setLogFile(logFile());
+            server_->setLimits(limits_);
             server_->setSlowMode(slowMs_);
             QString error;
             ok_ = server_->open(folder_, error) && server_->listen(0, withTunnel_ ? 0 : -1, error);

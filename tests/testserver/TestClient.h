@@ -93,7 +93,7 @@ public:
     // With an empty folder the bundled sample folder is copied; slowMs puts
     // the server in slow mode.
     explicit ServerThread(const QString &folder = QString(), bool withTunnel = false,
-                          int slowMs = 0);
+                          const ServerLimits &limits = {}, int slowMs = 0);
     ~ServerThread();
     bool ok() const { return ok_; }
     quint16 port() const { return port_; }
@@ -112,6 +112,7 @@ private:
     QTemporaryDir logDir_;
     QString folder_;
     bool withTunnel_ = false;
+    ServerLimits limits_;
     int slowMs_ = 0;
     QThread thread_;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>(); // lives in thread_
