@@ -3,8 +3,10 @@
 // until then the program says so after a successful login and ends.
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/DesktopKeyboardLayout.h"
 #include "controls/WidgetMessageBox.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
@@ -26,6 +28,7 @@ int main(int argc, char *argv[]) {
         QApplication::installTranslator(&qtTranslator);
     InitClientConfiguration(QApplication::arguments().mid(1));
     msgbox::installWidgetBackend();
+    setKeyboardLayout(std::make_unique<DesktopKeyboardLayout>());
 
     TWaitForm waitForm;
     WaitForm = &waitForm;
@@ -40,8 +43,8 @@ int main(int argc, char *argv[]) {
     while (connectForm.exec() != 1) {
         const QString text =
             MessageTable().Message(1238) + QLatin1Char(' ') + MessageTable().Message(143);
-        const int answer = msgbox::show({MessageCaption(138), text, msgbox::Critical,
-                                         msgbox::Yes | msgbox::No, msgbox::Yes});
+        const int answer = msgbox::show(
+            {MessageCaption(138), text, msgbox::Critical, msgbox::Yes | msgbox::No, msgbox::Yes});
         if (answer != msgbox::Yes)
             return 0;
     }

@@ -1,19 +1,17 @@
 #include "common/KeyboardLayout.h"
 
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QLocale>
 
 namespace {
 
 std::unique_ptr<KeyboardLayout> &installed() {
-    static std::unique_ptr<KeyboardLayout> layout = std::make_unique<DesktopKeyboardLayout>();
+    static std::unique_ptr<KeyboardLayout> layout = std::make_unique<SystemKeyboardLayout>();
     return layout;
 }
 
-// Windows language identifiers of the layouts a Russian library meets; others
-// only need to differ from US English.
-int languageIdOf(const QLocale &locale) {
+} // namespace
+
+int keyboardLanguageId(const QLocale &locale) {
     switch (locale.language()) {
     case QLocale::English:
         return locale.territory() == QLocale::UnitedStates ? KeyboardLayout::usEnglish : 2057;
@@ -28,12 +26,8 @@ int languageIdOf(const QLocale &locale) {
     }
 }
 
-} // namespace
-
-int DesktopKeyboardLayout::languageId() const {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return languageIdOf(QGuiApplication::inputMethod()->locale());
-    return languageIdOf(QLocale::system());
+int SystemKeyboardLayout::languageId() const {
+    return keyboardLanguageId(QLocale::system());
 }
 
 const KeyboardLayout &currentKeyboardLayout() {
@@ -41,5 +35,5 @@ const KeyboardLayout &currentKeyboardLayout() {
 }
 
 void setKeyboardLayout(std::unique_ptr<KeyboardLayout> layout) {
-    installed() = layout ? std::move(layout) : std::make_unique<DesktopKeyboardLayout>();
+    installed() = layout ? std::move(layout) : std::make_unique<SystemKeyboardLayout>();
 }

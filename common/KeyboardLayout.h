@@ -1,9 +1,12 @@
 // The keyboard layout the user types in, as far as retyping needs it: its
-// language identifier (1033 is English, United States). The desktop answer
-// comes from the input method; tests install a fixed one.
+// language identifier (1033 is English, United States). Without a desktop the
+// answer comes from the system locale; the program installs the desktop's input
+// method (controls/DesktopKeyboardLayout.h), tests install a fixed one.
 #pragma once
 
 #include <memory>
+
+class QLocale;
 
 class KeyboardLayout {
 public:
@@ -13,9 +16,8 @@ public:
     virtual int languageId() const = 0;
 };
 
-// The layout of the desktop's current input method (the system locale when
-// there is no GUI application).
-class DesktopKeyboardLayout : public KeyboardLayout {
+// The layout of the system locale.
+class SystemKeyboardLayout : public KeyboardLayout {
 public:
     int languageId() const override;
 };
@@ -29,7 +31,11 @@ private:
     int id_;
 };
 
-// The layout retyping consults; the desktop one until another is installed.
+// The Windows language identifier of a locale's keyboard layout: those a Russian
+// library meets; others only need to differ from US English (0).
+int keyboardLanguageId(const QLocale &locale);
+
+// The layout retyping consults; the system one until another is installed.
 const KeyboardLayout &currentKeyboardLayout();
-// Installs a layout (nullptr restores the desktop one).
+// Installs a layout (nullptr restores the system one).
 void setKeyboardLayout(std::unique_ptr<KeyboardLayout> layout);

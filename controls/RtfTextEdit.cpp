@@ -1,7 +1,7 @@
 #include "RtfTextEdit.h"
 
-#include "common/RtfReader.h"
-#include "common/RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 void setRtfOrPlainText(QTextEdit *edit, const QString &text, const RtfReadOptions &options) {
     if (isRtfText(text)) {

@@ -3,7 +3,7 @@
 // content can be taken back as RTF.
 #pragma once
 
-#include "common/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QTextEdit>
 #include <string>

@@ -1,7 +1,7 @@
 #include "TntRichEditLink.h"
 
 #include "common/LinkSpans.h"
-#include "common/RtfReader.h"
+#include "rtf/RtfReader.h"
 #include "controls/HintWindow.h"
 
 #include <QMouseEvent>

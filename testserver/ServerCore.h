@@ -1,6 +1,13 @@
 // What the test server does with one request: users and sessions, the
 // workstation ini, the databases with their records and dictionaries, and the
 // server files. Networking and logging live in TestServer.
+//
+// The commands are split by family: ServerCore.cpp (loading, the session
+// check and the command table), ServerCoreSessions.cpp (login, logout, ini),
+// ServerCoreRecords.cpp (record reads, writes and formatting),
+// ServerCoreSearch.cpp (terms, postings, search) and ServerCoreFiles.cpp
+// (server files). A new command is a member function of the signature
+// Handler, a row of the table in commands(), and its code in the family's file.
 #pragma once
 
 #include "Database.h"
@@ -66,20 +73,37 @@ private:
     // unknown-database code answered, when there is none.
     Database *requestedDatabase(const Request &request, Reply &reply);
 
+    // A command of a logged-in client. Answers whose first line is a return
+    // code give it to the log; file answers begin with data.
+    using Handler = void (ServerCore::*)(const Request &request, Reply &reply);
+    struct Command {
+        Handler handler;
+        bool answersCode = true;
+    };
+    static const std::map<std::string, Command, std::less<>> &commands();
+
+    // Sessions.
     void login(const Request &request, Reply &reply);
     void logout(const Request &request, Reply &reply);
+    void noOperation(const Request &request, Reply &reply);
     void saveIni(const Request &request, Reply &reply);
+    // Records.
     void maxMfn(const Request &request, Reply &reply);
     void readRecord(const Request &request, Reply &reply);
     void writeRecord(const Request &request, Reply &reply);
+    // Terms and search.
+    void termsForward(const Request &request, Reply &reply);
+    void termsBackward(const Request &request, Reply &reply);
     void terms(const Request &request, Reply &reply, bool backward);
     void postings(const Request &request, Reply &reply);
     void search(const Request &request, Reply &reply);
+    // Formatting (with the records).
     void formatRecords(const Request &request, Reply &reply);
     // The stored record mfn formatted into lines; 0 or a negative code (the
     // reason goes into the reply's note).
     int formatStored(const Request &request, const Database &db, int mfn, const std::string &format,
                      TStringList &lines, Reply &reply);
+    // Server files.
     void readFiles(const Request &request, Reply &reply);
     void listFiles(const Request &request, Reply &reply);
     std::string readTextFile(const std::string &reference);

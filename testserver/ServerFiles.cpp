@@ -3,8 +3,10 @@
 #include "common/Codecs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace kvts {
 
@@ -67,6 +69,22 @@ QByteArray ServerFiles::fromWire(const std::string &text) {
     if (!text.empty() && text.front() == '!')
         return QByteArray::fromStdString(text);
     return QByteArray::fromStdString(AnsiToUtf8Text(text));
+}
+
+TStringList ServerFiles::readLines(const QString &path) {
+    TStringList lines;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        lines.SetText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    }
+    return lines;
+}
+
+bool ServerFiles::writeBytes(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 QStringList ServerFiles::list(const QString &folder, const QStringList &masks) const {

@@ -4,6 +4,8 @@
 // would leave its folder is refused.
 #pragma once
 
+#include "common/StringList.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,11 @@ public:
     // they begin with "!" (a UTF-8 format), which goes as kept.
     static std::string toWire(const QByteArray &stored);
     static QByteArray fromWire(const std::string &text);
+
+    // A file's lines (none when it cannot be read), and a file written whole
+    // (its folder made when missing) or not at all.
+    static TStringList readLines(const QString &path);
+    static bool writeBytes(const QString &path, const QByteArray &bytes);
 
     // Names in a folder that match any of the masks ("*" and "?", no regard to
     // case), folders first as "\" and their name, each once; 8-bit text.

@@ -156,7 +156,7 @@ TEST(TextEscapes, CaseInversion) {
     EXPECT_EQ(InvertLetterCase(QStringLiteral("Abc^aЁж&&xY")), QStringLiteral("aBC^aёЖ&&Xy"));
 }
 
-TEST(TextEscapes, DesktopLayoutIsTheDefault) {
+TEST(TextEscapes, SystemLayoutIsTheDefault) {
     setKeyboardLayout(nullptr);
-    EXPECT_NE(dynamic_cast<const DesktopKeyboardLayout *>(&currentKeyboardLayout()), nullptr);
+    EXPECT_NE(dynamic_cast<const SystemKeyboardLayout *>(&currentKeyboardLayout()), nullptr);
 }

@@ -1,5 +1,5 @@
 #include "controls/RtfTextEdit.h"
-#include "common/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QImage>
 #include <QTextTable>

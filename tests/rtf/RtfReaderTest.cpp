@@ -1,4 +1,4 @@
-#include "common/RtfReader.h"
+#include "rtf/RtfReader.h"
 #include "RtfDump.h"
 #include "common/Codecs.h"
 

@@ -2,8 +2,8 @@
 // nothing may crash or hang, and the second reading must give the same text.
 // The link displays' reading (marks and hidden targets kept) must not crash either.
 #include "common/Codecs.h"
-#include "common/RtfReader.h"
-#include "common/RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

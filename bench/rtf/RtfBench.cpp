@@ -2,8 +2,8 @@
 // time grows linearly with the size. A table report as the server's table
 // outputs give them, and a text report of formatted records.
 #include "common/Codecs.h"
-#include "common/RtfReader.h"
-#include "common/RtfWriter.h"
+#include "rtf/RtfReader.h"
+#include "rtf/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "RtfWriter.h"
+#include "rtf/RtfWriter.h"
 
 #include "common/Codecs.h"
 

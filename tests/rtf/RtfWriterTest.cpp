@@ -1,6 +1,6 @@
-#include "common/RtfWriter.h"
+#include "rtf/RtfWriter.h"
 #include "RtfDump.h"
-#include "common/RtfReader.h"
+#include "rtf/RtfReader.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

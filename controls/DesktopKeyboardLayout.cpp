@@ -1,0 +1,8 @@
+#include "controls/DesktopKeyboardLayout.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+
+int DesktopKeyboardLayout::languageId() const {
+    return keyboardLanguageId(QGuiApplication::inputMethod()->locale());
+}
