@@ -288,6 +288,15 @@ int ParseRecordAnswer(TStringList &&answer, TStringList &record) {
     return parseRecordAnswer(answer, record, &answer);
 }
 
+bool recordNeverReadWhole(const TStringList &record) {
+    if (record.Count() < 2)
+        return true;
+    const std::string &code = record[0];
+    const std::string &status = record[1];
+    return code == kRecordParseFailed || status == kRecordParseFailed || code == "-605" ||
+           code == "-140" || status == "-605";
+}
+
 std::string NewRecordGuid() {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
 }

@@ -31,6 +31,15 @@ inline constexpr int kStatusNotActualized = 0x100;
 // whole. A record list holding it must never be written back.
 inline constexpr const char *kRecordParseFailed = "-2222";
 
+// True for a record list that was never read whole and so must not be written
+// back over the stored record: fewer than two lines (a failed read, or a read
+// answered by its return code alone), the reader's marker kRecordParseFailed
+// in line 0 or 1, a read answered "-605" (no such record) or "-140" (an MFN
+// out of range), and the status "-605" that the record read puts in line 1.
+// A record that the server refused to store (line 0 "-603", "-608" ...) was
+// read whole and may be sent again.
+bool recordNeverReadWhole(const TStringList &record);
+
 // Wire line conversions.
 std::string EncodeLineBreaks(std::string_view text);
 std::string DecodeLineBreaks(std::string_view text);

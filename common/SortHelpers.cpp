@@ -13,17 +13,31 @@ int sign(long long v) {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
 
-// Days since 30.12.1899 (the desktop's day 0) of a date written day, month
-// and a four-digit year with the separator; 0 when the text is no valid date.
+// A year written with one or two digits lies in the hundred years around the
+// current one: from fifty years back to 49 years ahead, as the desktop's
+// short-date reading takes it.
+int fullYear(const QString &digits) {
+    const int year = digits.toInt();
+    if (digits.size() > 2)
+        return year;
+    const int base = QDate::currentDate().year() - 50;
+    int full = base / 100 * 100 + year;
+    if (full < base)
+        full += 100;
+    return full;
+}
+
+// Days since 30.12.1899 (the desktop's day 0) of a date written day, month and
+// year with the separator; 0 when the text is no valid date.
 long long dayNumber(const QString &text, char separator) {
     static const QRegularExpression dotted(
-        QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
+        QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{1,4})\\s*$"));
     static const QRegularExpression dashed(
-        QStringLiteral("^\\s*(\\d{1,2})-(\\d{1,2})-(\\d{4})\\s*$"));
+        QStringLiteral("^\\s*(\\d{1,2})-(\\d{1,2})-(\\d{1,4})\\s*$"));
     const auto m = (separator == '.' ? dotted : dashed).match(text);
     if (!m.hasMatch())
         return 0;
-    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const QDate date(fullYear(m.captured(3)), m.captured(2).toInt(), m.captured(1).toInt());
     if (!date.isValid())
         return 0;
     return date.toJulianDay() - QDate(1899, 12, 30).toJulianDay();

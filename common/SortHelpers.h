@@ -21,11 +21,12 @@ inline constexpr auto &CompareUtf8ListItemsMy = CompareUtf8ListItems;
 // As integers (a cell that is no number counts as 0).
 int CompareCellsAsNumbers(const std::vector<QString> &cells, int a, int b);
 inline constexpr auto &CompareCellsAsNumbersMy = CompareCellsAsNumbers;
-// As dates "dd.mm.yyyy" (a cell that is no valid date counts as day 0).
+// As dates "dd.mm.yyyy" (a cell that is no valid date counts as day 0). A year
+// of one or two digits ("01.02.20") lies within fifty years of the current one.
 int CompareCellsAsDates(const std::vector<QString> &cells, int a, int b);
 inline constexpr auto &CompareCellsAsDatesMy = CompareCellsAsDates;
-// As dates "dd-mm-yyyy" in the first 10 characters, then, for equal dates, the
-// time of day in characters 13 to 20 compared as text.
+// As dates "dd-mm-yyyy" in the first 10 characters (short years as above),
+// then, for equal dates, the time of day in characters 13 to 20 compared as text.
 int CompareCellsAsDateTimes(const std::vector<QString> &cells, int a, int b);
 inline constexpr auto &CompareCellsAsDateTimesMy = CompareCellsAsDateTimes;
 

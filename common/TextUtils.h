@@ -85,7 +85,9 @@ inline constexpr int kExpandNumberItemsCap = 10000;
 // A comma list with blanks removed, empty items dropped and every range item
 // (prefix and number, "-", the same prefix and a larger number) replaced by
 // its single items: "A01-A03" gives "A1,A2,A3". A range whose numbers do not
-// fit in 32 bits, or that exceeds kExpandNumberItemsCap, stays unchanged.
+// fit in 32 bits, or that exceeds kExpandNumberItemsCap, stays unchanged: such
+// a number is taken as an item like any other rather than failing the caller
+// (the universal function "W" then still answers for the rest of the list).
 std::string ExpandNumberItems(std::string_view list);
 // True when the text matches the mask up to the mask's first "*" (or its end);
 // "?" matches any one character; case counts.

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -123,20 +124,16 @@ QMenuBar *formMenuBar(QWidget *form) {
     return form->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// The form's own menus: its pop-up menus (direct QMenu children that are not
-// menus of its menu bar) when it has any, else its menu bar.
+// A form's own pop-up menu carries this property.
+constexpr const char *kFormPopupMenuProperty = "formPopupMenu";
+
+// The form's own pop-up menu when it has one, else its menu bar.
 void localizeFormMenus(QWidget *form, const TMessageTable &table) {
-    QMenuBar *bar = formMenuBar(form);
-    QList<QMenu *> popups;
-    for (QMenu *menu : form->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
-        if (!bar || !bar->actions().contains(menu->menuAction()))
-            popups.append(menu);
-    if (!popups.isEmpty()) {
-        for (QMenu *menu : popups)
-            LocalizeMenuItems(menu, table);
+    if (QMenu *popup = FormPopupMenu(form)) {
+        LocalizeMenuItems(popup, table);
         return;
     }
-    LocalizeMenuItems(bar, table);
+    LocalizeMenuItems(formMenuBar(form), table);
 }
 
 void localizeItems(QWidget *control, const TMessageTable &table) {
@@ -179,6 +176,25 @@ void localizeItems(QWidget *control, const TMessageTable &table) {
 }
 
 } // namespace
+
+void SetFormPopupMenu(QWidget *form, QMenu *menu) {
+    if (!form || !menu)
+        return;
+    if (QMenu *before = FormPopupMenu(form))
+        QObject::disconnect(form, &QWidget::customContextMenuRequested, before, nullptr);
+    if (!menu->parent())
+        menu->setParent(form, menu->windowFlags());
+    form->setProperty(kFormPopupMenuProperty, QVariant::fromValue(QPointer<QMenu>(menu)));
+    form->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(form, &QWidget::customContextMenuRequested, menu,
+                     [form, menu](const QPoint &at) { menu->popup(form->mapToGlobal(at)); });
+}
+
+QMenu *FormPopupMenu(const QWidget *form) {
+    if (!form)
+        return nullptr;
+    return form->property(kFormPopupMenuProperty).value<QPointer<QMenu>>().data();
+}
 
 void LocalizeMenuItems(QAction *item, const TMessageTable &table) {
     if (!item)

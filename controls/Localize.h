@@ -11,12 +11,20 @@ class QMenuBar;
 class QWidget;
 class TMessageTable;
 
+// Makes the menu the form's own pop-up menu: it opens where the form, or a
+// control of it that has no menu of its own, is right-clicked. The menu
+// becomes the form's child when it has no parent.
+void SetFormPopupMenu(QWidget *form, QMenu *menu);
+// The form's own pop-up menu, or null.
+QMenu *FormPopupMenu(const QWidget *form);
+
 // Replaces the placeholders of a control and, recursively, of the controls it
 // contains: its text properties (texts, titles, tool tips and the like), then
 // its items (combo and list items, item models with their headers, tabs, tool
-// box pages, lines of text edits, its actions) and, for a window, its pop-up
-// menus (the direct QMenu children) or, when it has none, its menu bar. Windows
-// it contains (other dialogs, menus) are left to their own calls.
+// box pages, lines of text edits, its actions) and, for a window, the menu
+// items of its own pop-up menu (SetFormPopupMenu) or, when it has none, of its
+// menu bar. Windows it contains (other dialogs, menus) are left to their own
+// calls: a form localizes its other context menus with LocalizeMenuItems.
 void LocalizeControlMy(QWidget *control, const TMessageTable &table);
 
 // Replaces the placeholder of a menu item's caption and of all its sub-items.

@@ -101,6 +101,12 @@ bool TextContains(std::string_view left, std::string_view right) {
     return UpperCaseUtf8(left).find(UpperCaseUtf8(right)) != std::string::npos;
 }
 
+long double ReadFormatNumber(std::string_view text) {
+    long double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
 std::vector<long double> ExtractNumbers(std::string_view text, bool firstOnly) {
     std::vector<long double> numbers;
     std::size_t i = 0;
@@ -122,9 +128,7 @@ std::vector<long double> ExtractNumbers(std::string_view text, bool firstOnly) {
         std::string_view number = text.substr(start, i - start);
         if (!number.empty() && number[0] == '+')
             number.remove_prefix(1);
-        double value = 0;
-        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-        numbers.push_back(ec == std::errc() && end == number.data() + number.size() ? value : 0);
+        numbers.push_back(ReadFormatNumber(number));
         if (firstOnly)
             break;
         while (i < text.size() && !isNumberStart(text[i]) && text[i] != '.')
@@ -156,6 +160,7 @@ int TFormatRun::EvalFormatExpression(int repeat) {
     const int savedColumn = column_;
     const int savedWidth = lineWidth_;
     lineWidth_ = exprWidth_;
+    ownColumn();
     int kind;
     if (tok_.is(K::Word, "NOT")) {
         NextFormatToken();
@@ -378,10 +383,13 @@ int TFormatRun::evalPrimary(int repeat) {
 bool TFormatRun::runArgumentFormat(int repeat) {
     NextFormatToken();
     const int savedWidth = lineWidth_;
+    const int savedColumn = column_;
     lineWidth_ = exprWidth_;
+    ownColumn();
     while (tok_.kind != K::End && !tok_.isPunct(')'))
         ExecFormatStatement(repeat);
     lineWidth_ = savedWidth;
+    column_ = savedColumn;
     if (!tok_.isPunct(')')) {
         SetFormatError(kFmtParenMissing);
         return false;
@@ -530,27 +538,25 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
             return;
         }
         NextFormatToken();
+        const auto has = [&](const std::string &text) {
+            if (!hasCode || code == '*')
+                return !text.empty();
+            for (std::size_t k = text.find('^'); k != std::string::npos; k = text.find('^', k + 1))
+                if (k + 1 < text.size() && upper(static_cast<unsigned char>(text[k + 1])) == code)
+                    return true;
+            return false;
+        };
         bool present = false;
-        int occurrence = 0;
-        for (int i = 4; i < rec.Count() && !present; ++i) {
-            if (rec.Objects(i) != tag)
-                continue;
-            ++occurrence;
-            if (repeat > 0 && occurrence != repeat)
-                continue;
-            if (repeat > 0)
+        if (repeat > 0) {
+            // Inside a repeat group only the pass's occurrence is examined.
+            const std::size_t at = findOccurrence(rec, tag, repeat);
+            if (at < rec.Items().size()) {
                 setFound();
-            const std::string &text = rec[i];
-            if (!hasCode) {
-                present = !text.empty();
-            } else if (code == '*') {
-                present = !text.empty();
-            } else {
-                for (std::size_t k = text.find('^'); k != std::string::npos && !present;
-                     k = text.find('^', k + 1))
-                    present = k + 1 < text.size() &&
-                              upper(static_cast<unsigned char>(text[k + 1])) == code;
+                present = has(rec[static_cast<int>(at)]);
             }
+        } else {
+            for (int i = 4; i < rec.Count() && !present; ++i)
+                present = rec.Objects(i) == tag && has(rec[i]);
         }
         push((index == kFnP) == present ? 1 : 0);
         return;

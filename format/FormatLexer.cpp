@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <array>
-#include <charconv>
 #include <climits>
 
 namespace {
@@ -341,11 +340,7 @@ void TFormatRun::NextFormatToken() {
         tok_.kind = K::Number;
         for (const char ch : number)
             store(static_cast<unsigned char>(ch));
-        tok_.number = 0;
-        double value = 0;
-        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (ec == std::errc() && end == number.data() + number.size())
-            tok_.number = value;
+        tok_.number = ReadFormatNumber(number);
         return;
     }
     SetFormatError(kFmtBadToken);

@@ -4,19 +4,25 @@
 #include "format/Formatter.h"
 #include "format/OutputMarkup.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace {
 
-// Include files nested deeper than this (a format that includes itself), too
-// many includes in all, or an expanded text larger than the output limit end
-// the run with error 101.
-constexpr int kMaxIncludeDepth = 10;
+// A file that includes itself, directly or through others, ends the run with
+// error 101. Deeper nesting than kMaxIncludeDepth (without a repeated file),
+// more includes in all than kMaxIncludes, or an expanded text larger than the
+// output limit end it the same way: last guards against formats that would
+// take the workstation's memory or time.
+constexpr std::size_t kMaxIncludeDepth = 100;
 constexpr int kMaxIncludes = 10000;
 
 struct IncludeState {
     int error = 0;
     int total = 0;
+    // The files being expanded, outermost first, in upper case.
+    std::vector<std::string> chain;
 };
 
 std::string cutComment(std::string text) {
@@ -52,7 +58,7 @@ std::string readFormatFileText(const std::string &database, const std::string &n
     return text;
 }
 
-std::string expandIncludes(const std::string &database, const std::string &text, int depth,
+std::string expandIncludes(const std::string &database, const std::string &text,
                            IncludeState &state) {
     std::string result = text;
     std::size_t from = 0;
@@ -67,13 +73,17 @@ std::string expandIncludes(const std::string &database, const std::string &text,
             continue;
         }
         ++count;
-        if (depth >= kMaxIncludeDepth || ++state.total > kMaxIncludes) {
+        const std::string name = result.substr(open + 1, close - open - 1) + ".pft";
+        const std::string key = asciiUpperCase(name);
+        if (std::find(state.chain.begin(), state.chain.end(), key) != state.chain.end() ||
+            state.chain.size() >= kMaxIncludeDepth || ++state.total > kMaxIncludes) {
             state.error = kFmtIncludeTooDeep;
             break;
         }
-        const std::string name = result.substr(open + 1, close - open - 1) + ".pft";
+        state.chain.push_back(key);
         const std::string included =
-            expandIncludes(database, readFormatFileText(database, name), depth + 1, state);
+            expandIncludes(database, readFormatFileText(database, name), state);
+        state.chain.pop_back();
         result = result.substr(0, open) + included + result.substr(close + 1);
         if (result.size() > TFormatRun::kOutputLimit)
             state.error = kFmtIncludeTooDeep;
@@ -82,14 +92,14 @@ std::string expandIncludes(const std::string &database, const std::string &text,
     return result;
 }
 
-std::string prepare(const std::string &database, const std::string &text, IncludeState &state) {
+std::string prepare(const std::string &database, const std::string &text, int *error) {
     if (!text.empty() && text[0] == '@') {
         std::string name = text.substr(1);
         if (name.find('.') == std::string::npos)
             name += ".pft";
-        return expandIncludes(database, readFormatFileText(database, name), 0, state);
+        return ExpandFormatIncludes(database, readFormatFileText(database, name), error, name);
     }
-    return expandIncludes(database, cutComment(toFormatEncoding(text)), 0, state);
+    return ExpandFormatIncludes(database, cutComment(toFormatEncoding(text)), error);
 }
 
 int handOver(const TStringList &record, const std::string &database, const std::string &formatName,
@@ -125,22 +135,26 @@ int handOver(const TStringList &record, const std::string &database, const std::
 } // namespace
 
 std::string PrepareFormatText(const std::string &database, const std::string &text, int *error) {
-    IncludeState state;
-    std::string prepared = prepare(database, text, state);
-    if (error != nullptr)
-        *error = state.error;
-    return prepared;
+    return prepare(database, text, error);
 }
 
-std::string ExpandFormatIncludes(const std::string &database, const std::string &text, int *error) {
+std::string ExpandFormatIncludes(const std::string &database, const std::string &text, int *error,
+                                 const std::string &fileName) {
     IncludeState state;
-    std::string expanded = expandIncludes(database, text, 0, state);
+    if (!fileName.empty())
+        state.chain.push_back(asciiUpperCase(fileName));
+    std::string expanded = expandIncludes(database, text, state);
     if (error != nullptr)
         *error = state.error;
     return expanded;
 }
 
-int RunFormat(const TStringList &record, const std::string &database, const std::string &formatName,
+namespace {
+
+// Record is TStringList (the caller's record changes) or const TStringList
+// (the run changes its own copy).
+template <typename Record>
+int runFormat(Record &record, const std::string &database, const std::string &formatName,
               const TFormatValueLists *second, std::size_t outputSize, std::string &output,
               const std::string &formatText) {
     TFormatRun run(record, database, formatText, outputSize, second);
@@ -154,14 +168,29 @@ int RunFormat(const TStringList &record, const std::string &database, const std:
         return handOver(record, database, formatName, second, output, formatText);
     output = run.output();
     if (code == 0)
-        ApplyOutputPostPasses(output, record);
+        ApplyOutputPostPasses(output, run.record());
     return code;
+}
+
+} // namespace
+
+int RunFormat(TStringList &record, const std::string &database, const std::string &formatName,
+              const TFormatValueLists *second, std::size_t outputSize, std::string &output,
+              const std::string &formatText) {
+    return runFormat(record, database, formatName, second, outputSize, output, formatText);
+}
+
+int RunFormat(const TStringList &record, const std::string &database, const std::string &formatName,
+              const TFormatValueLists *second, std::size_t outputSize, std::string &output,
+              const std::string &formatText) {
+    return runFormat(record, database, formatName, second, outputSize, output, formatText);
 }
 
 namespace {
 
 // Prepares and runs a format; every failure inside becomes a result code.
-int runPrepared(const TStringList &record, const std::string &database, const std::string &text,
+template <typename Record>
+int runPrepared(Record &record, const std::string &database, const std::string &text,
                 const std::string &formatName, const TFormatValueLists *second,
                 TStringList &lines) {
     lines.Clear();
@@ -178,14 +207,42 @@ int runPrepared(const TStringList &record, const std::string &database, const st
     return code;
 }
 
-} // namespace
-
-int FormatRecordLocal(const TStringList &record, const std::string &database,
-                      std::string formatText, TStringList &lines, const TFormatValueLists *second) {
+template <typename Record>
+int formatLocal(Record &record, const std::string &database, std::string formatText,
+                TStringList &lines, const TFormatValueLists *second) {
     for (char &c : formatText)
         if (c == '\x1A')
             c = ',';
     return runPrepared(record, database, formatText, {}, second, lines);
+}
+
+template <typename Record>
+int formatByLines(Record &record, const std::string &database, TStringList &formatLines,
+                  TStringList &lines, const TFormatValueLists *second) {
+    std::string joined;
+    for (int i = 0; i < formatLines.Count(); ++i) {
+        formatLines.Put(i, cutComment(formatLines[i]));
+        joined += formatLines[i];
+    }
+    return formatLocal(record, database, std::move(joined), lines, second);
+}
+
+} // namespace
+
+int FormatRecordLocal(TStringList &record, const std::string &database, std::string formatText,
+                      TStringList &lines, const TFormatValueLists *second) {
+    return formatLocal(record, database, std::move(formatText), lines, second);
+}
+
+int FormatRecordLocal(const TStringList &record, const std::string &database,
+                      std::string formatText, TStringList &lines, const TFormatValueLists *second) {
+    return formatLocal(record, database, std::move(formatText), lines, second);
+}
+
+int FormatRecordByFile(TStringList &record, const std::string &database,
+                       const std::string &formatName, TStringList &lines,
+                       const TFormatValueLists *second) {
+    return runPrepared(record, database, "@" + formatName, formatName, second, lines);
 }
 
 int FormatRecordByFile(const TStringList &record, const std::string &database,
@@ -194,13 +251,13 @@ int FormatRecordByFile(const TStringList &record, const std::string &database,
     return runPrepared(record, database, "@" + formatName, formatName, second, lines);
 }
 
+int FormatRecordByLines(TStringList &record, const std::string &database, TStringList &formatLines,
+                        TStringList &lines, const TFormatValueLists *second) {
+    return formatByLines(record, database, formatLines, lines, second);
+}
+
 int FormatRecordByLines(const TStringList &record, const std::string &database,
                         TStringList &formatLines, TStringList &lines,
                         const TFormatValueLists *second) {
-    std::string joined;
-    for (int i = 0; i < formatLines.Count(); ++i) {
-        formatLines.Put(i, cutComment(formatLines[i]));
-        joined += formatLines[i];
-    }
-    return FormatRecordLocal(record, database, std::move(joined), lines, second);
+    return formatByLines(record, database, formatLines, lines, second);
 }

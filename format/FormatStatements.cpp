@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -81,17 +82,64 @@ TFormatRun::TFormatRun(const TStringList &record, std::string database, std::str
     stack_.reserve(10);
 }
 
+TFormatRun::TFormatRun(TStringList &record, std::string database, std::string formatText,
+                       std::size_t outputSize, const std::vector<TValueList> *second)
+    : TFormatRun(std::as_const(record), std::move(database), std::move(formatText), outputSize,
+                 second) {
+    callerRecord_ = &record;
+}
+
 std::string TFormatRun::output() const {
     const std::string_view s(out_.data(), outPos_);
     return std::string(s.substr(0, s.find('\0')));
 }
 
 TStringList &TFormatRun::editableRecord() {
+    ++recordChanges_;
+    if (callerRecord_ != nullptr)
+        return *callerRecord_;
     if (!ownRecord_) {
         ownRecord_ = std::make_unique<TStringList>(*record_);
         record_ = ownRecord_.get();
     }
     return *ownRecord_;
+}
+
+std::size_t TFormatRun::findOccurrence(const TStringList &rec, int tag, int k) {
+    const auto &lines = rec.Items();
+    const TFormatterState &state = Formatter();
+    const unsigned long long changes =
+        &rec == &state.globalVariablesRecord ? state.globalVariablesChanges : recordChanges_;
+    OccurrenceMark *mark = nullptr;
+    for (std::size_t i = 0; i < marksUsed_; ++i)
+        if (marks_[i].record == &rec && marks_[i].tag == tag)
+            mark = &marks_[i];
+    if (mark == nullptr) {
+        if (marksUsed_ < marks_.size()) {
+            mark = &marks_[marksUsed_++];
+        } else {
+            mark = &marks_[nextMark_];
+            nextMark_ = (nextMark_ + 1) % marks_.size();
+        }
+        *mark = OccurrenceMark{&rec, changes, tag, 0, 0, false};
+    }
+    // A changed record, or an occurrence before the one remembered, is sought
+    // from the first field again.
+    if (mark->changes != changes || mark->occurrence > k)
+        *mark = OccurrenceMark{&rec, changes, tag, 0, 0, false};
+    if (mark->occurrence == k && k > 0)
+        return mark->line;
+    if (mark->exhausted || k < 1)
+        return lines.size();
+    for (std::size_t i = mark->occurrence > 0 ? mark->line + 1 : 4; i < lines.size(); ++i) {
+        if (lines[i].object != tag)
+            continue;
+        mark->line = i;
+        if (++mark->occurrence == k)
+            return i;
+    }
+    mark->exhausted = true;
+    return lines.size();
 }
 
 std::string_view TFormatRun::outText(std::size_t start, std::size_t length) const {
@@ -371,15 +419,22 @@ void TFormatRun::ExecFieldStatement(int repeat) {
     int repeatPrefixStart = -1;
     int repeatPrefixLength = 0;
     bool repeatPrefixPlus = false;
+    // At most 1000 prefix items, the repeatable prefix counting as one.
+    const auto roomForItem = [&] {
+        if (items_.size() + (repeatPrefixStart >= 0 ? 1 : 0) < 1000)
+            return true;
+        SetFormatError(kFmtTooManyPrefixItems);
+        return false;
+    };
     for (;;) {
         if (tok_.kind == K::ConditionalLiteral || tok_.kind == K::Command ||
             tok_.kind == K::EscapedLiteral || tok_.kind == K::Mode) {
-            if (items_.size() >= 1000) {
-                SetFormatError(kFmtTooManyPrefixItems);
+            if (!roomForItem())
                 return;
-            }
             items_.push_back({tok_.kind, tok_.value1, tok_.value2, tok_.text[0]});
         } else if (tok_.kind == K::RepeatableLiteral && repeatPrefixStart < 0) {
+            if (!roomForItem())
+                return;
             repeatPrefixStart = tok_.value1;
             repeatPrefixLength = tok_.value2;
             NextFormatToken();
@@ -471,14 +526,8 @@ void TFormatRun::ExecFieldStatement(int repeat) {
         }
     };
 
-    std::size_t at = nextOccurrence(firstField);
-    int occurrence = at < lines.size() ? 1 : 0;
-    if (repeat > 0) {
-        for (int k = 1; k < repeat && at < lines.size(); ++k) {
-            at = nextOccurrence(at + 1);
-            ++occurrence;
-        }
-    }
+    std::size_t at = repeat > 0 ? findOccurrence(rec, tag, repeat) : nextOccurrence(firstField);
+    int occurrence = repeat > 0 ? repeat : 1;
     if (at >= lines.size()) {
         if (absence && (repeat == 0 || repeat == 1))
             runPrefixItems();
@@ -689,6 +738,7 @@ void TFormatRun::ExecIfStatement(int repeat) {
 
 void RebuildGlobalVariables() {
     TFormatterState &s = Formatter();
+    ++s.globalVariablesChanges;
     TStringList &rec = s.globalVariablesRecord;
     InitNewRecord(rec);
     for (int n = 1; n < s.globalVariables.Count(); ++n) {
@@ -700,6 +750,7 @@ void RebuildGlobalVariables() {
 }
 
 void SetGlobalVariable(int n, std::string_view text) {
+    ++Formatter().globalVariablesChanges;
     TStringList &rec = Formatter().globalVariablesRecord;
     if (rec.Count() < 4)
         InitNewRecord(rec);

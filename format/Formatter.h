@@ -8,6 +8,7 @@
 #include "common/TextUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +37,8 @@ enum : int {
     kFmtFunctionFailed = 98,
     kFmtBadToken = 99,
     // Our own bounds: statements or expressions nested too deep, and include
-    // files nested too deep (a format including itself).
+    // files that cannot be expanded (a file including itself, directly or
+    // through others; a tree of includes too deep or too large).
     kFmtNestingTooDeep = 100,
     kFmtIncludeTooDeep = 101,
     kFmtStackEmpty = 102,
@@ -108,8 +110,31 @@ struct TFormatterState {
     const TIniFile *ini = nullptr;
     std::string startFolder;
     // Global variables: item n is variable n; the record mirrors them as fields.
+    // Code that changes globalVariables from outside calls
+    // RebuildGlobalVariables afterwards.
     TStringList globalVariables;
     TStringList globalVariablesRecord;
+    // Counts the changes of the variables and their record, so that positions
+    // remembered in them can be told from stale ones.
+    unsigned long long globalVariablesChanges = 0;
+    // Where the variable codes last found a line of a variable, so that a
+    // repeat group reading or inserting line after line goes on from there.
+    struct TVariableMark {
+        int variable = -1;
+        unsigned long long changes = 0;
+        int line = 1;           // a line number, from 1
+        std::size_t offset = 0; // the byte where that line begins
+        // -1 unknown; else 1 when every line is followed by CR LF and the text
+        // holds no other CR or LF, with lineCount its lines; 0 when not.
+        int plainLines = -1;
+        int lineCount = 0;
+        // The record's fields of the variable, which lie together: the line
+        // of the first and their number (-1: not known).
+        int mirrorFirst = -1;
+        int mirrorCount = 0;
+    };
+    std::array<TVariableMark, 4> variableMarks{};
+    std::size_t nextVariableMark = 0;
     // The universal functions' output text and the capacity it shares with the
     // evaluator's copies of function results (grown by SetUniversalOutput).
     std::string universalOutput;
@@ -143,6 +168,10 @@ void SetGlobalVariable(int n, std::string_view text);
 int CompareOutputTexts(std::string_view a, std::string_view b);
 bool TextContains(std::string_view left, std::string_view right);
 std::vector<long double> ExtractNumbers(std::string_view text, bool firstOnly);
+// A number token's text at the value stack's precision: "." as the decimal
+// point, an optional exponent; 0 when the whole text is no number or its value
+// is out of range.
+long double ReadFormatNumber(std::string_view text);
 
 // The text F writes: value and, when given (>= 0 arguments counted by argc),
 // width and decimals.
@@ -183,6 +212,14 @@ public:
 
     // second: the second value list of the run (may be null), for the
     // universal functions that read it.
+    //
+    // Given a record the run may change, the universal functions that change
+    // the record ("M", "Z", "+M", UMARCI "0") change it: the caller's record
+    // list afterwards holds their changes, as an editor's record in memory
+    // must. Given a const record, the run is read-only for its caller: those
+    // functions change a copy made for the run at the first change.
+    TFormatRun(TStringList &record, std::string database, std::string formatText,
+               std::size_t outputSize = 32000, const std::vector<TValueList> *second = nullptr);
     TFormatRun(const TStringList &record, std::string database, std::string formatText,
                std::size_t outputSize = 32000, const std::vector<TValueList> *second = nullptr);
 
@@ -190,9 +227,9 @@ public:
     int Run();
 
     const TStringList &record() const { return *record_; }
-    // The record for the universal functions that change it: the run works on
-    // its own copy from the first change on, so the caller's record stays as it
-    // was and the rest of the run sees the change.
+    // The record for the universal functions that change it: the caller's
+    // record in the changing form, else the run's own copy (see above). Either
+    // way the rest of the run sees the change.
     TStringList &editableRecord();
     const std::string &database() const { return database_; }
     const std::vector<TValueList> *secondValues() const { return second_; }
@@ -270,8 +307,21 @@ private:
     bool skipArgumentFormat();
     void skipToElseOrFi(bool stopAtElse);
     void setFound() { found_ = true; }
+    // Line index of the k-th occurrence (k from 1) of the tag in rec, or the
+    // line count when there is none. A repeat group asks for occurrence 1, 2,
+    // 3 ... on its passes: the position found last is remembered per record
+    // and tag, so each pass goes on from there.
+    std::size_t findOccurrence(const TStringList &rec, int tag, int k);
+    // An argument or an expression written right after "%" starts its own line:
+    // the line break belongs to the output when the result is written, not to
+    // the argument's text (where it would hide a code or spoil a comparison).
+    void ownColumn() {
+        if (column_ > lineWidth_)
+            column_ = 1;
+    }
 
     const TStringList *record_;
+    TStringList *callerRecord_ = nullptr; // set in the changing form
     std::unique_ptr<TStringList> ownRecord_;
     const unsigned char *upper_; // the upper-case table, read once per run
     std::string database_;
@@ -298,4 +348,21 @@ private:
 
     std::vector<long double> stack_;
     std::vector<PrefixItem> items_;
+
+    // Changes of the run's record by the universal functions (see
+    // editableRecord), and the positions findOccurrence remembers.
+    unsigned long long recordChanges_ = 0;
+    struct OccurrenceMark {
+        const TStringList *record;
+        unsigned long long changes;
+        int tag;
+        int occurrence;   // occurrences found so far
+        std::size_t line; // the line of the last one found
+        bool exhausted;   // no further occurrence
+    };
+    // Left uninitialised: most runs have no repeat group, and only the first
+    // marksUsed_ are read.
+    std::array<OccurrenceMark, 8> marks_;
+    std::size_t marksUsed_ = 0;
+    std::size_t nextMark_ = 0;
 };

@@ -2,6 +2,7 @@
 // combining them as lists of lines ("+1..."), changing one in place ("+7..."),
 // appending to several ("+99") and removing repeated timed lines ("++B").
 #include "common/Codecs.h"
+#include "common/RecordList.h"
 #include "common/SortHelpers.h"
 #include "common/TextEscapes.h"
 #include "format/Formatter.h"
@@ -9,6 +10,8 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -20,8 +23,10 @@ TStringList &variables() {
     return Formatter().globalVariables;
 }
 
-std::string variableText(int n) {
-    return n >= 0 && n < variables().Count() ? variables()[n] : std::string();
+// The text of variable n; empty when there is none.
+const std::string &variableText(int n) {
+    static const std::string none;
+    return n >= 0 && n < variables().Count() ? variables()[n] : none;
 }
 
 // Writes variable n, growing the list, and mirrors it into the record.
@@ -33,6 +38,105 @@ void writeVariable(int n, const std::string &text) {
     variables().Put(n, text);
     if (n > 0)
         SetGlobalVariable(n, text);
+    else
+        ++Formatter().globalVariablesChanges;
+}
+
+// Walks the lines of a text from a line's first byte on: lines end at CR, LF
+// or CR LF, and a final line end makes no empty line (as TStringList::SetText
+// splits). The next CR and LF are found with memchr and remembered until
+// passed, so a walk is linear in the bytes passed.
+class LineWalk {
+public:
+    LineWalk(std::string_view text, std::size_t offset) : text_(text), at_(offset) {}
+    bool atEnd() const { return at_ >= text_.size(); }
+    std::size_t offset() const { return at_; }
+    // The current line; the walk moves on to the next.
+    std::string_view next() {
+        const std::size_t end = std::min(find(cr_, '\r'), find(lf_, '\n'));
+        const std::string_view line = text_.substr(at_, end - at_);
+        if (end >= text_.size())
+            at_ = text_.size();
+        else
+            at_ = end +
+                  (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n' ? 2 : 1);
+        return line;
+    }
+
+private:
+    std::size_t find(std::size_t &cached, char c) const {
+        if (cached == std::string_view::npos || cached < at_) {
+            const void *found = std::memchr(text_.data() + at_, c, text_.size() - at_);
+            cached = found
+                         ? static_cast<std::size_t>(static_cast<const char *>(found) - text_.data())
+                         : text_.size();
+        }
+        return cached;
+    }
+    std::string_view text_;
+    std::size_t at_;
+    std::size_t cr_ = std::string_view::npos;
+    std::size_t lf_ = std::string_view::npos;
+};
+
+// The remembered position in variable n, started anew when the variables
+// changed since it was taken.
+TFormatterState::TVariableMark &variableMark(int n) {
+    TFormatterState &s = Formatter();
+    TFormatterState::TVariableMark *mark = nullptr;
+    for (auto &m : s.variableMarks)
+        if (m.variable == n)
+            mark = &m;
+    if (mark == nullptr) {
+        mark = &s.variableMarks[s.nextVariableMark];
+        s.nextVariableMark = (s.nextVariableMark + 1) % s.variableMarks.size();
+        mark->variable = -1;
+    }
+    if (mark->variable != n || mark->changes != s.globalVariablesChanges)
+        *mark = TFormatterState::TVariableMark{n, s.globalVariablesChanges};
+    return *mark;
+}
+
+// The offset of line k (from 1) of variable n; the text's size when it has
+// fewer lines. Goes on from the line found last when k is not before it.
+std::size_t lineOffset(int n, int k) {
+    const std::string &text = variableText(n);
+    TFormatterState::TVariableMark &mark = variableMark(n);
+    if (mark.line > k) {
+        mark.line = 1;
+        mark.offset = 0;
+    }
+    LineWalk walk(text, mark.offset);
+    int line = mark.line;
+    while (line < k && !walk.atEnd()) {
+        walk.next();
+        ++line;
+    }
+    mark.line = line;
+    mark.offset = walk.offset();
+    return line == k ? walk.offset() : text.size();
+}
+
+// Whether every line of variable n is followed by CR LF and the text holds no
+// other CR or LF; lines gets their number.
+bool plainLines(int n, int &lines) {
+    TFormatterState::TVariableMark &mark = variableMark(n);
+    if (mark.plainLines < 0) {
+        const std::string &text = variableText(n);
+        int count = 0;
+        bool plain = text.size() >= 2;
+        for (std::size_t i = 0; i < text.size() && plain; ++i) {
+            if (text[i] == '\r')
+                plain = i + 1 < text.size() && text[i + 1] == '\n';
+            else if (text[i] == '\n')
+                plain = i > 0 && text[i - 1] == '\r' && ++count > 0;
+        }
+        plain = plain && text.back() == '\n';
+        mark.plainLines = plain ? 1 : 0;
+        mark.lineCount = count;
+    }
+    lines = mark.lineCount;
+    return mark.plainLines == 1;
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -45,7 +149,16 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-std::string joinLines(const std::vector<std::string> &lines, std::string_view separator) {
+// The lines of a text as views into it, split as splitLines splits.
+std::vector<std::string_view> lineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (LineWalk walk(text, 0); !walk.atEnd();)
+        lines.push_back(walk.next());
+    return lines;
+}
+
+template <typename Line>
+std::string joinLines(const std::vector<Line> &lines, std::string_view separator) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -62,32 +175,45 @@ std::string linesWithBreaks(const std::vector<std::string> &lines) {
     return text;
 }
 
-// Lines compare without regard to case (Cyrillic letters included).
-bool sameLine(const std::string &a, const std::string &b) {
-    return a == b || utf8ToWide(a).compare(utf8ToWide(b), Qt::CaseInsensitive) == 0;
+// Lines compare without regard to case (Cyrillic letters included): equal
+// lines have equal keys, case-folded texts.
+std::string lineKey(std::string_view line) {
+    if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
+        std::string key(line);
+        for (char &c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+        return key;
+    }
+    return wideToUtf8(utf8ToWide(line).toCaseFolded());
 }
 
 // For each line of a, whether it matches a line of b not matched before.
-std::vector<bool> matchLines(const std::vector<std::string> &a, const std::vector<std::string> &b) {
-    std::vector<bool> usedB(b.size(), false);
+std::vector<bool> matchLines(const std::vector<std::string_view> &a,
+                             const std::vector<std::string_view> &b) {
     std::vector<bool> matched(a.size(), false);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; j < b.size(); ++j)
-            if (!usedB[j] && sameLine(a[i], b[j])) {
-                usedB[j] = true;
-                matched[i] = true;
-                break;
-            }
+    if (b.empty())
+        return matched;
+    std::unordered_map<std::string, int> unmatched;
+    for (const std::string_view line : b)
+        ++unmatched[lineKey(line)];
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto it = unmatched.find(lineKey(a[i]));
+        if (it != unmatched.end() && it->second > 0) {
+            --it->second;
+            matched[i] = true;
+        }
+    }
     return matched;
 }
 
 enum class SetOperation { Union, Intersection, Difference };
 
 std::string combine(const std::string &textA, const std::string &textB, SetOperation op) {
-    const std::vector<std::string> a = splitLines(textA);
-    const std::vector<std::string> b = splitLines(textB);
+    const std::vector<std::string_view> a = lineViews(textA);
+    const std::vector<std::string_view> b = lineViews(textB);
     const std::vector<bool> matched = matchLines(a, b);
-    std::vector<std::string> kept;
+    std::vector<std::string_view> kept;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (matched[i] == (op == SetOperation::Intersection))
             kept.push_back(a[i]);
@@ -108,15 +234,13 @@ void sortLines(std::vector<std::string> &lines) {
 // Distinct lines in the order the mode's first character asks for.
 std::vector<std::string> distinctLines(std::string_view text, std::string_view mode) {
     TStringList kept;
+    std::unordered_map<std::string, int> index;
     for (const std::string &line : splitLines(text)) {
-        int found = -1;
-        for (int i = 0; i < kept.Count() && found < 0; ++i)
-            if (sameLine(kept[i], line))
-                found = i;
-        if (found >= 0)
-            kept.PutObject(found, kept.Objects(found) + 1);
-        else
+        const auto [it, added] = index.try_emplace(lineKey(line), kept.Count());
+        if (added)
             kept.AddObject(line, 1);
+        else
+            kept.PutObject(it->second, kept.Objects(it->second) + 1);
     }
     const char order = mode.empty() ? ' ' : mode[0];
     if (order == '2' || order == '3')
@@ -338,7 +462,39 @@ void handleChangeSort(TUniversalCall &call) {
     writeVariable(n, linesWithBreaks(lines));
 }
 
-// "+7U" n[,k]#text: the text inserted as line k.
+// Inserts a line into the record's fields of variable n as field line
+// (from 0) of lineCount, without rebuilding the others; false when the
+// fields do not lie together or do not match the lines, and the whole
+// variable must be mirrored anew. The fields' place is remembered until the
+// variables change otherwise.
+bool insertMirroredLine(int n, int line, int lineCount, const std::string &text) {
+    TStringList &rec = Formatter().globalVariablesRecord;
+    TFormatterState::TVariableMark &mark = variableMark(n);
+    if (mark.mirrorFirst < 0) {
+        int first = -1;
+        int count = 0;
+        for (int i = 4; i < rec.Count(); ++i) {
+            if (rec.Objects(i) != n)
+                continue;
+            if (first < 0)
+                first = i;
+            else if (i != first + count)
+                return false;
+            ++count;
+        }
+        mark.mirrorFirst = first;
+        mark.mirrorCount = count;
+    }
+    if (mark.mirrorFirst < 0 || mark.mirrorCount != lineCount)
+        return false;
+    rec.InsertObject(mark.mirrorFirst + line, text, n);
+    return true;
+}
+
+// "+7U" n[,k]#text: the text inserted as line k. A variable whose lines each
+// end with CR LF takes the line in place, and its record fields take one field:
+// a repeat group inserting line after line does not split the whole variable
+// on every pass.
 void handleInsertLine(TUniversalCall &call) {
     std::string_view target, text;
     if (!splitAtHash(call.rest(), target, text))
@@ -350,17 +506,42 @@ void handleInsertLine(TUniversalCall &call) {
     int k = 0;
     if (comma == std::string_view::npos || !tryStrToInt(target.substr(comma + 1), k))
         k = 0;
-    const std::string old = variableText(n);
+    const std::string &old = variableText(n);
     if (old.empty()) {
         writeVariable(n, std::string(text));
         return;
     }
-    std::vector<std::string> lines = splitLines(old);
-    const std::size_t at = k >= 1 && static_cast<std::size_t>(k) <= lines.size()
+    int lines = 0;
+    if (text.find_first_of("\r\n") == std::string_view::npos && plainLines(n, lines)) {
+        const bool inside = k >= 1 && k <= lines;
+        const std::size_t offset = inside ? lineOffset(n, k) : old.size();
+        const int line = inside ? k - 1 : lines;
+        std::string changed = variables().TakeString(n);
+        changed.insert(offset, std::string(text) + "\r\n");
+        variables().Put(n, std::move(changed));
+        int mirrorFirst = -1;
+        if (n > 0) {
+            if (insertMirroredLine(n, line, lines, std::string(text)))
+                mirrorFirst = variableMark(n).mirrorFirst;
+            else
+                SetGlobalVariable(n, variables()[n]);
+        }
+        ++Formatter().globalVariablesChanges;
+        TFormatterState::TVariableMark &mark = variableMark(n);
+        mark.line = line + 1;
+        mark.offset = offset;
+        mark.plainLines = 1;
+        mark.lineCount = lines + 1;
+        mark.mirrorFirst = mirrorFirst;
+        mark.mirrorCount = mirrorFirst < 0 ? 0 : lines + 1;
+        return;
+    }
+    std::vector<std::string> all = splitLines(old);
+    const std::size_t at = k >= 1 && static_cast<std::size_t>(k) <= all.size()
                                ? static_cast<std::size_t>(k - 1)
-                               : lines.size();
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::string(text));
-    writeVariable(n, linesWithBreaks(lines));
+                               : all.size();
+    all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), std::string(text));
+    writeVariable(n, linesWithBreaks(all));
 }
 
 // "+7W" n#text.
@@ -387,7 +568,8 @@ void handleFindLine(TUniversalCall &call) {
         }
 }
 
-// "+7R" n[,k]: line k of the variable.
+// "+7R" n[,k]: line k of the variable, found from the line read last when k
+// is not before it.
 void handleReadLine(TUniversalCall &call) {
     const std::string_view rest = call.rest();
     const std::size_t comma = rest.find(',');
@@ -399,15 +581,27 @@ void handleReadLine(TUniversalCall &call) {
     int k = call.repeat;
     if (!kText.empty() && !tryStrToInt(kText, k))
         k = -1;
+    const std::string &text = variableText(n);
     if (k == 0) {
-        AppendUniversalOutput(variableText(n));
+        AppendUniversalOutput(text);
         return;
     }
-    const std::vector<std::string> lines = splitLines(variableText(n));
-    if (k == -1 && !lines.empty())
-        AppendUniversalOutput(lines.back());
-    else if (k >= 1 && static_cast<std::size_t>(k) <= lines.size())
-        AppendUniversalOutput(lines[static_cast<std::size_t>(k - 1)]);
+    if (k == -1) {
+        // The last line: the text after the last line end but the final one.
+        std::string_view whole(text);
+        if (whole.ends_with("\r\n"))
+            whole.remove_suffix(2);
+        else if (whole.ends_with('\r') || whole.ends_with('\n'))
+            whole.remove_suffix(1);
+        const std::size_t end = whole.find_last_of("\r\n");
+        AppendUniversalOutput(end == std::string_view::npos ? whole : whole.substr(end + 1));
+        return;
+    }
+    if (k < 1)
+        return;
+    const std::size_t offset = lineOffset(n, k);
+    if (offset < text.size())
+        AppendUniversalOutput(LineWalk(text, offset).next());
 }
 
 // "+99": lines n#text, each appended to its variable.

@@ -16,8 +16,9 @@ namespace {
 // this large and larger are not read as numbers, so no real number is lost.
 constexpr int kDeleted = 9999999;
 constexpr int kLargestNumber = kDeleted - 2;
-// The most numbers one range expands into; a larger range stays a range.
-constexpr int kMaxExpansion = 100000;
+// The most numbers the ranges of one list expand into, in all; a range that
+// would go beyond stays a range.
+constexpr long long kMaxExpansion = 100000;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -217,7 +218,17 @@ private:
     void mergeLetterRanges(LetterKind kind);
     void mergeMonths();
 
+    // Whether a range from s to e may still expand; counts its numbers when so.
+    bool mayExpand(int s, int e) {
+        const long long count = static_cast<long long>(e) - s + 1;
+        if (count < 1 || expanded_ + count > kMaxExpansion)
+            return false;
+        expanded_ += count;
+        return true;
+    }
+
     const TStringList *months_;
+    long long expanded_ = 0;
     Singles singles_;
     PlainRanges plain_;
     LetterRanges letterRanges_[3];
@@ -374,7 +385,7 @@ void RangeLists::plainTextsToMonths() {
 void RangeLists::expand() {
     for (int r = 0; r < plain_.Count(); ++r) {
         const int s = plain_.start.Get(r), e = plain_.end.Get(r);
-        if (s > e || e - s >= kMaxExpansion)
+        if (plain_.deleted(r) || !mayExpand(s, e))
             continue; // kept as a range rather than lost or grown without bound
         for (int n = s; n <= e; ++n)
             singles_.add(n, plain_.prefix[r], plain_.suffix[r]);
@@ -387,7 +398,7 @@ void RangeLists::expand() {
     for (auto &kind : letterRanges_) {
         for (int r = 0; r < kind.Count(); ++r) {
             const int s = kind.start.Get(r), e = kind.end.Get(r);
-            if (!kind.sidesEqual(r) || s > e || e - s >= kMaxExpansion)
+            if (kind.deleted(r) || !kind.sidesEqual(r) || !mayExpand(s, e))
                 continue;
             for (int n = s; n <= e; ++n) {
                 std::string t = kind.textAt(r, n);
@@ -721,16 +732,41 @@ bool CompareRangeTexts(std::string_view a, std::string_view b) {
     return rangeTextKey(a) == rangeTextKey(b);
 }
 
+struct TNumberRangeLists::Lists : RangeLists {
+    using RangeLists::RangeLists;
+};
+
+TNumberRangeLists::TNumberRangeLists(const TStringList *months)
+    : lists_(std::make_unique<Lists>(months)) {}
+
+TNumberRangeLists::~TNumberRangeLists() = default;
+
+void ParseNumberRanges(TNumberRangeLists &lists, std::string_view text) {
+    lists.lists().parse(text);
+}
+
+void MergeNumberRanges(TNumberRangeLists &lists) {
+    lists.lists().merge();
+}
+
+void ExpandNumberRanges(TNumberRangeLists &lists) {
+    lists.lists().expand();
+}
+
+std::string PrintNumberRanges(const TNumberRangeLists &lists) {
+    return lists.lists().print();
+}
+
 std::string NormalizeNumberRanges(const TStringList *months, std::string_view first,
                                   std::string_view second, int mode) {
-    RangeLists lists(months);
-    lists.parse(first);
-    lists.parse(second);
+    TNumberRangeLists lists(months);
+    ParseNumberRanges(lists, first);
+    ParseNumberRanges(lists, second);
     if (mode == 1)
-        lists.merge();
+        MergeNumberRanges(lists);
     else
-        lists.expand();
-    return lists.print();
+        ExpandNumberRanges(lists);
+    return PrintNumberRanges(lists);
 }
 
 bool MonthNamesForLanguage(std::string_view language, const TStringList &monthMenu,

@@ -3,6 +3,7 @@
 // 910, link parameters in field 991, stored objects in field 953, the second
 // value list, and the companion function "UMARCI".
 #include "common/Codecs.h"
+#include "common/LocalPaths.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
@@ -532,7 +533,8 @@ void handleObjectToFile(TUniversalCall &call) {
         return;
     }
     const std::string &text = call.record()[field + 3];
-    QString name = utf8ToWide(rest.substr(hash + 1));
+    // A Windows path means the same place under the home folder, as for "+9K".
+    QString name = LocalPathFromSetting(utf8ToWide(rest.substr(hash + 1)));
     if (QFileInfo(name).suffix().isEmpty())
         name += "." + utf8ToWide(subfield(text, 'A'));
     const std::string bytes = UrlDecodeTextMy(subfield(text, 'B'));
@@ -545,10 +547,12 @@ void handleObjectToFile(TUniversalCall &call) {
 
 // "+9J": file mask, the first matching file as a field-953 value.
 void handleFileToObject(TUniversalCall &call) {
-    const QFileInfo mask(utf8ToWide(call.rest()));
+    const QFileInfo mask(LocalPathFromSetting(utf8ToWide(call.rest())));
     QDir folder = mask.dir();
+    // "*.*" matches every name, as on Windows.
+    const QString pattern = mask.fileName() == u"*.*" ? QStringLiteral("*") : mask.fileName();
     const QStringList names =
-        folder.entryList({mask.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     if (names.isEmpty())
         return;
     QFile file(folder.filePath(names.front()));

@@ -4,9 +4,9 @@
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
-#include "services/FileChoice.h"
 #include "format/Formatter.h"
 #include "server/ServerFiles.h"
+#include "services/FileChoice.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -69,18 +69,57 @@ long double divisionOperand(std::string_view text) {
     return ok ? value : 0;
 }
 
+// Whether a character belongs to a word by the formatter's word-character
+// table: ASCII and the characters of code page 1251 by their byte's flag;
+// characters the code page lacks when they are letters.
+bool isWordCharacter(char32_t c, const bool *table) {
+    if (c < 0x80)
+        return table[c];
+    if (c <= 0xFFFF) {
+        const int byte = unicodeToCp1251(static_cast<char16_t>(c));
+        if (byte >= 0)
+            return table[byte];
+    }
+    return QChar::isLetter(c);
+}
+
 std::string words(std::string_view argument) {
-    const std::string text = Utf8ToAnsiText(argument);
-    const bool *word = Formatter().wordChars;
+    const bool *table = Formatter().wordChars;
     std::string out;
-    std::string current;
-    for (const char c : text + ' ') {
-        if (word[static_cast<unsigned char>(c)]) {
-            current += c;
-        } else if (!current.empty()) {
-            out += AnsiToUtf8Text(current) + "\r\n";
-            current.clear();
-        }
+    QList<uint> current;
+    const auto endWord = [&] {
+        if (current.isEmpty())
+            return;
+        out += wideToUtf8(QString::fromUcs4(reinterpret_cast<const char32_t *>(current.constData()),
+                                            current.size())) +
+               "\r\n";
+        current.clear();
+    };
+    for (const uint c : utf8ToWide(argument).toUcs4()) {
+        if (isWordCharacter(c, table))
+            current.append(c);
+        else
+            endWord();
+    }
+    endWord();
+    return out;
+}
+
+// The first character of a text (a surrogate pair counts as one).
+QString firstCharacter(const QString &text) {
+    if (text.isEmpty())
+        return {};
+    return text.left(text.size() > 1 && text[0].isHighSurrogate() ? 2 : 1);
+}
+
+// Upper case by code page 1251's rules, character by character; characters
+// the code page lacks stay as they are.
+QString codePageUpper(const QString &text) {
+    QString out = text;
+    for (QChar &c : out) {
+        const int byte = unicodeToCp1251(c.unicode());
+        if (byte >= 0)
+            c = QChar(cp1251ToUnicode(cp1251Upper(static_cast<unsigned char>(byte))));
     }
     return out;
 }
@@ -117,32 +156,34 @@ std::string partOfText(std::string_view argument) {
     return wideToUtf8(text.mid(start, end - start));
 }
 
+// c1 find c1 c2 replacement c2 text, delimiters being characters; texts that
+// the code page lacks stay whole.
 std::string replaceAll(std::string_view argument) {
-    // c1 find c1 c2 replacement c2 text
-    if (argument.empty())
+    const QString all = utf8ToWide(argument);
+    const QString c1 = firstCharacter(all);
+    if (c1.isEmpty())
         return {};
-    const char c1 = argument[0];
-    const std::size_t findEnd = argument.find(c1, 1);
-    if (findEnd == std::string_view::npos)
-        return std::string(argument.substr(1));
-    const std::string find = Utf8ToAnsiText(argument.substr(1, findEnd - 1));
-    std::string_view rest = argument.substr(findEnd + 1);
-    if (find.empty() || rest.empty())
-        return std::string(rest);
-    const char c2 = rest[0];
-    const std::size_t replacementEnd = rest.find(c2, 1);
-    if (replacementEnd == std::string_view::npos)
-        return std::string(rest.substr(1));
-    const std::string replacement = Utf8ToAnsiText(rest.substr(1, replacementEnd - 1));
-    std::string text = Utf8ToAnsiText(rest.substr(replacementEnd + 1));
-    const std::string upperFind = cp1251UpperCase(find);
+    const qsizetype findEnd = all.indexOf(c1, c1.size());
+    if (findEnd < 0)
+        return wideToUtf8(all.mid(c1.size()));
+    const QString find = all.mid(c1.size(), findEnd - c1.size());
+    const QString rest = all.mid(findEnd + c1.size());
+    if (find.isEmpty() || rest.isEmpty())
+        return wideToUtf8(rest);
+    const QString c2 = firstCharacter(rest);
+    const qsizetype replacementEnd = rest.indexOf(c2, c2.size());
+    if (replacementEnd < 0)
+        return wideToUtf8(rest.mid(c2.size()));
+    const QString replacement = rest.mid(c2.size(), replacementEnd - c2.size());
+    QString text = rest.mid(replacementEnd + c2.size());
+    const QString upperFind = codePageUpper(find);
     for (int count = 0; count < 101; ++count) {
-        const std::size_t at = cp1251UpperCase(text).find(upperFind);
-        if (at == std::string::npos)
+        const qsizetype at = codePageUpper(text).indexOf(upperFind);
+        if (at < 0)
             break;
         text.replace(at, find.size(), replacement);
     }
-    return AnsiToUtf8Text(text);
+    return wideToUtf8(text);
 }
 
 std::string numberSequence(std::string_view argument) {
@@ -409,15 +450,18 @@ std::string UfTextFileCode(char code, std::string_view argument, const TUfTextCo
     case 'R':
         return UfRomanValue(argument);
     case 'S': {
-        const QString all = utf8ToWide(argument);
-        if (all.isEmpty())
+        // Upper case letter by letter, so that positions stay those of the text.
+        const QString all = utf8ToWide(UpperCaseUtf8(argument));
+        const QString c = firstCharacter(all);
+        if (c.isEmpty())
             return "0";
-        const qsizetype end = all.indexOf(all[0], 1);
+        const qsizetype end = all.indexOf(c, c.size());
         if (end < 0)
             return "0";
-        const QString needle = all.mid(1, end - 1).toUpper();
-        const QString text = all.mid(end + 1).toUpper();
-        return std::to_string(needle.isEmpty() ? 0 : text.indexOf(needle) + 1);
+        const QString needle = all.mid(c.size(), end - c.size());
+        const QString text = all.mid(end + c.size());
+        const qsizetype at = needle.isEmpty() ? -1 : text.indexOf(needle);
+        return std::to_string(at < 0 ? 0 : text.left(at).toUcs4().size() + 1);
     }
     case 'T':
         return numberSequence(argument);

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <stdexcept>
 
 namespace {
@@ -21,24 +24,41 @@ struct CodeEntry {
 
 using CodeTable = std::map<std::string, CodeEntry, std::less<>>;
 
-CodeTable &codeTable() {
-    static CodeTable table;
-    return table;
+// The table is program-wide and read by every thread that runs formats (the
+// test server runs them on its own thread): lookups share the lock,
+// registrations take it alone.
+struct Codes {
+    std::shared_mutex lock;
+    CodeTable table;
+};
+
+Codes &codes() {
+    static Codes all;
+    return all;
 }
 
-// The families register on first use, so that a registration from outside
-// (the test server's own "D") always comes after them and replaces theirs.
+// True on the thread that registers the families, while it does.
+thread_local bool registeringDefaults = false;
+
+// The families register once, on first use, so that a registration from
+// outside (the test server's own "D") always comes after them and replaces
+// theirs; a thread that looks a code up meanwhile waits for them.
 void registerDefaults() {
-    static bool registered = false;
-    if (registered)
+    if (registeringDefaults)
         return;
-    registered = true;
-    RegisterAllUniversalCodes();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registeringDefaults = true;
+        RegisterAllUniversalCodes();
+        registeringDefaults = false;
+    });
 }
 
-const CodeTable &registeredCodes() {
+void putCode(const std::string &code, const CodeEntry &entry) {
     registerDefaults();
-    return codeTable();
+    Codes &all = codes();
+    const std::unique_lock guard(all.lock);
+    all.table[code] = entry;
 }
 
 // Codes whose work only the server can do: the call answers 999 and the whole
@@ -48,26 +68,30 @@ constexpr const char *kServerOnlyCodes[] = {"&",   "2",   "4",   "6",   "7",   "
                                             "+3A", "+3C", "+3F", "+3G", "+3J", "+3S", "+9?", "+9A",
                                             "+9B", "+9E", "+9L", "+9N", "+9P", "+9Y"};
 
-// Upper-cases the code characters in place and finds the code's entry.
-const CodeEntry *findCode(std::string &argument, std::size_t &codeLength) {
-    const CodeTable &table = registeredCodes();
+// Upper-cases the code characters in place and finds the code's entry (a
+// copy: a registration may replace it meanwhile).
+std::optional<CodeEntry> findCode(std::string &argument, std::size_t &codeLength) {
+    registerDefaults();
+    Codes &all = codes();
+    const std::shared_lock guard(all.lock);
+    const CodeTable &table = all.table;
     const auto upperAt = [&](std::size_t i) {
         argument[i] = static_cast<char>(UpperChar(static_cast<unsigned char>(argument[i])));
     };
-    const auto lookUp = [&](std::size_t length) -> const CodeEntry * {
+    const auto lookUp = [&](std::size_t length) -> std::optional<CodeEntry> {
         const auto it = table.find(std::string_view(argument).substr(0, length));
         if (it == table.end())
-            return nullptr;
+            return std::nullopt;
         codeLength = length;
-        return &it->second;
+        return it->second;
     };
     if (argument.empty())
-        return nullptr;
+        return std::nullopt;
     upperAt(0);
     const char first = argument[0];
     if (first == '+') {
         if (argument.size() < 2)
-            return nullptr;
+            return std::nullopt;
         upperAt(1);
         if (std::string_view("+1379").find(argument[1]) != std::string_view::npos &&
             argument.size() >= 3) {
@@ -77,7 +101,7 @@ const CodeEntry *findCode(std::string &argument, std::size_t &codeLength) {
         return lookUp(2);
     }
     if ((first == '3' || first == 'G') && argument.size() >= 2)
-        if (const CodeEntry *entry = lookUp(2))
+        if (const auto entry = lookUp(2))
             return entry;
     return lookUp(1);
 }
@@ -140,13 +164,11 @@ void TUniversalCall::needServer() {
 
 void RegisterUniversalCode(const std::string &code, TUniversalHandler handler,
                            TUniversalCase rule) {
-    registerDefaults();
-    codeTable()[code] = CodeEntry{handler, rule, false};
+    putCode(code, CodeEntry{handler, rule, false});
 }
 
 void RegisterServerOnlyCode(const std::string &code) {
-    registerDefaults();
-    codeTable()[code] = CodeEntry{nullptr, TUniversalCase::AsWritten, true};
+    putCode(code, CodeEntry{nullptr, TUniversalCase::AsWritten, true});
 }
 
 void SetUniversalOutput(std::string_view text) {
@@ -190,8 +212,8 @@ int ExecUniversalFunction(TFormatRun &run, int repeat, std::string argument) {
         argument.pop_back();
     SetUniversalOutput({});
     std::size_t codeLength = 0;
-    const CodeEntry *entry = findCode(argument, codeLength);
-    if (entry == nullptr)
+    const std::optional<CodeEntry> entry = findCode(argument, codeLength);
+    if (!entry)
         return 0;
     if (entry->serverOnly)
         return kFmtNeedsServer;

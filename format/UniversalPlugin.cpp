@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <climits>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,9 +28,13 @@ struct LoadedLibrary {
     void *handle = nullptr;
 };
 
+// The cache is program-wide: threads that run formats (the test server runs
+// them on its own) take turns.
 void *loadLibrary(const std::string &name) {
+    static std::mutex lock;
     static TStringList names;
     static std::vector<LoadedLibrary> libraries;
+    const std::lock_guard guard(lock);
     const std::string key = cp1251UpperCase(name);
     for (int i = 0; i < names.Count(); ++i)
         if (names[i] == key)

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/TextEscapes.h"
+#include "rtf/RtfTableGrid.h"
 
 #include <QColor>
 #include <QHash>
@@ -11,8 +12,10 @@
 #include <algorithm>
 #include <compare>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,12 +27,18 @@ constexpr int kMaxHalfPoints = 3276; // 1638 points, the largest size word proce
 constexpr int kMaxTwips = 31680;     // 22 inches, wider than any page
 constexpr int kMaxColumns = 256;     // further cells join the last one
 constexpr int kMaxMerges = 512;      // merging is slow in big tables: further cells stay apart
+// A table may have this many cells, or four times the cells that hold content,
+// before rows that disagree on their cells are split into tables of their own.
+constexpr std::size_t kMinGridCells = 1 << 16;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxWordLength = 32;
 constexpr long long kParamLimit = 1LL << 31;
 constexpr double kTwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
 
-enum class Dest { Text, Skip, FontTable, ColorTable, FieldInst };
+// Where text goes: the document, the font or colour table, a field's
+// instruction, nowhere; a shape or an embedded object shows only its picture,
+// text box or result.
+enum class Dest { Text, Skip, FontTable, ColorTable, FieldInst, Shape, Object };
 
 struct CharProps {
     bool bold = false;
@@ -73,19 +82,23 @@ struct Para {
 struct Cell {
     std::vector<Para> paras;
 };
-// Merge marks of a cell, as its row definition gives them.
-enum Merge { MergeFirst = 1, MergeNext = 2, MergeFirstV = 4, MergeNextV = 8 };
-
+// A row's cell definitions; rows that follow one definition share it.
+struct RowDef {
+    std::vector<int> cellx;
+    std::vector<int> merges; // per cell definition
+    bool borders = false;
+};
 struct Row {
     std::vector<Cell> cells;
-    std::vector<int> cellx;
-    std::vector<int> merges; // per cell boundary
-    bool borders = false;
+    std::shared_ptr<const RowDef> def;
 };
 struct Table {
     std::vector<Row> rows;
 };
 using Item = std::variant<Para, Table>;
+
+// What a control word acts on; each kind has its own handler.
+enum class KwKind { Destination, Character, CharProp, ParaProp, Table, ColorComponent, Binary };
 
 enum class Kw {
     // destinations
@@ -94,6 +107,14 @@ enum class Kw {
     Field,
     FldInst,
     FldRslt,
+    Footnote,
+    Picture,
+    Shape,
+    ShapeText,
+    Object,
+    ObjectResult,
+    ShapeInst,
+    PictureGroup, // wraps a picture for readers that know shapes
     SkipDest,
     // characters and breaks
     Par,
@@ -101,8 +122,8 @@ enum class Kw {
     Tab,
     U,
     Uc,
-    Bin,
     Char,
+    FootnoteMark,
     Deff,
     // character properties
     Plain,
@@ -144,110 +165,141 @@ enum class Kw {
     Red,
     Green,
     Blue,
+    Bin,
 };
 
 struct KwInfo {
     Kw kw;
-    int value = 0; // the character of Kw::Char, the merge mark of Kw::CellMerge
+    KwKind kind;
+    int value = 0;            // the character of Kw::Char, the merge mark of Kw::CellMerge
+    bool readStarred = false; // read even after "\*", which otherwise skips the group
 };
 
 const std::unordered_map<std::string_view, KwInfo> &keywords() {
     static const std::unordered_map<std::string_view, KwInfo> table = [] {
         std::unordered_map<std::string_view, KwInfo> t;
-        t["fonttbl"] = {Kw::FontTable};
-        t["colortbl"] = {Kw::ColorTable};
-        t["field"] = {Kw::Field};
-        t["fldinst"] = {Kw::FldInst};
-        t["fldrslt"] = {Kw::FldRslt};
-        for (const char *w : {"stylesheet",   "info",
-                              "pict",         "object",
-                              "header",       "headerl",
-                              "headerr",      "headerf",
-                              "footer",       "footerl",
-                              "footerr",      "footerf",
-                              "footnote",     "annotation",
-                              "atnid",        "atnauthor",
-                              "xe",           "tc",
-                              "txe",          "rxe",
-                              "listtable",    "listoverridetable",
-                              "revtbl",       "rsidtbl",
-                              "filetbl",      "template",
-                              "nonshppict",   "shp",
-                              "shpinst",      "do",
-                              "themedata",    "colorschememapping",
-                              "latentstyles", "datastore",
-                              "xmlnstbl",     "private",
-                              "objdata",      "nonesttables",
-                              "pgdsctbl",     "generator",
-                              "userprops",    "docvar",
-                              "mmathPr"})
-            t[w] = {Kw::SkipDest};
-        t["par"] = {Kw::Par};
-        t["sect"] = {Kw::Par};
-        t["page"] = {Kw::Par};
-        t["line"] = {Kw::Line};
-        t["tab"] = {Kw::Tab};
-        t["u"] = {Kw::U};
-        t["uc"] = {Kw::Uc};
-        t["bin"] = {Kw::Bin};
-        t["deff"] = {Kw::Deff};
-        t["emdash"] = {Kw::Char, 0x2014};
-        t["endash"] = {Kw::Char, 0x2013};
-        t["bullet"] = {Kw::Char, 0x2022};
-        t["lquote"] = {Kw::Char, 0x2018};
-        t["rquote"] = {Kw::Char, 0x2019};
-        t["ldblquote"] = {Kw::Char, 0x201C};
-        t["rdblquote"] = {Kw::Char, 0x201D};
-        t["emspace"] = {Kw::Char, 0x2003};
-        t["enspace"] = {Kw::Char, 0x2002};
-        t["qmspace"] = {Kw::Char, 0x2005};
-        t["plain"] = {Kw::Plain};
-        t["b"] = {Kw::B};
-        t["i"] = {Kw::I};
-        for (const char *w : {"ul", "uld", "uldb", "ulw", "ulwave", "uldash", "uldashd", "uldashdd",
-                              "ulth", "ulthd", "ulthdash", "ulhwave", "ulldash"})
-            t[w] = {Kw::Ul};
-        t["ulnone"] = {Kw::UlNone};
-        t["strike"] = {Kw::Strike};
-        t["striked"] = {Kw::Strike};
-        t["v"] = {Kw::Hidden};
-        t["fs"] = {Kw::Fs};
-        t["f"] = {Kw::F};
-        t["cf"] = {Kw::Cf};
-        t["cb"] = {Kw::Cb};
-        t["highlight"] = {Kw::Cb};
-        t["chcbpat"] = {Kw::Cb};
-        t["up"] = {Kw::Up};
-        t["dn"] = {Kw::Dn};
-        t["super"] = {Kw::Super};
-        t["sub"] = {Kw::Sub};
-        t["nosupersub"] = {Kw::NoSuperSub};
-        t["pard"] = {Kw::Pard};
-        t["ql"] = {Kw::Ql};
-        t["qc"] = {Kw::Qc};
-        t["qr"] = {Kw::Qr};
-        t["qj"] = {Kw::Qj};
-        t["qd"] = {Kw::Qj};
-        t["li"] = {Kw::Li};
-        t["ri"] = {Kw::Ri};
-        t["fi"] = {Kw::Fi};
-        t["intbl"] = {Kw::InTbl};
-        t["trowd"] = {Kw::Trowd};
-        t["cellx"] = {Kw::Cellx};
-        t["cell"] = {Kw::Cell};
-        t["row"] = {Kw::Row};
-        t["nestcell"] = {Kw::NestCell};
-        t["nestrow"] = {Kw::NestRow};
-        for (const char *w : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl",
-                              "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv"})
-            t[w] = {Kw::Border};
-        t["clmgf"] = {Kw::CellMerge, MergeFirst};
-        t["clmrg"] = {Kw::CellMerge, MergeNext};
-        t["clvmgf"] = {Kw::CellMerge, MergeFirstV};
-        t["clvmrg"] = {Kw::CellMerge, MergeNextV};
-        t["red"] = {Kw::Red};
-        t["green"] = {Kw::Green};
-        t["blue"] = {Kw::Blue};
+        auto add = [&t](std::initializer_list<const char *> words, Kw kw, KwKind kind,
+                        int value = 0) {
+            for (const char *w : words)
+                t[w] = {kw, kind, value};
+        };
+        using K = KwKind;
+        add({"fonttbl"}, Kw::FontTable, K::Destination);
+        add({"colortbl"}, Kw::ColorTable, K::Destination);
+        add({"field"}, Kw::Field, K::Destination);
+        add({"fldinst"}, Kw::FldInst, K::Destination);
+        add({"fldrslt"}, Kw::FldRslt, K::Destination);
+        add({"footnote"}, Kw::Footnote, K::Destination);
+        add({"pict"}, Kw::Picture, K::Destination);
+        add({"shp"}, Kw::Shape, K::Destination);
+        add({"shptxt"}, Kw::ShapeText, K::Destination);
+        add({"object"}, Kw::Object, K::Destination);
+        add({"result"}, Kw::ObjectResult, K::Destination);
+        add({"shpinst"}, Kw::ShapeInst, K::Destination);
+        add({"shppict"}, Kw::PictureGroup, K::Destination);
+        for (const char *w : {"fldinst", "footnote", "shppict", "shpinst"})
+            t[w].readStarred = true;
+        add({"stylesheet",
+             "info",
+             "header",
+             "headerl",
+             "headerr",
+             "headerf",
+             "footer",
+             "footerl",
+             "footerr",
+             "footerf",
+             "annotation",
+             "atnid",
+             "atnauthor",
+             "xe",
+             "tc",
+             "txe",
+             "rxe",
+             "listtable",
+             "listoverridetable",
+             "revtbl",
+             "rsidtbl",
+             "filetbl",
+             "template",
+             "nonshppict",
+             "shprslt",
+             "do",
+             "themedata",
+             "colorschememapping",
+             "latentstyles",
+             "datastore",
+             "xmlnstbl",
+             "private",
+             "objdata",
+             "nonesttables",
+             "pgdsctbl",
+             "generator",
+             "userprops",
+             "docvar",
+             "mmathPr"},
+            Kw::SkipDest, K::Destination);
+        add({"par", "sect", "page"}, Kw::Par, K::Character);
+        add({"line"}, Kw::Line, K::Character);
+        add({"tab"}, Kw::Tab, K::Character);
+        add({"u"}, Kw::U, K::Character);
+        add({"uc"}, Kw::Uc, K::Character);
+        add({"chftn"}, Kw::FootnoteMark, K::Character);
+        add({"deff"}, Kw::Deff, K::Character);
+        add({"emdash"}, Kw::Char, K::Character, 0x2014);
+        add({"endash"}, Kw::Char, K::Character, 0x2013);
+        add({"bullet"}, Kw::Char, K::Character, 0x2022);
+        add({"lquote"}, Kw::Char, K::Character, 0x2018);
+        add({"rquote"}, Kw::Char, K::Character, 0x2019);
+        add({"ldblquote"}, Kw::Char, K::Character, 0x201C);
+        add({"rdblquote"}, Kw::Char, K::Character, 0x201D);
+        add({"emspace"}, Kw::Char, K::Character, 0x2003);
+        add({"enspace"}, Kw::Char, K::Character, 0x2002);
+        add({"qmspace"}, Kw::Char, K::Character, 0x2005);
+        add({"plain"}, Kw::Plain, K::CharProp);
+        add({"b"}, Kw::B, K::CharProp);
+        add({"i"}, Kw::I, K::CharProp);
+        add({"ul", "uld", "uldb", "ulw", "ulwave", "uldash", "uldashd", "uldashdd", "ulth", "ulthd",
+             "ulthdash", "ulhwave", "ulldash"},
+            Kw::Ul, K::CharProp);
+        add({"ulnone"}, Kw::UlNone, K::CharProp);
+        add({"strike", "striked"}, Kw::Strike, K::CharProp);
+        add({"v"}, Kw::Hidden, K::CharProp);
+        add({"fs"}, Kw::Fs, K::CharProp);
+        add({"f"}, Kw::F, K::CharProp);
+        add({"cf"}, Kw::Cf, K::CharProp);
+        add({"cb", "highlight", "chcbpat"}, Kw::Cb, K::CharProp);
+        add({"up"}, Kw::Up, K::CharProp);
+        add({"dn"}, Kw::Dn, K::CharProp);
+        add({"super"}, Kw::Super, K::CharProp);
+        add({"sub"}, Kw::Sub, K::CharProp);
+        add({"nosupersub"}, Kw::NoSuperSub, K::CharProp);
+        add({"pard"}, Kw::Pard, K::ParaProp);
+        add({"ql"}, Kw::Ql, K::ParaProp);
+        add({"qc"}, Kw::Qc, K::ParaProp);
+        add({"qr"}, Kw::Qr, K::ParaProp);
+        add({"qj", "qd"}, Kw::Qj, K::ParaProp);
+        add({"li"}, Kw::Li, K::ParaProp);
+        add({"ri"}, Kw::Ri, K::ParaProp);
+        add({"fi"}, Kw::Fi, K::ParaProp);
+        add({"intbl"}, Kw::InTbl, K::ParaProp);
+        add({"trowd"}, Kw::Trowd, K::Table);
+        add({"cellx"}, Kw::Cellx, K::Table);
+        add({"cell"}, Kw::Cell, K::Table);
+        add({"row"}, Kw::Row, K::Table);
+        add({"nestcell"}, Kw::NestCell, K::Table);
+        add({"nestrow"}, Kw::NestRow, K::Table);
+        add({"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl", "trbrdrb", "trbrdrr",
+             "trbrdrh", "trbrdrv"},
+            Kw::Border, K::Table);
+        add({"clmgf"}, Kw::CellMerge, K::Table, rtf::MergeFirst);
+        add({"clmrg"}, Kw::CellMerge, K::Table, rtf::MergeNext);
+        add({"clvmgf"}, Kw::CellMerge, K::Table, rtf::MergeFirstV);
+        add({"clvmrg"}, Kw::CellMerge, K::Table, rtf::MergeNextV);
+        add({"red"}, Kw::Red, K::ColorComponent);
+        add({"green"}, Kw::Green, K::ColorComponent);
+        add({"blue"}, Kw::Blue, K::ColorComponent);
+        add({"bin"}, Kw::Bin, K::Binary);
         return t;
     }();
     return table;
@@ -331,12 +383,28 @@ private:
         QString instruction;
         int link = -2; // -2: not resolved yet, -1: no hyperlink
     };
+    struct Word {
+        std::string_view name;
+        bool hasParam = false;
+        int param = 0;
+    };
 
     qsizetype depth() const { return qsizetype(stack_.size()) + overflow_; }
     void pushGroup();
     void popGroup();
     void controlSequence();
+    Word readWord(char (&buffer)[kMaxWordLength + 1]);
     void controlWord();
+    bool tableDefinitionWord(Kw kw, const Word &w);
+    void destinationWord(Kw kw);
+    void characterWord(const KwInfo &info, const Word &w);
+    void charPropertyWord(Kw kw, const Word &w);
+    void paraPropertyWord(Kw kw, const Word &w);
+    void tableWord(const KwInfo &info, const Word &w);
+    void fieldResult();
+    void picture();
+    void beginFootnote();
+    void endFootnote();
     void plainText();
     void hexChar();
     void character(char16_t c);
@@ -353,9 +421,13 @@ private:
     void commitColor();
     void finish();
 
+    RowDef &editRowDef();
+
     QTextCharFormat charFormat(const CharProps &p);
     void writePara(QTextCursor &cursor, const Para &para, bool claimBlock);
     void writeTable(QTextCursor &cursor, const Table &table);
+    void writeGrid(QTextCursor &cursor, const Table &table, std::size_t firstRow,
+                   const rtf::TableGrid &grid);
 
     const QChar *s_;
     qsizetype n_;
@@ -387,12 +459,18 @@ private:
     Para para_;
     std::vector<Para> cellParas_;
     Row row_;
-    std::vector<int> cellx_;
-    std::vector<int> merges_;
+    std::shared_ptr<RowDef> rowDef_ = std::make_shared<RowDef>();
     int pendingMerge_ = 0;
-    bool rowBorders_ = false;
     Table table_;
     std::vector<Item> items_;
+
+    // Footnotes: their paragraphs go to the end of the document, their marks
+    // ("\chftn") are numbered in order.
+    bool inFootnote_ = false;
+    qsizetype footnoteDepth_ = 0; // the depth of the footnote's group
+    Para paraBeforeFootnote_;     // the paragraph the footnote interrupted
+    std::vector<Para> footnotes_;
+    int footnoteMarks_ = 0;
 
     std::map<CharProps, QTextCharFormat> formatCache_;
 };
@@ -448,6 +526,8 @@ void Parser::popGroup() {
     charDirty_ = true;
     while (!fields_.empty() && fields_.back().depth > depth())
         fields_.pop_back();
+    if (inFootnote_ && depth() < footnoteDepth_)
+        endFootnote();
 }
 
 void Parser::controlSequence() {
@@ -509,15 +589,15 @@ void Parser::hexChar() {
         character(cp1251ToUnicode(static_cast<unsigned char>(value)));
 }
 
-void Parser::controlWord() {
-    char name[kMaxWordLength + 1];
+Parser::Word Parser::readWord(char (&buffer)[kMaxWordLength + 1]) {
     int length = 0;
     while (pos_ < n_ && isAsciiLetter(s_[pos_].unicode())) {
         if (length < kMaxWordLength)
-            name[length++] = static_cast<char>(s_[pos_].unicode());
+            buffer[length++] = static_cast<char>(s_[pos_].unicode());
         ++pos_;
     }
-    bool hasParam = false;
+    Word w;
+    w.name = std::string_view(buffer, static_cast<std::size_t>(length));
     bool negative = false;
     long long param = 0;
     if (pos_ + 1 < n_ && s_[pos_] == u'-' && isDigit(s_[pos_ + 1].unicode())) {
@@ -525,65 +605,84 @@ void Parser::controlWord() {
         ++pos_;
     }
     while (pos_ < n_ && isDigit(s_[pos_].unicode())) {
-        hasParam = true;
+        w.hasParam = true;
         if (param < kParamLimit)
             param = param * 10 + (s_[pos_].unicode() - '0');
         ++pos_;
     }
     param = std::min(param, kParamLimit - 1);
-    if (negative)
-        param = -param;
+    w.param = static_cast<int>(negative ? -param : param);
     if (pos_ < n_ && s_[pos_] == u' ')
         ++pos_;
-    const std::string_view word(name, static_cast<std::size_t>(length));
-    const auto &table = keywords();
-    const auto found = table.find(word);
+    return w;
+}
 
-    if (found != table.end() && found->second.kw == Kw::Bin) {
+void Parser::controlWord() {
+    char buffer[kMaxWordLength + 1];
+    const Word w = readWord(buffer);
+    const auto &table = keywords();
+    const auto found = table.find(w.name);
+    if (found != table.end() && found->second.kind == KwKind::Binary) {
         // Binary data is skipped whatever the destination.
-        pos_ += std::min<qsizetype>(n_ - pos_, std::max(0LL, param));
+        pos_ += std::min<qsizetype>(n_ - pos_, std::max(0, w.param));
         return;
     }
     if (skipPending_ > 0) {
         --skipPending_;
         return;
     }
-    const bool starred = starred_;
-    starred_ = false;
-    if (found == table.end()) {
+    const bool starred = std::exchange(starred_, false);
+    if (found == table.end() || (starred && !found->second.readStarred)) {
         if (starred)
             state_.dest = Dest::Skip;
         return;
     }
-    const Kw kw = found->second.kw;
-    if (starred && kw != Kw::FldInst) {
-        state_.dest = Dest::Skip;
+    const KwInfo &info = found->second;
+    if (tableDefinitionWord(info.kw, w) || state_.dest == Dest::Skip)
         return;
+    switch (info.kind) {
+    case KwKind::Destination:
+        destinationWord(info.kw);
+        break;
+    case KwKind::Character:
+        characterWord(info, w);
+        break;
+    case KwKind::CharProp:
+        charPropertyWord(info.kw, w);
+        charDirty_ = true;
+        break;
+    case KwKind::ParaProp:
+        paraPropertyWord(info.kw, w);
+        break;
+    case KwKind::Table:
+        tableWord(info, w);
+        break;
+    case KwKind::ColorComponent:
+    case KwKind::Binary:
+        break;
     }
-    const int p = static_cast<int>(param);
-    const bool on = !hasParam || p != 0;
-    auto charChange = [this] { charDirty_ = true; };
-    auto twips = [p] { return std::clamp(p, -kMaxTwips, kMaxTwips); };
+}
 
-    // Destination-specific words first.
+// The words of the font and colour tables; true when the word was one.
+bool Parser::tableDefinitionWord(Kw kw, const Word &w) {
     if (state_.dest == Dest::FontTable && kw == Kw::F) {
         commitFont();
-        fontIndex_ = p;
-        return;
+        fontIndex_ = w.param;
+        return true;
     }
-    if (state_.dest == Dest::ColorTable) {
-        const int component = std::clamp(p, 0, 255);
-        if (kw == Kw::Red)
-            red_ = component;
-        else if (kw == Kw::Green)
-            green_ = component;
-        else if (kw == Kw::Blue)
-            blue_ = component;
-        return;
-    }
-    if (state_.dest == Dest::Skip)
-        return;
+    if (state_.dest != Dest::ColorTable)
+        return false;
+    const int component = std::clamp(w.param, 0, 255);
+    if (kw == Kw::Red)
+        red_ = component;
+    else if (kw == Kw::Green)
+        green_ = component;
+    else if (kw == Kw::Blue)
+        blue_ = component;
+    return true;
+}
 
+void Parser::destinationWord(Kw kw) {
     switch (kw) {
     case Kw::FontTable:
         state_.dest = Dest::FontTable;
@@ -601,25 +700,89 @@ void Parser::controlWord() {
         state_.dest = Dest::FieldInst;
         break;
     case Kw::FldRslt:
-        state_.dest = Dest::Text;
-        if (!fields_.empty()) {
-            // Resolved once per field, however many results it has.
-            Field &field = fields_.back();
-            if (field.link == -2) {
-                const QString target = hyperlinkTarget(field.instruction);
-                field.link = target.isEmpty() ? -1 : int(links_.size());
-                if (!target.isEmpty())
-                    links_.push_back(target);
-            }
-            if (field.link >= 0) {
-                state_.ch.link = field.link;
-                charChange();
-            }
-        }
+        fieldResult();
+        break;
+    case Kw::Footnote:
+        // A footnote inside a footnote stays where it is written.
+        if (state_.dest == Dest::Text && !inFootnote_)
+            beginFootnote();
+        break;
+    case Kw::Picture:
+        picture();
+        break;
+    case Kw::Shape:
+        state_.dest = state_.dest == Dest::Text ? Dest::Shape : Dest::Skip;
+        break;
+    case Kw::ShapeInst:
+        if (state_.dest != Dest::Shape)
+            state_.dest = Dest::Skip;
+        break;
+    case Kw::ShapeText:
+        if (state_.dest == Dest::Shape)
+            state_.dest = Dest::Text;
+        break;
+    case Kw::Object:
+        state_.dest = state_.dest == Dest::Text ? Dest::Object : Dest::Skip;
+        break;
+    case Kw::ObjectResult:
+        if (state_.dest == Dest::Object)
+            state_.dest = Dest::Text;
         break;
     case Kw::SkipDest:
         state_.dest = Dest::Skip;
         break;
+    default:
+        break;
+    }
+}
+
+void Parser::fieldResult() {
+    state_.dest = Dest::Text;
+    if (fields_.empty())
+        return;
+    // Resolved once per field, however many results it has.
+    Field &field = fields_.back();
+    if (field.link == -2) {
+        const QString target = hyperlinkTarget(field.instruction);
+        field.link = target.isEmpty() ? -1 : int(links_.size());
+        if (!target.isEmpty())
+            links_.push_back(target);
+    }
+    if (field.link >= 0) {
+        state_.ch.link = field.link;
+        charDirty_ = true;
+    }
+}
+
+// A picture shows as a placeholder, so that the reader sees that something is there.
+void Parser::picture() {
+    if ((state_.dest == Dest::Text || state_.dest == Dest::Shape) && !state_.ch.hidden) {
+        collectingLinkData_ = false;
+        addText(kRtfPicturePlaceholder);
+    }
+    state_.dest = Dest::Skip;
+}
+
+void Parser::beginFootnote() {
+    flushRun();
+    paraBeforeFootnote_ = std::move(para_);
+    para_ = Para{};
+    inFootnote_ = true;
+    footnoteDepth_ = depth();
+}
+
+void Parser::endFootnote() {
+    flushRun();
+    if (!para_.runs.empty())
+        footnotes_.push_back(std::move(para_));
+    para_ = std::move(paraBeforeFootnote_);
+    paraBeforeFootnote_ = Para{};
+    inFootnote_ = false;
+    charDirty_ = true;
+}
+
+void Parser::characterWord(const KwInfo &info, const Word &w) {
+    switch (info.kw) {
     case Kw::Par:
         if (state_.dest == Dest::Text)
             endParagraph();
@@ -631,10 +794,10 @@ void Parser::controlWord() {
         character('\t');
         break;
     case Kw::Char:
-        character(static_cast<char16_t>(found->second.value));
+        character(static_cast<char16_t>(info.value));
         break;
     case Kw::U: {
-        int code = std::clamp(p, -32768, 65535);
+        int code = std::clamp(w.param, -32768, 65535);
         if (code < 0)
             code += 65536;
         character(static_cast<char16_t>(code));
@@ -642,136 +805,155 @@ void Parser::controlWord() {
         break;
     }
     case Kw::Uc:
-        state_.uc = std::clamp(p, 0, 16);
+        state_.uc = std::clamp(w.param, 0, 16);
+        break;
+    case Kw::FootnoteMark:
+        // The mark in the text counts; the one that opens the note repeats it.
+        if (state_.dest != Dest::Text)
+            break;
+        if (!inFootnote_)
+            ++footnoteMarks_;
+        if (footnoteMarks_ > 0)
+            text(QString::number(footnoteMarks_));
         break;
     case Kw::Deff:
-        defaultFont_ = p;
+        defaultFont_ = w.param;
         break;
+    default:
+        break;
+    }
+}
+
+void Parser::charPropertyWord(Kw kw, const Word &w) {
+    const int p = w.param;
+    const bool on = !w.hasParam || p != 0;
+    CharProps &ch = state_.ch;
+    switch (kw) {
     case Kw::Plain: {
-        const int link = state_.ch.link;
-        state_.ch = CharProps{};
-        state_.ch.link = link;
-        charChange();
+        const int link = ch.link;
+        ch = CharProps{};
+        ch.link = link;
         break;
     }
     case Kw::B:
-        state_.ch.bold = on;
-        charChange();
+        ch.bold = on;
         break;
     case Kw::I:
-        state_.ch.italic = on;
-        charChange();
+        ch.italic = on;
         break;
     case Kw::Ul:
-        state_.ch.underline = on;
-        charChange();
+        ch.underline = on;
         break;
     case Kw::UlNone:
-        state_.ch.underline = false;
-        charChange();
+        ch.underline = false;
         break;
     case Kw::Strike:
-        state_.ch.strike = on;
-        charChange();
+        ch.strike = on;
         break;
     case Kw::Hidden:
-        state_.ch.hidden = on;
-        charChange();
+        ch.hidden = on;
         break;
     case Kw::Fs:
-        state_.ch.halfPoints = !hasParam ? 24 : (p <= 0 ? 0 : std::min(p, kMaxHalfPoints));
-        charChange();
+        ch.halfPoints = !w.hasParam ? 24 : (p <= 0 ? 0 : std::min(p, kMaxHalfPoints));
         break;
     case Kw::F:
-        state_.ch.font = hasParam ? p : -1;
-        charChange();
+        ch.font = w.hasParam ? p : -1;
         break;
     case Kw::Cf:
-        state_.ch.fg = std::clamp(p, 0, kMaxColors);
-        charChange();
+        ch.fg = std::clamp(p, 0, kMaxColors);
         break;
     case Kw::Cb:
-        state_.ch.bg = std::clamp(p, 0, kMaxColors);
-        charChange();
+        ch.bg = std::clamp(p, 0, kMaxColors);
         break;
     case Kw::Up:
     case Kw::Super:
-        state_.ch.valign = (kw == Kw::Super || on) ? 1 : 0;
-        charChange();
+        ch.valign = (kw == Kw::Super || on) ? 1 : 0;
         break;
     case Kw::Dn:
     case Kw::Sub:
-        state_.ch.valign = (kw == Kw::Sub || on) ? 2 : 0;
-        charChange();
+        ch.valign = (kw == Kw::Sub || on) ? 2 : 0;
         break;
     case Kw::NoSuperSub:
-        state_.ch.valign = 0;
-        charChange();
+        ch.valign = 0;
         break;
+    default:
+        break;
+    }
+}
+
+void Parser::paraPropertyWord(Kw kw, const Word &w) {
+    const int twips = std::clamp(w.param, -kMaxTwips, kMaxTwips);
+    ParaProps &para = state_.para;
+    switch (kw) {
     case Kw::Pard:
-        state_.para = ParaProps{};
+        para = ParaProps{};
         break;
     case Kw::Ql:
-        state_.para.align = 0;
+        para.align = 0;
         break;
     case Kw::Qc:
-        state_.para.align = 1;
+        para.align = 1;
         break;
     case Kw::Qr:
-        state_.para.align = 2;
+        para.align = 2;
         break;
     case Kw::Qj:
-        state_.para.align = 3;
+        para.align = 3;
         break;
     case Kw::Li:
-        state_.para.left = twips();
+        para.left = twips;
         break;
     case Kw::Ri:
-        state_.para.right = twips();
+        para.right = twips;
         break;
     case Kw::Fi:
-        state_.para.first = twips();
+        para.first = twips;
         break;
     case Kw::InTbl:
-        state_.para.inTable = on;
+        para.inTable = !w.hasParam || w.param != 0;
         break;
+    default:
+        break;
+    }
+}
+
+void Parser::tableWord(const KwInfo &info, const Word &w) {
+    switch (info.kw) {
     case Kw::Trowd:
-        cellx_.clear();
-        merges_.clear();
+        rowDef_ = std::make_shared<RowDef>();
         pendingMerge_ = 0;
-        rowBorders_ = false;
         break;
     case Kw::Cellx:
-        if (cellx_.size() < kMaxColumns) {
-            cellx_.push_back(std::clamp(p, 0, kMaxTwips));
-            merges_.push_back(pendingMerge_);
+        if (rowDef_->cellx.size() < kMaxColumns) {
+            RowDef &def = editRowDef();
+            def.cellx.push_back(std::clamp(w.param, 0, kMaxTwips));
+            def.merges.push_back(pendingMerge_);
         }
         pendingMerge_ = 0;
         break;
     case Kw::CellMerge:
-        pendingMerge_ |= found->second.value;
+        pendingMerge_ |= info.value;
         break;
     case Kw::Border:
-        rowBorders_ = true;
+        if (!rowDef_->borders)
+            editRowDef().borders = true;
         break;
     case Kw::Cell:
-        if (state_.dest == Dest::Text)
+    case Kw::NestCell:
+        // A footnote has no table of its own: its cells are tab-separated.
+        if (info.kw == Kw::NestCell || inFootnote_)
+            character('\t');
+        else if (state_.dest == Dest::Text)
             endCell();
         break;
     case Kw::Row:
-        if (state_.dest == Dest::Text)
-            endRow();
-        break;
-    case Kw::NestCell:
-        character('\t');
-        break;
     case Kw::NestRow:
-        character(0x2028);
+        if (info.kw == Kw::NestRow)
+            character(0x2028);
+        else if (state_.dest == Dest::Text)
+            inFootnote_ ? endParagraph() : endRow();
         break;
-    case Kw::Red:
-    case Kw::Green:
-    case Kw::Blue:
-    case Kw::Bin:
+    default:
         break;
     }
 }
@@ -855,6 +1037,8 @@ void Parser::text(QStringView t) {
             fields_.back().instruction += t;
         break;
     case Dest::Skip:
+    case Dest::Shape:
+    case Dest::Object:
         break;
     }
 }
@@ -880,7 +1064,9 @@ void Parser::flushRun() {
 void Parser::endParagraph() {
     flushRun();
     para_.props = state_.para;
-    if (state_.para.inTable) {
+    if (inFootnote_) {
+        footnotes_.push_back(std::move(para_));
+    } else if (state_.para.inTable) {
         cellParas_.push_back(std::move(para_));
     } else {
         closePendingRow();
@@ -910,8 +1096,8 @@ void Parser::endRow() {
     closePendingRow();
 }
 
-// Makes a row of the cells collected so far and adds it to the open table; a
-// row with another number of cells begins a new table.
+// Makes a row of the cells collected so far and adds it to the open table:
+// rows that follow each other are one table, whatever cells they define.
 void Parser::closePendingRow() {
     if (!cellParas_.empty()) {
         row_.cells.push_back({std::move(cellParas_)});
@@ -926,13 +1112,16 @@ void Parser::closePendingRow() {
                 last.paras.push_back(std::move(p));
         row_.cells.resize(kMaxColumns);
     }
-    row_.cellx = cellx_;
-    row_.merges = merges_;
-    row_.borders = rowBorders_;
-    if (!table_.rows.empty() && table_.rows.front().cells.size() != row_.cells.size())
-        closeTable();
+    row_.def = rowDef_;
     table_.rows.push_back(std::move(row_));
     row_ = Row{};
+}
+
+// The definition of the rows to come, copied first when a row already uses it.
+RowDef &Parser::editRowDef() {
+    if (rowDef_.use_count() > 1)
+        rowDef_ = std::make_shared<RowDef>(*rowDef_);
+    return *rowDef_;
 }
 
 void Parser::closeTable() {
@@ -960,6 +1149,8 @@ void Parser::commitColor() {
 }
 
 void Parser::finish() {
+    if (inFootnote_)
+        endFootnote();
     flushRun();
     const bool rowOpen = !cellParas_.empty() || !row_.cells.empty();
     if (!para_.runs.empty() && (rowOpen || para_.props.inTable)) {
@@ -971,6 +1162,8 @@ void Parser::finish() {
     // A text that ends with \par has no empty paragraph after it.
     if (!para_.runs.empty())
         items_.emplace_back(std::move(para_));
+    for (Para &note : footnotes_)
+        items_.emplace_back(std::move(note));
 }
 
 QTextCharFormat Parser::charFormat(const CharProps &p) {
@@ -1046,63 +1239,77 @@ void Parser::writePara(QTextCursor &cursor, const Para &para, bool claimBlock) {
 }
 
 void Parser::writeTable(QTextCursor &cursor, const Table &table) {
-    const int columns = int(table.rows.front().cells.size());
+    std::vector<rtf::RowShape> shapes;
+    std::size_t cells = 0;
+    for (const Row &row : table.rows) {
+        shapes.push_back({int(row.cells.size()), row.def->cellx, row.def->merges});
+        cells += row.cells.size();
+    }
+    const rtf::TableGrid grid = rtf::layoutTable(shapes, kMaxColumns);
+    if (table.rows.size() * std::size_t(grid.columns) <= std::max(kMinGridCells, 4 * cells)) {
+        writeGrid(cursor, table, 0, grid);
+        return;
+    }
+    // Rows whose definitions disagree this much make no grid worth its cost: each
+    // run of rows with the same number of cells is a table of its own.
+    for (std::size_t first = 0; first < shapes.size();) {
+        std::size_t end = first + 1;
+        while (end < shapes.size() && shapes[end].cells == shapes[first].cells)
+            ++end;
+        const std::vector<rtf::RowShape> run(shapes.begin() + qsizetype(first),
+                                             shapes.begin() + qsizetype(end));
+        writeGrid(cursor, table, first, rtf::layoutTable(run, kMaxColumns, false));
+        first = end;
+    }
+}
+
+// Writes the rows from firstRow on as laid out by the grid (which has one row
+// of places per row it covers).
+void Parser::writeGrid(QTextCursor &cursor, const Table &table, std::size_t firstRow,
+                       const rtf::TableGrid &grid) {
+    const int rows = int(grid.cells.size());
     QTextTableFormat format;
     format.setCellSpacing(0);
     format.setCellPadding(2);
     format.setBorderCollapse(true);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    const auto begin = table.rows.begin() + qsizetype(firstRow);
     const bool borders =
-        std::any_of(table.rows.begin(), table.rows.end(), [](const Row &r) { return r.borders; });
+        std::any_of(begin, begin + rows, [](const Row &r) { return r.def->borders; });
     format.setBorder(borders ? 1 : 0);
-    // Column widths from the first row that gives a boundary for every cell.
-    for (const Row &row : table.rows) {
-        if (int(row.cellx.size()) < columns)
-            continue;
+    if (!grid.columnEdges.empty()) {
         QList<QTextLength> widths;
         int previous = 0;
-        for (int c = 0; c < columns; ++c) {
-            const int width = std::clamp(row.cellx[std::size_t(c)] - previous, 15, kMaxTwips);
-            previous = row.cellx[std::size_t(c)];
+        for (const int edge : grid.columnEdges) {
+            const int width = std::clamp(edge - previous, 15, kMaxTwips);
+            previous = edge;
             widths.append(QTextLength(QTextLength::FixedLength, width / kTwipsPerPixel));
         }
         format.setColumnWidthConstraints(widths);
-        break;
     }
-    QTextTable *qtable = cursor.insertTable(int(table.rows.size()), columns, format);
-    for (int r = 0; r < int(table.rows.size()); ++r) {
-        const Row &row = table.rows[std::size_t(r)];
-        for (int c = 0; c < columns; ++c) {
-            QTextCursor cellCursor = qtable->cellAt(r, c).firstCursorPosition();
+    QTextTable *qtable = cursor.insertTable(rows, grid.columns, format);
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<Cell> &cells = table.rows[firstRow + std::size_t(r)].cells;
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            QTextCursor cellCursor =
+                qtable->cellAt(r, grid.cells[std::size_t(r)][j].column).firstCursorPosition();
             bool first = true;
-            for (const Para &para : row.cells[std::size_t(c)].paras) {
+            for (const Para &para : cells[j].paras) {
                 writePara(cellCursor, para, first);
                 first = false;
             }
         }
     }
     // Merged cells come after the content, so that filling lays the grid out once.
-    const int rows = int(table.rows.size());
-    auto mergeAt = [&table](int r, int c) {
-        const std::vector<int> &m = table.rows[std::size_t(r)].merges;
-        return c < int(m.size()) ? m[std::size_t(c)] : 0;
-    };
     int merged = 0;
     for (int r = 0; r < rows && merged < kMaxMerges; ++r) {
-        for (int c = 0; c < columns && merged < kMaxMerges; ++c) {
-            const int m = mergeAt(r, c);
-            int across = 1;
-            int down = 1;
-            if (m & MergeFirst)
-                while (c + across < columns && (mergeAt(r, c + across) & MergeNext))
-                    ++across;
-            if (m & MergeFirstV)
-                while (r + down < rows && (mergeAt(r + down, c) & MergeNextV))
-                    ++down;
-            if (across > 1 || down > 1) {
-                qtable->mergeCells(r, c, down, across);
-                ++merged;
-            }
+        for (const rtf::CellPlace &place : grid.cells[std::size_t(r)]) {
+            if (place.rowSpan < 1 || place.columnSpan < 1 ||
+                (place.rowSpan == 1 && place.columnSpan == 1))
+                continue;
+            qtable->mergeCells(r, place.column, place.rowSpan, place.columnSpan);
+            if (++merged == kMaxMerges)
+                break;
         }
     }
     cursor.setPosition(qtable->lastPosition() + 1);

@@ -3,11 +3,14 @@
 // those texts use is rendered (groups, paragraphs, line breaks, tabs, bold,
 // italic, underline, strike-out, super- and subscript, sizes, the font and
 // colour tables, code page 1251 and Unicode characters, alignment, indents,
-// tables and hyperlink fields); every other control word and destination is
-// skipped, so any input reads in linear time without a crash.
+// tables with merged cells and hyperlink fields). Footnotes follow the text at
+// the end of the document, pictures show as a placeholder; every other control
+// word and destination (headers, footers, comments) is skipped, so any input
+// reads in linear time without a crash.
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QTextFormat>
 #include <string_view>
 
@@ -25,6 +28,9 @@ constexpr char16_t kLinkEnd = 0x1B;
 // The character format property of an opening mark that holds the hidden text
 // after it (the link's target).
 constexpr int kRtfLinkDataProperty = QTextFormat::UserProperty + 1;
+
+// What a picture of the RTF text shows as.
+inline constexpr QStringView kRtfPicturePlaceholder = u"[рисунок]";
 
 struct RtfReadOptions {
     // Keep the marks of link spans as characters and the hidden target after an

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0; // 1440 twips an inch, 96 pixels an inch
 constexpr int kDefaultCellTwips = 1440;
-const std::string kUnset = "\x01"; // no properties written yet
+const std::string kUnset = "\x01"; // no paragraph properties written yet
 
 int toTwips(double pixels) {
     return static_cast<int>(std::lround(pixels * kTwipsPerPixel));
@@ -83,7 +83,6 @@ private:
     const QTextDocument *document_;
     std::string out_;
     std::string lastPara_ = kUnset;
-    std::string lastChar_ = kUnset;
     QStringList fonts_;        // \f1 onwards; \f0 is the document's default font
     std::vector<QRgb> colors_; // \cf1 onwards; \cf0 is the automatic colour
 };
@@ -186,12 +185,9 @@ void Writer::block(const QTextBlock &b, bool inTable) {
     if (!b.isValid())
         return;
     QString openLink;
-    std::string charBeforeLink;
     auto closeLink = [&] {
-        if (openLink.isEmpty())
-            return;
-        out_ += "}}}";
-        lastChar_ = charBeforeLink; // the field's group restored the properties
+        if (!openLink.isEmpty())
+            out_ += "}}}";
         openLink.clear();
     };
     for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -208,15 +204,16 @@ void Writer::block(const QTextBlock &b, bool inTable) {
                 appendText(out_, target.replace('"', "%22"));
                 out_ += "\"}}{\\fldrslt{";
                 openLink = link;
-                charBeforeLink = lastChar_;
             }
         }
+        // A run with properties is a group of its own: what a word processor
+        // reads inside it cannot reach the text after it.
         const std::string chars = charControls(format);
-        if (chars != lastChar_) {
-            out_ += "\\plain" + chars + " ";
-            lastChar_ = chars;
-        }
+        if (!chars.empty())
+            out_ += "{" + chars + " ";
         appendText(out_, fragment.text());
+        if (!chars.empty())
+            out_ += "}";
     }
     closeLink();
 }

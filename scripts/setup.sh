@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev zbar-tools
+  qt6-webchannel-dev libpoppler-qt6-dev libzint-dev
 )
 
 missing=()

@@ -21,6 +21,11 @@ int runCommand(std::string_view code, const std::string &params, TStringList &an
     return WaitForm->RunRequest(code, params, answer);
 }
 
+// A builder that refuses its data sends nothing; the gate's result becomes 2.
+int refused() {
+    return WaitForm ? WaitForm->RefuseRequest() : 2;
+}
+
 const std::string &binaryPart() {
     return WaitForm->BinaryPart;
 }
@@ -129,14 +134,13 @@ int RequestWriteRecord(const std::string &database, bool lock, bool actualize, T
                        TStringList &answer) {
     if (requestRunning())
         return 7;
-    // A record that was not read whole (the reader's marker in line 0 or 1) or
-    // was refused by the server must not overwrite the stored one.
-    if (record.Count() < 2 || record[0] != "0" || record[1] == "-605" ||
-        record[1] == kRecordParseFailed)
-        return 2;
+    // A record that was never read whole must not overwrite the stored one;
+    // nothing is sent and the request window's result is 2.
+    if (recordNeverReadWhole(record))
+        return refused();
     const std::string wire = RecordToWireText(record);
     if (wire.empty())
-        return 2;
+        return refused();
     const int result =
         runCommand("D", lines({database, flag(lock), flag(actualize), wire}), answer);
     if (result == 1)

@@ -62,6 +62,12 @@ public:
     // identity first (the login resets the query number) tests RequestRunning()
     // before it does, then calls this.
     int RunRequest(std::string_view commandCode, std::string_view parameters, TStringList &answer);
+    // A builder that refuses its data sends nothing and leaves the result 2,
+    // as a failed request does; returns 2. Callers test RequestRunning() first.
+    int RefuseRequest() {
+        modalResult_ = Error;
+        return Error;
+    }
 
     // The nine header lines; increases the query number first.
     std::string BuildRequestHeader(std::string_view commandCode);

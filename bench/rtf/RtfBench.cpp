@@ -1,6 +1,7 @@
 // Reading RTF reports: megabytes per second at several sizes, to show that the
 // time grows linearly with the size. A table report as the server's table
-// outputs give them, and a text report of formatted records.
+// outputs give them (also with headings over several columns), and a text
+// report of formatted records.
 #include "common/Codecs.h"
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
@@ -43,7 +44,9 @@ const char *const kHeader =
     "{\\f1\\fswiss\\fcharset204 Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
     "\r\n\\paperw11906\\paperh16838\\margl1134\\margr567\r\n";
 
-std::string tableReport(std::size_t bytes) {
+// With groupHeadings, every tenth row is a heading over the last four columns,
+// written as one wider cell as word processors write merged cells.
+std::string tableReport(std::size_t bytes, bool groupHeadings = false) {
     std::string border;
     for (const char *side : {"t", "l", "b", "r"})
         border += std::string("\\clbrdr") + side + "\\brdrs\\brdrw10";
@@ -51,6 +54,8 @@ std::string tableReport(std::size_t bytes) {
     for (const int x : {600, 5000, 6500, 8000, 9500})
         rowDef += border + "\\cellx" + std::to_string(x);
     rowDef += "\r\n";
+    const std::string headingDef =
+        "\\trowd\\trgaph108\\trleft-108" + border + "\\cellx600" + border + "\\cellx9500\r\n";
     const std::string discipline = escaped("Химия неорганическая, лекции и практика");
     std::string out = kHeader;
     out += "\\pard\\qc\\b\\f1\\fs28 " + escaped("Книгообеспеченность дисциплин") + "\\par\r\n";
@@ -60,6 +65,9 @@ std::string tableReport(std::size_t bytes) {
                    "\\cell " + escaped("Студентов") + "\\cell " + escaped("Экземпляров") +
                    "\\cell " + escaped("Коэф.") + "\\cell\\row\r\n";
         }
+        if (groupHeadings && n % 10 == 0)
+            out += headingDef + "\\pard\\intbl\\cell\\b " + escaped("Кафедра химии") +
+                   "\\b0\\cell\\row\r\n";
         const bool low = n % 7 == 0;
         out += rowDef + "\\pard\\intbl\\b0 " + std::to_string(n) + "\\cell " + discipline + " " +
                std::to_string(n) + "\\cell\\qr " + std::to_string(20 + n % 50) + "\\cell " +
@@ -100,6 +108,9 @@ void readReport(benchmark::State &state, const std::string &rtf) {
 void BM_ReadTableReport(benchmark::State &state) {
     readReport(state, tableReport(std::size_t(state.range(0))));
 }
+void BM_ReadSpannedTableReport(benchmark::State &state) {
+    readReport(state, tableReport(std::size_t(state.range(0)), true));
+}
 void BM_ReadTextReport(benchmark::State &state) {
     readReport(state, textReport(std::size_t(state.range(0))));
 }
@@ -120,6 +131,11 @@ void BM_WriteTableReport(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_ReadTableReport)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSpannedTableReport)
     ->Arg(256 << 10)
     ->Arg(1 << 20)
     ->Arg(4 << 20)

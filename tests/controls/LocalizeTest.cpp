@@ -80,22 +80,45 @@ TEST(Localize, ReplacesTextsItemsAndTabsThroughTheTree) {
     EXPECT_EQ(noLoc->text(), "@12abc");
 }
 
-TEST(Localize, PopupMenusOfAFormWinOverItsMenuBar) {
+TEST(Localize, TheFormsOwnPopupMenuWinsOverItsMenuBar) {
     const TMessageTable table = sampleTable();
     {
+        // A context menu parented to the form is not the form's pop-up menu:
+        // the menu bar is localized, the context menu is the form's own job.
         QMainWindow window;
         QMenu *file = window.menuBar()->addMenu("@1");
         QAction *open = file->addAction("@2");
-        auto *popup = new QMenu(&window);
+        auto *context = new QMenu(&window);
+        QAction *copy = context->addAction("@3");
+        LocalizeControlMy(&window, table);
+        EXPECT_EQ(file->title(), "msg1");
+        EXPECT_EQ(open->text(), "msg2");
+        EXPECT_EQ(copy->text(), "@3");
+        EXPECT_EQ(FormPopupMenu(&window), nullptr);
+    }
+    {
+        // The form's own pop-up menu is localized instead of the menu bar, and
+        // opens where the form is right-clicked.
+        QMainWindow window;
+        QMenu *file = window.menuBar()->addMenu("@1");
+        QAction *open = file->addAction("@2");
+        auto *popup = new QMenu;
         QAction *copy = popup->addAction("@3");
         QMenu *more = popup->addMenu("@4");
         QAction *deep = more->addAction("@5");
+        SetFormPopupMenu(&window, popup);
+        EXPECT_EQ(FormPopupMenu(&window), popup);
+        EXPECT_EQ(popup->parent(), &window);
         LocalizeControlMy(&window, table);
         EXPECT_EQ(copy->text(), "msg3");
         EXPECT_EQ(more->title(), "msg4");
         EXPECT_EQ(deep->text(), "msg5");
         EXPECT_EQ(file->title(), "@1");
         EXPECT_EQ(open->text(), "@2");
+        window.show();
+        emit window.customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(popup->isVisible());
+        popup->hide();
     }
     {
         QMainWindow window;

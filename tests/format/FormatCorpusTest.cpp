@@ -77,6 +77,10 @@ const Row kRows[] = {
     {"V10%V20", "firstsecondthird\r12.5", 0},
     {"'a'%X3'b'", "a\rb", 0},
     {"'a'X3'b'", "a   b", 0},
+    // After "%" the break goes before the text written, never into an argument.
+    {"'a',%,&uf('+D')", "a\rIBIS", 0},
+    {"'a',%,S('x')", "a\rx", 0},
+    {"'a',%,IF V20='12.5' THEN 'y' FI", "a\ry", 0},
     {"C5'a'", "    a", 0},
     {"'ab'C5'c'", "ab  c", 0},
     {"'abcdef'C3'x'", "abcdef\r  x", 0},
@@ -173,6 +177,10 @@ const Row kRows[] = {
     {"F(0.001234, 14)", " 1.23400E-0003", 0},
     {"F(1e10, 4, 0)", "****", 0},
     {"F(1.5E1,5,0)", "   15", 0},
+    // Numbers are read at the value stack's precision.
+    {"F(0.1,26)", " 1.00000000000000000E-0001", 0},
+    {"F(VAL('0.1'),26)", " 1.00000000000000000E-0001", 0},
+    {"F(1e400,5,0)", "*****", 0},
     {"F('a')", "", 58},
     {"F(1,2,3,4)", "", 19},
     {"F(1", "", 19},
@@ -247,6 +255,20 @@ TEST(FormatLimits, RepeatGroupStopsAtMaxCycle) {
     EXPECT_EQ(run.Run(), kFmtTooManyPasses);
     EXPECT_EQ(run.output(), "aaaa");
     ResetFormatter();
+}
+
+TEST(FormatLimits, RepeatablePrefixCountsTowardThePrefixItems) {
+    resetFormatterForTest();
+    const TStringList record = formatFixtureRecord();
+    std::string items;
+    for (int i = 0; i < 999; ++i)
+        items += "\"x\"";
+    TFormatRun fits(record, "IBIS", items + "|r|V10");
+    EXPECT_EQ(fits.Run(), 0);
+    TFormatRun after(record, "IBIS", items + "\"x\"|r|V10");
+    EXPECT_EQ(after.Run(), kFmtTooManyPrefixItems);
+    TFormatRun before(record, "IBIS", "|r|" + items + "\"x\"V10");
+    EXPECT_EQ(before.Run(), kFmtTooManyPrefixItems);
 }
 
 TEST(FormatLimits, DeepNestingAndZeroByteEndSafely) {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline TStringList formatFixtureRecord() {
@@ -57,10 +58,12 @@ class FormatRunTest : public ::testing::Test {
 protected:
     void SetUp() override { resetFormatterForTest(); }
 
-    // Runs a UTF-8 format text; code gets the run's result.
+    // Runs a UTF-8 format text, read-only for the fixture's record; code gets
+    // the run's result.
     std::string run(const std::string &format, int *code = nullptr) {
         std::string output;
-        const int result = RunFormat(record, "IBIS", {}, second, 32000, output, format);
+        const int result =
+            RunFormat(std::as_const(record), "IBIS", {}, second, 32000, output, format);
         if (code != nullptr)
             *code = result;
         return output;

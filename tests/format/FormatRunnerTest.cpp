@@ -186,10 +186,20 @@ TEST_F(FormatRunner, Includes) {
     EXPECT_EQ(lines.Text(), "[<first,second,third>]<first,second,third>\r\n");
     EXPECT_EQ(PrepareFormatText("IBIS", "'a'\x1Cinner"), "'a',inner");
 
-    // A file that includes itself ends with our local code, not a hang.
+    // A file that includes itself, directly or through others, ends with our
+    // local code, not a hang; deep nesting that repeats no file runs.
     files.files["self.pft"] = "'s'\x1Cself\x1D";
     EXPECT_EQ(FormatRecordLocal(record, "IBIS", "\x1Cself\x1D", lines), kFmtIncludeTooDeep);
     EXPECT_EQ(FormatRecordByFile(record, "IBIS", "self", lines), kFmtIncludeTooDeep);
+    files.files["ping.pft"] = "'p'\x1Cpong\x1D";
+    files.files["pong.pft"] = "'q'\x1CPING\x1D";
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "ping", lines), kFmtIncludeTooDeep);
+    for (int level = 1; level <= 30; ++level)
+        files.files["level" + std::to_string(level) + ".pft"] =
+            "'" + std::to_string(level % 10) + "'\x1Clevel" + std::to_string(level + 1) + "\x1D";
+    files.files["level31.pft"] = "'!'";
+    EXPECT_EQ(FormatRecordByFile(record, "IBIS", "level1", lines), 0);
+    EXPECT_EQ(lines.Text(), "123456789012345678901234567890!\r\n");
     // So does a wide tree that includes more files in all than any format needs.
     const auto times = [](const char *name, int n) {
         std::string text;

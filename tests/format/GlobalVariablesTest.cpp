@@ -15,6 +15,15 @@ protected:
         return CountFieldOccurrences(Formatter().globalVariablesRecord, tag);
     }
     static std::string variable(int n) { return Formatter().globalVariables[n]; }
+    // The texts of the record's fields of one variable, in order.
+    static std::vector<std::string> mirrorLines(int tag) {
+        const TStringList &mirror = Formatter().globalVariablesRecord;
+        std::vector<std::string> lines;
+        for (int i = 4; i < mirror.Count(); ++i)
+            if (mirror.Objects(i) == tag)
+                lines.push_back(mirror[i]);
+        return lines;
+    }
 };
 
 TEST_F(GlobalVariables, WritingAndReading) {
@@ -78,12 +87,24 @@ TEST_F(GlobalVariables, ChangesInPlace) {
         {"(&uf('+7R4'),'|')", "x|a|b|y|z||"},
     });
     // The record follows an insertion also when other variables hold lines.
-    const TStringList &mirror = Formatter().globalVariablesRecord;
-    std::vector<std::string> four;
-    for (int i = 4; i < mirror.Count(); ++i)
-        if (mirror.Objects(i) == 4)
-            four.push_back(mirror[i]);
-    EXPECT_EQ(four, (std::vector<std::string>{"x", "a", "b", "y", "z"}));
+    EXPECT_EQ(mirrorLines(4), (std::vector<std::string>{"x", "a", "b", "y", "z"}));
+}
+
+// Repeat groups insert and read line after line; the record's fields and the
+// lines read follow every change, whatever form the variable had.
+TEST_F(GlobalVariables, GroupsInsertAndReadLineByLine) {
+    expectRows({
+        {"(IF P(V10) THEN &uf('+7U5,1#'v10) FI)G5+|,|", "third,second,first"},
+        {"(&uf('+7R5'),'|')", "third|second|first||"},
+        {"&uf('+7U5,2#x')&uf('+7R5,2')&uf('+7R5,3')&uf('+7R5,1')G5+|,|", "xsecondthird"
+                                                                         "third,x,second,first"},
+        {"(IF P(V10) THEN &uf('+7U5#'v10),&uf('+7R5,-1') FI,'|')", "first|second|third||"},
+        {"&uf('+7W6#a'&uf('+9F13')'b')&uf('+7U6,2#y')&uf('+7R6,3')'|'G6+|,|", "b|a,y,b"},
+        {"&uf('+7U0,1#z')&uf('+7R0,1')&uf('+7R0,2')", "z"},
+    });
+    EXPECT_EQ(mirrorLines(5), (std::vector<std::string>{"third", "x", "second", "first", "first",
+                                                        "second", "third"}));
+    EXPECT_EQ(fieldsOfTag(0), 0);
 }
 
 TEST_F(GlobalVariables, AppendToSeveralVariables) {

@@ -1,6 +1,7 @@
 #include "format/NumberRanges.h"
 #include "common/Codecs.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +124,26 @@ TEST(NumberRanges, NothingIsLost) {
     EXPECT_EQ(expand("дек-фев", "", nullptr), "дек-фев");
     const TStringList months = monthList();
     EXPECT_EQ(expand("дек-фев", "", &months), "декабрь-февраль");
+}
+
+TEST(NumberRanges, StepsOneByOne) {
+    TNumberRangeLists lists;
+    ParseNumberRanges(lists, "3, т2");
+    ParseNumberRanges(lists, "1-2; т1, т3, 3");
+    EXPECT_EQ(PrintNumberRanges(lists), "1-2,3,т1,т2,т3");
+    MergeNumberRanges(lists);
+    EXPECT_EQ(PrintNumberRanges(lists), "1-3,т1-т3");
+}
+
+TEST(NumberRanges, ExpansionStopsAtTheTotalNotJustPerRange) {
+    // Each range fits the bound alone; together they would not, so the later
+    // one stays a range.
+    const std::string expanded = expand("1-60000, x1-60000");
+    EXPECT_TRUE(expanded.starts_with("x1-x60000,1,2,3,"));
+    EXPECT_TRUE(expanded.ends_with(",59999,60000"));
+    EXPECT_EQ(std::count(expanded.begin(), expanded.end(), ','), 60000);
+    // Letter ranges count toward the same total.
+    EXPECT_TRUE(expand("1-99999", "т1-т5").ends_with(",99999,т1-т5"));
 }
 
 TEST(NumberRanges, MonthNamesForLanguage) {

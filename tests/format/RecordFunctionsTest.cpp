@@ -8,11 +8,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
 class RecordFunctions : public FormatRunTest {
 protected:
+    static std::vector<std::pair<int, std::string>> fieldsOf(const TStringList &r) {
+        std::vector<std::pair<int, std::string>> fields;
+        for (int n = 1; n <= GetFieldCount(r); ++n)
+            fields.emplace_back(GetFieldTag(r, n), GetFieldValue(r, n, {}));
+        return fields;
+    }
     static TStringList recordOf(const std::vector<std::pair<int, std::string>> &fields) {
         TStringList r;
         InitNewRecord(r);
@@ -60,17 +67,76 @@ TEST_F(RecordFunctions, ElementsCutByDelimiters) {
     });
 }
 
-TEST_F(RecordFunctions, SortingOccurrencesChangesOnlyTheRunsCopy) {
+TEST_F(RecordFunctions, SortingOccurrences) {
     AddField(record, 200, 0, "^ac^x1");
     AddField(record, 200, 0, "^aa^x2");
     AddField(record, 200, 0, "^ab^x3");
-    const TStringList before = record;
     expectRows({
         {"&uf('mi200^a')v200+|;|", "^aa^x2;^ab^x3;^ac^x1;^aTitle^eSub"},
         {"&uf('MD200^A')v200^a+|,|", "Title,c,b,a"},
         {"&uf('MI200^XA')v200^a+|,|", "c,a,b,Title"},
     });
-    EXPECT_EQ(record, before);
+}
+
+// The codes that change the record change the caller's record list when the
+// entry point is given one it may change, and only the run's copy otherwise;
+// either way the rest of the run sees the change.
+TEST_F(RecordFunctions, CodesThatChangeTheRecordChangeTheCallersList) {
+    const TStringList start = recordOf({{200, "^ab"},
+                                        {200, "^aa"},
+                                        {910, "^AR^B2/7"},
+                                        {991, "old"},
+                                        {300, "\x1F"
+                                              "aX"}});
+    const struct {
+        const char *format;
+        const char *output;
+        std::vector<std::pair<int, std::string>> fields;
+    } cases[] = {
+        {"&uf('MI200^A')v200^a",
+         "ab",
+         {{200, "^aa"},
+          {200, "^ab"},
+          {910, "^AR^B2/7"},
+          {991, "old"},
+          {300, "\x1F"
+                "aX"}}},
+        {"&uf('Z')v910+|,|",
+         "^A0^B7,^A0^B8",
+         {{200, "^ab"},
+          {200, "^aa"},
+          {910, "^A0^B7"},
+          {910, "^A0^B8"},
+          {991, "old"},
+          {300, "\x1F"
+                "aX"}}},
+        {"&uf('+Mk1'#'k2')v991+|,|",
+         "k1,k2",
+         {{200, "^ab"},
+          {200, "^aa"},
+          {910, "^AR^B2/7"},
+          {300, "\x1F"
+                "aX"},
+          {991, "k1"},
+          {991, "k2"}}},
+        {"&umarci('0')v300",
+         "^aX",
+         {{200, "^ab"}, {200, "^aa"}, {910, "^AR^B2/7"}, {991, "old"}, {300, "^aX"}}},
+    };
+    for (const auto &c : cases) {
+        TStringList changing = start;
+        TStringList lines;
+        EXPECT_EQ(FormatRecordLocal(changing, "IBIS", std::string("!") + c.format, lines), 0);
+        EXPECT_EQ(lines.Text(), std::string(c.output) + "\r\n") << c.format;
+        EXPECT_EQ(fieldsOf(changing), c.fields) << c.format;
+
+        TStringList readOnly = start;
+        EXPECT_EQ(
+            FormatRecordLocal(std::as_const(readOnly), "IBIS", std::string("!") + c.format, lines),
+            0);
+        EXPECT_EQ(lines.Text(), std::string(c.output) + "\r\n") << c.format;
+        EXPECT_EQ(readOnly, start) << c.format;
+    }
 }
 
 TEST_F(RecordFunctions, RtfListing) {
@@ -145,6 +211,26 @@ TEST_F(RecordFunctions, StoredObjectsAndFiles) {
     QFile file(QString::fromStdString(folder + "/obj.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("hello world\r\n"));
+}
+
+// Windows names of stored objects mean the same place under the home folder,
+// as for the other codes that touch local files.
+TEST_F(RecordFunctions, StoredObjectsMapWindowsPaths) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    ASSERT_TRUE(QDir(home.path()).mkdir("sub"));
+    record = recordOf({{953, "^Atxt^Bhi"}});
+    expectRows({
+        {"&uf('+9D1#c:\\sub\\obj')", ""},
+        {"&uf('+9Jc:\\sub\\*.*')", "^Atxt^Bhi"},
+        {"&uf('+9J~/sub/o*')", "^Atxt^Bhi"},
+    });
+    qputenv("HOME", savedHome);
+    QFile file(home.filePath("sub/obj.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("hi"));
 }
 
 TEST_F(RecordFunctions, SecondValueList) {

@@ -132,14 +132,24 @@ TEST_F(UfTextCodes, TextAndPathHelpers) {
     expectAll(plus9('7'), {{"щука z", "ЩУКА Z"}});
     expectAll(plus9('8'), {{"-_a-b-c", "a_b_c"}, {"ыюрыба", "рюба"}});
     expectAll(plus9('F'), {{"", "?"}, {"200", "И"}, {"65", "A"}, {"999", "?"}});
-    expectAll(plus9('G'), {{"one, two-три", "one\r\ntwo\r\nтри\r\n"}});
+    // Words of the UTF-8 text: letters the code page lacks stay in their words.
+    expectAll(plus9('G'), {{"one, two-три", "one\r\ntwo\r\nтри\r\n"},
+                           {"Müller naïve", "Müller\r\nnaïve\r\n"},
+                           {"a1b", "a\r\nb\r\n"},
+                           {"", ""}});
     expectAll(plus9('H'), {{"-ab-cd", "abcd"}, {"-abc-", ""}, {"-abc", ""}});
     expectAll(plus9('I'), {{"/Ab/|X|abcAB", "XcX"},
                            {"/а/|бб|ааА", "бббббб"},
                            {"/a/|aa|a", std::string(102, 'a').c_str()}, // at most 101 replacements
-                           {"/ab", "ab"}});
+                           {"/ab", "ab"},
+                           // Delimiters are characters, texts keep every letter.
+                           {"жbжжcжAbAb", "AcAc"},
+                           {"/ü/|ö|Müller", "Möller"}});
     expectAll(plus9('R'), {{"MCMXC", "1990"}, {"IIII", "-1"}, {"", ""}});
-    expectAll(plus9('S'), {{"/ук/Щука", "2"}, {"/x/abc", "0"}, {"/x", "0"}});
+    // Positions count the text's characters: ß keeps its one place.
+    expectAll(
+        plus9('S'),
+        {{"/ук/Щука", "2"}, {"/x/abc", "0"}, {"/x", "0"}, {"/IG/Müßig", "4"}, {"жbжabc", "2"}});
     expectAll(plus9('T'), {{"007/010", "007\r008\r009\r010"},
                            {"98/101", "98\r99\r00\r01"},
                            {"5/3", ""},

@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -231,6 +233,36 @@ TEST_F(Universal, PluginIsLoadedOnceAndGrownWhileItAsksForRoom) {
     EXPECT_EQ(run("&uf('+8" + library + ",GrowTwice,')"),
               "calls=3 size=" + std::to_string(capacity + 64000));
     EXPECT_EQ(UniversalCapacity(), capacity + 64000);
+}
+
+void answersNothing(TUniversalCall &) {}
+
+// Formats run on several threads (the test server runs them on its own):
+// registrations, code lookups and plug-in loads at the same time leave the
+// code table and the plug-in cache whole.
+TEST_F(Universal, CodeTableAndPluginCacheServeSeveralThreads) {
+    const std::string library = KV_TEST_PLUGIN;
+    std::atomic<int> wrong{0};
+    const auto work = [&](int id) {
+        const TStringList own = formatFixtureRecord();
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = std::to_string(id) + "_" + std::to_string(i);
+            // Codes of more than three characters are never looked up.
+            RegisterUniversalCode("ZZ" + name, answersNothing);
+            TStringList lines;
+            FormatRecordLocal(own, "IBIS",
+                              "!&uf('+D')&uf('+8/no/such/lib" + name + ".so,f,x')&uf('+8" +
+                                  library + ",Echo,a')",
+                              lines);
+            if (lines.Text() != "IBISecho:a\r\n")
+                ++wrong;
+        }
+    };
+    std::thread first(work, 1);
+    std::thread second(work, 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Universal, StartProgramDoesNotWait) {

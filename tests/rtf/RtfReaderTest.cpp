@@ -2,7 +2,10 @@
 #include "RtfDump.h"
 #include "common/Codecs.h"
 
+#include <QFile>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using rtftest::dump;
@@ -176,33 +179,138 @@ TEST(RtfReader, CharacterAndParagraphProperties) {
 
 TEST(RtfReader, SkipsUnknownAndIgnorableParts) {
     const QString rtf = R"({\rtf1\ansi{\*\generator Writer 1.0;}{\*\unknowndest secret {\nested}}A)"
-                        R"({\pict\pngblip\picw10 89504e47}{\*\shppict{\pict \bin4 }{{}}}B)"
-                        R"(\madeupword123 C{\header head}{\footnote note}{\*\bkmkstart m}D)"
-                        R"({\object{\*\objdata 0102}{\result R}}E})";
-    EXPECT_EQ(read(rtf).toStdString(), "[]ABCDE");
+                        R"(\madeupword123 B{\header head}{\footer foot}{\*\bkmkstart m}C)"
+                        R"({\*\annotation remark}{\header {\pict\pngblip 89504e47}}D})";
+    EXPECT_EQ(read(rtf).toStdString(), "[]ABCD");
+}
+
+TEST(RtfReader, PicturesLeaveAPlaceholder) {
+    expectReads({
+        {"picture", R"({\rtf1 A{\pict\pngblip\picw10 89504e47}B})", "[]A[рисунок]B"},
+        {"picture for readers with and without shapes",
+         R"({\rtf1 A{\*\shppict{\pict\pngblip 89}}{\nonshppict{\pict\wmetafile8 01}}B})",
+         "[]A[рисунок]B"},
+        {"floating picture",
+         R"({\rtf1 A{\shp{\*\shpinst\shpleft0{\sp{\sn pib}{\sv {\pict 89}}}})"
+         R"({\shprslt{\*\do\dobxcolumn}}}B})",
+         "[]A[рисунок]B"},
+        {"text box", R"({\rtf1 A{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 202}}{\shptxt in box}}}B})",
+         "[]Ain boxB"},
+        {"shape properties outside a shape",
+         R"({\rtf1 A{\*\shpinst{\sp{\sn pib}{\sv {\pict 89}}}}B})", "[]AB"},
+        {"object shows its result", R"({\rtf1 A{\object{\*\objdata 0102}{\result R}}B})", "[]ARB"},
+        {"picture in binary form", R"({\rtf1 A{\pict\pngblip\bin4 }{{}}B})", "[]A[рисунок]B"},
+        {"hidden picture", R"({\rtf1 A{\v{\pict 89}}B})", "[]AB"},
+    });
+}
+
+TEST(RtfReader, FootnotesFollowTheText) {
+    expectReads({
+        {"numbered marks",
+         R"({\rtf1 Text{\super\chftn{\*\footnote\chftn\pard\plain\tab First.}} more)"
+         R"({\super\chftn}{\footnote{\super\chftn} Second,\par in two paragraphs.} end\par})",
+         "[]Text<sup>1<> more<sup>2<> end\n[]<sup>1<><tab>First.\n[]<sup>2<> Second,\n"
+         "[]in two paragraphs."},
+        {"own mark", R"({\rtf1 Text*{\footnote * Note.}\par after\par})",
+         "[]Text*\n[]after\n[]* Note."},
+        {"note in a table cell",
+         R"({\rtf1\trowd\cellx1500\cellx3000\intbl a{\footnote note}\cell b\cell\row\pard x\par})",
+         "[]\ntable 1x2 border=0 widths=100,100\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n"
+         "[]x\n[]note"},
+        {"table in a note", R"({\rtf1 a{\footnote\trowd\cellx1500\intbl c\cell d\cell\row}\par})",
+         "[]a\n[]c<tab>d<tab>"},
+        {"note that never ends", R"({\rtf1 a{\footnote note)", "[]a\n[]note"},
+    });
 }
 
 TEST(RtfReader, TablesThatEndOddly) {
     expectReads({
-        {"rows of different width make two tables",
+        {"rows with wider cells are one table with spans",
          R"({\rtf1\trowd\cellx1500\cellx3000\intbl a\cell b\cell\row)"
          R"(\trowd\cellx3000\intbl c\cell\row})",
-         "[]\ntable 1x2 border=0 widths=100,100\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n"
-         "[]\n"
-         "table 1x1 border=0 widths=200\n  cell 0,0\n    []c\n"
-         "[]"},
+         "[]\ntable 2x2 border=0 widths=100,100\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n"
+         "  cell 1,0 span=1x2\n    []c\n[]"},
+        {"edges that nearly agree",
+         R"({\rtf1\trowd\cellx1500\cellx3000\intbl a\cell b\cell\row)"
+         R"(\trowd\cellx1510\cellx2990\intbl c\cell d\cell\row})",
+         "[]\ntable 2x2 border=0 widths=100.667,99.3333\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n"
+         "  cell 1,0\n    []c\n  cell 1,1\n    []d\n[]"},
+        {"fewer cells than defined",
+         R"({\rtf1\trowd\cellx1500\cellx3000\cellx4500\intbl a\cell\row})",
+         "[]\ntable 1x3 border=0 widths=100,100,100\n  cell 0,0\n    []a\n  cell 0,1\n    []\n"
+         "  cell 0,2\n    []\n[]"},
+        {"edges that do not grow", R"({\rtf1\trowd\cellx3000\cellx1500\intbl a\cell b\cell\row})",
+         "[]\ntable 1x2 border=0 widths=100,100\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n[]"},
         {"merged cells across and down",
          R"({\rtf1\trowd\clmgf\cellx1500\clmrg\cellx3000\clvmgf\cellx4500)"
          R"(\intbl head\cell\cell side\cell\row)"
          R"(\trowd\cellx1500\cellx3000\clvmrg\cellx4500\intbl a\cell b\cell\cell\row})",
          "[]\ntable 2x3 border=0 widths=100,100,100\n  cell 0,0 span=1x2\n    []head\n"
          "  cell 0,2 span=2x1\n    []side\n  cell 1,0\n    []a\n  cell 1,1\n    []b\n[]"},
+        {"a wide cell merged down",
+         R"({\rtf1\trowd\cellx1500\clvmgf\cellx4500\intbl a\cell wide\cell\row)"
+         R"(\trowd\cellx1500\clvmrg\cellx4500\intbl b\cell\cell\row)"
+         R"(\trowd\cellx1500\cellx3000\cellx4500\intbl c\cell d\cell e\cell\row})",
+         "[]\ntable 3x3 border=0 widths=100,100,100\n  cell 0,0\n    []a\n"
+         "  cell 0,1 span=2x2\n    []wide\n  cell 1,0\n    []b\n  cell 2,0\n    []c\n"
+         "  cell 2,1\n    []d\n  cell 2,2\n    []e\n[]"},
         {"truncated after a cell", R"({\rtf1 x\par\trowd\cellx1500\intbl a\cell b)",
          "[]x\ntable 1x2 border=0 widths=\n  cell 0,0\n    []a\n  cell 0,1\n    []b\n[]"},
         {"text after the table without \\pard",
          R"({\rtf1\trowd\cellx1500\intbl a\par second\cell\row\pard after})",
          "[]\ntable 1x1 border=0 widths=100\n  cell 0,0\n    []a\n    []second\n[]after"},
+        {"a paragraph between two tables",
+         R"({\rtf1\trowd\cellx1500\intbl a\cell\row\pard x\par\trowd\cellx1500\intbl b\cell\row})",
+         "[]\ntable 1x1 border=0 widths=100\n  cell 0,0\n    []a\n[]x\n"
+         "table 1x1 border=0 widths=100\n  cell 0,0\n    []b\n[]"},
     });
+}
+
+namespace {
+
+QString readFixture(const char *name) {
+    QFile file(QStringLiteral(KV_SOURCE_DIR "/tests/rtf/data/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    QTextDocument document;
+    readRtfAnsi(file.readAll().toStdString(), &document);
+    return dump(document);
+}
+
+} // namespace
+
+// RTF that LibreOffice Writer wrote (tests/rtf/data/README.md says how).
+TEST(RtfReader, LibreOfficeTableWithMergedCells) {
+    EXPECT_EQ(readFixture("lo-merged-cells.rtf").toStdString(),
+              "[]<pt=12>Книгообеспеченность\n"
+              "table 4x4 border=1 widths=160.6,160.667,160.6,160.667\n"
+              "  cell 0,0 span=1x2\n    []<pt=12>Дисциплина\n"
+              "  cell 0,2\n    []<pt=12>Студентов\n"
+              "  cell 0,3\n    []<pt=12>Коэф.\n"
+              "  cell 1,0\n    []<pt=12>Химия\n"
+              "  cell 1,1\n    []<pt=12>лекции\n"
+              "  cell 1,2\n    []<pt=12>25\n"
+              "  cell 1,3\n    []<pt=12>0,8\n"
+              "  cell 2,0 span=2x1\n    []<pt=12>Физика\n"
+              "  cell 2,1 span=1x3\n    []<pt=12>нет учебников\n"
+              "  cell 3,1\n    []<pt=12>практика\n"
+              "  cell 3,2\n    []<pt=12>40\n"
+              "  cell 3,3\n    []<pt=12>0,2\n"
+              "[]<pt=12>Всего дисциплин: 2");
+}
+
+TEST(RtfReader, LibreOfficeNotesAndPictures) {
+    // The page header is left out; a floating picture stands where it is anchored,
+    // a text box's text where its frame is.
+    EXPECT_EQ(readFixture("lo-notes-pictures.rtf").toStdString(),
+              "[]<pt=12>Площадь 10 м<sup,pt=12>2<pt=12>, формула H<sub,pt=12>2<pt=12>O.\n"
+              "[]<b,pt=12>Учебник<pt=12> по химии<sup,pt=12>1<pt=12> и физике<sup,pt=12>2<pt=12>.\n"
+              "[]<pt=12>Обложка: [рисунок] конец.\n"
+              "[]<pt=12>[рисунок]До после.\n"
+              "[]<pt=12>Рамка: текст в рамке\n"
+              "[]<pt=12> конец.\n"
+              "[li=22.6667,fi=-22.6667]<sup,pt=12>1<pt=10><tab>Издание второе.\n"
+              "[li=22.6667,fi=-22.6667]<sup,pt=12>2<pt=10><tab>Первая строка.\n"
+              "[li=22.6667,fi=-22.6667]<pt=10>Вторая строка.");
 }
 
 TEST(RtfReader, BadInputNeverBreaks) {
@@ -227,6 +335,24 @@ TEST(RtfReader, BadInputNeverBreaks) {
         {"structure characters as text", QString::fromUtf16(u"{\\rtf1 a\u2029b\uFDD0c\uFFFCd}"),
          "[]a<br>bcd"},
     });
+}
+
+TEST(RtfReader, RowsThatDisagreeWildlyMakeNoHugeGrid) {
+    // One row defines 200 cells, thousands of rows after it use one: a grid of
+    // every defined column would hold a million empty cells.
+    QString rtf = R"({\rtf1\trowd)";
+    for (int x = 1; x <= 200; ++x)
+        rtf += QStringLiteral("\\cellx%1").arg(x * 100);
+    rtf += R"(\intbl a\cell b\cell\row)";
+    for (int r = 0; r < 5000; ++r)
+        rtf += R"(\intbl c\cell\row)";
+    QTextDocument document;
+    readRtf(rtf + "}", &document);
+    QStringList shapes;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            shapes << QStringLiteral("%1x%2").arg(table->rows()).arg(table->columns());
+    EXPECT_EQ(shapes.join(' ').toStdString(), "1x2 5000x1");
 }
 
 TEST(RtfReader, DeepNestingIsBounded) {

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <gtest/gtest.h>
+#include <set>
 
 using rtftest::dump;
 
@@ -75,6 +76,38 @@ TEST(RtfWriter, DocumentBuiltInCodeSurvives) {
     QTextTable *table = cursor.insertTable(2, 2, tableFormat);
     table->cellAt(1, 1).firstCursorPosition().insertText("cell", bold);
     EXPECT_EQ(roundTrip(document).toStdString(), dump(document).toStdString());
+}
+
+TEST(RtfWriter, CharacterPropertiesStayInTheirRun) {
+    // A word processor reads a property switched on in line up to where its
+    // reader decides it ends (a bare \super moved text into the next
+    // paragraph): every property the writer emits is closed by its run's group.
+    QTextDocument document;
+    readRtf(R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier;}}{\colortbl;\red255\green0\blue0;})"
+            R"(x\up 2\up0\par H\dn 2\dn0 O\par \b b\b0 \i i\i0 \ul u\ulnone \strike s\strike0 )"
+            R"(\fs32 z\fs24 \f1 m\f0 \cf1 c\cf0 \highlight1 h\highlight0 )"
+            R"({\field{\*\fldinst HYPERLINK "x"}{\fldrslt{\b l}}} end\par})",
+            &document);
+    const std::string rtf = writeRtf(&document);
+    const std::set<std::string> properties = {"b",   "i",         "ul", "strike", "super",
+                                              "sub", "up",        "dn", "fs",     "f",
+                                              "cf",  "highlight", "cb", "plain",  "nosupersub"};
+    int depth = 0;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '{' || rtf[i] == '}') {
+            depth += rtf[i] == '{' ? 1 : -1;
+        } else if (rtf[i] == '\\' && i + 1 < rtf.size() && std::isalpha(rtf[i + 1])) {
+            std::size_t end = i + 1;
+            while (end < rtf.size() && std::isalpha(rtf[end]))
+                ++end;
+            const std::string word = rtf.substr(i + 1, end - i - 1);
+            EXPECT_FALSE(depth == 1 && properties.count(word)) << word << " in line: " << rtf;
+            i = end - 1;
+        } else if (rtf[i] == '\\') {
+            ++i; // an escaped character
+        }
+    }
+    EXPECT_NE(rtf.find(R"(x{\super 2}\par)"), std::string::npos) << rtf;
 }
 
 TEST(RtfWriter, OutputIsSevenBitWithEscapes) {

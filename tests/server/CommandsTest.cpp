@@ -271,13 +271,21 @@ TEST_F(BuilderTest, ReadRecordShapesLockAndMissingRecord) {
     TStringList a;
     EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 2);
     EXPECT_EQ(peer_.requests().size(), sent);
+    // The refusal leaves the request window's result as a failed request does.
+    EXPECT_EQ(WaitForm->ModalResult(), 2);
 
-    // A record answer that cannot be read whole is marked and never written back.
+    // A record answer that cannot be read whole is marked and never written back;
+    // neither is a read answered with an MFN out of range.
     answer({"0", "x#0"});
     ASSERT_EQ(RequestReadRecord("VUZ", 12, false, record), 1);
     EXPECT_EQ(record[record.Count() - 1], kRecordParseFailed);
     EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 2);
-    EXPECT_EQ(peer_.requests().size(), sent + 1);
+    EXPECT_EQ(WaitForm->ModalResult(), 2);
+    answer({"-140", "12#0", "0#1"});
+    ASSERT_EQ(RequestReadRecord("VUZ", 12, false, record), 1);
+    EXPECT_EQ(record[0], "-140");
+    EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 2);
+    EXPECT_EQ(peer_.requests().size(), sent + 2);
 }
 
 TEST_F(BuilderTest, WriteRecordShapesEachAnswerForm) {
@@ -319,10 +327,12 @@ TEST_F(BuilderTest, WriteRecordShapesEachAnswerForm) {
     EXPECT_EQ(record.Objects(1), 124);
     EXPECT_EQ(record[2], "11");
     EXPECT_EQ(record[4], "^AЧужая");
-    // Such a record goes back only after a new read.
-    const int sent = static_cast<int>(peer_.requests().size());
-    EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 2);
-    EXPECT_EQ(peer_.requests().size(), sent);
+    // A record refused by the server was read whole: a later save is sent, and
+    // the server decides again.
+    answer({"0", "124#0"});
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 1);
+    EXPECT_EQ(record[0], "0");
+    EXPECT_EQ(record[2], "12");
 
     // A line without "#": it becomes line 0, the answer its number.
     record = sampleRecord();
@@ -331,6 +341,9 @@ TEST_F(BuilderTest, WriteRecordShapesEachAnswerForm) {
     EXPECT_EQ(record[0], "-602");
     ASSERT_EQ(a.Count(), 1);
     EXPECT_EQ(a[0], "-602");
+    answer({"0", "12#0"});
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, a), 1);
+    EXPECT_EQ(record[0], "0");
     record = sampleRecord();
     answer({"0", "oops"});
     RequestWriteRecord("VUZ", false, true, record, a);

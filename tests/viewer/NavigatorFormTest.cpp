@@ -1,0 +1,238 @@
+#include "common/MessageBox.h"
+#include "tests/viewer/NavigatorFixture.h"
+#include "viewer/ui/FullTextForm.h"
+#include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/WebNavigatorForm.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The browser needs its schemes before the application exists; as root (CI)
+// its sandbox must be off, which only the tests do.
+void kvTestBeforeApplication() {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    RegisterNavigatorSchemes();
+}
+
+namespace {
+
+class NavigatorForm : public NavigatorServerTest {
+protected:
+    void SetUp() override {
+        NavigatorServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        form_ = std::make_unique<TWebNavigatorForm>();
+    }
+    void TearDown() override {
+        form_.reset();
+        NavigatorServerTest::TearDown();
+    }
+
+    // The script's value; a script that fails gives none.
+    QVariant js(const QString &script) {
+        struct Answer {
+            QVariant value;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        form_->WebBrowser1->page()->runJavaScript(
+            QStringLiteral("(function(){ try { return eval(%1); } catch (e) { return null; } })()")
+                .arg(jsonString(script)),
+            [answer](const QVariant &value) {
+                answer->value = value;
+                answer->done = true;
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
+        return answer->value;
+    }
+    static QString jsonString(const QString &text) {
+        const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(json.mid(1, json.size() - 2));
+    }
+    QString document() {
+        return js(QStringLiteral(
+                      "document.documentElement ? document.documentElement.outerHTML : ''"))
+            .toString();
+    }
+    // Waits until the shown document holds the text.
+    bool showsText(const QString &text) {
+        return QTest::qWaitFor(
+            [&] {
+                return !form_->Busy() && form_->PagesLoaded() >= form_->PagesShown() &&
+                       document().contains(text);
+            },
+            60000);
+    }
+    void open(const std::string &address, int mode = 2) {
+        form_->NavigatorMode = mode;
+        form_->StartUrl = address;
+        form_->LastUrl.clear();
+        form_->show();
+    }
+
+    std::unique_ptr<TWebNavigatorForm> form_;
+};
+
+TEST_F(NavigatorForm, BackRestoresAPageAndItsTicksWithoutARequest) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")))
+        << document().toStdString();
+    // The logo and the barcode come from the work folder's cache files.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return js(QStringLiteral("document.images[0].naturalWidth")).toInt() == 16; },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return js(QStringLiteral("document.images[1].naturalWidth")).toInt() > 20; }, 10000));
+    EXPECT_EQ(form_->Stack().size(), 1u);
+
+    js(QStringLiteral("document.querySelector('a[href*=\"webrec?\"]').click()"));
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"rec\""))) << document().toStdString();
+    js(QStringLiteral("document.querySelector('input[value=\"2\"]').checked = true"));
+    js(QStringLiteral("document.querySelector('a[href*=\"webfull,@1\"]').click()"));
+    ASSERT_TRUE(showsText(QStringLiteral("<h3>Математический анализ</h3>")));
+    ASSERT_EQ(form_->Stack().size(), 3u);
+    EXPECT_EQ(form_->SelectedValues.IndexOf("2"), 0);
+
+    const int requests = queries();
+    const int shown = form_->PagesShown();
+    form_->BackToolButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 10000));
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"rec\"")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return js(QStringLiteral("document.querySelector('input[value=\"2\"]').checked"))
+                .toBool();
+        },
+        10000));
+    EXPECT_FALSE(
+        js(QStringLiteral("document.querySelector('input[value=\"1\"]').checked")).toBool());
+    EXPECT_EQ(queries(), requests);
+    EXPECT_EQ(form_->StackPosition(), 1);
+    EXPECT_TRUE(form_->ForwardToolButton->isEnabled());
+
+    // A new page drops the forward entry; the history keeps every address once.
+    js(QStringLiteral("document.querySelector('a[href*=\"webfull,@2\"]').click()"));
+    ASSERT_TRUE(showsText(QStringLiteral("<h3>Сборник задач")));
+    EXPECT_EQ(form_->Stack().size(), 3u);
+    EXPECT_EQ(form_->History().size(), 4u);
+    form_->HomeToolButton->click();
+    ASSERT_TRUE(showsText(QStringLiteral("Словарь авторов")));
+    EXPECT_EQ(form_->StackPosition(), 0);
+}
+
+TEST_F(NavigatorForm, FormsAndScriptsReachTheNavigatorFromItsOwnPages) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    js(QStringLiteral("document.querySelector('input[name=S21STR]').value = 'анализ';"
+                      "document.querySelector('input[type=submit]').click()"));
+    ASSERT_TRUE(showsText(QStringLiteral("Показаны 1 - 5"))) << document().toStdString();
+    EXPECT_EQ(form_->Engine().Values().expression, "\"K=АНАЛИЗ\"");
+    EXPECT_TRUE(form_->Stack().back().post.find("name=\"S21STR\"") != std::string::npos);
+}
+
+TEST_F(NavigatorForm, WebPagesGetNoCallbacks) {
+    // A page that the navigator did not render: a local file outside the cache.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><a id=x href='KVORN:6,,KVCAT,f?200R21STR=x'>x</a>"
+               "<form id=f action='KVORN:6,,KVCAT,f' method=post enctype='multipart/form-data'>"
+               "<input name=200R21STR value=y></form></body></html>");
+    file.close();
+    open("KVORN:0,,KVORNFILE:" + file.fileName().toStdString());
+    ASSERT_TRUE(showsText(QStringLiteral("id=\"x\""))) << document().toStdString();
+    const int requests = queries();
+    js(QStringLiteral("document.getElementById('x').click()"));
+    js(QStringLiteral("document.getElementById('f').submit()"));
+    js(QStringLiteral("location.href = 'KVORN:6,,KVCAT,f?200R21STR=z'"));
+    QTest::qWait(1500);
+    EXPECT_EQ(queries(), requests);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(form_->Stack().empty());
+}
+
+TEST_F(NavigatorForm, PickerHandsBackTheTickedValues) {
+    open("KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10", 0);
+    ASSERT_TRUE(showsText(QStringLiteral("Электронные ресурсы")));
+    js(QStringLiteral("document.querySelectorAll('input')[0].checked = true;"
+                      "document.querySelectorAll('input')[2].checked = true"));
+    form_->OKBitBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !msgbox::shown().isEmpty(); }, 10000));
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(form_->SelectedValues.Count(), 2);
+
+    form_->AllowMultiple = true;
+    form_->ResultFormat = "R, ";
+    form_->OKBitBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 10000));
+    EXPECT_EQ(form_->result(), QDialog::Accepted);
+    ASSERT_EQ(form_->SelectedValues.Count(), 1);
+    EXPECT_EQ(form_->SelectedValues[0], "Учебная литература, Периодические издания");
+
+    // Shown again with the same address, the window goes on where it was.
+    form_->show();
+    EXPECT_EQ(form_->Stack().size(), 1u);
+    EXPECT_TRUE(form_->SelectedValues.IsEmpty());
+}
+
+TEST(FullText, FindGoesForwardWithCase) {
+    msgbox::resetForTest();
+    TFullTextForm form;
+    form.RichEdit1->setPlainText(QStringLiteral("Первая строка\nвторая Строка\nтретья строка"));
+    form.show();
+    form.FindButton->click();
+    form.FindEdit->setText(QStringLiteral("строка"));
+    const struct {
+        int start;
+        int found; // -1: message 160
+    } steps[] = {{0, 7}, {-1, 35}, {-1, -1}};
+    for (const auto &step : steps) {
+        if (step.start >= 0) {
+            QTextCursor cursor = form.RichEdit1->textCursor();
+            cursor.setPosition(step.start);
+            form.RichEdit1->setTextCursor(cursor);
+        }
+        const auto before = msgbox::shown().size();
+        form.FindNextButton->click();
+        if (step.found < 0) {
+            EXPECT_EQ(msgbox::shown().size(), before + 1);
+        } else {
+            EXPECT_EQ(form.RichEdit1->textCursor().selectionStart(), step.found);
+            EXPECT_EQ(form.RichEdit1->textCursor().selectedText(), u"строка");
+        }
+    }
+    // Text only before the cursor, or differing in case, is not found.
+    form.FindEdit->setText(QStringLiteral("Первая"));
+    form.FindNextButton->click();
+    form.FindEdit->setText(QStringLiteral("ТРЕТЬЯ"));
+    form.FindNextButton->click();
+    EXPECT_EQ(msgbox::shown().size(), 3);
+    msgbox::resetForTest();
+}
+
+} // namespace
+
+// Qt WebEngine 6.4 as Debian builds it deletes some of its own objects through
+// a base type of another size; AddressSanitizer would stop every browser test
+// on that report from inside the library.
+extern "C" const char *__asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+
+// Qt WebEngine and fontconfig keep objects for the life of the process that
+// they never free; only their own allocations are suppressed.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}

@@ -1,0 +1,14 @@
+// How the main window opens the navigator and the text viewer.
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// Browsing from the main window's tool button: the start address is
+// [NAVIGATOR] INITURL and every opening starts afresh (LastUrl, ResultFormat
+// and the caption cleared). Returns the window's modal result.
+int OpenWebNavigator(QWidget *caller);
+
+// The text viewer filled with the lines and shown modally.
+int ShowFullText(QWidget *caller, const QStringList &lines);

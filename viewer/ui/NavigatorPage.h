@@ -1,0 +1,76 @@
+// The browser side of the navigator: the page that routes every navigation
+// through the navigator, the scheme handlers that serve its documents and the
+// cache files, and the bridge through which the page script hands over the
+// "KVORN:" links and forms that the user clicks or submits.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QWebEnginePage>
+#include <QWebEngineUrlSchemeHandler>
+#include <functional>
+
+class QWebChannel;
+
+// Serves the navigator's documents ("kvorn:~page/N") from memory.
+class TNavigatorDocuments : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    // Keeps the document and gives the address that shows it.
+    QUrl Add(const QString &html);
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+private:
+    QMap<int, QByteArray> documents_;
+    int next_ = 0;
+};
+
+// Serves "kvornfile:" + path for the cache files of the work folder, and
+// nothing else.
+class TNavigatorFiles : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+};
+
+// What the page script can call.
+class TNavigatorBridge : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(const QString &, const QString &)> onNavigate;
+    std::function<void()> onPostProcess;
+
+public slots:
+    void navigate(const QString &address, const QString &body) {
+        if (onNavigate)
+            onNavigate(address, body);
+    }
+    void postProcess() {
+        if (onPostProcess)
+            onPostProcess();
+    }
+};
+
+class TNavigatorPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    TNavigatorPage(QWebEngineProfile *profile, QObject *parent);
+
+    // The navigator's answer for each navigation: true lets it load.
+    std::function<bool(const QUrl &, NavigationType, bool mainFrame)> onNavigation;
+    TNavigatorBridge *Bridge() { return &bridge_; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    TNavigatorBridge bridge_;
+    QWebChannel *channel_;
+};
+
+// The script put into every page: it hands "KVORN:" links and forms to the bridge.
+QString NavigatorPageScript();
