@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/RecordList.h"
+#include "format/FormatDeadline.h"
 
 #include <QDir>
 #include <array>
@@ -164,6 +165,10 @@ int TFormatRun::ReadFormatInteger() {
 
 void TFormatRun::NextFormatToken() {
     using K = TFormatTokenKind;
+    if (FormatDeadlinePassed()) {
+        SetFormatError(kFmtOutOfTime);
+        return;
+    }
     while (cur() == ' ')
         advance();
     tok_.text.clear();

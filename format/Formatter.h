@@ -42,6 +42,8 @@ enum : int {
     kFmtNestingTooDeep = 100,
     kFmtIncludeTooDeep = 101,
     kFmtStackEmpty = 102,
+    // The thread's time bound passed (FormatDeadline.h).
+    kFmtOutOfTime = 103,
     kFmtNeedsServer = 999,
 };
 

@@ -171,6 +171,17 @@ void RegisterServerOnlyCode(const std::string &code) {
     putCode(code, CodeEntry{nullptr, TUniversalCase::AsWritten, true});
 }
 
+TUniversalHandler RegisteredUniversalHandler(const std::string &code, TUniversalCase &rule) {
+    registerDefaults();
+    Codes &all = codes();
+    const std::shared_lock guard(all.lock);
+    const auto it = all.table.find(code);
+    if (it == all.table.end())
+        return nullptr;
+    rule = it->second.rule;
+    return it->second.handler;
+}
+
 void SetUniversalOutput(std::string_view text) {
     storeOutput(text, false);
 }

@@ -84,6 +84,9 @@ using TUniversalHandler = void (*)(TUniversalCall &call);
 void RegisterUniversalCode(const std::string &code, TUniversalHandler handler,
                            TUniversalCase rule = TUniversalCase::AsWritten);
 void RegisterServerOnlyCode(const std::string &code);
+// The handler registered for a code and its case rule; null for a code that
+// is not registered or that only the server runs.
+TUniversalHandler RegisteredUniversalHandler(const std::string &code, TUniversalCase &rule);
 
 // The dispatcher: 0, or kFmtNeedsServer; the output is UniversalOutput().
 // CallUniversalByName (UniversalCall.h) is the interpreter's entry.

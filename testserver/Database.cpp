@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QUuid>
@@ -28,6 +29,8 @@ QUuid stableGuid(const std::string &database, int mfn) {
         QUuid::fromString(QStringLiteral("{6f1c2a4e-27b8-4c2e-9d43-5a0e2b7c9f11}"));
     return QUuid::createUuidV5(ns, QString::fromStdString(database + "/" + std::to_string(mfn)));
 }
+
+constexpr long long kMaxAbsentRecords = 1000000;
 
 bool parseHeader(std::string_view line, int &mfn, StoredRecord &record) {
     mfn = 0;
@@ -91,25 +94,33 @@ void StoredRecord::setFields(const TStringList &fields) {
 
 bool Database::load(const std::string &name, const QString &recordsFile,
                     const QString &keyTableFile, QString &error) {
+    std::vector<KeyRule> rules;
+    if (!loadKeyTable(keyTableFile, rules, error))
+        return false;
+    QFile file(recordsFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A database without a records file is an empty one.
+        if (file.exists()) {
+            error = "cannot read " + recordsFile;
+            return false;
+        }
+        QBuffer none;
+        none.open(QIODevice::ReadOnly);
+        return read(name, std::move(rules), none, recordsFile, error);
+    }
+    return read(name, std::move(rules), file, recordsFile, error);
+}
+
+bool Database::read(const std::string &name, std::vector<KeyRule> rules, QIODevice &file,
+                    const QString &recordsFile, QString &error) {
     name_ = name;
     recordsFile_ = recordsFile;
     records_.clear();
     locks_.clear();
     indexedAs_.clear();
     index_ = InvertedFile();
-    std::vector<KeyRule> rules;
-    if (!loadKeyTable(keyTableFile, rules, error))
-        return false;
     index_.setRules(std::move(rules));
 
-    QFile file(recordsFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // A database without a records file is an empty one.
-        if (!file.exists())
-            return true;
-        error = "cannot read " + recordsFile;
-        return false;
-    }
     StoredRecord *current = nullptr;
     auto finish = [&] {
         if (current == nullptr)
@@ -122,6 +133,7 @@ bool Database::load(const std::string &name, const QString &recordsFile,
             index_.addRecord(mfn, current->fields());
         current = nullptr;
     };
+    long long absent = 0;
     int lineNumber = 0;
     // Read in blocks, so that the file's text is never held whole beside the records.
     QByteArray block;
@@ -140,7 +152,7 @@ bool Database::load(const std::string &name, const QString &recordsFile,
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             auto fail = [&](const char *what) {
-                error = QString("%1:%2: %3").arg(recordsFile).arg(lineNumber).arg(what);
+                error = recordsFile + ":" + QString::number(lineNumber) + ": " + what;
                 return false;
             };
             if (line.empty()) {
@@ -156,6 +168,10 @@ bool Database::load(const std::string &name, const QString &recordsFile,
                     return fail("expected \"MFN=n\"");
                 if (mfn < nextMfn())
                     return fail("MFNs must grow from record to record");
+                // Every MFN up to the highest takes a place, so gaps are bounded.
+                absent += mfn - nextMfn();
+                if (absent > kMaxAbsentRecords)
+                    return fail("more than 1,000,000 absent records (gaps between MFNs)");
                 records_.resize(static_cast<std::size_t>(mfn));
                 record.present = true;
                 if (record.version <= 0)

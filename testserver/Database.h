@@ -6,6 +6,7 @@
 #include "common/RecordList.h"
 #include "common/StringList.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QUuid>
 #include <deque>
@@ -49,6 +50,10 @@ public:
     // comment line between records.
     bool load(const std::string &name, const QString &recordsFile, const QString &keyTableFile,
               QString &error);
+    // The same from the records' text, with the key table's rules; recordsFile
+    // is where save() writes and what errors name.
+    bool read(const std::string &name, std::vector<KeyRule> rules, QIODevice &records,
+              const QString &recordsFile, QString &error);
     bool save() const;
     bool dirty() const { return dirty_; }
 

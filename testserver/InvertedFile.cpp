@@ -79,10 +79,17 @@ bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &err
         error = "cannot read " + path;
         return false;
     }
+    return parseKeyTable(file.readAll(), path, rules, error);
+}
+
+bool parseKeyTable(const QByteArray &text, const QString &path, std::vector<KeyRule> &rules,
+                   QString &error) {
+    rules.clear();
+    const QList<QByteArray> lines = text.split('\n');
     int lineNumber = 0;
-    while (!file.atEnd()) {
+    for (const QByteArray &bytes : lines) {
         ++lineNumber;
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
@@ -122,9 +129,8 @@ bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &err
             ok = ok && eq > 0;
         }
         if (!ok || rule.tag <= 0) {
-            error = QString("%1:%2: expected \"prefix tag subfield mode [TAG=VALUE]\"")
-                        .arg(path)
-                        .arg(lineNumber);
+            error = path + ":" + QString::number(lineNumber) +
+                    ": expected \"prefix tag subfield mode [TAG=VALUE]\"";
             return false;
         }
         rules.push_back(rule);

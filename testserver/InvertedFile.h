@@ -4,6 +4,7 @@
 
 #include "common/StringList.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -34,6 +35,9 @@ struct KeyRule {
 // "parts:CODES";
 // the optional condition limits the rule to records of one kind.
 bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error);
+// The same from the table's text; path only names it in the error.
+bool parseKeyTable(const QByteArray &text, const QString &path, std::vector<KeyRule> &rules,
+                   QString &error);
 
 struct Posting {
     std::int32_t mfn = 0;

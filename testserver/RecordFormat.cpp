@@ -4,7 +4,9 @@
 #include "Search.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "format/FormatDeadline.h"
 #include "format/Formatter.h"
+#include "format/MachineCodes.h"
 #include "format/UniversalFunctions.h"
 
 #include <QFile>
@@ -28,6 +30,30 @@ void sumOverSearchCode(TUniversalCall &call) {
     SetUniversalOutput(sum);
 }
 
+// The workstation's own handlers of the codes the server refuses, for the
+// workstation's runs in the same process.
+std::map<std::string, TUniversalHandler, std::less<>> &originals() {
+    static std::map<std::string, TUniversalHandler, std::less<>> handlers;
+    return handlers;
+}
+
+// A code that would act on the server's machine (start a program, load a
+// library, touch a file, use the workstation's connection) is never run for a
+// client: the format is refused as one the server does not run.
+void refuseMachineCode(TUniversalCall &call) {
+    const std::string_view code = std::string_view(call.argument).substr(0, call.codeLength);
+    if (running == nullptr) {
+        const auto it = originals().find(code);
+        if (it != originals().end() && it->second != nullptr)
+            it->second(call);
+        else
+            call.needServer();
+        return;
+    }
+    running->refuse(code);
+    call.needServer();
+}
+
 } // namespace
 
 RecordFormatter::RecordFormatter(const ServerFiles &files,
@@ -35,6 +61,11 @@ RecordFormatter::RecordFormatter(const ServerFiles &files,
     : files_(files), database_(std::move(database)) {
     static const bool registered = [] {
         RegisterUniversalCode("D", sumOverSearchCode);
+        for (const std::string &code : MachineTouchingCodes()) {
+            TUniversalCase rule = TUniversalCase::AsWritten;
+            originals()[code] = RegisteredUniversalHandler(code, rule);
+            RegisterUniversalCode(code, refuseMachineCode, rule);
+        }
         return true;
     }();
     (void)registered;
@@ -64,7 +95,7 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
                             const TFormatValueLists *second) {
     lines.Clear();
     // The workstation's record reads answer "mfn" hits with the bare MFN.
-    if (asciiUpperCase(format) == "MFN") {
+    if (isMfnFormat(format)) {
         lines.Append(std::to_string(GetRecordMfn(record)));
         return 0;
     }
@@ -80,10 +111,13 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
         state.globalVariables = variables_[client];
         RebuildGlobalVariables();
         missing_.clear();
+        refused_.clear();
         client_ = client;
+        SetFormatDeadline(deadline_);
     }
     ++depth_;
     int rc;
+    bool outOfTime = false;
     if (!format.empty() && format[0] == '@')
         rc = FormatRecordByFile(record, database, format.substr(1), lines, second);
     else
@@ -92,6 +126,8 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     if (outer) {
         variables_[client] = state.globalVariables;
         running = before;
+        outOfTime = FormatDeadlinePassed();
+        ClearFormatDeadline();
     }
 
     if (!missing_.empty())
@@ -99,12 +135,31 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     if (rc == 0)
         return 0;
     lines.Clear();
+    // A refused code inside a search's format ("D") fails the outer run too.
+    if (!refused_.empty()) {
+        note = "unsupported: the format calls \"" + refused_ +
+               "\", which would act on the server's machine";
+        return kRcUnsupported;
+    }
     if (rc == kFmtNeedsServer) {
         note = "unsupported: the format needs a function the test server does not run";
         return kRcUnsupported;
     }
-    note = "format error " + std::to_string(rc);
+    // A run inside a run that ran out of time fails its caller with another code.
+    note = "format error " + std::to_string(outOfTime ? kFmtOutOfTime : rc);
+    if (outOfTime)
+        note += ": the request's formats ran out of time";
     return kRcFormatError;
+}
+
+bool RecordFormatter::isMfnFormat(std::string_view format) {
+    return format.size() == 3 && (format[0] | 0x20) == 'm' && (format[1] | 0x20) == 'f' &&
+           (format[2] | 0x20) == 'n';
+}
+
+void RecordFormatter::refuse(std::string_view code) {
+    if (refused_.empty())
+        refused_ = code;
 }
 
 std::string RecordFormatter::sumOverSearch(std::string_view argument) {

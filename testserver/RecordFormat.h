@@ -8,6 +8,7 @@
 #include "common/StringList.h"
 #include "format/FormatRunner.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +37,12 @@ public:
     int format(const std::string &client, const std::string &database, const std::string &format,
                const TStringList &record, TStringList &lines, std::string &note,
                const TFormatValueLists *second = nullptr);
+    // The formats run from now on stop with a format error once the
+    // deadline has passed (one deadline for all formats of a request).
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    // The format "mfn" (any case), which gives the bare MFN: no record needs
+    // to be built for it.
+    static bool isMfnFormat(std::string_view format);
     // A client's session ended: its global variables go.
     void forget(const std::string &client) { variables_.erase(client); }
 
@@ -49,6 +56,9 @@ public:
     // unknown database gives an empty text; a format that fails over a record
     // fails the call (the run ends with the formatter's error 98).
     std::string sumOverSearch(std::string_view argument);
+    // A code that acts on the machine was called in this run: the run is
+    // refused, and the note names the code.
+    void refuse(std::string_view code);
 
 private:
     const ServerFiles &files_;
@@ -57,6 +67,8 @@ private:
     int depth_ = 0;      // runs inside runs (functions that format other records)
     std::map<std::string, TStringList> variables_; // client id -> global variables
     std::string missing_;                          // a format file not found in this run
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    std::string refused_; // the first machine code called in this run
 };
 
 } // namespace kvts

@@ -48,9 +48,30 @@ Hits keepIf(const Hits &from, const Hits &other, bool wanted) {
 
 Hits unite(const Hits &a, const Hits &b) {
     Hits out;
+    out.reserve(a.size() + b.size());
     std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
     return out;
 }
+
+// The union of several sorted hit lists, merged in pairs, round by round: each
+// hit is copied once a round and there are log2(k) rounds, where joining them
+// one by one into a growing result would copy it up to k times.
+Hits uniteAll(std::vector<Hits> parts) {
+    while (parts.size() > 1) {
+        std::vector<Hits> merged;
+        merged.reserve((parts.size() + 1) / 2);
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+            merged.push_back(unite(parts[i], parts[i + 1]));
+        if (parts.size() % 2 != 0)
+            merged.push_back(std::move(parts.back()));
+        parts = std::move(merged);
+    }
+    return parts.empty() ? Hits() : std::move(parts.front());
+}
+
+// Parentheses nested deeper than this answer a syntax error: each level is a
+// level of recursion, so the stack stays small whatever the client sends.
+constexpr int kMaxNesting = 100;
 
 class Parser {
 public:
@@ -83,10 +104,11 @@ private:
     }
 
     Hits orLevel() {
-        Hits hits = andLevel();
+        std::vector<Hits> parts;
+        parts.push_back(andLevel());
         while (take('+'))
-            hits = unite(hits, andLevel());
-        return hits;
+            parts.push_back(andLevel());
+        return uniteAll(std::move(parts));
     }
     Hits andLevel() {
         Hits hits = fieldLevel();
@@ -118,10 +140,13 @@ private:
         if (pos_ >= text_.size())
             throw SyntaxError("missing term");
         if (text_[pos_] == '(' && !atSameField()) {
+            if (++nesting_ > kMaxNesting)
+                throw SyntaxError("parentheses nested too deep");
             ++pos_;
             Hits hits = orLevel();
             if (!take(')'))
                 throw SyntaxError("missing )");
+            --nesting_;
             return hits;
         }
         std::string term;
@@ -159,6 +184,7 @@ private:
     const InvertedFile &index_;
     const std::string &text_;
     std::size_t pos_ = 0;
+    int nesting_ = 0;
 };
 
 } // namespace

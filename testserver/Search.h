@@ -1,7 +1,8 @@
 // Search expressions over an inverted file: terms (quoted or bare) with their
 // prefixes, "$" right truncation, "+" or, "*" and, "^" and not, "(F)" and
-// within the same field occurrence, and parentheses. "(F)" binds tightest,
-// then "*" and "^", then "+"; operators of one level group from the left.
+// within the same field occurrence, and parentheses (nested at most 100
+// deep). "(F)" binds tightest, then "*" and "^", then "+"; operators of one
+// level group from the left.
 #pragma once
 
 #include "InvertedFile.h"

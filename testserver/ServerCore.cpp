@@ -5,8 +5,10 @@
 #include "common/TextEscapes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <cctype>
+#include <algorithm>
+#include <chrono>
 
 namespace kvts {
 
@@ -15,6 +17,8 @@ namespace {
 std::string upperDatabase(const std::string &name) {
     return asciiUpperCase(name);
 }
+
+constexpr int kLoggedParams = 20;
 
 std::string shorten(const std::string &text, std::size_t max = 60) {
     return text.size() <= max ? text : text.substr(0, max) + "...";
@@ -38,21 +42,14 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
     databases_.clear();
 
     const QString usersFile = dataFolder + "/server/users.txt";
-    const TStringList userLines = ServerFiles::readLines(usersFile);
-    for (const auto &item : userLines) {
-        if (item.text.empty() || item.text.front() == '#')
-            continue;
-        TStringList parts;
-        parts.SetDelimited(item.text, ';');
-        if (parts.Count() != 4) {
-            error = usersFile + ": expected \"name;salt;sha256;workstations\"";
-            return false;
-        }
-        std::string hash = parts[2];
-        for (char &c : hash)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3]};
-        users_[user.name] = user;
+    QFile file(usersFile);
+    const QByteArray userText = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::string userError;
+    if (!parseUsers(
+            std::string_view(userText.constData(), static_cast<std::size_t>(userText.size())),
+            users_, userError)) {
+        error = usersFile + ": " + QString::fromStdString(userError);
+        return false;
     }
     if (users_.empty()) {
         error = "no users in " + usersFile;
@@ -122,12 +119,29 @@ const std::map<std::string, ServerCore::Command, std::less<>> &ServerCore::comma
     return table;
 }
 
+bool ServerCore::admits(const Request &request, Reply &reply) const {
+    const std::string &command = request.command;
+    if (command == "A" || command == "4")
+        return true;
+    const auto session = sessions_.find(request.clientId);
+    const User *user = findUser(request.userName);
+    if (session != sessions_.end() && user != nullptr && session->second == user->name &&
+        checkPassword(*user, request.password))
+        return true;
+    reply.lines.Append(std::to_string(kRcNotLoggedIn));
+    reply.returnCode = kRcNotLoggedIn;
+    reply.note = "not logged in";
+    return false;
+}
+
 Reply ServerCore::handle(const Request &request) {
     Reply reply;
     const std::string &command = request.command;
     // The log shows the parameters, cut short; passwords and file contents never.
+    // At most kLoggedParams of them, so that a long list stays a short line.
     std::string params;
-    for (int i = 0; i < request.params.Count(); ++i) {
+    const int logged = std::min(request.params.Count(), kLoggedParams);
+    for (int i = 0; i < logged; ++i) {
         std::string p = request.params[i];
         if (command == "A" && i == 1)
             p = "***";
@@ -141,6 +155,8 @@ Reply ServerCore::handle(const Request &request) {
             p = p.substr(0, p.find('&', p.find('&') + 1)) + "&<content>";
         params += (i ? " | " : "") + shorten(p);
     }
+    if (logged < request.params.Count())
+        params += " | ... " + std::to_string(request.params.Count() - logged) + " more";
     reply.logText = command + " " + params;
 
     if (command == "4") {
@@ -152,15 +168,11 @@ Reply ServerCore::handle(const Request &request) {
         login(request, reply);
         return reply;
     }
-    const auto session = sessions_.find(request.clientId);
-    const User *user = findUser(request.userName);
-    if (session == sessions_.end() || user == nullptr || session->second != user->name ||
-        !checkPassword(*user, request.password)) {
-        reply.lines.Append(std::to_string(kRcNotLoggedIn));
-        reply.returnCode = kRcNotLoggedIn;
-        reply.note = "not logged in";
+    if (!admits(request, reply))
         return reply;
-    }
+    if (formatter_)
+        formatter_->setDeadline(std::chrono::steady_clock::now() +
+                                std::chrono::milliseconds(formatMilliseconds_));
 
     const auto &table = commands();
     const auto found = table.find(command);

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kvts {
 
@@ -29,6 +30,18 @@ class RecordFormatter;
 constexpr int kRcLoginRefused = -3333;       // unknown user or wrong password
 constexpr int kRcWorkstationRefused = -3336; // the user may not use this workstation
 constexpr int kRcNotLoggedIn = -1006;
+
+// A user of the server: server/users.txt holds one a line.
+struct User {
+    std::string name; // upper case
+    std::string salt;
+    std::string hash; // SHA-256 of salt + password, hexadecimal
+    std::string workstations;
+};
+
+// Reads the user list: "name;salt;sha256;workstations" a line, empty lines and
+// "#" comments between. False, with the error, for a line of another shape.
+bool parseUsers(std::string_view text, std::map<std::string, User> &users, std::string &error);
 
 struct Reply {
     TStringList lines; // the answer after its ten header lines
@@ -50,6 +63,13 @@ public:
     // its key table "index.keys", and records/<DB>.txt.
     bool open(const QString &dataFolder, bool writable, QString &error);
     Reply handle(const Request &request);
+    // Whether a request may run: a login, a stop packet, or a client that
+    // logged in, with that user's name and password in the header. Otherwise
+    // the reply holds -1006. handle() asks it too.
+    bool admits(const Request &request, Reply &reply) const;
+    // The time the formats of one request may take in all; beyond it a run
+    // stops with a format error.
+    void setFormatTimeLimit(int milliseconds) { formatMilliseconds_ = milliseconds; }
     // Writes changed databases back when the folder is writable.
     void flush();
 
@@ -57,13 +77,6 @@ public:
     const QString &dataFolder() const { return dataFolder_; }
 
 private:
-    struct User {
-        std::string name; // upper case
-        std::string salt;
-        std::string hash; // SHA-256 of salt + password, hexadecimal
-        std::string workstations;
-    };
-
     bool checkPassword(const User &user, const std::string &password) const;
     const User *findUser(const std::string &name) const;
     QString iniPath(const std::string &user, bool forWriting) const;
@@ -118,6 +131,7 @@ private:
     std::map<std::string, std::unique_ptr<Database>> databases_;
     std::unique_ptr<ServerFiles> files_;
     std::unique_ptr<RecordFormatter> formatter_;
+    int formatMilliseconds_ = 10000;
 };
 
 // A hit or term text of several lines as one wire line (CR LF between lines).

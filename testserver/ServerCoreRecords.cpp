@@ -95,6 +95,11 @@ int ServerCore::formatStored(const Request &request, const Database &db, int mfn
     lines.Clear();
     if (db.record(mfn) == nullptr)
         return kRcAbsent;
+    // The bare MFN needs no record list (its fields, its GUID text) built.
+    if (RecordFormatter::isMfnFormat(format)) {
+        lines.Append(std::to_string(mfn));
+        return 0;
+    }
     return formatter_->format(request.clientId, db.name(), format, db.recordList(mfn), lines,
                               reply.note);
 }

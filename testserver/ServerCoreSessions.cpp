@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <cctype>
 
 namespace kvts {
 
@@ -41,7 +42,28 @@ TStringList mergeIni(const TStringList &stored, const TStringList &sent) {
 
 } // namespace
 
-const ServerCore::User *ServerCore::findUser(const std::string &name) const {
+bool parseUsers(std::string_view text, std::map<std::string, User> &users, std::string &error) {
+    TStringList lines;
+    lines.SetText(text);
+    for (const auto &item : lines) {
+        if (item.text.empty() || item.text.front() == '#')
+            continue;
+        TStringList parts;
+        parts.SetDelimited(item.text, ';');
+        if (parts.Count() != 4) {
+            error = "expected \"name;salt;sha256;workstations\"";
+            return false;
+        }
+        std::string hash = parts[2];
+        for (char &c : hash)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3]};
+        users[user.name] = user;
+    }
+    return true;
+}
+
+const User *ServerCore::findUser(const std::string &name) const {
     const auto it = users_.find(asciiUpperCase(UpperCaseUtf8(AnsiToUtf8Text(name))));
     return it == users_.end() ? nullptr : &it->second;
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstdio>
 
 namespace kvts {
@@ -78,9 +79,8 @@ bool TestServer::listen(quint16 port, int tunnelPort, QString &error) {
         }
         connect(tunnel_, &QTcpServer::newConnection, this, [this] { accept(tunnel_, true); });
     }
-    log(QString("listening on 127.0.0.1:%1%2")
-            .arg(this->port())
-            .arg(tunnel_ ? QString(", tunnel on %1").arg(this->tunnelPort()) : QString()));
+    log("listening on 127.0.0.1:" + QString::number(this->port()) +
+        (tunnel_ ? ", tunnel on " + QString::number(this->tunnelPort()) : QString()));
     return true;
 }
 
@@ -109,50 +109,152 @@ void TestServer::log(const QString &line) {
     }
 }
 
+void TestServer::setLimits(const ServerLimits &limits) {
+    limits_ = limits;
+    core_.setFormatTimeLimit(limits.formatMilliseconds);
+}
+
 void TestServer::accept(QTcpServer *server, bool tunnel) {
     while (QTcpSocket *socket = server->nextPendingConnection())
         serve(socket, tunnel);
 }
 
+// One connection: the bytes of its packet as they arrive, and how far it got.
+struct TestServer::Connection {
+    bool tunnel = false;
+    QByteArray buffer;
+    bool headerChecked = false;
+    bool answered = false;    // nothing more is read into the buffer
+    qsizetype drainLeft = -1; // after an answer given early: bytes of the packet still to drop
+};
+
 void TestServer::serve(QTcpSocket *socket, bool tunnel) {
     socket->setParent(this);
-    auto buffer = std::make_shared<QByteArray>();
-    auto done = std::make_shared<bool>(false);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, done, tunnel] {
-        if (*done) {
-            socket->readAll();
-            return;
-        }
-        buffer->append(socket->readAll());
-        Request request;
-        const FrameState state =
-            tunnel ? takeTunnelRequest(*buffer, request) : takeTcpRequest(*buffer, request);
-        if (state == FrameState::Incomplete)
-            return;
-        *done = true;
-        if (state == FrameState::Malformed) {
-            log("malformed request dropped");
-            socket->disconnectFromHost();
-            return;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        const Reply reply = core_.handle(request);
-        if (!reply.silent) {
-            const QByteArray answer =
-                buildAnswer(request, reply.lines, reply.hasBinary ? &reply.binary : nullptr);
-            socket->write(tunnel ? wrapTunnelAnswer(answer) : answer);
-        }
-        log(QString("%1 client=%2 query=%3 rc=%4 %5ms%6")
-                .arg(QString::fromUtf8(reply.logText))
-                .arg(QString::fromStdString(request.clientId))
-                .arg(QString::fromStdString(request.queryNumber))
-                .arg(reply.returnCode)
-                .arg(static_cast<double>(timer.nsecsElapsed()) / 1e6, 0, 'f', 2)
-                .arg(reply.note.empty() ? QString() : " " + QString::fromUtf8(reply.note)));
-        socket->disconnectFromHost();
+    if (connections_ >= limits_.maxConnections) {
+        log("connection refused: " + QString::number(connections_) + " connections are open");
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++connections_;
+    connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+    // A client that sends nothing (or reads nothing of its answer) for a while
+    // loses its connection, so that idle clients cannot hold the server's sockets.
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(limits_.idleMilliseconds);
+    connect(idle, &QTimer::timeout, this, [this, socket] {
+        log("connection closed: idle for " + QString::number(limits_.idleMilliseconds) + " ms");
+        socket->abort();
+        socket->deleteLater();
     });
+    idle->start();
+    auto connection = std::make_shared<Connection>();
+    connection->tunnel = tunnel;
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::bytesWritten, idle, [idle] { idle->start(); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection, idle] {
+        idle->start();
+        receive(socket, *connection);
+    });
+}
+
+void TestServer::receive(QTcpSocket *socket, Connection &connection) {
+    if (connection.drainLeft >= 0) {
+        connection.drainLeft -= socket->readAll().size();
+        if (connection.drainLeft <= 0) {
+            connection.drainLeft = -1;
+            socket->disconnectFromHost();
+        }
+        return;
+    }
+    if (connection.answered) {
+        socket->readAll();
+        return;
+    }
+    connection.buffer.append(socket->readAll());
+    const bool tunnel = connection.tunnel;
+    const WireLimits &limits = limits_.request;
+    Request request;
+    // The session is checked as soon as the header is there, before the rest
+    // of the request is waited for or split into lines.
+    if (!connection.headerChecked &&
+        peekRequestHeader(connection.buffer, tunnel, limits, request)) {
+        connection.headerChecked = true;
+        Reply reply;
+        if (!core_.admits(request, reply)) {
+            reply.logText = request.command + " (parameters not read)";
+            answer(socket, connection, request, reply);
+            logRequest(request, reply, 0);
+            const Frame frame = findFrame(connection.buffer, tunnel, limits);
+            connection.answered = true;
+            connection.drainLeft =
+                std::max<qsizetype>(0, frame.packetSize - connection.buffer.size());
+            connection.buffer = QByteArray();
+            if (connection.drainLeft == 0) {
+                connection.drainLeft = -1;
+                socket->disconnectFromHost();
+            }
+            return;
+        }
+    }
+    const FrameState state = takeRequest(connection.buffer, tunnel, limits, request);
+    if (state == FrameState::Incomplete)
+        return;
+    connection.answered = true;
+    connection.buffer = QByteArray();
+    switch (state) {
+    case FrameState::Malformed:
+        log("malformed request dropped");
+        socket->disconnectFromHost();
+        return;
+    case FrameState::TooLarge:
+        log("request dropped: larger than " + QString::number(limits.maxBytes) + " bytes");
+        socket->abort();
+        socket->deleteLater();
+        return;
+    case FrameState::TooManyLines: {
+        Reply reply;
+        reply.logText = request.command + " (parameters not read)";
+        reply.returnCode = kRcBadParameters;
+        reply.lines.Append(std::to_string(kRcBadParameters));
+        reply.note = "request refused: more than " + std::to_string(limits.maxLines) + " lines";
+        answer(socket, connection, request, reply);
+        logRequest(request, reply, 0);
+        socket->disconnectFromHost();
+        return;
+    }
+    default:
+        break;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const Reply reply = core_.handle(request);
+    answer(socket, connection, request, reply);
+    logRequest(request, reply, timer.nsecsElapsed());
+    socket->disconnectFromHost();
+}
+
+void TestServer::answer(QTcpSocket *socket, const Connection &connection, const Request &request,
+                        const Reply &reply) {
+    if (reply.silent)
+        return;
+    const QByteArray text =
+        buildAnswer(request, reply.lines, reply.hasBinary ? &reply.binary : nullptr);
+    socket->write(connection.tunnel ? wrapTunnelAnswer(text) : text);
+}
+
+// Request text is joined in as it is, never passed through placeholders, so
+// that a "%1" in a parameter stays what the client sent.
+void TestServer::logRequest(const Request &request, const Reply &reply, qint64 nanoseconds) {
+    QString line = QString::fromUtf8(reply.logText);
+    line += " client=" + QString::fromUtf8(request.clientId);
+    line += " query=" + QString::fromUtf8(request.queryNumber);
+    line += " rc=" + QString::number(reply.returnCode);
+    line += " " + QString::number(static_cast<double>(nanoseconds) / 1e6, 'f', 2) + "ms";
+    if (!reply.note.empty())
+        line += " " + QString::fromUtf8(reply.note);
+    log(line);
 }
 
 } // namespace kvts

@@ -17,6 +17,15 @@ class QTcpSocket;
 
 namespace kvts {
 
+// What the server lets one client cost it. The defaults are the ones the
+// README gives; tests make them small.
+struct ServerLimits {
+    WireLimits request;             // size and lines of one request
+    int idleMilliseconds = 30000;   // a connection that sends nothing this long is closed
+    int maxConnections = 64;        // connections beyond these are closed at once
+    int formatMilliseconds = 10000; // the formats of one request, in all
+};
+
 class TestServer : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +39,8 @@ public:
     // Listens on 127.0.0.1 (port 0 picks a free one); tunnelPort -1 means none.
     bool listen(quint16 port, int tunnelPort, QString &error);
     void setLogFile(const QString &path);
+    // Before listen.
+    void setLimits(const ServerLimits &limits);
 
     quint16 port() const;
     quint16 tunnelPort() const;
@@ -38,8 +49,13 @@ public:
     void log(const QString &line);
 
 private:
+    struct Connection;
     void accept(QTcpServer *server, bool tunnel);
     void serve(QTcpSocket *socket, bool tunnel);
+    void receive(QTcpSocket *socket, Connection &connection);
+    void answer(QTcpSocket *socket, const Connection &connection, const Request &request,
+                const Reply &reply);
+    void logRequest(const Request &request, const Reply &reply, qint64 nanoseconds);
 
     ServerCore core_;
     QString workFolder_;
@@ -48,6 +64,8 @@ private:
     QTcpServer *tunnel_ = nullptr;
     QFile logFile_;
     QTimer flushTimer_;
+    ServerLimits limits_;
+    int connections_ = 0;
 };
 
 // Copies a folder tree; false when anything could not be copied.

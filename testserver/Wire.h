@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <string>
+#include <string_view>
 
 namespace kvts {
 
@@ -26,23 +27,57 @@ struct Request {
     const std::string &param(int i) const { return params.Strings(i); }
 };
 
-enum class FrameState { Incomplete, Complete, Malformed };
+// How far a packet has arrived, or why it is refused.
+enum class FrameState {
+    Incomplete,
+    Complete,
+    Malformed,    // no length line, no HTTP POST, fewer than ten lines: dropped
+    TooLarge,     // longer than the limit: dropped without reading it
+    TooManyLines, // more lines than the limit: answered -1002
+};
 
-// Requests larger than this are refused (uploads are the biggest ones).
-constexpr qsizetype kMaxRequestBytes = 256 * 1024 * 1024;
+// What one request may cost the server before it is looked at.
+struct WireLimits {
+    qsizetype maxBytes = 16 * 1024 * 1024; // the request text (tunnel: the HTTP body)
+    qsizetype maxLines = 1000000;          // the request's lines, header included
+};
 
 constexpr const char *kBinaryMarker = "KVORN_BINARY_DATA";
 constexpr const char *kTunnelStart = "KVORN_START_REQUEST";
 constexpr const char *kTunnelEnd = "KVORN_END_REQUEST";
 
-// Splits the text after the length line (or the tunnel body without its end
-// marker) into a request. False when it has fewer than ten lines.
-bool parseRequestText(const QByteArray &text, Request &request);
+// Where a packet's request text lies in the bytes received so far. A TCP
+// packet is a decimal length, LF and that many bytes; a tunnel packet an HTTP
+// POST whose body is the request text, CR LF and "KVORN_END_REQUEST".
+struct Frame {
+    FrameState state = FrameState::Incomplete;
+    qsizetype textStart = -1;  // the request text's first byte; -1 before it is known
+    qsizetype textLength = 0;  // the text's length (tunnel: without the end marker), once Complete
+    qsizetype packetSize = -1; // the whole packet's size; -1 before it is known
+};
+Frame findFrame(const QByteArray &buffer, bool tunnel, const WireLimits &limits = {});
 
-// A TCP packet: decimal length, LF, then that many bytes.
-FrameState takeTcpRequest(const QByteArray &buffer, Request &request);
-// An HTTP POST whose body is the request text, CR LF and "KVORN_END_REQUEST".
-FrameState takeTunnelRequest(const QByteArray &buffer, Request &request);
+// The command line and the nine header lines of a request text, whole
+// (complete) or still arriving: false until ten lines are there. paramsStart
+// is where the parameter lines begin.
+bool parseRequestHeader(std::string_view text, bool complete, Request &request,
+                        std::size_t &paramsStart);
+// The lines TStringList::SetText makes of a text (LF, CR LF or CR end a line).
+std::size_t countLines(std::string_view text);
+
+// A whole request out of the bytes received: framing, header, the line count
+// against the limit, then the parameter lines. With TooManyLines the header is
+// read and the parameters are not.
+FrameState takeRequest(const QByteArray &buffer, bool tunnel, const WireLimits &limits,
+                       Request &request);
+// The header of a request whose text is still arriving, so that the session is
+// checked before the rest is waited for; false until the header is there.
+bool peekRequestHeader(const QByteArray &buffer, bool tunnel, const WireLimits &limits,
+                       Request &request);
+
+// Splits a request text (after the length line, or the tunnel body without its
+// end marker) into a request without limits. False when it has fewer than ten lines.
+bool parseRequestText(const QByteArray &text, Request &request);
 
 // The answer: header lines 0 to 9 (command, client id, query number, declared
 // length, six empty lines), then the data lines, each followed by CR LF, then

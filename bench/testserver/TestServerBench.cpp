@@ -1,8 +1,8 @@
 // Test server figures: loading a data folder of 100,000 catalogue records
-// (time, peak memory against the size on disk) and a one-term search with
-// 1,000 hits answered with "mfn" (and with a brief format), through a bare
-// socket and through the workstation's request window, beside a bare protocol
-// round trip.
+// (time, peak memory against the size on disk), a one-term search with 1,000
+// hits answered with "mfn" (and with a brief format), through a bare socket
+// and through the workstation's request window, beside a bare protocol round
+// trip, and an OR of 100 terms.
 #include "server/WaitForm.h"
 #include "testserver/TestServer.h"
 
@@ -213,6 +213,23 @@ void BM_SearchThousandHitsBrief(benchmark::State &state) {
                               "' : 'v200^e,'. — 'v210^a,' : 'v210^c,', 'v210^d,'. — 'v215^a' с.'");
 }
 BENCHMARK(BM_SearchThousandHitsBrief)->Unit(benchmark::kMillisecond);
+
+// One search that unites every discipline's term: 100 terms of 1,000 hits
+// each, only the number of hits answered.
+void BM_SearchOrOfHundredTerms(benchmark::State &state) {
+    const quint16 port = runningServer().port();
+    login(port);
+    std::string expression;
+    for (int disc = 0; disc < kDisciplines; ++disc)
+        expression +=
+            (disc ? "+" : "") + std::string("\"DISC=ДИСЦИПЛИНА ") + std::to_string(disc) + "\"";
+    for (auto _ : state) {
+        const QByteArray answer = exchange(port, packet("K", "KVCAT\n" + expression + "\n0\n0\n"));
+        if (!answer.contains("\r\n" + QByteArray::number(kRecords) + "\r\n"))
+            state.SkipWithError("expected every record");
+    }
+}
+BENCHMARK(BM_SearchOrOfHundredTerms)->Unit(benchmark::kMillisecond);
 
 // The same search through the workstation's request window, in both transports.
 void BM_SearchThousandHitsMfnWorkstation(benchmark::State &state) {

@@ -4,6 +4,7 @@
 #include "common/RecordList.h"
 #include "format/FormatRunner.h"
 #include "format/Formatter.h"
+#include "format/MachineCodes.h"
 #include "format/UniversalFunctions.h"
 
 #include <QCoreApplication>
@@ -60,11 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static FuzzServer server;
     static FuzzFiles files;
     static const TStringList record = fixtureRecord();
-    // Codes that start programs, load libraries, touch local files or ask the
-    // server themselves hand the format over instead: a fuzzer must not act
-    // on the names in its inputs.
+    // Codes that act on the machine hand the format over instead: a fuzzer
+    // must not act on the names in its inputs.
     static const bool contained = [] {
-        for (const char *code : {"+2", "+8", "+9D", "+9J", "#", "+9K", "+9C", "+X"})
+        for (const std::string &code : MachineTouchingCodes())
             RegisterServerOnlyCode(code);
         return true;
     }();

@@ -18,6 +18,8 @@ kvts::ServerCore &core() {
         QString error;
         if (!instance.open(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), false, error))
             std::abort();
+        // The server bounds a request's formats; a second is plenty here.
+        instance.setFormatTimeLimit(1000);
         return &instance;
     }();
     return *server;
@@ -36,9 +38,12 @@ kvts::Request loggedIn(const std::string &command, const std::string &params) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     kvts::Request request;
-    if (kvts::takeTcpRequest(bytes, request) == kvts::FrameState::Complete)
-        kvts::buildAnswer(request, core().handle(request).lines, nullptr);
-    kvts::takeTunnelRequest(bytes, request);
+    const kvts::WireLimits limits{4096, 64};
+    for (const bool tunnel : {false, true}) {
+        kvts::peekRequestHeader(bytes, tunnel, limits, request);
+        if (kvts::takeRequest(bytes, tunnel, limits, request) == kvts::FrameState::Complete)
+            kvts::buildAnswer(request, core().handle(request).lines, nullptr);
+    }
 
     static bool registered = false;
     if (!registered) {

@@ -119,6 +119,18 @@ TEST_F(ProtocolTest, PasswordNeverReachesTheLog) {
     EXPECT_EQ(logText(server).find("mail-secret"), std::string::npos);
 }
 
+TEST_F(ProtocolTest, RequestTextIsLoggedAsSent) {
+    ASSERT_EQ(client.login().line(0), "0");
+    client.send("L", {"10.VUZ.%2e%2e/x", "%1%2%3"});
+    EXPECT_NE(logText(server).find("L 10.VUZ.%2e%2e/x | %1%2%3 client=424242 query=2 rc=0"),
+              std::string::npos);
+    // Header lines too, also of a client that has not logged in.
+    TestClient stranger(server.port());
+    stranger.clientId = "%4%5";
+    stranger.send("N", {});
+    EXPECT_NE(logText(server).find("client=%4%5 query=1 rc=-1006"), std::string::npos);
+}
+
 TEST_F(ProtocolTest, RequestsNeedALoggedInClient) {
     EXPECT_EQ(client.send("N", {}).line(0), "-1006");
     ASSERT_EQ(client.login().line(0), "0");

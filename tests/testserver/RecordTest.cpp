@@ -2,6 +2,7 @@
 #include "TestClient.h"
 #include "common/Codecs.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace kvts::test;
@@ -200,4 +201,21 @@ TEST(RecordGapTest, AbsentRecordsAnswerMinus605) {
     EXPECT_EQ(client.send("D", {"RDR", "0", "1", recordWire(50, 0, 1, kGuid, {{10, "x"}})}).line(0),
               "-605");
     EXPECT_EQ(client.send("C", {"RDR", "60", "0", ""}, true).line(5), "10#Последний");
+}
+
+TEST(RecordGapTest, AbsentRecordsAreBoundedInAll) {
+    // Every MFN up to the highest takes a place in memory: a records file
+    // that names MFN 2,147,483,647 must not make the server take it.
+    const auto load = [](const QByteArray &text, QString &error) {
+        QBuffer buffer;
+        buffer.setData(text);
+        buffer.open(QIODevice::ReadOnly);
+        kvts::Database db;
+        return db.read("RDR", {}, buffer, "RDR.txt", error);
+    };
+    QString error;
+    EXPECT_TRUE(load("MFN=1\n10#a\n\nMFN=1000002\n10#b\n", error)) << error.toStdString();
+    EXPECT_FALSE(load("MFN=1\n10#a\n\nMFN=1000003\n10#b\n", error));
+    EXPECT_EQ(error, "RDR.txt:4: more than 1,000,000 absent records (gaps between MFNs)");
+    EXPECT_FALSE(load("MFN=2147483647\n10#a\n", error));
 }

@@ -53,6 +53,10 @@ TEST_F(SearchTest, Operators) {
         {"\"FAK=ЭФ\" (F) \"SPEC=09.03.01\"", {}},
         {"\"SPEC=09.03.01\" (F) \"SEM=2\"", {"11", "12", "13", "14", "15"}},
         {"\"A=НИКТО\"", {}},
+        // Several terms united at once: repeats and terms without hits change nothing.
+        {"\"A=НИКТО\" + \"A=СЕРГЕЕВ\" + \"A=ФРОЛОВ\" + \"A=СЕРГЕЕВ\" + \"K=АУДИТ\"",
+         {"26", "28", "30", "42", "43"}},
+        {"\"A=ФРОЛОВ\" + \"A=СЕРГЕЕВ\" * \"K=АУДИТ\" + \"A=ЛАЗАРЕВА\"", {"26", "42", "43", "47"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(hits(c.expression), c.mfns) << c.expression;
@@ -63,6 +67,18 @@ TEST_F(SearchTest, SyntaxErrorsAnswerMinus1003) {
          {"", "\"A=СЕРГЕЕВ", "(\"A=X\"", "\"A=X\" +", "\"A=X\" \"A=Y\"", "\"\""})
         EXPECT_EQ(search(expression).line(0), "-1003") << expression;
     EXPECT_EQ(client.send("K", {"NOSUCH", "A=X", "0", "1", ""}).line(0), "-1001");
+}
+
+TEST_F(SearchTest, ParenthesesNestAHundredDeep) {
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '(') + "\"A=СЕРГЕЕВ\"" +
+               std::string(static_cast<std::size_t>(depth), ')');
+    };
+    EXPECT_EQ(hits(nested(100)), (Lines{"28", "30"}));
+    // Deeper nesting is refused before it can exhaust the server's stack.
+    EXPECT_EQ(search(nested(101)).line(0), "-1003");
+    EXPECT_EQ(search(nested(30000)).line(0), "-1003");
+    EXPECT_EQ(search(std::string(30000, '(')).line(0), "-1003");
 }
 
 TEST_F(SearchTest, CountAndFirstChooseThePortion) {

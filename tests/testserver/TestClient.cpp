@@ -85,7 +85,8 @@ QByteArray TestClient::exchange(const QByteArray &packet, quint16 port) {
     return received;
 }
 
-ServerThread::ServerThread(const QString &folder, bool withTunnel) : withTunnel_(withTunnel) {
+ServerThread::ServerThread(const QString &folder, bool withTunnel, const ServerLimits &limits)
+    : withTunnel_(withTunnel), limits_(limits) {
     if (folder.isEmpty()) {
         copy_ = std::make_unique<QTemporaryDir>();
         folder_ = copy_->path() + "/data";
@@ -113,6 +114,7 @@ void ServerThread::start() {
         [this] {
             server_ = std::make_unique<TestServer>();
             server_->setLogFile(logFile());
+            server_->setLimits(limits_);
             QString error;
             ok_ = server_->open(folder_, error) && server_->listen(0, withTunnel_ ? 0 : -1, error);
             port_ = server_->port();

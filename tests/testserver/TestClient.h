@@ -72,7 +72,8 @@ private:
 class ServerThread {
 public:
     // With an empty folder the bundled sample folder is copied.
-    explicit ServerThread(const QString &folder = QString(), bool withTunnel = false);
+    explicit ServerThread(const QString &folder = QString(), bool withTunnel = false,
+                          const ServerLimits &limits = {});
     ~ServerThread();
     bool ok() const { return ok_; }
     quint16 port() const { return port_; }
@@ -91,6 +92,7 @@ private:
     QTemporaryDir logDir_;
     QString folder_;
     bool withTunnel_ = false;
+    ServerLimits limits_;
     QThread thread_;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>(); // lives in thread_
     std::unique_ptr<TestServer> server_;                             // made and ended in thread_

@@ -1,0 +1,30 @@
+#include "format/FormatDeadline.h"
+
+namespace {
+
+struct Deadline {
+    bool set = false;
+    bool passed = false;
+    unsigned calls = 0;
+    std::chrono::steady_clock::time_point at;
+};
+
+thread_local Deadline deadline;
+
+} // namespace
+
+void SetFormatDeadline(std::chrono::steady_clock::time_point at) {
+    deadline = Deadline{true, false, 0, at};
+}
+
+void ClearFormatDeadline() {
+    deadline = Deadline{};
+}
+
+bool FormatDeadlinePassed() {
+    if (!deadline.set || deadline.passed)
+        return deadline.passed;
+    if ((deadline.calls++ & 255u) == 0)
+        deadline.passed = std::chrono::steady_clock::now() >= deadline.at;
+    return deadline.passed;
+}
