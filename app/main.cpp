@@ -1,57 +1,92 @@
-// The workstation's entry point: the local configuration, the request window
-// and the login loop. The main window that follows the login is still to come;
-// until then the program says so after a successful login and ends.
+// The workstation's entry point: the splash form (which reads the client ini,
+// the message table and the interface font), then every form of the
+// workstation with the main window first, then the message loop. The main
+// window's start-up timer logs in and opens the panes.
 #include "common/ClientConfig.h"
-#include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
-#include "common/MessageTable.h"
+#include "controls/BarFormMy.h"
 #include "controls/DesktopKeyboardLayout.h"
+#include "controls/Form3.h"
+#include "controls/Form4.h"
+#include "controls/FormLog.h"
+#include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
+#include "main/ui/FormBooks.h"
+#include "main/ui/LabelForm.h"
+#include "provision/ui/FormPageSize.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 #include "server/ui/WaitWindow.h"
+#include "viewer/NavigatorSettings.h"
+#include "viewer/ui/NavigatorSchemes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
+#include <memory>
+
+namespace {
+
+// The web navigator as the main window's start-up sees it.
+class NavigatorSubsystem : public TWebNavigator {
+public:
+    void LoadNavigatorSettings(const TIniFile &ini) override {
+        ::LoadNavigatorSettings(ini, ClientIni());
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[]) {
+    RegisterNavigatorSchemes();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kvorn"));
     // The interface speaks Russian, so Qt's own buttons and dialogs do too.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
-    InitClientConfiguration(QApplication::arguments().mid(1));
     msgbox::installWidgetBackend();
     setKeyboardLayout(std::make_unique<DesktopKeyboardLayout>());
 
+    TLabelForm splash(QApplication::arguments().mid(1));
+    if (splash.MessageFileMissing()) {
+        msgbox::error(QStringLiteral("Ошибка"), QStringLiteral("Не удается открыть файл \"") +
+                                                    splash.MissingMessageFile() +
+                                                    QStringLiteral("\""));
+        return 1;
+    }
+    splash.show();
+    QApplication::processEvents();
+    QApplication::setApplicationName(QStringLiteral("VADAZEV"));
+
+    // The forms, main window first; each is made once and reused.
+    TFormBooks formBooks(&splash);
+    FormBooks = &formBooks;
+    TFormLog formLog;
+    FormLog = &formLog;
+    TUnicodeForm unicodeForm;
+    UnicodeForm = &unicodeForm;
+    TBarFormMy barFormMy;
+    BarFormMy = &barFormMy;
+    TForm3 form3;
+    Form3 = &form3;
+    TFormPageSize formPageSize;
+    FormPageSize = &formPageSize;
+    TForm4 form4;
+    Form4 = &form4;
+    TConnectForm connectForm;
+    ConnectForm = &connectForm;
     TWaitForm waitForm;
     WaitForm = &waitForm;
     TWaitWindow waitWindow(waitForm);
-    TIniFile &ini = ClientIni();
-    waitForm.ShowWaitingSeconds = ini.ReadInteger("MAIN", "SHOW_WAITING_IN_SECOND", 3);
-    waitForm.SetClientTimeLive(ini.ReadInteger("MAIN", "CLIENT_TIME_LIVE", 15));
 
-    TConnectForm connectForm;
-    ConnectForm = &connectForm;
-    // The login loop: any result but 1 asks whether to try again.
-    while (connectForm.exec() != 1) {
-        const QString text =
-            MessageTable().Message(1238) + QLatin1Char(' ') + MessageTable().Message(143);
-        const int answer = msgbox::show(
-            {MessageCaption(138), text, msgbox::Critical, msgbox::Yes | msgbox::No, msgbox::Yes});
-        if (answer != msgbox::Yes)
-            return 0;
-    }
+    NavigatorSubsystem navigator;
+    TSubsystems subsystems;
+    subsystems.Navigator = &navigator;
+    formBooks.SetSubsystems(subsystems);
 
-    msgbox::information(MessageCaption(138, false),
-                        QStringLiteral("Вход выполнен: %1. Главное окно рабочего места ещё не "
-                                       "построено, работа завершается.")
-                            .arg(connectForm.UserEdit->text()));
-    return 0;
+    formBooks.show();
+    return QApplication::exec();
 }

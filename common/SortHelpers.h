@@ -16,6 +16,7 @@ void SortListByObjects(TStringList &list);
 // to upper case and every other byte compared by value: <0, 0 or >0.
 int CompareUtf8ListItems(const TStringList &list, int a, int b);
 inline constexpr auto &CompareUtf8ListItemsMy = CompareUtf8ListItems;
+inline constexpr auto &CompareUtf8Lines = CompareUtf8ListItems;
 
 // Comparisons of two cells of a list of cell texts: -1, 0 or 1.
 // As integers (a cell that is no number counts as 0).

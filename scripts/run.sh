@@ -5,6 +5,7 @@
 # start folder of its own with a client ini that points at it.
 #   KVORN_PORT   the test server's port (default 6666)
 #   KVORN_HOME   the workstation's start folder (default build/run/home)
+#   KV_JOBS      parallel build jobs (default: the number of cores)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -14,7 +15,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=OFF \
     -DKV_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target kvorn kvorn-testserver
+cmake --build "$build" --parallel "${KV_JOBS:-$(nproc)}" --target kvorn kvorn-testserver
 
 port=${KVORN_PORT:-6666}
 home=${KVORN_HOME:-$build/home}

@@ -11,11 +11,14 @@
 #include "server/WaitForm.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -31,14 +34,11 @@ QString osAccountName() {
 TConnectForm::TConnectForm(QWidget *parent) : QDialog(parent) {
     setObjectName("ConnectForm");
     setWindowTitle(QStringLiteral("Подключение к серверу"));
-    setFixedSize(360, 130);
 
     UserLabel = new QLabel(QStringLiteral("Имя пользователя:"), this);
     UserLabel->setObjectName("UserLabel");
-    UserLabel->setGeometry(12, 16, 106, 22);
     PasswordLabel = new QLabel(QStringLiteral("Пароль:"), this);
     PasswordLabel->setObjectName("PasswordLabel");
-    PasswordLabel->setGeometry(12, 50, 106, 22);
 
     UserEdit = new QLineEdit(this);
     UserEdit->setObjectName("UserEdit");
@@ -62,7 +62,32 @@ TConnectForm::TConnectForm(QWidget *parent) : QDialog(parent) {
     LDAPTimer->setInterval(10);
     connect(LDAPTimer, &QTimer::timeout, this, &TConnectForm::LDAPTimerTimer);
 
-    localizeForm(this);
+    // Labels left of their edits, the buttons below on the right; the layout
+    // sizes them for the interface font.
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(12);
+    fields->addWidget(UserLabel, 0, 0);
+    fields->addWidget(UserEdit, 0, 1);
+    fields->addWidget(PasswordLabel, 1, 0);
+    fields->addWidget(PasswordEdit, 1, 1);
+    fields->setColumnStretch(1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBitBtn);
+    buttons->addSpacing(10);
+    buttons->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 16, 20, 12);
+    layout->addLayout(fields);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    UserEdit->setMinimumWidth(200);
+
+    const int pointSize = localizeForm(this);
+    if (pointSize != 8)
+        SetControlFontSize(this, pointSize);
     AccountLogin = false;
 }
 
@@ -110,13 +135,6 @@ void TConnectForm::FormShow() {
     } else {
         AccountLogin = false;
     }
-
-    const int left = 120;
-    const int editWidth = width() - 20 - left;
-    UserEdit->setGeometry(left, 16, editWidth, 22);
-    PasswordEdit->setGeometry(left, 50, editWidth, 22);
-    CancelBitBtn->setGeometry(width() - 20 - 90, 90, 90, 28);
-    OKBitBtn->setGeometry(width() - 20 - 90 - 100, 90, 90, 28);
 }
 
 void TConnectForm::LDAPTimerTimer() {

@@ -32,6 +32,9 @@ public:
     void CancelBitBtnClick();
     void LDAPTimerTimer();
 
+    // Escape and the window's close button do what Cancel does.
+    void reject() override { CancelBitBtnClick(); }
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,13 +5,16 @@
 #include <QRegularExpression>
 #include <QThread>
 
-TestServerProcess::TestServerProcess() {
+TestServerProcess::TestServerProcess()
+    : TestServerProcess(QStringLiteral(KV_SOURCE_DIR "/testserver/data")) {}
+
+TestServerProcess::TestServerProcess(const QString &dataFolder) {
     // Port 0: the server picks a free one and says which in its log.
     const QString log = logDir_.filePath(QStringLiteral("server.log"));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(QStringLiteral(KV_BINARY_DIR "/testserver/kvorn-testserver"),
-                   {QStringLiteral(KV_SOURCE_DIR "/testserver/data"), "--port", "0", "--log", log});
+                   {dataFolder, "--port", "0", "--log", log});
     if (!process_.waitForStarted(5000)) {
         problem_ = process_.errorString();
         return;
@@ -41,4 +44,9 @@ TestServerProcess::~TestServerProcess() {
     if (!process_.waitForFinished(5000))
         process_.kill();
     process_.waitForFinished(1000);
+}
+
+QString TestServerProcess::logText() const {
+    QFile file(logDir_.filePath(QStringLiteral("server.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

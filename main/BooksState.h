@@ -1,0 +1,192 @@
+// The state the main window shares with every window of the workstation: the
+// three pane records and the current pane index, the settings read at
+// start-up, the scratch lists through which request results travel between
+// windows, the marks of the panes, the lists the start-up fills, and the fixed
+// texts that build queries. One object, owned by the main window; windows that
+// need it are given it when they are made. The message table and the
+// workstation ini are the program's own (common/MessageTable.h,
+// common/ClientConfig.h).
+//
+// Areas of the main window keep their state in a struct of their own here
+// (marks, link pane, provision view ...), so that each area grows in its own place.
+#pragma once
+
+#include "common/IntList.h"
+#include "common/StringList.h"
+#include "main/EntryContext.h"
+#include "main/WorkstationSettings.h"
+
+#include <QString>
+#include <array>
+#include <string>
+
+// The panes, by the current pane index.
+inline constexpr int kLeftPane = 0;
+inline constexpr int kLinkPane = 1;
+inline constexpr int kRightPane = 2;
+
+// Every grid cell of a formatted line passes through a buffer of this many
+// characters; a longer cell shows "Size is exceeded".
+inline constexpr int kLongTextSize = 128001;
+
+// The marks of one pane.
+struct TPaneMarks {
+    // Marked MFNs, each once, and how many marked rows show each.
+    TIntList MarkedMfns;
+    TIntList MarkCounts;
+    // Marked terms of a term list, the query that joins them and the records it finds.
+    TStringList MarkedTerms;
+    std::string MarkedTermQuery;
+    int MarkedCount = 0;
+    // Every record of the pane's search counts as marked.
+    int AllMarked = 0;
+};
+
+// The link pane beyond its pane record.
+struct TLinkPaneState {
+    // The column at which the spring half of a provision table begins.
+    int SplitColumn = 8;
+    // Delays of the refill after a selection in the left pane: after a key or
+    // scroll step, and after a mouse click in the left table (milliseconds).
+    int RefillDelay = 100;
+    int RefillDelayClick = 5;
+    // Marked MFNs of the brief list (no counts) and, for links over several
+    // databases, the database of each marked record.
+    TIntList BriefMarkedMfns;
+    TStringList MarkedDatabases;
+};
+
+// Sizes of the panes: the saved ones read at start-up and the ones kept since.
+struct TPaneSizes {
+    // Used when the personal settings hold none.
+    static constexpr int kMainPanelWidth = 690;
+    static constexpr int kMainPanelHeight = 260;
+    static constexpr int kLeftPanelWidth = 380;
+    int MainPanelWidthAtStart = 0;
+    int MainPanelHeightAtStart = 0;
+    int LeftPanelWidthAtStart = 0;
+};
+
+// Texts and numbers fixed when the main window is made.
+struct TFixedTexts {
+    // Autumn, "from the archive", spring.
+    std::array<QString, 3> SemesterNames;
+    // Prefixes of the queries the windows build ("VFAK=" ... "GR=").
+    TStringList QueryPrefixes;
+    // Worksheets and jobs of the curriculum functions.
+    TStringList CurriculumFiles;
+    // The first form of study of the curriculum tree ([ENTRY] FirstFOinTree at start-up).
+    QString FirstFormOfStudy;
+    QString AllWord;
+    // The prefix pairs of the statistics templates, each in double quotes.
+    TStringList QuotedPrefixes;
+    // Databases never offered in the database combos.
+    TStringList ServiceDatabases;
+    // Databases not offered in reader mode; the complement database's name is
+    // empty here, as it is read only at start-up.
+    TStringList ReaderModeExclusions;
+    TStringList CurriculumPrefixes;
+    // Captions of the contingent display fields.
+    TStringList ContingentCaptions;
+    // Numbers and colours of the menu generator of the curriculum editor.
+    std::array<int, 3> MenuGeneratorNumbers{5, 4, 3};
+    std::array<int, 2> MenuGeneratorColours{0xBFEFFF, 0xB2DFEE};
+    // Widths of the term lists' columns: marks, record counts, menu texts.
+    int MarkColumnWidth = 20;
+    int CountColumnWidth = 40;
+    int MenuColumnWidth = 80;
+};
+
+class TBooksState {
+public:
+    // Builds the state before the login: fixed texts and lists, initial
+    // values, empty lists, the system's upper-case table, three pane records.
+    TBooksState();
+
+    TEntryContext &Pane(int index) { return Panes[static_cast<std::size_t>(index)]; }
+    TEntryContext &CurrentPaneRecord() { return Pane(CurrentPane); }
+
+    // The pane records and the pane every request of the main window and of
+    // the dialogs it opens works on (0 left, 1 link, 2 right).
+    std::array<TEntryContext, 3> Panes;
+    int CurrentPane = kLeftPane;
+    // The pane the user worked in last, and the grid the last command took its
+    // records from (0 link table, 1 left table, 2 left terms, 3 right table,
+    // 4 right terms, 5 link brief list).
+    int ActivePane = kLeftPane;
+    int GridCode = 0;
+    // The search type chosen last in the left pane, taken again when the left
+    // database changes; -1 takes the first.
+    int LeftSearchItemIndex = -1;
+
+    TWorkstationSettings Settings;
+
+    // Request answers and record lists travelling between windows; emptied by
+    // whoever uses them.
+    std::array<TStringList, 6> Scratch;
+    // The long-text buffer (kLongTextSize characters reserved).
+    std::string LongText;
+
+    // Marks of the three panes, by pane index.
+    std::array<TPaneMarks, 3> Marks;
+    // MFNs (as text) of right-pane records chosen in the marked-records window.
+    TStringList RightMarkedRecords;
+    TLinkPaneState Link;
+
+    // Filled by the start-up.
+    std::string LoginName;
+    // Whether the login window ended with OK.
+    bool LoggedIn = false;
+    // The client ini's server address and port, as configured and as in use.
+    std::string ServerAddress;
+    std::string ServerPort;
+    std::string ServerAddressInUse;
+    std::string ServerPortInUse;
+    // Offered in the database combos: upper-case names, object -1 for a name
+    // written with a leading "-" (read-only) and 0 otherwise.
+    TStringList DatabaseList;
+    // Forms of study, kinds of study, forms of study of electronic provision.
+    TStringList FormsOfStudy;
+    TStringList KindsOfStudy;
+    TStringList FormsOfStudyElectronic;
+    // Purpose codes and category delimiters (UTF-8, upper case).
+    TStringList PurposeCodes;
+    TStringList CategoryDelimiters;
+    // Branches: code " (" name ")", the object the index of the code's line.
+    TStringList Branches;
+    // Record-type codes and their explanations.
+    TStringList LinkMenu;
+    // Lines sent back with command "8" at exit.
+    TStringList ChangedSettings;
+    // The formatter's upper-case table: character c-1 is the upper case of c.
+    std::string UpperCaseTable;
+    bool SearchItemsGrouped = false;
+    std::string HalfYearCode;
+    // [PRIVATE] DBN, or "KVCAT" when that is empty.
+    std::string PrivateDatabase;
+    // Batch actualisation: on when [PRIVATE] RecUpdifBatch is "1" or empty.
+    bool BatchActualization = true;
+    // Row colours of the brief lists by status "0" to "3" (colour numbers).
+    std::array<int, 4> BriefRowColours{};
+    TPaneSizes Sizes;
+
+    // Lists of the curriculum and reference-list editors; emptied when the
+    // main window is shown.
+    std::array<TStringList, 7> CurriculumLists;
+    // Three records of the text viewer, left empty.
+    std::array<TDisplayContext, 3> Displays;
+    // Two counters of the provision calculation.
+    std::array<int, 2> ProvisionCounters{};
+    // The hand-over to the cataloguer program starts from state 0.
+    int CataloguerState = 0;
+    // The log viewer's size warning was answered.
+    bool LogSizeWarningAnswered = false;
+    // Raised by the stop buttons of long calculations and of batch jobs.
+    int CalculationInterrupt = 0;
+    int BatchInterrupt = 0;
+
+    TFixedTexts Fixed;
+};
+
+// The system's upper case of the characters 1 to 255 (code page 1251).
+std::string DefaultUpperCaseTable();

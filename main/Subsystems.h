@@ -1,0 +1,87 @@
+// What the main window asks of subsystems built after it: each is a small
+// interface that the subsystem implements and the program hands to the main
+// window (TFormBooks::SetSubsystems). Until a subsystem is there its pointer is
+// null: the start-up skips the call and a command that needs it says so.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QString>
+#include <string>
+
+class TIniFile;
+
+// The record-entry library.
+class TWorksheetLibrary {
+public:
+    virtual ~TWorksheetLibrary() = default;
+    // Initialises the library with the workstation ini (at start-up and again
+    // before every edit, so that the [WS] keys written just before take effect).
+    virtual int WsInit(TIniFile &ini) = 0;
+    // Shows the worksheet editor modally on the record list; an empty worksheet
+    // and format let the library choose. 1 save, 2 exit, 10 to 18 the
+    // navigation results, 20 restore, 21 saved after its question; -1 when
+    // WsInit was never called, -2 when no database is known.
+    virtual int WsEditRecords(const std::string &database, const std::string &worksheet,
+                              const std::string &format, TStringList &record,
+                              const QString &caption) = 0;
+};
+
+// The web navigator.
+class TWebNavigator {
+public:
+    virtual ~TWebNavigator() = default;
+    // Reads the [Navigator] settings of the workstation ini (once, at start-up).
+    virtual void LoadNavigatorSettings(const TIniFile &ini) = 0;
+};
+
+// The record viewer and the text viewer.
+class TRecordViewer {
+public:
+    virtual ~TRecordViewer() = default;
+    // Shows records of the current pane's database without waiting: view mode
+    // 1 the MFNs of the first scratch list (line 0 the count), 2 the viewer
+    // query, 3 the edit list; provisionView "1" in the provision mode.
+    virtual void ShowRecords(int viewMode, const std::string &provisionView) = 0;
+    // Shows lines of text modally.
+    virtual void ShowText(const TStringList &lines) = 0;
+};
+
+// The workstation's own entry forms.
+class TEntryForms {
+public:
+    virtual ~TEntryForms() = default;
+    // Hides the subfield dialog's check box "Не предлагать больше задание
+    // параметров вычисления ККО" (done when the main window is shown).
+    virtual void HideCalculationQuestion() = 0;
+};
+
+// The curriculum, contingent and import windows.
+class TCurriculumWindows {
+public:
+    virtual ~TCurriculumWindows() = default;
+    // Closes the import window (done when the main window is shown).
+    virtual void CloseImportWindow() = 0;
+    // Makes the curriculum editor read its lists and trees again when next shown.
+    virtual void ClearCurriculumLoaded() = 0;
+};
+
+// The batch-job, link-task and marked-records windows.
+class TBatchWindows {
+public:
+    virtual ~TBatchWindows() = default;
+    // The batch-job window over the batch MFN list; its modal result.
+    virtual int ShowBatchJobs() = 0;
+    // The record-linking window; 1 when links were made.
+    virtual int ShowLinkRecords() = 0;
+};
+
+// The implementations the program hands over; any may be null.
+struct TSubsystems {
+    TWorksheetLibrary *Worksheets = nullptr;
+    TWebNavigator *Navigator = nullptr;
+    TRecordViewer *Viewer = nullptr;
+    TEntryForms *EntryForms = nullptr;
+    TCurriculumWindows *Curriculum = nullptr;
+    TBatchWindows *Batch = nullptr;
+};

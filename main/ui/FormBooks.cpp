@@ -1,0 +1,182 @@
+// The main window's creation, showing and closing, the colours of the active
+// pane and the sizes of the panes it keeps for the personal settings.
+#include "FormBooks.h"
+#include "LabelForm.h"
+#include "WindowsColors.h"
+
+#include "common/ClientConfig.h"
+#include "common/InterfaceFont.h"
+#include "controls/ComboDropDownList.h"
+#include "controls/HintComboBox.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "format/Formatter.h"
+#include "main/Shutdown.h"
+#include "server/WaitForm.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TFormBooks *FormBooks = nullptr;
+
+TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent), splash_(splash) {
+    setObjectName("FormBooks");
+    setWindowTitle(QStringLiteral("Книгообеспеченность"));
+    createMenus();
+    createServiceToolBar();
+    createPanes();
+    createTimers();
+
+    auto *central = new QWidget(this);
+    central->setObjectName("PanelClient");
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ControlBarMain);
+    layout->addWidget(SplitterMain, 1);
+    setCentralWidget(central);
+
+    dropDownList_ = std::make_unique<TComboDropDownList>(VarListBox, VarPanel, ComboBoxTimer);
+    for (QComboBox *combo :
+         {static_cast<QComboBox *>(ComboBoxDbName1), static_cast<QComboBox *>(ComboBoxSchType1),
+          static_cast<QComboBox *>(ComboBoxDbName2), static_cast<QComboBox *>(ComboBoxSchType2),
+          static_cast<QComboBox *>(ComboBoxLink)})
+        dropDownList_->Attach(combo);
+    connect(ComboBoxDbName1, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName1Change);
+    connect(ComboBoxDbName2, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName2Change);
+    connect(ComboBoxLink, &QComboBox::activated, this, &TFormBooks::ComboBoxLinkChange);
+    for (QWidget *panel : {MainPanel, PanelLeft, PanelLink})
+        panel->installEventFilter(this);
+
+    FormCreate();
+}
+
+TFormBooks::~TFormBooks() {
+    if (FormBooks == this)
+        FormBooks = nullptr;
+}
+
+void TFormBooks::FormCreate() {
+    // The state object was built with the window: fixed texts and lists,
+    // initial values, empty marks and lists, three pane records.
+    const int pointSize = InterfaceFont().pointSize;
+    WorkstationIni().SetStrings({});
+    if (splash_)
+        splash_->raise();
+    localizeForm(this);
+    if (pointSize != 8) {
+        SetControlFontSize(this, pointSize);
+        ApplyGridFontSize();
+    }
+    // No character table has been read yet: the formatter starts with the
+    // system's upper case.
+    state_.UpperCaseTable = DefaultUpperCaseTable();
+    InitFormatter(&WorkstationIni(), state_.UpperCaseTable);
+    resize(TPaneSizes::kMainPanelWidth + 180, 620);
+    Timer1->start();
+}
+
+void TFormBooks::ApplyGridFontSize() {
+    const int size = InterfaceFont().pointSize;
+    for (TMyAdvStringGrid *grid : {StrG1, StrG2, StrgLink, StrgTab, StrgTab2, StrgTabLink}) {
+        SetControlFontSize(grid, size);
+        grid->verticalHeader()->setDefaultSectionSize(2 * size);
+        grid->horizontalHeader()->setDefaultSectionSize(2 * size);
+    }
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ComboBoxDbName1, ComboBoxSchType1, ComboBoxDbName2, ComboBoxSchType2, ComboBoxLink,
+             FindKeyEdit2, FindKeyEdit, FindKeyLink, VarListBox})
+        SetControlFontSize(control, size);
+}
+
+void TFormBooks::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TFormBooks::FormShow() {
+    state_.LogSizeWarningAnswered = false;
+    state_.SearchItemsGrouped = false;
+    for (TStringList &list : state_.CurriculumLists)
+        list.Clear();
+    if (WaitForm) {
+        WaitForm->ShowWaitingSeconds = ClientIni().ReadInteger("MAIN", "SHOW_WAITING_IN_SECOND", 3);
+        WaitForm->SetClientTimeLive(ClientIni().ReadInteger("MAIN", "CLIENT_TIME_LIVE", 15));
+    }
+    if (subsystems_.EntryForms)
+        subsystems_.EntryForms->HideCalculationQuestion();
+    if (subsystems_.Curriculum)
+        subsystems_.Curriculum->CloseImportWindow();
+}
+
+// The close query sends the settings back and unregisters; the window then
+// stays open only while a request runs (the two requests were not sent then,
+// and their lines are sent again by the next attempt).
+void TFormBooks::closeEvent(QCloseEvent *event) {
+    AppendShutdownSettings(state_);
+    SendShutdownRequests(state_);
+    if (WaitForm && WaitForm->RequestRunning()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TFormBooks::ActivatePaneColours(int pane) {
+    const QColor active = WindowsColor(state_.Settings.Int(Key("ColorActiv")), palette());
+    const QColor window = palette().color(QPalette::Base);
+    const std::array<std::pair<TMyAdvStringGrid *, int>, 6> grids{{{StrG1, kLeftPane},
+                                                                   {StrgTab, kLeftPane},
+                                                                   {StrgLink, kLinkPane},
+                                                                   {StrgTabLink, kLinkPane},
+                                                                   {StrG2, kRightPane},
+                                                                   {StrgTab2, kRightPane}}};
+    for (const auto &[grid, gridPane] : grids) {
+        QPalette colours = grid->palette();
+        colours.setColor(QPalette::Base, gridPane == pane ? active : window);
+        grid->setPalette(colours);
+    }
+    state_.ActivePane = pane;
+}
+
+bool TFormBooks::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && keepSizes_) {
+        if (watched == MainPanel)
+            MainPanelResize();
+        else if (watched == PanelLeft)
+            PanelLeftResize();
+        else if (watched == PanelLink)
+            PanelLinkResize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormBooks::MainPanelResize() {
+    state_.Settings.SetInt(Key("SaveMainPanelHeight"), MainPanel->height());
+}
+
+void TFormBooks::PanelLeftResize() {
+    state_.Settings.SetInt(Key("SavePanelWidth"), PanelLeft->width());
+}
+
+// The link grids are fitted to the pane by the link pane's own code; the
+// width of the panes is kept here for the personal settings.
+void TFormBooks::PanelLinkResize() {
+    state_.Settings.SetInt(Key("SaveMainPanelWidth"), MainPanel->width());
+}
+
+void TFormBooks::N2Click() {
+    if (!splash_)
+        return;
+    splash_->AboutMode = 1;
+    splash_->exec();
+    splash_->AboutMode = 0;
+}

@@ -1,0 +1,217 @@
+// The main window: the left (search) pane, the right (transfer) pane beside
+// it, the link pane below them, the service tool bar and the Service menu.
+// The window owns the state the workstation shares (TBooksState); its handlers
+// are thin and call the logic of main/.
+//
+// The window's code is split by area: FormBooks.cpp (creation, showing,
+// closing, colours and sizes), FormBooksLayout.cpp (the panes' controls),
+// FormBooksMenus.cpp (menu, tool bars, timers), FormBooksStartup.cpp (the
+// start-up), FormBooksPanes.cpp (the panes' databases). A new area of commands
+// gets a file of its own (FormBooksLink.cpp, FormBooksMarks.cpp ...).
+#pragma once
+
+#include "main/BooksState.h"
+#include "main/Subsystems.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QHeaderView;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QScrollBar;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class TComboDropDownList;
+class THSHintTntComboBox;
+class TLabelForm;
+class TLoopSpeedButtonEx;
+class TMyAdvStringGrid;
+class TStatusPanels;
+
+class TFormBooks : public QMainWindow {
+    Q_OBJECT
+public:
+    // The splash form is brought to the front while the window is made, closed
+    // by the start-up and shown again by the About command.
+    explicit TFormBooks(TLabelForm *splash = nullptr, QWidget *parent = nullptr);
+    ~TFormBooks() override;
+
+    TBooksState &State() { return state_; }
+    // The implementations of later subsystems (any may be null).
+    void SetSubsystems(const TSubsystems &subsystems) { subsystems_ = subsystems; }
+    const TSubsystems &Subsystems() const { return subsystems_; }
+
+    // True once the start-up timer's work has run to its end.
+    bool Started() const { return started_; }
+
+    // Menu and service tool bar.
+    QMenu *MainMemuService;
+    QMenu *MainMenuHelp;
+    QAction *MenuServMnu, *MenuServOut, *MenuServGlob, *MenuServLink, *MenuServSetPriv,
+        *MenuServReport, *N3, *MenuServLog, *ToolButtonInRdr, *MenuServAnalog, *MenuServElectro,
+        *MenuServConv, *MenuServUPL, *MenuServImp, *N1, *N2;
+    QFrame *ControlBarMain;
+    QFrame *ToolBarService;
+    QFrame *UserModeToolBar;
+    QToolButton *ToolButtonMnu, *ToolButtonOut, *ToolButtonGlob, *ToolButtonLink,
+        *ToolButtonSetPrive, *ToolButtonReport, *ToolButtonGlobMy, *ToolButtonLog, *ToolButtonTab,
+        *ToolButtonAnal, *ToolButtonElectro, *ToolButtonConv, *ToolButtonTree, *ToolButtonXml,
+        *ToolButton1, *ToolButtonCorr, *HelpToolButton;
+
+    // The upper half: the left and right panes.
+    QSplitter *SplitterMain;
+    QWidget *MainPanel;
+    QSplitter *Splitter1;
+
+    // Left (search) pane.
+    QWidget *PanelLeft;
+    QWidget *PanelLeftTop;
+    QLabel *LabelDbn1, *LabelSch1;
+    THSHintTntComboBox *ComboBoxDbName1, *ComboBoxSchType1;
+    QWidget *PanelForDic1;
+    TMyAdvStringGrid *StrG1, *StrgTab;
+    QWidget *PanelDictionScrollBar;
+    QScrollBar *DictionScrollBar, *StrgTabScrollBar;
+    TLoopSpeedButtonEx *DictionPrevButton, *DictionNextButton, *TabPrevButton, *TabNextButton;
+    QWidget *PanelLeftBottom;
+    QLabel *FindKeyLabel;
+    QLineEdit *FindKeyEdit;
+    QFrame *ToolBarLeft;
+    QToolButton *ToolButtonLook1, *ToolButtonCorLeft, *ToolButtonSel, *ToolButtonNoSel,
+        *ToolButtonMask, *ToolButtonMaskDic, *ToolButtonFindEDL, *ToolButtonLinkLikeThis,
+        *ToolButtonMove;
+    TStatusPanels *StatusBarLeft;
+
+    // Right (transfer) pane.
+    QWidget *PanelRight;
+    QWidget *PanelRightTop;
+    QLabel *LabelDbn2, *LabelSch2;
+    THSHintTntComboBox *ComboBoxDbName2, *ComboBoxSchType2;
+    QWidget *PanelForDic2;
+    TMyAdvStringGrid *StrG2, *StrgTab2;
+    QWidget *PanelDictionScrollBar2;
+    QScrollBar *DictionScrollBar2, *StrgTab2ScrollBar;
+    TLoopSpeedButtonEx *DictionPrevButton2, *DictionNextButton2, *TabPrevButton2, *TabNextButton2;
+    QWidget *PanelRightBottom;
+    QLabel *FindKeyLabel2;
+    QLineEdit *FindKeyEdit2;
+    QFrame *ToolBarRight;
+    QToolButton *ToolButtonLook2, *ToolButtonCorRight, *ToolButtonSel2, *ToolButtonNoSel2,
+        *ToolButtonMask2, *ToolButtonDel, *ToolButtonAdd;
+    TStatusPanels *StatusBarRight;
+
+    // Link pane.
+    QWidget *PanelLink;
+    QWidget *PanelForTopLink;
+    QLabel *LabelLinkTop;
+    THSHintTntComboBox *ComboBoxLink;
+    QToolButton *LoopSBdbn;
+    QLabel *LabelLinkTit, *LabelLinkTitDop;
+    QLineEdit *EditFiltr;
+    QHeaderView *HeaderKKO;
+    QWidget *PanelForStrGLink;
+    TMyAdvStringGrid *StrgLink, *StrgTabLink;
+    QScrollBar *BriefRecScrollBar;
+    QWidget *PanelDG2ScrollBar;
+    QScrollBar *LinkScrollBar;
+    TLoopSpeedButtonEx *LinkTabPrevButton, *LinkTabNextButton;
+    QWidget *PanelLinkBottom;
+    QWidget *PanelLinkKey;
+    QLabel *Label1;
+    QLineEdit *FindKeyLink;
+    QFrame *PanelForTotal;
+    QLabel *LabelPanelForTotalDBN;
+    QProgressBar *ProgressBar1;
+    QFrame *ToolBarIntrupt;
+    QToolButton *ToolButtonIntRupt;
+    QToolButton *SpeedButtonMove;
+    QFrame *PanelForTotalLeft;
+    QFrame *ToolBarLink;
+    QToolButton *ToolButtonLookLink, *ToolButtonCorLink, *ToolButtonSelLink, *ToolButtonNoSelLimk,
+        *ToolButtonMaskLink, *ToolButtonKum, *ToolButton693, *ToolButtonFilial, *ToolButtonBuf,
+        *ToolButtonDelLink, *ToolButtonMove2;
+    QWidget *PanelForBottomLink;
+    TStatusPanels *StatusBarLink;
+
+    // Hidden helpers other windows use.
+    TMyAdvStringGrid *WorkGrid;
+    QWidget *VarPanel;
+    QListWidget *VarListBox;
+    QLineEdit *TntEdit1;
+
+    // Timers.
+    QTimer *Timer1, *TimerScroll, *FindKeyEditTimer, *NextButtonTimer, *FindKeyLinkTimer,
+        *ComboBoxTimer, *WebBrowserTimer;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    void ApplyGridFontSize();
+    void ComboBoxDbName1Change();
+    void ComboBoxDbName2Change();
+    void ComboBoxLinkChange();
+    void MainPanelResize();
+    void PanelLeftResize();
+    void PanelLinkResize();
+    void N2Click();
+
+    // The two grids of a pane take the active colour, the other four the
+    // window colour, and the pane becomes the active one.
+    void ActivatePaneColours(int pane);
+
+signals:
+    // The start-up has ended (started or not: see Started()).
+    void startupFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // FormBooksLayout.cpp
+    void createPanes();
+    QWidget *createLeftPane();
+    QWidget *createRightPane();
+    QWidget *createLinkPane();
+    void createHiddenHelpers();
+    // FormBooksMenus.cpp
+    void createMenus();
+    void createServiceToolBar();
+    void createTimers();
+    // FormBooksStartup.cpp
+    bool runLogin();
+    void applySizes();
+    bool readDatabaseList();
+    void prepareGrids();
+    void preparePaging();
+    void openStartPanes();
+    void applyAccessRights();
+    void endStartup(bool started);
+    // FormBooksPanes.cpp
+    void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
+    void fillSearchTypes(THSHintTntComboBox *combo, int pane);
+
+    TBooksState state_;
+    TSubsystems subsystems_;
+    QPointer<TLabelForm> splash_;
+    // Destroyed before the window's controls, whose events it filters.
+    std::unique_ptr<TComboDropDownList> dropDownList_;
+    bool started_ = false;
+    bool keepSizes_ = false;
+    bool shown_ = false;
+    bool loginCancelled_ = false;
+};
+
+// The one main window, created first by the program.
+extern TFormBooks *FormBooks;

@@ -1,0 +1,53 @@
+// The main window started against the test server program: the sample data
+// copied into a folder of the test's own (a test may change its settings, its
+// database list or its files first), the server on it, a start folder with a
+// client ini that logs in by itself, and the request window and login dialog
+// the start-up uses.
+#pragma once
+
+#include "main/ui/FormBooks.h"
+#include "server/WaitForm.h"
+#include "server/ui/ConnectForm.h"
+#include "tests/server/TestServerProcess.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A copy of the sample data that the test may change before the server starts.
+class SampleDataCopy {
+public:
+    SampleDataCopy();
+    QString path() const { return dir_.path() + QStringLiteral("/data"); }
+    // Sets a key of the workstation ini every user gets at login (the section
+    // is added when missing; an empty value removes the key).
+    void setIni(const QString &section, const QString &key, const QString &value);
+    // Writes a data file (UTF-8 text), relative to the data folder.
+    void writeFile(const QString &relativePath, const QString &text);
+
+private:
+    QTemporaryDir dir_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the server on the data, makes the windows and runs the start-up to its end.
+    void start();
+    // The server's log lines of one command ("8 ..." and so on), in order.
+    QStringList loggedRequests(const QString &command) const;
+
+    SampleDataCopy data_;
+    std::unique_ptr<TestServerProcess> server_;
+    QTemporaryDir home_;
+    QString previousFolder_;
+    std::unique_ptr<TWaitForm> waitForm_;
+    std::unique_ptr<TConnectForm> connectForm_;
+    std::unique_ptr<TFormBooks> form_;
+};
+
+// The message file of the sample data, as the workstation reads it (code page 1251).
+void writeMessageFile(const QString &folder);

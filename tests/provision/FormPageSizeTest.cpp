@@ -1,0 +1,62 @@
+// The page-size dialog: numbers with a decimal point after its creation, the
+// paper sizes by orientation, the up-downs and the font list.
+#include "provision/ui/FormPageSize.h"
+#include "provision/PageSize.h"
+#include "provision/ui/UpDown.h"
+#include "tests/support/TextFit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+TEST(FormPageSize, CreationMakesNumbersUseADecimalPoint) {
+    QLocale::setDefault(QLocale(QLocale::Russian));
+    ASSERT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1,5"));
+    TFormPageSize form;
+    EXPECT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1.5"));
+    EXPECT_EQ(QLocale().toString(29.7, 'f', 1), QStringLiteral("29.7"));
+    EXPECT_EQ(form.EditRight->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(form.EditHeight->text(), QStringLiteral("29.7"));
+    // After creation the paper size is "other".
+    EXPECT_EQ(form.ComboBoxPageSize->currentText(), QStringLiteral("Другой"));
+    EXPECT_EQ(form.ComboBoxFont->currentIndex(), 0);
+}
+
+TEST(FormPageSize, PaperSizeAndOrientation) {
+    TFormPageSize form;
+    form.ComboBoxPageSize->setCurrentIndex(1); // A5
+    form.ComboBoxPageSizeChange();
+    EXPECT_EQ(form.EditWidth->text(), QStringLiteral("14.8"));
+    form.RadioGroupOrLandscape->click();
+    EXPECT_EQ(form.EditWidth->text(), QStringLiteral("21"));
+    EXPECT_EQ(form.EditHeight->text(), QStringLiteral("14.8"));
+    // Landscape chosen first: the size comes exchanged.
+    form.ComboBoxPageSize->setCurrentIndex(0);
+    form.ComboBoxPageSizeChange();
+    EXPECT_EQ(form.EditWidth->text(), QStringLiteral("29.7"));
+    form.RadioGroupOrPortrait->click();
+    EXPECT_EQ(form.EditWidth->text(), QStringLiteral("21"));
+
+    // A fixed size keeps its width; a margin follows its up-down.
+    form.UpDownWidth->UpButton()->click();
+    EXPECT_EQ(form.EditWidth->text(), QStringLiteral("21"));
+    EXPECT_EQ(form.UpDownWidth->Position(), 210);
+    form.UpDownLeft->UpButton()->click();
+    EXPECT_EQ(form.EditLeft->text(), QStringLiteral("3.1"));
+    // "Other" lets the width follow too.
+    form.ComboBoxPageSize->setCurrentIndex(5);
+    form.ComboBoxPageSizeChange();
+    form.UpDownWidth->DownButton()->click();
+    EXPECT_EQ(form.EditWidth->text(), QStringLiteral("10.9"));
+}
+
+TEST(FormPageSize, TextsFit) {
+    for (int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TFormPageSize form;
+        EXPECT_TEXTS_FIT(form);
+    }
+}
