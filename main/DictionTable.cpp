@@ -106,7 +106,7 @@ void appendRecords(TDictionContext &view, TStringList &more) {
         view.RecordPortion.AddObject(more.TakeString(i), more.Objects(i));
 }
 
-void appendForward(TDictionContext &view) {
+void appendRecordsForward(TDictionContext &view) {
     if (view.RecordPortion.IsEmpty())
         return;
     TStringList more;
@@ -146,7 +146,7 @@ int insertTermsInFront(TDictionContext &view, const TStringList &before, const s
     return inserted;
 }
 
-int insertBackward(TDictionContext &view) {
+int insertRecordsBackward(TDictionContext &view) {
     if (view.RecordPortion.IsEmpty())
         return 0;
     const std::string first = termPart(view.RecordPortion, 0);
@@ -400,7 +400,7 @@ void LocateDictionTableTerm(TDictionContext &view, const std::string &key) {
     }
     if (view.FirstShownRow >= 0 && view.EndOfList != 1 &&
         view.RecordPortion.Count() - view.FirstShownRow < PageRows(view))
-        appendForward(view);
+        appendRecordsForward(view);
     if (view.FirstShownRow >= view.RecordPortion.Count())
         view.FirstShownRow = view.RecordPortion.IsEmpty()
                                  ? -1
@@ -437,7 +437,7 @@ int ScrollDictionTable(TDictionContext &view, int code, int position) {
             --view.FirstShownRow;
             moved = true;
         } else if (view.EndOfList != 1) {
-            if (const int inserted = insertBackward(view); inserted > 0) {
+            if (const int inserted = insertRecordsBackward(view); inserted > 0) {
                 view.FirstShownRow = inserted - 1;
                 moved = true;
             } else if (view.FreeKey) {
@@ -459,7 +459,7 @@ int ScrollDictionTable(TDictionContext &view, int code, int position) {
             break;
         if (view.FreeKey && view.EndOfList == 0 &&
             view.FirstShownRow + rows - 1 >= view.RecordPortion.Count() - 1)
-            appendForward(view);
+            appendRecordsForward(view);
         ++view.FirstShownRow;
         if (view.RecordPortion.Count() - view.FirstShownRow < rows) {
             view.FirstShownRow = std::max(0, view.RecordPortion.Count() - rows);

@@ -138,15 +138,16 @@ void drawTerms(TDictionContext &view, Edition edition) {
 }
 
 // Appends the portion that follows the portion's last entry.
-void appendForward(TDictionContext &view) {
+void appendTermsForward(TDictionContext &view) {
     if (view.Portion.IsEmpty())
         return;
     TStringList more;
     const std::string last = view.Portion[view.Portion.Count() - 1];
     {
         TReadingScope reading(view);
-        ReadDictionPortionMy(view.Database, last, view.Prefix, more, true, portionCount(view),
-                             &view.ErrorCode);
+        // The read begins with the entry held, which is dropped.
+        ReadDictionPortionMy(view.Database, last, view.Prefix, more, true,
+                             portionCount(view) + 1, &view.ErrorCode);
     }
     int from = 0;
     if (!more.IsEmpty() && more[0] == last)
@@ -156,15 +157,15 @@ void appendForward(TDictionContext &view) {
 }
 
 // Inserts the portion before the first entry; the number inserted.
-int insertBackward(TDictionContext &view) {
+int insertTermsBackward(TDictionContext &view) {
     if (view.Portion.IsEmpty())
         return 0;
     TStringList before;
     const std::string first = view.Portion[0];
     {
         TReadingScope reading(view);
-        ReadDictionPortionMy(view.Database, first, view.Prefix, before, false, portionCount(view),
-                             &view.ErrorCode);
+        ReadDictionPortionMy(view.Database, first, view.Prefix, before, false,
+                             portionCount(view) + 1, &view.ErrorCode);
     }
     int inserted = 0;
     for (int i = 0; i < before.Count(); ++i) {
@@ -249,7 +250,7 @@ void locateTerms(TDictionContext &view, std::string term, Edition edition) {
     } else {
         view.FirstShown = found;
         if (view.WholeList != 1 && view.Portion.Count() - found < PageRows(view))
-            appendForward(view);
+            appendTermsForward(view);
     }
     trimPortion(view);
     drawTerms(view, edition);
@@ -329,7 +330,7 @@ int scrollTerms(TDictionContext &view, int code, int position, Edition edition) 
         if (view.FirstShown > 0) {
             --view.FirstShown;
             moved = true;
-        } else if (const int inserted = insertBackward(view); inserted > 0) {
+        } else if (const int inserted = insertTermsBackward(view); inserted > 0) {
             view.FirstShown = inserted - 1;
             moved = true;
         } else if (view.FreeKey) {
@@ -351,7 +352,7 @@ int scrollTerms(TDictionContext &view, int code, int position, Edition edition) 
         if (!acts || view.FirstShown < 0)
             break;
         if (view.FirstShown + rows - 1 >= view.Portion.Count() - 1)
-            appendForward(view);
+            appendTermsForward(view);
         ++view.FirstShown;
         if (view.Portion.Count() - view.FirstShown < rows) {
             view.FirstShown = std::max(0, view.Portion.Count() - rows);

@@ -24,10 +24,6 @@
 
 namespace {
 
-bool requestRunning() {
-    return WaitForm && WaitForm->RequestRunning();
-}
-
 // The hourglass while a sort reads and sorts.
 class TWaitCursor {
 public:
@@ -225,7 +221,7 @@ int tableKeyCode(TGridKey key, int row, int lastRow) {
 } // namespace
 
 bool TFormBooks::StrgTabKeyDown(int key) {
-    if (requestRunning())
+    if (RequestRunning())
         return true;
     const int code = tableKeyCode(gridKey(key), StrgTab->Row(), StrgTab->RowCount() - 1);
     if (code == -1)
@@ -249,7 +245,7 @@ bool TFormBooks::StrgTabKeyDown(int key) {
 }
 
 bool TFormBooks::StrgTab2KeyDown(int key) {
-    if (requestRunning())
+    if (RequestRunning())
         return true;
     const int code = tableKeyCode(gridKey(key), StrgTab2->Row(), StrgTab2->RowCount() - 1);
     if (code == -1)
@@ -292,7 +288,7 @@ int termKeyCode(TGridKey key, int row, int lastRow) {
 } // namespace
 
 bool TFormBooks::StrG1KeyDown(int key) {
-    if (requestRunning())
+    if (RequestRunning())
         return true;
     const int code = termKeyCode(gridKey(key), StrG1->Row(), StrG1->RowCount() - 1);
     if (code < 0)
@@ -313,7 +309,7 @@ bool TFormBooks::StrG1KeyDown(int key) {
 }
 
 bool TFormBooks::StrG2KeyDown(int key) {
-    if (requestRunning())
+    if (RequestRunning())
         return true;
     const int code = termKeyCode(gridKey(key), StrG2->Row(), StrG2->RowCount() - 1);
     if (code < 0)
@@ -360,14 +356,14 @@ void TFormBooks::StrgLinkExit() {
 // A title click sorts the table by the column: every row of the pane's search
 // is read first; clicking the sorted column again changes nothing.
 void TFormBooks::StrgTabMouseDown(int column, int row) {
-    if (row != 0 || column < 1 || requestRunning())
+    if (row != 0 || column < 1 || RequestRunning())
         return;
     const TWaitCursor hourglass;
     sortTable(kLeftPane, column);
 }
 
 void TFormBooks::StrgTab2MouseDown(int column, int row) {
-    if (row != 0 || column < 1 || requestRunning())
+    if (row != 0 || column < 1 || RequestRunning())
         return;
     sortTable(kRightPane, column);
 }

@@ -25,10 +25,6 @@
 
 namespace {
 
-bool requestRunning() {
-    return WaitForm && WaitForm->RequestRunning();
-}
-
 // The scroll code of a scroll bar action (the thumb's release is 4; dragging
 // the thumb is 5 and moves nothing).
 int scrollCode(int action) {
@@ -116,6 +112,10 @@ private:
 };
 
 } // namespace
+
+bool RequestRunning() {
+    return WaitForm && WaitForm->RequestRunning();
+}
 
 void ShowScrollBar(QScrollBar *bar, const TDictionScrollBar &state) {
     const QSignalBlocker block(bar);
@@ -246,12 +246,12 @@ void TFormBooks::emptyKeyEdit(QLineEdit *edit) {
 }
 
 void TFormBooks::StrgTabTopLeftChanged() {
-    if (!requestRunning())
+    if (!RequestRunning())
         ActivatePaneColours(kLeftPane);
 }
 
 int TFormBooks::StrgTabScrollBarScroll(int code, int position) {
-    if (requestRunning())
+    if (RequestRunning())
         return position;
     TDictionContext &view = state_.Views.LeftTable;
     const int column = StrgTab->Col();
@@ -283,7 +283,7 @@ int TFormBooks::DictionScrollBarScroll(int code, int position) {
 }
 
 void TFormBooks::TabNextButtonClick() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.LeftTable;
     ScrollDictionTable(view, kLineDown, StrgTabScrollBar->value());
@@ -295,7 +295,7 @@ void TFormBooks::TabNextButtonClick() {
 }
 
 void TFormBooks::TabPrevButtonClick() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.LeftTable;
     ScrollDictionTable(view, kLineUp, StrgTabScrollBar->value());
@@ -307,7 +307,7 @@ void TFormBooks::TabPrevButtonClick() {
 }
 
 void TFormBooks::DictionNextButtonClick() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.LeftTerms;
     ScrollDictionViewMy(view, kLineDown, DictionScrollBar->value());
@@ -319,7 +319,7 @@ void TFormBooks::DictionNextButtonClick() {
 }
 
 void TFormBooks::DictionPrevButtonClick() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.LeftTerms;
     ScrollDictionViewMy(view, kLineUp, DictionScrollBar->value());
@@ -342,7 +342,7 @@ void TFormBooks::FindKeyEditChange() {
 
 void TFormBooks::FindKeyEditTimerTimer() {
     TPaneViewsState &v = state_.Views;
-    if (requestRunning() || v.LeftTable.Reading || v.LeftTerms.Reading) {
+    if (RequestRunning() || v.LeftTable.Reading || v.LeftTerms.Reading) {
         FindKeyEditTimer->start();
         return;
     }
@@ -417,7 +417,7 @@ void TFormBooks::PanelForDic1Resize() {
 // The right pane: its moves never reach the link pane.
 
 void TFormBooks::TabNextButton2Click() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.RightTable;
     ScrollDictionTable(view, kLineDown, StrgTab2ScrollBar->value());
@@ -428,7 +428,7 @@ void TFormBooks::TabNextButton2Click() {
 }
 
 void TFormBooks::TabPrevButton2Click() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.RightTable;
     ScrollDictionTable(view, kLineUp, StrgTab2ScrollBar->value());
@@ -439,7 +439,7 @@ void TFormBooks::TabPrevButton2Click() {
 }
 
 void TFormBooks::DictionNextButton2Click() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.RightTerms;
     ScrollDictionViewMy(view, kLineDown, DictionScrollBar2->value());
@@ -451,7 +451,7 @@ void TFormBooks::DictionNextButton2Click() {
 }
 
 void TFormBooks::DictionPrevButton2Click() {
-    if (requestRunning())
+    if (RequestRunning())
         return;
     TDictionContext &view = state_.Views.RightTerms;
     ScrollDictionViewMy(view, kLineUp, DictionScrollBar2->value());
@@ -474,7 +474,7 @@ int TFormBooks::DictionScrollBar2Scroll(int code, int position) {
 }
 
 int TFormBooks::StrgTab2ScrollBarScroll(int code, int position) {
-    if (requestRunning())
+    if (RequestRunning())
         return position;
     TDictionContext &view = state_.Views.RightTable;
     const int column = StrgTab2->Col();
@@ -508,7 +508,7 @@ void TFormBooks::FindKeyEdit2Change() {
     TPaneViewsState &v = state_.Views;
     v.RightFilter.clear();
     panes_->RightKeyTimer->stop();
-    if (requestRunning() || v.RightTable.Reading || v.RightTerms.Reading) {
+    if (RequestRunning() || v.RightTable.Reading || v.RightTerms.Reading) {
         panes_->RightKeyTimer->start();
         return;
     }

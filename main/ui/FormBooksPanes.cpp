@@ -386,6 +386,9 @@ void TFormBooks::ComboBoxSchType1Change() {
     emptyKeyEdit(FindKeyEdit);
     ComboBoxLinkChange();
     ActivatePaneColours(kLeftPane);
+    // The user works in the left pane again (the start-up reads the link menu
+    // from the current pane's database).
+    state_.CurrentPane = kLeftPane;
     state_.LeftSearchItemIndex = item;
     PanelForDic1->setEnabled(true);
 }

@@ -31,6 +31,9 @@ private:
     TFormBooks *form_;
 };
 
+// A request is running: the pane handlers do nothing meanwhile.
+bool RequestRunning();
+
 // Copies a view's scroll bar to its widget without emitting its signals.
 class QScrollBar;
 struct TDictionScrollBar;

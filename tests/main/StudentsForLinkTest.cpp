@@ -2,6 +2,7 @@
 // count against the test server program over contingents the test adds to the
 // university database.
 #include "main/StudentsForLink.h"
+#include "tests/main/Lines.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
@@ -15,10 +16,6 @@
 namespace {
 
 using Parts = std::array<std::string, 7>;
-
-std::string ansi(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
 
 Parts ansiParts(std::initializer_list<const char *> utf8) {
     Parts parts;
