@@ -2,6 +2,7 @@
 // count against the test server program over contingents the test adds to the
 // university database.
 #include "main/StudentsForLink.h"
+#include "tests/main/Lines.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
