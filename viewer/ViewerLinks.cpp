@@ -21,7 +21,7 @@ bool startsWithNoCase(const std::string &text, std::string_view prefix) {
     return asciiUpperCase(text.substr(0, prefix.size())) == prefix;
 }
 
-std::string takeField(std::string_view &rest) {
+std::string linkTakeField(std::string_view &rest) {
     const std::size_t comma = rest.find(',');
     const std::string field(rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
@@ -50,33 +50,33 @@ TViewerNavigation make(TViewerNavigation::Kind kind, std::string address = {}, Q
 
 QString ViewerCachedFile(const std::string &command) {
     std::string_view rest = command;
-    takeField(rest); // the command
+    linkTakeField(rest); // the command
     int path = -1;
-    if (!tryStrToInt(takeField(rest), path))
+    if (!tryStrToInt(linkTakeField(rest), path))
         return {};
     std::string database;
     std::string file;
     switch (path) {
     case 0:
     case 1:
-        takeField(rest);
+        linkTakeField(rest);
         file = std::string(rest);
         break;
     case 2:
     case 3:
     case 10:
-        database = takeField(rest);
+        database = linkTakeField(rest);
         file = std::string(rest);
         break;
     case 11:
-        database = takeField(rest);
-        file = takeField(rest);
+        database = linkTakeField(rest);
+        file = linkTakeField(rest);
         break;
     case 12: {
-        database = takeField(rest);
-        const int mfn = StrToIntOrZero(takeField(rest));
+        database = linkTakeField(rest);
+        const int mfn = StrToIntOrZero(linkTakeField(rest));
         int occurrence = 1;
-        if (!tryStrToInt(takeField(rest), occurrence))
+        if (!tryStrToInt(linkTakeField(rest), occurrence))
             occurrence = 1;
         return ExtractFieldObjectToFile(database, mfn, occurrence).path;
     }
@@ -121,9 +121,9 @@ TViewerNavigation RouteSecondViewerNavigation(const std::string &address, bool l
     if (commandOf(decoded) != 3)
         return make(TViewerNavigation::Cancel);
     std::string_view rest = decoded;
-    takeField(rest);
+    linkTakeField(rest);
     int path = -1;
-    tryStrToInt(takeField(rest), path);
+    tryStrToInt(linkTakeField(rest), path);
     if (path != 0 && path != 1 && path != 2 && path != 3 && path != 10)
         return make(TViewerNavigation::Load);
     const QString file = ViewerCachedFile(decoded);
@@ -152,7 +152,7 @@ bool ParseRichLink(const std::string &link, TRichLink &parsed) {
     parsed.rest = rest;
     if (parsed.type == 1 || parsed.type == 2) {
         std::string_view fields = rest;
-        parsed.database = takeField(fields);
+        parsed.database = linkTakeField(fields);
         const std::size_t formatEnd = fields.find(',');
         if (formatEnd != std::string_view::npos) {
             parsed.hasFormat = true;

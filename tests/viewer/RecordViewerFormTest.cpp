@@ -162,8 +162,10 @@ TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Engine().Input().Mfns[1] == "1"; }, 10000));
     EXPECT_GE(viewer->Engine().Total(), 2);
     EXPECT_EQ(viewer->Engine().FormatName(), "FULLW");
-    EXPECT_FALSE(FormLookRead->isVisible());
     ASSERT_TRUE(pageShows(viewer->DisplayWebBrowser, QStringLiteral("Шифр: Д01/ФОМ-1")));
+    // The second viewer follows: the author's first book lists its own analogue.
+    EXPECT_TRUE(pageShows(FormLookRead->DisplayWebBrowser, QStringLiteral("1. Белов А. Г.")))
+        << documentText(FormLookRead->DisplayWebBrowser).toStdString();
     EXPECT_TRUE(viewer->NextRecordBitBtn->isEnabled());
 }
 
