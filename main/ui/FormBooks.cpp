@@ -33,6 +33,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createTimers();
     // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
     createPaneViews();
+    // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
+    createViewerCommands();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
