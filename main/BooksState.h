@@ -173,7 +173,9 @@ public:
     TBooksState();
 
     TEntryContext &Pane(int index) { return Panes[static_cast<std::size_t>(index)]; }
+    const TEntryContext &Pane(int index) const { return Panes[static_cast<std::size_t>(index)]; }
     TEntryContext &CurrentPaneRecord() { return Pane(CurrentPane); }
+    const TEntryContext &CurrentPaneRecord() const { return Pane(CurrentPane); }
 
     // The pane records and the pane every request of the main window and of
     // the dialogs it opens works on (0 left, 1 link, 2 right).

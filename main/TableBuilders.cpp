@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
 #include "main/GridFill.h"
