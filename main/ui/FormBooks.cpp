@@ -11,6 +11,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "format/FormatBackends.h"
 #include "format/Formatter.h"
 #include "main/Shutdown.h"
 #include "server/WaitForm.h"
@@ -81,6 +82,9 @@ void TFormBooks::FormCreate() {
     // system's upper case.
     state_.UpperCaseTable = DefaultUpperCaseTable();
     InitFormatter(&WorkstationIni(), state_.UpperCaseTable);
+    // Formats run on the client hand what only the server runs (the students
+    // of a link key among them) to the server, and read format files from it.
+    UseServerForFormats();
     resize(TPaneSizes::kMainPanelWidth + 180, 620);
     Timer1->start();
 }

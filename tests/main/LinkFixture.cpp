@@ -3,6 +3,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "format/FormatBackends.h"
 #include "format/Formatter.h"
 #include "main/PaneDatabase.h"
 #include "server/Login.h"
@@ -25,8 +26,20 @@ void LinkTest::TearDown() {
 
 void LinkTest::setting(const std::string &section, const std::string &key,
                        const std::string &value) {
-    ini_.Append('[' + section + ']');
-    ini_.Append(key + '=' + Utf8ToAnsiText(value));
+    const std::string header = '[' + section + ']';
+    const std::string line = key + '=' + Utf8ToAnsiText(value);
+    int at = ini_.IndexOf(header);
+    if (at < 0) {
+        ini_.Append(header);
+        ini_.Append(line);
+        return;
+    }
+    for (int i = at + 1; i < ini_.Count() && ini_[i].rfind('[', 0) != 0; ++i)
+        if (ini_.Name(i) == key) {
+            ini_.Put(i, line);
+            return;
+        }
+    ini_.Insert(at + 1, line);
 }
 
 void LinkTest::start(const std::string &leftDb, const std::string &linkDb) {
@@ -41,6 +54,7 @@ void LinkTest::start(const std::string &leftDb, const std::string &linkDb) {
     WorkstationIni().SetStrings(ini_);
     state_.Settings.Read(WorkstationIni());
     InitFormatter(&WorkstationIni(), state_.UpperCaseTable);
+    UseServerForFormats();
     state_.HalfYearCode = "0";
     state_.DatabaseList.Append(leftDb);
     state_.DatabaseList.Append(linkDb);
