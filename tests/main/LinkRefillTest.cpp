@@ -42,7 +42,8 @@ TEST_F(TextbookLinks, DisciplineShowsItsTextbooksAsBriefList) {
     // The hits come formatted with the key put into field 991 first.
     const QStringList searches = logged("K");
     ASSERT_EQ(searches.size(), 4);
-    EXPECT_TRUE(searches[0].startsWith(QStringLiteral("VUZ | \"DISCN=Математический анализ\" | 1 | 1 | mfn")))
+    EXPECT_TRUE(searches[0].startsWith(
+        QStringLiteral("VUZ | \"DISCN=Математический анализ\" | 1 | 1 | mfn")))
         << searches[0].toStdString();
     EXPECT_EQ(searches[1], QStringLiteral("KVCAT | \"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" | 0 | 0"));
     EXPECT_TRUE(searches[3].contains(QStringLiteral("| 14 | 1 | &unifor('+M")))
@@ -76,8 +77,7 @@ TEST_F(TextbookLinks, NoTermsOrNoRecordEndsTheRefillQuietly) {
 
 TEST_F(TextbookLinks, ContingentTableWithoutContingentsWarns) {
     // A discipline with contingent links (field 83) whose table search finds nothing.
-    data_.writeFile("databases/KVCAT/Cont.wss",
-                    "1\nA\nКонтингент\n0\n\n0\n\n\n\n\nv68\n");
+    data_.writeFile("databases/KVCAT/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\n\nv68\n");
     setting("SearchKO", "ItemSecSchCat0", "'IDV=',v3^0");
     setting("SearchKO", "ItemSecTabCat0", "Cont");
     start();
@@ -90,7 +90,8 @@ TEST_F(TextbookLinks, ContingentTableWithoutContingentsWarns) {
     EXPECT_TRUE(view_.tableMode);
     EXPECT_EQ(state_.Link.HitCount, 0);
     ASSERT_EQ(msgbox::shown().size(), 1);
-    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Не созданы записи контингентов для дисциплины!"));
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Не созданы записи контингентов для дисциплины!"));
 }
 
 TEST_F(TextbookLinks, MissingTableWorksheetIsNamed) {
@@ -152,8 +153,7 @@ TEST_F(ContingentLinks, ReadersAreCountedByTheirSemestersWhenTheItemNamesThem) {
     };
     const QString autumn =
         count("\"SEM=0\"+\"SEM=1\"+\"SEM=3\"+\"SEM=5\"+\"SEM=7\"+\"SEM=9\"+\"SEM=11\"");
-    const QString spring =
-        count("\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\"");
+    const QString spring = count("\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\"");
     EXPECT_NE(autumn, QStringLiteral("0"));
     EXPECT_TRUE(view_.totalsCaption.endsWith(QStringLiteral("ВСЕГО студентов: ") + autumn +
                                              QStringLiteral(" (ОС) / ") + spring +
@@ -169,11 +169,16 @@ TEST(LinkTotalsCaption, HalfYearsInTheirOrderAndWhatWasNotCounted) {
         const char *expected;
     };
     const Case cases[] = {
-        {TLinkTotals::Contingents, "0", true, "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / 25 (ВС)"},
-        {TLinkTotals::Contingents, "9", true, "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 25 (ВС) / 30 (ОС)"},
-        {TLinkTotals::Record, "9", true, "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 25 (ВС) / 30 (ОС)"},
-        {TLinkTotals::Readers, "9", true, "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / 25 (ВС)"},
-        {TLinkTotals::Contingents, "0", false, "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / ? (ВС)"},
+        {TLinkTotals::Contingents, "0", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / 25 (ВС)"},
+        {TLinkTotals::Contingents, "9", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 25 (ВС) / 30 (ОС)"},
+        {TLinkTotals::Record, "9", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 25 (ВС) / 30 (ОС)"},
+        {TLinkTotals::Readers, "9", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / 25 (ВС)"},
+        {TLinkTotals::Contingents, "0", false,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / ? (ВС)"},
     };
     for (const Case &c : cases) {
         TLinkTotals totals;
