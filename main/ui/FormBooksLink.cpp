@@ -263,8 +263,14 @@ void TFormBooks::PanelLinkResize() {
         }
     } else {
         TGridAdapter grid(StrgLink);
-        if (StrgLink->RowCount() > 0)
-            StrgLink->setColumnWidth(1, PanelForStrGLink->width() - StrgLink->columnWidth(0) - 2);
+        // Columns 2, 3 and 5 carry data only; column 4 the analogue marks.
+        if (StrgLink->RowCount() > 0) {
+            for (int c : {2, 3, 5})
+                StrgLink->setColumnHidden(c, true);
+            StrgLink->setColumnWidth(4, 28);
+            StrgLink->setColumnWidth(1, StrgLink->viewport()->width() - StrgLink->columnWidth(0) -
+                                            StrgLink->columnWidth(4) - 2);
+        }
         const int fit = fittingRows(StrgLink);
         if (fit > 1) {
             StrgLink->SetRowCount(fit);

@@ -53,7 +53,9 @@ protected:
 } // namespace
 
 TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
+    data_.setIni("MAIN", "Scalable", "0");
     start();
+    form_->resize(1000, 640);
     showDisciplines();
     form_->StrG1->setFocus();
     selectAndWait(1);
@@ -68,17 +70,21 @@ TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
     EXPECT_EQ(form_->StrG1->Row(), 13);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
     EXPECT_EQ(loggedRequests("C").size(), readsBefore + 1);
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-textbooks.png")));
     EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине: Эконометрика"));
     EXPECT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
 }
 
 TEST_F(LinkPaneWindow, ContingentsOfADisciplineWithTheirTotals) {
     data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
     data_.setIni("PRIVATE", "DatFinOs", "20991231"); // autumn
     start();
+    form_->resize(1000, 640);
     chooseLink(QStringLiteral("VUZ"));
     showDisciplines();
     selectAndWait(1);
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane.png")));
     EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Контингенты дисциплины: Математический анализ"));
     EXPECT_TRUE(form_->PanelForTotal->isVisible());
     EXPECT_EQ(form_->LabelPanelForTotal->text(),
