@@ -13,12 +13,15 @@
 
 #include "common/IntList.h"
 #include "common/StringList.h"
+#include "main/DictionView.h"
 #include "main/EntryContext.h"
+#include "main/PaneChoice.h"
 #include "main/WorkstationSettings.h"
 
 #include <QString>
 #include <array>
 #include <string>
+#include <vector>
 
 // The panes, by the current pane index.
 inline constexpr int kLeftPane = 0;
@@ -73,9 +76,9 @@ struct TLinkPaneState {
     std::string QueryCopy;
     std::string RefinementQuery;
     int HitCount = 0;
-    // The item's formats as the server gets them, without the key prefix.
+    // The brief format as the server gets it, without the key prefix (the
+    // table's row format is the panes' LinkRowFormat).
     std::string BriefFormat;
-    std::string RowFormat;
     // Sequential expressions of the filter masks of the table and the brief list.
     std::string TableFilter;
     std::string BriefFilter;
@@ -84,33 +87,23 @@ struct TLinkPaneState {
     // No further portions are read once these are set.
     bool BriefEnd = false;
     bool TableEnd = false;
-    // The brief list holds every hit (loaded for sorting), is sorted, and by which column.
+    // The brief list holds every hit (loaded for sorting) and is sorted.
     bool BriefComplete = false;
     bool BriefSorted = false;
-    int BriefSortColumn = 0;
     bool TableComplete = false;
     // Sort each portion of fewer hits than a portion as it is read.
     bool PortionSort = false;
     // The table is built whole (its worksheet is one of [DISPLAY] WssDisplayPFT).
     bool SpecialTable = false;
-    // The key field of the pane may search.
-    bool KeySearchOn = false;
     // The refinement of the left dictionary query survives the next refill.
     bool KeepRefinement = false;
     // The record selected in the left pane and its MFN.
     int SelectedMfn = 0;
     TStringList SelectedRecord;
-    // The row of the left grid handled last (-1: none).
-    int SelectedLeftRow = -1;
     // MFNs (decimal texts) of the left table's selection, for the self-link table.
     TStringList LeftSelectionMfns;
     // The item's semester value (read by the provision commands).
     std::string SemesterValue;
-    // The link table's worksheet (upper case, ".WSS"), its copy saved from the
-    // search item, and its lines: line 0 the column count, ten lines a column.
-    std::string TableWorksheet;
-    std::string TableWorksheetSaved;
-    TStringList TableColumns;
     // The table column the key field compares with.
     int KeyColumn = 1;
     // Provision display, set by the provision commands: a provision table is
@@ -123,6 +116,46 @@ struct TLinkPaneState {
     // parity of the database's place in the list.
     std::array<int, 2> DatabaseColours{0x02E6F0FA, 0x02FAF0E6};
     // --- end of the link pane block ---
+};
+
+// --- Panes area: the views of the left and right panes, the current search
+// items, the table worksheets, paging and sorting.
+struct TPaneViewsState {
+    // The term lists and the record tables of the left and right panes.
+    TDictionContext LeftTerms, LeftTable, RightTerms, RightTable;
+    // The current item lists of the left and the right pane, and the right item chosen.
+    TSearchItemLists Items;
+    TTransferItemLists Transfer;
+    int RightItemIndex = -1;
+    // The search prefixes of the current items (8-bit, as the settings hold them).
+    std::string LeftPrefix, RightPrefix;
+    // Table worksheets (upper-case names with ".WSS"): left, right, link and the
+    // link's copy kept for the provision views; the students worksheet switch.
+    std::string LeftTableWorksheet, RightTableWorksheet, LinkTableWorksheet, LinkTableSaved;
+    bool StudentsWorksheet = false;
+    // Columns and row formats of the tables made from those worksheets.
+    std::vector<TTableColumn> LeftColumns, RightColumns, LinkColumns;
+    std::string LeftRowFormat, RightRowFormat, LinkRowFormat;
+    // The link table is searched by its key column.
+    bool LinkKeySearch = false;
+    // The current item's provision worksheet, semester format and semester values.
+    std::string ProvisionWorksheet, SemesterFormat, SemesterValues;
+    // The transfers of the current items.
+    TTransferPair LeftToRight, LinkToRight;
+    // Records of the table searches of the left and right panes.
+    int LeftHitCount = 0, RightHitCount = 0;
+    // The term lists show the item menu's column.
+    bool LeftMenuShown = false, RightMenuShown = false;
+    // Sorted columns (0: not sorted) of the left, right and link tables and of the link brief list.
+    int LeftSortColumn = 0, RightSortColumn = 0, LinkSortColumn = 0, LinkBriefSortColumn = 0;
+    // The rows last selected in the left pane and in the right table; the right table's top row.
+    int LeftSelectedRow = -1, RightSelectedRow = -1;
+    int RightTopRow = 1;
+    // The grid that lost the focus last: 0 link table, 1 left table, 2 left
+    // terms, 3 right table, 4 right terms, 5 link brief list.
+    int RecordSourceKind = 0;
+    // The filter expressions of the left and right tables (emptied by a key search).
+    std::string LeftFilter, RightFilter;
 };
 
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
@@ -207,6 +240,8 @@ public:
     // MFNs (as text) of right-pane records chosen in the marked-records window.
     TStringList RightMarkedRecords;
     TLinkPaneState Link;
+    // Panes area.
+    TPaneViewsState Views;
 
     // Filled by the start-up.
     std::string LoginName;

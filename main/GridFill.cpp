@@ -302,7 +302,7 @@ void SortTableRowsByColumn(TStringList &lines, int column) {
     std::vector<std::string> keys;
     keys.reserve(static_cast<std::size_t>(lines.Count()));
     for (const auto &line : lines)
-        keys.push_back(comparableKey(column == 1 ? SortKeyOf(line.text)
-                                                 : tableSortCell(line.text, column)));
+        keys.push_back(
+            comparableKey(column == 1 ? SortKeyOf(line.text) : tableSortCell(line.text, column)));
     sortByKeys(lines, keys);
 }

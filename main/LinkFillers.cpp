@@ -28,10 +28,6 @@ int portionSize(const TBooksState &state, const TGridAccess &grid) {
     return std::max(1, (grid.RowCount() - 1) * pages);
 }
 
-bool accepted(int result, const TStringList &answer, int minLines) {
-    return result == 1 && answer.Count() >= minLines && answer[0] == "0";
-}
-
 bool isUniversityOrReaders(const TBooksState &state, const std::string &database) {
     return database == state.Settings.Text(Key("NameVUZ")) ||
            database == state.Settings.Text(Key("NameRdr"));
@@ -161,7 +157,7 @@ bool briefRowMarked(const TBooksState &state, int mfn, const std::string &databa
 int tableTotal(const TEntryContext &pane, const std::string &query, const std::string &format) {
     TStringList answer;
     const int result = RequestSearch(pane.DbName, query, 0, 0, format, answer);
-    const int total = accepted(result, answer, 2) ? StrToIntOrZero(answer[1]) : 1;
+    const int total = LinkAnswerAccepted(result, answer, 2) ? StrToIntOrZero(answer[1]) : 1;
     return total == 0 ? 1 : total;
 }
 
@@ -172,6 +168,10 @@ std::string BriefFormatWithAnalogueTail(const TBooksState &state, const std::str
     if (!analogueTailApplies(state, database))
         return format;
     return format + ",'" + std::string(kAnalogueMark) + "',v699^U";
+}
+
+bool LinkAnswerAccepted(int result, const TStringList &answer, int minLines) {
+    return result == 1 && answer.Count() >= minLines && answer[0] == "0";
 }
 
 void WriteTraceFile(const TBooksState &state, const char *name, const TStringList &lines) {

@@ -96,6 +96,10 @@ void SplitTableHitRows(const TStringList &hits, int from, TStringList &rows,
 // parallel list of databases (when not empty) follows the lines.
 void SortHitLines(TStringList &lines, TStringList *databases = nullptr);
 
+// An answer the server accepted: result 1, code "0" in line 0, and at
+// least minLines lines.
+bool LinkAnswerAccepted(int result, const TStringList &answer, int minLines);
+
 // Rewrites a trace file of the work folder with the lines, only while [Main]
 // show_glob_task is on; a file that cannot be written is skipped.
 void WriteTraceFile(const TBooksState &state, const char *name, const TStringList &lines);

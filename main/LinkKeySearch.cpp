@@ -35,7 +35,7 @@ void fillBrief(TBooksState &state, TGridAccess &grid, int position) {
 
 void fillTable(TBooksState &state, TGridAccess &grid, int position) {
     FillLinkTablePage(state, grid, position, state.Link.Query, state.Link.TableFilter,
-                      state.Link.KeyPrefix + state.Link.RowFormat);
+                      state.Link.KeyPrefix + state.Views.LinkRowFormat);
 }
 
 // With every record marked, a row read in is marked too.

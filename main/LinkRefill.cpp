@@ -11,6 +11,7 @@
 #include "main/GridFill.h"
 #include "main/LinkFillers.h"
 #include "main/LinkTotals.h"
+#include "main/PaneChoice.h"
 #include "main/PaneDatabase.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -19,10 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-bool accepted(int result, const TStringList &answer, int minLines) {
-    return result == 1 && answer.Count() >= minLines && answer[0] == "0";
-}
 
 bool sameName(const std::string &a, const std::string &b) {
     return compareTextCp1251(a, b) == 0;
@@ -66,7 +63,7 @@ int selectedMfn(const TGridAccess &grid, bool table, int row, const std::string 
     TStringList answer;
     const int result =
         RequestSearch(database, '"' + QuotableTerm(prefix + term) + '"', 1, 1, "mfn", answer);
-    if (!accepted(result, answer, 3))
+    if (!LinkAnswerAccepted(result, answer, 3))
         return 0;
     return answer.Objects(2) != 0 ? answer.Objects(2) : StrToIntOrZero(answer[2]);
 }
@@ -81,7 +78,7 @@ TLinkKey linkKeyFor(const TLinkItem &item, const TGridAccess &grid, int row,
     const std::string format = FormatEntryText(item.KeyFormat, leftDb);
     TStringList answer;
     const int result = RequestFormatRecord(leftDb, mfn, format, answer);
-    return MakeLinkKey(accepted(result, answer, 2) ? answer[1] : std::string(), true);
+    return MakeLinkKey(LinkAnswerAccepted(result, answer, 2) ? answer[1] : std::string(), true);
 }
 
 // The item's semester value: its entry in the semester values, or the first
@@ -119,7 +116,7 @@ int countHits(const std::string &database, const TStringList *dbList, const std:
     } else {
         result = RequestSearch(database, query, 0, 0, format, answer);
     }
-    return accepted(result, answer, 2) ? StrToIntOrZero(answer[1]) : -1;
+    return LinkAnswerAccepted(result, answer, 2) ? StrToIntOrZero(answer[1]) : -1;
 }
 
 void resetReading(TEntryContext &pane, int total) {
@@ -138,7 +135,7 @@ void fillTable(TBooksState &state, TLinkPaneView &view, const TStringList *mfns)
     TLinkPaneState &link = state.Link;
     TEntryContext &pane = state.Pane(kLinkPane);
     TGridAccess &grid = view.TableGrid();
-    const std::string format = link.KeyPrefix + link.RowFormat;
+    const std::string format = link.KeyPrefix + state.Views.LinkRowFormat;
     resetReading(pane, link.HitCount);
     link.TableComplete = false;
     if (link.SpecialTable) {
@@ -176,9 +173,7 @@ bool prepareTable(TBooksState &state, TLinkPaneView &view, const TLinkItem &item
     TLinkPaneState &link = state.Link;
     link.SpecialTable =
         containsNoCase(state.Settings.Text(Key("WssDisplayPFT")), item.TableWorksheet);
-    if (link.TableColumns.IsEmpty() || !sameName(link.TableWorksheet, item.TableWorksheet))
-        LoadLinkTableWorksheet(state, item.TableWorksheet);
-    if (link.TableColumns.IsEmpty()) {
+    if (state.Views.LinkColumns.empty()) {
         view.ShowTotalsPanel(true, QStringLiteral("Не найден ") + AnsiToWide(item.TableWorksheet));
         return false;
     }
@@ -243,63 +238,17 @@ std::string selfLinkTerm(const TGridAccess &grid, bool table, int row) {
 } // namespace
 
 TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex) {
-    const TWorkstationSettings &s = state.Settings;
+    const TSearchItemLists &lists = state.Views.Items;
     TLinkItem item;
-    const auto at = [&s, itemIndex](TItemKeyId id) { return s.Item(id, itemIndex); };
-    const TDatabaseKind left = DatabaseKind(s, state.Pane(kLeftPane).DbName);
-    const TDatabaseKind link = DatabaseKind(s, state.Link.Database);
-    const auto semester = [&](TItemKeyId format, TItemKeyId values, bool withValues) {
-        item.HasSemester = itemIndex >= 0 && itemIndex < s.Items(format).Count();
-        item.SemesterFormat = at(format);
-        item.SemesterValue = withValues ? at(values) : std::string();
-    };
-    switch (left) {
-    case TDatabaseKind::Readers:
-        item.SearchPrefix = at(ItemKey("ItemPrefBRDR"));
-        item.KeyFormat = at(ItemKey("Item991BRDR"));
-        item.SearchFormat = at(ItemKey("ItemSecSchBRDR"));
-        item.TitleFormat = at(ItemKey("ItemSecNameBRDR"));
-        item.BriefFormat = at(ItemKey("ItemSecShowBRDR"));
-        item.TableWorksheet = at(ItemKey("ItemSecTabBRDR"));
-        break;
-    case TDatabaseKind::Catalogue:
-        item.SearchPrefix = at(ItemKey("ItemPrefBCat"));
-        item.KeyFormat = at(ItemKey("Item991BCat"));
-        item.SearchFormat = at(ItemKey("ItemSecSchBCat"));
-        item.TitleFormat = at(ItemKey("ItemSecNameBCat"));
-        item.BriefFormat = at(ItemKey("ItemSecShowBCat"));
-        item.TableWorksheet = at(ItemKey("ItemSecTabBCat"));
-        semester(ItemKey("ItemSecTabBSemPft"), ItemKey("ItemSecTabBSemPft"), false);
-        break;
-    case TDatabaseKind::University:
-        item.SearchPrefix = at(ItemKey("ItemPref"));
-        semester(ItemKey("ItemSecTabSemPft"), ItemKey("ItemSecTabSemVal"), true);
-        if (link == TDatabaseKind::University) {
-            item.KeyFormat = at(ItemKey("ItemSec991"));
-            item.SearchFormat = at(ItemKey("ItemSecSch"));
-            item.TitleFormat = at(ItemKey("ItemSecName"));
-            item.BriefFormat = at(ItemKey("ItemSecShow"));
-            item.TableWorksheet = at(ItemKey("ItemSecTab"));
-        } else if (link == TDatabaseKind::Readers) {
-            item.KeyFormat = at(ItemKey("ItemSec991Rdr"));
-            item.SearchFormat = at(ItemKey("ItemSecSchRdr"));
-            item.TitleFormat = at(ItemKey("ItemSecNameRdr"));
-            item.BriefFormat = at(ItemKey("ItemSecShowRdr"));
-            item.TableWorksheet = at(ItemKey("ItemSecTabRdr"));
-        } else {
-            item.KeyFormat = at(ItemKey("ItemSec991Cat"));
-            item.SearchFormat = at(ItemKey("ItemSecSchCat"));
-            item.TitleFormat = at(ItemKey("ItemSecNameCat"));
-            item.BriefFormat = at(ItemKey("ItemSecShowCat"));
-            item.TableWorksheet = at(ItemKey("ItemSecTabCat"));
-        }
-        break;
-    }
-    if (!item.TableWorksheet.empty()) {
-        item.TableWorksheet = cp1251UpperCase(item.TableWorksheet);
-        if (item.TableWorksheet.find(".WSS") == std::string::npos)
-            item.TableWorksheet += ".WSS";
-    }
+    item.SearchPrefix = lists.Prefixes[itemIndex];
+    item.KeyFormat = lists.KeyFormats[itemIndex];
+    item.SearchFormat = lists.SearchFormats[itemIndex];
+    item.TitleFormat = lists.TitleFormats[itemIndex];
+    item.BriefFormat = lists.BriefFormats[itemIndex];
+    item.TableWorksheet = TableWorksheetName(lists.LinkTables[itemIndex]);
+    item.HasSemester = itemIndex >= 0 && itemIndex < lists.SemesterFormats.Count();
+    item.SemesterFormat = lists.SemesterFormats[itemIndex];
+    item.SemesterValue = lists.SemesterValues[itemIndex];
     return item;
 }
 
@@ -351,28 +300,6 @@ std::string FormatEntryText(const std::string &entry, const std::string &databas
     return text;
 }
 
-bool LoadLinkTableWorksheet(TBooksState &state, const std::string &name) {
-    TLinkPaneState &link = state.Link;
-    link.TableColumns.Clear();
-    link.RowFormat.clear();
-    if (name.empty())
-        return false;
-    std::string file = name;
-    if (file.find('.') == std::string::npos)
-        file += ".wss";
-    GetServerTextFile("10", link.Database, file, link.TableColumns);
-    const int columns = StrToIntOrZero(link.TableColumns[0]);
-    if (columns <= 0) {
-        link.TableColumns.Clear();
-        return false;
-    }
-    link.RowFormat = "'&&&&&' ";
-    for (int k = 1; k <= columns; ++k)
-        link.RowFormat += "'&&&&&'" + link.TableColumns[10 * (k - 1) + 10];
-    link.TableWorksheet = name;
-    return true;
-}
-
 void ClearLinkPaneForSelection(TBooksState &state) {
     TLinkPaneState &link = state.Link;
     link.BriefComplete = false;
@@ -392,7 +319,7 @@ void ClearLinkPaneForSelection(TBooksState &state) {
     pane.BriefDatabases.Clear();
     pane.HitTotal = 0;
     pane.TableSort = 0;
-    link.TableWorksheet = link.TableWorksheetSaved;
+    state.Views.LinkTableWorksheet = state.Views.LinkTableSaved;
 }
 
 void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &leftGrid,
@@ -410,7 +337,7 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
     link.BranchCode.clear();
     link.TableComplete = false;
     link.BriefComplete = false;
-    link.BriefSortColumn = 0;
+    state.Views.LinkBriefSortColumn = 0;
     link.BriefEnd = false;
     link.TableEnd = false;
     link.PortionSort = false;
@@ -503,7 +430,7 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                 }
                 if (link.SpecialTable) {
                     TStringList traced;
-                    traced.Append(link.KeyPrefix + link.RowFormat);
+                    traced.Append(link.KeyPrefix + state.Views.LinkRowFormat);
                     WriteTraceFile(state, "fmtAllLink.pft", traced);
                 }
                 fillTable(state, view,

@@ -30,7 +30,8 @@ struct TLinkItem {
     std::string TitleFormat;
     // The hits' brief format (empty: [Main] BriefPft or BriefPftKO).
     std::string BriefFormat;
-    // The link table's worksheet (empty: a brief list).
+    // The link table's worksheet, upper-cased with ".WSS" (empty: a brief list);
+    // its columns and row format are the panes' (state.Views).
     std::string TableWorksheet;
     // The item's semester format and value; HasSemester when the item has an
     // entry in the semester-format list.
@@ -39,8 +40,8 @@ struct TLinkItem {
     std::string SemesterValue;
 };
 
-// The link item of a search item index for the databases now on the left and
-// in the link pane (state.Pane(0).DbName and state.Link.Database).
+// The link item of a search item index from the left pane's current item
+// lists (state.Views.Items, chosen by the kinds of the left and link database).
 TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex);
 
 // A term as it may stand between double quotes: the query language has no
@@ -65,12 +66,6 @@ TLinkKey MakeLinkKey(std::string_view utf8, bool hasKeyFormat);
 // first "/*" outside quotes, the lines joined without separator; any other
 // entry is the format itself.
 std::string FormatEntryText(const std::string &entry, const std::string &database);
-
-// Reads the link table's worksheet (".wss" appended when the name has no ".")
-// from the link database's folder into the column list and makes the row
-// format: for every grid column, "'&&&&&'" and the column's format (column 0
-// a blank). False when the worksheet gives no columns.
-bool LoadLinkTableWorksheet(TBooksState &state, const std::string &name);
 
 // What the refill does to the link pane's widgets. Grids are the link brief
 // list (StrgLink) and the link table (StrgTabLink).

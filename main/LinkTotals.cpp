@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
+#include "main/LinkFillers.h"
 #include "main/LinkRefill.h"
 #include "main/PaneDatabase.h"
 #include "main/StudentsForLink.h"
@@ -14,15 +15,11 @@
 
 namespace {
 
-bool accepted(int result, const TStringList &answer, int minLines) {
-    return result == 1 && answer.Count() >= minLines && answer[0] == "0";
-}
-
 // The count in line 1 of an accepted answer; not counted otherwise or when
 // the line is no number.
 TLinkCount countFrom(int result, const TStringList &answer) {
     long long value = 0;
-    if (!accepted(result, answer, 2) || !tryStrToInt64(answer[1], value))
+    if (!LinkAnswerAccepted(result, answer, 2) || !tryStrToInt64(answer[1], value))
         return {false, 0};
     return {true, value};
 }
@@ -33,7 +30,7 @@ std::string keyByFormat(const TBooksState &state, const std::string &format) {
     TStringList answer;
     const int result = RequestFormatRecord(state.Pane(kLeftPane).DbName, state.Link.SelectedMfn,
                                            state.Link.KeyPrefix + format, answer);
-    return accepted(result, answer, 2) ? answer[1] : std::string();
+    return LinkAnswerAccepted(result, answer, 2) ? answer[1] : std::string();
 }
 
 // Semester terms of the readers database joined by "+", in parentheses.
@@ -100,7 +97,7 @@ TLinkCount recordStudents(const TBooksState &state, std::initializer_list<int> s
     TStringList answer;
     const int result =
         RequestFormatRecord(state.Pane(kLeftPane).DbName, state.Link.SelectedMfn, format, answer);
-    if (!accepted(result, answer, 1))
+    if (!LinkAnswerAccepted(result, answer, 1))
         return {false, 0};
     return {true, StrToIntOrZero(answer[1])};
 }

@@ -144,8 +144,8 @@ int SumLinkStudents(std::vector<Link> &links, bool coverOn) {
     return result;
 }
 
-int CountStudentsForLink(const std::string &db, const std::string &halfYear,
-                         const std::string &key, char separator, const std::string &linkLines) {
+int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
+                         char separator, const std::string &linkLines) {
     const std::array<std::string, 7> keyParts = SplitLinkKey(key, separator);
     TStringList lines;
     lines.SetText(linkLines);

@@ -32,8 +32,7 @@ std::array<std::string, 7> SplitLinkKey(std::string_view key, char separator);
 std::array<std::string, 7> SplitLinkLine(std::string_view line, char separator);
 // Whether a line's parts match a key's: part 1 equal, and every non-empty key
 // part 2 to 7 equal to the line's, without regard to ASCII case.
-bool LinkLineMatches(const std::array<std::string, 7> &key,
-                     const std::array<std::string, 7> &line);
+bool LinkLineMatches(const std::array<std::string, 7> &key, const std::array<std::string, 7> &line);
 // The format that counts the students of one line's contingents in the
 // half-year ("O" autumn, "V" spring, otherwise every contingent) on the server.
 std::string LinkStudentsFormat(const std::string &db, const std::string &halfYear,
@@ -46,5 +45,5 @@ int SumLinkStudents(std::vector<Link> &links, bool coverOn);
 // The students of the university database Db in the half-year for the key
 // over the link lines (one a line, code page 1251). The covering rule follows
 // [Main] DefaultModeSpec of the workstation ini (on when it reads as 0 or 1).
-int CountStudentsForLink(const std::string &db, const std::string &halfYear,
-                         const std::string &key, char separator, const std::string &linkLines);
+int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
+                         char separator, const std::string &linkLines);

@@ -34,6 +34,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createServiceToolBar();
     createPanes();
     createTimers();
+    // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
+    createPaneViews();
     createLinkPaneLogic(); // link pane
 
     auto *central = new QWidget(this);

@@ -134,7 +134,7 @@ void TFormBooks::StrG1SelectCell(TMyAdvStringGrid *sender, int /*column*/, int r
         TimerScroll->setInterval(state_.Link.RefillDelay);
         TimerScroll->start();
     }
-    state_.Link.SelectedLeftRow = row;
+    state_.Views.LeftSelectedRow = row;
     state_.Link.RefillDelay = 100;
 }
 
@@ -185,14 +185,17 @@ void TFormBooks::PanelLinkResize() {
         const int clientWidth = StrgTabLink->viewport()->width();
         std::vector<int> widths(static_cast<std::size_t>(columns));
         std::vector<bool> titled(static_cast<std::size_t>(columns));
+        const std::vector<TTableColumn> &described = state_.Views.LinkColumns;
         for (int k = 0; k < columns; ++k) {
             widths[static_cast<std::size_t>(k)] = StrgTabLink->columnWidth(k);
-            const std::string &name = link.TableColumns[10 * (k - 1) + 2];
+            // A column without a description keeps its width.
             titled[static_cast<std::size_t>(k)] = k >= 1 && !StrgTabLink->Cells(k, 0).isEmpty() &&
-                                                  10 * (k - 1) + 2 < link.TableColumns.Count();
+                                                  k <= static_cast<int>(described.size());
             if (titled[static_cast<std::size_t>(k)])
                 widths[static_cast<std::size_t>(k)] =
-                    metrics.horizontalAdvance(AnsiToWide(name)) + 5;
+                    metrics.horizontalAdvance(
+                        AnsiToWide(described[static_cast<std::size_t>(k - 1)].Title)) +
+                    5;
         }
         const bool kumDown = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
         if (link.ProvisionTable || link.SpecialTable) {
@@ -222,7 +225,7 @@ void TFormBooks::PanelLinkResize() {
                                                          StrgTabLink->Objects(0, r) != 0
                                                      ? QStringLiteral("1")
                                                      : QString());
-                if (!link.TableColumns.IsEmpty()) {
+                if (!described.empty()) {
                     std::vector<bool> widen(titled.size(), true);
                     widen[0] = false;
                     long long sum = 0;
@@ -248,15 +251,15 @@ void TFormBooks::PanelLinkResize() {
                 }
             } else {
                 ::FillLinkTablePage(state_, grid, StrgTabLink->Objects(1, 1), link.Query,
-                                    link.TableFilter, link.KeyPrefix + link.RowFormat);
+                                    link.TableFilter, link.KeyPrefix + state_.Views.LinkRowFormat);
             }
             LinkTabNextButton->setEnabled(StrgTabLink->Objects(1, last) >= 1);
             LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
-            if (link.KeySearchOn && LinkTabNextButton->isEnabled()) {
+            if (state_.Views.LinkKeySearch && LinkTabNextButton->isEnabled()) {
                 PanelLinkKey->show();
             } else {
                 PanelLinkKey->hide();
-                link.KeySearchOn = false;
+                state_.Views.LinkKeySearch = false;
             }
             const QSignalBlocker quiet(FindKeyLink);
             FindKeyLink->clear();
@@ -292,11 +295,11 @@ void TFormBooks::PanelLinkResize() {
             }
         if (StrgLink->RowCount() - 1 < link.HitCount) {
             BriefRecScrollBar->setEnabled(true);
-            PanelLinkKey->setVisible(link.BriefSortColumn > 0);
+            PanelLinkKey->setVisible(state_.Views.LinkBriefSortColumn > 0);
         } else {
             BriefRecScrollBar->setEnabled(false);
             PanelLinkKey->hide();
-            link.KeySearchOn = false;
+            state_.Views.LinkKeySearch = false;
         }
     }
     state_.CurrentPane = pane;

@@ -185,7 +185,7 @@ TEST_F(Fillers, InterruptDuringTheFirstPortionLeavesNoRows) {
     // Run to its end: the next operation lowers the flag first.
     state_.Pane(kLinkPane).TablePosition = 0;
     FillLinkTableAll(state_, view_.table, nullptr, query_, &view_, "'&&&&&',v903");
-    EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Count(), 3);
+    EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Count(), 4);
     EXPECT_TRUE(state_.Link.TableComplete);
     EXPECT_FALSE(view_.progressShown);
     ASSERT_FALSE(view_.progress.empty());
@@ -200,7 +200,7 @@ TEST_F(Fillers, TablePagesFromAnyRowWithTheirHitIndexes) {
     const std::string format = "'&&&&&',v903,'&&&&&',v200^A,/,'*'";
     FillLinkTablePage(state_, view_.table, 0, query_, {}, format);
     const TEntryContext &pane = state_.Pane(kLinkPane);
-    EXPECT_EQ(pane.TableRows.Count(), 6);
+    EXPECT_EQ(pane.TableRows.Count(), 8);
     EXPECT_EQ(view_.table.Objects(1, 1), 0);
     EXPECT_EQ(view_.table.Objects(1, 2), 1);
     EXPECT_TRUE(view_.table.Cells(2, 2).isEmpty()); // the continuation row's first cell
@@ -208,7 +208,9 @@ TEST_F(Fillers, TablePagesFromAnyRowWithTheirHitIndexes) {
     FillLinkTablePage(state_, view_.table, 4, query_, {}, format);
     EXPECT_EQ(view_.table.Objects(1, 1), 4);
     EXPECT_EQ(view_.table.Objects(1, 2), 5);
-    FillLinkTablePage(state_, view_.table, 5, query_, {}, format);
+    // The last row: nothing after it.
+    FillLinkTablePage(state_, view_.table, 7, query_, {}, format);
+    EXPECT_EQ(view_.table.Objects(1, 1), 7);
     EXPECT_TRUE(view_.table.Cells(1, 2).isEmpty());
     EXPECT_EQ(view_.table.Objects(0, 2), 0);
 }
@@ -240,9 +242,9 @@ TEST_F(Fillers, FollowUpTableTakesTheDatabaseAndTheQueries) {
         Utf8ToAnsiText("'Dbn=KVCAT',/,v903,'&&&',mfn,/,'&&&начало',/,'Query=T=',v200^A"), nullptr,
         3);
     const TEntryContext &pane = state_.Pane(kLinkPane);
-    EXPECT_EQ(pane.BriefLines.Count(), 6);
-    EXPECT_EQ(state_.FollowUpQueries.Count(), 3);
-    EXPECT_EQ(view_.brief.RowCount(), 7);
+    EXPECT_EQ(pane.BriefLines.Count(), 8);
+    EXPECT_EQ(state_.FollowUpQueries.Count(), 4);
+    EXPECT_EQ(view_.brief.RowCount(), 9);
     EXPECT_EQ(view_.brief.Cells(2, 1).toStdString(), "KVCAT");
     EXPECT_EQ(view_.brief.Objects(0, 1), StrToIntOrZero(wideToUtf8(view_.brief.Cells(3, 1))));
     EXPECT_GT(view_.brief.Objects(0, 1), 0);

@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "format/FormatBackends.h"
 #include "format/Formatter.h"
+#include "main/PaneChoice.h"
 #include "main/PaneDatabase.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
@@ -63,7 +64,17 @@ void LinkTest::start(const std::string &leftDb, const std::string &linkDb) {
     state_.CurrentPane = kLinkPane;
     OpenPaneDatabase(state_, linkDb);
     state_.Link.Database = linkDb;
+    CopySearchItemLists(state_.Settings, DatabaseKind(state_.Settings, leftDb),
+                        DatabaseKind(state_.Settings, linkDb), state_.Views.Items);
     state_.CurrentPane = kLeftPane;
+}
+
+void LinkTest::loadLinkTable(const std::string &worksheet) {
+    TStringList lines;
+    GetServerTextFile("10", state_.Link.Database, WorksheetFileName(worksheet), lines);
+    state_.Views.LinkColumns = ReadTableWorksheet(lines);
+    state_.Views.LinkRowFormat = TableRowFormat(state_.Views.LinkColumns);
+    state_.Views.LinkTableWorksheet = TableWorksheetName(worksheet);
 }
 
 QStringList LinkTest::logged(const QString &command) const {

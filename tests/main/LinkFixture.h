@@ -93,6 +93,8 @@ protected:
     // Lines logged since the last call.
     int requestsSoFar() const;
 
+    // The link table's worksheet of the link database, as the panes load it.
+    void loadLinkTable(const std::string &worksheet);
     // The refill for the term of the left term list's row 1.
     void refillFor(const QString &term);
 

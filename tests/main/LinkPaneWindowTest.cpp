@@ -19,13 +19,22 @@
 
 namespace {
 
-const char *const kDisciplines[] = {
-    "Математический анализ", "Линейная алгебра и аналитическая геометрия",
-    "Основы программирования", "Экономическая теория", "Дискретная математика",
-    "Объектно-ориентированное программирование", "Микроэкономика",
-    "Теория вероятностей и математическая статистика", "Алгоритмы и структуры данных",
-    "Макроэкономика", "Бухгалтерский учёт", "Базы данных", "Эконометрика",
-    "Операционные системы", "Компьютерные сети", "Маркетинг"};
+const char *const kDisciplines[] = {"Математический анализ",
+                                    "Линейная алгебра и аналитическая геометрия",
+                                    "Основы программирования",
+                                    "Экономическая теория",
+                                    "Дискретная математика",
+                                    "Объектно-ориентированное программирование",
+                                    "Микроэкономика",
+                                    "Теория вероятностей и математическая статистика",
+                                    "Алгоритмы и структуры данных",
+                                    "Макроэкономика",
+                                    "Бухгалтерский учёт",
+                                    "Базы данных",
+                                    "Эконометрика",
+                                    "Операционные системы",
+                                    "Компьютерные сети",
+                                    "Маркетинг"};
 
 class LinkPaneWindow : public MainWindowTest {
 protected:
@@ -39,7 +48,8 @@ protected:
         form_->LinkSelectionAttached = true;
     }
     void chooseLink(const QString &database) {
-        ComboBox(form_->ComboBoxLink)->setCurrentIndex(form_->ComboBoxLink->findText(database, Qt::MatchStartsWith));
+        ComboBox(form_->ComboBoxLink)
+            ->setCurrentIndex(form_->ComboBoxLink->findText(database, Qt::MatchStartsWith));
         form_->ComboBoxLinkChange();
     }
     static QComboBox *ComboBox(QComboBox *combo) { return combo; }
@@ -59,7 +69,8 @@ TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
     showDisciplines();
     form_->StrG1->setFocus();
     selectAndWait(1);
-    EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине: Математический анализ"));
+    EXPECT_EQ(form_->LabelLinkTit->text(),
+              QStringLiteral("Учебники по дисциплине: Математический анализ"));
     const int readsBefore = loggedRequests("C").size();
 
     // An auto-repeating key moves faster than the refill's delay.
@@ -85,10 +96,12 @@ TEST_F(LinkPaneWindow, ContingentsOfADisciplineWithTheirTotals) {
     showDisciplines();
     selectAndWait(1);
     EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane.png")));
-    EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Контингенты дисциплины: Математический анализ"));
+    EXPECT_EQ(form_->LabelLinkTit->text(),
+              QStringLiteral("Контингенты дисциплины: Математический анализ"));
     EXPECT_TRUE(form_->PanelForTotal->isVisible());
     EXPECT_EQ(form_->LabelPanelForTotal->text(),
-              QStringLiteral("Математический анализ:    ВСЕГО книг: 3   ВСЕГО студентов: 104 (ОС) / 0 (ВС)"));
+              QStringLiteral(
+                  "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 129 (ОС) / 0 (ВС)"));
 }
 
 TEST_F(LinkPaneWindow, InterruptButtonRaisesTheFlagThatTheNextOperationLowers) {
@@ -117,7 +130,8 @@ TEST_F(LinkPaneWindow, KeyFieldSearchesOnceASecondAfterTheLastChange) {
 TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase) {
     data_.writeFile("databases/KV2/index.keys", "DISC= 691 D whole\n");
     data_.writeFile("databases/KV2/brief.pft", "v200^A");
-    data_.writeFile("records/KV2.txt", "MFN=1\n200#^AИз второго каталога\n691#^DМатематический анализ\n");
+    data_.writeFile("records/KV2.txt",
+                    "MFN=1\n200#^AИз второго каталога\n691#^DМатематический анализ\n");
     data_.writeFile("databases/dbnam2.mnu",
                     "VUZ\nУчебный процесс университета\nRDR\nЧитатели (студенты)\n-KVCAT\n"
                     "Каталог учебной литературы\nKV2\nВторой каталог\n*****\n");
@@ -133,7 +147,8 @@ TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase
     }
     form_->OKBitBtn->click();
     EXPECT_FALSE(form_->VarPanel->isVisible());
-    EXPECT_EQ(form_->LabelPanelForTotalDBN->text(), QStringLiteral("Список по БД: KVCAT,KVCAT,KV2. "));
+    EXPECT_EQ(form_->LabelPanelForTotalDBN->text(),
+              QStringLiteral("Список по БД: KVCAT,KVCAT,KV2. "));
     EXPECT_FALSE(form_->ToolButton693->isVisible());
     bool foundSecond = false;
     for (int r = 1; r < form_->StrgLink->RowCount(); ++r)

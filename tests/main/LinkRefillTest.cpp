@@ -31,14 +31,14 @@ TEST_F(TextbookLinks, DisciplineShowsItsTextbooksAsBriefList) {
     EXPECT_EQ(view_.title, QStringLiteral("Учебники: Математический анализ"));
     EXPECT_EQ(state_.Link.KeyAnsi, Utf8ToAnsiText("Д01"));
     EXPECT_EQ(state_.Link.Query, "\"DISC=Математический анализ\"");
-    EXPECT_EQ(state_.Link.HitCount, 3);
+    EXPECT_EQ(state_.Link.HitCount, 4);
     EXPECT_FALSE(view_.tableMode);
-    for (int row = 1; row <= 3; ++row) {
+    for (int row = 1; row <= 4; ++row) {
         EXPECT_FALSE(view_.brief.Cells(1, row).isEmpty()) << row;
         EXPECT_GT(view_.brief.Objects(0, row), 0) << row;
         EXPECT_EQ(view_.brief.Objects(1, row), row - 1);
     }
-    EXPECT_TRUE(view_.brief.Cells(1, 4).isEmpty());
+    EXPECT_TRUE(view_.brief.Cells(1, 5).isEmpty());
     // The hits come formatted with the key put into field 991 first.
     const QStringList searches = logged("K");
     ASSERT_EQ(searches.size(), 4);
@@ -86,6 +86,7 @@ TEST_F(TextbookLinks, ContingentTableWithoutContingentsWarns) {
     AddField(record, 83, 0, "^AФИТ");
     TStringList answer;
     ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    loadLinkTable("Cont");
     refillFor(QStringLiteral("Математический анализ"));
     EXPECT_TRUE(view_.tableMode);
     EXPECT_EQ(state_.Link.HitCount, 0);
@@ -127,16 +128,17 @@ TEST_F(ContingentLinks, DisciplineShowsItsContingentsWithBooksAndStudentsPerHalf
     start("VUZ", "VUZ");
     refillFor(QStringLiteral("Математический анализ"));
     EXPECT_EQ(view_.title, QStringLiteral("Контингенты: Математический анализ"));
-    EXPECT_EQ(state_.Link.HitCount, 4);
+    EXPECT_EQ(state_.Link.HitCount, 6);
     EXPECT_TRUE(view_.totalsShown);
-    // Four first-semester contingents of 25, 22, 30 and 27 students; three textbooks.
+    // Six first-semester contingents of 25, 22, 30, 27, 15 and 10 students
+    // (one of a branch, one extramural); four textbooks.
     EXPECT_EQ(view_.totalsCaption.toStdString(),
-              "Математический анализ:    ВСЕГО книг: 3   ВСЕГО студентов: 104 (ОС) / 0 (ВС)");
+              "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 129 (ОС) / 0 (ВС)");
 
     state_.HalfYearCode = "9";
     ShowLinkTotals(state_, view_, 0, QStringLiteral("Математический анализ"));
     EXPECT_EQ(view_.totalsCaption.toStdString(),
-              "Математический анализ:    ВСЕГО книг: 3   ВСЕГО студентов: 0 (ВС) / 104 (ОС)");
+              "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 0 (ВС) / 129 (ОС)");
 }
 
 TEST_F(ContingentLinks, ReadersAreCountedByTheirSemestersWhenTheItemNamesThem) {
