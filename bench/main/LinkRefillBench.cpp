@@ -17,6 +17,7 @@
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
 #include "main/LinkRefill.h"
+#include "main/PaneChoice.h"
 #include "main/PaneDatabase.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
@@ -94,8 +95,8 @@ void writeLargeData(const QString &folder) {
             out << "MFN=" << t << "\n920#PAZK\n700#^AАвтор" << t << "^BА. Б.\n200#^AУчебник " << t
                 << "^Eучебное пособие\n210#^AМосква^CИздательство^D2020\n215#^A" << 100 + t % 400
                 << "\n903#К" << t << "\n691#^AФИТ^OД/О^VБ^C09.03.01^F1^D" << disciplineName(first)
-                << "\n691#^AЭФ^OД/О^VБ^C38.03.01^F2^D" << disciplineName(second)
-                << "\n910#^AU^B" << t << "^DАБ^13\n\n";
+                << "\n691#^AЭФ^OД/О^VБ^C38.03.01^F2^D" << disciplineName(second) << "\n910#^AU^B"
+                << t << "^DАБ^13\n\n";
         }
     }
 }
@@ -210,6 +211,18 @@ void runRefill(benchmark::State &state, const std::string &linkDb) {
     books->CurrentPane = kLinkPane;
     OpenPaneDatabase(*books, linkDb);
     books->Link.Database = linkDb;
+    // The item lists and the link table as the panes set them when the link
+    // database is chosen.
+    TPaneViewsState &views = books->Views;
+    CopySearchItemLists(books->Settings, TDatabaseKind::University,
+                        DatabaseKind(books->Settings, linkDb), views.Items);
+    if (!views.Items.LinkTables[0].empty()) {
+        TStringList lines;
+        views.LinkTableWorksheet = TableWorksheetName(views.Items.LinkTables[0]);
+        GetServerTextFile("10", linkDb, WorksheetFileName(views.LinkTableWorksheet), lines);
+        views.LinkColumns = ReadTableWorksheet(lines);
+        views.LinkRowFormat = TableRowFormat(views.LinkColumns);
+    }
 
     TGridModel left(4, 3, 1);
     left.SetCell(2, 1, disciplineName(1));
