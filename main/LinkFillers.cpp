@@ -248,7 +248,8 @@ void ReadLinkBriefPortion(TBooksState &state, const TGridAccess &grid, int start
         advanceBriefPosition(pane, portion);
         return;
     }
-    if (pane.BriefLines.Count() - startRow < startRow + grid.RowCount()) {
+    // Once the server gave the last hits, no further portion is asked for.
+    if (!state.Link.BriefEnd && pane.BriefLines.Count() - startRow < startRow + grid.RowCount()) {
         searchBriefPortion(state, portion, query, dbList, format, answer, databases);
         if (answer.Count() < 2) {
             pane.BriefPosition = -1;
@@ -279,7 +280,8 @@ void FillLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
             appendBriefHits(pane, answer, databases);
             advanceBriefPosition(pane, portion);
         }
-    } else if (pane.BriefLines.Count() - startRow < startRow + grid.RowCount()) {
+    } else if (!state.Link.BriefEnd &&
+               pane.BriefLines.Count() - startRow < startRow + grid.RowCount()) {
         searchBriefPortion(state, portion, query, dbList, format, answer, databases);
         appendBriefHits(pane, answer, databases);
         advanceBriefPosition(pane, portion);

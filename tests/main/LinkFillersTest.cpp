@@ -4,6 +4,7 @@
 
 #include "common/Codecs.h"
 #include "main/LinkFillers.h"
+#include "main/LinkKeySearch.h"
 #include "main/TableBuilders.h"
 #include "server/Commands.h"
 
@@ -252,4 +253,41 @@ TEST_F(Fillers, FollowUpTableTakesTheDatabaseAndTheQueries) {
     EXPECT_EQ(view_.brief.Cells(1, 2).toStdString(), "&&&начало");
     EXPECT_TRUE(view_.brief.Cells(3, 2).isEmpty());
     EXPECT_TRUE(state_.Link.BriefEnd);
+}
+
+TEST_F(Fillers, KeyFieldJumpsIntoALaterPortionAndBack) {
+    // Eight titles in mixed case; the list is sorted by its code page 1251
+    // upper case, the grid shows two of them at a time.
+    writeCatalogue(data_, "KVX",
+                   "MFN=1\n200#^Aзоология\n691#^DД\n\nMFN=2\n200#^AБиология\n691#^DД\n\n"
+                   "MFN=3\n200#^Aалгебра\n691#^DД\n\nMFN=4\n200#^AГеометрия\n691#^DД\n\n"
+                   "MFN=5\n200#^Aвектор\n691#^DД\n\nMFN=6\n200#^AИстория\n691#^DД\n\n"
+                   "MFN=7\n200#^Aдроби\n691#^DД\n\nMFN=8\n200#^AЖурнал\n691#^DД\n");
+    start("VUZ", "KVX");
+    searchPane("KVX", "\"DISC=Д\"");
+    state_.Link.Query = query_;
+    state_.Link.BriefFormat = "v200^A";
+    view_.brief.SetRowCount(3);
+    FillLinkBriefAll(state_, view_.brief, query_, "v200^A", nullptr);
+    ASSERT_EQ(view_.brief.Cells(1, 1).toStdString(), "алгебра");
+    const int readsBefore = static_cast<int>(logged("K").size());
+    ASSERT_GT(readsBefore, 0);
+
+    // A lower-case key past the rows shown: the page of the sixth line.
+    TLinkKeyFound found = FindKeyInLinkBrief(state_, view_.brief, QStringLiteral("зо"));
+    EXPECT_EQ(found.Row, 1);
+    EXPECT_EQ(found.HitPosition, 6);
+    EXPECT_EQ(view_.brief.Cells(1, 1).toStdString(), "зоология");
+    EXPECT_EQ(view_.brief.Cells(1, 2).toStdString(), "История");
+
+    // Back: the first line not below the key.
+    found = FindKeyInLinkBrief(state_, view_.brief, QStringLiteral("Г"));
+    EXPECT_EQ(found.HitPosition, 3);
+    EXPECT_EQ(view_.brief.Cells(1, found.Row).toStdString(), "Геометрия");
+
+    // A key past every line shows the last page.
+    found = FindKeyInLinkBrief(state_, view_.brief, QStringLiteral("Я"));
+    EXPECT_EQ(view_.brief.Cells(1, 1).toStdString(), "зоология");
+    // The whole list was read once; the jumps read nothing more.
+    EXPECT_EQ(static_cast<int>(logged("K").size()), readsBefore);
 }
