@@ -245,6 +245,7 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &l
         if (view_)
             view_->SetMaskRow(maskRow);
         run.bokoWorksheet = asciiUpperCase(name) == "!BOKO.WSS";
+        run.disciplineWorksheet = startsWithNoCase(name, "!BOKODISC");
         TableWorksheetLines = lines;
     }
     {

@@ -147,8 +147,9 @@ struct TRun {
     QDate today;
     bool tracing = false;
     TLayout layout;
-    bool bokoWorksheet = false;
-    std::string database; // the database of the records being processed
+    bool bokoWorksheet = false;       // the result table is laid out by "!boko.wss"
+    bool disciplineWorksheet = false; // by one of the "!BOKODISC" worksheets
+    std::string database;             // the database of the records being processed
     int databaseIndex = 1;
     int rowColour = 0;
     bool interrupted = false;

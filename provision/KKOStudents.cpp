@@ -44,14 +44,14 @@ std::string studentQuery(TRun &run, TRecordData &data, TLines which,
         const std::string &line = item.text;
         if (line.empty())
             continue;
+        if (distinct && distinct->IndexOf(line) < 0)
+            distinct->Append(line);
         if (which == TLines::NotStarred && line.size() >= 3 &&
             line.compare(line.size() - 3, 3, " * ") == 0)
             continue;
         if (which == TLines::NotStar && line == "*")
             continue;
         query += (query.empty() ? "(" : "+(") + line + ")";
-        if (distinct && distinct->IndexOf(line) < 0)
-            distinct->Append(line);
     }
     return query;
 }

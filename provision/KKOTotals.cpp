@@ -120,8 +120,9 @@ int TTotals::wholeSelectionStudents() {
     const std::string term = withoutApostrophes(withoutQuotes(sel.LeftTerm));
     const std::string prefix = sel.LeftPrefix;
     auto disciplineCode = [&]() {
-        const std::string format =
-            "(if p(v691) then if s('" + term + "'" + "): v691^D then v691^I,break fi fi/) ";
+        // The format is text of the interface code page, as every format the client builds.
+        const std::string format = "(if p(v691) then if s('" + Utf8ToAnsiText(term) + "'" +
+                                   "): v691^D then v691^I,break fi fi/) ";
         if (RequestSearch(sel.LeftDatabase, "\"" + prefix + term + "\"", 1, 1, format, answer) !=
                 1 ||
             answer[0] != "0" || answer.Count() < 3)
@@ -239,7 +240,8 @@ void TTotals::Make() {
         copiesText += QStringLiteral("(") + QString::number(weighted) + QStringLiteral(")");
     table_.SetCell(l.copies, row, copiesText);
     if (run_.totalStudBook) {
-        table_.SetCell(l.copies + (run_.bokoWorksheet ? 3 : 2), row, QString::number(students));
+        table_.SetCell(l.copies + (run_.disciplineWorksheet ? 3 : 2), row,
+                       QString::number(students));
         table_.SetCell(l.copies + 1, row, QString::number(studentsSelection));
     } else {
         table_.SetCell(l.copies + 1, row,

@@ -352,3 +352,61 @@ TEST_F(ProvisionTest, FurtherDatabasesAreSearchedAgain) {
     EXPECT_TRUE(view.totalsCaption.startsWith(QStringLiteral("Всего наименований - 2.")))
         << view.totalsCaption.toStdString();
 }
+
+TEST_F(ProvisionTest, StudentsOfTheWholeSelection) {
+    const int b1 = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")},
+                                 {691, discipline("Д/О", 1, "01.02")},
+                                 {910, "^AU^16"}});
+    TStringList found;
+    ASSERT_EQ(RequestSearch("VUZ", "\"?ТСТ-01.01-Б-Д/О-1-\"", 0, 1, "mfn", found), 1);
+    const int contingent = found.Objects(2);
+    listRecords({b1});
+    struct Case {
+        const char *name;
+        bool readers;
+        bool totalStudBook;
+        std::string leftDatabase;
+        std::string prefix;
+        std::string term;
+        std::string rdrFormat;
+        std::string vuzFormat;
+        const char *students;
+    };
+    const Case cases[] = {
+        // The students of every textbook's queries: 20 + 40.
+        {"the textbooks' students", false, true, "VUZ", {}, {}, {}, {}, "60"},
+        // The selected contingent's autumn semesters.
+        {"the selected contingent", false, false, "VUZ", {}, {}, {}, {}, "20"},
+        {"its readers", true, false, "VUZ", {}, {}, "'?ТСТ01.01БД/О-S1'", {}, "5"},
+        {"its contingents", false, false, "VUZ", {}, {}, {}, "'\"?ТСТ-01.01-Б-Д/О-1-\"'", "20"},
+        // Every autumn contingent of the faculty but the branch's: 20 + 10 + 40 + 12.
+        {"a faculty term", false, false, "KVCAT", "FAK=", "ТСТ", {}, {}, "82"},
+        // The discipline's readers in autumn semesters: 5 + 2 + 10 + 2 + 3.
+        {"a discipline term", true, false, "KVCAT", "DISC=", "Тестовая дисциплина", {}, {}, "22"},
+    };
+    engine.Selection.LinkKey = "!!!!!!!!";
+    engine.Selection.LeftMfn = contingent;
+    for (const Case &c : cases) {
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        state.Settings.SetOn(Key("TotalStudBook"), c.totalStudBook);
+        engine.Selection.LeftDatabase = c.leftDatabase;
+        engine.Selection.LeftPrefix = c.prefix;
+        engine.Selection.LeftTerm = c.term;
+        // Formats of the settings are in the interface code page.
+        engine.Selection.SchRdrFormat = ansi(c.rdrFormat.c_str());
+        engine.Selection.SchVuzFormat = ansi(c.vuzFormat.c_str());
+        state.Provision.StudentQueries.Clear();
+        show();
+        const TKKOTable &t = engine.Table;
+        const int totals = t.RowCount() - 1;
+        // With a "!BOKODISC" worksheet the students of all textbooks stand three
+        // columns right of the copies, else one.
+        const int column = c.totalStudBook ? 6 : 4;
+        EXPECT_EQ(t.Cell(column, totals).toStdString(), c.students) << c.name;
+        if (c.totalStudBook) {
+            EXPECT_TRUE(
+                view.totalsCaption.endsWith(QStringLiteral(".  Всего студентов по книгам - 60")))
+                << view.totalsCaption.toStdString();
+        }
+    }
+}

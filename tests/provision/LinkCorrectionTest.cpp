@@ -37,9 +37,9 @@ protected:
         state.CurrentPane = kLinkPane;
         state.Settings.SetInt(Key("MaxPortionGlob"), 2);
     }
-    void run(const std::string &query, const TStringList &mfns) {
+    void run(const std::string &query, const TStringList &mfns, bool collectKeys = false) {
         host.Protocol.Clear();
-        RunLinkCorrection(host, 693, true, "2025/2026", query, mfns, &progress, {}, false);
+        RunLinkCorrection(host, 693, true, "2025/2026", query, mfns, &progress, {}, collectKeys);
     }
     TLinkCorrectionHost host{state};
 };
@@ -50,13 +50,16 @@ TEST_F(LinkCorrectionTest, RecomputesTheHitsOfAQueryOrTheRecordsOfAList) {
     const std::string d = discipline("Д/О", 1, "01.01");
     const int b1 = add("KVCAT", {{691, d}, {910, "^AU^110"}});
     const int b2 = add("KVCAT", {{691, d}, {910, "^AU^14"}});
-    const int b3 = add("KVCAT", {{691, d}, {910, "^AU^12"}});
-    run("\"FAK=ТСТ\"", {});
+    const int b3 = add("KVCAT", {{691, d}, {691, discipline("З/О", 1, "01.01")}, {910, "^AU^12"}});
+    run("\"FAK=ТСТ\"", {}, true);
     EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Откорректировано записей 3")});
     EXPECT_EQ(occurrences(read("KVCAT", b1), 693),
               Occurrences{"^D10^E20^P0.50^F0.50^CO^B2025/2026"});
     EXPECT_EQ(occurrences(read("KVCAT", b3), 693),
-              Occurrences{"^D2^E20^P0.10^F0.10^CO^B2025/2026"});
+              Occurrences{"^D2^E30^P0.07^F0.07^CO^B2025/2026"});
+    // The readers' keys of the disciplines, each once.
+    EXPECT_EQ(lines(state.Provision.ReaderKeys),
+              (std::vector<std::string>{"?ТСТ01.01БД/О-S1", "?ТСТ01.01БЗ/О-S1"}));
     EXPECT_EQ(progress.positions.front(), 0);
     EXPECT_EQ(progress.positions.back(), 100);
 

@@ -115,7 +115,7 @@ protected:
             add("VUZ", {{920, "VUZ"}, {68, field + "^Z" + std::to_string(c.students)}});
             // Readers: one for every four students of the contingent.
             for (int i = 0; i < c.students / 4; ++i)
-                add("RDR", {{920, "RDR"}, {90, field}});
+                add("RDR", {{920, "RDR"}, {90, field}, {69, "^DТ01"}});
         }
         state.Pane(kLinkPane).DbName = "KVCAT";
         state.CategoryDelimiters.Append("З/О");
