@@ -226,6 +226,7 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &l
     }
     run.halfYear = GetHalfYearCode(Today);
     halfYearOut = run.halfYear;
+    state_.HalfYearCode = run.halfYear;
 
     if (!storeMode) {
         state_.CurrentPane = kLinkPane;

@@ -49,11 +49,14 @@ std::string fixedText(double value, int decimals) {
     std::string integer = digits.substr(0, intDigits);
     const std::size_t lead = integer.find_first_not_of('0');
     integer = lead == std::string::npos ? "0" : integer.substr(lead);
-    std::string out = integer;
-    if (decimals > 0)
-        out += "." + digits.substr(intDigits);
-    if (value < 0 && out.find_first_not_of("0.") != std::string::npos)
-        out.insert(out.begin(), '-');
+    std::string out;
+    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
+        out.push_back('-');
+    out.append(integer);
+    if (decimals > 0) {
+        out.push_back('.');
+        out.append(digits, intDigits, std::string::npos);
+    }
     return out;
 }
 

@@ -168,6 +168,9 @@ TEST_F(ProvisionTest, WhichTextbooksCountInTheHalfYear) {
          "1",
          false,
          0},
+        // Semester 0 is even: spring here, whatever the students' count makes of it.
+        {"semester 0 in autumn", discipline("Д/О", 0, "01.01"), false, {}, {}, {}, "1", false, 0},
+        {"semester 0 in spring", discipline("Д/О", 0, "01.01"), true, {}, {}, {}, "1", false, 1},
         {"no semester, no link", "^AТСТ^OД/О^VБ^C01.01", false, {}, {}, {}, "1", false, 0},
         {"a semester that is no number",
          "^AТСТ^OД/О^VБ^C01.01^Fx",

@@ -46,6 +46,12 @@ TEST_F(ProvisionTest, CopiesByStatusFundAndBranch) {
          "C",
          "",
          {"^D5^E20^P0.25^F0.25^CO^B2025"}},
+        // A listed single status adds its weight, a group its copies times the weight.
+        {"a listed branch status with a weight",
+         {{691, d}, {910, "^AC^15^=2"}},
+         "C",
+         "",
+         {"^D5^K2^E20^P0.10^F0.10^CO^B2025"}},
         // The statuses are found as text: "0," within "10,".
         {"a status found within another",
          {{691, d}, {910, "^A0"}},

@@ -2,6 +2,7 @@
 // layout from its worksheet, and the contingent lines of a search.
 #include "provision/ProvisionHelpers.h"
 #include "common/Codecs.h"
+#include "controls/MyAdvStringGrid.h"
 #include "provision/KKOTable.h"
 
 #include <QLocale>
@@ -70,4 +71,26 @@ TEST(ContingentKeyLines, SubfieldsInTheLinkOrder) {
     hits.Append("^LКф^AФИТ^OЗ/О^F3^Nмаг^Z4");
     EXPECT_EQ(ContingentKeyLines(hits), Utf8ToAnsiText("!Д/О!ФИТ!1!Б!09.03.01!!\r\n"
                                                        "КФ!З/О!ФИТ!3!!!МАГ!"));
+}
+
+TEST(KKOTable, TheLinkTableShowsItsCellsAndMarkers) {
+    TKKOTable table;
+    table.SetColCount(3);
+    table.SetRowCount(2);
+    table.SetFixedRows(1);
+    table.SetCell(1, 0, QStringLiteral("Описание"));
+    table.SetCell(1, 1, QStringLiteral("Книга"));
+    table.SetObject(0, 1, 42);
+    table.SetObject(2, 1, kko::kRowMarkColumn2);
+    table.SetCell(5, 1, QStringLiteral("outside"));
+    TMyAdvStringGrid grid;
+    grid.SetCells(table.Cells);
+    grid.SetFixedRows(table.FixedRows());
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.Cells(1, 0), QStringLiteral("Описание"));
+    EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("Книга"));
+    EXPECT_EQ(grid.Objects(0, 1), 42);
+    EXPECT_EQ(grid.Objects(2, 1), 3);
+    EXPECT_EQ(grid.FixedRows(), 1);
 }
