@@ -231,6 +231,8 @@ void TestServer::receive(QTcpSocket *socket, Connection &connection) {
     // In slow mode a request waits between records, and stop packets are
     // taken in meanwhile; other requests wait for their turn.
     if (busy_ && request.command != "4") {
+        if (QTimer *idle = socket->findChild<QTimer *>())
+            idle->stop();
         waiting_.push_back({QPointer<QTcpSocket>(socket), request, tunnel});
         return;
     }
@@ -244,6 +246,10 @@ void TestServer::run(QTcpSocket *connection, bool tunnel, const Request &request
     // A client that gives up while its request waits in slow mode takes its
     // connection with it.
     const QPointer<QTcpSocket> socket(connection);
+    // The request is the connection's traffic while it runs: in slow mode the
+    // idle timer would otherwise close it between records.
+    if (QTimer *idle = connection->findChild<QTimer *>())
+        idle->stop();
     if (!stop)
         busy_ = true;
     const Reply reply = core_.handle(request);

@@ -99,3 +99,16 @@ TEST_F(SlowModeTest, StopPacketsOfAnotherSessionAreRefused) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("refused: not logged in"));
 }
+
+TEST(SlowModeLimitsTest, ARequestThatWaitsIsNoIdleConnection) {
+    kvts::ServerLimits limits;
+    limits.idleMilliseconds = 4 * kSlowMs;
+    ServerThread server(QString(), false, limits, kSlowMs);
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.port());
+    ASSERT_EQ(client.login().line(0), "0");
+    // Twelve records take three times the idle limit; the answer still comes.
+    const Answer job = client.send("5", {"KVCAT", "1", kJob, "", "0", "0", "", "0", "1", "12"});
+    ASSERT_TRUE(job.accepted);
+    EXPECT_EQ(job.line(0), "12");
+}
