@@ -20,22 +20,11 @@ std::vector<std::string> fieldsOf(const TStringList &record, int tag) {
     return fields;
 }
 
-std::string withoutQuotes(std::string text) {
-    std::erase(text, '"');
-    return text;
-}
-
 // An integer subfield that tells the half-year by its parity; a value that is
 // no number reads as the given default.
 int parityValue(const std::string &value, int fallback) {
     int n = 0;
     return tryStrToInt(value, n) ? n : fallback;
-}
-
-std::string firstLine(const std::string &wireText) {
-    TStringList lines;
-    lines.SetText(DecodeLineBreaks(wireText));
-    return lines[0];
 }
 
 std::string mfnText(const TRecordData &data) {
@@ -94,6 +83,17 @@ Rec_Filial_692 *branchEntry(TRecordData &data, const std::string &code, bool add
 }
 
 } // namespace
+
+std::string WithoutQuotes(std::string text) {
+    std::erase(text, '"');
+    return text;
+}
+
+std::string FirstLine(const std::string &wireText) {
+    TStringList lines;
+    lines.SetText(DecodeLineBreaks(wireText));
+    return lines[0];
+}
 
 int SubfieldInt(TRun &run, const TRecordData &data, const std::string &field, const char *code) {
     const std::string value = GetSubfield(field, code);
@@ -184,7 +184,7 @@ void CountCopies(TRun &run, TRecordData &data) {
             ++run.analogueRecords;
             break;
         }
-        const std::string w = withoutQuotes(GetSubfield(occurrence, "W"));
+        const std::string w = WithoutQuotes(GetSubfield(occurrence, "W"));
         if (u == "1" && !w.empty() && (run.storeMode || run.analogElRes == "1"))
             analogueQuery += (analogueQuery.empty() ? "\"" : "+\"") +
                              AnsiToUtf8Text(s.Text(Key("PrefShifr"))) + w + "\"";
@@ -194,14 +194,14 @@ void CountCopies(TRun &run, TRecordData &data) {
                           answer) == 1 &&
             answer[0] == "0" && answer.Count() > 2)
             for (int i = 2; i < answer.Count(); ++i)
-                data.Total.AnalogueCopies += StrToIntOrZero(firstLine(answer[i]));
+                data.Total.AnalogueCopies += StrToIntOrZero(FirstLine(answer[i]));
         if (run.analogElRes == "1") {
             std::string name = s.Text(Key("PftElectroName"));
             name = name.substr(0, name.find('.'));
             if (RequestSearch(run.database, analogueQuery, 0, 1, "@" + name, answer) == 1 &&
                 answer[0] == "0")
                 for (int i = 2; i < answer.Count(); ++i)
-                    if (StrToIntOrZero(firstLine(answer[i])) > 0)
+                    if (StrToIntOrZero(FirstLine(answer[i])) > 0)
                         data.Electronic = 2;
         }
     }
@@ -209,7 +209,7 @@ void CountCopies(TRun &run, TRecordData &data) {
     // The record itself as an electronic resource.
     const std::string &electro = run.state.Provision.ElectroFormat;
     if (!electro.empty() && RequestFormatRecord(run.database, data.Mfn, electro, answer) == 1 &&
-        answer[0] == "0" && firstLine(answer[1]) == "1")
+        answer[0] == "0" && FirstLine(answer[1]) == "1")
         data.Electronic = 1;
 
     const std::vector<std::string> disciplines = fieldsOf(data.Record, 691);
@@ -218,7 +218,7 @@ void CountCopies(TRun &run, TRecordData &data) {
         for (const std::string &occurrence : disciplines) {
             const std::string code = UpperCaseUtf8(GetSubfield(occurrence, "L"));
             const std::string link =
-                withoutQuotes(UpperCaseUtf8(GetSubfield(occurrence, run.spring() ? "9" : "0")));
+                WithoutQuotes(UpperCaseUtf8(GetSubfield(occurrence, run.spring() ? "9" : "0")));
             if (code.empty() || link.empty())
                 continue;
             Rec_Filial_692 &branch = *branchEntry(data, code, true);

@@ -201,6 +201,11 @@ void AddNoSemesterRow(TRun &run, TRecordData &data);
 // The total rows and the summary of show mode.
 void MakeTotals(TRun &run);
 
+// The text without double quotes, to be put between them in a query.
+std::string WithoutQuotes(std::string text);
+// The first line of a wire line.
+std::string FirstLine(const std::string &wireText);
+
 // The integer of a subfield, 0 (and a protocol line) when it is not a number.
 int SubfieldInt(TRun &run, const TRecordData &data, const std::string &field, const char *code);
 

@@ -20,20 +20,9 @@ const char *const kAutumnReaders =
 const char *const kSpringReaders =
     "*(\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\")";
 
-std::string withoutQuotes(std::string text) {
-    std::erase(text, '"');
-    return text;
-}
-
 std::string withoutApostrophes(std::string text) {
     std::erase(text, '\'');
     return text;
-}
-
-std::string firstLine(const TStringList &answer) {
-    TStringList lines;
-    lines.SetText(DecodeLineBreaks(answer[1]));
-    return lines[0];
 }
 
 class TTotals {
@@ -95,14 +84,14 @@ int TTotals::wholeSelectionStudents() {
             if (RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer) != 1 ||
                 answer[0] != "0")
                 return 0;
-            const std::string key = firstLine(answer);
+            const std::string key = FirstLine(answer[1]);
             if (readers)
-                return readersTotal("\"" + withoutQuotes(key) + "\"" + semesters);
+                return readersTotal("\"" + WithoutQuotes(key) + "\"" + semesters);
             std::string query = key;
             if (!sel.ExtraTerms.IsEmpty()) {
                 query += "*";
                 for (int i = 0; i < sel.ExtraTerms.Count(); ++i)
-                    query += (i ? "*\"" : "\"") + withoutQuotes(sel.ExtraTerms[i]) + "\"";
+                    query += (i ? "*\"" : "\"") + WithoutQuotes(sel.ExtraTerms[i]) + "\"";
             }
             return contingentStudents(query);
         }
@@ -114,10 +103,10 @@ int TTotals::wholeSelectionStudents() {
         if (RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer) != 1 ||
             answer[0] != "0")
             return 0;
-        return StrToIntOrZero(firstLine(answer));
+        return StrToIntOrZero(FirstLine(answer[1]));
     }
     // A catalogue: the selected term with the search item's prefix.
-    const std::string term = withoutApostrophes(withoutQuotes(sel.LeftTerm));
+    const std::string term = withoutApostrophes(WithoutQuotes(sel.LeftTerm));
     const std::string prefix = sel.LeftPrefix;
     auto disciplineCode = [&]() {
         // The format is text of the interface code page, as every format the client builds.
@@ -129,7 +118,7 @@ int TTotals::wholeSelectionStudents() {
             return std::string();
         TStringList lines;
         lines.SetText(DecodeLineBreaks(answer[2]));
-        return withoutQuotes(lines[0]);
+        return WithoutQuotes(lines[0]);
     };
     if (run_.accessRdr) {
         std::string query;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kSearchPage = 100;
 
-void processMessages(TLinkCorrectionHost &host) {
+void processHostMessages(TLinkCorrectionHost &host) {
     if (host.ProcessMessages)
         host.ProcessMessages();
 }
@@ -99,7 +99,7 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
         const int first = p * size;
         const int last = std::min(first + size, mfns.Count());
         if (first >= last) {
-            processMessages(host);
+            processHostMessages(host);
             if (state.BatchInterrupt != 0)
                 break;
         } else {
@@ -111,7 +111,7 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
             if (RequestFormatRecords(database, request, "&unifor('+0')", records) == 1 &&
                 records[0] == "0")
                 for (int i = 1; i < records.Count(); ++i) {
-                    processMessages(host);
+                    processHostMessages(host);
                     ++done;
                     if (progressBar && count > 0)
                         progressBar->SetProgress(std::min(done * 100 / count, 100));
@@ -143,7 +143,7 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
         }
         if (progressBar)
             progressBar->SetProgress((p + 1) * 100 / portions);
-        processMessages(host);
+        processHostMessages(host);
         if (state.BatchInterrupt != 0 && p + 1 < portions) {
             host.Protocol.Insert(0, Utf8ToAnsiText("Задание ") + host.JobName +
                                         Utf8ToAnsiText(" прервано!"));

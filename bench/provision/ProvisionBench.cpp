@@ -46,7 +46,8 @@ public:
             &context_,
             [this, folder] {
                 server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(QDir::tempPath() + QStringLiteral("/kvorn-provision-bench.log"));
+                server_->setLogFile(QDir::tempPath() +
+                                    QStringLiteral("/kvorn-provision-bench.log"));
                 QString error;
                 if (server_->open(folder, error) && server_->listen(0, -1, error))
                     port_ = server_->port();
@@ -144,8 +145,8 @@ void BM_StoreModeOverTenThousandTextbooks(benchmark::State &state) {
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QElapsedTimer timer;
         timer.start();
-        engine.CalcKKO({}, {}, false, true, 693, 692, "2025", true, {}, "1", "1", "1", "1", {},
-                       "1", {}, {}, "1", &noData, nullptr, protocol, false, halfYear);
+        engine.CalcKKO({}, {}, false, true, 693, 692, "2025", state.range(0) != 0, {}, "1", "1",
+                       "1", "1", {}, "1", {}, {}, "1", &noData, nullptr, protocol, false, halfYear);
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
         clientCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
         processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
@@ -157,9 +158,21 @@ void BM_StoreModeOverTenThousandTextbooks(benchmark::State &state) {
     state.counters["requests_per_textbook"] = requests / books;
     state.counters["client_cpu_ms_per_textbook"] = clientCpu * 1000 / books;
     state.counters["server_cpu_ms_per_textbook"] = (processCpu - clientCpu) * 1000 / books;
-    state.counters["records_not_stored"] = static_cast<double>(noData.Count());
+    // Records the data set gives no discipline, and writes the server refused.
+    int refused = 0;
+    for (const auto &line : noData)
+        refused += line.text.find(Utf8ToAnsiText("не записано")) != std::string::npos;
+    state.counters["records_left_out"] = static_cast<double>(noData.Count() - refused);
+    state.counters["writes_refused"] = refused;
 }
-BENCHMARK(BM_StoreModeOverTenThousandTextbooks)->Unit(benchmark::kSecond)->Iterations(1);
+// Written with the dictionary actualized (as the report run and the batch do
+// by default) and without (the server's index left alone).
+BENCHMARK(BM_StoreModeOverTenThousandTextbooks)
+    ->ArgName("actualize")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_ShowModeForADisciplineWithFiftyTextbooks(benchmark::State &state) {
     Fixture &f = fixture();

@@ -6,14 +6,6 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 
-namespace {
-
-std::string ansi(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
-} // namespace
-
 TEST_F(ProvisionTest, ShowModeRowsTotalsAndSummary) {
     const std::string autumn = discipline("Д/О", 1, "01.01", "^Gосновная");
     const int b1 = add("KVCAT", {{691, autumn}, {910, "^AU^110"}});
@@ -396,8 +388,8 @@ TEST_F(ProvisionTest, StudentsOfTheWholeSelection) {
         engine.Selection.LeftPrefix = c.prefix;
         engine.Selection.LeftTerm = c.term;
         // Formats of the settings are in the interface code page.
-        engine.Selection.SchRdrFormat = ansi(c.rdrFormat.c_str());
-        engine.Selection.SchVuzFormat = ansi(c.vuzFormat.c_str());
+        engine.Selection.SchRdrFormat = ansi(c.rdrFormat);
+        engine.Selection.SchVuzFormat = ansi(c.vuzFormat);
         state.Provision.StudentQueries.Clear();
         show();
         const TKKOTable &t = engine.Table;

@@ -8,10 +8,6 @@ namespace {
 
 using Occurrences = std::vector<std::string>;
 
-std::string ansi(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
 } // namespace
 
 TEST_F(ProvisionTest, CopiesByStatusFundAndBranch) {

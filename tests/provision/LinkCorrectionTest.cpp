@@ -10,10 +10,6 @@ namespace {
 
 using Occurrences = std::vector<std::string>;
 
-std::string ansi(const std::string &utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
 std::vector<std::string> lines(const TStringList &list) {
     std::vector<std::string> out;
     for (const auto &item : list)

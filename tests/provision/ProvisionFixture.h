@@ -24,6 +24,11 @@
 #include <string>
 #include <vector>
 
+// Code page 1251 text of a UTF-8 literal.
+inline std::string ansi(std::string_view utf8) {
+    return Utf8ToAnsiText(utf8);
+}
+
 // Records the calls the calculation makes on the link pane.
 class RecordingView : public TKKOView {
 public:
