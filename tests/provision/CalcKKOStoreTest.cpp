@@ -226,3 +226,20 @@ TEST_F(ProvisionTest, BadRecordsLeaveLinesAndTheRunGoesOn) {
     EXPECT_EQ(occurrences(read("KVCAT", good), 693), Occurrences{"^D2^E20^P0.10^F0.10^CO^B2025"});
     EXPECT_EQ(CountFieldOccurrences(read("KVCAT", noDisciplines), 693), 0);
 }
+
+TEST_F(ProvisionTest, AllFormsOfStudyButTheExtramural) {
+    const int mfn = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")},
+                                  {910, "^AU^16"},
+                                  {910, "^AU^14^TЗ/О"},
+                                  {910, "^AU^13^TАБ^=2"}});
+    listRecords({mfn});
+    state.Settings.SetOn(Key("AccessRDR"), true);
+    state.Settings.SetOn(Key("KkoNOZO"), true);
+    store();
+    // Five readers; the weighted copies outside the extramural fund: 6 + 3 * 2.
+    EXPECT_EQ(
+        occurrences(read("KVCAT", mfn), 693),
+        (Occurrences{"^AЗ/О^D4^E5^F0.80^CO^B2025", "^AАБ^D3^K6^E5^F1.20^CO^B2025",
+                     "^D6^X!COM^E5^M1.20^CO^B2025", "^X!NOFOND^D13^K16^E5^N3.20^P3.20^CO^B2025",
+                     "^X!NOZO^D12^E5^Z2.40^CO^B2025"}));
+}
