@@ -199,6 +199,34 @@ struct TFixedTexts {
     int MenuColumnWidth = 80;
 };
 
+// --- provision calculation ---
+// Indexes of TBooksState::ProvisionCounters.
+inline constexpr int kCalculationRunning = 0; // 1 from a calculation's start to its completed end
+inline constexpr int kProcessedRecords = 1;   // records processed by the calculation
+
+// What the provision calculation shares with the commands around it.
+struct TProvisionState {
+    // The records to calculate: MFN lines with the MFN as object, and their
+    // brief lines at the same index. The caller fills them for the link pane's
+    // database; the calculation fills them for each further database.
+    TStringList Records;
+    TStringList BriefLines;
+    // The further catalogue databases a calculation covers.
+    TStringList RunDatabases;
+    // Empty for the main fund, "!" or the upper-cased code of a branch.
+    std::string BranchCode;
+    // The electronic-resource format text, read on first need and kept until
+    // the next login.
+    std::string ElectroFormat;
+    // The selection query of each record shown (MFN as object), sorted.
+    TStringList StudentQueries;
+    // Contingent keys of the records' field 691 gathered on request, each once.
+    TStringList ReaderKeys;
+    // The result table's separator row (0: none).
+    int SeparatorRow = 0;
+};
+// --- end provision calculation ---
+
 class TBooksState {
 public:
     // Builds the state before the login: fixed texts and lists, initial
@@ -285,7 +313,7 @@ public:
     std::array<TStringList, 7> CurriculumLists;
     // Three records of the text viewer, left empty.
     std::array<TDisplayContext, 3> Displays;
-    // Two counters of the provision calculation.
+    // Two counters of the provision calculation (kCalculationRunning, kProcessedRecords).
     std::array<int, 2> ProvisionCounters{};
     // The hand-over to the cataloguer program starts from state 0.
     int CataloguerState = 0;
@@ -294,6 +322,9 @@ public:
     // Raised by the stop buttons of long calculations and of batch jobs.
     int CalculationInterrupt = 0;
     int BatchInterrupt = 0;
+    // --- provision calculation ---
+    TProvisionState Provision;
+    // --- end provision calculation ---
 
     TFixedTexts Fixed;
 };
