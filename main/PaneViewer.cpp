@@ -88,9 +88,17 @@ bool PrepareRightPaneView(TBooksState &state, const TGridAccess &table) {
 }
 
 bool PrepareLinkPaneView(TBooksState &state, bool briefShown, const TGridAccess &grid) {
-    resetViewerLists(state.Viewer);
+    TViewerLists &viewer = state.Viewer;
+    resetViewerLists(viewer);
     state.CurrentPane = kLinkPane;
-    return viewMfnList(state.Viewer,
-                       briefShown ? state.Link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns,
-                       grid);
+    const TLinkPaneState &link = state.Link;
+    // Everything marked: the link search again, with the filter of the grid shown.
+    if (state.Marks[kLinkPane].AllMarked != 0 && !link.Query.empty()) {
+        viewer.Query = link.Query;
+        viewer.Filter = briefShown ? link.BriefFilter : link.TableFilter;
+        viewer.ViewMode = 2;
+        return true;
+    }
+    return viewMfnList(viewer,
+                       briefShown ? link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns, grid);
 }

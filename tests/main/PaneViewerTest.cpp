@@ -116,6 +116,18 @@ TEST(PaneViewer, LinkPaneTakesTheMarksOfTheGridShown) {
     // The table has no marks: its current row.
     ASSERT_TRUE(PrepareLinkPaneView(state, false, grid));
     EXPECT_EQ(lines(state.Viewer.ViewMfns), (std::vector<std::string>{"1", "4"}));
+    // Everything marked: the link search with the filter of the grid shown.
+    state.Marks[kLinkPane].AllMarked = 1;
+    state.Link.Query = "\"K=Д01\"";
+    state.Link.BriefFilter = "brief";
+    state.Link.TableFilter = "table";
+    ASSERT_TRUE(PrepareLinkPaneView(state, true, grid));
+    EXPECT_EQ(state.Viewer.ViewMode, 2);
+    EXPECT_EQ(state.Viewer.Query, "\"K=Д01\"");
+    EXPECT_EQ(state.Viewer.Filter, "brief");
+    ASSERT_TRUE(PrepareLinkPaneView(state, false, grid));
+    EXPECT_EQ(state.Viewer.Filter, "table");
+    EXPECT_TRUE(state.Viewer.ViewMfns.Count() == 0);
 }
 
 // What the window hands its subsystems.
