@@ -1,0 +1,68 @@
+// The records a command takes from a pane: the marks of the pane (all its
+// records, the marked MFNs or the records of the marked terms), else the
+// record of the current row. The marks live in TBooksState::Marks (and the
+// link pane's brief list marks in TBooksState::Link); which grid of the pane is
+// shown and its current row are the window's, given here as a TPaneView.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <string>
+#include <vector>
+
+class TBooksState;
+
+// The grid codes (record-source kinds) of the six pane grids.
+inline constexpr int kLinkTableGrid = 0;
+inline constexpr int kLeftTableGrid = 1;
+inline constexpr int kLeftTermsGrid = 2;
+inline constexpr int kRightTableGrid = 3;
+inline constexpr int kRightTermsGrid = 4;
+inline constexpr int kLinkBriefGrid = 5;
+
+// What the window shows in a pane.
+struct TPaneView {
+    int Pane = 0;
+    // The term list (left and right pane) or the brief list (link pane) is
+    // shown rather than the record table.
+    bool ListShown = false;
+    // The pane's search item prefix (8-bit), for the query of all records.
+    std::string ItemPrefix;
+    // The query the link pane was filled with (UTF-8).
+    std::string LinkQuery;
+    // The current row: its record's MFN (0 for none) and, in a term list, its term (UTF-8).
+    int CurrentMfn = 0;
+    std::string CurrentTerm;
+};
+
+// Chosen records: a query (UTF-8) or a list of MFNs, and the grid they came from.
+struct TChosenRecords {
+    int SourceKind = kLinkTableGrid;
+    std::string Query;
+    std::vector<int> Mfns;
+    bool Empty() const { return Query.empty() && Mfns.empty(); }
+};
+
+// The grid code of what the view shows.
+int ShownGridCode(const TPaneView &view);
+
+// The marks of the shown grid: all records marked gives the query of the
+// whole search (the item prefix followed by "$", or the link query), else the
+// marked MFNs of a table or brief list, else the marked terms' query of a term
+// list. Nothing marked gives an empty choice.
+TChosenRecords MarkedRecords(const TBooksState &state, const TPaneView &view);
+
+// The current row alone: its MFN in a table or brief list, its term between
+// double quotes after the item prefix in a term list (a '"' in the term is
+// dropped: the query language has no escape for it).
+TChosenRecords CurrentRowRecords(const TPaneView &view);
+
+// What commands on a pane's records take: the marks, else the current row.
+TChosenRecords ChosenRecords(const TBooksState &state, const TPaneView &view);
+
+// The term prefix of search item itemIndex of the left pane (or of transfer
+// item itemIndex of the right pane) for the database open in the pane.
+std::string PaneItemPrefix(const TBooksState &state, int pane, int itemIndex);
+
+// MFNs as decimal texts, one a line.
+TStringList MfnLines(const std::vector<int> &mfns);
