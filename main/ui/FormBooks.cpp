@@ -1,6 +1,7 @@
 // The main window's creation, showing and closing, the colours of the active
 // pane and the sizes of the panes it keeps for the personal settings.
 #include "FormBooks.h"
+#include "FormBooksHandover.h"
 #include "LabelForm.h"
 #include "WindowsColors.h"
 
@@ -31,6 +32,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createServiceToolBar();
     createPanes();
     createTimers();
+    createHandoverControls();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
