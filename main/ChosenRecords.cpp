@@ -2,7 +2,6 @@
 
 #include "common/Codecs.h"
 #include "main/BooksState.h"
-#include "main/PaneDatabase.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ TChosenRecords MarkedRecords(const TBooksState &state, const TPaneView &view) {
     return chosen;
 }
 
-TChosenRecords CurrentRowRecords(const TPaneView &view) {
+TChosenRecords CurrentTermRecords(const TPaneView &view) {
     TChosenRecords chosen;
     chosen.SourceKind = ShownGridCode(view);
     if (view.ListShown && view.Pane != kLinkPane) {
@@ -61,15 +60,8 @@ TChosenRecords CurrentRowRecords(const TPaneView &view) {
                 term += c;
         if (!term.empty())
             chosen.Query = '"' + AnsiToUtf8Text(view.ItemPrefix) + term + '"';
-    } else if (view.CurrentMfn > 0) {
-        chosen.Mfns.push_back(view.CurrentMfn);
     }
     return chosen;
-}
-
-TChosenRecords ChosenRecords(const TBooksState &state, const TPaneView &view) {
-    TChosenRecords chosen = MarkedRecords(state, view);
-    return chosen.Empty() ? CurrentRowRecords(view) : chosen;
 }
 
 TStringList MfnLines(const std::vector<int> &mfns) {
@@ -77,19 +69,4 @@ TStringList MfnLines(const std::vector<int> &mfns) {
     for (const int mfn : mfns)
         lines.Append(std::to_string(mfn));
     return lines;
-}
-
-std::string PaneItemPrefix(const TBooksState &state, int pane, int itemIndex) {
-    const TWorkstationSettings &s = state.Settings;
-    const TDatabaseKind kind = DatabaseKind(s, state.Panes[static_cast<std::size_t>(pane)].DbName);
-    TItemKeyId key = ItemKey("ItemPrefBCat");
-    if (pane == kRightPane)
-        key = kind == TDatabaseKind::University ? ItemKey("ItemPrefMv")
-              : kind == TDatabaseKind::Readers  ? ItemKey("ItemPrefMvRdr")
-                                                : ItemKey("ItemPrefMvCat");
-    else if (kind == TDatabaseKind::University)
-        key = ItemKey("ItemPref");
-    else if (kind == TDatabaseKind::Readers)
-        key = ItemKey("ItemPrefBRDR");
-    return s.Item(key, itemIndex);
 }

@@ -1,6 +1,6 @@
 // The records a command takes from a pane: the marks of the pane (all its
-// records, the marked MFNs or the records of the marked terms), else the
-// record of the current row. The marks live in TBooksState::Marks (and the
+// records, the marked MFNs or the records of the marked terms), or the term
+// of a term list's current row. The marks live in TBooksState::Marks (and the
 // link pane's brief list marks in TBooksState::Link); which grid of the pane is
 // shown and its current row are the window's, given here as a TPaneView.
 #pragma once
@@ -30,8 +30,7 @@ struct TPaneView {
     std::string ItemPrefix;
     // The query the link pane was filled with (UTF-8).
     std::string LinkQuery;
-    // The current row: its record's MFN (0 for none) and, in a term list, its term (UTF-8).
-    int CurrentMfn = 0;
+    // The term of a term list's current row (UTF-8).
     std::string CurrentTerm;
 };
 
@@ -52,17 +51,10 @@ int ShownGridCode(const TPaneView &view);
 // list. Nothing marked gives an empty choice.
 TChosenRecords MarkedRecords(const TBooksState &state, const TPaneView &view);
 
-// The current row alone: its MFN in a table or brief list, its term between
-// double quotes after the item prefix in a term list (a '"' in the term is
-// dropped: the query language has no escape for it).
-TChosenRecords CurrentRowRecords(const TPaneView &view);
-
-// What commands on a pane's records take: the marks, else the current row.
-TChosenRecords ChosenRecords(const TBooksState &state, const TPaneView &view);
-
-// The term prefix of search item itemIndex of the left pane (or of transfer
-// item itemIndex of the right pane) for the database open in the pane.
-std::string PaneItemPrefix(const TBooksState &state, int pane, int itemIndex);
+// The current term of a term list alone: between double quotes after the item
+// prefix (a '"' in the term is dropped: the query language has no escape for
+// it). Other views and an empty term give an empty choice.
+TChosenRecords CurrentTermRecords(const TPaneView &view);
 
 // MFNs as decimal texts, one a line.
 TStringList MfnLines(const std::vector<int> &mfns);

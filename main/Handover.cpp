@@ -93,7 +93,8 @@ void WriteCataloguerKeys(TIniFile &ini, const TBooksState &state, const TChosenR
                          const std::string &userName, const std::string &password,
                          qint64 returnHandle, bool starting) {
     const bool withQuery = !chosen.Query.empty();
-    ini.WriteString("CONTEXT", "DBN", state.Panes[static_cast<std::size_t>(state.CurrentPane)].DbName);
+    ini.WriteString("CONTEXT", "DBN",
+                    state.Panes[static_cast<std::size_t>(state.CurrentPane)].DbName);
     if (!withQuery && !chosen.Mfns.empty()) {
         ini.WriteInteger("CONTEXT", "CurFrom", 1);
         for (std::size_t i = 0; i < chosen.Mfns.size(); ++i) {
@@ -175,9 +176,9 @@ void TCataloguerHandover::Run(const TChosenRecords &chosen) {
     THandoverState &handover = state_.Handover;
     handover.RecordType.clear();
     handover.Mfns.Clear();
-    state_.GridCode = chosen.SourceKind;
-    const QString iniPath = PrepareParameterIni(
-        state_, state_.Settings.Text(Key("Forckvornini")), kCataloguerIni);
+    state_.Views.RecordSourceKind = chosen.SourceKind;
+    const QString iniPath =
+        PrepareParameterIni(state_, state_.Settings.Text(Key("Forckvornini")), kCataloguerIni);
     if (iniPath.isEmpty())
         return;
     iniPath_ = iniPath;
@@ -213,8 +214,8 @@ void TCataloguerHandover::Run(const TChosenRecords &chosen) {
     const QString start = QString::fromStdString(StartFolder());
     if (ExecProgram(start + QString::fromLatin1(kCataloguerProgram), {iniPath}, start, 5, 0) < 0) {
         msgbox::show({MessageCaption(140, false),
-                      QStringLiteral("Неудача при запуске модуля Каталогизатора!"),
-                      msgbox::Warning, msgbox::Ok, msgbox::Ok});
+                      QStringLiteral("Неудача при запуске модуля Каталогизатора!"), msgbox::Warning,
+                      msgbox::Ok, msgbox::Ok});
         return;
     }
     handover.Pending = true;

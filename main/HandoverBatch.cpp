@@ -87,9 +87,10 @@ void startBatchProgram(const char *program, const QString &ini) {
     process.setArguments({ini});
     process.setWorkingDirectory(start);
     if (!process.startDetached())
-        msgbox::show({MessageCaption(140), QStringLiteral("Не удалось запустить программу ") +
-                                               QString::fromLatin1(program) +
-                                               QStringLiteral(": ") + process.errorString(),
+        msgbox::show({MessageCaption(140),
+                      QStringLiteral("Не удалось запустить программу ") +
+                          QString::fromLatin1(program) + QStringLiteral(": ") +
+                          process.errorString(),
                       msgbox::Warning, msgbox::Ok, msgbox::Ok});
 }
 
@@ -145,9 +146,9 @@ void WritePrintKeys(TIniFile &ini, const TBooksState &state, const TChosenRecord
         ini.WriteBool("Main", "EMAILABLE", true);
         ini.WriteInteger("Main", "MailSSL", s.Int(Key("MailSSL")));
         static constexpr std::pair<const char *, TSettingId> kMailKeys[] = {
-            {"MAILHOST", Key("MAILHOST")},   {"MAILPORT", Key("MAILPORT")},
-            {"MAILFROM", Key("MAILFROM")},   {"MAILFROMADRESS", Key("MAILFROMADRESS")},
-            {"MAILUSER", Key("MAILUSER")},   {"MAILPASSWORD", Key("MAILPASSWORD")}};
+            {"MAILHOST", Key("MAILHOST")}, {"MAILPORT", Key("MAILPORT")},
+            {"MAILFROM", Key("MAILFROM")}, {"MAILFROMADRESS", Key("MAILFROMADRESS")},
+            {"MAILUSER", Key("MAILUSER")}, {"MAILPASSWORD", Key("MAILPASSWORD")}};
         for (const auto &[key, id] : kMailKeys)
             ini.WriteString("Main", key, s.Text(id));
         ini.WriteString("Main", "EMAILADRESS", address);
@@ -187,8 +188,9 @@ void RunPrintHandover(TBooksState &state, const TChosenRecords &chosen, const st
     if (batchRequestRunning())
         return;
     state.CurrentPane = state.ActivePane;
-    state.GridCode = chosen.SourceKind;
-    const QString path = PrepareParameterIni(state, state.Settings.Text(Key("KvornTabIni")), kBatchIni);
+    state.Views.RecordSourceKind = chosen.SourceKind;
+    const QString path =
+        PrepareParameterIni(state, state.Settings.Text(Key("KvornTabIni")), kBatchIni);
     if (path.isEmpty())
         return;
     TIniFile ini(path.toStdString());
@@ -203,8 +205,9 @@ void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chose
     state.CurrentPane = state.ActivePane;
     if (RefuseReadOnlyDatabase(state))
         return;
-    state.GridCode = chosen.SourceKind;
-    const QString path = PrepareParameterIni(state, state.Settings.Text(Key("KvornTabIni")), kBatchIni);
+    state.Views.RecordSourceKind = chosen.SourceKind;
+    const QString path =
+        PrepareParameterIni(state, state.Settings.Text(Key("KvornTabIni")), kBatchIni);
     if (path.isEmpty())
         return;
     TIniFile ini(path.toStdString());

@@ -39,8 +39,7 @@ void WritePrintKeys(TIniFile &ini, const TBooksState &state, const TChosenRecord
 // The keys of the global-correction hand-over up to Hits, and the records'
 // keys written only once the correction goes ahead.
 void WriteGlobalCorrectionHead(TIniFile &ini, const TBooksState &state,
-                               const TChosenRecords &chosen,
-                               const THandoverConnection &connection);
+                               const TChosenRecords &chosen, const THandoverConnection &connection);
 void WriteRecordKeys(TIniFile &ini, const TChosenRecords &chosen);
 
 // "Печать выходных форм": the chosen records of the current pane to the print

@@ -81,7 +81,8 @@ bool RunUserModeFunctionMy(const TUserModeEntry &entry, const TStringList &input
     const std::string library = pluginLibraryName(entry.Library);
     void *handle = LoadPluginLibrary(library);
     if (handle == nullptr) {
-        msgbox::error(MessageCaption(138, false), AnsiToWide(library) + QStringLiteral(" - DLL not found"));
+        msgbox::error(MessageCaption(138, false),
+                      AnsiToWide(library) + QStringLiteral(" - DLL not found"));
         return false;
     }
     const auto function = reinterpret_cast<TPluginFunction>(dlsym(handle, entry.Function.c_str()));
@@ -96,6 +97,7 @@ bool RunUserModeFunctionMy(const TUserModeEntry &entry, const TStringList &input
     std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
     const std::string text = input.Text();
     function(text.c_str(), buffer.data(), size);
+    buffer[static_cast<std::size_t>(size)] = '\0';
 
     output.SetText(buffer.data());
     return true;
@@ -104,7 +106,7 @@ bool RunUserModeFunctionMy(const TUserModeEntry &entry, const TStringList &input
 TChosenRecords UserModeRecords(const TBooksState &state, const TPaneView &view) {
     TChosenRecords chosen = MarkedRecords(state, view);
     if (chosen.Empty() && view.Pane == kLeftPane && view.ListShown)
-        chosen = CurrentRowRecords(view);
+        chosen = CurrentTermRecords(view);
     return chosen;
 }
 
@@ -115,7 +117,7 @@ void UserModeButtonClick(TBooksState &state, const TUserModeEntry &entry, const 
     if (RefuseReadOnlyDatabase(state))
         return;
     const TChosenRecords chosen = UserModeRecords(state, view);
-    state.GridCode = chosen.SourceKind;
+    state.Views.RecordSourceKind = chosen.SourceKind;
     TStringList &input = state.Scratch[0];
     TStringList &output = state.Scratch[1];
     BuildUserModeInput(state, chosen, input);

@@ -32,6 +32,9 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createServiceToolBar();
     createPanes();
     createTimers();
+    // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
+    createPaneViews();
+    // Hand-overs and user modes (FormBooksHandover.cpp).
     createHandoverControls();
 
     auto *central = new QWidget(this);

@@ -2,8 +2,8 @@
 // ("Ввод/Корректировка", with its return), the table/print program ("Печать
 // выходных форм") and the global-correction program ("Глобальная
 // корректировка БД"). The logic is in main/Handover.h and main/HandoverBatch.h.
-#include "FormBooks.h"
 #include "FormBooksHandover.h"
+#include "FormBooks.h"
 #include "StatusPanels.h"
 
 #include "common/Codecs.h"
@@ -81,25 +81,19 @@ TPaneView TFormBooks::ActivePaneView() const {
         view.ListShown = table->isHidden();
         if (view.ListShown && terms->Row() > 0)
             view.CurrentTerm = wideToUtf8(terms->Cells(2, terms->Row()));
-        else if (!view.ListShown && table->Row() > 0)
-            view.CurrentMfn = table->Objects(0, table->Row());
     };
     switch (view.Pane) {
     case kLeftPane:
         fill(StrG1, StrgTab);
-        view.ItemPrefix = PaneItemPrefix(state_, kLeftPane, ComboBoxSchType1->currentIndex());
+        view.ItemPrefix = state_.Views.LeftPrefix;
         break;
     case kRightPane:
         fill(StrG2, StrgTab2);
-        view.ItemPrefix = PaneItemPrefix(state_, kRightPane, ComboBoxSchType2->currentIndex());
+        view.ItemPrefix = state_.Views.RightPrefix;
         break;
-    default: {
+    default:
         view.ListShown = StrgTabLink->isHidden();
-        const TMyAdvStringGrid *grid = view.ListShown ? StrgLink : StrgTabLink;
-        if (grid->Row() > 0)
-            view.CurrentMfn = grid->Objects(0, grid->Row());
         break;
-    }
     }
     return view;
 }
@@ -124,15 +118,15 @@ void TFormBooks::ToolButtonOutClick() {
         if (EditFiltr->isVisibleTo(this))
             caption += QLatin1Char(' ') + EditFiltr->text();
     }
-    RunPrintHandover(state_, MarkedRecords(state_, view), WideToAnsi(caption),
-                     CurrentConnection(handoverHost_->LoginUserName(),
-                                       handoverHost_->LoginPassword()));
+    RunPrintHandover(
+        state_, MarkedRecords(state_, view), WideToAnsi(caption),
+        CurrentConnection(handoverHost_->LoginUserName(), handoverHost_->LoginPassword()));
 }
 
 void TFormBooks::ToolButtonGlobClick() {
-    RunGlobalCorrectionHandover(state_, MarkedRecords(state_, ActivePaneView()),
-                                CurrentConnection(handoverHost_->LoginUserName(),
-                                                  handoverHost_->LoginPassword()));
+    RunGlobalCorrectionHandover(
+        state_, MarkedRecords(state_, ActivePaneView()),
+        CurrentConnection(handoverHost_->LoginUserName(), handoverHost_->LoginPassword()));
 }
 
 std::string THandoverWindowHost::LoginUserName() const {
@@ -166,10 +160,9 @@ void THandoverWindowHost::RefreshAfterReturn() {
     TFormBooks &f = form_;
     const TBooksState &state = f.State();
     const bool leftTerms = f.StrgTab->isHidden();
-    showMarkedCount(f.StatusBarLeft,
-                    leftTerms ? state.Marks[kLeftPane].MarkedCount
-                              : markedRows(state.Marks[kLeftPane]),
-                    false);
+    showMarkedCount(
+        f.StatusBarLeft,
+        leftTerms ? state.Marks[kLeftPane].MarkedCount : markedRows(state.Marks[kLeftPane]), false);
     const bool rightTerms = f.StrgTab2->isHidden();
     showMarkedCount(f.StatusBarRight,
                     rightTerms ? state.Marks[kRightPane].MarkedCount

@@ -1,6 +1,7 @@
 // The records commands take from a pane, read from marks set directly.
-#include "main/BooksState.h"
 #include "main/ChosenRecords.h"
+#include "main/BooksState.h"
+#include "main/UserPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@ struct ChoiceCase {
     std::vector<int> mfns;
 };
 
+void PrintTo(const ChoiceCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class ChosenRecordsTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChosenRecordsTest, MarksOfTheShownGrid) {
@@ -45,8 +50,7 @@ TEST_P(ChosenRecordsTest, MarksOfTheShownGrid) {
     view.ListShown = c.listShown;
     view.ItemPrefix = "DISCN=";
     view.LinkQuery = "\"LINK=1\"";
-    // The marks decide; the current row counts only when nothing is marked.
-    view.CurrentMfn = 99;
+    // The marks decide; the current term counts only for user modes.
     view.CurrentTerm = "TERM";
 
     const TChosenRecords marked = MarkedRecords(state, view);
@@ -73,28 +77,35 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"LinkTableAll", kLinkPane, false, 2, kLinkTableGrid, "\"LINK=1\"", {}}),
     [](const ::testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
 
-TEST(ChosenRecords, CurrentRowWhenNothingIsMarked) {
+// User modes take the current term of the left term list when nothing is
+// marked; every other view without marks hands over nothing.
+TEST(ChosenRecords, UserModesTakeTheCurrentTermAlone) {
     TBooksState state;
     TPaneView view;
     view.Pane = kLeftPane;
-    view.CurrentMfn = 42;
-    EXPECT_EQ(ChosenRecords(state, view).Mfns, std::vector<int>{42});
-    view.CurrentMfn = 0;
-    EXPECT_TRUE(ChosenRecords(state, view).Empty());
+    EXPECT_TRUE(UserModeRecords(state, view).Empty());
 
     // A term becomes a query of its own; a '"' in it would end the term early.
     view.ListShown = true;
     view.ItemPrefix = "DISCN=";
     view.CurrentTerm = "A \"B\" C";
-    const TChosenRecords term = ChosenRecords(state, view);
+    const TChosenRecords term = UserModeRecords(state, view);
     EXPECT_EQ(term.Query, "\"DISCN=A B C\"");
+    EXPECT_EQ(term.SourceKind, kLeftTermsGrid);
     EXPECT_TRUE(term.Mfns.empty());
     view.CurrentTerm = "\"";
-    EXPECT_TRUE(ChosenRecords(state, view).Empty());
+    EXPECT_TRUE(UserModeRecords(state, view).Empty());
+    // Marked terms come first.
+    state.Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
+    EXPECT_EQ(UserModeRecords(state, view).Query, "\"V=FAK\"");
 
+    // The right term list without marks: nothing.
+    view.Pane = kRightPane;
+    view.CurrentTerm = "TERM";
+    EXPECT_TRUE(UserModeRecords(state, view).Empty());
     view.Pane = kLinkPane;
-    view.CurrentMfn = 5;
-    EXPECT_EQ(ChosenRecords(state, view).Mfns, std::vector<int>{5});
+    view.ListShown = false;
+    EXPECT_TRUE(UserModeRecords(state, view).Empty());
 }
 
 } // namespace

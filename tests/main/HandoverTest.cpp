@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -135,7 +135,7 @@ TEST_F(HandoverTest, TwoMarkedRecordsToTheStartedCataloguerAndItsReturn) {
     EXPECT_FALSE(form_->isEnabled());
     EXPECT_TRUE(state.Handover.Pending);
     EXPECT_EQ(state.Handover.RecordType, "FAK");
-    EXPECT_EQ(state.GridCode, kLeftTableGrid);
+    EXPECT_EQ(state.Views.RecordSourceKind, kLeftTableGrid);
     const int next = state.Handover.NextMfnAtHandover;
     ASSERT_GT(next, 2);
     ASSERT_TRUE(waitForPeer(kCataloguerProgram));
@@ -177,7 +177,8 @@ TEST_F(HandoverTest, TwoMarkedRecordsToTheStartedCataloguerAndItsReturn) {
     // The new discipline is of a type to link: one question, and the
     // link-records command gets the handed records and the new one.
     ASSERT_EQ(msgbox::shown().size(), 1);
-    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Выполнить корректировку связанных записей?"));
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Выполнить корректировку связанных записей?"));
     EXPECT_EQ(linked, QStringList({"1", "2", QString::number(next)}));
     EXPECT_EQ(state.Handover.NextMfnAtReturn, next + 1);
     EXPECT_FALSE(state.Handover.Pending);
@@ -187,8 +188,8 @@ TEST_F(HandoverTest, TwoMarkedRecordsToTheStartedCataloguerAndItsReturn) {
 
     // A second return without a hand-over changes nothing.
     const qsizetype requests = server_->logText().count(u'\n');
-    ASSERT_TRUE(PostWindowMessage(form_->CataloguerHandover().WindowSocket(),
-                                  {kKvornMessage, 0, 0, {}}));
+    ASSERT_TRUE(
+        PostWindowMessage(form_->CataloguerHandover().WindowSocket(), {kKvornMessage, 0, 0, {}}));
     QTest::qWait(200);
     EXPECT_EQ(server_->logText().count(u'\n'), requests);
     EXPECT_EQ(msgbox::shown().size(), 1);
@@ -320,13 +321,13 @@ TEST_F(HandoverTest, PrintHandOverWritesEveryKeyAndStartsTheProgram) {
 
     const TIniFile seen = peerIni(kPrintProgram);
     const QStringList keys = sectionKeys(seen, "Main");
-    const QStringList handed{"ServerIP", "ServerPort", "WebServer", "WebCgi", "ApplIdent",
-                             "UserName", "UserPassword", "WaitNoModal", "Paperable", "PftMnu",
-                             "TabMnu", "OPTION", "WorkDir", "MaxMfn", "RECUPDIF", "Dbname",
-                             "EMAILABLE", "MailSSL", "MAILHOST", "MAILPORT", "MAILFROM",
-                             "MAILFROMADRESS", "MAILUSER", "MAILPASSWORD", "EMAILADRESS", "Mode",
-                             "Marked", "MFN0", "MFN1", "MFN2", "Sexp", "Query", "QueryText",
-                             "Caption", "Hits", "DebugSumForm"};
+    const QStringList handed{
+        "ServerIP",     "ServerPort",  "WebServer", "WebCgi",         "ApplIdent", "UserName",
+        "UserPassword", "WaitNoModal", "Paperable", "PftMnu",         "TabMnu",    "OPTION",
+        "WorkDir",      "MaxMfn",      "RECUPDIF",  "Dbname",         "EMAILABLE", "MailSSL",
+        "MAILHOST",     "MAILPORT",    "MAILFROM",  "MAILFROMADRESS", "MAILUSER",  "MAILPASSWORD",
+        "EMAILADRESS",  "Mode",        "Marked",    "MFN0",           "MFN1",      "MFN2",
+        "Sexp",         "Query",       "QueryText", "Caption",        "Hits",      "DebugSumForm"};
     // The personal settings come first, without comments and lines without a key.
     const qsizetype first = keys.indexOf(QStringLiteral("ServerIP"));
     ASSERT_GT(first, 0);
@@ -377,7 +378,7 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     EXPECT_EQ(seen.ReadString("Main", "Hits", ""), "2");
     EXPECT_EQ(seen.ReadString("Main", "WsFdt", ""), "DEFAULT");
     EXPECT_EQ(seen.ReadString("Main", "Query", ""), "\"V=FAK\"");
-    EXPECT_EQ(state.GridCode, kLeftTermsGrid);
+    EXPECT_EQ(state.Views.RecordSourceKind, kLeftTermsGrid);
 
     // Nothing chosen: the whole database only after the question; No starts
     // nothing and leaves the records' keys as they were.
@@ -435,7 +436,8 @@ TEST_F(HandoverTest, ProgramsThatCannotStartAreReported) {
     QFile::remove(startFile(QString::fromLatin1(kCataloguerProgram)));
     form_->ToolButtonCorr->click();
     ASSERT_EQ(msgbox::shown().size(), 4);
-    EXPECT_EQ(msgbox::shown()[3].text, QStringLiteral("Неудача при запуске модуля Каталогизатора!"));
+    EXPECT_EQ(msgbox::shown()[3].text,
+              QStringLiteral("Неудача при запуске модуля Каталогизатора!"));
     EXPECT_TRUE(form_->isEnabled());
     EXPECT_FALSE(form_->State().Handover.Pending);
 }

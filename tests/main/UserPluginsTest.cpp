@@ -121,11 +121,10 @@ TEST_F(UserPluginsTest, EntriesCallTheirFunctions) {
     button(0)->click();
     EXPECT_EQ(plugin.calls(), 1);
     EXPECT_EQ(plugin.size(), 64);
-    EXPECT_EQ(plugin.input(),
-              recordLine("VUZ", 3) + "\r\n" + recordLine("VUZ", 5) + "\r\n");
+    EXPECT_EQ(plugin.input(), recordLine("VUZ", 3) + "\r\n" + recordLine("VUZ", 5) + "\r\n");
     EXPECT_EQ(state.Scratch[1].Count(), 2);
     EXPECT_EQ(state.Scratch[1][0], "seen");
-    EXPECT_EQ(state.GridCode, 1);
+    EXPECT_EQ(state.Views.RecordSourceKind, 1);
 
     // Both entries reach the one loaded library; the menu item runs the same call.
     leftTable({});
@@ -154,7 +153,8 @@ TEST_F(UserPluginsTest, EntriesCallTheirFunctions) {
     button(3)->click();
     button(4)->click();
     ASSERT_EQ(msgbox::shown().size(), 2);
-    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("no_such_usermode_library.so - DLL not found"));
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("no_such_usermode_library.so - DLL not found"));
     EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("NoSuchFunction - Function not found"));
 
     // A read-only database is refused; nothing is called.

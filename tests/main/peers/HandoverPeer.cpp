@@ -81,7 +81,8 @@ bool catalogue(const QString &iniPath) {
     RequestUnregister(user, answer);
     WaitForm = nullptr;
     const qint64 handle =
-        QByteArray::fromStdString(parameters.ReadString("CONTEXT", "ReturnHandle", "0")).toLongLong();
+        QByteArray::fromStdString(parameters.ReadString("CONTEXT", "ReturnHandle", "0"))
+            .toLongLong();
     return PostWindowMessage(WindowSocketName(QString::fromLatin1(kMainWindowClass), handle),
                              {kKvornMessage, 0, 0, {}});
 }
