@@ -173,6 +173,7 @@ void TCataloguerHandover::readHandedRecords(const TChosenRecords &chosen) {
 void TCataloguerHandover::Run(const TChosenRecords &chosen) {
     if (handoverRequestRunning())
         return;
+    state_.CurrentPane = state_.ActivePane;
     THandoverState &handover = state_.Handover;
     handover.RecordType.clear();
     handover.Mfns.Clear();

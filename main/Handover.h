@@ -81,7 +81,8 @@ public:
     TCataloguerHandover(TBooksState &state, THandoverHost &host, QObject *parent = nullptr);
     ~TCataloguerHandover() override;
 
-    // The hand-over of the chosen records of the current pane.
+    // The hand-over of the chosen records of the active pane (nothing while a
+    // request runs).
     void Run(const TChosenRecords &chosen);
     // A message on the main window's socket; the return is message 2024 with
     // parameter 0 after a hand-over, everything else is ignored.

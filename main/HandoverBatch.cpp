@@ -94,6 +94,13 @@ void startBatchProgram(const char *program, const QString &ini) {
                       msgbox::Warning, msgbox::Ok, msgbox::Ok});
 }
 
+// The records' grid becomes the record-source kind; the parameter ini's path
+// (empty after an error box).
+QString batchParameterIni(TBooksState &state, const TChosenRecords &chosen) {
+    state.Views.RecordSourceKind = chosen.SourceKind;
+    return PrepareParameterIni(state, state.Settings.Text(Key("KvornTabIni")), kBatchIni);
+}
+
 bool batchRequestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
@@ -188,9 +195,7 @@ void RunPrintHandover(TBooksState &state, const TChosenRecords &chosen, const st
     if (batchRequestRunning())
         return;
     state.CurrentPane = state.ActivePane;
-    state.Views.RecordSourceKind = chosen.SourceKind;
-    const QString path =
-        PrepareParameterIni(state, state.Settings.Text(Key("KvornTabIni")), kBatchIni);
+    const QString path = batchParameterIni(state, chosen);
     if (path.isEmpty())
         return;
     TIniFile ini(path.toStdString());
@@ -205,9 +210,7 @@ void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chose
     state.CurrentPane = state.ActivePane;
     if (RefuseReadOnlyDatabase(state))
         return;
-    state.Views.RecordSourceKind = chosen.SourceKind;
-    const QString path =
-        PrepareParameterIni(state, state.Settings.Text(Key("KvornTabIni")), kBatchIni);
+    const QString path = batchParameterIni(state, chosen);
     if (path.isEmpty())
         return;
     TIniFile ini(path.toStdString());

@@ -99,7 +99,6 @@ TPaneView TFormBooks::ActivePaneView() const {
 }
 
 void TFormBooks::ToolButtonCorrClick() {
-    state_.CurrentPane = state_.ActivePane;
     handover_->Run(MarkedRecords(state_, ActivePaneView()));
 }
 
