@@ -93,6 +93,7 @@ TPaneView TFormBooks::ActivePaneView() const {
         break;
     default:
         view.ListShown = StrgTabLink->isHidden();
+        view.LinkQuery = state_.Link.Query;
         break;
     }
     return view;
@@ -172,6 +173,13 @@ void THandoverWindowHost::RefreshAfterReturn() {
                     brief ? state.Link.BriefMarkedMfns.Count() : markedRows(state.Marks[kLinkPane]),
                     true);
     const bool cumulative = !f.ToolButtonKum->isHidden() && f.ToolButtonKum->isChecked();
-    if (!cumulative)
-        f.PanelLinkKey->hide();
+    if (cumulative)
+        return;
+    // The link pane is cleared and refilled for the left pane's selection.
+    TMyAdvStringGrid *left = !f.StrG1->isHidden()     ? f.StrG1
+                             : !f.StrgTab->isHidden() ? f.StrgTab
+                                                      : nullptr;
+    if (left)
+        f.StrG1SelectCell(left, left->currentColumn(), left->currentRow());
+    f.PanelLinkKey->hide();
 }
