@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +40,9 @@ int askNextMfn(const std::string &database) {
     const int next = QString::fromStdString(answer[0]).toInt(&ok);
     return ok ? next : -1;
 }
+
+// How soon a return that met a running request is taken again.
+constexpr int kReturnRetryMs = 50;
 
 const char *const kCataloguerPasswordKeys[] = {"Userpassword"};
 const char *const kBatchPasswordKeys[] = {"UserPassword", "MAILPASSWORD"};
@@ -260,6 +264,12 @@ void TCataloguerHandover::KvornMessage(const TWindowMessage &message) {
     // format the whole database.
     if (message.Message != kKvornMessage || message.WParam != 0 || !handover.Pending)
         return;
+    // A return that arrives while a request runs (the link pane's refill,
+    // say) would find every request refused: it is taken once that ends.
+    if (handoverRequestRunning()) {
+        QTimer::singleShot(kReturnRetryMs, this, [this, message] { KvornMessage(message); });
+        return;
+    }
     handover.Pending = false;
     // The cataloguer has read its parameters.
     BlankParameterIniPasswords(iniPath_, kCataloguerIni);

@@ -98,6 +98,11 @@ protected:
         form_->State().ActivePane = kLeftPane;
     }
 
+    // "O" requests for the left pane's database (the link pane asks for its own).
+    qsizetype vuzMaxMfnRequests() const {
+        return loggedRequests(QStringLiteral("O")).filter(QStringLiteral("O VUZ")).size();
+    }
+
     QTemporaryDir runtime_;
     QProcess serving_;
     bool hadRuntime_ = false;
@@ -128,7 +133,7 @@ TEST_F(HandoverTest, TwoMarkedRecordsToTheStartedCataloguerAndItsReturn) {
             linked.append(QString::fromStdString(mfn.text));
     });
     msgbox::setNextAnswer(msgbox::Yes);
-    const qsizetype maxMfnRequests = loggedRequests("O").size();
+    const qsizetype maxMfnRequests = vuzMaxMfnRequests();
 
     form_->ToolButtonCorr->click();
     // The started cataloguer works: the window waits for its return.
@@ -184,9 +189,11 @@ TEST_F(HandoverTest, TwoMarkedRecordsToTheStartedCataloguerAndItsReturn) {
     EXPECT_FALSE(state.Handover.Pending);
     EXPECT_TRUE(form_->PanelForOut->isHidden());
     // Refilled: the next MFN asked again and the pane's database opened again.
-    EXPECT_EQ(loggedRequests("O").size(), maxMfnRequests + 3);
+    EXPECT_EQ(vuzMaxMfnRequests(), maxMfnRequests + 3);
 
-    // A second return without a hand-over changes nothing.
+    // A second return without a hand-over changes nothing (once the link
+    // pane's refill has ended).
+    QTest::qWait(500);
     const qsizetype requests = server_->logText().count(u'\n');
     ASSERT_TRUE(
         PostWindowMessage(form_->CataloguerHandover().WindowSocket(), {kKvornMessage, 0, 0, {}}));
