@@ -15,6 +15,7 @@
 #include "common/StringList.h"
 #include "main/DictionView.h"
 #include "main/EntryContext.h"
+#include "main/FilterMask.h"
 #include "main/PaneChoice.h"
 #include "main/WorkstationSettings.h"
 
@@ -158,6 +159,19 @@ struct TPaneViewsState {
     std::string LeftFilter, RightFilter;
 };
 
+// --- Marks area: the masks and the refinement beyond the pane marks.
+struct TMarksAreaState {
+    // The link table's mask as last accepted (its typed values, subfield call
+    // and tests), and the link query it was joined to.
+    TLinkMaskTexts LinkMask;
+    std::string LinkBaseQuery;
+    // The students condition of the last refinement count, and the count
+    // answer an applied refinement handed to the search pane.
+    std::string LinkFilterExpression;
+    TStringList RefinedHits;
+};
+// --- end of the marks area
+
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
 struct TPaneSizes {
     // Used when the personal settings hold none.
@@ -270,6 +284,8 @@ public:
     TLinkPaneState Link;
     // Panes area.
     TPaneViewsState Views;
+    // Marks area.
+    TMarksAreaState MarksArea;
 
     // Filled by the start-up.
     std::string LoginName;
