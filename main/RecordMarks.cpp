@@ -93,7 +93,9 @@ void MakeLinkMarksExplicit(TGridAccess &grid, TPaneMarks &marks) {
 
 void MarkPageRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable) {
     for (int row = grid.FixedRows(); row < grid.RowCount(); ++row) {
-        if (!IsTableRecordRow(grid, row) || (linkTable && grid.Cells(0, row) == kMarkLocked))
+        const QString cell = grid.Cells(0, row);
+        if (!IsTableRecordRow(grid, row) ||
+            (linkTable && (cell == kMarkLocked || cell == QStringLiteral("3"))))
             continue;
         grid.SetCell(0, row, kMarkOn);
         const int mfn = grid.Objects(0, row);

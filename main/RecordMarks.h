@@ -39,7 +39,7 @@ void MakeLinkMarksExplicit(TGridAccess &grid, TPaneMarks &marks);
 
 // Rows of a page read while the pane's all-marked flag is set: each record row
 // shows the mark and its MFN enters the list once, however often the page is
-// read again.
+// read again ("2" and "3" cells of the link table stay as they are).
 void MarkPageRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable);
 
 // A click in the mark cell of the link brief list: its MFN appended to or its

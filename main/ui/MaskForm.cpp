@@ -119,8 +119,11 @@ void TMaskForm::FormCreate() {
 
 void TMaskForm::PrepareGrid(TMyAdvStringGrid *grid, const QStringList &titles,
                             const QStringList &menus) {
-    for (TMyAdvStringGrid *g : {StrgMask, StrgMask2, StrgMaskLink, StrgBooks})
+    for (TMyAdvStringGrid *g : {StrgMask, StrgMask2, StrgMaskLink, StrgBooks}) {
+        if (g != grid)
+            g->RemoveCellControl(VarEdit);
         g->setVisible(g == grid);
+    }
     grid->SetColCount(std::max<int>(1, static_cast<int>(titles.size())));
     for (int c = 0; c < grid->ColCount(); ++c) {
         grid->SetCellText(c, 0, titles.value(c));

@@ -1,12 +1,10 @@
 // The texts of the filter masks, alone and run by the test server's formatter.
 #include "main/FilterMask.h"
 
-#include "MainWindowFixture.h"
+#include "SmallDatabase.h"
 
 #include "common/Codecs.h"
 #include "server/Commands.h"
-#include "server/Login.h"
-#include "tests/server/WaitFormFixture.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -126,56 +124,30 @@ TEST(FilterMaskTest, TypedValuesNeverEndTheirLiterals) {
 
 namespace {
 
-class MaskServerTest : public ::testing::Test {
+class MaskServerTest : public SmallDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        data_ = new SampleDataCopy;
-        data_->writeFile("databases/MASKS/index.keys", "T=  200  A  whole\n");
-        data_->writeFile("records/MASKS.txt", "MFN=1\n200#^AALPHA\n700#^AIVANOV\n610#CHEMISTRY\n\n"
-                                              "MFN=2\n200#^ABETA\n700#^AO'BRIEN\n610#PHYSICS\n\n"
-                                              "MFN=3\n200#^AGAMMA\n700#^AIVANOV\n610#PHYSICS\n\n");
-        server_ = new TestServerProcess(data_->path());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete data_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        TStringList answer;
-        ASSERT_EQ(
-            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
-    }
-    void TearDown() override { WaitForm = nullptr; }
+    static void SetUpTestSuite() { startServer("MASKS", kSmallKeys, kSmallRecords); }
+    static void TearDownTestSuite() { stopServer(); }
+    void SetUp() override { connect(); }
 
     // The rows the row format gives for every record (an empty one for a record it hides).
     std::vector<std::string> formatted(const std::string &format) {
         std::vector<std::string> rows;
-        for (int mfn = 1; mfn <= 3; ++mfn) {
+        for (int mfn = 1; mfn <= 4; ++mfn) {
             TStringList answer;
             EXPECT_EQ(RequestFormatRecord("MASKS", mfn, format, answer), 1);
             rows.push_back(answer.Count() > 1 ? answer[1] : "");
         }
         return rows;
     }
-
-    static SampleDataCopy *data_;
-    static TestServerProcess *server_;
-    std::unique_ptr<TWaitForm> window_;
 };
-
-SampleDataCopy *MaskServerTest::data_ = nullptr;
-TestServerProcess *MaskServerTest::server_ = nullptr;
 
 } // namespace
 
 TEST_F(MaskServerTest, TheGuardedRowFormatShowsOnlyMatchingRecords) {
     const std::vector<TMaskColumn> columns = maskTableColumns();
     EXPECT_EQ(formatted(BuildTableMask(columns, {"IVANOV", "PHYSICS"}).RowFormat),
-              (std::vector<std::string>{"", "", "&&&&&&&&&&IVANOV&&&&&PHYSICS"}));
+              (std::vector<std::string>{"", "", "&&&&&&&&&&IVANOV&&&&&PHYSICS", ""}));
     // A value with an apostrophe still gives a format the server reads.
     TStringList answer;
     ASSERT_EQ(

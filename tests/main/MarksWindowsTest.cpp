@@ -3,14 +3,13 @@
 #include "main/ui/FormComplSch.h"
 #include "main/ui/MaskForm.h"
 
-#include "MainWindowFixture.h"
+#include "SmallDatabase.h"
 
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/MyAdvStringGrid.h"
-#include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/TextFit.h"
@@ -29,42 +28,23 @@
 
 namespace {
 
-class MarksWindowsTest : public ::testing::Test {
+class MarksWindowsTest : public SmallDatabaseTest {
 protected:
     static void SetUpTestSuite() {
-        data_ = new SampleDataCopy;
-        data_->writeFile("databases/REFW/index.keys",
-                         "T=  200  A  whole\nA=  700  A  whole\nK=  610  -  whole\n");
-        data_->writeFile("databases/REFW/subj.mnu", "CHEMISTRY\nХимия\nPHYSICS\nФизика\n*****\n");
-        data_->writeFile("records/REFW.txt", "MFN=1\n200#^AALPHA\n700#^AIVANOV\n610#CHEMISTRY\n\n"
-                                             "MFN=2\n200#^ABETA\n700#^APETROV\n610#PHYSICS\n\n"
-                                             "MFN=3\n200#^AGAMMA\n700#^AIVANOV\n610#PHYSICS\n\n"
-                                             "MFN=4\n200#^AALPINE\n700#^ASIDOROV\n610#PHYSICS\n\n");
-        server_ = new TestServerProcess(data_->path());
+        startServer("REFW", kSmallKeys, kSmallRecords,
+                    {{"databases/REFW/subj.mnu", "CHEMISTRY\nХимия\nPHYSICS\nФизика\n*****\n"}});
     }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete data_;
-    }
+    static void TearDownTestSuite() { stopServer(); }
     void SetUp() override {
         msgbox::resetForTest();
         writeMessageFile(home_.path());
         MessageTable().LoadFromFile((home_.path() + "/KVORNMSG.TXT").toStdString());
     }
     void TearDown() override {
-        WaitForm = nullptr;
+        SmallDatabaseTest::TearDown();
         resetMessageTableForTest();
         resetInterfaceFontForTest();
         ClearServerFileCache();
-    }
-    void connect() {
-        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        TStringList answer;
-        ASSERT_EQ(
-            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
     }
     // The refinement window over the test database, with the subject selected.
     void setUpRefinement(TFormComplSch &form) {
@@ -90,14 +70,8 @@ protected:
         ADD_FAILURE() << "no term " << term.toStdString();
     }
 
-    static SampleDataCopy *data_;
-    static TestServerProcess *server_;
     QTemporaryDir home_;
-    std::unique_ptr<TWaitForm> window_;
 };
-
-SampleDataCopy *MarksWindowsTest::data_ = nullptr;
-TestServerProcess *MarksWindowsTest::server_ = nullptr;
 
 void fillMask(TMaskForm &form) {
     form.PrepareGrid(form.StrgMask,

@@ -1,10 +1,7 @@
 // Query refinement: filter rows, the count on the test server and what applying hands over.
 #include "main/QueryRefinement.h"
 
-#include "MainWindowFixture.h"
-
-#include "server/Login.h"
-#include "tests/server/WaitFormFixture.h"
+#include "SmallDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -66,41 +63,12 @@ TEST(QueryRefinementTest, LinkFilterRowsBuildTheStudentsCondition) {
 
 namespace {
 
-class RefineServerTest : public ::testing::Test {
+class RefineServerTest : public SmallDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        data_ = new SampleDataCopy;
-        data_->writeFile("databases/REFINE/index.keys",
-                         "T=  200  A  whole\nA=  700  A  whole\nK=  610  -  whole\n");
-        data_->writeFile("records/REFINE.txt",
-                         "MFN=1\n200#^AALPHA\n700#^AIVANOV\n610#CHEMISTRY\n\n"
-                         "MFN=2\n200#^ABETA\n700#^APETROV\n610#PHYSICS\n\n"
-                         "MFN=3\n200#^AGAMMA\n700#^AIVANOV\n610#PHYSICS\n\n"
-                         "MFN=4\n200#^AALPINE\n700#^ASIDOROV\n610#PHYSICS\n\n");
-        server_ = new TestServerProcess(data_->path());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete data_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        TStringList answer;
-        ASSERT_EQ(
-            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
-    }
-    void TearDown() override { WaitForm = nullptr; }
-
-    static SampleDataCopy *data_;
-    static TestServerProcess *server_;
-    std::unique_ptr<TWaitForm> window_;
+    static void SetUpTestSuite() { startServer("REFINE", kSmallKeys, kSmallRecords); }
+    static void TearDownTestSuite() { stopServer(); }
+    void SetUp() override { connect(); }
 };
-
-SampleDataCopy *RefineServerTest::data_ = nullptr;
-TestServerProcess *RefineServerTest::server_ = nullptr;
 
 } // namespace
 

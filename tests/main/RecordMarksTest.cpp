@@ -2,11 +2,9 @@
 // marks and for select all under a table filter.
 #include "main/RecordMarks.h"
 
-#include "MainWindowFixture.h"
+#include "SmallDatabase.h"
 
 #include "main/FilterMask.h"
-#include "server/Login.h"
-#include "tests/server/WaitFormFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -153,41 +151,12 @@ TEST(RecordMarksTest, RemovingATermTakesItsPartWithOnePlus) {
 
 namespace {
 
-// Four records: titles (T=), authors (A=), subjects (K=).
-class MarksServerTest : public ::testing::Test {
+class MarksServerTest : public SmallDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        data_ = new SampleDataCopy;
-        data_->writeFile("databases/MARKS/index.keys",
-                         "T=  200  A  whole\nA=  700  A  whole\nK=  610  -  whole\n");
-        data_->writeFile("records/MARKS.txt", "MFN=1\n200#^AALPHA\n700#^AIVANOV\n610#CHEMISTRY\n\n"
-                                              "MFN=2\n200#^ABETA\n700#^APETROV\n610#CHEMISTRY\n\n"
-                                              "MFN=3\n200#^AGAMMA\n700#^AIVANOV\n610#PHYSICS\n\n"
-                                              "MFN=4\n200#^ADELTA\n700#^ASIDOROV\n610#PHYSICS\n\n");
-        server_ = new TestServerProcess(data_->path());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete data_;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
-        TWaitForm::setProgramTerminator([] {});
-        window_ = std::make_unique<TWaitForm>();
-        WaitForm = window_.get();
-        TStringList answer;
-        ASSERT_EQ(
-            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
-    }
-    void TearDown() override { WaitForm = nullptr; }
-
-    static SampleDataCopy *data_;
-    static TestServerProcess *server_;
-    std::unique_ptr<TWaitForm> window_;
+    static void SetUpTestSuite() { startServer("MARKS", kSmallKeys, kSmallRecords); }
+    static void TearDownTestSuite() { stopServer(); }
+    void SetUp() override { connect(); }
 };
-
-SampleDataCopy *MarksServerTest::data_ = nullptr;
-TestServerProcess *MarksServerTest::server_ = nullptr;
 
 } // namespace
 
@@ -200,15 +169,15 @@ TEST_F(MarksServerTest, TermMarksAreCountedTogetherAndTheLastUnmarkClearsThem) {
     }
     TPaneMarks marks;
     ToggleTermRowMark(terms, 1, marks, "MARKS", "K=");
-    EXPECT_EQ(marks.MarkedCount, 2);
+    EXPECT_EQ(marks.MarkedCount, 1);
     ToggleTermRowMark(terms, 2, marks, "MARKS", "K=");
     EXPECT_EQ(marks.MarkedTermQuery, "\"K=CHEMISTRY\"+\"K=PHYSICS\"");
     EXPECT_EQ(marks.MarkedCount, 4);
     ToggleTermRowMark(terms, 1, marks, "MARKS", "K=");
-    EXPECT_EQ(marks.MarkedCount, 2);
+    EXPECT_EQ(marks.MarkedCount, 3);
     // A term that finds nothing: the unmark of the other leaves nothing to count.
     ToggleTermRowMark(terms, 3, marks, "MARKS", "K=");
-    EXPECT_EQ(marks.MarkedCount, 2);
+    EXPECT_EQ(marks.MarkedCount, 3);
     ToggleTermRowMark(terms, 2, marks, "MARKS", "K=");
     EXPECT_EQ(marks.MarkedTerms.Count(), 0);
     EXPECT_EQ(marks.MarkedTermQuery, "");
