@@ -171,6 +171,20 @@ struct TMarksAreaState {
     TStringList RefinedHits;
 };
 // --- end of the marks area
+// --- Viewer area: what the panes' view commands hand the record viewer.
+struct TViewerLists {
+    // 1 the records of ViewMfns, 2 the hits of Query (with Filter), 3 the
+    // records of EditMfns, each in the database of the same line of
+    // EditDatabases; 0 when the last command found nothing to show.
+    int ViewMode = 0;
+    // Line 0 the number of MFNs, then one MFN a line.
+    TStringList ViewMfns;
+    // A search expression (UTF-8) and a sequential filter (empty: none).
+    std::string Query;
+    std::string Filter;
+    TStringList EditMfns;
+    TStringList EditDatabases;
+};
 
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
 struct TPaneSizes {
@@ -286,6 +300,8 @@ public:
     TPaneViewsState Views;
     // Marks area.
     TMarksAreaState MarksArea;
+    // Viewer area.
+    TViewerLists Viewer;
 
     // Filled by the start-up.
     std::string LoginName;
