@@ -244,7 +244,12 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
     f.resize(1100, 700);
-    QTest::qWait(50);
+    // The picture shows the link pane refilled for the selected discipline.
+    QTest::qWaitFor(
+        [&f] {
+            return !f.StrgLink->Cells(1, 1).isEmpty() || !f.StrgTabLink->Cells(1, 1).isEmpty();
+        },
+        3000);
     // The grids fit their panels: the mark column as narrow as set, no column
     // beyond the grid's width.
     EXPECT_EQ(f.StrG1->columnWidth(0), 20);
