@@ -54,6 +54,10 @@ struct TLinkPaneState {
     // databases, the database of each marked record.
     TIntList BriefMarkedMfns;
     TStringList MarkedDatabases;
+    // The link key (UTF-8) and the link query (UTF-8) of the current
+    // selection, set by the refill; the move command reads them.
+    std::string LinkKeyUtf8;
+    std::string LinkQuery;
 };
 
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
@@ -184,6 +188,10 @@ public:
     // Raised by the stop buttons of long calculations and of batch jobs.
     int CalculationInterrupt = 0;
     int BatchInterrupt = 0;
+
+    // Global corrections: the follow-up task lines (after "LINKCORR") that
+    // the latest run's protocol asked for.
+    TStringList FollowUpTasks;
 
     TFixedTexts Fixed;
 };

@@ -169,6 +169,10 @@ public:
     // window colour, and the pane becomes the active one.
     void ActivatePaneColours(int pane);
 
+    // Linking (FormBooksLinking.cpp): the move command of ToolButtonMove,
+    // ToolButtonMove2 and SpeedButtonMove, told apart by the sender.
+    void BitBtnMoveClick(QObject *sender);
+
 signals:
     // The start-up has ended (started or not: see Started()).
     void startupFinished();
@@ -198,6 +202,8 @@ private:
     void openStartPanes();
     void applyAccessRights();
     void endStartup(bool started);
+    // FormBooksLinking.cpp
+    void connectLinking();
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
