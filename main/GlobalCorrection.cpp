@@ -51,7 +51,7 @@ public:
     }
     int Passes() const { return size_ > 0 && set_.Total > size_ ? set_.Total / size_ + 1 : 1; }
     // The next portion; false when none is left.
-    bool Next(TStringList &portion, int &records) {
+    bool Next(TStringList &portion) {
         portion.Clear();
         if (set_.Range) {
             if (!first_ && size_ > 0) {
@@ -66,7 +66,6 @@ public:
             portion.Append("0");
             portion.Append(std::to_string(low_));
             portion.Append(std::to_string(high_));
-            records = high_ - low_ + 1;
             return true;
         }
         const int left = set_.Mfns.Count() - next_;
@@ -77,7 +76,6 @@ public:
         for (int i = 0; i < count; ++i)
             portion.AddObject(set_.Mfns[next_ + i], set_.Mfns.Objects(next_ + i));
         next_ += count;
-        records = count;
         return true;
     }
 
@@ -249,8 +247,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
             view_->ShowProgressBar();
     }
     TStringList portion;
-    int records = 0;
-    bool more = portions.Next(portion, records);
+    bool more = portions.Next(portion);
     TStringList answer;
     TStringList lines;
     TStringList jobLines;
@@ -273,7 +270,8 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         else if (code < 0)
             failed(ansi("Неудача при выполнении ") + bounds + " (" + answer[0] + ")");
         else
-            processed_ += records;
+            // Line 0 of an accepted answer counts the records the server went through.
+            processed_ += answer.IsEmpty() ? 0 : code;
         lastPortion_ = bounds + " БД " + AnsiToUtf8Text(database);
 
         jobLines.Clear();
@@ -292,7 +290,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
             }
         }
 
-        more = portions.Next(portion, records);
+        more = portions.Next(portion);
         if (!more)
             break;
         if (set.Range && view_)
