@@ -20,15 +20,8 @@
 namespace {
 
 // UTF-8 texts of the source in code page 1251.
-std::string ansi(const char *utf8) {
+std::string engineText(const char *utf8) {
     return Utf8ToAnsiText(utf8);
-}
-
-// Writes a trace file into the work folder; a failed write is ignored.
-void writeTrace(const QString &name, const TStringList &lines) {
-    const QString folder = WorkFolder();
-    QDir().mkpath(folder);
-    lines.SaveToFile(QFile::encodeName(folder + name).toStdString());
 }
 
 // The records of a run: MFN lines, or the range of the whole database.
@@ -159,7 +152,7 @@ int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
         const bool traceOn = state_.Settings.On(Key("show_glob_task"));
         auto trace = [search, traceOn](const TStringList &portion) {
             if (search && traceOn)
-                writeTrace(QStringLiteral("MFN-GlobLinkCorrX.txt"), portion);
+                WriteWorkFolderTrace(QStringLiteral("MFN-GlobLinkCorrX.txt"), portion);
         };
         runPortions(job_.Database, job_.JobText, number1, number2, text, set, false, trace);
         if (job_.ProtocolMode != kProtocolNoFollowUps)
@@ -208,7 +201,7 @@ bool TCorrectionRun::collectRange(const std::string &database, TRecordSet &set) 
     const int next = result == 1 ? StrToIntOrZero(answer[0]) : 0;
     if (next < 1) {
         // Without the database's size there is no range to run over.
-        failed(ansi("Неудача при обращении к БД ") + database + " (" +
+        failed(engineText("Неудача при обращении к БД ") + database + " (" +
                (result == 1 ? answer[0] : std::to_string(result)) + ")");
         return false;
     }
@@ -222,8 +215,8 @@ bool TCorrectionRun::collectSearch(const std::string &database, const std::strin
     TStringList hits;
     if (SearchAllPortions(database, query, portion, 1, format, hits) == kSearchFailed) {
         // Part of the hits would run the job over part of the records.
-        failed(ansi("Неудача при выполнении поиска ") + Utf8ToAnsiText(query) + ansi(" в БД ") +
-               database);
+        failed(engineText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query) +
+               engineText(" в БД ") + database);
         return false;
     }
     if (hits.Count() <= 1 || hits[0] != "0")
@@ -266,9 +259,9 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
         const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
         if (sent != 1)
-            failed(ansi("Неудача при выполнении ") + bounds);
+            failed(engineText("Неудача при выполнении ") + bounds);
         else if (code < 0)
-            failed(ansi("Неудача при выполнении ") + bounds + " (" + answer[0] + ")");
+            failed(engineText("Неудача при выполнении ") + bounds + " (" + answer[0] + ")");
         else
             // Line 0 of an accepted answer counts the records the server went through.
             processed_ += answer.IsEmpty() ? 0 : code;
@@ -319,7 +312,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
         GetServerTextFile("10", database, fileName, jobLines);
         if (jobLines.IsEmpty()) {
             const std::string missing =
-                MessageTable().Line(139) + " " + fileName + ansi(" БД: ") + database;
+                MessageTable().Line(139) + " " + fileName + engineText(" БД: ") + database;
             msgbox::error(MessageCaption(140), AnsiToWide(missing));
             addProtocol(AnsiToUtf8Text(missing));
             continue;
@@ -347,14 +340,14 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
             if (!traceOn)
                 return;
             TStringList file;
-            file.Append(ansi("Запрос:"));
+            file.Append(engineText("Запрос:"));
             file.Append(Utf8ToAnsiText(query));
-            file.Append(ansi("Записи:"));
+            file.Append(engineText("Записи:"));
             file.AddStrings(portion);
-            file.Append(ansi("Задание:"));
+            file.Append(engineText("Задание:"));
             for (const auto &line : jobLines)
                 file.Append(Utf8ToAnsiText(line.text));
-            writeTrace(AnsiToWide("!SEC-" + task.Task + "-" + database + ".gbl"), file);
+            WriteWorkFolderTrace(AnsiToWide("!SEC-" + task.Task + "-" + database + ".gbl"), file);
         };
         runPortions(database, jobText, 0, 0, std::string(), set, true, trace);
     }
@@ -400,7 +393,7 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringL
         TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), params.Query,
                            params.V991};
         if (task.Task.empty()) {
-            if (skipped)
+            if (skipped && skipped->IndexOf(line.text) < 0)
                 skipped->Append(line.text);
             continue;
         }
@@ -439,6 +432,12 @@ void InsertV991Statements(TStringList &jobLines, const std::string &v991) {
     int at = std::min(1, jobLines.Count());
     for (std::string &line : statements)
         jobLines.Insert(at++, std::move(line));
+}
+
+void WriteWorkFolderTrace(const QString &name, const TStringList &lines) {
+    const QString folder = WorkFolder();
+    QDir().mkpath(folder);
+    lines.SaveToFile(QFile::encodeName(folder + name).toStdString());
 }
 
 std::string InlineJobText(const TStringList &jobLines) {

@@ -12,6 +12,7 @@
 
 #include "common/StringList.h"
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,8 @@ struct TFollowUpTask {
 // repeating one already seen is dropped; a line of a task and database
 // already retained joins that entry, its query added with "+" and its field
 // 991 value added after byte 0x1F, each only when not yet there; otherwise it
-// is a new entry. Lines without a task are left out and given in skipped.
+// is a new entry. Lines without a task are left out and given, each once, in
+// skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped);
 // The job lines of a follow-up: a DEL of field 991 and an ADD of each value
 // inserted after line 0 (apostrophes dropped from the values, which are put
@@ -110,3 +112,6 @@ void InsertV991Statements(TStringList &jobLines, const std::string &v991);
 // The inline job text of job lines: "!" and the lines, each ended by CR LF,
 // line breaks encoded as bytes 0x1F and 0x1E.
 std::string InlineJobText(const TStringList &jobLines);
+// Writes a trace file (the lines as they are) into the work folder; a failed
+// write is ignored. Callers write traces only while [Main] show_glob_task is on.
+void WriteWorkFolderTrace(const QString &name, const TStringList &lines);

@@ -8,17 +8,18 @@
 namespace {
 
 // A text of the protocol lines (written here in UTF-8) in code page 1251.
-std::string text(const char *utf8) {
+std::string protocolText(const char *utf8) {
     return Utf8ToAnsiText(utf8);
 }
 
-bool startsWithNoCase(std::string_view textToTest, std::string_view prefix) {
+bool startsWithKey(std::string_view textToTest, std::string_view prefix) {
     if (textToTest.size() < prefix.size())
         return false;
     return cp1251UpperCase(textToTest.substr(0, prefix.size())) == cp1251UpperCase(prefix);
 }
 
-std::vector<std::string_view> split(std::string_view textToSplit, std::string_view separator) {
+std::vector<std::string_view> splitAtSeparator(std::string_view textToSplit,
+                                               std::string_view separator) {
     std::vector<std::string_view> parts;
     std::size_t from = 0;
     for (;;) {
@@ -36,7 +37,7 @@ std::vector<std::string_view> split(std::string_view textToSplit, std::string_vi
 std::string codeErrorText(std::string_view value) {
     switch (StrToIntOrZero(value)) {
     case -608:
-        return text("Несовпадение версий записи");
+        return protocolText("Несовпадение версий записи");
     case -605:
         return MessageTable().Line(308);
     case -603:
@@ -46,7 +47,7 @@ std::string codeErrorText(std::string_view value) {
     case -140:
         return MessageTable().Line(276);
     default:
-        return text("Ошибка глобальной: ") + std::string(value);
+        return protocolText("Ошибка глобальной: ") + std::string(value);
     }
 }
 
@@ -58,10 +59,10 @@ std::string errorText(std::string_view value, std::string &operatorIndex) {
         return {};
     if (value.find("@@@") == std::string_view::npos)
         return codeErrorText(value);
-    const std::vector<std::string_view> parts = split(value, "@@@");
+    const std::vector<std::string_view> parts = splitAtSeparator(value, "@@@");
     auto part = [&parts](std::string_view key, std::string_view &rest) {
         for (std::string_view p : parts)
-            if (startsWithNoCase(p, key)) {
+            if (startsWithKey(p, key)) {
                 rest = p.substr(key.size());
                 return true;
             }
@@ -87,7 +88,7 @@ std::string errorText(std::string_view value, std::string &operatorIndex) {
     };
     for (const Labelled &l : labelled)
         if (part(l.key, rest))
-            error += text(l.label) + std::string(rest);
+            error += protocolText(l.label) + std::string(rest);
     int index = 0;
     if (part("IND_ERROR=", rest) && tryStrToInt(rest, index))
         operatorIndex = std::to_string(index - 5);
@@ -118,14 +119,14 @@ bool readItem(std::string_view item, TRecordItems &record) {
     if (item.find('=') == std::string_view::npos)
         return false;
     for (const Key &key : keys)
-        if (startsWithNoCase(item, key.name)) {
+        if (startsWithKey(item, key.name)) {
             record.*key.value = std::string(item.substr(std::string_view(key.name).size()));
             if (key.value == &TRecordItems::Error)
                 record.HasError = true;
             record.Known = true;
             return true;
         }
-    if (startsWithNoCase(item, "GBL_PROTOCOL="))
+    if (startsWithKey(item, "GBL_PROTOCOL="))
         record.Known = true;
     return true;
 }
@@ -134,8 +135,8 @@ bool readItem(std::string_view item, TRecordItems &record) {
 // "@@@" each repeat the key, which is dropped.
 void addJobLines(std::string_view item, TStringList &jobLines) {
     static constexpr std::string_view key = "GBL_PROTOCOL=";
-    for (std::string_view part : split(item, "@@@")) {
-        if (startsWithNoCase(part, key))
+    for (std::string_view part : splitAtSeparator(item, "@@@")) {
+        if (startsWithKey(part, key))
             part.remove_prefix(key.size());
         if (!part.empty())
             jobLines.Append(std::string(part));
@@ -164,7 +165,7 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
         Lines->Append(summary + Answer[0]);
     auto problem = [Lines](const char *what, std::string_view detail) {
         if (Lines)
-            Lines->Append(text(what) + std::string(detail));
+            Lines->Append(protocolText(what) + std::string(detail));
     };
     int changed = 0;
     for (int i = 1; i < Answer.Count(); ++i) {
@@ -173,8 +174,8 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
             continue;
         TRecordItems record;
         std::vector<std::string> badItems;
-        for (std::string_view item : split(line, "#")) {
-            if (startsWithNoCase(item, "GBL_PROTOCOL="))
+        for (std::string_view item : splitAtSeparator(line, "#")) {
+            if (startsWithKey(item, "GBL_PROTOCOL="))
                 addJobLines(item, JobLines);
             std::string decoded = Utf8ToAnsiText(item);
             if (!readItem(decoded, record))
@@ -207,11 +208,11 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
             if (record.Mfn != "0")
                 full += ": MFN " + record.Mfn;
             else if (record.Update == "0")
-                full += text(": создана новая запись");
+                full += protocolText(": создана новая запись");
             location = full;
             shortLine = error;
             if (setAndNotZero(record.Autoin)) {
-                const std::string add = text(": ошибка автоввода: ") + record.Autoin;
+                const std::string add = protocolText(": ошибка автоввода: ") + record.Autoin;
                 full += add;
                 shortLine += add;
             }
@@ -229,14 +230,15 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
                 if (record.Mfn != "0") {
                     full += ": " + MessageTable().Line(694);
                     if (setAndNotZero(record.Upduf)) {
-                        const std::string add = text(": ошибка при актуализации: ") + record.Upduf;
+                        const std::string add =
+                            protocolText(": ошибка при актуализации: ") + record.Upduf;
                         full += add;
                         shortLine += add;
                     }
                     ++changed;
                 }
             } else if (!record.Update.empty()) {
-                const std::string add = text(": ошибка при записи: ") + record.Update;
+                const std::string add = protocolText(": ошибка при записи: ") + record.Update;
                 full += add;
                 shortLine += add;
             } else if (error.empty() && record.Autoin.empty()) {
@@ -246,7 +248,7 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
         if (!error.empty()) {
             full += " (" + error;
             if (!operatorIndex.empty())
-                full += text(", индекс оператора ") + operatorIndex;
+                full += protocolText(", индекс оператора ") + operatorIndex;
             full += ")";
         }
         // Without an MFN (a job the server could not run) there is no record
@@ -272,7 +274,7 @@ std::string ReplaceSeparatorByLineBreak(std::string_view textIn, std::string_vie
     if (separator.empty())
         return std::string(textIn);
     std::string out;
-    const std::vector<std::string_view> parts = split(textIn, separator);
+    const std::vector<std::string_view> parts = splitAtSeparator(textIn, separator);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
             out += "\r\n";
@@ -283,7 +285,7 @@ std::string ReplaceSeparatorByLineBreak(std::string_view textIn, std::string_vie
 
 int IndexOfPrefix(const TStringList &list, std::string_view key) {
     for (int i = 0; i < list.Count(); ++i)
-        if (startsWithNoCase(list[i], key))
+        if (startsWithKey(list[i], key))
             return i;
     return -1;
 }

@@ -1,7 +1,6 @@
 #include "LinkContingents.h"
 
 #include "common/Codecs.h"
-#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -18,27 +17,21 @@
 #include "services/OperationLog.h"
 #include "services/SearchHelpers.h"
 
-#include <QDir>
-#include <QFile>
 #include <vector>
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TJobLines = std::vector<std::string>;
 
-std::string ansi(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
-void addDel(Lines &out, const std::string &tag) {
+void addDel(TJobLines &out, const std::string &tag) {
     out.insert(out.end(), {"DEL", tag, "*", "", ""});
 }
 
-void addAdd(Lines &out, const std::string &tag, const std::string &value) {
+void addAdd(TJobLines &out, const std::string &tag, const std::string &value) {
     out.insert(out.end(), {"ADD", tag, "", "'" + value + "'", ""});
 }
 
-void insertLines(TStringList &job, int at, const Lines &lines) {
+void insertLines(TStringList &job, int at, const TJobLines &lines) {
     at = std::min(at, job.Count());
     for (const std::string &line : lines)
         job.Insert(at++, line);
@@ -61,12 +54,6 @@ std::string quotedTerm(const std::string &prefix, std::string term) {
 
 bool hasApostrophe(const std::string &value) {
     return value.find('\'') != std::string::npos;
-}
-
-void writeTrace(const std::string &name, const TStringList &lines) {
-    const QString folder = WorkFolder();
-    QDir().mkpath(folder);
-    lines.SaveToFile(QFile::encodeName(folder + AnsiToWide(name)).toStdString());
 }
 
 // The name with the extension appended unless it holds it (in the case given).
@@ -198,8 +185,8 @@ private:
     TStringList job_;
     std::string parameter_;
     bool hasParameter_ = false;
-    Lines values_;
-    Lines valueTags_;
+    TJobLines values_;
+    TJobLines valueTags_;
     std::string targetDatabase_;
     std::string targetQuery_;
     TStringList targets_;
@@ -215,7 +202,7 @@ bool TMoveCommand::Run() {
     for (int i = 1; i < job_.Count(); ++i)
         job_.Put(i, AnsiToUtf8Text(job_[i]));
     if (hasParameter_) {
-        Lines group;
+        TJobLines group;
         addDel(group, "992");
         addAdd(group, "992", parameter_);
         insertLines(job_, 1, group);
@@ -427,11 +414,11 @@ void TMoveCommand::collectValues() {
 }
 
 void TMoveCommand::buildJob() {
-    Lines dels;
+    TJobLines dels;
     for (const char *tag : {"991", "992", "993", "994"})
         addDel(dels, tag);
     insertLines(job_, 1, dels);
-    Lines adds;
+    TJobLines adds;
     for (std::size_t i = 0; i < values_.size(); ++i)
         addAdd(adds, valueTags_[i], values_[i]);
 
@@ -483,13 +470,13 @@ void TMoveCommand::chooseTargets() {
     }
     if (settings_.On(Key("show_glob_task"))) {
         TStringList trace;
-        trace.Append(ansi("Записи по запросу: "));
+        trace.Append(Utf8ToAnsiText("Записи по запросу: "));
         trace.Append(Utf8ToAnsiText(targetQuery_));
         trace.Append("MFN");
         trace.AddStrings(targets_);
-        trace.Append(ansi("Задание"));
+        trace.Append(Utf8ToAnsiText("Задание"));
         trace.AddStrings(job_);
-        writeTrace("!" + jobFile_, trace);
+        WriteWorkFolderTrace(AnsiToWide("!" + jobFile_), trace);
     }
 }
 
@@ -578,7 +565,7 @@ void TMoveCommand::runFollowUps() {
         TStringList trace;
         for (const TTaskParams &task : tasks)
             trace.Append(Utf8ToAnsiText(task.Task + "-" + task.V991));
-        writeTrace("!NextGlob.txt", trace);
+        WriteWorkFolderTrace(AnsiToWide("!NextGlob.txt"), trace);
     }
     TStringList &jobLines = state_.Pane(kRightPane).ScratchList;
     for (const TTaskParams &task : tasks) {
@@ -587,8 +574,8 @@ void TMoveCommand::runFollowUps() {
         jobLines.Clear();
         GetServerTextFile("10", database, file, jobLines);
         if (jobLines.IsEmpty()) {
-            protocol_.Add(
-                AnsiToWide(MessageTable().Line(139) + " " + file + ansi(" БД: ") + database));
+            protocol_.Add(AnsiToWide(MessageTable().Line(139) + " " + file +
+                                     Utf8ToAnsiText(" БД: ") + database));
             continue;
         }
         TStringList records;
@@ -616,7 +603,7 @@ void TMoveCommand::runFollowUps() {
             TStringList trace;
             for (const auto &line : jobLines)
                 trace.Append(Utf8ToAnsiText(line.text));
-            writeTrace("!" + file + task.Mfn + ".gbl", trace);
+            WriteWorkFolderTrace(AnsiToWide("!" + file + task.Mfn + ".gbl"), trace);
         }
         TStringList answer;
         const int result = RequestGlobalCorrection(database, settings_.On(Key("RecUpdif")),

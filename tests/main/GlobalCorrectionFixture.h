@@ -22,6 +22,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Failures show the lines of a list.
+inline void PrintTo(const TStringList &list, std::ostream *out) {
+    *out << "{";
+    for (int i = 0; i < list.Count(); ++i)
+        *out << (i ? ", \"" : "\"") << list[i] << "\"";
+    *out << "}";
+}
 
 class GlobalCorrectionServerTest : public ::testing::Test {
 protected:

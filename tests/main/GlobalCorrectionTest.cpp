@@ -57,11 +57,11 @@ protected:
 TEST_F(EngineTest, QueryHitsInPortions) {
     start();
     settings({"[DISPLAY]", "MaxShowPortion=2", "[MAIN]", "show_glob_task=1"});
-    // The control numbers "Д01/…" are records 1 to 3.
+    // The control numbers "Д01/…" are records 1, 2, 3 and 49.
     for (const char *format : {"", "@brief"}) {
         SCOPED_TRACE(format);
         TGlobalCorrectionJob job;
-        job.PortionSize = 2;
+        job.PortionSize = 3;
         job.Database = "KVCAT";
         job.JobText = markingJob();
         job.Query = "\"I=Д01$\"";
@@ -72,19 +72,20 @@ TEST_F(EngineTest, QueryHitsInPortions) {
         TGlobalCorrectionReport report;
         EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, &errors, &report), 0);
         EXPECT_TRUE(errors.IsEmpty());
-        EXPECT_EQ(report.Processed, 3);
-        EXPECT_EQ(report.Changed, 3);
+        EXPECT_EQ(report.Processed, 4);
+        EXPECT_EQ(report.Changed, 4);
         EXPECT_TRUE(view.progressShown);
         EXPECT_EQ(view.progress, (std::vector<int>{0, 50, 100}));
         EXPECT_TRUE(view.hidden);
     }
     // Two runs: every hit twice, the record after them never.
-    EXPECT_EQ(correctionRecords(), (QStringList{"2 | 1 | 2", "1 | 3", "2 | 1 | 2", "1 | 3"}));
-    for (int mfn = 1; mfn <= 3; ++mfn)
+    EXPECT_EQ(correctionRecords(),
+              (QStringList{"3 | 1 | 2 | 3", "1 | 49", "3 | 1 | 2 | 3", "1 | 49"}));
+    for (int mfn : {1, 2, 3, 49})
         EXPECT_EQ(marked("KVCAT", mfn), 2);
     EXPECT_EQ(marked("KVCAT", 4), 0);
     // The trace keeps the last portion.
-    EXPECT_EQ(workFile("MFN-GlobLinkCorrX.txt"), QStringLiteral("1\r\n3\r\n"));
+    EXPECT_EQ(workFile("MFN-GlobLinkCorrX.txt"), QStringLiteral("1\r\n49\r\n"));
 }
 
 TEST_F(EngineTest, MfnListWithoutItsCountLine) {
@@ -154,7 +155,9 @@ TEST_F(EngineTest, FailedPortionGoesToErrorsAndTheRunGoesOn) {
     TStringList protocol;
     TStringList errors = linesOf({"earlier"});
     EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, &errors, nullptr), 2);
-    EXPECT_EQ(errors, linesOf({"earlier", "Неудача при выполнении 3-4"}));
+    // Errors are code page 1251.
+    EXPECT_EQ(errors[1], Utf8ToAnsiText("Неудача при выполнении 3-4"));
+    EXPECT_EQ(errors.Count(), 2);
     EXPECT_EQ(marked("KVCAT", 5), 1);
     EXPECT_EQ(marked("KVCAT", 6), 1);
 }
