@@ -9,7 +9,7 @@
 #include "main/BooksState.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"
-#include "main/PaneDatabase.h"
+#include "main/PaneChoice.h"
 #include "main/Startup.h"
 #include "main/Subsystems.h"
 #include "server/Commands.h"
@@ -88,19 +88,6 @@ std::vector<TSelectionLine> readSelectionTable(const TStringList &file) {
     return lines;
 }
 
-std::string transferPrefix(const TWorkstationSettings &settings, const std::string &database,
-                           int item) {
-    switch (DatabaseKind(settings, database)) {
-    case TDatabaseKind::University:
-        return settings.Item(ItemKey("ItemPrefMv"), item);
-    case TDatabaseKind::Readers:
-        return settings.Item(ItemKey("ItemPrefMvRdr"), item);
-    case TDatabaseKind::Catalogue:
-        break;
-    }
-    return settings.Item(ItemKey("ItemPrefMvCat"), item);
-}
-
 // Remembers the current pane index and restores it on every way out.
 class TPaneIndexKeeper {
 public:
@@ -174,7 +161,8 @@ private:
     const TMoveView &view_;
     TWorkstationSettings &settings_;
 
-    TMoveFiles files_;
+    std::string formatFile_;
+    std::string jobName_;
     int sourcePane_ = kLeftPane;
     std::string sourceDatabase_;
     TStringList sourceMfns_; // count first
@@ -218,9 +206,11 @@ bool TMoveCommand::Run() {
 }
 
 bool TMoveCommand::chooseSource() {
-    const int leftItem = std::max(state_.LeftSearchItemIndex, 0);
-    files_ = MoveFileNames(settings_, state_.Pane(kLeftPane).DbName, state_.Pane(kRightPane).DbName,
-                           leftItem, view_.FromLinkPane);
+    // The move files of the current search items, as the panes chose them.
+    const TTransferPair &files =
+        view_.FromLinkPane ? state_.Views.LinkToRight : state_.Views.LeftToRight;
+    formatFile_ = files.Format;
+    jobName_ = files.Job;
     if (view_.FromLinkPane) {
         sourcePane_ = kLinkPane;
         state_.CurrentPane = kLinkPane;
@@ -230,11 +220,8 @@ bool TMoveCommand::chooseSource() {
         sourcePane_ = kLeftPane;
         state_.CurrentPane = kLeftPane;
         if (view_.SearchTermsVisible) {
-            const bool readers =
-                DatabaseKind(settings_, state_.Pane(kLeftPane).DbName) == TDatabaseKind::Readers;
-            const std::string &prefix =
-                settings_.Item(readers ? ItemKey("ItemPrefBRDR") : ItemKey("ItemPref"), leftItem);
-            const std::string query = AnsiToUtf8Text(quotedTerm(prefix, view_.CurrentTerm));
+            const std::string query =
+                AnsiToUtf8Text(quotedTerm(state_.Views.LeftPrefix, view_.CurrentTerm));
             TStringList answer;
             sourceMfns_.Clear();
             sourceMfns_.Append("0");
@@ -259,7 +246,7 @@ bool TMoveCommand::chooseSource() {
 }
 
 bool TMoveCommand::checkTargets() {
-    if (files_.Format.empty()) {
+    if (formatFile_.empty()) {
         msgbox::warning(MessageCaption(140, false), MessageTable().Message(1041));
         return false;
     }
@@ -281,7 +268,7 @@ bool TMoveCommand::checkTargets() {
 }
 
 bool TMoveCommand::readFiles() {
-    const std::string formatFile = withExtension(files_.Format, ".fst", "");
+    const std::string formatFile = withExtension(formatFile_, ".fst", "");
     TStringList file;
     GetServerTextFile("10", state_.Pane(sourcePane_).DbName, formatFile, file);
     if (file.IsEmpty()) {
@@ -291,12 +278,12 @@ bool TMoveCommand::readFiles() {
     }
     selection_ = readSelectionTable(file);
     formatFileName_ = formatFile;
-    if (files_.Job.empty()) {
+    if (jobName_.empty()) {
         // No job of its own: the values alone go into the target records.
         job_.Append("0");
         return true;
     }
-    jobFile_ = withExtension(files_.Job, ".gbl", ".GBL");
+    jobFile_ = withExtension(jobName_, ".gbl", ".GBL");
     GetServerTextFile("10", state_.Pane(sourcePane_).DbName, jobFile_, job_);
     if (job_.IsEmpty()) {
         msgbox::warning(MessageCaption(140, false),
@@ -431,8 +418,8 @@ void TMoveCommand::buildJob() {
             terms.push_back(item.text);
     }
     if (!terms.empty()) {
-        const std::string query = AnsiToUtf8Text(
-            quotedTerm(transferPrefix(settings_, targetDatabase, view_.TargetItem), terms.front()));
+        const std::string query =
+            AnsiToUtf8Text(quotedTerm(state_.Views.RightPrefix, terms.front()));
         TStringList hits;
         TStringList answer;
         if (SearchAllPortions(targetDatabase, query, settings_.Int(Key("MaxSchPortion")), 1, "mfn",
@@ -462,8 +449,7 @@ void TMoveCommand::chooseTargets() {
         targetQuery_ = target.MarkedTermQuery;
         queryList();
     } else if (target.AllMarked == 1) {
-        targetQuery_ =
-            AnsiToUtf8Text(transferPrefix(settings_, targetDatabase_, view_.TargetItem) + "$");
+        targetQuery_ = AnsiToUtf8Text(state_.Views.RightPrefix + "$");
         queryList();
     } else {
         targets_ = countedList(target.MarkedMfns);
@@ -651,33 +637,6 @@ void TMoveCommand::finish() {
 }
 
 } // namespace
-
-TMoveFiles MoveFileNames(const TWorkstationSettings &settings, const std::string &searchDatabase,
-                         const std::string &transferDatabase, int item, bool fromLinkPane) {
-    const TDatabaseKind search = DatabaseKind(settings, searchDatabase);
-    const TDatabaseKind transfer = DatabaseKind(settings, transferDatabase);
-    auto names = [&](TItemKeyId format, TItemKeyId job) {
-        return TMoveFiles{settings.Item(format, item), settings.Item(job, item)};
-    };
-    if (search == TDatabaseKind::Readers)
-        return transfer == TDatabaseKind::University && !fromLinkPane
-                   ? names(ItemKey("ItemFstBRDRVuz"), ItemKey("ItemGlobBRdrVuz"))
-                   : TMoveFiles{};
-    if (search != TDatabaseKind::University)
-        return {};
-    switch (transfer) {
-    case TDatabaseKind::Readers:
-        return fromLinkPane ? names(ItemKey("ItemSecFstRdr"), ItemKey("ItemSecGlobRdr"))
-                            : names(ItemKey("ItemFstRdr"), ItemKey("ItemGlobRdr"));
-    case TDatabaseKind::University:
-        return fromLinkPane ? names(ItemKey("ItemSecFstVuz"), ItemKey("ItemSecGlobVuz"))
-                            : names(ItemKey("ItemFstVuz"), ItemKey("ItemGlobVuz"));
-    case TDatabaseKind::Catalogue:
-        break;
-    }
-    return fromLinkPane ? names(ItemKey("ItemSecFstCat"), ItemKey("ItemSecGlobCat"))
-                        : names(ItemKey("ItemFstCat"), ItemKey("ItemGlobCat"));
-}
 
 bool MoveMarkedRecords(TBooksState &state, TMoveHost &host, const TMoveView &view) {
     TMoveCommand command(state, host, view);

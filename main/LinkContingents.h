@@ -2,7 +2,8 @@
 // of source records (the search pane's current term or marked records, or the
 // link pane's marked records) into the records marked in the transfer pane,
 // typically linking marked contingents or disciplines into marked textbooks.
-// The current search item names two files of the source database's folder:
+// The current search item names two files of the source database's folder
+// (the panes keep their names in the state, TPaneViewsState):
 // a field selection table (".fst": per line a tag, a word, and the format that
 // takes the values from each source record) and a global-correction job
 // (".gbl") that the server runs over the target records once the values are
@@ -21,19 +22,6 @@
 
 class TBooksState;
 class TLinkCorrection;
-class TWorkstationSettings;
-
-// The two move files of a search item.
-struct TMoveFiles {
-    std::string Format; // field selection table
-    std::string Job;    // global-correction job
-};
-
-// The move files of search item `item` of the search pane for the move of the
-// search pane (fromLinkPane false) or of the link pane: by the databases of
-// the search pane and the transfer pane. Empty names: the item offers no move.
-TMoveFiles MoveFileNames(const TWorkstationSettings &settings, const std::string &searchDatabase,
-                         const std::string &transferDatabase, int item, bool fromLinkPane);
 
 // What only the main window's widgets know.
 struct TMoveView {
@@ -45,10 +33,8 @@ struct TMoveView {
     std::string CurrentTerm;
     // The link pane shows its brief list StrgLink (else the table StrgTabLink).
     bool BriefListVisible = false;
-    // The transfer pane shows its term list StrG2 (else the table StrgTab2),
-    // and the index of its search type.
+    // The transfer pane shows its term list StrG2 (else the table StrgTab2).
     bool TargetTermsVisible = false;
-    int TargetItem = 0;
 };
 
 // What the command asks of the windows around it.

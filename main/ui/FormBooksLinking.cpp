@@ -6,7 +6,6 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/FormLog.h"
-#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/LinkContingents.h"
 #include "server/WaitForm.h"
@@ -124,7 +123,6 @@ void TFormBooks::BitBtnMoveClick(QObject *sender) {
         view.CurrentTerm = WideToAnsi(StrG1->Cells(2, StrG1->Row()));
     view.BriefListVisible = StrgLink->isVisibleTo(this);
     view.TargetTermsVisible = StrG2->isVisibleTo(this);
-    view.TargetItem = std::max(ComboBoxSchType2->currentIndex(), 0);
     TFormBooksMoveHost host(*this);
     MoveMarkedRecords(state_, host, view);
 }

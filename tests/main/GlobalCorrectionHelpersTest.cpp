@@ -1,9 +1,8 @@
 // The global-correction engine's follow-up merging and job statements, and
-// the move command's names and academic year, without a server.
+// the move command's academic year, without a server.
 #include "common/RecordList.h"
 #include "main/GlobalCorrection.h"
 #include "main/LinkContingents.h"
-#include "main/WorkstationSettings.h"
 
 #include "tests/main/Lines.h"
 
@@ -87,31 +86,4 @@ TEST(MoveCommandNames, AcademicYearFollowsTheMonth) {
     // January belongs to the year that began in September, whatever the half-year.
     EXPECT_EQ(AcademicYearOf(QDate(2027, 1, 15)), "2026/2027");
     EXPECT_EQ(AcademicYearOf(QDate(2027, 8, 31)), "2026/2027");
-}
-
-TEST(MoveCommandNames, FilesByTheDatabasesOfBothPanes) {
-    TWorkstationSettings settings;
-    settings.Read(
-        iniOf({"[SearchKO]", "ItemNumb=2", "ItemFstVuz1=fv", "ItemGlobVuz1=gv", "ItemFstRdr1=fr",
-               "ItemGlobRdr1=gr", "ItemFstCat1=fc", "ItemGlobCat1=gc", "ItemSecFstCat1=sfc",
-               "ItemSecGlobCat1=sgc", "ItemSecFstRdr1=sfr", "ItemSecGlobRdr1=sgr", "ItemNumbRDR=2",
-               "ItemFstBRDRVuz1=frv", "ItemGlobBRdrVuz1=grv"}));
-    struct Case {
-        const char *search, *transfer;
-        bool link;
-        const char *format, *job;
-    };
-    const Case cases[] = {
-        {"VUZ", "KVCAT", false, "fc", "gc"}, {"VUZ", "KVCAT", true, "sfc", "sgc"},
-        {"VUZ", "RDR", false, "fr", "gr"},   {"VUZ", "RDR", true, "sfr", "sgr"},
-        {"VUZ", "VUZ", false, "fv", "gv"},   {"RDR", "VUZ", false, "frv", "grv"},
-        {"RDR", "VUZ", true, "", ""},        {"RDR", "KVCAT", false, "", ""},
-        {"KVCAT", "VUZ", false, "", ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.search) + " " + c.transfer + (c.link ? " link" : ""));
-        const TMoveFiles files = MoveFileNames(settings, c.search, c.transfer, 1, c.link);
-        EXPECT_EQ(files.Format, c.format);
-        EXPECT_EQ(files.Job, c.job);
-    }
 }

@@ -75,21 +75,15 @@ const std::string kSecond = "^AФИТ^C09.03.01^OД/О^VБ^F2^G";
 class MoveTest : public GlobalCorrectionServerTest {
 protected:
     // Marked contingents 23 and 24 in the search pane's table, marked
-    // textbooks 5, 6 and 7 in the transfer pane's table, the move files of
-    // the first search item from the settings' lines.
-    void prepare(std::initializer_list<const char *> extra) {
-        std::vector<const char *> lines = {"[SearchKO]", "ItemNumb=1", "ItemFstCat0=LinkKont"};
-        lines.insert(lines.end(), extra.begin(), extra.end());
-        TStringList ini;
-        for (const char *line : lines)
-            ini.Append(line);
-        TIniFile file;
-        file.SetStrings(ini);
-        state_.Settings.Read(file);
+    // textbooks 5, 6 and 7 in the transfer pane's table, the sample's
+    // selection table and the job as the move files of the search item, and
+    // the settings' lines.
+    void prepare(const char *job, std::initializer_list<const char *> lines) {
+        state_.Settings.Read(iniOf(lines));
         state_.Pane(kLeftPane).DbName = "VUZ";
         state_.Pane(kLinkPane).DbName = "KVCAT";
         state_.Pane(kRightPane).DbName = "KVCAT";
-        state_.LeftSearchItemIndex = 0;
+        state_.Views.LeftToRight = {"LinkKont", job};
         for (TPaneMarks &marks : state_.Marks)
             marks = TPaneMarks();
         state_.Marks[kLeftPane].MarkedMfns.Add(23);
@@ -111,7 +105,7 @@ protected:
 
 TEST_F(MoveTest, TwoContingentsIntoThreeTextbooks) {
     start();
-    prepare({"ItemGlobCat0=LinkKont", "[MAIN]", "DefaultModeSpec=spec"});
+    prepare("LinkKont", {"[MAIN]", "DefaultModeSpec=spec"});
     std::vector<std::vector<std::string>> before;
     for (int mfn = 5; mfn <= 8; ++mfn)
         before.push_back(links(mfn));
@@ -160,7 +154,7 @@ TEST_F(MoveTest, ValueWithAnApostropheIsRefused) {
     SetFieldValue(record, field, "^AФ'ИТ^OД/О^F2^C09.03.01^VБ^Z25");
     TStringList answer;
     ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
-    prepare({"ItemGlobCat0=LinkKont", "[PRIVATE]", "PrAskCalcKKO=2"});
+    prepare("LinkKont", {"[PRIVATE]", "PrAskCalcKKO=2"});
     const std::vector<std::string> before = links(5);
     msgbox::setNextAnswer(msgbox::Yes); // clear the marks
 
@@ -187,7 +181,7 @@ TEST_F(MoveTest, QuestionsOffSendNothing) {
     };
     for (const Case c : {Case{"ShowMesYes=0", false}, Case{"ShowMesYes=1", true}}) {
         SCOPED_TRACE(c.yes);
-        prepare({"ItemGlobCat0=Ask", "[MAIN]", "ShowMes=0", c.yes});
+        prepare("Ask", {"[MAIN]", "ShowMes=0", c.yes});
         EXPECT_EQ(run(), c.sent);
         EXPECT_EQ(correctionRecords().size(), c.sent ? 1 : 0);
         EXPECT_TRUE(msgbox::shown().isEmpty());
@@ -199,8 +193,7 @@ TEST_F(MoveTest, FollowUpTaskRunsOnce) {
     data_.writeFile("databases/VUZ/AskOnce.gbl", "0\nPROT\n'LINKCORRTASK=Once%DBN=KVCAT%MFN=9%'\n");
     data_.writeFile("databases/KVCAT/Once.gbl", "0\nADD\n9002\n\n'once'\n\n");
     start();
-    prepare({"ItemGlobCat0=AskOnce", "[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0",
-             "ShowMesYes=0"});
+    prepare("AskOnce", {"[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0", "ShowMesYes=0"});
 
     EXPECT_TRUE(run());
 
@@ -213,7 +206,7 @@ TEST_F(MoveTest, ParameterFromAMenuGoesIntoField992) {
     data_.writeFile("databases/VUZ/AskMenu.gbl",
                     "1\n'fo.mnu'\nФорма обучения\nADD\n9003\n\n(v992/)\n\nDEL\n992\n*\n\n\n");
     start();
-    prepare({"ItemGlobCat0=AskMenu", "[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0"});
+    prepare("AskMenu", {"[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0"});
     host_.menuValue = "З/О";
     EXPECT_TRUE(run());
     EXPECT_EQ(host_.menus, (std::vector<std::string>{"fo.mnu"}));
@@ -242,8 +235,7 @@ TEST(MoveChecks, EachMissingPieceEndsTheCommandWithItsBox) {
         SCOPED_TRACE(c.name);
         msgbox::resetForTest();
         TBooksState state;
-        state.Settings.Read(iniOf(
-            {"[SearchKO]", "ItemNumb=1", c.format ? "ItemFstCat0=LinkKont" : "ItemGlobCat0=x"}));
+        state.Views.LeftToRight = {c.format ? "LinkKont" : "", "LinkKont"};
         state.Pane(kLeftPane).DbName = "VUZ";
         state.Pane(kRightPane).DbName = "KVCAT";
         state.CurrentPane = kLinkPane;

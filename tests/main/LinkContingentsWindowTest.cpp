@@ -19,8 +19,8 @@ TEST_F(MainWindowTest, MoveButtonLinksMarkedContingentsIntoMarkedTextbooks) {
     start();
     ASSERT_TRUE(form_->Started());
     // The catalogue in the transfer pane, tables shown in both panes.
-    const int catalogue = form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"),
-                                                           Qt::MatchStartsWith);
+    const int catalogue =
+        form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
     ASSERT_GE(catalogue, 0);
     form_->ComboBoxDbName2->setCurrentIndex(catalogue);
     form_->ComboBoxDbName2Change();
