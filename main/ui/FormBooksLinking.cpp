@@ -19,12 +19,7 @@ namespace {
 
 // Empties the marks of a pane and the mark cells of its two grids.
 void clearPaneMarks(TPaneMarks &marks, TMyAdvStringGrid *terms, TMyAdvStringGrid *table) {
-    marks.MarkedMfns.Clear();
-    marks.MarkCounts.Clear();
-    marks.MarkedTerms.Clear();
-    marks.MarkedTermQuery.clear();
-    marks.MarkedCount = 0;
-    marks.AllMarked = 0;
+    marks = TPaneMarks();
     for (TMyAdvStringGrid *grid : {terms, table})
         for (int row = 1; grid && row < grid->RowCount(); ++row)
             if (grid->Cells(0, row) == QStringLiteral("1"))

@@ -37,6 +37,16 @@ std::string markingJob() {
     return InlineJobText(linesOf({"0", "ADD", "9000", "", "'x'", ""}));
 }
 
+// The marking job over the records of a list, in portions.
+TGlobalCorrectionJob markingJobOver(const std::string &database, TStringList &list, int portion) {
+    TGlobalCorrectionJob job;
+    job.PortionSize = portion;
+    job.Database = database;
+    job.JobText = markingJob();
+    job.MfnList = &list;
+    return job;
+}
+
 TStringList mfnList(int from, int to) {
     TStringList list;
     list.Append(std::to_string(to - from + 1));
@@ -91,11 +101,7 @@ TEST_F(EngineTest, QueryHitsInPortions) {
 TEST_F(EngineTest, MfnListWithoutItsCountLine) {
     start();
     TStringList list = mfnList(4, 8);
-    TGlobalCorrectionJob job;
-    job.PortionSize = 2;
-    job.Database = "KVCAT";
-    job.JobText = markingJob();
-    job.MfnList = &list;
+    TGlobalCorrectionJob job = markingJobOver("KVCAT", list, 2);
     job.ThirdFlag = false;
     job.Autoin = false;
     TStringList protocol;
@@ -115,11 +121,7 @@ TEST_F(EngineTest, WholeDatabaseInRanges) {
     start();
     // VUZ holds 63 records: "O" answers 64.
     TStringList list = linesOf({"0"});
-    TGlobalCorrectionJob job;
-    job.PortionSize = 25;
-    job.Database = "VUZ";
-    job.JobText = markingJob();
-    job.MfnList = &list;
+    TGlobalCorrectionJob job = markingJobOver("VUZ", list, 25);
     RecordingView view;
     TStringList protocol;
     TGlobalCorrectionReport report;
@@ -135,11 +137,7 @@ TEST_F(EngineTest, WholeDatabaseInRanges) {
 TEST_F(EngineTest, FailedPortionGoesToErrorsAndTheRunGoesOn) {
     start(30);
     TStringList list = mfnList(1, 6);
-    TGlobalCorrectionJob job;
-    job.PortionSize = 2;
-    job.Database = "KVCAT";
-    job.JobText = markingJob();
-    job.MfnList = &list;
+    TGlobalCorrectionJob job = markingJobOver("KVCAT", list, 2);
     RecordingView view;
     // The request window's stop button pressed twice during the second
     // portion (the second press drops the connection), and No to repeating
@@ -216,11 +214,7 @@ TEST_F(EngineTest, FollowUpsMergedIntoOneJobPerTask) {
 TEST_F(EngineTest, StopDuringTheThirdOfFivePortions) {
     start(30);
     TStringList list = mfnList(1, 10);
-    TGlobalCorrectionJob job;
-    job.PortionSize = 2;
-    job.Database = "KVCAT";
-    job.JobText = markingJob();
-    job.MfnList = &list;
+    TGlobalCorrectionJob job = markingJobOver("KVCAT", list, 2);
     RecordingView view;
     // The batch window's stop button while the third portion runs.
     view.onPass = [this](int pass) {
