@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/Form2.h"
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/LinkContingents.h"
@@ -51,12 +52,7 @@ public:
         log->setWindowTitle(caption);
         log->exec();
     }
-    bool AskRecompute(bool &remember) override {
-        remember = false;
-        return msgbox::question(QStringLiteral("Внимание!"),
-                                QStringLiteral("Выполнить формирование ККО на откорректированных "
-                                               "записях?")) == msgbox::Yes;
-    }
+    bool AskRecompute(bool &remember) override { return AskRecomputeProvision(&form_, remember); }
     TLinkCorrection *LinkCorrection() override { return form_.Subsystems().LinkCorrection; }
     void SetWaitCursor(bool on) override {
         if (on)
