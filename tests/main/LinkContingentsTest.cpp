@@ -252,3 +252,48 @@ TEST(MoveChecks, EachMissingPieceEndsTheCommandWithItsBox) {
     resetMessageTableForTest();
     msgbox::resetForTest();
 }
+
+TEST_F(MoveTest, RecomputeOfferFollowsTheRememberedChoice) {
+    start();
+    struct Case {
+        const char *name;
+        const char *ask;       // [PRIVATE] PrAskCalcKKO
+        const char *target;    // the transfer pane's database
+        const char *readers;   // [MAIN] ReaderMode
+        bool answer, remember; // the question's answer
+        int asked, recomputed, askAfter;
+    };
+    const Case cases[] = {
+        {"asked, yes", "0", "KVCAT", "0", true, false, 1, 1, 0},
+        {"asked, yes remembered", "0", "KVCAT", "0", true, true, 1, 1, 1},
+        {"asked, no remembered", "0", "KVCAT", "0", false, true, 1, 0, 2},
+        {"always", "1", "KVCAT", "0", false, false, 0, 1, 1},
+        {"never", "2", "KVCAT", "0", true, false, 0, 0, 2},
+        {"curriculum database", "0", "VUZ", "0", true, false, 0, 0, 0},
+        {"reader mode", "0", "KVCAT", "1", true, false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ask = std::string("PrAskCalcKKO=") + c.ask;
+        const std::string readers = std::string("ReaderMode=") + c.readers;
+        prepare("LinkKont",
+                {"[PRIVATE]", ask.c_str(), "[MAIN]", "ShowMes=0", "ShowMesYes=0", readers.c_str()});
+        state_.Pane(kRightPane).DbName = c.target;
+        host_.recomputeAnswer = c.answer;
+        host_.rememberAnswer = c.remember;
+        host_.asked = 0;
+        engine_.calls = 0;
+        EXPECT_TRUE(run());
+        EXPECT_EQ(host_.asked, c.asked);
+        EXPECT_EQ(engine_.calls, c.recomputed);
+        EXPECT_EQ(state_.Settings.Int(Key("PrAskCalcKKO")), c.askAfter);
+    }
+    // Without the provision engine the protocol says that nothing was recomputed.
+    prepare("LinkKont", {"[MAIN]", "ShowMes=0", "ShowMesYes=0"});
+    host_.engine = nullptr;
+    host_.asked = 0;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(host_.asked, 0);
+    EXPECT_TRUE(host_.protocol.contains(
+        QStringLiteral("Формирование ККО не выполнено: расчёт обеспеченности недоступен")));
+}
