@@ -1,7 +1,8 @@
 // The global-correction engine over the large data set (seed 1): a job of
-// three statements over its 100,000 catalogue records in portions of [Main]
-// MaxPortionGlob (default 10), sent as MFN lists (argument 0) or as ranges of
-// the whole database (argument 1), through the request window to the test
+// three statements over its first N catalogue records (second argument;
+// 100,000 is the whole catalogue) in portions of [Main] MaxPortionGlob
+// (default 10), sent as MFN lists (first argument 0) or as ranges of the
+// whole database (first argument 1, every record), through the request window to the test
 // server on a thread of its own. Reported: records per second end to end, the
 // CPU time of the workstation's thread (engine, answer parser, request window)
 // and of the server's thread, and the workstation's share of the server's
@@ -119,6 +120,7 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
     job.Database = "KVCAT";
     job.JobText = InlineJobText(jobLines());
     const bool wholeDatabase = state.range(0) == 1;
+    const int count = wholeDatabase ? 100000 : static_cast<int>(state.range(1));
     double wall = 0, client = 0, serverCpu = 0;
     int records = 0;
     for (auto _ : state) {
@@ -126,8 +128,8 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
         if (wholeDatabase) {
             mfns.Append("0");
         } else {
-            mfns.Append("100000");
-            for (int mfn = 1; mfn <= 100000; ++mfn)
+            mfns.Append(std::to_string(count));
+            for (int mfn = 1; mfn <= count; ++mfn)
                 mfns.Append(std::to_string(mfn));
         }
         job.MfnList = &mfns;
@@ -142,7 +144,7 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
         client += threadCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - clientStart;
         serverCpu += server.cpuSeconds() - serverStart;
         records += report.Processed;
-        if (result != 0 || report.Processed != 100000) {
+        if (result != 0 || report.Processed != count) {
             state.SkipWithError("the job did not go through every record");
             break;
         }
@@ -154,11 +156,14 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
     state.counters["client_share_of_server"] = serverCpu > 0 ? client / serverCpu : 0;
     state.counters["portion"] = job.PortionSize;
 }
+// In portions of 10 the whole catalogue takes the test server many minutes a
+// run; the short list gives the figures sooner.
 BENCHMARK(BM_JobOverLargeCatalogue)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 5000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(1)
     ->UseRealTime();
 
 // The answer to one portion of 10 records, as the test server writes it.
