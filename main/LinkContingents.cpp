@@ -239,7 +239,7 @@ bool TMoveCommand::chooseSource() {
     // Every record of the link pane counts: its query is the source, in the
     // link pane's database.
     if (state_.Marks[kLinkPane].AllMarked == 1) {
-        sourceQuery_ = state_.Link.LinkQuery;
+        sourceQuery_ = state_.Link.Query;
         sourceDatabase_ = state_.Pane(kLinkPane).DbName;
     }
     return true;
@@ -369,7 +369,7 @@ void TMoveCommand::collectValues() {
             const int old = FindFieldOccurrence(record, 991, 1);
             if (old > 0)
                 SetFieldValue(record, old, std::string());
-            AddField(record, 991, 0, state_.Link.LinkKeyUtf8);
+            AddField(record, 991, 0, state_.Link.KeyUtf8);
             TStringList output;
             if (FormatRecordLocal(record, linkDatabase, valueFormat, output) != 0 ||
                 output.IsEmpty())
