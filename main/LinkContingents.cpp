@@ -522,9 +522,12 @@ void TMoveCommand::offerRecompute() {
     }
     if (list.Count() > 1 && StrToIntOrZero(list[0]) > 0) {
         list.Delete(0);
+        TStringList recomputed;
         engine->RunLinkCorrection(693, state_.BatchActualization,
                                   AcademicYearOf(QDate::currentDate()), std::string(), list,
-                                  settings_.Text(Key("DefaultModeSpec")), false);
+                                  settings_.Text(Key("DefaultModeSpec")), false, recomputed);
+        for (const auto &line : recomputed)
+            protocol_.Add(AnsiToWide(line.text));
     }
     host_.SetWaitCursor(false);
 }

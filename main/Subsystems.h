@@ -90,9 +90,11 @@ public:
     // Recomputes the book-provision values of catalogue records of the current
     // pane's database and stores them in field `tag`: the query's hits, else
     // the MFNs (one a line, no count line), else every record with field 691.
+    // Its protocol lines (8-bit) are appended to protocol.
     virtual void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                                    const std::string &query, const TStringList &mfns,
-                                   const std::string &modeSpec, bool collectReaderKeys) = 0;
+                                   const std::string &modeSpec, bool collectReaderKeys,
+                                   TStringList &protocol) = 0;
 };
 
 // The implementations the program hands over; any may be null.

@@ -9,6 +9,8 @@
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/LinkContingents.h"
+#include "main/Subsystems.h"
+#include "provision/LinkCorrection.h"
 #include "server/WaitForm.h"
 
 #include <QApplication>
@@ -27,9 +29,30 @@ void clearPaneMarks(TPaneMarks &marks, TMyAdvStringGrid *terms, TMyAdvStringGrid
                 grid->SetCellText(0, row, QString());
 }
 
+// The provision engine's batch recomputation over the main window's state;
+// the window's events run between its records, so its stop button works.
+class TProvisionRecompute : public TLinkCorrection {
+public:
+    explicit TProvisionRecompute(TBooksState &state) : state_(state) {}
+
+    void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+                           const std::string &query, const TStringList &mfns,
+                           const std::string &modeSpec, bool collectReaderKeys,
+                           TStringList &protocol) override {
+        TLinkCorrectionHost host(state_);
+        host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+        ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns, nullptr, modeSpec,
+                            collectReaderKeys);
+        protocol.AddStrings(host.Protocol);
+    }
+
+private:
+    TBooksState &state_;
+};
+
 class TFormBooksMoveHost : public TMoveHost {
 public:
-    explicit TFormBooksMoveHost(TFormBooks &form) : form_(form) {}
+    explicit TFormBooksMoveHost(TFormBooks &form) : form_(form), recompute_(form.State()) {}
 
     bool EditParameterWorksheet(const std::string &worksheet, const std::string &database,
                                 const QString &caption, std::string &value) override {
@@ -53,7 +76,11 @@ public:
         log->exec();
     }
     bool AskRecompute(bool &remember) override { return AskRecomputeProvision(&form_, remember); }
-    TLinkCorrection *LinkCorrection() override { return form_.Subsystems().LinkCorrection; }
+    // The program may hand over another recomputation; the provision engine's otherwise.
+    TLinkCorrection *LinkCorrection() override {
+        TLinkCorrection *handed = form_.Subsystems().LinkCorrection;
+        return handed ? handed : &recompute_;
+    }
     void SetWaitCursor(bool on) override {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -95,6 +122,7 @@ private:
     }
 
     TFormBooks &form_;
+    TProvisionRecompute recompute_;
 };
 
 } // namespace

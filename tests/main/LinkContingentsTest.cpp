@@ -10,7 +10,9 @@ class RecordingRecompute : public TLinkCorrection {
 public:
     void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                            const std::string &query, const TStringList &mfns,
-                           const std::string &modeSpec, bool collectReaderKeys) override {
+                           const std::string &modeSpec, bool collectReaderKeys,
+                           TStringList &protocol) override {
+        protocol.Append(Utf8ToAnsiText("Откорректировано записей ") + std::to_string(mfns.Count()));
         ++calls;
         this->tag = tag;
         this->actualize = actualize;
@@ -140,6 +142,7 @@ TEST_F(MoveTest, TwoContingentsIntoThreeTextbooks) {
     EXPECT_EQ(engine_.mfns, linesOf({"5", "6", "7"}));
     EXPECT_EQ(engine_.modeSpec, "spec");
     EXPECT_FALSE(engine_.collect);
+    EXPECT_TRUE(host_.protocol.contains(QStringLiteral("Откорректировано записей 3")));
     // The marks stay (No to the last question); the transfer pane is active.
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"activate"}));
     EXPECT_EQ(state_.ActivePane, kRightPane);

@@ -3,13 +3,16 @@
 #include "MainWindowFixture.h"
 
 #include "common/MessageBox.h"
+#include "controls/Form2.h"
 #include "controls/FormLog.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "server/Commands.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,11 +35,18 @@ TEST_F(MainWindowTest, MoveButtonLinksMarkedContingentsIntoMarkedTextbooks) {
     state.Marks[kLeftPane].MarkedMfns.Add(23);
     state.Marks[kRightPane].MarkedMfns.Add(5);
 
-    // The protocol window is read and closed when it shows; No keeps the marks.
+    // The recompute question is answered Yes with its box ticked; the protocol
+    // window is read and closed when it shows; No keeps the marks.
     QString protocol;
+    int asked = 0;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&protocol] {
-        if (auto *log = qobject_cast<TFormLog *>(QApplication::activeModalWidget())) {
+    QObject::connect(&closer, &QTimer::timeout, [&protocol, &asked] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *question = qobject_cast<TForm2 *>(modal)) {
+            ++asked;
+            question->CheckBoxCountKKO->setChecked(true);
+            question->BitBtnCalcYes->click();
+        } else if (auto *log = qobject_cast<TFormLog *>(modal)) {
             protocol = log->LogMemo->toPlainText();
             log->reject();
         }
@@ -51,8 +61,13 @@ TEST_F(MainWindowTest, MoveButtonLinksMarkedContingentsIntoMarkedTextbooks) {
     const int last = FindFieldOccurrence(record, 691, CountFieldOccurrences(record, 691));
     EXPECT_EQ(GetFieldValue(record, last, ""), "^AФИТ^C09.03.01^OД/О^VБ^F1^G");
     EXPECT_TRUE(protocol.contains(QStringLiteral("MFN 5")));
-    // Without the provision engine the recompute is not offered, and the protocol says so.
-    EXPECT_TRUE(protocol.contains(QStringLiteral("расчёт обеспеченности недоступен")));
+    // The textbook was recomputed into field 693, and the choice is remembered.
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(RequestReadRecord("KVCAT", 5, false, record), 1);
+    EXPECT_GT(CountFieldOccurrences(record, 693), 0);
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Откорректировано записей 1")))
+        << protocol.toStdString();
+    EXPECT_EQ(state.Settings.Int(Key("PrAskCalcKKO")), 1);
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text,
               QStringLiteral("Завершить перенос в отмеченные (снять отметки)?"));
