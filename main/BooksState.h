@@ -377,6 +377,10 @@ public:
     TProvisionState Provision;
     // --- end provision calculation ---
 
+    // Global corrections: the follow-up task lines (after "LINKCORR") that
+    // the latest run's protocol asked for.
+    TStringList FollowUpTasks;
+
     TFixedTexts Fixed;
 };
 

@@ -267,6 +267,11 @@ public:
     void BitBtnMaskLinkClick();
     void ToolButtonMaskDicClick();
     // --- end of the marks area
+
+    // Linking (FormBooksLinking.cpp): the move command of ToolButtonMove,
+    // ToolButtonMove2 and SpeedButtonMove, told apart by the sender.
+    void BitBtnMoveClick(QObject *sender);
+
     // --- Viewer area: the navigator button, the panes' view commands and
     // double clicks (FormBooksViewer.cpp).
     QToolButton *ToolNavigator;
@@ -333,6 +338,8 @@ private:
     void openStartPanes();
     void applyAccessRights();
     void endStartup(bool started);
+    // FormBooksLinking.cpp
+    void connectLinking();
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
