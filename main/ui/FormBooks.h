@@ -35,6 +35,7 @@ class THSHintTntComboBox;
 class TLabelForm;
 class TLoopSpeedButtonEx;
 class TMyAdvStringGrid;
+class TReportMainWindow;
 class TStatusPanels;
 
 class TFormBooks : public QMainWindow {
@@ -169,6 +170,18 @@ public:
     // window colour, and the pane becomes the active one.
     void ActivatePaneColours(int pane);
 
+    // --- Reports (FormBooksReport.cpp) ---
+    // The report window, modal, or brought to the front when already shown;
+    // the tool button first gives it the kept sizes.
+    void MenuServReportClick();
+    void ToolButtonReportClick();
+    // What the report window asks of the main window.
+    TReportMainWindow *ReportMainWindow();
+    // A pane whose database another window opened: its status bar, and for
+    // the left pane its search types.
+    void ShowReopenedPane(int pane);
+    // --- end of reports ---
+
 signals:
     // The start-up has ended (started or not: see Started()).
     void startupFinished();
@@ -204,6 +217,8 @@ private:
 
     TBooksState state_;
     TSubsystems subsystems_;
+    // Reports (FormBooksReport.cpp): made there, so its deleter is too.
+    std::shared_ptr<TReportMainWindow> reportMainWindow_;
     QPointer<TLabelForm> splash_;
     // Destroyed before the window's controls, whose events it filters.
     std::unique_ptr<TComboDropDownList> dropDownList_;
