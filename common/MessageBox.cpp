@@ -9,6 +9,7 @@ struct State {
     Backend backend;
     QList<int> answers;
     QList<Request> shown;
+    bool recording = false;
 };
 
 State &state() {
@@ -20,7 +21,8 @@ State &state() {
 
 int show(const Request &request) {
     State &s = state();
-    s.shown.append(request);
+    if (s.recording)
+        s.shown.append(request);
     if (!s.answers.isEmpty())
         return s.answers.takeFirst();
     if (s.backend)
@@ -28,16 +30,29 @@ int show(const Request &request) {
     return request.defaultButton;
 }
 
-void setBackend(Backend backend) { state().backend = std::move(backend); }
+void setBackend(Backend backend) {
+    state().backend = std::move(backend);
+}
 
-void setNextAnswer(int answer) { state().answers.append(answer); }
+void setNextAnswer(int answer) {
+    state().answers.append(answer);
+}
 
-const QList<Request> &shown() { return state().shown; }
+const QList<Request> &shown() {
+    return state().shown;
+}
 
 void resetForTest() {
     State &s = state();
     s.answers.clear();
     s.shown.clear();
+    s.recording = true;
+}
+
+void stopRecordingForTest() {
+    State &s = state();
+    s.shown.clear();
+    s.recording = false;
 }
 
 } // namespace msgbox

@@ -54,9 +54,14 @@ using Backend = std::function<int(const Request &)>;
 // Installs the backend that shows real boxes (the interface library's).
 void setBackend(Backend backend);
 
-// Test seam: answers given in order to the next boxes, and every box shown.
+// Test seam: answers given in order to the next boxes, and the boxes shown
+// since a test called resetForTest. A running program records nothing, so its
+// list never grows.
 void setNextAnswer(int answer);
 const QList<Request> &shown();
+// Empties the queued answers and the record, and records every box from now on.
 void resetForTest();
+// Empties the record and stops recording.
+void stopRecordingForTest();
 
 } // namespace msgbox

@@ -315,10 +315,6 @@ std::string ReplaceControlChars(std::string_view text, char replacement) {
     return out;
 }
 
-std::string DecodeLineBreaksAll(std::string_view text) {
-    return DecodeLineBreaks(text);
-}
-
 std::string &UpperCaseUtf8Buf(std::string &text) {
     if (text.empty())
         return text;

@@ -11,6 +11,7 @@
 // An empty code finds the first subfield whatever its code.
 #pragma once
 
+#include "common/RecordList.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -67,8 +68,8 @@ std::string ZeroPadNumber(long long value, int width);
 // Every byte below 32 replaced.
 std::string ReplaceControlChars(std::string_view text, char replacement);
 inline constexpr auto &ReplaceControlCharsMy = ReplaceControlChars;
-// 0x1F to CR and 0x1E to LF.
-std::string DecodeLineBreaksAll(std::string_view text);
+// 0x1F to CR and 0x1E to LF: the wire-line decoding under the text utilities' name.
+inline constexpr auto &DecodeLineBreaksAll = DecodeLineBreaks;
 inline constexpr auto &DecodeLineBreaksAllMy = DecodeLineBreaksAll;
 // Upper-cases UTF-8 text in place and returns it. When a letter's upper case
 // has another byte length the text grows or shrinks: it is always returned

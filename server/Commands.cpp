@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "server/CommandAnswers.h"
 #include "server/WaitForm.h"
 
 #include <algorithm>
@@ -49,27 +50,6 @@ std::string lines(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-enum class NoHash { NumberAsObject, KeepText };
-
-// "n#text" becomes text with object n; a line without "#" either becomes an
-// empty text with the line as a number for its object, or keeps its text with
-// object 0.
-void splitAtHash(TStringList &list, int from, NoHash noHash) {
-    for (int i = from; i < list.Count(); ++i) {
-        const std::string line = list[i];
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos) {
-            list.Put(i, line.substr(hash + 1));
-            list.PutObject(i, StrToIntOrZero(std::string_view(line).substr(0, hash)));
-        } else if (noHash == NoHash::NumberAsObject) {
-            list.Put(i, std::string());
-            list.PutObject(i, StrToIntOrZero(line));
-        } else {
-            list.PutObject(i, 0);
-        }
-    }
-}
-
 // For a range ("0" in line 0 of the MFN list) command "5" sends at most four
 // further lines and command "7" exactly two (first and last MFN).
 enum class RangeLines { AtMostFour, ExactlyTwo };
@@ -96,16 +76,8 @@ int termsRequest(const char *code, const std::string &database, const std::strin
         params += '\n' + *format;
     const int result = runCommand(code, params, answer);
     if (result == 1)
-        splitAtHash(answer, 1, NoHash::KeepText);
+        readTermsAnswer(answer);
     return result;
-}
-
-// Answers of "L" and "!" that carry one file as a wire line in line 0.
-void decodeFileAnswer(TStringList &answer) {
-    if (answer.IsEmpty())
-        return;
-    const std::string text = DecodeLineBreaks(answer[0]);
-    answer.SetText(text);
 }
 
 } // namespace
@@ -154,22 +126,7 @@ int RequestReadRecord(const std::string &database, int mfn, bool lock, TStringLi
         record = answer;
         return result;
     }
-    // The record reader expects the whole answer, its ten header lines included.
-    TStringList whole;
-    whole.Reserve(answer.Count() + 10);
-    for (int i = 0; i < 10; ++i)
-        whole.Append(std::string());
-    for (int i = 0; i < answer.Count(); ++i)
-        whole.AddObject(answer.TakeString(i), answer.Objects(i));
-    ParseRecordAnswer(std::move(whole), record);
-    if (record[0] == "-605")
-        record.AddObject("-605", mfn);
-    if (record[0] == "0" && !lock) {
-        int status = 0;
-        // A status that is not a number of 0 or more is the reader's failure marker.
-        if (tryStrToInt(record[1], status) && status >= 0 && (status & kStatusLocked))
-            record.Put(1, num(status & ~kStatusLocked));
-    }
+    readRecordAnswer(answer, mfn, lock, record);
     return result;
 }
 
@@ -186,57 +143,8 @@ int RequestWriteRecord(const std::string &database, bool lock, bool actualize, T
         return refused();
     const int result =
         runCommand("D", lines({database, flag(lock), flag(actualize), wire}), answer);
-    if (result != 1 || answer.Count() <= 1)
-        return result;
-
-    const std::string line = answer[1];
-    const std::size_t hash = line.find('#');
-    if (hash == std::string::npos) {
-        record.Put(0, line);
-        int code = 0;
-        const bool isNumber = tryStrToInt(line, code);
-        answer.Clear();
-        answer.Append(isNumber ? num(code) : "-2222");
-        return result;
-    }
-    const int mfn = StrToIntOrZero(std::string_view(line).substr(0, hash));
-    const std::string status = line.substr(hash + 1);
-    if (answer.Count() == 2) {
-        record.Put(0, "0");
-        record.Put(1, status);
-        record.PutObject(1, mfn);
-        int version = 1;
-        if (!tryStrToInt(record[2], version))
-            version = 1;
-        record.Put(2, num(version + 1));
-        return result;
-    }
-
-    TStringList copy;
-    copy.SetText(DecodeLineBreaks(answer[2]));
-    if (mfn == -608) {
-        const int keptMfn = record.Objects(1);
-        record.Clear();
-        record.Append("-608");
-        record.AddObject(status, keptMfn);
-        answer.Clear();
-        answer.Append("-608");
-    } else {
-        record.Clear();
-        record.Append("0");
-        record.AddObject(status, mfn);
-    }
-    for (const auto &item : copy) {
-        const std::string_view text(item.text);
-        const std::size_t h = text.find('#');
-        const int object = StrToIntOrZero(text.substr(0, h));
-        const std::string value(h == std::string_view::npos ? std::string_view()
-                                                            : text.substr(h + 1));
-        if (object == 0 && record.Count() >= 3)
-            record.Put(2, value);
-        else
-            record.AddObject(value, object);
-    }
+    if (result == 1)
+        readWriteRecordAnswer(answer, record);
     return result;
 }
 
@@ -251,18 +159,8 @@ int RequestCorrectRecord(const std::string &database, bool flagOn, const std::st
     if (!secondOption)
         params += "\n&";
     const int result = runCommand("J", params, answer);
-    if (result != 1 || answer.Count() <= 1 || answer[0] != "0")
-        return result;
-    ClearRecordFields(record);
-    TStringList fields;
-    fields.SetText(DecodeLineBreaks(answer[1]));
-    answer.Delete(1);
-    splitAtHash(fields, 0, NoHash::NumberAsObject);
-    for (int i = 0; i < fields.Count(); ++i) {
-        record.AddObject(fields[i], fields.Objects(i));
-        if (i == 0 && fields.Objects(0) == 0)
-            record.Put(1, fields[0]);
-    }
+    if (result == 1)
+        readCorrectRecordAnswer(answer, record);
     return result;
 }
 
@@ -285,7 +183,7 @@ int RequestFormatRecords(const std::string &database, const TStringList &mfns,
     }
     const int result = runCommand("G", params, answer);
     if (result == 1)
-        splitAtHash(answer, 1, NoHash::NumberAsObject);
+        readFormattedRecordsAnswer(answer);
     return result;
 }
 
@@ -329,13 +227,8 @@ int RequestTermsBackFormatted(const std::string &database, const std::string &st
 int RequestPostings(const std::string &database, const std::string &term, int count, int first,
                     TStringList &answer) {
     const int result = runCommand("I", lines({database, num(count), num(first), "", term}), answer);
-    if (result == 1 && first == 0) {
-        for (int i = 1; i < answer.Count(); ++i) {
-            const std::string &line = answer[i];
-            const std::size_t hash = line.find('#');
-            answer.Put(i, hash == std::string::npos ? std::string("0") : line.substr(0, hash));
-        }
-    }
+    if (result == 1 && first == 0)
+        readPostingMfnsAnswer(answer);
     return result;
 }
 
@@ -348,27 +241,7 @@ int RequestPostingsFull(const std::string &database, const std::string &term, in
     texts.Clear();
     if (result != 1)
         return result;
-    for (int i = 1; i < answer.Count(); ++i) {
-        const std::string &line = answer[i];
-        std::size_t end = std::string::npos;
-        std::size_t from = 0;
-        for (int part = 0; part < 4; ++part) {
-            end = line.find('#', from);
-            if (end == std::string::npos)
-                break;
-            from = end + 1;
-        }
-        if (end == std::string::npos) {
-            texts.Clear();
-            answer.Clear();
-            answer.Append("-2222");
-            return 2;
-        }
-        const int mfn = StrToIntOrZero(std::string_view(line).substr(0, line.find('#')));
-        texts.AddObject(line.substr(end + 1), mfn);
-        answer.Put(i, line.substr(0, end));
-    }
-    return result;
+    return readPostingsFullAnswer(answer, texts);
 }
 
 int RequestPostingsForTerms(const std::string &database, const TStringList &terms,
@@ -380,7 +253,7 @@ int RequestPostingsForTerms(const std::string &database, const TStringList &term
     }
     const int result = runCommand("I", params, answer);
     if (result == 1)
-        splitAtHash(answer, 1, NoHash::KeepText);
+        readTermsAnswer(answer);
     return result;
 }
 
@@ -389,7 +262,7 @@ int RequestSearch(const std::string &database, const std::string &expression, in
     const int result =
         runCommand("K", lines({database, expression, num(count), num(first), format}), answer);
     if (result == 1)
-        splitAtHash(answer, 2, NoHash::NumberAsObject);
+        readSearchAnswer(answer);
     return result;
 }
 
@@ -401,7 +274,7 @@ int RequestSearchEx(const std::string &database, const std::string &expression, 
                                          num(minMfn), num(maxMfn), sequential}),
                                   answer);
     if (result == 1)
-        splitAtHash(answer, 2, NoHash::NumberAsObject);
+        readSearchAnswer(answer);
     return result;
 }
 
@@ -409,7 +282,7 @@ int RequestReadTextFile(const std::string &pathCode, const std::string &database
                         const std::string &name, TStringList &answer) {
     const int result = runCommand("L", pathCode + '.' + database + '.' + name, answer);
     if (result == 1)
-        decodeFileAnswer(answer);
+        readFileAnswer(answer);
     return result;
 }
 
@@ -439,7 +312,7 @@ int RequestListFiles(const std::string &pathCode, const std::string &database,
                      const std::string &mask, TStringList &answer) {
     const int result = runCommand("!", pathCode + '.' + database + '.' + mask, answer);
     if (result == 1)
-        decodeFileAnswer(answer);
+        readFileAnswer(answer);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "Login.h"
 
-#include "common/Codecs.h"
+#include "server/CommandAnswers.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 
@@ -10,8 +10,7 @@ int ConnectToServer(const std::string &host, const std::string &port,
     if (WaitForm)
         WaitForm->SetServerAddress(host, port, workstationCode);
     const int result = RequestRegister(userName, password, workstationCode, answer);
-    int code = -1;
-    if (result == 1 && tryStrToInt(answer[0], code) && code == 0 && answer.Count() > 1)
-        answer.Delete(1);
+    if (result == 1)
+        readLoginAnswer(answer);
     return result;
 }

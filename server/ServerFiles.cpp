@@ -134,7 +134,8 @@ int GetServerTextFiles(TStringList &references, TStringList &texts) {
             references.Delete(i);
         }
     }
-    if (result == 2)
+    // Any failure, a closed gate (7) included, has left files out: say so.
+    if (result != 1)
         msgbox::warning(kAttention, QStringLiteral("Ошибка при групповом получении ресурсов"));
     return result;
 }

@@ -51,7 +51,7 @@ int GetServerTextFile(const std::string &pathCode, const std::string &database,
 // Several files in one request. Cached references stay in place, the ones read
 // are moved to the end; texts gets one wire line per reference, in the order of
 // the references left. Empty files and files the server did not give are left
-// out of both lists.
+// out of both lists; a failed read (any result but 1) warns the user.
 int GetServerTextFiles(TStringList &references, TStringList &texts);
 int GetServerBinaryFile(const std::string &pathCode, const std::string &database,
                         const std::string &name, std::string &bytes, TStringList &answer);

@@ -9,6 +9,9 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
+#include <exception>
+#include <limits>
 
 TWaitForm *WaitForm = nullptr;
 
@@ -29,6 +32,18 @@ bool askYes(const QString &text) {
 
 QString answerErrorMessage(int code) {
     return QStringLiteral("Произошла ошибка при получении данных от сервера (%1).").arg(code);
+}
+
+// Called inside a catch handler: logs what escaped a step of the request cycle,
+// which then maps it to the error result.
+void logException(const char *step) {
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        qCWarning(lcRequest) << step << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcRequest) << step << "failed with an exception of unknown type";
+    }
 }
 
 bool finished(int state) {
@@ -73,7 +88,14 @@ void TWaitForm::SetServerAddress(std::string host, std::string port, std::string
 }
 
 void TWaitForm::SetClientTimeLive(int minutes) {
-    TimerNoOperation.setInterval(minutes * 60000);
+    // 0 or less turns the keep-alive off; a zero interval would send "N" in a loop.
+    keepAlive_ = minutes > 0;
+    if (!keepAlive_) {
+        TimerNoOperation.stop();
+        return;
+    }
+    constexpr int maxMinutes = std::numeric_limits<int>::max() / 60000;
+    TimerNoOperation.setInterval(std::min(minutes, maxMinutes) * 60000);
 }
 
 void TWaitForm::setRequestState(int state) {
@@ -88,7 +110,8 @@ void TWaitForm::socketFailure() {
 
 void TWaitForm::restartKeepAlive() {
     TimerNoOperation.stop();
-    TimerNoOperation.start();
+    if (keepAlive_)
+        TimerNoOperation.start();
 }
 
 int TWaitForm::RunRequest(std::string_view commandCode, std::string_view parameters,
@@ -106,6 +129,7 @@ int TWaitForm::RunRequest(std::string_view commandCode, std::string_view paramet
             modalResult_ = result;
         return result;
     } catch (...) {
+        logException("request");
         modalResult_ = Error;
         return Error;
     }
@@ -182,6 +206,7 @@ int TWaitForm::SendRequestWithWaitWindow(TStringList &answer) {
         WaitForAnswer();
         fillAnswerList(answer, AnswerText, requestState_ == Accepted ? 10 : 0);
     } catch (...) {
+        logException("non-blocking transport");
         requestState_ = Error;
     }
     return requestState_;
@@ -266,6 +291,7 @@ void TWaitForm::Send_SockDisconnect() {
         judgeAnswer(false, tunnel_);
         setProgress(0);
     } catch (...) {
+        logException("answer");
         Send_Sock.Close();
         AnswerList.Clear();
         setRequestState(Error);
@@ -355,6 +381,7 @@ int TWaitForm::SendRequestBlocking(TStringList &answer) {
         fillAnswerList(answer, AnswerText, requestState_ == Accepted ? 10 : 0);
         return requestState_;
     } catch (...) {
+        logException("blocking transport");
         requestState_ = Error;
         AnswerText.clear();
         answer.Clear();

@@ -82,7 +82,8 @@ public:
     void SetServerAddress(std::string host, std::string port, std::string workstationCode);
     // The interrupt button "Прервать" (code may press it too).
     void TerminatorButtonClick();
-    // The keep-alive interval: [MAIN] CLIENT_TIME_LIVE minutes.
+    // The keep-alive interval: [MAIN] CLIENT_TIME_LIVE minutes; 0 or less sends
+    // no keep-alive at all.
     void SetClientTimeLive(int minutes);
 
     int RequestState() const { return requestState_; }
@@ -152,6 +153,7 @@ private:
     bool tunnel_ = false;
     bool dataOpen_ = false; // the data connection's answer is still to be judged
     bool terminated_ = false;
+    bool keepAlive_ = true;
     int waitTicks_ = 0;
     int progress_ = 0;
     bool windowShown_ = false;

@@ -18,7 +18,7 @@ std::string upperDatabase(const std::string &name) {
     return asciiUpperCase(name);
 }
 
-constexpr int kLoggedParams = 20;
+constexpr int kLoggedParams = 100;
 
 std::string shorten(const std::string &text, std::size_t max = 60) {
     return text.size() <= max ? text : text.substr(0, max) + "...";

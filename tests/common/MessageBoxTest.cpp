@@ -14,3 +14,14 @@ TEST(MessageBox, QueuedAnswersThenDefaults) {
     msgbox::resetForTest();
     EXPECT_TRUE(msgbox::shown().isEmpty());
 }
+
+TEST(MessageBox, RecordsOnlyWhenATestAskedForIt) {
+    msgbox::stopRecordingForTest();
+    msgbox::setNextAnswer(msgbox::No);
+    EXPECT_EQ(msgbox::question("Внимание!", "Повторить?"), msgbox::No); // answers still work
+    msgbox::warning("Внимание!", "Ошибка");
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    msgbox::resetForTest();
+    msgbox::warning("Внимание!", "Ошибка");
+    EXPECT_EQ(msgbox::shown().size(), 1);
+}

@@ -148,7 +148,7 @@ protected:
     }
     void dropDown() {
         QTest::mouseClick(combo, Qt::LeftButton);
-        QTRY_VERIFY(list->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return list->isVisible(); }));
     }
 
     QWidget form;
@@ -163,7 +163,7 @@ TEST_F(ComboListTest, ListBelowTheComboEightItemsHighEnterChooses) {
     combo->setCurrentIndex(4);
     QComboBox *dropped = nullptr;
     replacement->OnDropDown = [&](QComboBox *c) { dropped = c; };
-    dropDown();
+    ASSERT_NO_FATAL_FAILURE(dropDown());
     EXPECT_EQ(dropped, combo);
     EXPECT_FALSE(combo->view()->isVisible()); // the combo's own list never opens
     EXPECT_EQ(list->count(), 30);
@@ -186,7 +186,7 @@ TEST_F(ComboListTest, ListBelowTheComboEightItemsHighEnterChooses) {
 TEST_F(ComboListTest, AboveNearTheBottomEscapeKeepsTheChoice) {
     combo->move(10, 560);
     combo->setCurrentIndex(2);
-    dropDown();
+    ASSERT_NO_FATAL_FAILURE(dropDown());
     EXPECT_EQ(list->geometry().bottom() + 1, combo->y());
     list->setCurrentRow(9);
     QTest::keyClick(list, Qt::Key_Escape);
@@ -194,7 +194,7 @@ TEST_F(ComboListTest, AboveNearTheBottomEscapeKeepsTheChoice) {
     EXPECT_EQ(combo->currentIndex(), 2);
 
     // A click in the list chooses the item under the mouse.
-    dropDown();
+    ASSERT_NO_FATAL_FAILURE(dropDown());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(list->currentRow() + 1)).center());
     EXPECT_EQ(combo->currentIndex(), 3);
@@ -242,7 +242,8 @@ TEST(WindowHelpers, DeferredBrowserResetWarnsWhenBusy) {
     bool busy = true;
     reset.Start({&browser, [&] { return busy; }, [&](const QString &url) { pages << url; }});
     EXPECT_TRUE(pages.isEmpty()); // not within the event that asked for it
-    QTRY_COMPARE(pages, QStringList{"about:blank#"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages.isEmpty(); }));
+    EXPECT_EQ(pages, QStringList{"about:blank#"});
     EXPECT_FALSE(timer.isActive());
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, "WebBrowser1 - занят");
@@ -251,7 +252,8 @@ TEST(WindowHelpers, DeferredBrowserResetWarnsWhenBusy) {
 
     busy = false;
     reset.Start({&browser, [&] { return busy; }, [&](const QString &url) { pages << url; }});
-    QTRY_COMPARE(pages.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.size() >= 2; }));
+    EXPECT_EQ(pages.size(), 2);
     EXPECT_EQ(msgbox::shown().size(), 1);
 
     // A browser gone before the tick is left alone.

@@ -156,9 +156,9 @@ TEST(LoopSpeedButton, RepeatsWhileHeldAndStopsWhenDisabled) {
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 250);
     EXPECT_EQ(clicks, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(clicks, 1, 2000); // the first repeat
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 1; }, 2000)); // the first repeat
     EXPECT_EQ(timer->interval(), 32);
-    QTRY_VERIFY_WITH_TIMEOUT(clicks >= 3, 2000); // and the next ones
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }, 2000)); // and the next ones
     QTest::mouseRelease(button, Qt::LeftButton);
     EXPECT_FALSE(timer->isActive());
     const int afterRelease = clicks;
@@ -169,7 +169,7 @@ TEST(LoopSpeedButton, RepeatsWhileHeldAndStopsWhenDisabled) {
     clicks = 0;
     QTest::mousePress(button, Qt::LeftButton);
     button->setEnabled(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 2000));
     EXPECT_EQ(clicks, 0);
 }
 

@@ -214,12 +214,12 @@ TEST_F(UnicodeFormTest, FollowingTheKeyboardLayout) {
     EXPECT_TRUE(follow->isChecked());
     EXPECT_FALSE(combo->isEnabled());
     EXPECT_EQ(combo->currentIndex(), -1);
-    QTRY_COMPARE(form.CodePage(), 1254);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.CodePage() == 1254; }));
     EXPECT_EQ(grid->GetCellText(30, 5), "Ş"); // code 222
     EXPECT_EQ(form.windowTitle(), "CodePage=1254 LauOut=1055/1055");
 
     setKeyboardLayout(std::make_unique<FixedKeyboardLayout>(1062)); // Latvian
-    QTRY_COMPARE(form.CodePage(), 1257);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.CodePage() == 1257; }));
     EXPECT_EQ(combo->currentText(), "Прибалтийские");
 
     // Off again: the list is back, with a selection.

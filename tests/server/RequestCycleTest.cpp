@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -164,6 +165,24 @@ TEST_F(RequestCycle, KeepAliveAfterIdleTimeOnly) {
     EXPECT_EQ(form->AnswerList.Join("|"), "0");
     form->SetClientTimeLive(15);
     EXPECT_EQ(form->TimerNoOperation.interval(), 15 * 60000);
+}
+
+TEST_F(RequestCycle, NoKeepAliveForZeroOrNegativeMinutes) {
+    for (const int minutes : {0, -5}) {
+        SCOPED_TRACE(minutes);
+        form->SetClientTimeLive(minutes);
+        const auto before = peer.requests().size();
+        ASSERT_EQ(form->RunRequest("O", "IBIS", answer), 1);
+        EXPECT_FALSE(form->TimerNoOperation.isActive());
+        TestPeer::waitFor([] { return false; }, 150);
+        EXPECT_EQ(peer.requests().size(), before + 1);
+    }
+    // A positive value turns it on again; a huge one is capped, not overflowed.
+    form->SetClientTimeLive(1000000);
+    EXPECT_GT(form->TimerNoOperation.interval(), 0);
+    ASSERT_EQ(form->RunRequest("O", "IBIS", answer), 1);
+    EXPECT_TRUE(form->TimerNoOperation.isActive());
+    form->TimerNoOperation.stop();
 }
 
 TEST_F(RequestCycle, SixLengthErrorsAskOnceWithSixQueryNumbers) {
@@ -410,14 +429,28 @@ TEST_F(RequestCycle, WaitWindowOnlyForSlowAnswers) {
     EXPECT_EQ(view.ended, 1);
 }
 
-TEST_F(RequestCycle, ExceptionInTransportGivesErrorWithoutQuestion) {
+namespace {
+QStringList requestWarnings;
+void keepRequestWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtWarningMsg && qstrcmp(context.category, "kvorn.request") == 0)
+        requestWarnings << text;
+}
+} // namespace
+
+TEST_F(RequestCycle, ExceptionInTransportGivesErrorWithoutQuestionAndIsLogged) {
     struct ThrowingView : FakeView {
         void beginWait() override { throw std::runtime_error("no window"); }
     } throwing;
     form->setView(&throwing);
-    EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 2);
+    requestWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepRequestWarnings);
+    const int result = form->RunRequest("O", "IBIS", answer);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(result, 2);
     EXPECT_EQ(form->ModalResult(), 2);
     EXPECT_TRUE(msgbox::shown().isEmpty());
+    ASSERT_EQ(requestWarnings.size(), 1);
+    EXPECT_TRUE(requestWarnings[0].contains("no window")) << requestWarnings[0].toStdString();
     form->setView(&view);
     EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 1); // the gate is open again
 }

@@ -6,6 +6,7 @@
 #include "tests/server/TestPeer.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -92,6 +93,21 @@ TEST_F(ServerFilesTest, BinaryReadIsCached) {
     ASSERT_EQ(GetServerBinaryFile("10", "vuz", "LOGO.PNG", bytes, a), 1);
     EXPECT_EQ(bytes, std::string("\x89PNG\x00\x01", 6));
     EXPECT_EQ(sent(), 1);
+
+    // A page of a file: the two-part path code is part of the reference and the key.
+    peer_.push([](const PeerRequest &r) {
+        PeerReply reply;
+        reply.bytes = protocolAnswer(r.clientId(), r.queryNumber(), {""}, true, "page 3");
+        return reply;
+    });
+    ASSERT_EQ(GetServerBinaryFileEx("2", "3", "VUZ", "book.pdf", bytes, a), 1);
+    EXPECT_EQ(lastParameters(), "2/3.VUZ.@book.pdf");
+    EXPECT_EQ(bytes, "page 3");
+    bytes.clear();
+    ASSERT_EQ(GetServerBinaryFileEx("2", "3", "vuz", "BOOK.PDF", bytes, a), 1);
+    EXPECT_EQ(bytes, "page 3");
+    EXPECT_EQ(sent(), 2);
+    EXPECT_TRUE(FileCache().Contains("2/3.VUZ.BOOK.PDF"));
 }
 
 TEST_F(ServerFilesTest, GroupReadKeepsCachedFilesAndDropsMissingOnes) {
@@ -127,6 +143,32 @@ TEST_F(ServerFilesTest, GroupReadKeepsCachedFilesAndDropsMissingOnes) {
     EXPECT_EQ(GetServerTextFiles(references, texts), 1);
     EXPECT_EQ(references.Count(), 2);
     EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+TEST_F(ServerFilesTest, GroupReadThatCannotRunWarns) {
+    // Started while another request runs, the group read gets 7: its files are
+    // left out, and the user is told so.
+    peer_.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 300;
+        return reply;
+    });
+    TStringList references;
+    references.Append("10.VUZ.X.MNU");
+    TStringList texts;
+    int result = -1;
+    QObject context;
+    QTimer::singleShot(50, &context, [&] { result = GetServerTextFiles(references, texts); });
+    TStringList a;
+    ASSERT_EQ(WaitForm->RunRequest("O", "VUZ", a), 1);
+    EXPECT_EQ(result, 7);
+    EXPECT_TRUE(references.IsEmpty());
+    EXPECT_TRUE(texts.IsEmpty());
+    EXPECT_EQ(sent(), 1);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Ошибка при групповом получении ресурсов"));
+    EXPECT_EQ(msgbox::shown()[0].caption, QStringLiteral("Внимание!"));
+    EXPECT_EQ(msgbox::shown()[0].icon, msgbox::Warning);
 }
 
 TEST_F(ServerFilesTest, WriteRefreshesTheCacheOnlyWhenAccepted) {

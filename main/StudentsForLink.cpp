@@ -1,0 +1,173 @@
+#include "main/StudentsForLink.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "common/StringList.h"
+#include "format/FormatRunner.h"
+
+namespace {
+
+constexpr std::size_t kParts = 7;
+
+char foldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool sameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    return true;
+}
+
+// The students of one contingent in the half-year.
+std::string semesterFilter(const std::string &halfYear) {
+    const std::string code = cp1251UpperCase(halfYear);
+    if (code == "O")
+        return "if val(v68^F)=0 or val(v68^F)=1 or val(v68^F)=3 or val(v68^F)=5 or "
+               "val(v68^F)=7 or val(v68^F)=9 or val(v68^F)=11 or val(v68^F)=13 then v68^Z fi";
+    if (code == "V")
+        return "if val(v68^F)=2 or val(v68^F)=4 or val(v68^F)=6 or val(v68^F)=8 or "
+               "val(v68^F)=10 or val(v68^F)=12 or val(v68^F)=14 then v68^Z fi";
+    return "v68^z";
+}
+
+// A part goes into the argument of "D" between "|" marks inside an apostrophe
+// literal; either character in a record's value would end it early.
+std::string keyPart(const std::string &part) {
+    std::string out;
+    out.reserve(part.size());
+    for (char c : part)
+        if (c != '\'' && c != '|')
+            out += c;
+    return out;
+}
+
+bool equalInParts2To7(const Link &a, const Link &b) {
+    for (std::size_t i = 1; i < kParts; ++i)
+        if (a.parts[i] != b.parts[i])
+            return false;
+    return true;
+}
+
+bool emptyOrEqual(const std::string &broad, const std::string &narrow) {
+    return broad.empty() || broad == narrow;
+}
+
+// S covers R: part 6 of S empty or within R's part 6, parts 7, 5, 4, 3 and 2
+// of S empty or equal to R's.
+bool covers(const Link &s, const Link &r) {
+    if (!s.parts[5].empty() && r.parts[5].find(s.parts[5]) == std::string::npos)
+        return false;
+    for (std::size_t i : {6u, 4u, 3u, 2u, 1u})
+        if (!emptyOrEqual(s.parts[i], r.parts[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::array<std::string, 7> SplitLinkKey(std::string_view key, char separator) {
+    const std::string upper = cp1251UpperCase(key);
+    std::array<std::string, 7> parts;
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < kParts; ++n) {
+        const std::size_t end = upper.find(separator, pos);
+        if (end == std::string::npos)
+            break;
+        parts[n] = upper.substr(pos, end - pos);
+        pos = end + 1;
+    }
+    return parts;
+}
+
+std::array<std::string, 7> SplitLinkLine(std::string_view line, char separator) {
+    std::array<std::string, 7> parts;
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < kParts && pos <= line.size(); ++n) {
+        const std::size_t end = line.find(separator, pos);
+        const bool last = end == std::string_view::npos;
+        const std::string_view part = line.substr(pos, last ? std::string_view::npos : end - pos);
+        // The semester part, and a last part with no separator after it, keep their case.
+        parts[n] = n == 3 || last ? std::string(part) : cp1251UpperCase(part);
+        if (last)
+            break;
+        pos = end + 1;
+    }
+    return parts;
+}
+
+bool LinkLineMatches(const std::array<std::string, 7> &key,
+                     const std::array<std::string, 7> &line) {
+    if (!sameAscii(line[0], key[0]))
+        return false;
+    for (std::size_t i = 1; i < kParts; ++i)
+        if (!key[i].empty() && !sameAscii(line[i], key[i]))
+            return false;
+    return true;
+}
+
+std::string LinkStudentsFormat(const std::string &db, const std::string &halfYear,
+                               const std::array<std::string, 7> &parts) {
+    // Faculty, direction, speciality, level, form of study, semester: the
+    // order of the contingent key "?" of the university database.
+    std::string searchKey = "?";
+    for (std::size_t i : {2u, 6u, 5u, 4u, 1u, 3u})
+        if (!parts[i].empty())
+            searchKey += keyPart(parts[i]) + "-";
+    return "&uf('D" + db + ",|" + searchKey + "|," + semesterFilter(halfYear) + "')";
+}
+
+int SumLinkStudents(std::vector<Link> &links, bool coverOn) {
+    int result = 0;
+    for (std::size_t r = 0; r < links.size(); ++r) {
+        if (!links[r].active)
+            continue;
+        bool covered = false;
+        for (std::size_t s = 0; s < links.size(); ++s) {
+            if (s == r || !links[s].active)
+                continue;
+            if (equalInParts2To7(links[s], links[r])) {
+                // A repeated line: counted once, through R.
+                links[s].active = 0;
+                break;
+            }
+            if (coverOn && covers(links[s], links[r]))
+                covered = true;
+        }
+        if (!covered)
+            result += links[r].students;
+    }
+    return result;
+}
+
+int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
+                         char separator, const std::string &linkLines) {
+    const std::array<std::string, 7> keyParts = SplitLinkKey(key, separator);
+    TStringList lines;
+    lines.SetText(linkLines);
+    std::vector<Link> links;
+    TStringList record;
+    TStringList output;
+    for (const auto &item : lines) {
+        if (item.text.empty())
+            continue;
+        Link link;
+        link.parts = SplitLinkLine(item.text, separator);
+        if (!LinkLineMatches(keyParts, link.parts))
+            continue;
+        InitNewRecord(record);
+        output.Clear();
+        const int rc = FormatRecordLocal(std::as_const(record), db,
+                                         LinkStudentsFormat(db, halfYear, link.parts), output);
+        link.students = rc == 0 ? StrToIntOrZero(output[0]) : 0;
+        if (link.students == 0)
+            link.active = 0;
+        links.push_back(std::move(link));
+    }
+    const int mode = StrToIntOrZero(WorkstationIni().ReadString("Main", "DefaultModeSpec", ""));
+    return SumLinkStudents(links, mode == 0 || mode == 1);
+}

@@ -1,0 +1,49 @@
+// The number of students who need a textbook in a half-year, from the link
+// lines that tie it to the curriculum.
+//
+// A link key and a link line are parts joined by a one-character separator
+// (the callers pass "!"), from the broadest curriculum part to the narrowest:
+// branch, form of study, faculty, semester, level, speciality, direction (a
+// contingent's ^L, ^O, ^A, ^F, ^V, ^C and ^N). Each line that matches the key
+// has its students counted by the server's universal function "D" over the
+// university database's contingent records; a line that another matching line
+// repeats or covers is counted once.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One matching link line.
+struct Link {
+    std::array<std::string, 7> parts;
+    // 1 while the line takes part in the sum.
+    int active = 1;
+    int students = 0;
+};
+
+// The parts of a key: only parts followed by the separator count, at most
+// seven; the key is upper-cased as a whole (code page 1251).
+std::array<std::string, 7> SplitLinkKey(std::string_view key, char separator);
+// The parts of a link line: as a key, except that the text after the last
+// separator is the last part. Parts are upper-cased (code page 1251) except
+// the fourth and a last part that no separator follows.
+std::array<std::string, 7> SplitLinkLine(std::string_view line, char separator);
+// Whether a line's parts match a key's: part 1 equal, and every non-empty key
+// part 2 to 7 equal to the line's, without regard to ASCII case.
+bool LinkLineMatches(const std::array<std::string, 7> &key, const std::array<std::string, 7> &line);
+// The format that counts the students of one line's contingents in the
+// half-year ("O" autumn, "V" spring, otherwise every contingent) on the server.
+std::string LinkStudentsFormat(const std::string &db, const std::string &halfYear,
+                               const std::array<std::string, 7> &parts);
+// The sum of the active links' students, each line counted once: a link equal
+// to another in parts 2 to 7 switches that other off, and with coverOn a link
+// that a broader active link covers is left out.
+int SumLinkStudents(std::vector<Link> &links, bool coverOn);
+
+// The students of the university database Db in the half-year for the key
+// over the link lines (one a line, code page 1251). The covering rule follows
+// [Main] DefaultModeSpec of the workstation ini (on when it reads as 0 or 1).
+int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
+                         char separator, const std::string &linkLines);
