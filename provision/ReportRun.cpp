@@ -22,11 +22,11 @@
 
 namespace {
 
-QString caption(int n) {
+QString runCaption(int n) {
     return MessageCaption(n, false);
 }
 
-std::string upper(const std::string &text) {
+std::string upperName(const std::string &text) {
     return cp1251UpperCase(text);
 }
 
@@ -34,7 +34,7 @@ std::string upper(const std::string &text) {
 bool htmlKind(const std::string &table, THtmlTableKind &kind) {
     if (!IsHtmlTable(table))
         return false;
-    const std::string name = upper(table);
+    const std::string name = upperName(table);
     kind = name == "KOSTATDISC"  ? THtmlTableKind::Discipline
            : name == "KOSTATFAK" ? THtmlTableKind::Faculty
                                  : THtmlTableKind::Speciality;
@@ -53,7 +53,7 @@ THtmlTableRequest htmlRequest(const TBooksState &state, const TReportRunNode &no
     const TWorkstationSettings &s = state.Settings;
     THtmlTableRequest r;
     r.Kind = kind;
-    r.Table = upper(node.Rec.Table);
+    r.Table = upperName(node.Rec.Table);
     r.Database = node.Rec.Database;
     r.SearchExpression = q.SearchExpression;
     r.SelectionQuery = q.SelectionQuery;
@@ -128,7 +128,7 @@ bool ReportRun::chooseFile(bool html) {
         output_ = std::make_unique<TReportOutputFile>(name);
         if (output_->Writable())
             return true;
-        msgbox::information(caption(138), MessageTable().Message(568));
+        msgbox::information(runCaption(138), MessageTable().Message(568));
     }
 }
 
@@ -138,7 +138,7 @@ void ReportRun::runHtml(THtmlTableKind kind) {
     request.StopFlag = host_.StopFlag();
     request.Progress = host_.Progress();
     if (request.OutputFile.isEmpty()) {
-        msgbox::error(caption(140),
+        msgbox::error(runCaption(140),
                       QStringLiteral("Не удалось записать файл ") + output_->ChosenFile());
         return;
     }
@@ -148,7 +148,7 @@ void ReportRun::runHtml(THtmlTableKind kind) {
 
 void ReportRun::recomputeProvision() {
     if (!engines_.ProvisionCalc) {
-        msgbox::information(caption(138),
+        msgbox::information(runCaption(138),
                             QStringLiteral("Пересчет коэффициентов книгообеспеченности пока не "
                                            "выполняется: таблица строится по сохраненным "
                                            "значениям."));
@@ -178,7 +178,7 @@ void ReportRun::recomputeProvision() {
 
 // The server's table; the RTF text, empty when there is none (its message shown).
 std::string ReportRun::serverTable(std::string &database, std::string &query) {
-    const std::string table = "@" + upper(node_.Rec.Table);
+    const std::string table = "@" + upperName(node_.Rec.Table);
     std::string workKey;
     if (!state_.AdditionalDatabases.IsEmpty()) {
         TWorkPrepRequest prep;
@@ -191,7 +191,8 @@ std::string ReportRun::serverTable(std::string &database, std::string &query) {
         prep.Trace = s_.On(Key("show_glob_task"));
         prep.Progress = host_.Progress();
         workKey = PrepareWorkDatabase(prep).RunKey;
-        if (msgbox::question(caption(138), QString::fromUtf8(kWorkReadyQuestion)) != msgbox::Yes) {
+        if (msgbox::question(runCaption(138), QString::fromUtf8(kWorkReadyQuestion)) !=
+            msgbox::Yes) {
             DeleteWorkRecords(prep.WorkDatabase, workKey);
             return {};
         }
@@ -207,22 +208,22 @@ std::string ReportRun::serverTable(std::string &database, std::string &query) {
     if (!workKey.empty())
         DeleteWorkRecords(database, workKey);
     if (code != 1) {
-        msgbox::information(caption(140), QStringLiteral("Неудача при формировании таблицы ") +
-                                              AnsiToWide(table));
+        msgbox::information(runCaption(140), QStringLiteral("Неудача при формировании таблицы ") +
+                                                 AnsiToWide(table));
         return {};
     }
     if (answer[0] == "ERROR_SEARCH_RESULT_EMPTY") {
-        msgbox::information(caption(138), MessageTable().Message(300));
+        msgbox::information(runCaption(138), MessageTable().Message(300));
         return {};
     }
     if (answer[0] == "ERROR_SORT_RESULT_EMPTY") {
-        msgbox::information(caption(138), QStringLiteral("Пустой результат сортировки"));
+        msgbox::information(runCaption(138), QStringLiteral("Пустой результат сортировки"));
         return {};
     }
     // A return code in place of the table is a failure, not a file to save.
     if (!IsRtfAnswer(answer[0])) {
-        msgbox::information(caption(138), MessageTable().Message(571) + QStringLiteral(" (") +
-                                              utf8ToWide(answer[0]) + QStringLiteral(")"));
+        msgbox::information(runCaption(138), MessageTable().Message(571) + QStringLiteral(" (") +
+                                                 utf8ToWide(answer[0]) + QStringLiteral(")"));
         return {};
     }
     return answer.Join("\r\n");
@@ -259,7 +260,7 @@ void ReportRun::runRtf() {
     if (SaveRtfReport(result_.Rtf, *output_))
         result_.File = output_->ChosenFile();
     else
-        msgbox::error(caption(140),
+        msgbox::error(runCaption(140),
                       QStringLiteral("Не удалось записать файл ") + output_->ChosenFile());
 }
 
@@ -267,7 +268,7 @@ void ReportRun::offerToOpen() {
     host_.BringToFront();
     const QString text = MessageTable().Message(569) + QStringLiteral("  ") + result_.File +
                          QStringLiteral("  ") + MessageTable().Message(570);
-    if (msgbox::question(caption(138), text) == msgbox::Yes)
+    if (msgbox::question(runCaption(138), text) == msgbox::Yes)
         host_.OpenFile(result_.File);
 }
 
@@ -296,21 +297,21 @@ TReportRunResult ReportRun::run(const TReportQueryInput &input) {
     if (node_.Rec.Table.empty()) {
         msgbox::error(MessageCaption(140), QString::fromUtf8(kNoTableMessage));
     } else if (html && !engines_.Builder(kind)) {
-        msgbox::information(caption(138),
+        msgbox::information(runCaption(138),
                             QStringLiteral("Таблица ") + AnsiToWide(node_.Rec.Table) +
                                 QStringLiteral(" (HTML) в этой версии еще не формируется."));
     } else {
         result_.Query = BuildReportQuery(s_, input);
         const TReportQuery &q = result_.Query;
         if (q.TwoMultipleRows) {
-            msgbox::warning(caption(138), QString::fromUtf8(kTwoMultipleRowsMessage));
+            msgbox::warning(runCaption(138), QString::fromUtf8(kTwoMultipleRowsMessage));
         } else {
             s_.SetInt(Key("ModeSpecNapr"), q.SpecialityByDirection ? 1 : 0);
             s_.SetOn(Key("ShoeDebug"), q.Diagnostics);
             if (chooseFile(html)) {
                 const std::string &query = EffectiveQuery(q);
                 if (!query.empty() && !findsRecords(node_.Rec.Database, query)) {
-                    msgbox::warning(caption(140),
+                    msgbox::warning(runCaption(140),
                                     QStringLiteral("В БД ") + AnsiToWide(node_.Rec.Database) +
                                         QStringLiteral(" нет результатов поиска по запросу ") +
                                         utf8ToWide(query));
@@ -381,8 +382,8 @@ bool ReadAdditionalDatabases(TBooksState &state, const std::string &parameters) 
         state.AdditionalDatabases.Append(lines[i]);
     }
     if (state.AdditionalDatabases.IsEmpty()) {
-        msgbox::warning(caption(140), MessageTable().Message(139) + QStringLiteral(" ") +
-                                          AnsiToWide(menu) + QStringLiteral("!"));
+        msgbox::warning(runCaption(140), MessageTable().Message(139) + QStringLiteral(" ") +
+                                             AnsiToWide(menu) + QStringLiteral("!"));
         return false;
     }
     state.SeveralDatabases = true;

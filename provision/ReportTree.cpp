@@ -29,7 +29,7 @@ QString wide(const std::string &ansiText) {
     return AnsiToWide(ansiText);
 }
 
-std::string upper(std::string_view text) {
+std::string upperTable(std::string_view text) {
     return cp1251UpperCase(text);
 }
 
@@ -211,10 +211,10 @@ std::string WorksheetFromHeader(const std::string &table, const std::string &fir
 bool IsHtmlTable(std::string_view table) {
     static constexpr std::string_view kHtml[] = {"KOSTATSPEC", "KOSTATDISC", "KOSTATFAK", "KOPART1",
                                                  "KOPART11",   "KOPART2",    "KOPART4"};
-    const std::string name = upper(table);
+    const std::string name = upperTable(table);
     return std::find(std::begin(kHtml), std::end(kHtml), name) != std::end(kHtml);
 }
 
 bool IsCycleTotalsTable(const TWorkstationSettings &settings, std::string_view table) {
-    return upper(table) == upper(settings.Text(Key("GRTabItogCycl")));
+    return upperTable(table) == upperTable(settings.Text(Key("GRTabItogCycl")));
 }

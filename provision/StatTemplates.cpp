@@ -43,15 +43,9 @@ void appendOutputLines(const TStringList &answer, std::vector<std::string> &out)
     }
 }
 
-QString caption(int n) {
+QString smfCaption(int n) {
     return MessageCaption(n, false);
 }
-
-// A hit of a row: the database's index in the list and the MFN.
-struct Hit {
-    int database;
-    int mfn;
-};
 
 class SmfRun {
 public:
@@ -88,20 +82,21 @@ bool SmfRun::preRun(const std::vector<std::string> &lines, Section section,
         const QString format = AnsiToWide(line);
         if (section == Section::AddDbn) {
             if (answer.IsEmpty() || answer[0] != "0") {
-                msgbox::error(caption(140), QStringLiteral("Пустой результат форматирования (") +
-                                                format + QStringLiteral("...)"));
+                msgbox::error(smfCaption(140), QStringLiteral("Пустой результат форматирования (") +
+                                                   format + QStringLiteral("...)"));
                 return false;
             }
         } else if (!answer.IsEmpty() && answer[0] != "0") {
-            msgbox::error(caption(140), QStringLiteral("Ошибка формата ") + utf8ToWide(answer[0]) +
-                                            QStringLiteral(" (") + format + QStringLiteral("...)"));
+            msgbox::error(smfCaption(140), QStringLiteral("Ошибка формата ") +
+                                               utf8ToWide(answer[0]) + QStringLiteral(" (") +
+                                               format + QStringLiteral("...)"));
             return false;
         }
         std::vector<std::string> out;
         appendOutputLines(answer, out);
         if (!out.empty() && out[0].find("NOT FOUND") != std::string::npos) {
-            msgbox::error(caption(140), utf8ToWide(out[0]) + QStringLiteral(" (") +
-                                            QString::number(code) + QStringLiteral(")"));
+            msgbox::error(smfCaption(140), utf8ToWide(out[0]) + QStringLiteral(" (") +
+                                               QString::number(code) + QStringLiteral(")"));
             return false;
         }
         output.insert(output.end(), out.begin(), out.end());
@@ -166,7 +161,7 @@ void SmfRun::makeRow(int k) {
             ++result_.Requests;
             if (RequestFormatRecords(databases_[d], mfns[d], format, answer) != 1 ||
                 answer.Count() <= 1 || answer[0] != "0") {
-                msgbox::error(caption(140),
+                msgbox::error(smfCaption(140),
                               QStringLiteral("Ошибка формата на ") + AnsiToWide(databases_[d]));
                 continue;
             }
@@ -214,7 +209,7 @@ std::string SmfRun::table() {
     ++result_.Requests;
     if (SearchAllPortions(r_.WorkDatabase, query, 0, 1, "mfn", hits) <= 0 || hits[0] != "0" ||
         StrToIntOrZero(hits[1]) <= 0) {
-        msgbox::information(caption(138), QStringLiteral("Нет данных для таблицы."));
+        msgbox::information(smfCaption(138), QStringLiteral("Нет данных для таблицы."));
         return {};
     }
     TStringList answer;
@@ -223,11 +218,11 @@ std::string SmfRun::table() {
                                         0, 0, {}, {}, answer);
     if (code != 1 || answer.IsEmpty() || answer[0].rfind('{', 0) != 0) {
         if (answer[0] == "ERROR_SEARCH_RESULT_EMPTY")
-            msgbox::information(caption(138), MessageTable().Message(300));
+            msgbox::information(smfCaption(138), MessageTable().Message(300));
         else if (answer[0] == "ERROR_SORT_RESULT_EMPTY")
-            msgbox::information(caption(138), QStringLiteral("Пустой результат сортировки"));
+            msgbox::information(smfCaption(138), QStringLiteral("Пустой результат сортировки"));
         else
-            msgbox::information(caption(138), MessageTable().Message(571));
+            msgbox::information(smfCaption(138), MessageTable().Message(571));
         return {};
     }
     return answer.Join("\r\n");
