@@ -325,6 +325,11 @@ void Database::actualize(int mfn) {
         index_.addRecord(mfn, stored.fields());
 }
 
+std::string Database::lockHolder(int mfn) const {
+    const auto it = locks_.find(mfn);
+    return it == locks_.end() ? std::string() : it->second;
+}
+
 void Database::unlockAll(const std::string &client) {
     for (auto it = locks_.begin(); it != locks_.end();)
         it = it->second == client ? locks_.erase(it) : std::next(it);

@@ -74,6 +74,8 @@ public:
     int write(int mfn, int status, int version, const std::string &guid, const TStringList &fields,
               bool lock, bool actualize, const std::string &client);
     void unlockAll(const std::string &client);
+    // The client id that holds the record's lock; empty when none does.
+    std::string lockHolder(int mfn) const;
 
     const InvertedFile &index() const { return index_; }
 

@@ -70,6 +70,36 @@ std::vector<std::string> wordsOf(const std::string &text) {
     return words;
 }
 
+// "A,N,'-S',F": subfield codes and literals between apostrophes; a literal
+// is kept as the byte 0 and its text, so that it cannot be taken for a code.
+bool parseConcatPieces(const std::string &text, std::vector<std::string> &pieces) {
+    pieces.clear();
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find(',', pos);
+        if (!text.empty() && text[pos] == '\'') {
+            const std::size_t close = text.find('\'', pos + 1);
+            if (close == std::string::npos)
+                return false;
+            end = close + 1;
+            if (end < text.size() && text[end] != ',')
+                return false;
+            pieces.push_back(std::string(1, '\0') + text.substr(pos + 1, close - pos - 1));
+        } else {
+            if (end == std::string::npos)
+                end = text.size();
+            if (end - pos != 1)
+                return false;
+            pieces.push_back(std::string(
+                1, static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])))));
+        }
+        if (end >= text.size())
+            break;
+        pos = end + 1;
+    }
+    return !pieces.empty();
+}
+
 } // namespace
 
 bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error) {
@@ -96,7 +126,7 @@ bool parseKeyTable(const QByteArray &text, const QString &path, std::vector<KeyR
         KeyRule rule;
         bool ok = parts.size() == 4 || parts.size() == 5;
         if (ok) {
-            rule.prefix = parts[0].toStdString();
+            rule.prefix = parts[0] == "\"\"" ? std::string() : parts[0].toStdString();
             rule.tag = parts[1].toInt(&ok);
         }
         if (ok) {
@@ -118,6 +148,9 @@ bool parseKeyTable(const QByteArray &text, const QString &path, std::vector<KeyR
             } else if (mode.startsWith("parts:") && mode.size() > 6) {
                 rule.mode = KeyRule::Mode::Parts;
                 rule.parts = asciiUpperCase(mode.mid(6).toStdString());
+            } else if (mode.startsWith("concat:") && mode.size() > 7) {
+                rule.mode = KeyRule::Mode::Concat;
+                ok = parseConcatPieces(parts[3].mid(7).toStdString(), rule.pieces);
             } else {
                 ok = false;
             }
@@ -171,6 +204,21 @@ InvertedFile::termsOf(int mfn, const TStringList &fields) const {
                     if (const std::string part = trimmed(valueOf(field.text, code)); !part.empty())
                         value += part + "-";
                 if (value.empty())
+                    continue;
+            }
+            if (rule.mode == KeyRule::Mode::Concat) {
+                value.clear();
+                bool anyValue = false;
+                for (const std::string &piece : rule.pieces) {
+                    if (piece.front() == '\0') {
+                        value += piece.substr(1);
+                        continue;
+                    }
+                    const std::string part = trimmed(valueOf(field.text, piece.front()));
+                    anyValue = anyValue || !part.empty();
+                    value += part;
+                }
+                if (!anyValue)
                     continue;
             }
             if (rule.mode == KeyRule::Mode::Join) {

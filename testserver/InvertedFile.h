@@ -18,21 +18,25 @@ namespace kvts {
 // One line of a key table: which field (and subfield) gives terms with which
 // prefix, and how its value becomes terms.
 struct KeyRule {
-    enum class Mode { Whole, Words, Join, Parts };
-    std::string prefix; // "T=", "DISC=", ...
+    enum class Mode { Whole, Words, Join, Parts, Concat };
+    std::string prefix; // "T=", "DISC=", ...; empty for keys without a prefix
     int tag = 0;
     char subfield = 0; // 0 the whole field, '*' the text before the first "^", else a code
     Mode mode = Mode::Whole;
-    int joinTag = 0;       // Join: the value + "-" + the first value of this field
-    std::string parts;     // Parts: these subfield codes' values, each followed by "-"
+    int joinTag = 0;   // Join: the value + "-" + the first value of this field
+    std::string parts; // Parts: these subfield codes' values, each followed by "-"
+    // Concat: pieces joined without separators: a subfield code's value, or a
+    // literal (the byte 0 and the text); a key without any value is no key.
+    std::vector<std::string> pieces;
     int whenTag = 0;       // when set, the rule applies to records whose first
     std::string whenValue; // field whenTag is whenValue (upper case)
 };
 
 // Reads a key table: one rule a line, "prefix tag subfield mode [TAG=VALUE]",
-// "#" comments. The subfield is "-" for the whole field, "*" for the text
-// before the first "^", or a code; the mode is "whole", "words", "join:TAG" or
-// "parts:CODES";
+// "#" comments. The prefix "" stands for none. The subfield is "-" for the
+// whole field, "*" for the text before the first "^", or a code; the mode is
+// "whole", "words", "join:TAG", "parts:CODES" or "concat:PIECES" (pieces
+// separated by ",": a subfield code, or a literal between apostrophes);
 // the optional condition limits the rule to records of one kind.
 bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error);
 // The same from the table's text; path only names it in the error.

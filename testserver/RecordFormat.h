@@ -40,6 +40,11 @@ public:
     // The formats run from now on stop with a format error once the
     // deadline has passed (one deadline for all formats of a request).
     void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    // Time that was no format's (the slow mode's pauses) moves the deadline on.
+    void postponeDeadline(std::chrono::steady_clock::duration by) {
+        if (deadline_ != std::chrono::steady_clock::time_point::max())
+            deadline_ += by;
+    }
     // The format "mfn" (any case), which gives the bare MFN: no record needs
     // to be built for it.
     static bool isMfnFormat(std::string_view format);

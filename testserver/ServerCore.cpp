@@ -114,7 +114,8 @@ const std::map<std::string, ServerCore::Command, std::less<>> &ServerCore::comma
         {"G", {&ServerCore::formatRecords}},    {"H", {&ServerCore::termsForward}},
         {"P", {&ServerCore::termsBackward}},    {"I", {&ServerCore::postings}},
         {"K", {&ServerCore::search}},           {"L", {&ServerCore::readFiles, false}},
-        {"!", {&ServerCore::listFiles, false}},
+        {"!", {&ServerCore::listFiles, false}}, {"5", {&ServerCore::globalCorrection}},
+        {"J", {&ServerCore::correctRecord}},    {"7", {&ServerCore::tableOutput}},
     };
     return table;
 }
@@ -160,8 +161,7 @@ Reply ServerCore::handle(const Request &request) {
     reply.logText = command + " " + params;
 
     if (command == "4") {
-        reply.silent = true;
-        reply.note = "stop request for query " + request.queryNumber;
+        noteStop(request, reply);
         return reply;
     }
     if (command == "A") {
@@ -184,7 +184,33 @@ Reply ServerCore::handle(const Request &request) {
     }
     if (reply.lines.Count() > 0 && (found == table.end() || found->second.answersCode))
         reply.returnCode = StrToIntOrZero(reply.lines[0]);
+    // Stop packets count for the request they name while it runs.
+    std::erase_if(stops_, [&](const auto &stop) { return stop.first == request.clientId; });
     return reply;
+}
+
+void ServerCore::noteStop(const Request &request, Reply &reply) {
+    reply.silent = true;
+    // Only the client's own session may stop its requests.
+    const auto session = sessions_.find(request.clientId);
+    const User *user = findUser(request.userName);
+    if (session == sessions_.end() || user == nullptr || session->second != user->name ||
+        !checkPassword(*user, request.password)) {
+        reply.note = "stop request for query " + request.queryNumber + " refused: not logged in";
+        return;
+    }
+    stops_.insert({request.clientId, request.queryNumber});
+    reply.note = "stop request for query " + request.queryNumber;
+}
+
+bool ServerCore::nextRecord(const Request &request) {
+    if (pause_) {
+        const auto start = std::chrono::steady_clock::now();
+        pause_();
+        if (formatter_)
+            formatter_->postponeDeadline(std::chrono::steady_clock::now() - start);
+    }
+    return stops_.count({request.clientId, request.queryNumber}) > 0;
 }
 
 } // namespace kvts

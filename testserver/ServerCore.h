@@ -5,9 +5,11 @@
 // The commands are split by family: ServerCore.cpp (loading, the session
 // check and the command table), ServerCoreSessions.cpp (login, logout, ini),
 // ServerCoreRecords.cpp (record reads, writes and formatting),
-// ServerCoreSearch.cpp (terms, postings, search) and ServerCoreFiles.cpp
-// (server files). A new command is a member function of the signature
-// Handler, a row of the table in commands(), and its code in the family's file.
+// ServerCoreSearch.cpp (terms, postings, search) with SequentialSearch.cpp
+// (the sequential condition), ServerCoreFiles.cpp (server files),
+// GlobalCorrection.cpp (global corrections, with the job language in
+// GlobalJob.cpp) and TableOutput.cpp (table outputs). A new command is a member function of the
+// signature Handler, a row of the table in commands(), and its code in the family's file.
 #pragma once
 
 #include "Database.h"
@@ -17,19 +19,27 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kvts {
 
+class GlobalJob;
 class RecordFormatter;
 
 // Return codes of the login and the session.
 constexpr int kRcLoginRefused = -3333;       // unknown user or wrong password
 constexpr int kRcWorkstationRefused = -3336; // the user may not use this workstation
 constexpr int kRcNotLoggedIn = -1006;
+// A global-correction job that cannot run at all (the answer's item says why).
+constexpr int kRcBadJob = -1011;
+// A table file of command "7" that is missing or does not parse (the log says why).
+constexpr int kRcBadTable = -1012;
 
 // A user of the server: server/users.txt holds one a line.
 struct User {
@@ -75,6 +85,11 @@ public:
 
     Database *database(const std::string &name);
     const QString &dataFolder() const { return dataFolder_; }
+
+    // Slow mode for tests of interruption: the commands that go through many
+    // records ("5", "7" and "K") call this once per record; the network side
+    // waits there and takes in stop packets meanwhile.
+    void setRecordPause(std::function<void()> pause) { pause_ = std::move(pause); }
 
 private:
     bool checkPassword(const User &user, const std::string &password) const;
@@ -123,8 +138,30 @@ private:
     void readBinaryFile(const std::string &reference, Reply &reply);
     std::string writeFile(const std::string &reference);
 
+    // Global corrections ("5", "J") and the walk over records they share with
+    // table outputs and searches.
+    void globalCorrection(const Request &request, Reply &reply);
+    void correctRecord(const Request &request, Reply &reply);
+    // Table outputs ("7"), in TableOutput.cpp.
+    void tableOutput(const Request &request, Reply &reply);
+    int loadJob(const std::string &database, const std::string &program, GlobalJob &job,
+                Reply &reply);
+    std::function<int(const std::string &, const TStringList &, TStringList &, std::string &)>
+    jobFormatRunner(const Request &request, const std::string &database);
+    // Before the next record: the slow mode's pause; true when a stop packet
+    // of the request's client for its query number came in.
+    bool nextRecord(const Request &request);
+    // The sequential condition of "K": keeps the hits for which the format
+    // gives "1"; false (with the error answered) when the format fails.
+    bool keepSequentialHits(const Request &request, const Database &db, const std::string &format,
+                            std::vector<int> &mfns, Reply &reply);
+    static int presentRecords(const Database &db, std::vector<int> &mfns);
+    void noteStop(const Request &request, Reply &reply);
+
     QString dataFolder_;
     bool writable_ = false;
+    std::function<void()> pause_;
+    std::set<std::pair<std::string, std::string>> stops_; // client id, query number
     std::map<std::string, User> users_;
     std::map<std::string, std::string> sessions_;    // client id -> user
     std::map<std::string, TStringList> iniInMemory_; // user -> ini, when the folder is read-only
@@ -136,5 +173,8 @@ private:
 
 // A hit or term text of several lines as one wire line (CR LF between lines).
 std::string joinAsWireLine(const TStringList &lines);
+// A record sent in wire form ("MFN#status", the version line, the GUID line,
+// "tag#text" per field) as the workstation's record list.
+TStringList recordFromWire(const std::string &wire);
 
 } // namespace kvts

@@ -104,10 +104,6 @@ int ServerCore::formatStored(const Request &request, const Database &db, int mfn
                               reply.note);
 }
 
-namespace {
-
-// A record sent in wire form ("MFN#status", the version line, the GUID line,
-// "tag#text" per field) as the workstation's record list.
 TStringList recordFromWire(const std::string &wire) {
     TStringList sent;
     WireTextToRecord(wire, sent);
@@ -133,6 +129,8 @@ TStringList recordFromWire(const std::string &wire) {
     }
     return record;
 }
+
+namespace {
 
 // The second record of "-3" back into the second value list the workstation
 // made it from: one item per tag, one value per field, each value a record

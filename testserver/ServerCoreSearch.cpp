@@ -131,13 +131,12 @@ void ServerCore::search(const Request &request, Reply &reply) {
     Database *db = requestedDatabase(request, reply);
     if (db == nullptr)
         return;
-    if (!request.param(7).empty()) {
-        reply.note = "unsupported sequential search";
-        reply.lines.Append(std::to_string(kRcUnsupported));
-        return;
-    }
+    const std::string &sequential = request.param(7);
     std::vector<int> mfns;
-    const int rc = runSearch(db->index(), request.param(1), mfns);
+    // A sequential condition without an expression goes through every record.
+    const int rc = request.param(1).empty() && !sequential.empty()
+                       ? presentRecords(*db, mfns)
+                       : runSearch(db->index(), request.param(1), mfns);
     if (rc != 0) {
         reply.lines.Append(std::to_string(rc));
         return;
@@ -151,6 +150,8 @@ void ServerCore::search(const Request &request, Reply &reply) {
                                              (maxMfn > 0 && m > maxMfn);
                                   }),
                    mfns.end());
+    if (!sequential.empty() && !keepSequentialHits(request, *db, sequential, mfns, reply))
+        return;
     const int count = StrToIntOrZero(request.param(2));
     const int first = StrToIntOrZero(request.param(3));
     const std::string format = request.param(4);
@@ -169,6 +170,10 @@ void ServerCore::search(const Request &request, Reply &reply) {
             if (format.empty()) {
                 out.Append(std::to_string(mfn));
                 continue;
+            }
+            if (nextRecord(request)) {
+                reply.note = "stopped by the client";
+                break;
             }
             if (const int rc = formatStored(request, *db, mfn, format, formatted, reply); rc != 0) {
                 reply.lines.Append(std::to_string(rc));

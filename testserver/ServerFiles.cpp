@@ -81,6 +81,21 @@ TStringList ServerFiles::readLines(const QString &path) {
     return lines;
 }
 
+bool ServerFiles::readDatabaseFile(const std::string &database, const std::string &name,
+                                   TStringList &lines) const {
+    lines.Clear();
+    QString folder, path;
+    if (folderOf("10", database, folder) != 0 || resolve(folder, name, path) != 0 ||
+        !QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    lines.SetText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    return true;
+}
+
 bool ServerFiles::writeBytes(const QString &path, const QByteArray &bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);

@@ -41,6 +41,10 @@ public:
     // A file's lines (none when it cannot be read), and a file written whole
     // (its folder made when missing) or not at all.
     static TStringList readLines(const QString &path);
+    // A text file of a database's folder (path code 10) with its lines as
+    // kept (UTF-8); false when it is missing, refused or cannot be read.
+    bool readDatabaseFile(const std::string &database, const std::string &name,
+                          TStringList &lines) const;
     static bool writeBytes(const QString &path, const QByteArray &bytes);
 
     // Names in a folder that match any of the masks ("*" and "?", no regard to

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -184,7 +185,7 @@ void TestServer::receive(QTcpSocket *socket, Connection &connection) {
         Reply reply;
         if (!core_.admits(request, reply)) {
             reply.logText = request.command + " (parameters not read)";
-            answer(socket, connection, request, reply);
+            answer(socket, tunnel, request, reply);
             logRequest(request, reply, 0);
             const Frame frame = findFrame(connection.buffer, tunnel, limits);
             connection.answered = true;
@@ -219,7 +220,7 @@ void TestServer::receive(QTcpSocket *socket, Connection &connection) {
         reply.returnCode = kRcBadParameters;
         reply.lines.Append(std::to_string(kRcBadParameters));
         reply.note = "request refused: more than " + std::to_string(limits.maxLines) + " lines";
-        answer(socket, connection, request, reply);
+        answer(socket, tunnel, request, reply);
         logRequest(request, reply, 0);
         socket->disconnectFromHost();
         return;
@@ -227,21 +228,68 @@ void TestServer::receive(QTcpSocket *socket, Connection &connection) {
     default:
         break;
     }
-    QElapsedTimer timer;
-    timer.start();
-    const Reply reply = core_.handle(request);
-    answer(socket, connection, request, reply);
-    logRequest(request, reply, timer.nsecsElapsed());
-    socket->disconnectFromHost();
+    // In slow mode a request waits between records, and stop packets are
+    // taken in meanwhile; other requests wait for their turn.
+    if (busy_ && request.command != "4") {
+        if (QTimer *idle = socket->findChild<QTimer *>())
+            idle->stop();
+        waiting_.push_back({QPointer<QTcpSocket>(socket), request, tunnel});
+        return;
+    }
+    run(socket, tunnel, request);
 }
 
-void TestServer::answer(QTcpSocket *socket, const Connection &connection, const Request &request,
+void TestServer::run(QTcpSocket *connection, bool tunnel, const Request &request) {
+    QElapsedTimer timer;
+    timer.start();
+    const bool stop = request.command == "4";
+    // A client that gives up while its request waits in slow mode takes its
+    // connection with it.
+    const QPointer<QTcpSocket> socket(connection);
+    // The request is the connection's traffic while it runs: in slow mode the
+    // idle timer would otherwise close it between records.
+    if (QTimer *idle = connection->findChild<QTimer *>())
+        idle->stop();
+    if (!stop)
+        busy_ = true;
+    const Reply reply = core_.handle(request);
+    if (!stop)
+        busy_ = false;
+    if (socket)
+        answer(socket, tunnel, request, reply);
+    logRequest(request, reply, timer.nsecsElapsed());
+    if (socket)
+        socket->disconnectFromHost();
+    if (!stop && !waiting_.empty())
+        QTimer::singleShot(0, this, [this] {
+            while (!busy_ && !waiting_.empty()) {
+                Waiting next = std::move(waiting_.front());
+                waiting_.pop_front();
+                if (next.socket)
+                    run(next.socket, next.tunnel, next.request);
+            }
+        });
+}
+
+void TestServer::setSlowMode(int msPerRecord) {
+    if (msPerRecord <= 0) {
+        core_.setRecordPause({});
+        return;
+    }
+    core_.setRecordPause([msPerRecord] {
+        QEventLoop loop;
+        QTimer::singleShot(msPerRecord, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+}
+
+void TestServer::answer(QTcpSocket *socket, bool tunnel, const Request &request,
                         const Reply &reply) {
     if (reply.silent)
         return;
     const QByteArray text =
         buildAnswer(request, reply.lines, reply.hasBinary ? &reply.binary : nullptr);
-    socket->write(connection.tunnel ? wrapTunnelAnswer(text) : text);
+    socket->write(tunnel ? wrapTunnelAnswer(text) : text);
 }
 
 // Request text is joined in as it is, never passed through placeholders, so

@@ -8,8 +8,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <deque>
 #include <memory>
 
 class QTcpServer;
@@ -41,6 +43,9 @@ public:
     void setLogFile(const QString &path);
     // Before listen.
     void setLimits(const ServerLimits &limits);
+    // Slow mode for tests of interruption: "5", "7" and "K" wait this many
+    // milliseconds per record, taking in stop packets meanwhile; 0 is off.
+    void setSlowMode(int msPerRecord);
 
     quint16 port() const;
     quint16 tunnelPort() const;
@@ -53,9 +58,20 @@ private:
     void accept(QTcpServer *server, bool tunnel);
     void serve(QTcpSocket *socket, bool tunnel);
     void receive(QTcpSocket *socket, Connection &connection);
-    void answer(QTcpSocket *socket, const Connection &connection, const Request &request,
-                const Reply &reply);
+    // Runs a whole request and answers it; in slow mode, while another one
+    // runs, it waits in line.
+    void run(QTcpSocket *socket, bool tunnel, const Request &request);
+    void answer(QTcpSocket *socket, bool tunnel, const Request &request, const Reply &reply);
     void logRequest(const Request &request, const Reply &reply, qint64 nanoseconds);
+
+    // Requests that came while another one ran (slow mode only).
+    struct Waiting {
+        QPointer<QTcpSocket> socket;
+        Request request;
+        bool tunnel = false;
+    };
+    std::deque<Waiting> waiting_;
+    bool busy_ = false;
 
     ServerCore core_;
     QString workFolder_;

@@ -17,6 +17,10 @@ int main(int argc, char **argv) {
     parser.addOption({{"p", "port"}, "TCP port (default 6666).", "port", "6666"});
     parser.addOption({{"t", "tunnel-port"}, "Port of the HTTP tunnel (none by default).", "port"});
     parser.addOption({{"l", "log"}, "Log file (default: standard output).", "file"});
+    parser.addOption({"slow",
+                      "Slow mode for tests of interruption: global corrections, table outputs "
+                      "and searches wait this many milliseconds per record.",
+                      "ms", "0"});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -34,6 +38,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "bad port\n");
         return 2;
     }
+    const int slow = parser.value("slow").toInt(&ok);
+    if (!ok || slow < 0 || slow > 60000) {
+        std::fprintf(stderr, "bad slow mode: milliseconds from 0 to 60000\n");
+        return 2;
+    }
+    server.setSlowMode(slow);
     if (!server.open(parser.positionalArguments().first(), error) ||
         !server.listen(static_cast<quint16>(port), tunnel, error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

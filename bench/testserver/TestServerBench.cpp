@@ -3,6 +3,7 @@
 // hits answered with "mfn" (and with a brief format), through a bare socket
 // and through the workstation's request window, beside a bare protocol round
 // trip, and an OR of 100 terms.
+#include "LoadMeasure.h"
 #include "server/WaitForm.h"
 #include "testserver/TestServer.h"
 
@@ -17,7 +18,6 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <fstream>
-#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -25,15 +25,6 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kDisciplines = 100; // each discipline term has 1,000 hits
-
-long procStatusKb(const char *key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return 0;
-}
 
 // A data folder with users, the catalogue's key table and 100,000 records.
 QString makeDataFolder(QTemporaryDir &dir) {
@@ -96,24 +87,9 @@ Fixture &fixture() {
 
 void BM_LoadDataFolder(benchmark::State &state) {
     const QString folder = fixture().folder;
-    const qint64 onDisk = QFileInfo(folder + "/records/KVCAT.txt").size();
-    long peakKb = 0, baseKb = 0;
-    for (auto _ : state) {
-        // Give freed memory back and reset the peak, so that it measures this load only.
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        baseKb = procStatusKb("VmRSS:");
-        auto core = std::make_unique<kvts::ServerCore>();
-        QString error;
-        if (!core->open(folder, false, error))
-            state.SkipWithError(error.toStdString().c_str());
-        peakKb = procStatusKb("VmHWM:");
-        benchmark::DoNotOptimize(core);
-    }
+    kvts::bench::measureLoad(state, folder,
+                             static_cast<double>(QFileInfo(folder + "/records/KVCAT.txt").size()));
     state.counters["records"] = kRecords;
-    state.counters["disk_MB"] = static_cast<double>(onDisk) / 1e6;
-    state.counters["peak_MB"] = static_cast<double>(peakKb - baseKb) * 1024 / 1e6;
-    state.counters["peak_per_disk"] = static_cast<double>(peakKb - baseKb) * 1024 / onDisk;
 }
 BENCHMARK(BM_LoadDataFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

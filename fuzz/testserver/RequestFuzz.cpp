@@ -1,7 +1,7 @@
 // Requests to the test server: the framing of TCP and tunnel packets, and every
 // command of a logged-in client over the sample data (served from memory, so
-// nothing is written). The first byte picks the command, the rest are its
-// parameter lines.
+// nothing is written), global corrections and table outputs included. The
+// first byte picks the command, the rest are its parameter lines.
 #include "testserver/ServerCore.h"
 #include "testserver/Wire.h"
 
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (size == 0)
         return 0;
-    const char *commands = "ABN8OCDHPIKL!G";
-    const std::string command(1, commands[data[0] % 14]);
+    const char *commands = "ABN8OCDHPIKL!G5J7";
+    const std::string command(1, commands[data[0] % 17]);
     if (command == "A" || command == "B")
         return 0; // the session stays
     const kvts::Reply reply = core().handle(

@@ -112,14 +112,12 @@ TEST_F(FilesTest, UploadsDecodeTheBytesAndCreateFolders) {
 TEST_F(FilesTest, ListingsMatchMasksWithFoldersFirst) {
     client.send("L", {"10.KVCAT.&Scans\\&&&&&"});
     client.send("L", {"10.KVCAT.&Scans\\one.JPG&&&&&x"});
-    EXPECT_EQ(unwire(client.send("!", {"10.VUZ.f*.MNU"}).line(0)),
-              "fak.mnu\r\nFMTw.MNU\r\nfo.mnu\r\nfo_elkko.mnu");
+    EXPECT_EQ(unwire(client.send("!", {"10.VUZ.fo*.MNU"}).line(0)), "fo.mnu\r\nfo_elkko.mnu");
     EXPECT_EQ(unwire(client.send("!", {"10.KVCAT.*.keys"}).line(0)), "\\Scans\r\nindex.keys");
     // One line per mask; a name listed once; a sub-folder in double quotes.
-    const Answer answer = client.send("!", {"10\"\\\".KVCAT.*.mnu", "10\"\\\".KVCAT.n*.*"});
+    const Answer answer = client.send("!", {"10\"\\\".KVCAT.n*.mnu", "10\"\\\".KVCAT.n*.*"});
     ASSERT_EQ(answer.lines.Count(), 2);
-    EXPECT_EQ(unwire(answer.line(0)),
-              "\\Scans\r\nFMTw.MNU\r\njzmnth.mnu\r\nnaznac.mnu\r\nNaznCatDelim.mnu\r\nPFTw.MNU");
+    EXPECT_EQ(unwire(answer.line(0)), "\\Scans\r\nNapr.mnu\r\nnaznac.mnu\r\nNaznCatDelim.mnu");
     EXPECT_EQ(answer.line(1), "");
     EXPECT_EQ(unwire(client.send("!", {"10\"\\scans\\\".KVCAT.*.jpg"}).line(0)), "one.JPG");
     EXPECT_EQ(client.send("!", {"10.VUZ.*.none"}).line(0), "");

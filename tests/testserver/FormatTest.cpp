@@ -13,15 +13,6 @@ using namespace kvts::test;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines all(const Answer &answer) {
-    Lines out;
-    for (int i = 0; i < answer.lines.Count(); ++i)
-        out.push_back(answer.line(i));
-    return out;
-}
-
 const std::string kBrief1 =
     "Фомин В. П. Математический анализ : учебник для вузов / В. П. Фомин. — "
     "Санкт-Петербург : Лань, 2017. — 130 с.";
@@ -64,7 +55,7 @@ TEST_F(FormatTest, OneStoredRecordAnswersItsLines) {
     // A format that writes nothing answers the return code alone.
     EXPECT_EQ(all(format("KVCAT", "!v999", {"1", "3"})), Lines{"0"});
     // Records that cannot be read answer the read's code alone.
-    EXPECT_EQ(all(format("KVCAT", "@brief", {"1", "49"})), Lines{"-140"});
+    EXPECT_EQ(all(format("KVCAT", "@brief", {"1", kNextKvcat})), Lines{"-140"});
     EXPECT_EQ(all(format("KVCAT", "@brief", {"1", "0"})), Lines{"-140"});
 }
 
@@ -74,8 +65,8 @@ TEST_F(FormatTest, ListsAndRangesAnswerOneWireLinePerRecord) {
     EXPECT_EQ(all(format("KVCAT", "!v903/v215^a", {"0", "2", "3"})),
               (Lines{"0", "2#" + wire("Д01/ОРЛ-2\r\n280"), "3#" + wire("Д01/БЕЛ-3\r\n580")}));
     // A range is cut to the database; an MFN outside it comes back negated without text.
-    EXPECT_EQ(all(format("KVCAT", "!v903", {"0", "47", "1000"})),
-              (Lines{"0", "47#Д20/ЛАЗ-47", "48#" + format("KVCAT", "!v903", {"1", "48"}).line(1)}));
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"0", "52", "1000"})),
+              (Lines{"0", "52#Д05/ЛЕО-52", "53#Д04/КУЛ-53"}));
     EXPECT_EQ(all(format("KVCAT", "!v903", {"2", "700", "47", "-2147483648"})),
               (Lines{"0", "-700#", "47#Д20/ЛАЗ-47", "2147483648#"}));
 
@@ -84,10 +75,11 @@ TEST_F(FormatTest, ListsAndRangesAnswerOneWireLinePerRecord) {
     InitNewRecord(record);
     record.Put(1, "1");
     record.PutObject(1, 0);
-    AddField(record, 903, 0, "СНЯТ-49");
-    ASSERT_EQ(client.send("D", {"KVCAT", "0", "1", RecordToWireText(record)}).line(0), "49");
-    EXPECT_EQ(all(format("KVCAT", "!v903", {"2", "49"})), (Lines{"0", "-49#СНЯТ-49"}));
-    EXPECT_EQ(all(format("KVCAT", "!v903", {"1", "49"})), Lines{"-603"});
+    AddField(record, 903, 0, "СНЯТ-" + kNextKvcat);
+    ASSERT_EQ(client.send("D", {"KVCAT", "0", "1", RecordToWireText(record)}).line(0), kNextKvcat);
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"2", kNextKvcat})),
+              (Lines{"0", "-" + kNextKvcat + "#СНЯТ-" + kNextKvcat}));
+    EXPECT_EQ(all(format("KVCAT", "!v903", {"1", kNextKvcat})), Lines{"-603"});
 }
 
 TEST_F(FormatTest, RecordsSentWithTheRequestAreFormattedAsTheyAre) {
@@ -213,12 +205,12 @@ TEST_F(FormatTest, SearchAndSumCountsStudents) {
     const auto sum = [&](const std::string &argument) {
         return all(format("KVCAT", "!&uf('D" + argument + "')", {"1", "1"}));
     };
-    EXPECT_EQ(sum("VUZ,|?ФИТ-09.03.01-Б-Д/О-1-|,v68^Z"), (Lines{"0", "25"}));
-    EXPECT_EQ(sum("vuz,|?ЭФ-$|,v68^Z"), (Lines{"0", "432"}));
+    EXPECT_EQ(sum("VUZ,|?ФИТ-09.03.01-Б-Д/О-1-|,v68^Z"), (Lines{"0", "35"}));
+    EXPECT_EQ(sum("vuz,|?ЭФ-$|,v68^Z"), (Lines{"0", "489"}));
     // The autumn filter: odd semesters only.
     EXPECT_EQ(sum("VUZ,|?ЭФ-$|,if val(v68^F)=1 or val(v68^F)=3 or val(v68^F)=5 or val(v68^F)=7 "
                   "then v68^Z fi"),
-              (Lines{"0", "216"}));
+              (Lines{"0", "245"}));
     EXPECT_EQ(sum("VUZ,|?НЕТ-|,v68^Z"), (Lines{"0", "0"}));
     // A malformed argument or an unknown database: no output.
     EXPECT_EQ(sum("VUZ,?ЭФ-$,v68^Z"), Lines{"0"});

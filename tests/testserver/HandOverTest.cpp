@@ -70,12 +70,12 @@ TEST_F(HandOverTest, ServerOnlyCodesComeBackFormattedWithTheRecordInMemory) {
     // The whole format runs on the server, over the record as the workstation holds it.
     EXPECT_EQ(FormatRecordLocal(record, "VUZ", "!v200^a,' — ',&uf('+D'),': '," + kStudents, lines),
               0);
-    EXPECT_EQ(all(lines), (Lines{"Не сохранённое заглавие — VUZ: 25"}));
+    EXPECT_EQ(all(lines), (Lines{"Не сохранённое заглавие — VUZ: 35"}));
     // The same by a format file: the server reads it from the database's folder.
     TStringList answer;
     ASSERT_EQ(RequestReadTextFile("10", "VUZ", "&students.pft&!" + kStudents, answer), 1);
     EXPECT_EQ(FormatRecordByFile(record, "VUZ", "students", lines), 0);
-    EXPECT_EQ(all(lines), Lines{"25"});
+    EXPECT_EQ(all(lines), Lines{"35"});
 }
 
 TEST_F(HandOverTest, SecondValueListsTravelAsASecondRecord) {
@@ -88,7 +88,7 @@ TEST_F(HandOverTest, SecondValueListsTravelAsASecondRecord) {
     EXPECT_EQ(FormatRecordLocal(record, "VUZ", "!&uf('-5#1'),' ',&uf('+D'),' '," + kStudents, lines,
                                 &second),
               0);
-    EXPECT_EQ(all(lines), Lines{"из списка VUZ 25"});
+    EXPECT_EQ(all(lines), Lines{"из списка VUZ 35"});
 }
 
 TEST_F(HandOverTest, ServerErrorsReachTheCaller) {

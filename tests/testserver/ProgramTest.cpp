@@ -42,7 +42,7 @@ TEST(ProgramTest, StartsOnAFolderAndWritesChangesBackWhenStopped) {
     const std::string record = "0#0\x1F\x1E"
                                "0#0\x1F\x1E"
                                "200#^AИз программы\x1F\x1E";
-    EXPECT_EQ(client.send("D", {"RDR", "0", "1", record}).line(0), "49");
+    EXPECT_EQ(client.send("D", {"RDR", "0", "1", record}).line(0), kNextRdr);
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
@@ -50,5 +50,6 @@ TEST(ProgramTest, StartsOnAFolderAndWritesChangesBackWhenStopped) {
     EXPECT_EQ(program.exitCode(), 0);
     QFile records(folder + "/records/RDR.txt");
     ASSERT_TRUE(records.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(records.readAll().contains("MFN=49 STATUS=0 VERSION=1 GUID={"));
+    EXPECT_TRUE(records.readAll().contains(
+        QByteArray::fromStdString("MFN=" + kNextRdr + " STATUS=0 VERSION=1 GUID={")));
 }

@@ -147,7 +147,7 @@ TEST_F(ProtocolTest, RequestsNeedALoggedInClient) {
 
 TEST_F(ProtocolTest, UnimplementedCommandsAnswerUnsupported) {
     ASSERT_EQ(client.login().line(0), "0");
-    for (const char *command : {"J", "5", "7", "Z"}) {
+    for (const char *command : {"Z", "Q"}) {
         const Answer answer = client.send(command, {"VUZ", "mfn", "1", "1"});
         ASSERT_TRUE(answer.accepted);
         EXPECT_EQ(answer.line(0), "-1000") << command;

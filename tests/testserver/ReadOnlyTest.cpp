@@ -53,8 +53,9 @@ TEST(ReadOnlyTest, ChangesStayInMemory) {
                                        "0#0\x1F\x1E"
                                        "10#x"))
                   .lines[0],
-              "49");
-    EXPECT_EQ(core.handle(request("O", "RDR")).lines[0], "50");
+              kvts::test::kNextRdr);
+    EXPECT_EQ(core.handle(request("O", "RDR")).lines[0],
+              std::to_string(StrToIntOrZero(kvts::test::kNextRdr) + 1));
     EXPECT_EQ(core.handle(request("L", "10.RDR.&new.txt&text")).lines[0], "-1005");
     core.flush();
     EXPECT_EQ(folderDigest(folder), before);

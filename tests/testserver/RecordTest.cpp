@@ -33,8 +33,8 @@ protected:
 } // namespace
 
 TEST_F(RecordTest, NextMfnOfEachDatabase) {
-    EXPECT_EQ(nextMfn("KVCAT"), 49);
-    EXPECT_EQ(nextMfn("vuz"), 55);
+    EXPECT_EQ(nextMfn("KVCAT"), StrToIntOrZero(kNextKvcat));
+    EXPECT_EQ(nextMfn("vuz"), StrToIntOrZero(kNextVuz));
     EXPECT_EQ(client.send("O", {"NOSUCH"}).line(0), "-1001");
 }
 
@@ -53,7 +53,7 @@ TEST_F(RecordTest, ReadAnswersStatusVersionGuidAndFields) {
 }
 
 TEST_F(RecordTest, ReadOutsideTheDatabaseAnswersTheCodeAlone) {
-    for (int mfn : {0, -3, 49, 1000}) {
+    for (int mfn : {0, -3, StrToIntOrZero(kNextKvcat), 1000}) {
         const Answer answer = read(mfn);
         ASSERT_EQ(answer.lines.Count(), 1) << mfn;
         EXPECT_EQ(answer.line(0), "-140");
@@ -69,8 +69,8 @@ TEST_F(RecordTest, NewRecordGetsTheNextMfnAndIsFoundAtOnce) {
          recordWire(0, 0, 0, kGuid, {{920, "PAZK"}, {200, "^AНовый учебник по базам данных"}})});
     ASSERT_TRUE(written.accepted);
     ASSERT_EQ(written.lines.Count(), 3);
-    EXPECT_EQ(written.line(0), "49"); // a positive code: the record's MFN
-    EXPECT_EQ(written.line(1), "49#0");
+    EXPECT_EQ(written.line(0), kNextKvcat); // a positive code: the record's MFN
+    EXPECT_EQ(written.line(1), kNextKvcat + "#0");
     // Line 2 is the record as the server now holds it, from the version on.
     TStringList copy;
     copy.SetText(unwire(written.line(2)));
@@ -78,8 +78,8 @@ TEST_F(RecordTest, NewRecordGetsTheNextMfnAndIsFoundAtOnce) {
     EXPECT_EQ(copy[0], "0#1");
     EXPECT_EQ(copy[1], "2147483647#" + kGuid);
     EXPECT_EQ(copy[3], title);
-    EXPECT_EQ(nextMfn(), 50);
-    EXPECT_EQ(client.send("K", {"KVCAT", "\"K=НОВЫЙ\"", "10", "1", ""}).line(2), "49");
+    EXPECT_EQ(nextMfn(), StrToIntOrZero(kNextKvcat) + 1);
+    EXPECT_EQ(client.send("K", {"KVCAT", "\"K=НОВЫЙ\"", "10", "1", ""}).line(2), kNextKvcat);
 }
 
 TEST_F(RecordTest, WriteChecksTheVersion) {
@@ -164,8 +164,9 @@ TEST_F(RecordTest, ChangesSurviveARestartAndTheSampleStaysUnchanged) {
     server.restart();
     client = TestClient(server.port());
     ASSERT_EQ(client.login().line(0), "0");
-    EXPECT_EQ(read(49).line(4), "200#^AСохранённый");
-    EXPECT_EQ(read(49).line(3), "2147483647#" + kGuid);
+    const int saved = StrToIntOrZero(kNextKvcat);
+    EXPECT_EQ(read(saved).line(4), "200#^AСохранённый");
+    EXPECT_EQ(read(saved).line(3), "2147483647#" + kGuid);
 
     // A server started on the bundled sample folder works on a copy.
     ServerThread onSample(sampleFolder());
@@ -177,7 +178,7 @@ TEST_F(RecordTest, ChangesSurviveARestartAndTheSampleStaysUnchanged) {
     onSample.restart();
     TestClient again(onSample.port());
     ASSERT_EQ(again.login().line(0), "0");
-    EXPECT_EQ(again.send("O", {"KVCAT"}).line(0), "49");
+    EXPECT_EQ(again.send("O", {"KVCAT"}).line(0), kNextKvcat);
     EXPECT_FALSE(QFile::exists(sampleFolder() + "/databases/KVCAT/new.txt"));
 }
 
@@ -188,19 +189,19 @@ TEST(RecordGapTest, AbsentRecordsAnswerMinus605) {
     QFile::remove(folder + "/BUNDLED-SAMPLE");
     QFile records(folder + "/records/RDR.txt");
     ASSERT_TRUE(records.open(QIODevice::Append));
-    records.write("MFN=60\n920#RDR\n10#Последний\n");
+    records.write("MFN=70\n920#RDR\n10#Последний\n");
     records.close();
     ServerThread server(folder);
     ASSERT_TRUE(server.ok());
     TestClient client(server.port());
     ASSERT_EQ(client.login().line(0), "0");
-    EXPECT_EQ(client.send("O", {"RDR"}).line(0), "61");
-    const Answer absent = client.send("C", {"RDR", "50", "0", ""}, true);
+    EXPECT_EQ(client.send("O", {"RDR"}).line(0), "71");
+    const Answer absent = client.send("C", {"RDR", "65", "0", ""}, true);
     ASSERT_EQ(absent.lines.Count(), 1);
     EXPECT_EQ(absent.line(0), "-605");
-    EXPECT_EQ(client.send("D", {"RDR", "0", "1", recordWire(50, 0, 1, kGuid, {{10, "x"}})}).line(0),
+    EXPECT_EQ(client.send("D", {"RDR", "0", "1", recordWire(65, 0, 1, kGuid, {{10, "x"}})}).line(0),
               "-605");
-    EXPECT_EQ(client.send("C", {"RDR", "60", "0", ""}, true).line(5), "10#Последний");
+    EXPECT_EQ(client.send("C", {"RDR", "70", "0", ""}, true).line(5), "10#Последний");
 }
 
 TEST(RecordGapTest, AbsentRecordsAreBoundedInAll) {

@@ -1,6 +1,10 @@
 // Dictionary ("H", "P"), postings ("I") and search ("K") of the test server.
 #include "TestClient.h"
 #include "common/Codecs.h"
+#include "testserver/InvertedFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -104,13 +108,33 @@ TEST_F(SearchTest, HitsFormattedWithMfnCarryTheBareMfn) {
               (Lines{"0", "2", "28#28", "30#30"}));
 }
 
-TEST_F(SearchTest, SearchExLimitsMfnsAndLeavesSequentialSearchUnsupported) {
+TEST_F(SearchTest, SearchExLimitsMfnsAndKeepsWhatTheSequentialFormatAccepts) {
     const Answer limited =
         client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "2", "22", ""});
     EXPECT_EQ(tail(limited, 0), (Lines{"0", "3", "2", "3", "22"}));
-    const Answer sequential =
-        client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "v200:'x'"});
-    EXPECT_EQ(tail(sequential, 0), Lines{"-1000"});
+    // The sequential format keeps the hits for which it gives "1" (here the
+    // books published by Лань, all but MFN 2), in 8-bit text as the
+    // workstation sends it; the total counts the kept hits.
+    const std::string lan = Utf8ToAnsiText("if v210^c='Лань' then '1' fi");
+    EXPECT_EQ(tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", lan}), 0),
+              (Lines{"0", "5", "1", "3", "22", "47", "48"}));
+    EXPECT_EQ(tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "1", "2", "mfn", "0", "0", lan}), 0),
+              (Lines{"0", "5", "3#3"}));
+    // Without an expression it goes through every record within the bounds.
+    EXPECT_EQ(
+        tail(client.send("K", {"RDR", "", "0", "1", "", "40", "0", "!if v90^N<>'' then ' 1 ' fi"}),
+             0),
+        (Lines{"0", "3", "54", "55", "56"}));
+    // A format that loops (a function that always writes keeps its repeat
+    // group going) ends at the formatter's limit of passes with an error.
+    EXPECT_EQ(
+        tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "!(&uf('+D'))"}),
+             0),
+        Lines{"-1007"});
+    // A format that fails, or one the server cannot run, answers its code.
+    EXPECT_EQ(
+        tail(client.send("K", {"KVCAT", "\"K=АНАЛИЗ$\"", "0", "1", "", "0", "0", "(v910"}), 0),
+        Lines{"-1007"});
 }
 
 TEST_F(SearchTest, TermsForwardAndBackward) {
@@ -121,7 +145,7 @@ TEST_F(SearchTest, TermsForwardAndBackward) {
               (Lines{"0", "2#A=СЕРГЕЕВ", "1#A=РОМАНОВА"}));
     EXPECT_EQ(tail(client.send("P", {"KVCAT", "A=СЕРГЕЕВА", "1"}), 0), (Lines{"0", "2#A=СЕРГЕЕВ"}));
     // At the dictionary's end the portion is short, and empty beyond it.
-    EXPECT_EQ(tail(client.send("H", {"KVCAT", "V=", "5"}), 0), (Lines{"0", "48#V=PAZK"}));
+    EXPECT_EQ(tail(client.send("H", {"KVCAT", "VO=М", "5"}), 0), (Lines{"0", "2#VO=М"}));
     EXPECT_EQ(tail(client.send("H", {"KVCAT", "ZZZ", "5"}), 0), Lines{"0"});
     EXPECT_EQ(tail(client.send("P", {"KVCAT", "", "5"}), 0), Lines{"0"});
     // A count below 1 asks for the default portion of 100 terms.
@@ -147,7 +171,7 @@ TEST_F(SearchTest, PostingsInThreeForms) {
               (Lines{"0", "28#700#1#1#28", "30#700#1#1#30"}));
     // Count and first 0 without a format: the number of postings of each term.
     EXPECT_EQ(tail(client.send("I", {"KVCAT", "0", "0", "", "A=СЕРГЕЕВ", "A=НИКТО", "V=PAZK"}), 0),
-              (Lines{"0", "2#28#700#1#1", "0#", "48#1#920#1#1"}));
+              (Lines{"0", "2#28#700#1#1", "0#", "53#1#920#1#1"}));
     EXPECT_EQ(tail(client.send("I", {"KVCAT", "10", "1", "", "A=НИКТО"}), 0), Lines{"0"});
 }
 
@@ -156,14 +180,43 @@ TEST_F(SearchTest, UniversityKeysFollowTheRecordKinds) {
         return client.send("K", {"VUZ", query, "0", "0", ""}).line(1);
     };
     EXPECT_EQ(count("\"FFO=ФИТ-Д/О\""), "1");
-    EXPECT_EQ(count("\"V=DISC\""), "20");
+    EXPECT_EQ(count("\"V=DISC\""), "21");
     EXPECT_EQ(count("\"V=VUZ\" * \"VSPEC=09.03.04\""), "8");
-    EXPECT_EQ(count("\"VSEM=3\" * \"VFAK=ЭФ\""), "2");
-    EXPECT_EQ(count("\"DISCKH=ПИ\""), "8"); // discipline records only, not the faculty's field 5
+    EXPECT_EQ(count("\"VSEM=3\" * \"VFAK=ЭФ\""), "3");
+    EXPECT_EQ(count("\"DISCKH=ПИ\""), "9"); // discipline records only, not the faculty's field 5
     EXPECT_EQ(count("\"KAFCH=ПИ\""), "1");
     // Contingent keys: faculty, speciality, level, form and semester, each followed by "-".
-    EXPECT_EQ(count("\"?ФИТ-09.03.01-Б-Д/О-1-\""), "1");
-    EXPECT_EQ(count("\"?ЭФ-$\""), "16");
+    EXPECT_EQ(count("\"?ФИТ-09.03.01-Б-Д/О-1-\""), "2"); // with the branch's
+    EXPECT_EQ(count("\"?ЭФ-$\""), "20");
     EXPECT_EQ(client.send("K", {"RDR", "\"VSPEC=38.03.01\" * \"VSEM=5\"", "0", "0", ""}).line(1),
               "3");
+}
+
+TEST_F(SearchTest, KeysWithoutPrefixAndJoinedSubfields) {
+    // A reader's contingent key: faculty, direction, speciality, level, form, "-S", semester.
+    EXPECT_EQ(client.send("K", {"RDR", "\"?ФИТ09.03.01БД/О-S1\"", "0", "0", ""}).line(1), "5");
+    EXPECT_EQ(client.send("K", {"RDR", "\"?ФИТ09.04.01МД/О-S$\"", "0", "0", ""}).line(1), "3");
+    // The half-year link of a contingent, as field 691 ^0 and ^9 hold it.
+    EXPECT_EQ(client.send("K", {"VUZ", "\"!ФИТ09.03.01БД/О-S1\"", "0", "0", ""}).line(1), "2");
+    // The work database finds a run's records by the bare run number.
+    const std::string record = "0#0\x1F\x1E"
+                               "0#0\x1F\x1E"
+                               "920#123456\x1F\x1E"
+                               "1#строка";
+    ASSERT_EQ(client.send("D", {"WORK", "0", "1", record}).line(0), "1");
+    EXPECT_EQ(tail(client.send("K", {"WORK", "\"123456\"", "0", "1", ""}), 0),
+              (Lines{"0", "1", "1"}));
+}
+
+TEST(KeyTableTest, JoinedKeysNeedCodesOrQuotedLiterals) {
+    QTemporaryDir dir;
+    for (const char *mode : {"concat:A,'-S", "concat:AB", "concat:A,", "concat:A,'x'y"}) {
+        QFile file(dir.path() + "/index.keys");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("? 90 - ") + mode + "\n");
+        file.close();
+        std::vector<kvts::KeyRule> rules;
+        QString error;
+        EXPECT_FALSE(kvts::loadKeyTable(dir.path() + "/index.keys", rules, error)) << mode;
+    }
 }

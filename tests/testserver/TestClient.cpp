@@ -85,8 +85,9 @@ QByteArray TestClient::exchange(const QByteArray &packet, quint16 port) {
     return received;
 }
 
-ServerThread::ServerThread(const QString &folder, bool withTunnel, const ServerLimits &limits)
-    : withTunnel_(withTunnel), limits_(limits) {
+ServerThread::ServerThread(const QString &folder, bool withTunnel, const ServerLimits &limits,
+                           int slowMs)
+    : withTunnel_(withTunnel), limits_(limits), slowMs_(slowMs) {
     if (folder.isEmpty()) {
         copy_ = std::make_unique<QTemporaryDir>();
         folder_ = copy_->path() + "/data";
@@ -115,6 +116,7 @@ void ServerThread::start() {
             server_ = std::make_unique<TestServer>();
             server_->setLogFile(logFile());
             server_->setLimits(limits_);
+            server_->setSlowMode(slowMs_);
             QString error;
             ok_ = server_->open(folder_, error) && server_->listen(0, withTunnel_ ? 0 : -1, error);
             port_ = server_->port();

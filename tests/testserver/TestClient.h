@@ -42,6 +42,25 @@ inline std::string unwire(std::string text) {
     return text;
 }
 
+using Lines = std::vector<std::string>;
+
+// An answer's lines from the return code on.
+inline Lines all(const Answer &answer) {
+    Lines out;
+    for (int i = 0; i < answer.lines.Count(); ++i)
+        out.push_back(answer.line(i));
+    return out;
+}
+
+// An inline global-correction job as the workstation sends it: "!" and the
+// lines, each followed by CR LF, as one wire line.
+inline std::string inlineJob(const Lines &lines) {
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    return "!" + wire(text);
+}
+
 // Judges an answer's bytes as the non-blocking transport does.
 Answer judgeAnswer(const QByteArray &raw, const std::string &clientId, const std::string &query);
 
@@ -71,9 +90,10 @@ private:
 // Runs a test server on its own thread over a writable copy of the sample folder.
 class ServerThread {
 public:
-    // With an empty folder the bundled sample folder is copied.
+    // With an empty folder the bundled sample folder is copied; slowMs puts
+    // the server in slow mode.
     explicit ServerThread(const QString &folder = QString(), bool withTunnel = false,
-                          const ServerLimits &limits = {});
+                          const ServerLimits &limits = {}, int slowMs = 0);
     ~ServerThread();
     bool ok() const { return ok_; }
     quint16 port() const { return port_; }
@@ -93,6 +113,7 @@ private:
     QString folder_;
     bool withTunnel_ = false;
     ServerLimits limits_;
+    int slowMs_ = 0;
     QThread thread_;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>(); // lives in thread_
     std::unique_ptr<TestServer> server_;                             // made and ended in thread_
@@ -102,6 +123,11 @@ private:
 };
 
 QString sampleFolder();
+
+// The sample's sizes: the MFN that the next new record of a database gets.
+inline const std::string kNextKvcat = "54";
+inline const std::string kNextRdr = "60";
+inline const std::string kNextVuz = "64";
 
 // A test against a server on a copy of the sample folder, its client logged in.
 class LoggedInServerTest : public ::testing::Test {

@@ -55,10 +55,10 @@ TEST_P(WorkstationTest, SearchReadWriteAndFiles) {
     AddField(record, 920, 0, "PAZK");
     AddField(record, 200, 0, "^AКнига из рабочей станции");
     ASSERT_EQ(form.RunRequest("D", "KVCAT\n0\n1\n" + RecordToWireText(record), answer), 1);
-    EXPECT_EQ(answer[0], "49");
-    ASSERT_EQ(form.RunRequest("C", "KVCAT\n49\n0\n\n", answer), 1);
+    EXPECT_EQ(answer[0], kNextKvcat);
+    ASSERT_EQ(form.RunRequest("C", "KVCAT\n" + kNextKvcat + "\n0\n\n", answer), 1);
     EXPECT_EQ(answer[0], "0");
-    EXPECT_EQ(answer[1], "49#0");
+    EXPECT_EQ(answer[1], kNextKvcat + "#0");
     EXPECT_EQ(answer[3], "2147483647#" + record[3]);
     EXPECT_EQ(answer[5], "200#^AКнига из рабочей станции");
 

@@ -1,0 +1,206 @@
+// Commands "5" (a global correction over stored records) and "J" (the same
+// job over one record sent with the request, answered and not stored).
+#include "GlobalJob.h"
+#include "RecordFormat.h"
+#include "Search.h"
+#include "ServerCore.h"
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+
+#include <algorithm>
+
+namespace kvts {
+
+namespace {
+
+// "DBN=..#MFN=..#STATUS=.." and, when the job wrote any, its protocol as one
+// item: every part repeats the key, joined by "@@@".
+std::string recordLine(const std::string &database, int mfn, int status) {
+    return "DBN=" + database + "#MFN=" + std::to_string(mfn) + "#STATUS=" + std::to_string(status);
+}
+
+std::string protocolItem(const std::vector<std::string> &parts) {
+    std::string item;
+    for (const std::string &part : parts)
+        item += (item.empty() ? "" : "@@@") + std::string("GBL_PROTOCOL=") + part;
+    return item;
+}
+
+bool isClosingLine(const std::string &line) {
+    return line == "*" || line == "&";
+}
+
+} // namespace
+
+int ServerCore::loadJob(const std::string &database, const std::string &program, GlobalJob &job,
+                        Reply &reply) {
+    TStringList lines;
+    if (!program.empty() && program[0] == '@') {
+        std::string name = program.substr(1);
+        if (name.find('.') == std::string::npos)
+            name += ".gbl";
+        if (!files_->readDatabaseFile(database, name, lines)) {
+            const JobError error{"PARAM_ERROR", "job file " + name + " not found", 0};
+            reply.note = "job file " + name + " not found";
+            reply.lines.Append(std::to_string(kRcBadJob));
+            reply.lines.Append("DBN=" + database + "#" + error.item());
+            return kRcBadJob;
+        }
+    } else {
+        lines = jobLinesFromText(program);
+    }
+    JobError error;
+    if (!job.parse(lines, error)) {
+        reply.note = "job refused: " + error.key + " " + error.text + " (statement " +
+                     std::to_string(error.statement) + ")";
+        reply.lines.Append(std::to_string(kRcBadJob));
+        reply.lines.Append("DBN=" + database + "#" + error.item());
+        return kRcBadJob;
+    }
+    return 0;
+}
+
+JobFormatRunner ServerCore::jobFormatRunner(const Request &request, const std::string &database) {
+    return [this, &request, database](const std::string &format, const TStringList &record,
+                                      TStringList &lines, std::string &note) {
+        return formatter_->format(request.clientId, database, format, record, lines, note);
+    };
+}
+
+void ServerCore::globalCorrection(const Request &request, Reply &reply) {
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
+        return;
+    const bool actualize = request.param(1) == "1";
+    const std::string query = request.param(3);
+    // The record part follows the seven lines; closing lines "*" (no format
+    // check) and "&" (no autoinput) may end the request: the test server
+    // runs neither, so they change nothing.
+    std::vector<std::string> part;
+    for (int i = 7; i < request.params.Count(); ++i)
+        part.push_back(request.params[i]);
+    while (!part.empty() && isClosingLine(part.back()))
+        part.pop_back();
+
+    GlobalJob job;
+    if (loadJob(db->name(), request.param(2), job, reply) != 0)
+        return;
+
+    // The records: the hits of the query ("0 0 0", or a range whose bounds
+    // then limit the hits), a range "0", first, last ("0", "0", "0" and no
+    // query: the whole database), or a count and the MFNs.
+    std::vector<int> mfns;
+    const std::string head = part.empty() ? std::string() : part[0];
+    const bool range = head == "0";
+    int first = range && part.size() > 1 ? StrToIntOrZero(part[1]) : 0;
+    int last = range && part.size() > 2 ? StrToIntOrZero(part[2]) : 0;
+    if (!query.empty() && (part.empty() || head == "0 0 0" || range)) {
+        if (const int rc = runSearch(db->index(), query, mfns); rc != 0) {
+            reply.lines.Append(std::to_string(rc));
+            return;
+        }
+        if (range && last > 0)
+            std::erase_if(mfns, [&](int m) { return m < std::max(first, 1) || m > last; });
+    } else if (range) {
+        if (first <= 0 && last <= 0) {
+            first = 1;
+            last = db->nextMfn() - 1;
+        }
+        first = std::max(first, 1);
+        last = std::min(last, db->nextMfn() - 1);
+        for (int mfn = first; mfn <= last; ++mfn)
+            mfns.push_back(mfn);
+    } else if (!part.empty()) {
+        int count = 0;
+        if (!tryStrToInt(head, count) || count < 0) {
+            const JobError error{"PARAM_ERROR", "\"" + head + "\" is not a number of records", 0};
+            reply.lines.Append(std::to_string(kRcBadJob));
+            reply.lines.Append("DBN=" + db->name() + "#" + error.item());
+            reply.note = "job refused: " + error.text;
+            return;
+        }
+        for (std::size_t i = 1; i < part.size() && static_cast<int>(i) <= count; ++i)
+            mfns.push_back(StrToIntOrZero(part[i]));
+    }
+
+    const JobFormatRunner format = jobFormatRunner(request, db->name());
+    TStringList out;
+    int processed = 0;
+    for (const int mfn : mfns) {
+        if (nextRecord(request)) {
+            reply.note = "stopped by the client after " + std::to_string(processed) + " records";
+            break;
+        }
+        ++processed;
+        const StoredRecord *stored = db->record(mfn);
+        if (stored == nullptr) {
+            const int rc = mfn < 1 || mfn >= db->nextMfn() ? kRcMfnOutOfRange : kRcAbsent;
+            out.Append("DBN=" + db->name() + "#MFN=" + std::to_string(mfn) +
+                       "#GBL_ERROR=" + std::to_string(rc));
+            continue;
+        }
+        if (stored->status & kStatusDeleted) {
+            out.Append(recordLine(db->name(), mfn, stored->status) +
+                       "#GBL_ERROR=" + std::to_string(kRcDeleted));
+            continue;
+        }
+        TStringList record = db->recordList(mfn);
+        const GlobalJob::Outcome outcome = job.run(record, format);
+        if (!outcome.error.empty()) {
+            out.Append(recordLine(db->name(), mfn, stored->status) + "#" + outcome.error.item());
+            continue;
+        }
+        // The line tells the status the record has now: deleted by the job,
+        // not actualized yet, or as it was when the write failed.
+        std::string written;
+        if (outcome.changed) {
+            TStringList fields;
+            for (int i = 4; i < record.Count(); ++i)
+                fields.AddObject(record[i], record.Objects(i));
+            const int deleted = StrToIntOrZero(record[1]) & kStatusDeleted;
+            const bool keepLock = db->lockHolder(mfn) == request.clientId;
+            const int rc = db->write(mfn, deleted, stored->version, stored->guidText(), fields,
+                                     keepLock, actualize, request.clientId);
+            written = "#UPDATE=" + std::to_string(rc > 0 ? 0 : rc);
+            if (rc > 0)
+                written += std::string("#UPDUF=") + (actualize ? "0" : "");
+        }
+        std::string line = recordLine(db->name(), mfn, db->record(mfn)->status) + written;
+        if (!outcome.protocol.empty())
+            line += "#" + protocolItem(outcome.protocol);
+        out.Append(std::move(line));
+    }
+    reply.lines.Append(std::to_string(out.Count()));
+    reply.lines.AddStrings(out);
+}
+
+void ServerCore::correctRecord(const Request &request, Reply &reply) {
+    Database *db = requestedDatabase(request, reply);
+    if (db == nullptr)
+        return;
+    if (request.params.Count() < 4) {
+        reply.lines.Append(std::to_string(kRcBadParameters));
+        return;
+    }
+    GlobalJob job;
+    if (loadJob(db->name(), request.param(2), job, reply) != 0)
+        return;
+    TStringList record = recordFromWire(request.param(3));
+    const int mfn = GetRecordMfn(record);
+    const GlobalJob::Outcome outcome = job.run(record, jobFormatRunner(request, db->name()));
+    // The record's fields as one wire line ("tag#text" each), then the
+    // record's protocol line as command "5" writes it; nothing is stored.
+    TStringList fields;
+    for (int i = 4; i < record.Count(); ++i)
+        fields.Append(std::to_string(record.Objects(i)) + "#" + record[i]);
+    std::string line = recordLine(db->name(), mfn, StrToIntOrZero(record[1]));
+    if (!outcome.error.empty())
+        line += "#" + outcome.error.item();
+    else if (!outcome.protocol.empty())
+        line += "#" + protocolItem(outcome.protocol);
+    reply.lines.Append("0");
+    reply.lines.Append(joinAsWireLine(fields));
+    reply.lines.Append(std::move(line));
+}
+
+} // namespace kvts
