@@ -31,6 +31,11 @@ QString TReportOutputFile::TemporaryFile() {
         temporary_.reset();
         return {};
     }
+    // A temporary file is private to its owner; the report gets the chosen
+    // file's permissions, or those of a new file.
+    temporary_->setPermissions(file.exists() ? QFile::permissions(chosen_)
+                                             : QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::ReadOther);
     temporary_->close();
     return temporary_->fileName();
 }

@@ -214,8 +214,11 @@ std::string SmfRun::table() {
     }
     TStringList answer;
     ++result_.Requests;
+    TStringList selection;
+    for (int i = 0; i < 3; ++i)
+        selection.Append("0");
     const int code = RequestTableOutput(r_.WorkDatabase, "@" + r_.Table, {}, r_.Parameters, query,
-                                        0, 0, {}, {}, answer);
+                                        0, 0, {}, selection, answer);
     if (code != 1 || answer.IsEmpty() || answer[0].rfind('{', 0) != 0) {
         if (answer[0] == "ERROR_SEARCH_RESULT_EMPTY")
             msgbox::information(smfCaption(138), MessageTable().Message(300));

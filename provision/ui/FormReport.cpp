@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -371,7 +372,10 @@ void TFormReport::FormShow() {
     headingFree_ = HeadingFreeNodes(s, userNodeAdded_ ? userNodeIndex_ : -1);
     PanelClientResize();
 
-    TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+    {
+        const QSignalBlocker blocker(TreeView1);
+        TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+    }
     WSSStringGrid->hide();
     hideValueEditors();
     TreeView1Change();
@@ -384,6 +388,7 @@ void TFormReport::FormShow() {
         WSSStringGrid->setEnabled(false);
         WSSVarEdit->setEnabled(false);
         WSSVarPanel->setEnabled(false);
+        hideValueEditors();
         return;
     }
     WSSStringGrid->setEnabled(true);
@@ -391,6 +396,7 @@ void TFormReport::FormShow() {
     WSSVarEdit->setEnabled(true);
     if (WSSStringGrid->RowCount() > 1)
         WSSStringGrid->FocusCell(1, 1);
+    placeValueEditor();
     PanelClientResize();
 }
 
