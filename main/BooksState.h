@@ -13,12 +13,15 @@
 
 #include "common/IntList.h"
 #include "common/StringList.h"
+#include "main/DictionView.h"
 #include "main/EntryContext.h"
+#include "main/PaneChoice.h"
 #include "main/WorkstationSettings.h"
 
 #include <QString>
 #include <array>
 #include <string>
+#include <vector>
 
 // The panes, by the current pane index.
 inline constexpr int kLeftPane = 0;
@@ -54,6 +57,46 @@ struct TLinkPaneState {
     // databases, the database of each marked record.
     TIntList BriefMarkedMfns;
     TStringList MarkedDatabases;
+};
+
+// --- Panes area: the views of the left and right panes, the current search
+// items, the table worksheets, paging and sorting.
+struct TPaneViewsState {
+    // The term lists and the record tables of the left and right panes.
+    TDictionContext LeftTerms, LeftTable, RightTerms, RightTable;
+    // The current item lists of the left and the right pane, and the right item chosen.
+    TSearchItemLists Items;
+    TTransferItemLists Transfer;
+    int RightItemIndex = -1;
+    // The search prefixes of the current items (8-bit, as the settings hold them).
+    std::string LeftPrefix, RightPrefix;
+    // Table worksheets (upper-case names with ".WSS"): left, right, link and the
+    // link's copy kept for the provision views; the students worksheet switch.
+    std::string LeftTableWorksheet, RightTableWorksheet, LinkTableWorksheet, LinkTableSaved;
+    bool StudentsWorksheet = false;
+    // Columns and row formats of the tables made from those worksheets.
+    std::vector<TTableColumn> LeftColumns, RightColumns, LinkColumns;
+    std::string LeftRowFormat, RightRowFormat, LinkRowFormat;
+    // The link table is searched by its key column.
+    bool LinkKeySearch = false;
+    // The current item's provision worksheet, semester format and semester values.
+    std::string ProvisionWorksheet, SemesterFormat, SemesterValues;
+    // The transfers of the current items.
+    TTransferPair LeftToRight, LinkToRight;
+    // Records of the table searches of the left and right panes.
+    int LeftHitCount = 0, RightHitCount = 0;
+    // The term lists show the item menu's column.
+    bool LeftMenuShown = false, RightMenuShown = false;
+    // Sorted columns (0: not sorted) of the left, right and link tables and of the link brief list.
+    int LeftSortColumn = 0, RightSortColumn = 0, LinkSortColumn = 0, LinkBriefSortColumn = 0;
+    // The rows last selected in the left pane and in the right table; the right table's top row.
+    int LeftSelectedRow = -1, RightSelectedRow = -1;
+    int RightTopRow = 1;
+    // The grid that lost the focus last: 0 link table, 1 left table, 2 left
+    // terms, 3 right table, 4 right terms, 5 link brief list.
+    int RecordSourceKind = 0;
+    // The filter expressions of the left and right tables (emptied by a key search).
+    std::string LeftFilter, RightFilter;
 };
 
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
@@ -132,6 +175,8 @@ public:
     // MFNs (as text) of right-pane records chosen in the marked-records window.
     TStringList RightMarkedRecords;
     TLinkPaneState Link;
+    // Panes area.
+    TPaneViewsState Views;
 
     // Filled by the start-up.
     std::string LoginName;

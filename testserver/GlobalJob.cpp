@@ -1,4 +1,5 @@
 #include "GlobalJob.h"
+#include "TextTrim.h"
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
@@ -12,13 +13,6 @@ namespace {
 
 constexpr int kMaxTag = 65535;
 constexpr int kHeadLines = 4; // return code, status, version, GUID
-
-std::string trimmed(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // Decimal digits only, within the range of int.
 bool decimal(const std::string &text, int &value) {

@@ -1,4 +1,5 @@
 #include "InvertedFile.h"
+#include "TextTrim.h"
 
 #include "common/Codecs.h"
 
@@ -32,13 +33,6 @@ std::string valueOf(const std::string &field, char subfield) {
     if (subfield == '*')
         return field.substr(0, field.find('^'));
     return subfieldValue(field, subfield);
-}
-
-std::string trimmed(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string cutTerm(std::string term) {

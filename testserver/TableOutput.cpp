@@ -1,4 +1,5 @@
 #include "TableOutput.h"
+#include "TextTrim.h"
 
 #include "RecordFormat.h"
 #include "Search.h"
@@ -16,13 +17,6 @@ namespace kvts {
 namespace {
 
 constexpr int kMaxColumnWidth = 30000; // twips
-
-std::string trimmed(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // Text for RTF: 7-bit, with code page 1251 characters as "\'hh" and the
 // others as "\uN?".

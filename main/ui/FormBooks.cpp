@@ -31,6 +31,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createServiceToolBar();
     createPanes();
     createTimers();
+    // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
+    createPaneViews();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");

@@ -182,6 +182,47 @@ public:
     void ShowReopenedPane(int pane);
     // --- end of reports ---
 
+    // --- Panes area: search types, paging, keys, title sorts, painting
+    // (FormBooksPanes.cpp, FormBooksPaging.cpp, FormBooksKeys.cpp).
+    void ComboBoxSchType1Change();
+    void ComboBoxSchType2Change();
+    void PanelForDic1Resize();
+    void PanelForDic2Resize();
+    void StrgTabTopLeftChanged();
+    void StrgTab2TopLeftChanged();
+    int StrgTabScrollBarScroll(int code, int position);
+    int StrgTab2ScrollBarScroll(int code, int position);
+    int DictionScrollBarScroll(int code, int position);
+    int DictionScrollBar2Scroll(int code, int position);
+    void TabNextButtonClick();
+    void TabPrevButtonClick();
+    void DictionNextButtonClick();
+    void DictionPrevButtonClick();
+    void TabNextButton2Click();
+    void TabPrevButton2Click();
+    void DictionNextButton2Click();
+    void DictionPrevButton2Click();
+    void FindKeyEditChange();
+    void FindKeyEditTimerTimer();
+    void FindKeyEdit2Change();
+    void StrgTab2SelectCell(int row);
+    // Keys of the key fields and the grids; true when the key is consumed.
+    bool FindKeyEditKeyDown(QLineEdit *edit, int key);
+    bool StrgTabKeyDown(int key);
+    bool StrgTab2KeyDown(int key);
+    bool StrG1KeyDown(int key);
+    bool StrG2KeyDown(int key);
+    // Title clicks of the record tables (a press on row 0).
+    void StrgTabMouseDown(int column, int row);
+    void StrgTab2MouseDown(int column, int row);
+    // The grid that loses the focus sets the record-source kind.
+    void StrgTabLinkExit();
+    void StrgTabExit();
+    void StrG1Exit();
+    void StrgTab2Exit();
+    void StrG2Exit();
+    void StrgLinkExit();
+
 signals:
     // The start-up has ended (started or not: see Started()).
     void startupFinished();
@@ -214,6 +255,19 @@ private:
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
+    // --- Panes area (FormBooksPanes.cpp, FormBooksPaging.cpp, FormBooksKeys.cpp).
+    void createPaneViews();
+    bool setTableMode(int pane);
+    void setDictionaryMode(int pane, int item);
+    void loadLinkTableWorksheet();
+    void leftSelectionChanged();
+    void scheduleLinkRefill(int interval);
+    void emptyKeyEdit(QLineEdit *edit);
+    void showView(const TDictionContext &view);
+    void reportViewError(TDictionContext &view);
+    void sortTable(int pane, int column);
+    // The pane views' grid adapters, delegates and event filters (a child of the window).
+    class TPaneWidgets *panes_ = nullptr;
 
     TBooksState state_;
     TSubsystems subsystems_;

@@ -46,6 +46,8 @@ void TFormBooks::ShowReopenedPane(int pane) {
     case kLeftPane:
         showPaneDatabase(StatusBarLeft, state_.Pane(kLeftPane));
         fillSearchTypes(ComboBoxSchType1, kLeftPane);
+        if (ComboBoxSchType1->count() > 0)
+            ComboBoxSchType1Change();
         break;
     case kLinkPane:
         showPaneDatabase(StatusBarLink, state_.Pane(kLinkPane));

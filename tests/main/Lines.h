@@ -1,6 +1,7 @@
-// String lists and in-memory ini files written line by line in a test.
+// String lists, in-memory ini files and 8-bit texts written in a test.
 #pragma once
 
+#include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/StringList.h"
 
@@ -17,4 +18,9 @@ inline TIniFile iniOf(std::initializer_list<const char *> lines) {
     TIniFile ini;
     ini.SetStrings(linesOf(lines));
     return ini;
+}
+
+// A UTF-8 text of the test in code page 1251.
+inline std::string ansi(const char *utf8) {
+    return Utf8ToAnsiText(utf8);
 }

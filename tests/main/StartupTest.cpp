@@ -3,6 +3,7 @@
 // or empty list ends the start, and the picture of the window after it.
 #include "MainWindowFixture.h"
 #include "main/ui/StatusPanels.h"
+#include "tests/main/Lines.h"
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -19,10 +20,6 @@
 namespace {
 
 using StartupTest = MainWindowTest;
-
-std::string ansi(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
 
 QStringList comboItems(const QComboBox *combo) {
     QStringList items;
@@ -94,7 +91,8 @@ TEST_F(StartupTest, PanesOpenOnTheConfiguredDatabases) {
     // Every file comes in a group read: the start-up files, then one read
     // per database opened; the left pane's files were cached by the right's.
     EXPECT_EQ(loggedRequests("L").size(), 3);
-    EXPECT_EQ(loggedRequests("O").size(), 3);
+    // The left search type ends with the link database opened again.
+    EXPECT_EQ(loggedRequests("O").size(), 4);
 }
 
 TEST_F(StartupTest, DatabaseListIsFilteredForTheCombos) {

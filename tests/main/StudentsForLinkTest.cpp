@@ -2,6 +2,7 @@
 // count against the test server program over contingents the test adds to the
 // university database.
 #include "main/StudentsForLink.h"
+#include "tests/main/Lines.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
@@ -16,15 +17,11 @@ namespace {
 
 using Parts = std::array<std::string, 7>;
 
-std::string ansi(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
 Parts ansiParts(std::initializer_list<const char *> utf8) {
     Parts parts;
     std::size_t i = 0;
     for (const char *p : utf8)
-        parts[i++] = ansi(p);
+        parts[i++] = Utf8ToAnsiText(p);
     return parts;
 }
 
@@ -67,18 +64,18 @@ protected:
 
 TEST(LinkKeyParts, SplitAndMatch) {
     // Only parts followed by the separator count in a key, at most seven.
-    EXPECT_EQ(SplitLinkKey(ansi("кф!д/о!"), '!'), ansiParts({"КФ", "Д/О"}));
-    EXPECT_EQ(SplitLinkKey(ansi("!Д/О!З/О"), '!'), ansiParts({"", "Д/О"}));
+    EXPECT_EQ(SplitLinkKey(Utf8ToAnsiText("кф!д/о!"), '!'), ansiParts({"КФ", "Д/О"}));
+    EXPECT_EQ(SplitLinkKey(Utf8ToAnsiText("!Д/О!З/О"), '!'), ansiParts({"", "Д/О"}));
     EXPECT_EQ(SplitLinkKey("1!2!3!4!5!6!7!8!9!", '!'), (Parts{"1", "2", "3", "4", "5", "6", "7"}));
     EXPECT_EQ(SplitLinkKey("", '!'), Parts{});
 
     // A line's last part needs no separator; the semester part and that last
     // part keep their case.
-    EXPECT_EQ(SplitLinkLine(ansi("кф!д/о!тст!1а!б!01.01!x"), '!'),
+    EXPECT_EQ(SplitLinkLine(Utf8ToAnsiText("кф!д/о!тст!1а!б!01.01!x"), '!'),
               ansiParts({"КФ", "Д/О", "ТСТ", "1а", "Б", "01.01", "x"}));
-    EXPECT_EQ(SplitLinkLine(ansi("!д/о!тст!1!б!01.01!!"), '!'),
+    EXPECT_EQ(SplitLinkLine(Utf8ToAnsiText("!д/о!тст!1!б!01.01!!"), '!'),
               ansiParts({"", "Д/О", "ТСТ", "1", "Б", "01.01", ""}));
-    EXPECT_EQ(SplitLinkLine(ansi("a!b!c!d!e!f!g!h"), '!'),
+    EXPECT_EQ(SplitLinkLine(Utf8ToAnsiText("a!b!c!d!e!f!g!h"), '!'),
               (Parts{"A", "B", "C", "d", "E", "F", "G"}));
 
     struct Case {
@@ -99,7 +96,7 @@ TEST(LinkKeyParts, SplitAndMatch) {
         {"!!!1А!", "!!!1а!", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(LinkLineMatches(SplitLinkKey(ansi(c.key), '!'), SplitLinkLine(ansi(c.line), '!')),
+        EXPECT_EQ(LinkLineMatches(SplitLinkKey(Utf8ToAnsiText(c.key), '!'), SplitLinkLine(Utf8ToAnsiText(c.line), '!')),
                   c.matches)
             << c.key << " / " << c.line;
 }
@@ -107,11 +104,11 @@ TEST(LinkKeyParts, SplitAndMatch) {
 TEST(LinkKeyParts, StudentsFormatBySemester) {
     const Parts parts = ansiParts({"КФ", "Д/О", "ТСТ", "1", "Б", "01.01", "МАГ"});
     EXPECT_EQ(LinkStudentsFormat("VUZ", "o", parts),
-              ansi("&uf('DVUZ,|?ТСТ-МАГ-01.01-Б-Д/О-1-|,if val(v68^F)=0 or val(v68^F)=1 or "
+              Utf8ToAnsiText("&uf('DVUZ,|?ТСТ-МАГ-01.01-Б-Д/О-1-|,if val(v68^F)=0 or val(v68^F)=1 or "
                    "val(v68^F)=3 or val(v68^F)=5 or val(v68^F)=7 or val(v68^F)=9 or "
                    "val(v68^F)=11 or val(v68^F)=13 then v68^Z fi')"));
     EXPECT_EQ(LinkStudentsFormat("VUZ", "X", ansiParts({"", "", "ТСТ"})),
-              ansi("&uf('DVUZ,|?ТСТ-|,v68^z')"));
+              Utf8ToAnsiText("&uf('DVUZ,|?ТСТ-|,v68^z')"));
     // A value that would end the literal or the key loses the character.
     EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A'B|C"}), "&uf('DVUZ,|?ABC-|,v68^z')");
 }
@@ -159,8 +156,8 @@ TEST_F(StudentsForLinkTest, CountsEachLineOnceAndLeavesCoveredLinesOut) {
         WorkstationIni().WriteString("Main", "DefaultModeSpec", tc.modeSpec);
         std::string lines;
         for (const std::string &line : tc.lines)
-            lines += ansi(line.c_str()) + "\r\n";
-        EXPECT_EQ(CountStudentsForLink("VUZ", tc.halfYear, ansi(tc.key), '!', lines), tc.expected)
+            lines += Utf8ToAnsiText(line.c_str()) + "\r\n";
+        EXPECT_EQ(CountStudentsForLink("VUZ", tc.halfYear, Utf8ToAnsiText(tc.key), '!', lines), tc.expected)
             << tc.name;
     }
     EXPECT_TRUE(msgbox::shown().isEmpty());
@@ -168,10 +165,10 @@ TEST_F(StudentsForLinkTest, CountsEachLineOnceAndLeavesCoveredLinesOut) {
 
 TEST_F(StudentsForLinkTest, AskTheServerOncePerMatchingLine) {
     const int before = queries();
-    const std::string lines = ansi("КФ!Д/О!ТСТ!1!Б!01.01!!\r\n!Д/О!ТСТ!1!Б!01.01!!\r\n"
+    const std::string lines = Utf8ToAnsiText("КФ!Д/О!ТСТ!1!Б!01.01!!\r\n!Д/О!ТСТ!1!Б!01.01!!\r\n"
                                    "!З/О!ТСТ!1!Б!01.01!!\r\n\r\n");
-    EXPECT_EQ(CountStudentsForLink("VUZ", "O", ansi("!!!!!!!!"), '!', lines), 13);
+    EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("!!!!!!!!"), '!', lines), 13);
     EXPECT_EQ(queries() - before, 2);
-    EXPECT_EQ(CountStudentsForLink("VUZ", "O", ansi("ЛФ!!!!!!!!"), '!', lines), 0);
+    EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("ЛФ!!!!!!!!"), '!', lines), 0);
     EXPECT_EQ(queries() - before, 2);
 }

@@ -1,0 +1,416 @@
+// Keys, title clicks and painting of the pane grids: the page and arrow keys
+// at the ends of the pages, the title click that sorts a record table, F6 in
+// the key fields, the record-source kind set by the grid that loses the focus,
+// and the grids' item delegates.
+#include "FormBooks.h"
+#include "PaneWidgets.h"
+#include "StatusPanels.h"
+
+#include "common/Codecs.h"
+#include "common/TextEscapes.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/GridFill.h"
+#include "main/PaneDatabase.h"
+#include "server/WaitForm.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// The hourglass while a sort reads and sorts.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+} // namespace
+
+TPaneWidgets::TPaneWidgets(TFormBooks *form)
+    : QObject(form), LeftTerms(form->StrG1), LeftTable(form->StrgTab), RightTerms(form->StrG2),
+      RightTable(form->StrgTab2), LinkBrief(form->StrgLink), LinkTable(form->StrgTabLink),
+      form_(form) {
+    RightKeyTimer = new QTimer(this);
+    RightKeyTimer->setObjectName("RightKeyTimer");
+    RightKeyTimer->setSingleShot(true);
+    RightKeyTimer->setInterval(50);
+
+    const std::array<std::pair<TMyAdvStringGrid *, TPaneGrid>, 6> grids{{
+        {form->StrG1, TPaneGrid::LeftTerms},
+        {form->StrgTab, TPaneGrid::LeftTable},
+        {form->StrG2, TPaneGrid::RightTerms},
+        {form->StrgTab2, TPaneGrid::RightTable},
+        {form->StrgLink, TPaneGrid::LinkBrief},
+        {form->StrgTabLink, TPaneGrid::LinkTable},
+    }};
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        const auto [grid, kind] = grids[i];
+        Delegates[i] = new TPaneGridDelegate(kind, grid, [form, kind] {
+            const TBooksState &state = form->State();
+            const TWorkstationSettings &s = state.Settings;
+            const TPaneViewsState &v = state.Views;
+            TGridPaintState paint;
+            switch (kind) {
+            case TPaneGrid::LeftTable:
+                paint.SortColumn = v.LeftSortColumn;
+                break;
+            case TPaneGrid::RightTable:
+                paint.SortColumn = v.RightSortColumn;
+                break;
+            case TPaneGrid::LinkTable:
+                paint.SortColumn = v.LinkSortColumn;
+                break;
+            case TPaneGrid::LinkBrief:
+                paint.SortColumn = v.LinkBriefSortColumn;
+                break;
+            default:
+                break;
+            }
+            paint.ProvisionView =
+                form->ToolButtonKum->isVisible() && form->ToolButtonKum->isChecked();
+            const TDatabaseKind current = DatabaseKind(s, state.Panes[state.CurrentPane].DbName);
+            paint.CurrentPaneUniversityOrReaders = current != TDatabaseKind::Catalogue;
+            paint.ColorNoSem = s.Int(Key("ColorNoSem"));
+            paint.ColorAnalog = s.Int(Key("ColorAnalog"));
+            paint.StrgColor1 = s.Int(Key("StrgColor1"));
+            paint.StrgColor2 = s.Int(Key("StrgColor2"));
+            paint.StrgColor4 = s.Int(Key("StrgColor4"));
+            paint.ShowAnalog = s.On(Key("ShowAnalog"));
+            paint.ShowElectro = s.On(Key("ShowElectro"));
+            paint.AccessAddDbnList = s.On(Key("AccessAddDbnList"));
+            return paint;
+        });
+        grid->setItemDelegate(Delegates[i]);
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
+    form->FindKeyEdit->installEventFilter(this);
+    form->FindKeyEdit2->installEventFilter(this);
+}
+
+bool TPaneWidgets::eventFilter(QObject *watched, QEvent *event) {
+    TFormBooks *f = form_;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == f->FindKeyEdit || watched == f->FindKeyEdit2)
+            return f->FindKeyEditKeyDown(static_cast<QLineEdit *>(watched), key);
+        if (watched == f->StrgTab)
+            return f->StrgTabKeyDown(key);
+        if (watched == f->StrgTab2)
+            return f->StrgTab2KeyDown(key);
+        if (watched == f->StrG1)
+            return f->StrG1KeyDown(key);
+        if (watched == f->StrG2)
+            return f->StrG2KeyDown(key);
+        break;
+    }
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            break;
+        if (watched == f->StrgTabLink)
+            f->StrgTabLinkExit();
+        else if (watched == f->StrgTab)
+            f->StrgTabExit();
+        else if (watched == f->StrG1)
+            f->StrG1Exit();
+        else if (watched == f->StrgTab2)
+            f->StrgTab2Exit();
+        else if (watched == f->StrG2)
+            f->StrG2Exit();
+        else if (watched == f->StrgLink)
+            f->StrgLinkExit();
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        int column = -1;
+        int row = -1;
+        const QPoint pos = mouse->position().toPoint();
+        if (watched == f->StrgTab->viewport()) {
+            f->StrgTab->MouseToCell(pos.x(), pos.y(), column, row);
+            if (row == 0) {
+                f->StrgTabMouseDown(column, row);
+                return true;
+            }
+        } else if (watched == f->StrgTab2->viewport()) {
+            f->StrgTab2->MouseToCell(pos.x(), pos.y(), column, row);
+            if (row == 0) {
+                f->StrgTab2MouseDown(column, row);
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// F6 retypes the key (or its selected part) as typed in the other keyboard
+// layout; every key makes the field's pane the active one.
+bool TFormBooks::FindKeyEditKeyDown(QLineEdit *edit, int key) {
+    bool consumed = false;
+    if (key == Qt::Key_F6) {
+        consumed = true;
+        const int caret = edit->cursorPosition();
+        if (edit->hasSelectedText()) {
+            const int start = edit->selectionStart();
+            const QString text = edit->text();
+            const QString selected = edit->selectedText();
+            edit->setText(text.left(start) + SwitchKeyboardLayout(selected) +
+                          text.mid(start + selected.size()));
+        } else {
+            edit->setText(SwitchKeyboardLayout(edit->text()));
+        }
+        edit->setCursorPosition(caret);
+    }
+    ActivatePaneColours(edit == FindKeyEdit ? kLeftPane : kRightPane);
+    return consumed;
+}
+
+namespace {
+
+enum class TGridKey { PageUp, PageDown, Up, Down, Other };
+
+TGridKey gridKey(int key) {
+    switch (key) {
+    case Qt::Key_PageUp:
+        return TGridKey::PageUp;
+    case Qt::Key_PageDown:
+        return TGridKey::PageDown;
+    case Qt::Key_Up:
+        return TGridKey::Up;
+    case Qt::Key_Down:
+        return TGridKey::Down;
+    default:
+        return TGridKey::Other;
+    }
+}
+
+// The scroll code of a key at the page's edges; -1 when the key moves the
+// grid's own selection only, -2 when it is handled without a move.
+int tableKeyCode(TGridKey key, int row, int lastRow) {
+    switch (key) {
+    case TGridKey::PageUp:
+        return kPageUp;
+    case TGridKey::PageDown:
+        return kPageDown;
+    case TGridKey::Up:
+        return row <= 1 ? kLineUp : -2;
+    case TGridKey::Down:
+        return row >= lastRow ? kLineDown : -1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+bool TFormBooks::StrgTabKeyDown(int key) {
+    if (RequestRunning())
+        return true;
+    const int code = tableKeyCode(gridKey(key), StrgTab->Row(), StrgTab->RowCount() - 1);
+    if (code == -1)
+        return false;
+    TDictionContext &view = state_.Views.LeftTable;
+    if (code >= 0) {
+        const QSignalBlocker block(StrgTabScrollBar);
+        StrgTabScrollBar->setValue(ScrollDictionTable(view, code, StrgTabScrollBar->value()));
+        showView(view);
+    }
+    // The selection ends where the grid's own page keys take it.
+    if (code == kPageUp || code == kLineUp)
+        StrgTab->FocusCell(std::max(1, StrgTab->Col()), 1);
+    else if (code == kPageDown)
+        StrgTab->FocusCell(std::max(1, StrgTab->Col()), StrgTab->RowCount() - 1);
+    emptyKeyEdit(FindKeyEdit);
+    leftSelectionChanged();
+    StrgTab->setFocus();
+    StrgTab->viewport()->update();
+    return code != -2;
+}
+
+bool TFormBooks::StrgTab2KeyDown(int key) {
+    if (RequestRunning())
+        return true;
+    const int code = tableKeyCode(gridKey(key), StrgTab2->Row(), StrgTab2->RowCount() - 1);
+    if (code == -1)
+        return false;
+    TDictionContext &view = state_.Views.RightTable;
+    if (code >= 0) {
+        const QSignalBlocker block(StrgTab2ScrollBar);
+        StrgTab2ScrollBar->setValue(ScrollDictionTable(view, code, StrgTab2ScrollBar->value()));
+        showView(view);
+    }
+    if (code == kPageUp || code == kLineUp)
+        StrgTab2->FocusCell(std::max(1, StrgTab2->Col()), 1);
+    else if (code == kPageDown)
+        StrgTab2->FocusCell(std::max(1, StrgTab2->Col()), StrgTab2->RowCount() - 1);
+    emptyKeyEdit(FindKeyEdit2);
+    StrgTab2->setFocus();
+    StrgTab2->viewport()->update();
+    return code != -2;
+}
+
+namespace {
+
+// Keys of the term lists: the page keys move the view a page, Up on row 1 a
+// line back and Down on the last row a line forward.
+int termKeyCode(TGridKey key, int row, int lastRow) {
+    switch (key) {
+    case TGridKey::PageUp:
+        return kPageUp;
+    case TGridKey::PageDown:
+        return kPageDown;
+    case TGridKey::Up:
+        return row <= 1 ? kLineUp : -1;
+    case TGridKey::Down:
+        return row >= lastRow ? kLineDown : -1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+bool TFormBooks::StrG1KeyDown(int key) {
+    if (RequestRunning())
+        return true;
+    const int code = termKeyCode(gridKey(key), StrG1->Row(), StrG1->RowCount() - 1);
+    if (code < 0)
+        return false;
+    TDictionContext &view = state_.Views.LeftTerms;
+    const int position = ScrollDictionViewMy(view, code, DictionScrollBar->value());
+    if (code == kPageUp || code == kPageDown) {
+        const QSignalBlocker block(DictionScrollBar);
+        DictionScrollBar->setValue(position);
+    }
+    showView(view);
+    if (code == kPageDown)
+        StrG1->FocusCell(std::max(1, StrG1->Col()), StrG1->RowCount() - 1);
+    else if (code == kPageUp)
+        StrG1->FocusCell(std::max(1, StrG1->Col()), 1);
+    emptyKeyEdit(FindKeyEdit);
+    return true;
+}
+
+bool TFormBooks::StrG2KeyDown(int key) {
+    if (RequestRunning())
+        return true;
+    const int code = termKeyCode(gridKey(key), StrG2->Row(), StrG2->RowCount() - 1);
+    if (code < 0)
+        return false;
+    TDictionContext &view = state_.Views.RightTerms;
+    const int position = ScrollDictionViewMy(view, code, DictionScrollBar2->value());
+    if (code == kPageUp || code == kPageDown) {
+        const QSignalBlocker block(DictionScrollBar2);
+        DictionScrollBar2->setValue(position);
+    }
+    showView(view);
+    if (code == kPageDown)
+        StrG2->FocusCell(std::max(1, StrG2->Col()), StrG2->RowCount() - 1);
+    else if (code == kPageUp)
+        StrG2->FocusCell(std::max(1, StrG2->Col()), 1);
+    emptyKeyEdit(FindKeyEdit2);
+    return true;
+}
+
+void TFormBooks::StrgTabLinkExit() {
+    state_.Views.RecordSourceKind = 0;
+}
+
+void TFormBooks::StrgTabExit() {
+    state_.Views.RecordSourceKind = 1;
+}
+
+void TFormBooks::StrG1Exit() {
+    state_.Views.RecordSourceKind = 2;
+}
+
+void TFormBooks::StrgTab2Exit() {
+    state_.Views.RecordSourceKind = 3;
+}
+
+void TFormBooks::StrG2Exit() {
+    state_.Views.RecordSourceKind = 4;
+}
+
+void TFormBooks::StrgLinkExit() {
+    state_.Views.RecordSourceKind = 5;
+}
+
+// A title click sorts the table by the column: every row of the pane's search
+// is read first; clicking the sorted column again changes nothing.
+void TFormBooks::StrgTabMouseDown(int column, int row) {
+    if (row != 0 || column < 1 || RequestRunning())
+        return;
+    const TWaitCursor hourglass;
+    sortTable(kLeftPane, column);
+}
+
+void TFormBooks::StrgTab2MouseDown(int column, int row) {
+    if (row != 0 || column < 1 || RequestRunning())
+        return;
+    sortTable(kRightPane, column);
+}
+
+void TFormBooks::sortTable(int pane, int column) {
+    TPaneViewsState &v = state_.Views;
+    const bool left = pane == kLeftPane;
+    TDictionContext &view = left ? v.LeftTable : v.RightTable;
+    int &sortColumn = left ? v.LeftSortColumn : v.RightSortColumn;
+    TMyAdvStringGrid *grid = left ? StrgTab : StrgTab2;
+    if (view.EndOfList != 1)
+        ReadWholeDictionTable(view, (left ? v.LeftHitCount : v.RightHitCount) + 1);
+    reportViewError(view);
+    if (view.EndOfList != 1 || column == sortColumn)
+        return;
+    sortColumn = column;
+    SortTableRowsByColumn(view.RecordPortion, column);
+    view.Sorted = 1;
+    view.SortColumn = column;
+    // The marks of the pane are cleared.
+    TPaneMarks &marks = state_.Marks[pane];
+    marks.MarkedMfns.Clear();
+    marks.MarkCounts.Clear();
+    marks.MarkedTerms.Clear();
+    marks.MarkedTermQuery.clear();
+    marks.MarkedCount = 0;
+    marks.AllMarked = 0;
+    view.AllMarked = 0;
+    (left ? StatusBarLeft : StatusBarRight)->ShowDesignText(2);
+    // The sorted lines are shown from the first, in their new order.
+    view.FirstShownRow = 0;
+    const int keep = view.KeepRow;
+    view.KeepRow = 2;
+    LocateDictionTableTerm(view, {});
+    view.KeepRow = keep;
+    showView(view);
+    grid->viewport()->update();
+    grid->FocusCell(std::max(1, grid->Col()), 1);
+    QScrollBar *bar = left ? StrgTabScrollBar : StrgTab2ScrollBar;
+    if (bar->isEnabled()) {
+        const QSignalBlocker block(bar);
+        bar->setValue(1);
+    }
+    QLineEdit *key = left ? FindKeyEdit : FindKeyEdit2;
+    key->setEnabled(column == 1);
+    if (left) {
+        leftSelectionChanged();
+        emptyKeyEdit(key);
+    }
+}

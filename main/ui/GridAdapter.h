@@ -1,0 +1,32 @@
+// The window's grid widget seen through the grid interface of the main
+// window's logic (main/GridAccess.h): the fills and the paged views write
+// straight into the widget's cells.
+#pragma once
+
+#include "main/GridAccess.h"
+
+class TMyAdvStringGrid;
+
+class TGridAdapter : public TGridAccess {
+public:
+    explicit TGridAdapter(TMyAdvStringGrid *grid) : grid_(grid) {}
+
+    TMyAdvStringGrid *Grid() const { return grid_; }
+
+    int ColCount() const override;
+    int RowCount() const override;
+    void SetRowCount(int count) override;
+    int FixedRows() const override;
+    void SetFixedRows(int count) override;
+    QString Cells(int column, int row) const override;
+    void SetCell(int column, int row, const QString &text) override;
+    int Objects(int column, int row) const override;
+    void SetObject(int column, int row, int object) override;
+    void SetColWidth(int column, int width) override;
+    int Col() const override;
+    int Row() const override;
+    void SetRow(int row) override;
+
+private:
+    TMyAdvStringGrid *grid_;
+};
