@@ -206,9 +206,9 @@ std::string ReportRun::serverTable(std::string &database, std::string &query) {
     TStringList selection;
     for (int i = 0; i < 3; ++i)
         selection.Append("0");
-    const int code = RequestTableOutput(database, table, EncodeLineBreaks("\r\n\r\n"),
-                                        result_.Query.Parameters, query, 0, 0, {}, selection,
-                                        answer);
+    const int code =
+        RequestTableOutput(database, table, EncodeLineBreaks("\r\n\r\n"), result_.Query.Parameters,
+                           query, 0, 0, {}, selection, answer);
     if (!workKey.empty())
         DeleteWorkRecords(database, workKey);
     if (code != 1) {

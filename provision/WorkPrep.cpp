@@ -91,7 +91,9 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     if (keyFormat.empty())
         return result;
 
-    const std::string format = "&uf('+M" + Utf8ToAnsiText(r.Parameters) + "')" + keyFormat;
+    // The comma ends the prefix as an item of its own, so that a key format
+    // that begins with a group or a literal is not read as part of it.
+    const std::string format = "&uf('+M" + Utf8ToAnsiText(r.Parameters) + "')," + keyFormat;
     TStringList keys;
     for (const auto &database : WorkPrepDatabases(r.Database, r.AdditionalDatabases)) {
         TStringList answer;

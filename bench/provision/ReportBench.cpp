@@ -40,13 +40,12 @@ void writeBenchFiles(const QString &folder) {
         text += QStringLiteral("'Факультет %1'\n").arg(code);
     }
     smf += text;
-    smf += QStringLiteral(
-        "[FLDSUM]\n"
-        "'1'\n"
-        "f(rsum((if v910^a='U' then v910^1,' ' fi)),0,0)\n"
-        "f(rsum((if v910^a='U' and p(v910^t) then v910^1,' ' fi)),0,0)\n"
-        "f(rsum((if v910^a='C' then v910^1,' ' fi)),0,0)\n"
-        "f(rsum((v693^E,' ')),0,0)\n");
+    smf += QStringLiteral("[FLDSUM]\n"
+                          "'1'\n"
+                          "f(rsum((if v910^a='U' then v910^1,' ' fi)),0,0)\n"
+                          "f(rsum((if v910^a='U' and p(v910^t) then v910^1,' ' fi)),0,0)\n"
+                          "f(rsum((if v910^a='C' then v910^1,' ' fi)),0,0)\n"
+                          "f(rsum((v693^E,' ')),0,0)\n");
     QFile out(folder + QStringLiteral("/databases/KVCAT/KoBench.smf"));
     out.open(QIODevice::WriteOnly);
     out.write(smf.toUtf8());
@@ -120,8 +119,8 @@ public:
         TWaitForm::setProgramTerminator([] {});
         WaitForm = &wait_;
         TStringList answer;
-        ok_ = ConnectToServer("127.0.0.1", std::to_string(server().port()), "K", "LIBRARIAN",
-                              "lib", answer) == 1 &&
+        ok_ = ConnectToServer("127.0.0.1", std::to_string(server().port()), "K", "LIBRARIAN", "lib",
+                              answer) == 1 &&
               answer[0] == "0";
     }
     ~Client() { WaitForm = nullptr; }

@@ -58,7 +58,7 @@ public:
     ~TFormReport() override;
 
     void SetMainWindow(TReportMainWindow *mainWindow) { mainWindow_ = mainWindow; }
-    void SetEngines(const TReportEngines &engines) { engines_ = engines; }
+    void SetEngines(const TReportEngines &engines);
     const TReportEngines &Engines() const { return engines_; }
 
     // The columns.

@@ -12,6 +12,7 @@
 #include "controls/UnicodeForm.h"
 #include "main/BooksState.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,6 +68,13 @@ void TFormReport::createValueEditors() {
     WSSVarEdit->installEventFilter(this);
 }
 
+void TFormReport::SetEngines(const TReportEngines &engines) {
+    engines_ = engines;
+    // The picker button follows the pickers at once.
+    if (isVisible())
+        placeValueEditor();
+}
+
 int TFormReport::currentRow() const {
     return WSSStringGrid->Row();
 }
@@ -76,6 +84,11 @@ bool TFormReport::rowReadOnly(int row) const {
 }
 
 void TFormReport::hideValueEditors() {
+    // A focused editor that is hidden inside the grid hands the focus on like
+    // Tab, which moves the grid's current cell: the grid takes it first.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && (WSSVarHost->isAncestorOf(focus) || WSSVarPanel->isAncestorOf(focus)))
+        WSSStringGrid->setFocus(Qt::OtherFocusReason);
     WSSStringGrid->RemoveCellControl(WSSVarHost);
     WSSStringGrid->RemoveCellControl(WSSVarPanel);
     WSSVarHost->hide();

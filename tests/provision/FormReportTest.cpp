@@ -31,8 +31,9 @@ namespace {
 QString worksheet(const QList<QStringList> &rows) {
     QString text = QString::number(rows.size()) + u'\n';
     for (const QStringList &row : rows) {
-        const QStringList entries = {row[0], row[1], QStringLiteral("0"), {},   row[2],
-                                     row[3], row[4], row[5],              row[6], row[7]};
+        const QStringList entries = {
+            row[0], row[1], QStringLiteral("0"), {}, row[2], row[3], row[4], row[5],
+            row[6], row[7]};
         text += entries.join(u'\n') + u'\n';
     }
     return text;
@@ -219,8 +220,7 @@ TEST_F(ReportWindowTest, ParametersOfAMultiValueRun) {
     ASSERT_EQ(tables.size(), 1);
     const QStringList params = tables[0].split(QStringLiteral(" | "));
     EXPECT_EQ(params[3], QStringLiteral("^AФИТ^F!1!!2!"));
-    EXPECT_EQ(params[4],
-              QStringLiteral("\"FAK=ФИТ\" (F) \"SEM=1\" + \"FAK=ФИТ\" (F) \"SEM=2\""));
+    EXPECT_EQ(params[4], QStringLiteral("\"FAK=ФИТ\" (F) \"SEM=1\" + \"FAK=ФИТ\" (F) \"SEM=2\""));
 
     // A second multi-value row stops the run before anything is asked.
     setValue("C", QStringLiteral("09.03.01,09.03.04"));
@@ -306,7 +306,8 @@ TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
     EXPECT_EQ(rows[11][0], QStringLiteral("Д20"));
     int catalogueSearches = 0;
     for (const QString &search : requests(QStringLiteral("K")))
-        catalogueSearches += search.startsWith(QStringLiteral("KVCAT | \"FAK=ЭФ\" | 0 | 1")) ? 1 : 0;
+        catalogueSearches +=
+            search.startsWith(QStringLiteral("KVCAT | \"FAK=ЭФ\" | 0 | 1")) ? 1 : 0;
     EXPECT_EQ(catalogueSearches, 1);
     const QStringList tables = requests(QStringLiteral("7"));
     ASSERT_EQ(tables.size(), 1);
@@ -417,8 +418,9 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
 }
 
 TEST_F(ReportWindowTest, ReadOnlyDatabaseDisablesTheGrid) {
-    data_.writeFile("databases/dbnam2.mnu",
-                    QStringLiteral("-VUZ\nУчебный процесс\nRDR\nЧитатели\nKVCAT\nКаталог\n*****\n"));
+    data_.writeFile(
+        "databases/dbnam2.mnu",
+        QStringLiteral("-VUZ\nУчебный процесс\nRDR\nЧитатели\nKVCAT\nКаталог\n*****\n"));
     startReports();
     ASSERT_TRUE(report_);
     EXPECT_TRUE(messages().contains(QStringLiteral("База данных недоступна для изменения")));

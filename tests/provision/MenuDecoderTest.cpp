@@ -1,7 +1,7 @@
 // Codes decoded by a menu already read: explanation and code, case, the
 // pairs walked from the first line, and decoding off.
-#include "common/Codecs.h"
 #include "provision/MenuDecoder.h"
+#include "common/Codecs.h"
 
 #include <gtest/gtest.h>
 

@@ -70,6 +70,14 @@ QStringList ReportWindowTest::messages() {
     return texts;
 }
 
+QStringList ReportWindowTest::requests(const QString &command) const {
+    // The log's lines start with the command.
+    QStringList found = loggedRequests(command);
+    for (QString &line : found)
+        line.remove(0, command.size() + 1);
+    return found;
+}
+
 QList<QStringList> RtfTableRows(const std::string &rtf) {
     QTextDocument document;
     readRtfAnsi(rtf, &document);

@@ -8,8 +8,8 @@
 #include "tests/main/MainWindowFixture.h"
 
 #include <QStringList>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 #include <string>
 
@@ -43,7 +43,7 @@ protected:
     // Texts shown in message boxes since the last call.
     QStringList messages();
     // The parameters of the requests of one command since the start.
-    QStringList requests(const QString &command) const { return loggedRequests(command); }
+    QStringList requests(const QString &command) const;
 
     std::unique_ptr<TFormReport> report_;
     OpenedFiles opened_;

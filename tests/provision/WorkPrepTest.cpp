@@ -1,8 +1,8 @@
 // The work database preparation: the key description, the databases it
 // searches, distinct keys, run keys no two runs share, and a preparation over
 // the sample catalogue whose records are deleted again.
-#include "common/Codecs.h"
 #include "provision/WorkPrep.h"
+#include "common/Codecs.h"
 #include "server/Commands.h"
 #include "services/SearchHelpers.h"
 
@@ -21,8 +21,7 @@ TEST(WorkPrep, KeyDescriptionDatabasesAndDistinctKeys) {
     EXPECT_EQ(WorkPrepDatabases("KVCAT", linesOf({"EBS", "kvcat"})), linesOf({"EBS", "kvcat"}));
     EXPECT_EQ(WorkPrepDatabases("KVCAT", linesOf({"EBS"})), linesOf({"KVCAT", "EBS"}));
 
-    const TStringList distinct =
-        DistinctKeys(linesOf({"Д01", "д01", "", "Abc", "ABC", "Д02", ""}));
+    const TStringList distinct = DistinctKeys(linesOf({"Д01", "д01", "", "Abc", "ABC", "Д02", ""}));
     EXPECT_EQ(distinct, linesOf({"Д01", "", "Abc", "Д02"}));
 
     std::set<std::string> keys;
@@ -53,7 +52,7 @@ TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndDeleted) {
     request.AdditionalDatabases = linesOf({"EBS", "KVCAT"});
     const TWorkPrepResult result = PrepareWorkDatabase(request);
     // The discipline codes of every 691 of the faculty's textbooks, each once.
-    EXPECT_EQ(result.KeysFound, 68);
+    EXPECT_EQ(result.KeysFound, 68) << server_.logText().toStdString();
     EXPECT_EQ(result.DistinctKeys, 11);
     EXPECT_EQ(result.RecordsWritten, 11);
     ASSERT_FALSE(result.RunKey.empty());
