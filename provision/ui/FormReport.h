@@ -15,6 +15,8 @@
 #include "provision/ReportTree.h"
 #include "provision/ui/ReportProgressBar.h"
 
+#include "controls/MyRadioGroup.h"
+
 #include "common/IntList.h"
 #include "common/StringList.h"
 
@@ -103,6 +105,8 @@ public:
     void WSSVarEditChange();
     void WSSVarBitBtnClick();
     void WSSVarEditDblClick();
+    // A click on button index of the radio choice.
+    void WSSVarMRGClick(int index);
     void PanelClientResize();
 
     // The stop flag of the HTML tables.
@@ -144,6 +148,8 @@ private:
     void createValueEditors();
     void loadWorksheet(const std::string &database, const std::string &worksheet);
     void placeValueEditor();
+    void placeRadioChoice(int row);
+    bool radioChoiceShown() const;
     void hideValueEditors();
     bool valueEditorKey(QKeyEvent *event);
     void storePrivateValue(int n);
@@ -175,6 +181,7 @@ private:
     TStringList specialityMenu_;
     bool loadingGrid_ = false;
     bool editorAttached_ = true;
+    TMyRadioGroup radio_;
     std::unique_ptr<TReportProgressBar> progress_;
 };
 

@@ -9,6 +9,7 @@
 #include "common/MessageTable.h"
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/MyRadioGroup.h"
 #include "controls/UnicodeForm.h"
 #include "main/BooksState.h"
 
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
@@ -59,6 +61,7 @@ void TFormReport::createValueEditors() {
     WSSVarPanel->setObjectName("WSSVarPanel");
     WSSVarPanel->setAutoFillBackground(true);
     WSSVarPanel->hide();
+    InitRadioChoice(radio_, WSSVarPanel, this, [this](int index) { WSSVarMRGClick(index); });
 
     connect(WSSVarEdit, &QLineEdit::textChanged, this, [this] {
         if (editorAttached_)
@@ -149,6 +152,10 @@ void TFormReport::placeValueEditor() {
     const int row = currentRow();
     if (row < 1 || row > worksheet_.RowCount || !WSSStringGrid->isEnabled())
         return;
+    if (worksheet_.Mode(row) == 7) {
+        placeRadioChoice(row);
+        return;
+    }
     editorAttached_ = false;
     WSSVarEdit->setText(WSSStringGrid->Cells(kValueColumn, row));
     editorAttached_ = true;
@@ -158,6 +165,34 @@ void TFormReport::placeValueEditor() {
     WSSStringGrid->SetCellControl(kValueColumn, row, WSSVarHost);
     WSSVarHost->show();
     WSSVarEdit->setFocus();
+}
+
+// Input mode 7: the buttons of the row's menu over the value cell, the one of
+// the cell's value checked; a value not among the codes becomes the first code.
+void TFormReport::placeRadioChoice(int row) {
+    editorAttached_ = false;
+    WSSVarEdit->clear();
+    editorAttached_ = true;
+    if (!FillRadioChoice(radio_, WideToAnsi(WSSStringGrid->Cells(kValueColumn, row)),
+                         worksheet_.Entry(row, kEntryModeParam)))
+        WSSStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.Value));
+    WSSStringGrid->SetCellControl(kValueColumn, row, WSSVarPanel);
+    LayoutRadioChoice(radio_);
+    if (radio_.CheckedIndex >= 0)
+        radio_.Buttons[static_cast<std::size_t>(radio_.CheckedIndex)]->setFocus();
+}
+
+bool TFormReport::radioChoiceShown() const {
+    return WSSVarPanel->isVisible();
+}
+
+void TFormReport::WSSVarMRGClick(int index) {
+    const int row = currentRow();
+    if (index < 0 || index >= radio_.UsedCount || row < 1 || row > worksheet_.RowCount)
+        return;
+    radio_.CheckedIndex = index;
+    radio_.Value = radio_.Code(index);
+    WSSStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.Value));
 }
 
 void TFormReport::WSSVarEditChange() {
@@ -236,11 +271,20 @@ void TFormReport::pickValue(int mode, const std::string &parameter, int depth) {
 }
 
 void TFormReport::storePrivateValue(int n) {
-    StorePrivateValue(n, WSSVarEdit->text());
+    StorePrivateValue(n, radioChoiceShown() ? AnsiToWide(radio_.Code(radio_.CheckedIndex))
+                                            : WSSVarEdit->text());
 }
 
+// A personal value goes into the radio choice (the button of that code is
+// chosen) or at the editor's caret.
 void TFormReport::insertPrivateValue(const QString &value) {
-    WSSVarEdit->insert(value);
+    if (!radioChoiceShown()) {
+        WSSVarEdit->insert(value);
+        return;
+    }
+    const int index = SelectRadioChoice(radio_, WideToAnsi(value));
+    if (index >= 0)
+        WSSVarMRGClick(index);
 }
 
 // The editor's keys; true when the key is swallowed.
@@ -279,9 +323,16 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
     }
 
     const int last = worksheet_.RowCount;
+    const bool radio = radioChoiceShown();
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (row < last)
+            WSSStringGrid->FocusCell(kValueColumn, row + 1);
+        return true;
+    case Qt::Key_Down:
+        if (!radio)
+            return false;
         if (row < last)
             WSSStringGrid->FocusCell(kValueColumn, row + 1);
         return true;
@@ -296,16 +347,18 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
         WSSStringGrid->FocusCell(kValueColumn, last);
         return true;
     case Qt::Key_L:
-        if (alt && !readOnly) {
+        if (alt && !readOnly && !radio) {
             WSSVarEdit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
             return true;
         }
         return false;
     case Qt::Key_F2:
+        if (radio)
+            return false;
         WSSVarEditDblClick();
         return true;
     case Qt::Key_F4:
-        if (!alt && !readOnly && engines_.Pickers && engines_.Pickers->HasUpMenuItems()) {
+        if (!alt && !readOnly && !radio && engines_.Pickers && engines_.Pickers->HasUpMenuItems()) {
             std::string value;
             if (engines_.Pickers->ChooseFromUpMenu(value))
                 WSSVarEdit->insert(utf8ToWide(value));
@@ -313,7 +366,7 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
         }
         return false;
     case Qt::Key_F5:
-        if (UnicodeForm) {
+        if (UnicodeForm && !radio) {
             UnicodeForm->Target = WSSVarEdit;
             UnicodeForm->exec();
         }
@@ -322,6 +375,8 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
         // Switching the desktop's keyboard layout is the desktop's own key here.
         return true;
     case Qt::Key_F12:
+        if (radio)
+            return false;
         if (!readOnly && BarFormMy && BarFormMy->exec() == QDialog::Accepted) {
             WSSVarEdit->insert(BarFormMy->BarEdit->text());
             if (row < last)
@@ -334,6 +389,10 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
 }
 
 bool TFormReport::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress &&
+        WSSVarPanel->isAncestorOf(qobject_cast<QWidget *>(watched)) &&
+        valueEditorKey(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == WSSVarEdit) {
         if (event->type() == QEvent::KeyPress && valueEditorKey(static_cast<QKeyEvent *>(event)))
             return true;

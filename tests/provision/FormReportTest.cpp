@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -40,13 +41,15 @@ QString worksheet(const QList<QStringList> &rows) {
 }
 
 // The test's worksheet: a protected multi-value row, a second multi-value
-// row, the further databases' rows and rows whose input mode a format gives.
+// row, the further databases' rows, a radio choice and rows whose input mode
+// a format gives.
 const QList<QStringList> kTestRows = {
     {"A", "Факультет", "1", "fak.mnu", "!!A", "Факультет дисциплин", "FAK=", ""},
     {"F", "Семестр", "!0", "", "", "Номер семестра", "SEM=", "1"},
     {"C", "Специальность", "0", "", "", "", "SPEC=", "1"},
     {"7", "Дополнительные БД", "0", "", "", "", "", ""},
     {"@", "Список БД", "0", "", "", "", "", ""},
+    {"R", "Вид издания", "7", "vid.mnu", "", "", "VID=", ""},
     {"X", "Метод: память", "17", "'4,abc'", "", "", "", ""},
     {"Y", "Метод: радио", "17", "'7,yesno.mnu'", "", "", "", ""},
     {"Z", "Метод: нет", "17", "''", "", "", "", ""},
@@ -415,6 +418,51 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     report_->WSSVarBitBtn->click();
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Недопустимый метод ввод - 7"),
                                        QStringLiteral("Недопустимый метод ввод - -1")}));
+}
+
+TEST_F(ReportWindowTest, RadioChoiceOfInputModeSeven) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    data_.writeFile("databases/KVCAT/vid.mnu",
+                    QStringLiteral("У\nУчебник\nП\nПособие\nМ\n\n*****\nX\nскрыт\n"));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    const int row = rowOf("R");
+    // An empty value is not among the codes: the first one is written.
+    report_->WSSStringGrid->FocusCell(1, row);
+    ASSERT_TRUE(report_->WSSVarPanel->isVisible());
+    EXPECT_FALSE(report_->WSSVarEdit->isVisible());
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("У"));
+    QList<QRadioButton *> buttons;
+    for (int i = 0; i < 10; ++i)
+        buttons.append(
+            report_->findChild<QRadioButton *>(QStringLiteral("WSSVarPanelItem%1").arg(i)));
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_TRUE(buttons[2]->isVisible());
+    EXPECT_FALSE(buttons[3]->isVisible());
+    // A description left empty shows the code.
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("М"));
+
+    buttons[1]->click();
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("П"));
+    // Ctrl+4 keeps the choice as personal value 4, Alt+4 chooses it again.
+    QTest::keyClick(buttons[1], Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(AnsiToWide(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE4", "")),
+              QStringLiteral("П"));
+    buttons[2]->click();
+    QTest::keyClick(buttons[2], Qt::Key_4, Qt::AltModifier);
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("П"));
+    EXPECT_TRUE(buttons[1]->isChecked());
+    // Down goes to the next row, whose editor is the edit again; coming back,
+    // the cell's value (in another case) checks its button.
+    QTest::keyClick(buttons[1], Qt::Key_Down);
+    EXPECT_EQ(report_->WSSStringGrid->Row(), row + 1);
+    EXPECT_FALSE(report_->WSSVarPanel->isVisible());
+    report_->WSSStringGrid->SetCellText(1, row, QStringLiteral("м"));
+    report_->WSSStringGrid->FocusCell(1, row);
+    EXPECT_TRUE(buttons[2]->isChecked());
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("м"));
 }
 
 TEST_F(ReportWindowTest, ReadOnlyDatabaseDisablesTheGrid) {
