@@ -190,7 +190,11 @@ std::string ReportRun::serverTable(std::string &database, std::string &query) {
         prep.WorkDatabase = s_.Text(Key("DbnWork"));
         prep.Trace = s_.On(Key("show_glob_task"));
         prep.Progress = host_.Progress();
-        workKey = PrepareWorkDatabase(prep).RunKey;
+        prep.StopFlag = host_.StopFlag();
+        const TWorkPrepResult prepared = PrepareWorkDatabase(prep);
+        if (prepared.Stopped)
+            return {};
+        workKey = prepared.RunKey;
         if (msgbox::question(runCaption(138), QString::fromUtf8(kWorkReadyQuestion)) !=
             msgbox::Yes) {
             DeleteWorkRecords(prep.WorkDatabase, workKey);
@@ -253,6 +257,7 @@ void ReportRun::runRtf() {
         request.WorkDatabase = s_.Text(Key("DbnWork"));
         request.Trace = s_.On(Key("DebugSumForm"));
         request.Progress = host_.Progress();
+        request.StopFlag = host_.StopFlag();
         rtf = BuildSmfReport(request).Rtf;
     } else {
         rtf = serverTable(database, query);

@@ -56,6 +56,8 @@ private:
     bool preRun(const std::vector<std::string> &lines, Section section,
                 std::vector<std::string> &output);
     void makeRow(int k);
+    // The stop flag is raised (remembered in the result).
+    bool stopped();
     std::string table();
     void trace(const std::string &line) {
         if (r_.Trace)
@@ -104,6 +106,12 @@ bool SmfRun::preRun(const std::vector<std::string> &lines, Section section,
     return true;
 }
 
+bool SmfRun::stopped() {
+    if (r_.StopFlag && *r_.StopFlag)
+        result_.Stopped = true;
+    return result_.Stopped;
+}
+
 void SmfRun::makeRow(int k) {
     const auto row = static_cast<std::size_t>(k);
     TStringList record;
@@ -141,7 +149,7 @@ void SmfRun::makeRow(int k) {
     const int columns = std::min(static_cast<int>(t_.FldSum.size()), kMaxColumns);
     const int rows = static_cast<int>(t_.RowQry.size());
     const std::string modeLine = row < t_.FldMode.size() ? t_.FldMode[row] : std::string();
-    for (int c = 0; anyHit && c < columns; ++c) {
+    for (int c = 0; anyHit && c < columns && !stopped(); ++c) {
         if (r_.Progress)
             r_.Progress->SetPosition(static_cast<int>(
                 std::nearbyint(100.0 * (k + static_cast<double>(c) / columns) / rows)));
@@ -193,7 +201,7 @@ void SmfRun::makeRow(int k) {
             AddField(record, c + firstTag, 0, FormatSum(sum));
     }
 
-    if (GetFieldCount(record) > 2) {
+    if (GetFieldCount(record) > 2 && !result_.Stopped) {
         if (!r_.Parameters.empty())
             AddField(record, 991, 0, r_.Parameters);
         TStringList answer;
@@ -280,11 +288,12 @@ TSmfResult SmfRun::run() {
 
         if (r_.Progress)
             r_.Progress->Start();
-        for (int k = 0; k < result_.Rows; ++k)
+        for (int k = 0; k < result_.Rows && !stopped(); ++k)
             makeRow(k);
         if (r_.Progress)
             r_.Progress->Finish();
-        result_.Rtf = table();
+        if (!result_.Stopped)
+            result_.Rtf = table();
     }
     saveTraces();
     if (result_.RowsStored > 0) {

@@ -47,6 +47,9 @@ struct TSmfRequest {
     // the work folder.
     bool Trace = false;
     TReportProgress *Progress = nullptr;
+    // The report window's stop flag, polled before each row and column: a
+    // raised flag ends the run without a table.
+    const unsigned char *StopFlag = nullptr;
 };
 
 struct TSmfResult {
@@ -56,6 +59,7 @@ struct TSmfResult {
     int Rows = 0;       // rows of the template
     int RowsStored = 0; // work records written
     int Requests = 0;
+    bool Stopped = false;
 };
 
 // Runs the template "<table>.smf" of the report's database (nothing happens

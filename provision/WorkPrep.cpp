@@ -94,8 +94,14 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     // The comma ends the prefix as an item of its own, so that a key format
     // that begins with a group or a literal is not read as part of it.
     const std::string format = "&uf('+M" + Utf8ToAnsiText(r.Parameters) + "')," + keyFormat;
+    const auto stopped = [&r, &result] {
+        result.Stopped = result.Stopped || (r.StopFlag && *r.StopFlag);
+        return result.Stopped;
+    };
     TStringList keys;
     for (const auto &database : WorkPrepDatabases(r.Database, r.AdditionalDatabases)) {
+        if (stopped())
+            return result;
         TStringList answer;
         ++result.Requests;
         if (RequestSearch(database.text, r.Query, 0, 1, format, answer) != 1 ||
@@ -122,7 +128,7 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     const std::string runKey = NewWorkRunKey();
     TStringList record;
     TStringList answer;
-    for (int i = 0; i < distinct.Count(); ++i) {
+    for (int i = 0; i < distinct.Count() && !stopped(); ++i) {
         setProgress(r.Progress, i, distinct.Count());
         if (distinct[i].empty())
             continue;
@@ -138,7 +144,11 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     }
     if (r.Progress)
         r.Progress->Finish();
-    if (result.RecordsWritten > 0)
+    if (result.Stopped && result.RecordsWritten > 0) {
+        ++result.Requests;
+        DeleteWorkRecords(r.WorkDatabase, runKey);
+    } else if (result.RecordsWritten > 0) {
         result.RunKey = runKey;
+    }
     return result;
 }

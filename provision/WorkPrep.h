@@ -37,6 +37,9 @@ struct TWorkPrepRequest {
     // Trace of the distinct keys into the work folder ([Main] show_glob_task).
     bool Trace = false;
     TReportProgress *Progress = nullptr;
+    // The report window's stop flag, polled before each search and each write:
+    // a raised flag ends the preparation and deletes what it wrote.
+    const unsigned char *StopFlag = nullptr;
 };
 
 struct TWorkPrepResult {
@@ -46,6 +49,7 @@ struct TWorkPrepResult {
     int DistinctKeys = 0; // after the duplicates (case ignored) are left out
     int RecordsWritten = 0;
     int Requests = 0;
+    bool Stopped = false;
 };
 
 // Searches every database with the format "&uf('+M" + parameters + "')" + the

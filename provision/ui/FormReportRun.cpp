@@ -98,7 +98,8 @@ void TFormReport::BitBtn1Click() {
         return;
     RunHost host(*this);
     StopFlag = 0;
-    BitBtnStop->setVisible(IsHtmlTable(selected_.Table));
+    // Every long part of a run polls the stop flag, so the button shows for all.
+    BitBtnStop->show();
     BitBtn1->setEnabled(false);
     const TReportRunNode node{selected_, selectedIndex_};
     RunReport(state_, engines_, node, queryInput(), host);
