@@ -161,6 +161,8 @@ void TFormReport::createGridColumn() {
     WSSStringGrid->horizontalHeader()->hide();
     WSSStringGrid->verticalHeader()->hide();
     WSSStringGrid->horizontalHeader()->setStretchLastSection(false);
+    // The value column takes the rest of the grid's width.
+    WSSStringGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     QPalette gridPalette = WSSStringGrid->palette();

@@ -46,6 +46,8 @@ void TFormReport::createValueEditors() {
     bold.setBold(true);
     WSSVarEdit->setFont(bold);
     WSSVarEdit->setFrame(false);
+    // The editor covers the whole cell.
+    WSSVarEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     WSSVarBitBtn = new QToolButton(WSSVarHost);
     WSSVarBitBtn->setObjectName("WSSVarBitBtn");
     WSSVarBitBtn->setText(QStringLiteral("..."));

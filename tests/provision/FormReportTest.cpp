@@ -491,8 +491,7 @@ TEST_F(ReportWindowTest, TextsFitAndPicture) {
     TFormReport window(form_->State());
     window.resize(1000, 600);
     window.show();
-    window.NodeAt(10)->setSelected(true);
-    window.TreeView1->setCurrentItem(window.NodeAt(10));
+    window.TreeView1->setCurrentItem(window.NodeAt(1));
     window.CheckFak->setChecked(true);
     window.WSSStringGrid->FocusCell(1, 1);
     window.WSSVarEdit->setText(QStringLiteral("ЭФ"));
