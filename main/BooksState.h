@@ -57,6 +57,65 @@ struct TLinkPaneState {
     // databases, the database of each marked record.
     TIntList BriefMarkedMfns;
     TStringList MarkedDatabases;
+
+    // --- link pane: refill, fillers, totals, key field, further databases ---
+    // The link database (the text of ComboBoxLink up to its first blank).
+    std::string Database;
+    // The further catalogue databases searched with the link database; when
+    // not empty, its first entry is the link database itself.
+    TStringList DatabaseList;
+    // The key of the item selected in the left pane: UTF-8 as the server or
+    // the grid gave it, and 8-bit without apostrophes; the prefix that puts
+    // the key into field 991 of every record the server formats for the pane.
+    std::string KeyUtf8;
+    std::string KeyAnsi;
+    std::string KeyPrefix;
+    // The search expression of the last refill (UTF-8), the copy the paging
+    // repeats, and a refinement query (emptied by every refill).
+    std::string Query;
+    std::string QueryCopy;
+    std::string RefinementQuery;
+    int HitCount = 0;
+    // The brief format as the server gets it, without the key prefix (the
+    // table's row format is the panes' LinkRowFormat).
+    std::string BriefFormat;
+    // Sequential expressions of the filter masks of the table and the brief list.
+    std::string TableFilter;
+    std::string BriefFilter;
+    // Terms of the link filter, each put in double quotes after the contingent key.
+    TStringList FilterTerms;
+    // No further portions are read once these are set.
+    bool BriefEnd = false;
+    bool TableEnd = false;
+    // The brief list holds every hit (loaded for sorting) and is sorted.
+    bool BriefComplete = false;
+    bool BriefSorted = false;
+    bool TableComplete = false;
+    // Sort each portion of fewer hits than a portion as it is read.
+    bool PortionSort = false;
+    // The table is built whole (its worksheet is one of [DISPLAY] WssDisplayPFT).
+    bool SpecialTable = false;
+    // The refinement of the left dictionary query survives the next refill.
+    bool KeepRefinement = false;
+    // The record selected in the left pane and its MFN.
+    int SelectedMfn = 0;
+    TStringList SelectedRecord;
+    // MFNs (decimal texts) of the left table's selection, for the self-link table.
+    TStringList LeftSelectionMfns;
+    // The item's semester value (read by the provision commands).
+    std::string SemesterValue;
+    // The table column the key field compares with.
+    int KeyColumn = 1;
+    // Provision display, set by the provision commands: a provision table is
+    // shown, its separator row, the two header texts, the branch code.
+    bool ProvisionTable = false;
+    int SeparatorRow = 0;
+    std::array<QString, 2> HeaderTexts;
+    std::string BranchCode;
+    // Colour numbers (0x02BBGGRR) of hits from the further databases, by the
+    // parity of the database's place in the list.
+    std::array<int, 2> DatabaseColours{0x02E6F0FA, 0x02FAF0E6};
+    // --- end of the link pane block ---
 };
 
 // --- Panes area: the views of the left and right panes, the current search
@@ -140,6 +199,34 @@ struct TFixedTexts {
     int MenuColumnWidth = 80;
 };
 
+// --- provision calculation ---
+// Indexes of TBooksState::ProvisionCounters.
+inline constexpr int kCalculationRunning = 0; // 1 from a calculation's start to its completed end
+inline constexpr int kProcessedRecords = 1;   // records processed by the calculation
+
+// What the provision calculation shares with the commands around it.
+struct TProvisionState {
+    // The records to calculate: MFN lines with the MFN as object, and their
+    // brief lines at the same index. The caller fills them for the link pane's
+    // database; the calculation fills them for each further database.
+    TStringList Records;
+    TStringList BriefLines;
+    // The further catalogue databases a calculation covers.
+    TStringList RunDatabases;
+    // Empty for the main fund, "!" or the upper-cased code of a branch.
+    std::string BranchCode;
+    // The electronic-resource format text, read on first need and kept until
+    // the next login.
+    std::string ElectroFormat;
+    // The selection query of each record shown (MFN as object), sorted.
+    TStringList StudentQueries;
+    // Contingent keys of the records' field 691 gathered on request, each once.
+    TStringList ReaderKeys;
+    // The result table's separator row (0: none).
+    int SeparatorRow = 0;
+};
+// --- end provision calculation ---
+
 class TBooksState {
 public:
     // Builds the state before the login: fixed texts and lists, initial
@@ -147,7 +234,9 @@ public:
     TBooksState();
 
     TEntryContext &Pane(int index) { return Panes[static_cast<std::size_t>(index)]; }
+    const TEntryContext &Pane(int index) const { return Panes[static_cast<std::size_t>(index)]; }
     TEntryContext &CurrentPaneRecord() { return Pane(CurrentPane); }
+    const TEntryContext &CurrentPaneRecord() const { return Pane(CurrentPane); }
 
     // The pane records and the pane every request of the main window and of
     // the dialogs it opens works on (0 left, 1 link, 2 right).
@@ -169,6 +258,10 @@ public:
     std::array<TStringList, 6> Scratch;
     // The long-text buffer (kLongTextSize characters reserved).
     std::string LongText;
+
+    // Queries taken from the "Query=" lines of a follow-up search (the search
+    // pane's similar documents in another database).
+    TStringList FollowUpQueries;
 
     // Marks of the three panes, by pane index.
     std::array<TPaneMarks, 3> Marks;
@@ -220,7 +313,7 @@ public:
     std::array<TStringList, 7> CurriculumLists;
     // Three records of the text viewer, left empty.
     std::array<TDisplayContext, 3> Displays;
-    // Two counters of the provision calculation.
+    // Two counters of the provision calculation (kCalculationRunning, kProcessedRecords).
     std::array<int, 2> ProvisionCounters{};
     // The hand-over to the cataloguer program starts from state 0.
     int CataloguerState = 0;
@@ -229,6 +322,9 @@ public:
     // Raised by the stop buttons of long calculations and of batch jobs.
     int CalculationInterrupt = 0;
     int BatchInterrupt = 0;
+    // --- provision calculation ---
+    TProvisionState Provision;
+    // --- end provision calculation ---
 
     TFixedTexts Fixed;
 

@@ -40,6 +40,9 @@ struct TEntryContext {
     int HitTotal = 0;
     // Hits loaded into BriefLines; -1 when a portion brought no further hits.
     int BriefPosition = 0;
+    // Link pane: for a search over several databases, the database of each
+    // brief line (same index); empty for a search of the pane's database.
+    TStringList BriefDatabases;
     // Formatted rows of the pane's table view.
     TStringList TableRows;
     int TablePosition = 0;

@@ -1,6 +1,7 @@
 // The main window's creation, showing and closing, the colours of the active
 // pane and the sizes of the panes it keeps for the personal settings.
 #include "FormBooks.h"
+#include "FormBooksLinkView.h"
 #include "LabelForm.h"
 #include "WindowsColors.h"
 
@@ -10,12 +11,14 @@
 #include "controls/HintComboBox.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "format/FormatBackends.h"
 #include "format/Formatter.h"
 #include "main/Shutdown.h"
 #include "server/WaitForm.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
@@ -33,6 +36,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createTimers();
     // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
     createPaneViews();
+    createLinkPaneLogic(); // link pane
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
@@ -43,7 +47,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     layout->addWidget(SplitterMain, 1);
     setCentralWidget(central);
 
-    dropDownList_ = std::make_unique<TComboDropDownList>(VarListBox, VarPanel, ComboBoxTimer);
+    // VarPanel holds the further catalogue databases; the drop-down list stands alone.
+    dropDownList_ = std::make_unique<TComboDropDownList>(VarListBox, nullptr, ComboBoxTimer);
     for (QComboBox *combo :
          {static_cast<QComboBox *>(ComboBoxDbName1), static_cast<QComboBox *>(ComboBoxSchType1),
           static_cast<QComboBox *>(ComboBoxDbName2), static_cast<QComboBox *>(ComboBoxSchType2),
@@ -79,6 +84,9 @@ void TFormBooks::FormCreate() {
     // system's upper case.
     state_.UpperCaseTable = DefaultUpperCaseTable();
     InitFormatter(&WorkstationIni(), state_.UpperCaseTable);
+    // Formats run on the client hand what only the server runs (the students
+    // of a link key among them) to the server, and read format files from it.
+    UseServerForFormats();
     resize(TPaneSizes::kMainPanelWidth + 180, 620);
     Timer1->start();
 }
@@ -150,6 +158,12 @@ void TFormBooks::ActivatePaneColours(int pane) {
 }
 
 bool TFormBooks::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == FindKeyLink && event->type() == QEvent::KeyPress && // link pane
+        FindKeyLinkKeyDown(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (watched == MNUStringGrid && event->type() == QEvent::KeyPress &&
+        MNUStringGridKeyDown(static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::Resize && keepSizes_) {
         if (watched == MainPanel)
             MainPanelResize();
@@ -167,12 +181,6 @@ void TFormBooks::MainPanelResize() {
 
 void TFormBooks::PanelLeftResize() {
     state_.Settings.SetInt(Key("SavePanelWidth"), PanelLeft->width());
-}
-
-// The link grids are fitted to the pane by the link pane's own code; the
-// width of the panes is kept here for the personal settings.
-void TFormBooks::PanelLinkResize() {
-    state_.Settings.SetInt(Key("SaveMainPanelWidth"), MainPanel->width());
 }
 
 void TFormBooks::N2Click() {

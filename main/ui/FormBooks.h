@@ -21,6 +21,8 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QHeaderView;
+class QKeyEvent;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -33,7 +35,10 @@ class QToolButton;
 class TComboDropDownList;
 class THSHintTntComboBox;
 class TLabelForm;
+class TLinkPaneView;
+class TLinkPaneWidgets;
 class TLoopSpeedButtonEx;
+class TProgressDisplay;
 class TMyAdvStringGrid;
 class TReportMainWindow;
 class TStatusPanels;
@@ -182,6 +187,39 @@ public:
     void ShowReopenedPane(int pane);
     // --- end of reports ---
 
+    // --- link pane: selection and refill, layout and totals, interrupt, key
+    // field, further catalogue databases (FormBooksLink.cpp,
+    // FormBooksLinkKey.cpp, FormBooksDbPanel.cpp) ---
+    QLabel *LabelPanelForTotal; // the totals panel's caption
+    QFrame *CntPanel;
+    TMyAdvStringGrid *MNUStringGrid;
+    QPushButton *OKBitBtn, *BitBtnCancel;
+    // Selections of the left grids refill the link pane while this is on.
+    bool LinkSelectionAttached = true;
+    void StrG1SelectCell(TMyAdvStringGrid *sender, int column, int row);
+    void TimerScrollTimer();
+    // The refill for the left grid's current row; the further databases of
+    // the list (or none).
+    void FillLinkPane(TMyAdvStringGrid *grid, const TStringList *dbList);
+    void ShowLinkTotals();
+    void ToolButtonIntRuptClick();
+    void FindKeyLinkChange();
+    void FindKeyLinkTimerTimer();
+    // F6 retypes the key in the other keyboard layout; true when the key was taken.
+    bool FindKeyLinkKeyDown(QKeyEvent *event);
+    void LoopSBdbnClick();
+    void MNUStringGridMouseDown(int column, int row);
+    bool MNUStringGridKeyDown(QKeyEvent *event);
+    void OKBitBtnClick();
+    void BitBtnCancelClick();
+    void VarPanelResize();
+    void CntPanelResize();
+    // The link pane's widgets as its logic sees them, and the progress
+    // display of long operations.
+    TLinkPaneView &LinkPaneView();
+    TProgressDisplay &ProgressDisplay();
+    // --- end of the link pane ---
+
     // --- Panes area: search types, paging, keys, title sorts, painting
     // (FormBooksPanes.cpp, FormBooksPaging.cpp, FormBooksKeys.cpp).
     void ComboBoxSchType1Change();
@@ -268,6 +306,13 @@ private:
     void sortTable(int pane, int column);
     // The pane views' grid adapters, delegates and event filters (a child of the window).
     class TPaneWidgets *panes_ = nullptr;
+
+    // --- link pane ---
+    void createLinkPaneLogic();
+    void createDatabasePanel();
+    std::unique_ptr<TLinkPaneWidgets> linkView_;
+    bool resizingLink_ = false;
+    // --- end of the link pane ---
 
     TBooksState state_;
     TSubsystems subsystems_;

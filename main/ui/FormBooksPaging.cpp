@@ -227,8 +227,8 @@ void TFormBooks::reportViewError(TDictionContext &view) {
 // remembered and the link refill is scheduled.
 void TFormBooks::leftSelectionChanged() {
     TMyAdvStringGrid *grid = StrgTab->isVisible() ? StrgTab : StrG1;
-    state_.Views.LeftSelectedRow = grid->Row();
-    scheduleLinkRefill(state_.Link.RefillDelay);
+    // The link pane is cleared and its refill scheduled (FormBooksLink.cpp).
+    StrG1SelectCell(grid, grid->Col(), grid->Row());
 }
 
 void TFormBooks::scheduleLinkRefill(int interval) {

@@ -1,0 +1,183 @@
+// The panel of further catalogue databases beside the link database's combo:
+// the ticked databases are searched together with the link database, and the
+// commands that work on one database only are hidden meanwhile.
+#include "FormBooks.h"
+#include "StatusPanels.h"
+
+#include "common/Codecs.h"
+#include "controls/HintComboBox.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/Startup.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Column 0 of the data rows shows its tick ("1") as a check box.
+class TTickDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.column() != 0 || index.row() == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionButton box;
+        const int side = std::min(option.rect.width(), option.rect.height()) - 4;
+        box.rect = QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2,
+                         side, side);
+        box.state =
+            QStyle::State_Enabled |
+            (index.data().toString() == QLatin1String("1") ? QStyle::State_On : QStyle::State_Off);
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter);
+    }
+};
+
+void toggle(TMyAdvStringGrid *grid, int row) {
+    grid->SetCellText(0, row,
+                      grid->Cells(0, row) == QLatin1String("1") ? QStringLiteral("0")
+                                                                : QStringLiteral("1"));
+}
+
+} // namespace
+
+void TFormBooks::createDatabasePanel() {
+    auto *panel = new QVBoxLayout(VarPanel);
+    panel->setContentsMargins(1, 1, 1, 1);
+    panel->setSpacing(1);
+    MNUStringGrid = new TMyAdvStringGrid(VarPanel);
+    MNUStringGrid->setObjectName("MNUStringGrid");
+    MNUStringGrid->SetColCount(2);
+    MNUStringGrid->SetRowCount(2);
+    MNUStringGrid->SetFixedRows(1);
+    MNUStringGrid->setItemDelegateForColumn(0, new TTickDelegate(MNUStringGrid));
+    MNUStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MNUStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MNUStringGrid->horizontalHeader()->hide();
+    MNUStringGrid->verticalHeader()->hide();
+    MNUStringGrid->installEventFilter(this);
+    MNUStringGrid->viewport()->installEventFilter(this);
+    panel->addWidget(MNUStringGrid, 1);
+
+    CntPanel = new QFrame(VarPanel);
+    CntPanel->setObjectName("CntPanel");
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), CntPanel);
+    OKBitBtn->setObjectName("OKBitBtn");
+    OKBitBtn->setToolTip(QStringLiteral("@381"));
+    BitBtnCancel = new QPushButton(QStringLiteral("@92"), CntPanel);
+    BitBtnCancel->setObjectName("BitBtnCancel");
+    auto *bar = new QHBoxLayout(CntPanel);
+    bar->setContentsMargins(5, 1, 5, 1);
+    bar->addWidget(OKBitBtn);
+    bar->addStretch();
+    bar->addWidget(BitBtnCancel);
+    panel->addWidget(CntPanel);
+    VarPanel->setAutoFillBackground(true);
+    VarPanel->resize(320, 160);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TFormBooks::OKBitBtnClick);
+    connect(BitBtnCancel, &QPushButton::clicked, this, &TFormBooks::BitBtnCancelClick);
+    connect(LoopSBdbn, &QToolButton::clicked, this, &TFormBooks::LoopSBdbnClick);
+    connect(MNUStringGrid, &QTableWidget::cellPressed, this,
+            [this](int row, int column) { MNUStringGridMouseDown(column, row); });
+    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
+            toggle(MNUStringGrid, row);
+    });
+}
+
+void TFormBooks::LoopSBdbnClick() {
+    // Below the combo, or above it when the panel would leave the window.
+    const QPoint below = ComboBoxLink->mapTo(this, QPoint(0, ComboBoxLink->height()));
+    QPoint at = below;
+    if (below.y() + VarPanel->height() > height())
+        at.ry() -= ComboBoxLink->height() + VarPanel->height();
+    VarPanel->move(at);
+    MNUStringGrid->SetCellText(1, 0, QStringLiteral("  Дополнительные БД каталога"));
+    const int items = ComboBoxLink->count();
+    if (MNUStringGrid->RowCount() < items + 1)
+        MNUStringGrid->SetRowCount(items + 1);
+    for (int i = 0; i < items; ++i)
+        MNUStringGrid->SetCellText(1, i + 1, ComboBoxLink->itemText(i));
+    VarPanelResize();
+    VarPanel->show();
+    VarPanel->raise();
+    MNUStringGrid->setFocus();
+}
+
+void TFormBooks::MNUStringGridMouseDown(int column, int row) {
+    if (column == 0 && row >= 1) {
+        MNUStringGrid->FocusCell(column, row);
+        toggle(MNUStringGrid, row);
+    }
+}
+
+bool TFormBooks::MNUStringGridKeyDown(QKeyEvent *event) {
+    if (event->key() != Qt::Key_Insert || MNUStringGrid->Row() < 1)
+        return false;
+    toggle(MNUStringGrid, MNUStringGrid->Row());
+    return true;
+}
+
+void TFormBooks::VarPanelResize() {
+    MNUStringGrid->setColumnWidth(0, state_.Fixed.MarkColumnWidth);
+    MNUStringGrid->setColumnWidth(1, MNUStringGrid->viewport()->width() -
+                                         state_.Fixed.MarkColumnWidth - 2);
+}
+
+void TFormBooks::CntPanelResize() {
+    // The bar's layout keeps OK at the left and Cancel at the right edge.
+}
+
+void TFormBooks::OKBitBtnClick() {
+    TLinkPaneState &link = state_.Link;
+    link.DatabaseList.Clear();
+    link.BriefComplete = false;
+    for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
+        if (StrToIntOrZero(WideToAnsi(MNUStringGrid->Cells(0, r))) > 0)
+            link.DatabaseList.Append(DatabaseOfItem(MNUStringGrid->Cells(1, r)));
+    if (link.DatabaseList.IsEmpty()) {
+        ToolButtonBuf->show();
+        ToolButtonKum->show();
+        ToolButton693->show();
+        ToolButtonDelLink->setVisible(state_.Settings.On(Key("AccessDel")));
+    } else {
+        ToolButtonBuf->hide();
+        ToolButtonDelLink->hide();
+        ToolButton693->hide();
+        link.DatabaseList.Insert(0, DatabaseOfItem(ComboBoxLink->currentText()));
+        state_.CurrentPane = kLinkPane;
+        const TStringList databases = link.DatabaseList;
+        FillLinkPane(StrgTab->isVisible() ? StrgTab : StrG1, &databases);
+        LabelPanelForTotalDBN->setText(QStringLiteral("Список по БД: ") +
+                                       AnsiToWide(link.DatabaseList.Join(",")) +
+                                       QStringLiteral(". "));
+        PanelForTotalLeft->setFixedWidth(LabelPanelForTotalDBN->sizeHint().width() + 2);
+        PanelForTotalLeft->show();
+        state_.CurrentPane = kLeftPane;
+    }
+    VarPanel->hide();
+}
+
+void TFormBooks::BitBtnCancelClick() {
+    state_.Link.DatabaseList.Clear();
+    for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
+        MNUStringGrid->SetCellText(0, r, {});
+    VarPanel->hide();
+    PanelForTotalLeft->hide();
+    ComboBoxLinkChange();
+    ToolButtonBuf->show();
+    ToolButtonKum->show();
+    ToolButton693->show();
+    ToolButtonDelLink->setVisible(state_.Settings.On(Key("AccessDel")));
+}

@@ -1,0 +1,307 @@
+// The link pane: a selection in the left pane clears it and restarts the
+// refill's timer, the timer refills it (main/LinkRefill.h), the pane's grids
+// are fitted to their panel, and the totals panel shows the totals, the
+// progress of long operations and their interrupt button.
+#include "FormBooks.h"
+#include "FormBooksLinkView.h"
+#include "StatusPanels.h"
+
+#include "common/Codecs.h"
+#include "controls/HintComboBox.h"
+#include "controls/LoopSpeedButton.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/GridFill.h"
+#include "main/Interrupt.h"
+#include "main/LinkFillers.h"
+#include "main/LinkRefill.h"
+#include "main/LinkTotals.h"
+#include "main/Startup.h"
+#include "main/ui/GridAdapter.h"
+#include "server/Commands.h"
+#include "server/WaitForm.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+bool requestRunning() {
+    return WaitForm && WaitForm->RequestRunning();
+}
+
+int rowHeight(const TMyAdvStringGrid *grid) {
+    return std::max(1, grid->verticalHeader()->defaultSectionSize());
+}
+
+int fittingRows(const TMyAdvStringGrid *grid) {
+    return grid->viewport()->height() / rowHeight(grid);
+}
+
+void applyRowHeights(TMyAdvStringGrid *grid, bool table) {
+    const std::vector<int> heights =
+        FillingRowHeights(grid->viewport()->height(), grid->RowCount(), rowHeight(grid), 0, table);
+    for (int r = 0; r < static_cast<int>(heights.size()); ++r)
+        grid->setRowHeight(r, heights[static_cast<std::size_t>(r)]);
+}
+
+} // namespace
+
+int TLinkPaneWidgets::FittingRows(bool table) const {
+    return fittingRows(table ? f_.StrgTabLink : f_.StrgLink);
+}
+
+TLinkPaneView &TFormBooks::LinkPaneView() {
+    return *linkView_;
+}
+
+TProgressDisplay &TFormBooks::ProgressDisplay() {
+    return *linkView_;
+}
+
+void TFormBooks::createLinkPaneLogic() {
+    linkView_ = std::make_unique<TLinkPaneWidgets>(*this);
+    // The panel's caption stands before the progress bar; the label of the
+    // further databases moves to the panel of its own.
+    LabelPanelForTotal = new QLabel(PanelForTotal);
+    LabelPanelForTotal->setObjectName("LabelPanelForTotal");
+    static_cast<QHBoxLayout *>(PanelForTotal->layout())->insertWidget(0, LabelPanelForTotal, 1);
+    auto *left = new QHBoxLayout(PanelForTotalLeft);
+    left->setContentsMargins(2, 0, 0, 0);
+    left->addWidget(LabelPanelForTotalDBN);
+
+    connect(StrG1, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { StrG1SelectCell(StrG1, column, row); });
+    connect(StrgTab, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { StrG1SelectCell(StrgTab, column, row); });
+    connect(TimerScroll, &QTimer::timeout, this, &TFormBooks::TimerScrollTimer);
+    connect(ToolButtonIntRupt, &QToolButton::clicked, this, &TFormBooks::ToolButtonIntRuptClick);
+    linkView_->KeepCorLinkVisibility();
+    createDatabasePanel();
+
+    // The key field searches a second after the last change; the timer is
+    // started by a change only, never by the window's creation.
+    FindKeyLinkTimer->setInterval(1000);
+    connect(FindKeyLinkTimer, &QTimer::timeout, this, &TFormBooks::FindKeyLinkTimerTimer);
+    connect(FindKeyLink, &QLineEdit::textChanged, this, &TFormBooks::FindKeyLinkChange);
+    FindKeyLink->installEventFilter(this);
+}
+
+void TFormBooks::ToolButtonIntRuptClick() {
+    RaiseCalculationInterrupt(state_);
+}
+
+void TFormBooks::StrG1SelectCell(TMyAdvStringGrid *sender, int /*column*/, int row) {
+    if (requestRunning() || !LinkSelectionAttached)
+        return;
+    ClearLinkPaneForSelection(state_);
+    ToolButtonFilial->hide();
+    ToolBarIntrupt->hide();
+    for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
+        MNUStringGrid->SetCellText(0, r, {});
+    if (sender != StrG1 && sender != StrgTab)
+        return;
+    StatusBarLink->ShowDesignText(2);
+    PanelForTotalLeft->hide();
+    TStringList answer;
+    RequestFormatRecord(state_.CurrentPaneRecord().DbName, 1, "&uf('+1'),", answer);
+    state_.CurrentPane = kLinkPane;
+    for (TMyAdvStringGrid *grid : {StrgLink, StrgTabLink}) {
+        if (!grid->isVisible())
+            continue;
+        for (int r = grid == StrgLink ? 0 : 1; r < grid->RowCount(); ++r)
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                grid->SetCellText(c, r, {});
+                if (c <= 1)
+                    grid->SetObject(c, r, 0);
+            }
+    }
+    if (ToolButtonKum->isVisible())
+        ToolButtonKum->setChecked(false);
+    if (ToolButton693->isVisible())
+        ToolButton693->setChecked(false);
+    LabelLinkTitDop->hide();
+    const std::string link = DatabaseOfItem(ComboBoxLink->currentText());
+    if (state_.DatabaseList.IndexOf(link) >= 0) {
+        TimerScroll->stop();
+        TimerScroll->setInterval(state_.Link.RefillDelay);
+        TimerScroll->start();
+    }
+    state_.Views.LeftSelectedRow = row;
+    state_.Link.RefillDelay = 100;
+}
+
+void TFormBooks::TimerScrollTimer() {
+    if (requestRunning()) {
+        TimerScroll->start();
+        return;
+    }
+    LinkSelectionAttached = true;
+    TimerScroll->stop();
+    TMyAdvStringGrid *grid = StrgTab->isVisible() ? StrgTab : StrG1;
+    if (!state_.Settings.On(Key("ListOpen")))
+        return;
+    FillLinkPane(grid, nullptr);
+    state_.CurrentPane = kLeftPane;
+}
+
+void TFormBooks::FillLinkPane(TMyAdvStringGrid *grid, const TStringList *dbList) {
+    if (requestRunning())
+        return;
+    state_.CurrentPane = kLinkPane;
+    const TGridAdapter left(grid);
+    ::FillLinkPane(state_, *linkView_, left, grid == StrgTab, grid->Row(), dbList,
+                   DatabaseOfItem(ComboBoxLink->currentText()), ComboBoxSchType1->currentIndex());
+}
+
+void TFormBooks::ShowLinkTotals() {
+    TMyAdvStringGrid *grid = StrG1->isVisible() ? StrG1 : StrgTab;
+    const QString rowText = grid->Cells(grid == StrG1 ? 2 : 1, grid->Row());
+    ::ShowLinkTotals(state_, *linkView_, ComboBoxSchType1->currentIndex(), rowText);
+}
+
+// Fits the link grids to their panel and reads the page again from its first
+// row when the grid has grown; the main panel's width is kept.
+void TFormBooks::PanelLinkResize() {
+    state_.Settings.SetInt(Key("SaveMainPanelWidth"), MainPanel->width());
+    if (!linkView_ || resizingLink_ || requestRunning())
+        return;
+    resizingLink_ = true;
+    const int pane = state_.CurrentPane;
+    state_.CurrentPane = kLinkPane;
+    TLinkPaneState &link = state_.Link;
+    TEntryContext &record = state_.Pane(kLinkPane);
+    if (StrgTabLink->isVisible()) {
+        TGridAdapter grid(StrgTabLink);
+        const QFontMetrics metrics(StrgTabLink->font());
+        const int columns = StrgTabLink->ColCount();
+        const int clientWidth = StrgTabLink->viewport()->width();
+        std::vector<int> widths(static_cast<std::size_t>(columns));
+        std::vector<bool> titled(static_cast<std::size_t>(columns));
+        const std::vector<TTableColumn> &described = state_.Views.LinkColumns;
+        for (int k = 0; k < columns; ++k) {
+            widths[static_cast<std::size_t>(k)] = StrgTabLink->columnWidth(k);
+            // A column without a description keeps its width.
+            titled[static_cast<std::size_t>(k)] = k >= 1 && !StrgTabLink->Cells(k, 0).isEmpty() &&
+                                                  k <= static_cast<int>(described.size());
+            if (titled[static_cast<std::size_t>(k)])
+                widths[static_cast<std::size_t>(k)] =
+                    metrics.horizontalAdvance(
+                        AnsiToWide(described[static_cast<std::size_t>(k - 1)].Title)) +
+                    5;
+        }
+        const bool kumDown = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
+        if (link.ProvisionTable || link.SpecialTable) {
+            widths = FittedColumnWidths(widths, titled, clientWidth, 0);
+            if (link.ProvisionTable && link.SplitColumn < columns) {
+                widths[1] += widths[static_cast<std::size_t>(link.SplitColumn)] - 1;
+                widths[static_cast<std::size_t>(link.SplitColumn)] = 1;
+            }
+            for (int k = 0; k < columns; ++k)
+                StrgTabLink->setColumnWidth(k, widths[static_cast<std::size_t>(k)]);
+            if (columns > 2 && fittingRows(StrgTabLink) > 1) {
+                applyRowHeights(StrgTabLink, true);
+                if (kumDown && link.SeparatorRow > 0)
+                    StrgTabLink->setRowHeight(link.SeparatorRow, 2);
+            }
+            LinkScrollBar->setValue(0);
+            LinkScrollBar->setMaximum(std::max(0, StrgTabLink->RowCount() - 2));
+        } else {
+            const int fit = fittingRows(StrgTabLink);
+            StrgTabLink->SetRowCount(fit + 1);
+            if (fit > 1) {
+                for (int r = 1; r < StrgTabLink->RowCount(); ++r)
+                    if (StrgTabLink->Cells(0, r) != QLatin1String("2"))
+                        StrgTabLink->SetCellText(0, r,
+                                                 state_.Marks[kLinkPane].MarkedMfns.IndexOf(
+                                                     StrgTabLink->Objects(0, r)) >= 0 &&
+                                                         StrgTabLink->Objects(0, r) != 0
+                                                     ? QStringLiteral("1")
+                                                     : QString());
+                if (!described.empty()) {
+                    std::vector<bool> widen(titled.size(), true);
+                    widen[0] = false;
+                    long long sum = 0;
+                    for (const int w : widths)
+                        sum += w;
+                    if (sum < clientWidth)
+                        widths = FittedColumnWidths(widths, widen, clientWidth, 0);
+                    if (kumDown && link.SplitColumn < columns)
+                        widths[static_cast<std::size_t>(link.SplitColumn)] = 1;
+                    for (int k = 0; k < columns; ++k)
+                        StrgTabLink->setColumnWidth(k, widths[static_cast<std::size_t>(k)]);
+                }
+                if (columns > 2)
+                    applyRowHeights(StrgTabLink, true);
+            }
+            StrgTabLink->SetRowCount(std::max(2, fit));
+            StrgTabLink->SetFixedRows(1);
+            const int last = StrgTabLink->RowCount() - 1;
+            if (StrgTabLink->Objects(1, last) >= record.TableRows.Count() - 1) {
+                for (int r = link.HitCount + 1; r <= last; ++r) {
+                    grid.ClearRowTexts(r);
+                    grid.SetObject(0, r, 0);
+                }
+            } else {
+                ::FillLinkTablePage(state_, grid, StrgTabLink->Objects(1, 1), link.Query,
+                                    link.TableFilter, link.KeyPrefix + state_.Views.LinkRowFormat);
+            }
+            LinkTabNextButton->setEnabled(StrgTabLink->Objects(1, last) >= 1);
+            LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
+            if (state_.Views.LinkKeySearch && LinkTabNextButton->isEnabled()) {
+                PanelLinkKey->show();
+            } else {
+                PanelLinkKey->hide();
+                state_.Views.LinkKeySearch = false;
+            }
+            const QSignalBlocker quiet(FindKeyLink);
+            FindKeyLink->clear();
+        }
+    } else {
+        TGridAdapter grid(StrgLink);
+        // Columns 2, 3 and 5 carry data only; column 4 the analogue marks.
+        if (StrgLink->RowCount() > 0) {
+            for (int c : {2, 3, 5})
+                StrgLink->setColumnHidden(c, true);
+            StrgLink->setColumnWidth(4, 28);
+            StrgLink->setColumnWidth(1, StrgLink->viewport()->width() - StrgLink->columnWidth(0) -
+                                            StrgLink->columnWidth(4) - 2);
+        }
+        const int fit = fittingRows(StrgLink);
+        if (fit > 1) {
+            StrgLink->SetRowCount(fit);
+            applyRowHeights(StrgLink, false);
+        }
+        const TStringList *dbList = link.DatabaseList.IsEmpty() ? nullptr : &link.DatabaseList;
+        const std::string format = link.KeyPrefix + link.BriefFormat;
+        if (record.BriefLines.Count() >= 1 && record.BriefLines.Count() < StrgLink->RowCount()) {
+            ::FillLinkBriefPage(state_, grid, 0, link.Query, dbList, format);
+            BriefRecScrollBar->setValue(0);
+        } else {
+            ::FillLinkBriefPage(state_, grid, StrgLink->Objects(1, 1), link.Query, dbList, format);
+        }
+        if (record.BriefLines.Count() < StrgLink->RowCount())
+            for (int r = record.BriefLines.Count() + 1; r < StrgLink->RowCount(); ++r) {
+                grid.ClearRowTexts(r);
+                for (int c : {0, 1, 2, 5})
+                    grid.SetObject(c, r, 0);
+            }
+        if (StrgLink->RowCount() - 1 < link.HitCount) {
+            BriefRecScrollBar->setEnabled(true);
+            PanelLinkKey->setVisible(state_.Views.LinkBriefSortColumn > 0);
+        } else {
+            BriefRecScrollBar->setEnabled(false);
+            PanelLinkKey->hide();
+            state_.Views.LinkKeySearch = false;
+        }
+    }
+    state_.CurrentPane = pane;
+    resizingLink_ = false;
+}

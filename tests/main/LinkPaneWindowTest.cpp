@@ -1,0 +1,162 @@
+// The link pane in the main window against the test server program with the
+// sample data: the refill's timer, the totals, the key field and the panel of
+// further catalogue databases.
+#include "MainWindowFixture.h"
+
+#include "common/Codecs.h"
+#include "controls/HintComboBox.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/Interrupt.h"
+#include "tests/support/TextFit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const char *const kDisciplines[] = {"Математический анализ",
+                                    "Линейная алгебра и аналитическая геометрия",
+                                    "Основы программирования",
+                                    "Экономическая теория",
+                                    "Дискретная математика",
+                                    "Объектно-ориентированное программирование",
+                                    "Микроэкономика",
+                                    "Теория вероятностей и математическая статистика",
+                                    "Алгоритмы и структуры данных",
+                                    "Макроэкономика",
+                                    "Бухгалтерский учёт",
+                                    "Базы данных",
+                                    "Эконометрика",
+                                    "Операционные системы",
+                                    "Компьютерные сети",
+                                    "Маркетинг"};
+
+class LinkPaneWindow : public MainWindowTest {
+protected:
+    // The left term list holding the sample's disciplines, as its dictionary shows them.
+    void showDisciplines() {
+        TMyAdvStringGrid *grid = form_->StrG1;
+        form_->LinkSelectionAttached = false;
+        grid->SetRowCount(static_cast<int>(std::size(kDisciplines)) + 1);
+        for (int i = 0; i < static_cast<int>(std::size(kDisciplines)); ++i)
+            grid->SetCellText(2, i + 1, QString::fromUtf8(kDisciplines[i]));
+        form_->LinkSelectionAttached = true;
+    }
+    void chooseLink(const QString &database) {
+        ComboBox(form_->ComboBoxLink)
+            ->setCurrentIndex(form_->ComboBoxLink->findText(database, Qt::MatchStartsWith));
+        form_->ComboBoxLinkChange();
+    }
+    static QComboBox *ComboBox(QComboBox *combo) { return combo; }
+    // Selects a row and waits for the refill the selection schedules.
+    void selectAndWait(int row) {
+        form_->StrG1->FocusCell(2, row);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    }
+};
+
+} // namespace
+
+TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    form_->resize(1000, 640);
+    showDisciplines();
+    form_->StrG1->setFocus();
+    selectAndWait(1);
+    EXPECT_EQ(form_->LabelLinkTit->text(),
+              QStringLiteral("Учебники по дисциплине: Математический анализ"));
+    const int readsBefore = loggedRequests("C").size();
+
+    // An auto-repeating key moves faster than the refill's delay.
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(form_->StrG1, Qt::Key_Down);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(form_->StrG1->Row(), 13);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    EXPECT_EQ(loggedRequests("C").size(), readsBefore + 1);
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-textbooks.png")));
+    EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине: Эконометрика"));
+    EXPECT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
+}
+
+TEST_F(LinkPaneWindow, ContingentsOfADisciplineWithTheirTotals) {
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
+    data_.setIni("PRIVATE", "DatFinOs", "20991231"); // autumn
+    start();
+    form_->resize(1000, 640);
+    chooseLink(QStringLiteral("VUZ"));
+    showDisciplines();
+    selectAndWait(1);
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane.png")));
+    EXPECT_EQ(form_->LabelLinkTit->text(),
+              QStringLiteral("Контингенты дисциплины: Математический анализ"));
+    EXPECT_TRUE(form_->PanelForTotal->isVisible());
+    EXPECT_EQ(form_->LabelPanelForTotal->text(),
+              QStringLiteral(
+                  "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 129 (ОС) / 0 (ВС)"));
+}
+
+TEST_F(LinkPaneWindow, InterruptButtonRaisesTheFlagThatTheNextOperationLowers) {
+    start();
+    form_->ToolButtonIntRupt->click();
+    EXPECT_EQ(form_->State().CalculationInterrupt, 1);
+    StartProgressDisplay(form_->State(), &form_->ProgressDisplay());
+    EXPECT_EQ(form_->State().CalculationInterrupt, 0);
+    EXPECT_TRUE(form_->ProgressBar1->isVisibleTo(form_.get()));
+    EXPECT_TRUE(form_->ToolBarIntrupt->isVisibleTo(form_.get()));
+    form_->ProgressDisplay().HideProgress();
+    EXPECT_FALSE(form_->ProgressBar1->isVisibleTo(form_.get()));
+}
+
+TEST_F(LinkPaneWindow, KeyFieldSearchesOnceASecondAfterTheLastChange) {
+    start();
+    EXPECT_FALSE(form_->FindKeyLinkTimer->isActive()); // never started by the window's creation
+    form_->FindKeyLink->setText(QStringLiteral("М"));
+    form_->FindKeyLink->setText(QStringLiteral("Ма"));
+    form_->FindKeyLink->setText(QStringLiteral("Мат"));
+    EXPECT_TRUE(form_->FindKeyLinkTimer->isActive());
+    EXPECT_EQ(form_->FindKeyLinkTimer->interval(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->FindKeyLinkTimer->isActive(); }, 3000));
+}
+
+TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase) {
+    data_.writeFile("databases/KV2/index.keys", "DISC= 691 D whole\n");
+    data_.writeFile("databases/KV2/brief.pft", "v200^A");
+    data_.writeFile("records/KV2.txt",
+                    "MFN=1\n200#^AИз второго каталога\n691#^DМатематический анализ\n");
+    data_.writeFile("databases/dbnam2.mnu",
+                    "VUZ\nУчебный процесс университета\nRDR\nЧитатели (студенты)\n-KVCAT\n"
+                    "Каталог учебной литературы\nKV2\nВторой каталог\n*****\n");
+    start();
+    showDisciplines();
+    selectAndWait(1);
+    form_->LoopSBdbnClick();
+    ASSERT_TRUE(form_->VarPanel->isVisible());
+    for (int r = 1; r < form_->MNUStringGrid->RowCount(); ++r) {
+        const QString entry = form_->MNUStringGrid->Cells(1, r);
+        if (entry.startsWith(QStringLiteral("KVCAT")) || entry.startsWith(QStringLiteral("KV2")))
+            form_->MNUStringGridMouseDown(0, r);
+    }
+    form_->OKBitBtn->click();
+    EXPECT_FALSE(form_->VarPanel->isVisible());
+    EXPECT_EQ(form_->LabelPanelForTotalDBN->text(),
+              QStringLiteral("Список по БД: KVCAT,KVCAT,KV2. "));
+    EXPECT_FALSE(form_->ToolButton693->isVisible());
+    bool foundSecond = false;
+    for (int r = 1; r < form_->StrgLink->RowCount(); ++r)
+        foundSecond |= form_->StrgLink->Cells(5, r) == QStringLiteral("KV2");
+    EXPECT_TRUE(foundSecond);
+
+    form_->LoopSBdbnClick();
+    form_->BitBtnCancel->click();
+    EXPECT_TRUE(form_->State().Link.DatabaseList.IsEmpty());
+    EXPECT_FALSE(form_->PanelForTotalLeft->isVisible());
+}

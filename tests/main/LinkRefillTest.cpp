@@ -1,0 +1,194 @@
+// The link pane's refill against the test server program.
+#include "LinkFixture.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "main/LinkTotals.h"
+#include "server/Commands.h"
+
+namespace {
+
+// The left pane's disciplines linked to their textbooks in the catalogue.
+class TextbookLinks : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        setting("SearchKO", "ItemNumb", "1");
+        setting("SearchKO", "ItemName0", "Дисциплины");
+        setting("SearchKO", "ItemPref0", "DISCN=");
+        setting("SearchKO", "ItemSec991Cat0", "v3^0");
+        setting("SearchKO", "ItemSecSchCat0", "'DISC=',v3^A");
+        setting("SearchKO", "ItemSecNameCat0", "'Учебники: ',v3^A");
+    }
+};
+
+} // namespace
+
+TEST_F(TextbookLinks, DisciplineShowsItsTextbooksAsBriefList) {
+    start();
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_EQ(view_.title, QStringLiteral("Учебники: Математический анализ"));
+    EXPECT_EQ(state_.Link.KeyAnsi, Utf8ToAnsiText("Д01"));
+    EXPECT_EQ(state_.Link.Query, "\"DISC=Математический анализ\"");
+    EXPECT_EQ(state_.Link.HitCount, 4);
+    EXPECT_FALSE(view_.tableMode);
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_FALSE(view_.brief.Cells(1, row).isEmpty()) << row;
+        EXPECT_GT(view_.brief.Objects(0, row), 0) << row;
+        EXPECT_EQ(view_.brief.Objects(1, row), row - 1);
+    }
+    EXPECT_TRUE(view_.brief.Cells(1, 5).isEmpty());
+    // The hits come formatted with the key put into field 991 first.
+    const QStringList searches = logged("K");
+    ASSERT_EQ(searches.size(), 4);
+    EXPECT_TRUE(searches[0].startsWith(
+        QStringLiteral("VUZ | \"DISCN=Математический анализ\" | 1 | 1 | mfn")))
+        << searches[0].toStdString();
+    EXPECT_EQ(searches[1], QStringLiteral("KVCAT | \"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" | 0 | 0"));
+    EXPECT_TRUE(searches[3].contains(QStringLiteral("| 14 | 1 | &unifor('+M")))
+        << searches[3].toStdString();
+    // No totals between a discipline and its textbooks.
+    EXPECT_FALSE(view_.totalsShown);
+}
+
+TEST_F(TextbookLinks, TermsOfTheQueryAreQuotedAndTheKeyLosesItsApostrophes) {
+    // The search format gives three terms, one holding a double quote, which
+    // could not end the term early; the key holds apostrophes, which could
+    // not end the key prefix's literal.
+    setting("SearchKO", "ItemSecSchCat0", "'a'/'b\"x'/'c'/");
+    setting("SearchKO", "ItemSec991Cat0", "\"O'Бр\"v3^0");
+    start();
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_EQ(state_.Link.Query, "\"a\"+\"bx\"+\"c\"");
+    EXPECT_EQ(state_.Link.KeyUtf8, "O'БрД01");
+    EXPECT_EQ(state_.Link.KeyPrefix, Utf8ToAnsiText("&unifor('+MOБрД01'),"));
+    EXPECT_EQ(logged("K").value(1).toStdString(), "KVCAT | \"A\"+\"BX\"+\"C\" | 0 | 0");
+}
+
+TEST_F(TextbookLinks, NoTermsOrNoRecordEndsTheRefillQuietly) {
+    start();
+    refillFor(QStringLiteral("Нет такой дисциплины"));
+    EXPECT_EQ(state_.Link.HitCount, 0);
+    EXPECT_TRUE(view_.brief.Cells(1, 1).isEmpty());
+    EXPECT_EQ(view_.ended, 1);
+    EXPECT_EQ(logged("K").size(), 1); // only the term's own search
+}
+
+TEST_F(TextbookLinks, ContingentTableWithoutContingentsWarns) {
+    // A discipline with contingent links (field 83) whose table search finds nothing.
+    data_.writeFile("databases/KVCAT/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\n\nv68\n");
+    setting("SearchKO", "ItemSecSchCat0", "'IDV=',v3^0");
+    setting("SearchKO", "ItemSecTabCat0", "Cont");
+    start();
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, record), 1);
+    AddField(record, 83, 0, "^AФИТ");
+    TStringList answer;
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    loadLinkTable("Cont");
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_TRUE(view_.tableMode);
+    EXPECT_EQ(state_.Link.HitCount, 0);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Не созданы записи контингентов для дисциплины!"));
+}
+
+TEST_F(TextbookLinks, MissingTableWorksheetIsNamed) {
+    setting("SearchKO", "ItemSecTabCat0", "NoSuch");
+    start();
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_TRUE(view_.totalsShown);
+    EXPECT_EQ(view_.totalsCaption, QStringLiteral("Не найден NOSUCH.WSS"));
+}
+
+namespace {
+
+// The left pane's disciplines linked to their contingents, with the totals.
+class ContingentLinks : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        setting("PRIVATE", "DBN", "KVCAT");
+        setting("SearchKO", "ItemNumb", "1");
+        setting("SearchKO", "ItemName0", "Дисциплины");
+        setting("SearchKO", "ItemPref0", "DISCN=");
+        setting("SearchKO", "ItemSec9910", "v3^0");
+        setting("SearchKO", "ItemSecSch0", "'VDISC=',v3^0");
+        setting("SearchKO", "ItemSecName0", "'Контингенты: ',v3^A");
+        setting("SearchKO", "ItemSecSchVuz0", "'VDISC=',v3^0");
+        setting("SearchKO", "ItemSecSchCat0", "'\"DISC=',v3^A,'\"'");
+    }
+};
+
+} // namespace
+
+TEST_F(ContingentLinks, DisciplineShowsItsContingentsWithBooksAndStudentsPerHalfYear) {
+    start("VUZ", "VUZ");
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_EQ(view_.title, QStringLiteral("Контингенты: Математический анализ"));
+    EXPECT_EQ(state_.Link.HitCount, 6);
+    EXPECT_TRUE(view_.totalsShown);
+    // Six first-semester contingents of 25, 22, 30, 27, 15 and 10 students
+    // (one of a branch, one extramural); four textbooks.
+    EXPECT_EQ(view_.totalsCaption.toStdString(),
+              "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 129 (ОС) / 0 (ВС)");
+
+    state_.HalfYearCode = "9";
+    ShowLinkTotals(state_, view_, 0, QStringLiteral("Математический анализ"));
+    EXPECT_EQ(view_.totalsCaption.toStdString(),
+              "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 0 (ВС) / 129 (ОС)");
+}
+
+TEST_F(ContingentLinks, ReadersAreCountedByTheirSemestersWhenTheItemNamesThem) {
+    data_.writeFile("databases/RDR/index.keys",
+                    "V= 920 - whole\nVSPEC= 68 C whole\nSEM= 68 F whole\n");
+    setting("SearchKO", "ItemSecSchRdr0", "'VSPEC=09.03.01'");
+    start("VUZ", "VUZ");
+    refillFor(QStringLiteral("Математический анализ"));
+    const auto count = [](const char *semesters) {
+        TStringList answer;
+        RequestSearch("RDR", std::string("\"VSPEC=09.03.01\"*(") + semesters + ")", 0, 0, {},
+                      answer);
+        return QString::fromStdString(answer[1]);
+    };
+    const QString autumn =
+        count("\"SEM=0\"+\"SEM=1\"+\"SEM=3\"+\"SEM=5\"+\"SEM=7\"+\"SEM=9\"+\"SEM=11\"");
+    const QString spring = count("\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\"");
+    EXPECT_NE(autumn, QStringLiteral("0"));
+    EXPECT_TRUE(view_.totalsCaption.endsWith(QStringLiteral("ВСЕГО студентов: ") + autumn +
+                                             QStringLiteral(" (ОС) / ") + spring +
+                                             QStringLiteral(" (ВС)")))
+        << view_.totalsCaption.toStdString();
+}
+
+TEST(LinkTotalsCaption, HalfYearsInTheirOrderAndWhatWasNotCounted) {
+    struct Case {
+        TLinkTotals::TStudents students;
+        const char *halfYear;
+        bool springCounted;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {TLinkTotals::Contingents, "0", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / 25 (ВС)"},
+        {TLinkTotals::Contingents, "9", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 25 (ВС) / 30 (ОС)"},
+        {TLinkTotals::Record, "9", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 25 (ВС) / 30 (ОС)"},
+        {TLinkTotals::Readers, "9", true,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / 25 (ВС)"},
+        {TLinkTotals::Contingents, "0", false,
+         "Д01:    ВСЕГО книг: 12   ВСЕГО студентов: 30 (ОС) / ? (ВС)"},
+    };
+    for (const Case &c : cases) {
+        TLinkTotals totals;
+        totals.Students = c.students;
+        totals.Books = {true, 12};
+        totals.Autumn = {true, 30};
+        totals.Spring = {c.springCounted, 25};
+        EXPECT_EQ(LinkTotalsCaption(QStringLiteral("Д01"), totals, c.halfYear),
+                  QString::fromUtf8(c.expected));
+    }
+}

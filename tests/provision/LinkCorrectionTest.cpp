@@ -1,0 +1,143 @@
+// The batch recomputation: records from a search, a list or a scan of the
+// database, in portions; the protocol lines; a refused write; an interruption.
+#include "provision/LinkCorrection.h"
+#include "tests/provision/ProvisionFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using Occurrences = std::vector<std::string>;
+
+std::vector<std::string> lines(const TStringList &list) {
+    std::vector<std::string> out;
+    for (const auto &item : list)
+        out.push_back(item.text);
+    return out;
+}
+
+TStringList mfnList(std::initializer_list<int> mfns) {
+    TStringList list;
+    for (int mfn : mfns)
+        list.Append(std::to_string(mfn));
+    return list;
+}
+
+class LinkCorrectionTest : public ProvisionTest {
+protected:
+    void SetUp() override {
+        ProvisionTest::SetUp();
+        host.Today = kAutumnDay;
+        host.JobName = "KO693";
+        state.CurrentPane = kLinkPane;
+        state.Settings.SetInt(Key("MaxPortionGlob"), 2);
+    }
+    void run(const std::string &query, const TStringList &mfns, bool collectKeys = false) {
+        host.Protocol.Clear();
+        RunLinkCorrection(host, 693, true, "2025/2026", query, mfns, &progress, {}, collectKeys);
+    }
+    TLinkCorrectionHost host{state};
+};
+
+} // namespace
+
+TEST_F(LinkCorrectionTest, RecomputesTheHitsOfAQueryOrTheRecordsOfAList) {
+    const std::string d = discipline("Д/О", 1, "01.01");
+    const int b1 = add("KVCAT", {{691, d}, {910, "^AU^110"}});
+    const int b2 = add("KVCAT", {{691, d}, {910, "^AU^14"}});
+    const int b3 = add("KVCAT", {{691, d}, {691, discipline("З/О", 1, "01.01")}, {910, "^AU^12"}});
+    run("\"FAK=ТСТ\"", {}, true);
+    EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Откорректировано записей 3")});
+    EXPECT_EQ(occurrences(read("KVCAT", b1), 693),
+              Occurrences{"^D10^E20^P0.50^F0.50^CO^B2025/2026"});
+    EXPECT_EQ(occurrences(read("KVCAT", b3), 693),
+              Occurrences{"^D2^E30^P0.07^F0.07^CO^B2025/2026"});
+    // The readers' keys of the disciplines, each once.
+    EXPECT_EQ(lines(state.Provision.ReaderKeys),
+              (std::vector<std::string>{"?ТСТ01.01БД/О-S1", "?ТСТ01.01БЗ/О-S1"}));
+    EXPECT_EQ(progress.positions.front(), 0);
+    EXPECT_EQ(progress.positions.back(), 100);
+
+    // A record without disciplines and an MFN without a record are reported.
+    const int bare = add("KVCAT", {{910, "^AU^11"}});
+    run({}, mfnList({b2, bare, 999999}));
+    EXPECT_EQ(lines(host.Protocol), (std::vector<std::string>{
+                                        "MFN=" + std::to_string(bare) + ansi(" - нет поля 691"),
+                                        ansi("MFN=999999 - нет записи"),
+                                        ansi("Откорректировано записей 1"),
+                                    }));
+}
+
+TEST_F(LinkCorrectionTest, ARefusedWriteLeavesTheRecordAsItWas) {
+    const int b1 = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    // Another workstation holds the record's lock.
+    TWaitForm other;
+    WaitForm = &other;
+    logIn();
+    TStringList locked;
+    ASSERT_EQ(RequestReadRecord("KVCAT", b1, true, locked), 1);
+    WaitForm = window_.get();
+
+    run({}, mfnList({b1}));
+    EXPECT_EQ(lines(host.Protocol),
+              (std::vector<std::string>{"MFN=" + std::to_string(b1) + ansi(" - не записано (-602)"),
+                                        ansi("Откорректировано записей 0")}));
+    const TStringList record = read("KVCAT", b1);
+    EXPECT_EQ(CountFieldOccurrences(record, 693), 0);
+    EXPECT_EQ(GetFieldCount(record), 2);
+}
+
+TEST_F(LinkCorrectionTest, AnInterruptionTakesEffectBetweenPortions) {
+    const std::string d = discipline("Д/О", 1, "01.01");
+    const int b1 = add("KVCAT", {{691, d}, {910, "^AU^11"}});
+    const int b2 = add("KVCAT", {{691, d}, {910, "^AU^12"}});
+    const int b3 = add("KVCAT", {{691, d}, {910, "^AU^13"}});
+    host.ProcessMessages = [this] { state.BatchInterrupt = 1; };
+    run({}, mfnList({b1, b2, b3}));
+    EXPECT_EQ(lines(host.Protocol), (std::vector<std::string>{ansi("Задание KO693 прервано!"),
+                                                              ansi("Откорректировано записей 2")}));
+    EXPECT_EQ(CountFieldOccurrences(read("KVCAT", b3), 693), 0);
+
+    // Stopped in its last portion the run ends as usual.
+    run({}, mfnList({b3}));
+    EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Откорректировано записей 1")});
+}
+
+TEST_F(LinkCorrectionTest, WithoutQueryAndListEveryRecordWithDisciplines) {
+    state.CurrentPane = kRightPane;
+    state.Pane(kRightPane).DbName = "WORK";
+    const std::string d = discipline("Д/О", 1, "01.01");
+    const int w1 = add("WORK", {{691, d}, {910, "^AU^11"}});
+    const int w2 = add("WORK", {{910, "^AU^11"}});
+    const int w3 = add("WORK", {{691, d}});
+    run({}, {});
+    EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Откорректировано записей 2")});
+    // No student format in that database: no students.
+    EXPECT_EQ(occurrences(read("WORK", w1), 693), Occurrences{"^D1^E0^P0^F0^CO^B2025/2026"});
+    EXPECT_EQ(CountFieldOccurrences(read("WORK", w2), 693), 0);
+    EXPECT_EQ(occurrences(read("WORK", w3), 693), Occurrences{"^D0^E0^P0^F0^CO^B2025/2026"});
+}
+
+TEST_F(LinkCorrectionTest, TracesOnlyWhenTracingIsOnAndNeverStopTheRun) {
+    const int b1 = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    QTemporaryDir work;
+    const QString trace = work.filePath(QStringLiteral("Form693Test.txt"));
+    WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work.path()) + "/");
+    run({}, mfnList({b1}));
+    EXPECT_FALSE(QFile::exists(trace));
+
+    state.Settings.SetOn(Key("show_glob_task"), true);
+    run({}, mfnList({b1}));
+    TStringList written;
+    ASSERT_TRUE(written.LoadFromFile(WideToAnsi(trace)));
+    EXPECT_GE(written.IndexOf(ansi("В поле 693")), 0) << written.Text();
+
+    // A work folder that cannot be made: the trace is lost, the run is not.
+    QFile blocker(work.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(blocker.fileName()) + "/sub/");
+    run({}, mfnList({b1}));
+    EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Откорректировано записей 1")});
+}
