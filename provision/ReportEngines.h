@@ -90,7 +90,7 @@ struct THtmlTableRequest {
     // run puts it in place of the chosen file only after a successful build.
     QString OutputFile;
     // Raised by the window's stop button; the builder polls it after each unit.
-    const unsigned char *StopFlag = nullptr;
+    unsigned char *StopFlag = nullptr;
     TReportProgress *Progress = nullptr;
 };
 

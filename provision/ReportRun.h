@@ -28,7 +28,7 @@ public:
     // The window's invisible rich edit that receives the RTF table.
     virtual QTextDocument *PrintDocument() = 0;
     // The report window's stop flag (the HTML tables poll it).
-    virtual const unsigned char *StopFlag() = 0;
+    virtual unsigned char *StopFlag() = 0;
     virtual void BringToFront() = 0;
     // The wait cursor while the run works.
     virtual void SetBusy(bool busy) = 0;

@@ -70,7 +70,10 @@ QCheckBox *addCheck(QFrame *panel, const char *name, const QString &text, const 
 
 } // namespace
 
-TFormReport::TFormReport(TBooksState &state, QWidget *parent) : QDialog(parent), state_(state) {
+TFormReport::TFormReport(TBooksState &state, QWidget *parent)
+    : QDialog(parent), state_(state), htmlTables_(std::make_unique<TReportHtmlTables>(state)) {
+    // The HTML tables this program builds; SetEngines may hand others.
+    htmlTables_->Fill(engines_);
     setObjectName("FormReport");
     setWindowTitle(QStringLiteral("Формирование отчетов"));
     PanelClient = new QSplitter(Qt::Horizontal, this);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "provision/ReportEngines.h"
+#include "provision/ReportHtmlTables.h"
 #include "provision/ReportParams.h"
 #include "provision/ReportRun.h"
 #include "provision/ReportTree.h"
@@ -165,6 +166,7 @@ private:
 
     TBooksState &state_;
     TReportMainWindow *mainWindow_ = nullptr;
+    std::unique_ptr<TReportHtmlTables> htmlTables_;
     TReportEngines engines_;
     std::vector<TReportNode> nodes_;
     // The report of each node of the fixed table (by its row, 32 the user node).

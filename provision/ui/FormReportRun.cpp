@@ -39,7 +39,7 @@ public:
     }
     TReportProgress *Progress() override { return form_.progress_.get(); }
     QTextDocument *PrintDocument() override { return form_.PrintRichEdit->document(); }
-    const unsigned char *StopFlag() override { return &form_.StopFlag; }
+    unsigned char *StopFlag() override { return &form_.StopFlag; }
     void BringToFront() override { form_.progress_->BringToFront(); }
     void SetBusy(bool busy) override {
         if (busy)

@@ -322,10 +322,25 @@ TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
     EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 0);
 }
 
+// The program's own faculty table, end to end over the sample catalogue.
+TEST_F(ReportWindowTest, FacultyTableOfTheSample) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(9);
+    setValue("A", QStringLiteral("ЭФ"));
+    const QString file = run(QStringLiteral("faculties.html"));
+    const std::string page = FileBytes(file);
+    EXPECT_EQ(page.rfind("<HTML>", 0), 0u) << page.substr(0, 200);
+    EXPECT_NE(page.find(Utf8ToAnsiText("ЭФ")), std::string::npos);
+    EXPECT_EQ(opened_.files, QStringList{file});
+}
+
 TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
     startReports();
     ASSERT_TRUE(report_);
     selectNode(9);
+    // Without a builder the table says so before anything is asked.
+    report_->SetEngines(TReportEngines{});
     messages();
     run(QStringLiteral("faculties.html"));
     EXPECT_EQ(messages().size(), 1);
