@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
+#include "entry/FileRefLines.h"
 #include "format/FormatRunner.h"
 #include "main/WorkstationSettings.h"
 #include "server/ServerFiles.h"
@@ -86,44 +87,8 @@ int LoadSelectionWorksheet(const std::string &database, const std::string &fileN
                                                                          : AnsiToWide(prefix);
         }
     }
-    ResolveRadioMenus(database, worksheet);
+    ResolveFileRefLinesMy(database, worksheet.Lines, 0);
     return 0;
-}
-
-void ResolveRadioMenus(const std::string &database, TSelectionWorksheet &worksheet) {
-    TStringList references;
-    std::vector<std::pair<int, std::string>> menuLines;
-    for (int row = 1; row <= worksheet.RowCount; ++row) {
-        if (worksheet.Mode(row) != 7)
-            continue;
-        std::string name = worksheet.Entry(row, kEntryModeParam);
-        std::string pathCode = "10";
-        if (const std::size_t slash = name.find('\\'); slash != std::string::npos) {
-            std::string rest = cp1251UpperCase(name.substr(slash + 1));
-            rest = rest.substr(0, rest.find('\\'));
-            if (rest.find("SYS") != std::string::npos)
-                pathCode = "0";
-            name.resize(slash);
-        }
-        const std::string reference =
-            ServerFileReference(pathCode, pathCode == "0" ? std::string() : database, name);
-        references.Append(reference);
-        menuLines.emplace_back(10 * (row - 1) + kEntryModeParam, cp1251UpperCase(reference));
-    }
-    if (references.IsEmpty())
-        return;
-    TStringList texts;
-    GetServerTextFiles(references, texts);
-    for (const auto &[line, reference] : menuLines) {
-        std::string text;
-        for (int i = 0; i < references.Count() && i < texts.Count(); ++i)
-            if (cp1251UpperCase(references[i]) == reference) {
-                text = DecodeLineBreaks(texts[i]);
-                break;
-            }
-        if (line < worksheet.Lines.Count())
-            worksheet.Lines.Put(line, text);
-    }
 }
 
 void DistributePickedValue(const TSelectionWorksheet &worksheet, int currentRow, std::string value,

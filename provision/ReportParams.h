@@ -64,12 +64,6 @@ int LoadSelectionWorksheet(const std::string &database, const std::string &fileN
                            const TParamLoadContext &context, TSelectionWorksheet &worksheet,
                            std::vector<TParamRowCells> &cells);
 
-// Puts the text of the menu file named by each input-mode-7 row's parameter in
-// place of the name, all files read in one request: "name\\SYS" names a file
-// of the system folder, any other name one of the database's folder. A file
-// that cannot be read leaves the parameter empty.
-void ResolveRadioMenus(const std::string &database, TSelectionWorksheet &worksheet);
-
 // A value picked for the current row (UTF-8): every subfield "^c" whose code c
 // is a row's code (in either case) goes into that row, decoded, and leaves the
 // value; what remains, when not empty, becomes the current row's value.

@@ -37,6 +37,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
     createPaneViews();
     createLinkPaneLogic(); // link pane
+    // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
+    createViewerCommands();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");

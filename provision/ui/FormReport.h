@@ -16,7 +16,7 @@
 #include "provision/ReportTree.h"
 #include "provision/ui/ReportProgressBar.h"
 
-#include "controls/MyRadioGroup.h"
+#include "entry/ui/MyRadioGroup.h"
 
 #include "common/IntList.h"
 #include "common/StringList.h"
@@ -184,6 +184,8 @@ private:
     bool loadingGrid_ = false;
     bool editorAttached_ = true;
     TMyRadioGroup radio_;
+    // The buttons are being filled: their click handler writes nothing.
+    bool fillingRadio_ = false;
     std::unique_ptr<TReportProgressBar> progress_;
 };
 

@@ -9,8 +9,8 @@
 #include "common/MessageTable.h"
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
-#include "controls/MyRadioGroup.h"
 #include "controls/UnicodeForm.h"
+#include "entry/ui/MyRadioGroup.h"
 #include "main/BooksState.h"
 
 #include <QApplication>
@@ -63,7 +63,12 @@ void TFormReport::createValueEditors() {
     WSSVarPanel->setObjectName("WSSVarPanel");
     WSSVarPanel->setAutoFillBackground(true);
     WSSVarPanel->hide();
-    InitRadioChoice(radio_, WSSVarPanel, this, [this](int index) { WSSVarMRGClick(index); });
+    InitRadioChoiceMy(radio_, WSSVarPanel, nullptr, [this](QRadioButton *button) {
+        WSSVarMRGClick(button->property("Tag").toInt());
+    });
+    // The window's key handler sees the buttons' keys first and may swallow them.
+    for (QRadioButton *button : radio_.buttons)
+        button->installEventFilter(this);
 
     connect(WSSVarEdit, &QLineEdit::textChanged, this, [this] {
         if (editorAttached_)
@@ -175,13 +180,17 @@ void TFormReport::placeRadioChoice(int row) {
     editorAttached_ = false;
     WSSVarEdit->clear();
     editorAttached_ = true;
-    if (!FillRadioChoice(radio_, WideToAnsi(WSSStringGrid->Cells(kValueColumn, row)),
-                         worksheet_.Entry(row, kEntryModeParam)))
-        WSSStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.Value));
+    fillingRadio_ = true;
+    const bool found =
+        FillRadioChoiceMy(radio_, WideToAnsi(WSSStringGrid->Cells(kValueColumn, row)),
+                          worksheet_.Entry(row, kEntryModeParam));
+    fillingRadio_ = false;
+    if (!found)
+        WSSStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
     WSSStringGrid->SetCellControl(kValueColumn, row, WSSVarPanel);
-    LayoutRadioChoice(radio_);
-    if (radio_.CheckedIndex >= 0)
-        radio_.Buttons[static_cast<std::size_t>(radio_.CheckedIndex)]->setFocus();
+    LayoutRadioChoiceMy(radio_);
+    if (radio_.state.checkedIndex >= 0)
+        radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)]->setFocus();
 }
 
 bool TFormReport::radioChoiceShown() const {
@@ -190,11 +199,12 @@ bool TFormReport::radioChoiceShown() const {
 
 void TFormReport::WSSVarMRGClick(int index) {
     const int row = currentRow();
-    if (index < 0 || index >= radio_.UsedCount || row < 1 || row > worksheet_.RowCount)
+    if (fillingRadio_ || index < 0 || index >= radio_.state.count || row < 1 ||
+        row > worksheet_.RowCount)
         return;
-    radio_.CheckedIndex = index;
-    radio_.Value = radio_.Code(index);
-    WSSStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.Value));
+    radio_.state.checkedIndex = index;
+    radio_.state.value = RadioChoiceCode(radio_.state, index);
+    WSSStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
 }
 
 void TFormReport::WSSVarEditChange() {
@@ -273,8 +283,9 @@ void TFormReport::pickValue(int mode, const std::string &parameter, int depth) {
 }
 
 void TFormReport::storePrivateValue(int n) {
-    StorePrivateValue(n, radioChoiceShown() ? AnsiToWide(radio_.Code(radio_.CheckedIndex))
-                                            : WSSVarEdit->text());
+    StorePrivateValue(n, radioChoiceShown()
+                             ? AnsiToWide(RadioChoiceCode(radio_.state, radio_.state.checkedIndex))
+                             : WSSVarEdit->text());
 }
 
 // A personal value goes into the radio choice (the button of that code is
@@ -284,9 +295,11 @@ void TFormReport::insertPrivateValue(const QString &value) {
         WSSVarEdit->insert(value);
         return;
     }
-    const int index = SelectRadioChoice(radio_, WideToAnsi(value));
-    if (index >= 0)
-        WSSVarMRGClick(index);
+    const int index = RadioChoiceIndexOf(radio_.state, WideToAnsi(value));
+    if (index < 0)
+        return;
+    SelectRadioChoiceMy(radio_, WideToAnsi(value));
+    WSSVarMRGClick(index);
 }
 
 // The editor's keys; true when the key is swallowed.

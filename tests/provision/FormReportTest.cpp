@@ -451,8 +451,8 @@ TEST_F(ReportWindowTest, RadioChoiceOfInputModeSeven) {
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("У"));
     QList<QRadioButton *> buttons;
     for (int i = 0; i < 10; ++i)
-        buttons.append(
-            report_->findChild<QRadioButton *>(QStringLiteral("WSSVarPanelItem%1").arg(i)));
+        buttons.append(report_->WSSVarPanel->findChild<QRadioButton *>(
+            QStringLiteral("RadioChoice%1").arg(i)));
     EXPECT_TRUE(buttons[0]->isChecked());
     EXPECT_TRUE(buttons[2]->isVisible());
     EXPECT_FALSE(buttons[3]->isVisible());
