@@ -2,6 +2,7 @@
 
 #include "DisciplineTable.h"
 #include "FacultyTable.h"
+#include "SpecialityTable.h"
 
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
@@ -33,6 +34,33 @@ private:
     TReportProgress *progress_;
 };
 
+// The tables' arguments from the run's request; the progress is the caller's.
+THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &r,
+                             THtmlProgress *progress) {
+    THtmlTableArgs args;
+    args.Database = r.Database;
+    // The report's database first; the further catalogues when the
+    // parameters ask for them (subfield "7").
+    args.Databases.Append(r.Database);
+    if (r.Number > 0)
+        for (const auto &name : state.AdditionalDatabases)
+            if (asciiUpperCase(name.text) != asciiUpperCase(r.Database))
+                args.Databases.Append(name.text);
+    args.SearchExpression = r.SearchExpression;
+    args.SelectionQuery = r.SelectionQuery;
+    args.ContingentQuery = r.ContingentQuery;
+    args.DisciplineQuery = r.DisciplineQuery;
+    args.SlotString = r.SlotString;
+    args.Parameters = r.Parameters;
+    args.Title = r.Title;
+    args.DatabaseMode = r.Number;
+    args.HalfYear = state.HalfYearCode;
+    args.OutputFile = r.OutputFile;
+    args.StopFlag = r.StopFlag;
+    args.Progress = progress;
+    return args;
+}
+
 } // namespace
 
 class TReportHtmlTables::Builder : public THtmlTableBuilder {
@@ -42,28 +70,7 @@ public:
 
     bool Build(const THtmlTableRequest &r) override {
         HtmlProgressOfReport progress(r.Progress);
-        THtmlTableArgs args;
-        args.Database = r.Database;
-        // The report's database first; the further catalogues when the
-        // parameters ask for them (subfield "7").
-        args.Databases.Append(r.Database);
-        if (r.Number > 0)
-            for (const auto &name : state_.AdditionalDatabases)
-                if (asciiUpperCase(name.text) != asciiUpperCase(r.Database))
-                    args.Databases.Append(name.text);
-        args.SearchExpression = r.SearchExpression;
-        args.SelectionQuery = r.SelectionQuery;
-        args.ContingentQuery = r.ContingentQuery;
-        args.DisciplineQuery = r.DisciplineQuery;
-        args.SlotString = r.SlotString;
-        args.Parameters = r.Parameters;
-        args.Title = r.Title;
-        args.DatabaseMode = r.Number;
-        args.HalfYear = state_.HalfYearCode;
-        args.OutputFile = r.OutputFile;
-        args.StopFlag = r.StopFlag;
-        args.Progress = &progress;
-        return build_(state_, args).Written;
+        return build_(state_, htmlTableArgs(state_, r, &progress)).Written;
     }
 
 private:
@@ -71,13 +78,33 @@ private:
     Build_t build_;
 };
 
+// The speciality table and the licensing sections: the request's mode picks
+// the page, its options follow the settings as the run read them.
+class TReportHtmlTables::SpecialityBuilder : public THtmlTableBuilder {
+public:
+    SpecialityBuilder(TBooksState &state, TStringList &menu) : state_(state), menu_(menu) {}
+
+    bool Build(const THtmlTableRequest &r) override {
+        HtmlProgressOfReport progress(r.Progress);
+        const TSpecTableOptions options = SpecTableOptionsFor(state_.Settings, r.Mode);
+        return BuildSpecProvisionTable(state_, htmlTableArgs(state_, r, &progress), options, menu_)
+            .Written;
+    }
+
+private:
+    TBooksState &state_;
+    TStringList &menu_;
+};
+
 TReportHtmlTables::TReportHtmlTables(TBooksState &state)
     : discipline_(std::make_unique<Builder>(state, &BuildDisciplineProvisionTable)),
-      faculty_(std::make_unique<Builder>(state, &BuildFacultyProvisionTable)) {}
+      faculty_(std::make_unique<Builder>(state, &BuildFacultyProvisionTable)),
+      speciality_(std::make_unique<SpecialityBuilder>(state, specialityMenu_)) {}
 
 TReportHtmlTables::~TReportHtmlTables() = default;
 
 void TReportHtmlTables::Fill(TReportEngines &engines) {
     engines.DisciplineTable = discipline_.get();
     engines.FacultyTable = faculty_.get();
+    engines.SpecialityTables = speciality_.get();
 }

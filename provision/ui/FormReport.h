@@ -126,7 +126,7 @@ public:
     bool UserNodeAdded() const { return userNodeAdded_; }
     int UserNodeIndex() const { return userNodeIndex_; }
     // The speciality menu the HTML tables decode codes by, kept for the window's life.
-    TStringList &SpecialityMenu() { return specialityMenu_; }
+    TStringList &SpecialityMenu() { return htmlTables_->SpecialityMenu(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -180,7 +180,6 @@ private:
     int userNodeIndex_ = -1;
     TSelectionWorksheet worksheet_;
     std::vector<TParamRowCells> rowCells_;
-    TStringList specialityMenu_;
     bool loadingGrid_ = false;
     bool editorAttached_ = true;
     TMyRadioGroup radio_;

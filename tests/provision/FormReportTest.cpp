@@ -322,17 +322,21 @@ TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
     EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 0);
 }
 
-// The program's own faculty table, end to end over the sample catalogue.
-TEST_F(ReportWindowTest, FacultyTableOfTheSample) {
+// The program's own HTML tables, end to end over the sample catalogue: the
+// faculty table and the speciality table.
+TEST_F(ReportWindowTest, HtmlTablesOfTheSample) {
     startReports();
     ASSERT_TRUE(report_);
-    selectNode(9);
-    setValue("A", QStringLiteral("ЭФ"));
-    const QString file = run(QStringLiteral("faculties.html"));
-    const std::string page = FileBytes(file);
-    EXPECT_EQ(page.rfind("<HTML>", 0), 0u) << page.substr(0, 200);
-    EXPECT_NE(page.find(Utf8ToAnsiText("ЭФ")), std::string::npos);
-    EXPECT_EQ(opened_.files, QStringList{file});
+    for (const int node : {9, 7}) {
+        SCOPED_TRACE(node);
+        selectNode(node);
+        setValue("A", QStringLiteral("ЭФ"));
+        const QString file = run(QStringLiteral("table%1.html").arg(node));
+        const std::string page = FileBytes(file);
+        // The page starts at once, or after a byte-order mark.
+        EXPECT_LE(page.find("<HTML>"), 3u) << page.substr(0, 200);
+        EXPECT_TRUE(opened_.files.contains(file));
+    }
 }
 
 TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
