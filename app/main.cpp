@@ -14,6 +14,9 @@
 #include "controls/WidgetMessageBox.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
+#include "main/ui/MnuPrivateForm.h"
+#include "main/ui/SetPrivateForm.h"
+#include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
@@ -76,6 +79,12 @@ int main(int argc, char *argv[]) {
     FormPageSize = &formPageSize;
     TForm4 form4;
     Form4 = &form4;
+    TFormFilial formFilial;
+    FormFilial = &formFilial;
+    TSetPrivateForm setPrivateForm(formBooks.State());
+    SetPrivateForm = &setPrivateForm;
+    TMnuPrivateForm mnuPrivateForm(setPrivateForm.SetUnnamedStringGrid);
+    MnuPrivateForm = &mnuPrivateForm;
     TConnectForm connectForm;
     ConnectForm = &connectForm;
     TWaitForm waitForm;

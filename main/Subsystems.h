@@ -56,6 +56,20 @@ public:
     virtual void HideCalculationQuestion() = 0;
 };
 
+// --- provision commands: the calculation's parameter dialog ---
+// The parameter dialog of the provision calculation, shown before each
+// computation while [PRIVATE] PrModeCalcKKO is on; the entry forms implement it.
+class TKKOParameterDialog {
+public:
+    virtual ~TKKOParameterDialog() = default;
+    // Edits occurrence 1 of field 1 of the record with the worksheet of the
+    // database. offerAgain comes in on and goes out as the user left the
+    // dialog's "do not offer again" check box (unticked: on). True after OK.
+    virtual bool EditKKOParameters(TStringList &record, const std::string &worksheet,
+                                   const std::string &database, bool &offerAgain) = 0;
+};
+// --- end provision commands ---
+
 // The curriculum, contingent and import windows.
 class TCurriculumWindows {
 public:
@@ -84,4 +98,6 @@ struct TSubsystems {
     TEntryForms *EntryForms = nullptr;
     TCurriculumWindows *Curriculum = nullptr;
     TBatchWindows *Batch = nullptr;
+    // Provision commands.
+    TKKOParameterDialog *KKOParameters = nullptr;
 };

@@ -37,6 +37,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
     createPaneViews();
     createLinkPaneLogic(); // link pane
+    createProvisionCommands(); // provision commands and personal settings
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
