@@ -73,6 +73,10 @@ std::string ShownPrivateValue(const TBooksState &state, const std::string &key) 
         return state.Settings.On(Key("AccessRDR")) ? std::string() : std::string("1");
     if (privateKeyIs(key, "RecUpdifBatch"))
         return state.BatchActualization ? "1" : "0";
+    // A key of the settings table shows the value held, its default included.
+    const int index = FindSetting(key);
+    if (index >= 0 && kWorkstationSettings[index].section == "PRIVATE")
+        return state.Settings.ValueText(index);
     return privateIniValue(key);
 }
 

@@ -325,6 +325,7 @@ private:
     void releaseProvisionView();
     void updateCurrentValuesPaging();
     void pageCurrentValues(bool next);
+    void showCurrentValuesTitles();
     TKKOLinkWidgets *kkoView_ = nullptr;
     QPointer<TForm4> ownForm4_;
     QPointer<TFormFilial> ownFormFilial_;

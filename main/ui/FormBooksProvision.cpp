@@ -17,6 +17,7 @@
 #include "controls/Form4.h"
 #include "controls/HintComboBox.h"
 #include "main/LinkFillers.h"
+#include "main/LinkRefill.h"
 #include "main/Startup.h"
 #include "provision/CalcKKO.h"
 #include "provision/KKOView.h"
@@ -404,6 +405,12 @@ void TFormBooks::ToolButton693Click() {
         answer.Count() >= 2)
         total = StrToIntOrZero(answer[1]);
 
+    // Column formats written "@name" are the format files' texts.
+    for (int c = 1, count = StrToIntOrZero(worksheet[0]); c <= count; ++c) {
+        const int line = (c - 1) * 10 + 10;
+        if (line < worksheet.Count())
+            worksheet.Put(line, FormatEntryText(worksheet[line], pane.DbName));
+    }
     const TCurrentValuesLayout layout = CurrentValuesLayout(worksheet);
     if (!savedLinkView_) {
         savedLinkRowFormat_ = state_.Views.LinkRowFormat;
@@ -411,13 +418,10 @@ void TFormBooks::ToolButton693Click() {
         savedLinkView_ = true;
     }
     state_.Views.LinkColumns.clear();
-    StrgTabLink->SetColCount(static_cast<int>(layout.Titles.size()) + 1);
-    StrgTabLink->SetCellText(0, 0, {});
-    for (int c = 1; c <= layout.Titles.size(); ++c) {
-        StrgTabLink->SetCellText(c, 0, layout.Titles[c - 1]);
-        state_.Views.LinkColumns.push_back({WideToAnsi(layout.Titles[c - 1]), {}, {}, {}});
-    }
+    for (const QString &title : layout.Titles)
+        state_.Views.LinkColumns.push_back({WideToAnsi(title), {}, {}, {}});
     state_.Views.LinkRowFormat = layout.RowFormat;
+    StrgTabLink->SetColCount(static_cast<int>(layout.Titles.size()) + 1);
 
     StrgLink->hide();
     StrgTabLink->show();
@@ -447,9 +451,11 @@ void TFormBooks::ToolButton693Click() {
     link.TableFilter.clear();
     TGridAdapter grid(StrgTabLink);
     FillLinkTablePage(state_, grid, 0, link.Query, {}, layout.RowFormat);
+    showCurrentValuesTitles();
     updateCurrentValuesPaging();
 
     PanelLinkResize();
+    showCurrentValuesTitles();
     ToolButtonBuf->show();
     QAbstractItemModel *model = HeaderKKO->model();
     model->setHeaderData(2, Qt::Horizontal,
@@ -475,6 +481,14 @@ void TFormBooks::updateCurrentValuesPaging() {
     LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
 }
 
+// The titles of the current-values table (its page is drawn over row 0 too).
+void TFormBooks::showCurrentValuesTitles() {
+    StrgTabLink->SetCellText(0, 0, {});
+    const std::vector<TTableColumn> &columns = state_.Views.LinkColumns;
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
+        StrgTabLink->SetCellText(c, 0, AnsiToWide(columns[static_cast<std::size_t>(c - 1)].Title));
+}
+
 void TFormBooks::pageCurrentValues(bool next) {
     if (!ToolButton693->isChecked() || provisionRequestRunning())
         return;
@@ -486,6 +500,7 @@ void TFormBooks::pageCurrentValues(bool next) {
     TGridAdapter grid(StrgTabLink);
     FillLinkTablePage(state_, grid, start, state_.Link.Query, {}, state_.Views.LinkRowFormat);
     state_.CurrentPane = pane;
+    showCurrentValuesTitles();
     updateCurrentValuesPaging();
 }
 

@@ -40,6 +40,7 @@ TFormFilial::TFormFilial(QWidget *parent) : QDialog(parent) {
     layout->setSpacing(0);
     layout->addWidget(Panel2, 1);
     layout->addWidget(Panel1);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     SetBranches({});
     Panel1->installEventFilter(this);

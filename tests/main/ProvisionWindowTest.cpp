@@ -192,7 +192,10 @@ TEST_F(ProvisionWindow, DialogsLeftWithoutOkComputeNothing) {
 
 TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
     startWithTestFaculty();
+    add("VUZ", {{920, "VUZ"}, {68, "^LКФ^AТСТ^OД/О^F1^C01.03^VБ^Z8"}});
     const int book = add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    const int branchBook =
+        add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.03") + "^LКФ"}, {910, "^AC^DКФ^14"}});
     selectDiscipline();
     compute();
     ASSERT_GT(rowOf(book), 0);
@@ -212,7 +215,10 @@ TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
     EXPECT_EQ(AnsiToUtf8Text(state.Provision.BranchCode), "КФ");
     EXPECT_TRUE(form_->ToolButtonKum->isChecked());
     EXPECT_GT(loggedRequests("K").size(), searches);
-    EXPECT_GT(rowOf(book), 0);
+    // Only the branch's discipline and copies count.
+    EXPECT_EQ(rowOf(book), -1);
+    ASSERT_GT(rowOf(branchBook), 0);
+    EXPECT_EQ(form_->StrgTabLink->Cells(3, rowOf(branchBook)), QStringLiteral("4"));
 
     // Back to the main fund; released, the branch is forgotten.
     onNextDialog([this](QWidget *dialog) {
@@ -223,6 +229,7 @@ TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
     });
     form_->ToolButtonFilial->click();
     EXPECT_EQ(state.Provision.BranchCode, "");
+    EXPECT_GT(rowOf(book), 0);
     state.Provision.BranchCode = "X";
     form_->ToolButtonKum->click();
     EXPECT_EQ(state.Provision.BranchCode, "");
