@@ -134,6 +134,7 @@ void TFormBooks::createProvisionCommands() {
     // The provision header has three sections: the description, autumn, spring.
     HeaderKKO->model()->insertColumns(HeaderKKO->model()->columnCount(),
                                       3 - HeaderKKO->model()->columnCount());
+    HeaderKKO->model()->setHeaderData(0, Qt::Horizontal, QString());
     connect(ToolButtonKum, &QToolButton::clicked, this, &TFormBooks::ToolButtonKumClick);
     connect(ToolButton693, &QToolButton::clicked, this, &TFormBooks::ToolButton693Click);
     connect(ToolButtonFilial, &QToolButton::clicked, this, &TFormBooks::ToolButtonFilialClick);
