@@ -72,7 +72,7 @@ TEST_F(SampleDataTest, StoredFormatsOfTheProvisionAndReports) {
     EXPECT_EQ(format("KVCAT", "!&uf('+7W1#')," + include("SCH_STUD_RDR"), 53),
               (Lines{"0", "\"?ЭФ38.03.01БЗ/О-S1\""}));
     // Disciplines with copies, similar documents, current readers.
-    EXPECT_EQ(format("KVCAT", "@KoStatDisc", 50), (Lines{"0", "Машинное обучение!!!Д21", "###10"}));
+    EXPECT_EQ(format("KVCAT", "@KoStatDisc", 50), (Lines{"0", "###10", "Машинное обучение!!!Д21"}));
     EXPECT_EQ(format("KVCAT", "@LikeThisKO", 6),
               (Lines{"0", "Dbn=KVCAT", "Query=\"IDD=Д03\"",
                      "Основы программирования на языке C++ (Д03/НИК-6)&&&Д03/НИК-6"}));

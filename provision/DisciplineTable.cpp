@@ -1,0 +1,417 @@
+#include "DisciplineTable.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/SortHelpers.h"
+#include "common/TextUtils.h"
+#include "main/BooksState.h"
+#include "main/StudentsForLink.h"
+#include "provision/CalcKKO.h"
+#include "provision/ProvisionHelpers.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
+
+#include <QString>
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+// One discipline line of one textbook's format output.
+struct TDiscLine {
+    std::string text; // line + "#" + MFN + "#" + copies + "##" + database, reworked
+    std::string key;  // code + "###" + database, empty for a name alone
+    int mfn = 0;
+    std::string copies;
+    std::string database;
+};
+
+struct TDiscRow {
+    std::string name; // display name
+    std::string key;
+    std::string database;
+    std::string titles, withoutAnalogues, electronic, copies, coefficientSum;
+    bool counted = false; // students and ratio computed
+    std::string students, ratio;
+};
+
+// The lines of a format file that are not comments, each followed by a blank.
+std::string discFormatBody(const std::string &database, const std::string &name) {
+    TStringList lines;
+    GetServerTextFile("10", database, name, lines);
+    std::string body;
+    for (const auto &line : lines)
+        if (line.text.rfind("/*", 0) != 0)
+            body += line.text + " ";
+    return body;
+}
+
+// The answer's output lines after the return code, with the line breaks of
+// each answer line restored.
+TStringList discOutputLines(const TStringList &answer) {
+    TStringList out;
+    for (int i = 1; i < answer.Count(); ++i) {
+        TStringList part;
+        part.SetText(DecodeLineBreaks(answer[i]));
+        if (part.IsEmpty())
+            out.Append({});
+        out.AddStrings(part);
+    }
+    return out;
+}
+
+// Whether a single-record format answers "0" and then "1".
+bool discFormatSaysOne(const std::string &database, int mfn, const std::string &format) {
+    TStringList answer;
+    return RequestFormatRecord(database, mfn, format, answer) == 1 && answer[0] == "0" &&
+           answer[1] == "1";
+}
+
+// A count as a number; what is not a whole number counts 0.
+long long discCount(const std::string &text) {
+    long long value = 0;
+    return tryStrToInt64(text, value) ? value : 0;
+}
+
+// First character upper-cased, the others lower-cased (UTF-8).
+std::string discCapitalised(const std::string &text) {
+    QString wide = QString::fromUtf8(text).toLower();
+    if (!wide.isEmpty())
+        wide[0] = wide[0].toUpper();
+    return wide.toUtf8().toStdString();
+}
+
+} // namespace
+
+THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTableArgs &args) {
+    THtmlTableResult result;
+    const TWorkstationSettings &s = state.Settings;
+    const int afterPoint = s.Int(Key("AfterPoint"));
+    const bool debug = s.On(Key("ShoeDebug"));
+    const bool tracing = s.On(Key("show_glob_task"));
+    const std::string halfYear = HtmlHalfYear(args);
+    const bool allSemesters = args.Parameters.find("^=0") != std::string::npos;
+    const std::string p = Utf8ToAnsiText(args.Parameters);
+
+    // The query of every discipline term of the selection.
+    const std::string allTerms = "\"DISC=$\"";
+    std::string query = allTerms;
+    if (!args.SelectionQuery.empty())
+        query = args.SelectionQuery + " * " + allTerms;
+    else if (!args.SearchExpression.empty())
+        query = "(" + args.SearchExpression + ") * " + allTerms;
+    if (args.Progress)
+        args.Progress->BringToFront();
+
+    const std::string body = discFormatBody(args.Database, s.Text(Key("PftStatDisc")));
+    const std::string format = "&uf('+7W991#" + p + (allSemesters ? "" : "^X" + halfYear) + "')," +
+                               "&uf('+M" + p + "^X" + halfYear + "')," + body;
+
+    TStringList databases = args.Databases;
+    if (databases.IsEmpty())
+        databases.Append(args.Database);
+    const std::string databaseText = databases.Join(", ");
+
+    // Every discipline line of every hit.
+    std::vector<TDiscLine> collected;
+    TStringList hits, hitDatabases;
+    if (SearchInDatabases(databases, UpperCaseUtf8(query), 0, 1, format, hits, hitDatabases) == 0) {
+        for (int i = 2; i < hits.Count(); ++i) {
+            const RecDbnMfn where = HitDatabase(hits, hitDatabases, i);
+            TStringList lines;
+            lines.SetText(DecodeLineBreaks(hits[i]));
+            std::string copies;
+            for (const auto &line : lines) {
+                if (line.text.rfind("###", 0) == 0) {
+                    copies = line.text.substr(3);
+                    continue;
+                }
+                TDiscLine d;
+                d.mfn = where.mfn;
+                d.copies = copies;
+                d.database = where.database;
+                d.text = line.text + "#" + std::to_string(d.mfn) + "#" + copies + "##" + d.database;
+                collected.push_back(std::move(d));
+            }
+        }
+    }
+    {
+        // Sorted as 8-bit texts without regard to ASCII case.
+        TStringList order;
+        order.Reserve(static_cast<int>(collected.size()));
+        for (std::size_t i = 0; i < collected.size(); ++i)
+            order.AddObject(collected[i].text, static_cast<int>(i));
+        order.CustomSort(CompareUtf8Lines);
+        std::vector<TDiscLine> sorted;
+        sorted.reserve(collected.size());
+        for (const auto &item : order)
+            sorted.push_back(std::move(collected[static_cast<std::size_t>(item.object)]));
+        collected = std::move(sorted);
+    }
+    for (TDiscLine &d : collected) {
+        const std::size_t bang = d.text.find("!!!");
+        if (bang == std::string::npos)
+            continue;
+        const std::string head = d.text.substr(0, d.text.find('#', bang + 3));
+        const std::string name = head.substr(0, bang);
+        const std::string code = head.substr(bang + 3);
+        d.text = name + " (" + code + ")" + "#" + std::to_string(d.mfn) + "#" + d.copies + "##" +
+                 d.database;
+        d.key = code + "###" + d.database;
+    }
+    TStringList trace;
+    if (tracing) {
+        trace.Append(format);
+        for (const TDiscLine &d : collected)
+            trace.Append(d.text);
+        WriteKKOTrace("TabDiscAfterFmt.pft", trace);
+        trace.Clear();
+    }
+    // Identical lines (without regard to case) count once.
+    {
+        std::vector<TDiscLine> unique;
+        std::unordered_map<std::string, bool> seen;
+        for (TDiscLine &d : collected)
+            if (seen.emplace(UpperCaseUtf8(d.text), true).second)
+                unique.push_back(std::move(d));
+        collected = std::move(unique);
+    }
+
+    if (args.Progress)
+        args.Progress->Start();
+    if (state.Provision.ElectroFormat.empty() && !collected.empty()) {
+        TStringList lines;
+        GetServerTextFile("10", collected.front().database, s.Text(Key("PftElectroName")), lines);
+        for (const auto &line : lines)
+            if (line.text.rfind("/*", 0) != 0)
+                state.Provision.ElectroFormat += line.text;
+    }
+    std::vector<TDiscRow> rows;
+    std::unordered_map<std::string, std::size_t> rowIndex;
+    const int lineCount = static_cast<int>(collected.size());
+    for (int i = 0; i < lineCount; ++i) {
+        const TDiscLine &d = collected[static_cast<std::size_t>(i)];
+        if (args.Progress)
+            args.Progress->SetPosition((i + 1) * 100 / lineCount);
+        std::string name = d.text.substr(0, d.text.find('#'));
+        name.erase(name.find_last_not_of(' ') + 1);
+        bool analogue = false, hasValue = false;
+        double value = 0;
+        if (d.mfn > 0) {
+            analogue =
+                discFormatSaysOne(d.database, d.mfn, "if p(v699) and v699^u: '0'  then '1' fi");
+            if (tracing)
+                trace.Append(Utf8ToAnsiText(name) + " DBN=" + d.database +
+                             "   Mfn=" + std::to_string(d.mfn) + "   ekz=" + d.copies);
+            TStringList answer;
+            if (RequestFormatRecord(d.database, d.mfn, "(v693/)", answer) == 1 &&
+                answer[0] == "0") {
+                const TStringList occurrences = discOutputLines(answer);
+                std::string notNumber;
+                value = StoredCoefficient(occurrences, 0, occurrences.Count() - 1, "SPNF", false,
+                                          hasValue, notNumber);
+                if (!notNumber.empty())
+                    result.Notes.Append(Utf8ToAnsiText("MFN=" + std::to_string(d.mfn) + ": 693 \"" +
+                                                       notNumber + "\" не число, считается 0"));
+            }
+        }
+        const bool electronic = !state.Provision.ElectroFormat.empty() &&
+                                discFormatSaysOne(d.database, d.mfn, state.Provision.ElectroFormat);
+        std::string rowKey = UpperCaseUtf8(name);
+        if (args.DatabaseMode == 2)
+            rowKey += "\n" + asciiUpperCase(d.database);
+        const auto found = rowIndex.find(rowKey);
+        const long long copies = discCount(d.copies);
+        if (found == rowIndex.end()) {
+            TDiscRow row;
+            row.name = name;
+            row.key = d.key;
+            row.database = d.database;
+            row.titles = "1";
+            row.withoutAnalogues = analogue ? "0" : "1";
+            row.copies = copies > 0 ? std::to_string(copies) : "0";
+            row.electronic = electronic ? "1" : "0";
+            row.coefficientSum =
+                electronic ? "1" : (hasValue ? HtmlNumber(value, afterPoint) : std::string("0"));
+            rowIndex.emplace(rowKey, rows.size());
+            rows.push_back(std::move(row));
+            continue;
+        }
+        TDiscRow &row = rows[found->second];
+        row.titles = std::to_string(discCount(row.titles) + 1);
+        if (!analogue)
+            row.withoutAnalogues = std::to_string(discCount(row.withoutAnalogues) + 1);
+        row.copies = std::to_string(discCount(row.copies) + copies);
+        if (electronic)
+            row.electronic = std::to_string(discCount(row.electronic) + 1);
+        if (d.mfn > 0 && hasValue) {
+            double sum = 0;
+            ReadRealNumber(row.coefficientSum, sum);
+            row.coefficientSum = HtmlNumber(sum + value, afterPoint);
+        }
+    }
+    if (tracing) {
+        WriteKKOTrace("TabDiscMfnEkz.pft", trace);
+        trace.Clear();
+    }
+
+    // Students and the ratio per row.
+    const std::string readers = s.Text(Key("NameRdr"));
+    const std::string university = s.Text(Key("NameVUZ"));
+    const bool useReaders = s.On(Key("AccessRDR"));
+    std::string studentsFormat;
+    bool formatRead = false;
+    const int rowCount = static_cast<int>(rows.size());
+    for (int i = 0; i < rowCount; ++i) {
+        TDiscRow &row = rows[static_cast<std::size_t>(i)];
+        if (args.Progress)
+            args.Progress->SetPosition((i + 1) * 100 / rowCount);
+        std::string identifier = row.key.substr(0, row.key.find("###"));
+        if (identifier.empty()) {
+            TStringList found;
+            if (SearchAllPortions(
+                    university, UpperCaseUtf8("\"" + s.Text(Key("PrefDiscVuz")) + row.name + "\""),
+                    0, 1, "v3^0", found) > 0)
+                identifier = found[2];
+        }
+        if (identifier.empty()) {
+            row.counted = true;
+            row.students = "-";
+            row.ratio = "-";
+            continue;
+        }
+        if (!formatRead) {
+            formatRead = true;
+            const std::string formatBody = discFormatBody(readers, "KoNumbRdr.pft");
+            if (!formatBody.empty())
+                studentsFormat = "&uf('+7W991#" + p + "'" + "),,," + formatBody;
+        }
+        if (studentsFormat.empty()) {
+            msgbox::show({MessageTable().Message(140) + QStringLiteral("!"),
+                          MessageTable().Message(139) + QStringLiteral(" KoNumbRdr.pft"),
+                          msgbox::Critical, msgbox::Ok, msgbox::Ok});
+            break;
+        }
+        int students = 0;
+        std::string search;
+        TStringList found;
+        if (useReaders) {
+            search = "\"IDD=" + identifier + "\"";
+            if (!args.ContingentQuery.empty())
+                search = "(" + args.ContingentQuery + ")*(" + search + ")";
+            if (SearchAllPortions(readers, UpperCaseUtf8(search), 0, 1, studentsFormat, found) > 0)
+                for (int h = 2; h < found.Count(); ++h)
+                    students += !found[h].empty();
+        } else {
+            search = "\"IDV=" + identifier + "\"";
+            if (!args.ContingentQuery.empty())
+                search = "(" + args.ContingentQuery + ")*(" + search + ")";
+            if (SearchAllPortions(university, UpperCaseUtf8(search), 0, 1, "v68", found) > 0) {
+                const std::string letter =
+                    allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));
+                students = CountStudentsForLink(university, letter, args.SlotString, '!',
+                                                ContingentKeyLines(found));
+            }
+        }
+        if (tracing) {
+            trace.Append(Utf8ToAnsiText("Дисциплина: ") + Utf8ToAnsiText(identifier));
+            trace.Append(Utf8ToAnsiText("Поиск: ") + Utf8ToAnsiText(search));
+            if (useReaders) {
+                trace.Append(Utf8ToAnsiText("Формат: ") + studentsFormat);
+                for (int h = 2; h < found.Count(); ++h)
+                    trace.Append(std::to_string(found.Objects(h)) + "#" + found[h]);
+            }
+            trace.Append(Utf8ToAnsiText("Студентов: ") + std::to_string(students));
+        }
+        row.counted = true;
+        row.students = students > 0 ? std::to_string(students) : "-";
+        row.ratio = "-";
+        if (students > 0) {
+            const double copies = static_cast<double>(discCount(row.copies));
+            const long long titles = discCount(row.withoutAnalogues);
+            double k = copies / students;
+            if (titles > 0)
+                k /= static_cast<double>(titles);
+            row.ratio = HtmlNumber(k, afterPoint);
+            if (debug)
+                row.ratio = HtmlFixed(copies, 4, 0) + "/" + HtmlFixed(students, 4, 0) + "/" +
+                            HtmlFixed(static_cast<double>(titles), 4, 0) + " = " + row.ratio;
+        }
+    }
+    if (tracing)
+        WriteKKOTrace("TabDiscStud.pft", trace);
+
+    // The page.
+    THtmlPage page;
+    HtmlPageStart(page);
+    if (allSemesters) {
+        page.push_back(R"(<p><h1 align="center">Davadeviridizorarid по дисциплинам </h1>)");
+    } else {
+        page.push_back(
+            R"(<p><h1 align="center">Davadeviridizorarid по дисциплинам на текущее полугодие )");
+        page.push_back(halfYear == "0" ? "(осеннее)</h1>" : "(весеннее)</h1>");
+    }
+    if (!args.Parameters.empty()) {
+        const std::string line = HtmlParameterLine(args.Database,
+                                                   HtmlParameterFormat(THtmlParamBlock::Discipline,
+                                                                       s.Text(Key("Vid_Obuch")),
+                                                                       s.Text(Key("Spec-Prof"))),
+                                                   args.Parameters);
+        if (!line.empty())
+            page.push_back(R"(<p><h2 align="center">)" + line + "</h2>");
+    }
+    const int filter = StrToIntOrZero(ParamSubfield(args.Parameters, '1'));
+    int threshold = StrToIntOrZero(ParamSubfield(args.Parameters, '3'));
+    if (threshold <= 0)
+        threshold = 3;
+    if (filter > 0)
+        page.push_back(R"(<p><h2 align="center">Для дисциплин с количеством ЭУ меньше чем )" +
+                       std::to_string(threshold) + "</h2>");
+    page.push_back(R"(<p><h2 align="center">(данные по БД: )" + HtmlText(databaseText) + ")</h2>");
+    page.push_back(
+        R"(<table border=1 align="left" cellspacing=1 cellpadding=5 bgcolor="#FFFFF0">)");
+    page.push_back("<tr>");
+    page.push_back(R"(<td  width="28%" >Дисциплина</td>)");
+    page.push_back(R"(<td  width="12%">Количество наименований (без аналогов, с учетом ЭУ)</td>)");
+    page.push_back(R"(<td  width="12%">Количество электронных учебников</td>)");
+    page.push_back(R"(<td  width="12%">Количество экземпляров (с учетом аналогов, КМИ)</td>)");
+    page.push_back(R"(<td  width="12%">Количество студентов по дисциплине</td>)");
+    page.push_back(R"(<td  width="12%">Количество экз./<br>кол.студ.по дисципл.*кол.книг</td>)");
+    page.push_back(
+        R"(<td>ККО среднее по книгам<br><b>на текущее полугодие</b>(с учетом ВСЕХ студентов, исп.книги)</td>)");
+    page.push_back("</tr>");
+    for (const TDiscRow &row : rows) {
+        if (filter != 0 && discCount(row.electronic) >= threshold)
+            continue;
+        std::string name = row.name;
+        if (args.DatabaseMode == 2)
+            name += " (" + row.database + ")";
+        page.push_back("<tr><td>" + HtmlText(discCapitalised(name)) + "</td>");
+        page.push_back("<td>" + row.withoutAnalogues + " </td>");
+        page.push_back("<td>" + row.electronic + " </td>");
+        page.push_back("<td>" + row.copies + " </td>");
+        if (row.counted) {
+            page.push_back("<td>" + row.students + " </td>");
+            page.push_back("<td>" + row.ratio + " </td>");
+        }
+        const long long titles = discCount(row.withoutAnalogues);
+        if (titles > 0) {
+            double sum = 0;
+            ReadRealNumber(row.coefficientSum, sum);
+            std::string average = HtmlNumber(sum / static_cast<double>(titles), afterPoint);
+            if (debug)
+                average += "(" + row.coefficientSum + "/" + row.titles + ")";
+            page.push_back("<td>" + average + " </td></tr>");
+        } else {
+            page.push_back("<td> -  </td></tr>");
+        }
+    }
+    page.push_back("</table>");
+    result.Written = SaveHtmlPage(args.OutputFile, page, true);
+    if (args.Progress)
+        args.Progress->Finish();
+    return result;
+}

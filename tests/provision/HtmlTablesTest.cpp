@@ -1,0 +1,190 @@
+// The HTML provision tables: the number and cell rules without a server, and
+// the discipline and faculty pages built against the test server program and
+// compared byte for byte with golden files (KV_UPDATE_GOLDEN=1 rewrites them;
+// a rewritten file is checked by hand before it is committed).
+#include "ProvisionFixture.h"
+
+#include "provision/DisciplineTable.h"
+#include "provision/FacultyTable.h"
+#include "provision/HtmlFrame.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(HtmlNumbers, RoundHalfAwayFromZeroToAfterPointDecimals) {
+    struct Case {
+        double value;
+        int afterPoint;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.125, 2, "0.13"},     {3, 2, "3.00"},     {3, 0, "3"},
+        {0.125, 3, "0.125"},    {1.005, 2, "1.01"}, {-0.125, 2, "-0.13"},
+        {2.5, 0, "3"},          {0.004, 2, "0.00"}, {-0.004, 2, "0.00"},
+        {99.995, 2, "100.00"},  {0, 2, "0.00"},     {123456.789, 2, "123457.00"},
+        {0.0001234, 2, "0.00"}, {12.5, 1, "12.5"},  {0.45, 1, "0.5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HtmlNumber(c.value, c.afterPoint), c.text) << c.value << " " << c.afterPoint;
+}
+
+TEST(HtmlNumbers, PercentCells) {
+    EXPECT_EQ(HtmlPercentCell("2", "8", 2, false), "<td>25.00% </td>");
+    EXPECT_EQ(HtmlPercentCell("3", "12", 2, true), "<td>25.00% (3/12) </td>");
+    // Nothing to divide, or a share of 0: the dash.
+    for (const auto &[part, whole] : {std::pair{"0", "8"}, {"2", "0"}, {"-", "8"}, {"-1", "8"}})
+        EXPECT_EQ(HtmlPercentCell(part, whole, 2, false), "<td> - </td>") << part << "/" << whole;
+}
+
+TEST(HtmlText, EscapesOnlyTheMarkupCharacters) {
+    EXPECT_EQ(HtmlText("A<B> & \"C\""), "A&lt;B&gt; &amp; \"C\"");
+}
+
+TEST(HtmlFrame, StoredCoefficientOfTheGeneralOccurrence) {
+    TStringList occurrences;
+    for (const char *o : {"^AФ1^P9", "^X!nofond^N0.5^F0.7", "^P0.2"})
+        occurrences.Append(o);
+    bool found = false;
+    std::string notNumber;
+    EXPECT_DOUBLE_EQ(StoredCoefficient(occurrences, 0, 2, "SPNF", false, found, notNumber), 0.5);
+    EXPECT_TRUE(found);
+    occurrences.Put(1, "^X!NOFOND^Pabc");
+    EXPECT_DOUBLE_EQ(StoredCoefficient(occurrences, 0, 2, "SPNF", false, found, notNumber), 0);
+    EXPECT_EQ(notNumber, "abc");
+    // The first general occurrence decides even when it gives nothing, unless
+    // empty ones pass.
+    occurrences.Put(1, "^X!NOFOND^Bx");
+    StoredCoefficient(occurrences, 0, 2, "SPNF", false, found, notNumber);
+    EXPECT_FALSE(found);
+    EXPECT_DOUBLE_EQ(StoredCoefficient(occurrences, 0, 2, "SPNF", true, found, notNumber), 0.2);
+}
+
+class HtmlTablesTest : public ProvisionTest {
+protected:
+    void SetUp() override {
+        ProvisionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(dir.isValid());
+        args.Database = "KVCAT";
+        args.Databases.Append("KVCAT");
+        args.HalfYear = "0";
+        args.OutputFile = dir.filePath("page.html");
+        state.Settings.SetOn(Key("AccessRDR"), true);
+        // Menus come from the current pane's database.
+        state.CurrentPane = kLinkPane;
+    }
+
+    // The textbooks of the tests' faculty; their MFNs.
+    void addTextbooks() {
+        // Two disciplines, one of them named in capitals with markup characters.
+        add("KVCAT", {{920, "PAZK"},
+                      {200, "^AУчебник А"},
+                      {691, discipline("Д/О", 1, "01.01")},
+                      {691, "^AТСТ^OД/О^VБ^C01.01^F1^DВТОРАЯ <ДИСЦИПЛИНА> & КО^IТ02"},
+                      {910, "^aU^15"},
+                      {693, "^P0.8"}});
+        // An analogue textbook.
+        add("KVCAT", {{920, "PAZK"},
+                      {691, discipline("Д/О", 1, "01.01")},
+                      {699, "^u0"},
+                      {910, "^a0"},
+                      {693, "^P0.4"}});
+        // An electronic resource: its stored value does not count when it opens the row.
+        add("KVCAT", {{920, "PAZK"},
+                      {691, discipline("Д/О", 1, "01.02")},
+                      {951, "^Ihttp://e.example/1"},
+                      {693, "^P0.5"}});
+        // A stored coefficient that is no number counts as 0.
+        add("KVCAT",
+            {{920, "PAZK"}, {691, discipline("Д/О", 1, "01.01")}, {910, "^a0"}, {693, "^Pабв"}});
+    }
+
+    std::string page() const {
+        QFile file(args.OutputFile);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    }
+
+    void expectGolden(const std::string &name) {
+        const QString path =
+            QStringLiteral(KV_SOURCE_DIR "/tests/provision/golden/") + QString::fromStdString(name);
+        const std::string actual = page();
+        if (qEnvironmentVariableIsSet("KV_UPDATE_GOLDEN")) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(actual.data(), static_cast<qint64>(actual.size()));
+            return;
+        }
+        QFile golden(path);
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(actual, golden.readAll().toStdString()) << name;
+    }
+
+    QTemporaryDir dir;
+    THtmlTableArgs args;
+};
+
+TEST_F(HtmlTablesTest, DisciplineTableOfTheTestsFaculty) {
+    addTextbooks();
+    args.SelectionQuery = "\"FAK=ТСТ\"";
+    const THtmlTableResult result = BuildDisciplineProvisionTable(state, args);
+    ASSERT_TRUE(result.Written);
+    ASSERT_EQ(result.Notes.Count(), 1);
+    EXPECT_NE(result.Notes[0].find(ansi("\"абв\" не число")), std::string::npos);
+    const std::string text = page();
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF<HTML>\r\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 10), "</table>\r\n");
+    // The record's markup characters show as text.
+    EXPECT_NE(text.find("Вторая &lt;дисциплина&gt; &amp; ко (т02)"), std::string::npos);
+    expectGolden("discipline-faculty-tst.html");
+}
+
+TEST_F(HtmlTablesTest, DisciplineTableVariants) {
+    addTextbooks();
+    args.SelectionQuery = "\"FAK=ТСТ\"";
+    // All semesters, parameters, database names, students from the
+    // contingents, the electronic-textbook filter and the debug texts.
+    args.Parameters = "^=0^AТСТ^OД/О^11^31";
+    args.DatabaseMode = 2;
+    state.Settings.SetOn(Key("AccessRDR"), false);
+    state.Settings.SetOn(Key("ShoeDebug"), true);
+    ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
+    expectGolden("discipline-variants.html");
+}
+
+TEST_F(HtmlTablesTest, DisciplineTableOverTheSampleData) {
+    args.HalfYear = "9";
+    ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
+    expectGolden("discipline-sample.html");
+}
+
+TEST_F(HtmlTablesTest, FacultyTableModes) {
+    addTextbooks();
+    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.Parameters = "^AТСТ";
+    for (int mode : {0, 1, 2}) {
+        args.DatabaseMode = mode;
+        ASSERT_TRUE(BuildFacultyProvisionTable(state, args).Written) << mode;
+        const std::string text = page();
+        EXPECT_EQ(text.rfind("<HTML>\r\n", 0), 0u) << "no byte-order mark";
+        expectGolden("faculty-mode" + std::to_string(mode) + ".html");
+    }
+}
+
+TEST_F(HtmlTablesTest, FacultyTableOverTheSampleDataWithProportionalCopies) {
+    args.Parameters = "^#1";
+    state.Settings.SetOn(Key("ShoeDebug"), true);
+    ASSERT_TRUE(BuildFacultyProvisionTable(state, args).Written);
+    expectGolden("faculty-sample.html");
+}
+
+TEST_F(HtmlTablesTest, FacultyTableWithoutHitsWritesNoPage) {
+    args.SelectionQuery = "\"FAK=НЕТТАКОГО\"";
+    EXPECT_FALSE(BuildFacultyProvisionTable(state, args).Written);
+    EXPECT_FALSE(QFile::exists(args.OutputFile));
+}
+
+} // namespace
