@@ -90,7 +90,7 @@ bool provisionRequestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
 
-void setGridColour(TMyAdvStringGrid *grid, const QColor &colour) {
+void provisionGridColour(TMyAdvStringGrid *grid, const QColor &colour) {
     QPalette colours = grid->palette();
     colours.setColor(QPalette::Base, colour);
     grid->setPalette(colours);
@@ -99,12 +99,12 @@ void setGridColour(TMyAdvStringGrid *grid, const QColor &colour) {
 // The colour of a computed table (red 241, green 255, blue 255).
 const QColor kProvisionTableColour(241, 255, 255);
 
-class TWaitCursor {
+class TProvisionWaitCursor {
 public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
+    TProvisionWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TProvisionWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TProvisionWaitCursor(const TProvisionWaitCursor &) = delete;
+    TProvisionWaitCursor &operator=(const TProvisionWaitCursor &) = delete;
 };
 
 bool isBokoWorksheet(std::string name) {
@@ -202,8 +202,8 @@ void TFormBooks::releaseProvisionView() {
     StrG1SelectCell(left, left->Col(), left->Row());
     ToolButtonBuf->hide();
     const QColor active = WindowsColor(state_.Settings.Int(Key("ColorActiv")), palette());
-    setGridColour(StrgLink, active);
-    setGridColour(StrgTabLink, active);
+    provisionGridColour(StrgLink, active);
+    provisionGridColour(StrgTabLink, active);
 }
 
 void TFormBooks::ToolButtonKumClick() {
@@ -254,7 +254,7 @@ void TFormBooks::ToolButtonKumClick() {
         link.BriefMarkedMfns.Clear();
         link.MarkedDatabases.Clear();
         {
-            const TWaitCursor wait;
+            const TProvisionWaitCursor wait;
             provision.Records.Clear();
             const int pane = state_.CurrentPane;
             state_.CurrentPane = kLinkPane;
@@ -278,7 +278,7 @@ void TFormBooks::ToolButtonKumClick() {
             if (!provision.Records.IsEmpty())
                 computeProvisionTable(several, protocol);
         }
-        setGridColour(StrgTabLink, kProvisionTableColour);
+        provisionGridColour(StrgTabLink, kProvisionTableColour);
     } else {
         if (s.On(Key("AccessAddDbnList")))
             LoopSBdbn->show();
@@ -300,7 +300,7 @@ void TFormBooks::ToolButtonKumClick() {
     const QColor tableColour = StrgTabLink->palette().color(QPalette::Base);
     ActivatePaneColours(kLinkPane);
     if (ToolButtonKum->isChecked())
-        setGridColour(StrgTabLink, tableColour);
+        provisionGridColour(StrgTabLink, tableColour);
 }
 
 void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &protocol) {
@@ -389,7 +389,7 @@ void TFormBooks::ToolButton693Click() {
         ActivatePaneColours(kLinkPane);
         return;
     }
-    const TWaitCursor wait;
+    const TProvisionWaitCursor wait;
     state_.CurrentPane = kLinkPane;
     TEntryContext &pane = state_.Pane(kLinkPane);
     const std::string &name = s.Text(Key("Wss693"));
@@ -470,7 +470,7 @@ void TFormBooks::ToolButton693Click() {
     HeaderKKO->resizeSection(2, StrgTabLink->viewport()->width());
     HeaderKKO->viewport()->update();
     ActivatePaneColours(kLinkPane);
-    setGridColour(StrgTabLink, kProvisionTableColour);
+    provisionGridColour(StrgTabLink, kProvisionTableColour);
 }
 
 void TFormBooks::updateCurrentValuesPaging() {
