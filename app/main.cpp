@@ -22,7 +22,10 @@
 #include "server/ui/ConnectForm.h"
 #include "server/ui/WaitWindow.h"
 #include "viewer/NavigatorSettings.h"
+#include "viewer/ui/FormForEntryMemo.h"
+#include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/RecordViewerEntry.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,12 +35,58 @@
 
 namespace {
 
-// The web navigator as the main window's start-up sees it.
+// The web navigator as the main window sees it.
 class NavigatorSubsystem : public TWebNavigator {
 public:
+    explicit NavigatorSubsystem(TFormBooks &books) : books_(books) {}
     void LoadNavigatorSettings(const TIniFile &ini) override {
         ::LoadNavigatorSettings(ini, ClientIni());
     }
+    void Browse() override { OpenWebNavigator(&books_); }
+
+private:
+    TFormBooks &books_;
+};
+
+// The record viewer opened with the viewer lists of the main window's state
+// and the current pane's database and display formats.
+class RecordViewerSubsystem : public TRecordViewer {
+public:
+    explicit RecordViewerSubsystem(TFormBooks &books) : books_(books) {}
+    void ShowRecords(int viewMode, const std::string &provisionView) override {
+        TBooksState &state = books_.State();
+        const TViewerLists &lists = state.Viewer;
+        const TEntryContext &pane = state.CurrentPaneRecord();
+        TViewerInput in;
+        in.ViewMode = viewMode;
+        in.Database = pane.DbName;
+        in.Mfns = lists.ViewMfns;
+        in.Query = lists.Query;
+        in.Filter = lists.Filter;
+        in.EditMfns = lists.EditMfns;
+        in.EditDatabases = lists.EditDatabases;
+        in.ProvisionView = provisionView;
+        in.DisplayFormats = pane.FormatMenu;
+        for (int i = 0; i < state.DatabaseList.Count(); ++i)
+            in.Databases.Add(state.DatabaseList[i]);
+        ShowRecordViewer(&books_, in);
+    }
+    void Raise() override {
+        if (FormForEntryMemo && FormForEntryMemo->isVisible()) {
+            FormForEntryMemo->raise();
+            FormForEntryMemo->activateWindow();
+        }
+    }
+    void Close() override { CloseRecordViewer(); }
+    void ShowText(const TStringList &lines) override {
+        QStringList texts;
+        for (int i = 0; i < lines.Count(); ++i)
+            texts.append(QString::fromStdString(lines[i]));
+        ShowFullText(&books_, texts);
+    }
+
+private:
+    TFormBooks &books_;
 };
 
 } // namespace
@@ -91,9 +140,11 @@ int main(int argc, char *argv[]) {
     WaitForm = &waitForm;
     TWaitWindow waitWindow(waitForm);
 
-    NavigatorSubsystem navigator;
+    NavigatorSubsystem navigator(formBooks);
+    RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;
     subsystems.Navigator = &navigator;
+    subsystems.Viewer = &viewer;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/IntList.h"
+#include "common/MenuFiles.h"
 
 #include <QString>
 #include <algorithm>
@@ -773,13 +774,12 @@ bool MonthNamesForLanguage(std::string_view language, const TStringList &monthMe
                            const TServerTextReader &readFile, TStringList &names) {
     names.Clear();
     const std::string code = Utf8ToAnsiText(trimmed(language));
-    for (int i = 0; i + 1 < monthMenu.Count(); i += 2) {
-        if (monthMenu[i].starts_with("*****"))
-            break;
-        if (compareTextCp1251(trimmed(monthMenu[i]), code) != 0)
+    const TStringList menu = MenuPairs(monthMenu, TMenuEnd::CodeLineMarker);
+    for (int i = 0; i < menu.Count(); i += 2) {
+        if (compareTextCp1251(trimmed(menu[i]), code) != 0)
             continue;
         TStringList lines;
-        if (!readFile(trimmed(monthMenu[i + 1]), lines))
+        if (!readFile(trimmed(menu[i + 1]), lines))
             return false;
         for (const auto &line : lines)
             names.Append(AnsiToUtf8Text(line.text));

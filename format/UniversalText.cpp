@@ -2,6 +2,7 @@
 // record's status and head lines.
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/MenuFiles.h"
 #include "common/RecordList.h"
 #include "common/SortHelpers.h"
 #include "common/TextEscapes.h"
@@ -452,15 +453,14 @@ std::string LookupMenuEntries(const std::string &database, std::string_view argu
         return {};
     const bool anyCase = argument[separator] == '!';
     const TStringList menu =
-        ReadDatabaseTextFile(database, std::string(argument.substr(0, separator)));
+        MenuPairs(ReadDatabaseTextFile(database, std::string(argument.substr(0, separator))),
+                  TMenuEnd::CodeLineMarker);
     std::string key = Utf8ToAnsiText(argument.substr(separator + 1));
     if (anyCase)
         key = cp1251UpperCase(key);
     std::string found;
     bool any = false;
-    for (int i = 0; i + 1 < menu.Count(); i += 2) {
-        if (menu[i].starts_with("*****"))
-            break;
+    for (int i = 0; i < menu.Count(); i += 2) {
         const std::string code = anyCase ? cp1251UpperCase(menu[i]) : menu[i];
         if (code != key)
             continue;

@@ -158,6 +158,21 @@ struct TPaneViewsState {
     std::string LeftFilter, RightFilter;
 };
 
+// --- Viewer area: what the panes' view commands hand the record viewer.
+struct TViewerLists {
+    // 1 the records of ViewMfns, 2 the hits of Query (with Filter), 3 the
+    // records of EditMfns, each in the database of the same line of
+    // EditDatabases; 0 when the last command found nothing to show.
+    int ViewMode = 0;
+    // Line 0 the number of MFNs, then one MFN a line.
+    TStringList ViewMfns;
+    // A search expression (UTF-8) and a sequential filter (empty: none).
+    std::string Query;
+    std::string Filter;
+    TStringList EditMfns;
+    TStringList EditDatabases;
+};
+
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
 struct TPaneSizes {
     // Used when the personal settings hold none.
@@ -270,6 +285,8 @@ public:
     TLinkPaneState Link;
     // Panes area.
     TPaneViewsState Views;
+    // Viewer area.
+    TViewerLists Viewer;
 
     // Filled by the start-up.
     std::string LoginName;

@@ -33,16 +33,23 @@ public:
     virtual ~TWebNavigator() = default;
     // Reads the [Navigator] settings of the workstation ini (once, at start-up).
     virtual void LoadNavigatorSettings(const TIniFile &ini) = 0;
+    // Opens the navigator for browsing from its start page.
+    virtual void Browse() = 0;
 };
 
 // The record viewer and the text viewer.
 class TRecordViewer {
 public:
     virtual ~TRecordViewer() = default;
-    // Shows records of the current pane's database without waiting: view mode
-    // 1 the MFNs of the first scratch list (line 0 the count), 2 the viewer
-    // query, 3 the edit list; provisionView "1" in the provision mode.
+    // Shows records of the current pane's database without waiting, as the
+    // viewer lists of the state (TBooksState::Viewer) name them: view mode 1
+    // the MFN list (line 0 the count), 2 the query with its filter, 3 the
+    // edit lists; provisionView "1" in the provision mode.
     virtual void ShowRecords(int viewMode, const std::string &provisionView) = 0;
+    // Brings a showing viewer to the front.
+    virtual void Raise() = 0;
+    // Closes the viewer when it is showing.
+    virtual void Close() = 0;
     // Shows lines of text modally.
     virtual void ShowText(const TStringList &lines) = 0;
 };

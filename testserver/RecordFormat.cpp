@@ -71,6 +71,35 @@ RecordFormatter::RecordFormatter(const ServerFiles &files,
     (void)registered;
 }
 
+std::string RecordFormatter::optimisedFormat(const std::string &database,
+                                             const TStringList &record) const {
+    QString folder, path;
+    QFile file;
+    TStringList choice;
+    if (files_.folderOf("10", database, folder) == 0 &&
+        files_.resolve(folder, "pftw.opt", path) == 0 && QFileInfo(path).isFile()) {
+        file.setFileName(path);
+        if (file.open(QIODevice::ReadOnly))
+            choice.SetText(file.readAll().toStdString());
+    }
+    int tag = 0;
+    if (choice.Count() < 3 || !tryStrToInt(choice[0], tag))
+        return "brief";
+    const int field = FindFieldOccurrence(record, tag, 1);
+    const std::string key = UpperCaseUtf8(field > 0 ? GetFieldValue(record, field, "") : "");
+    for (int i = 2; i < choice.Count(); ++i) {
+        const std::string &line = choice[i];
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos || line.empty() || line[0] == '*')
+            break;
+        const std::string pattern = UpperCaseUtf8(line.substr(0, blank));
+        const std::size_t name = line.find_first_not_of(' ', blank);
+        if (name != std::string::npos && key.starts_with(pattern))
+            return line.substr(name);
+    }
+    return "brief";
+}
+
 TStringList RecordFormatter::readFormatFile(const std::string &database,
                                             const std::string &fileName) {
     TStringList lines;
@@ -118,7 +147,9 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     ++depth_;
     int rc;
     bool outOfTime = false;
-    if (!format.empty() && format[0] == '@')
+    if (format == "@")
+        rc = FormatRecordByFile(record, database, optimisedFormat(database, record), lines, second);
+    else if (!format.empty() && format[0] == '@')
         rc = FormatRecordByFile(record, database, format.substr(1), lines, second);
     else
         rc = FormatRecordLocal(record, database, format, lines, second);

@@ -29,11 +29,12 @@ public:
                     std::function<Database *(const std::string &)> database);
 
     // Fills lines with the record formatted by the format as the workstation
-    // sent it: "@name" (a format file of the database's folder, ".pft" added
-    // to a name without "."), "!" and UTF-8 text, or 8-bit text; "mfn" alone
-    // gives the MFN. The client's global variables are the formatter's during
-    // the run. Returns 0, kRcFormatError, or kRcUnsupported when the format
-    // needs what the test server does not run; note then says why.
+    // sent it: "@" alone (the optimised display), "@name" (a format file of
+    // the database's folder, ".pft" added to a name without "."), "!" and
+    // UTF-8 text, or 8-bit text; "mfn" alone gives the MFN. The client's
+    // global variables are the formatter's during the run. Returns 0,
+    // kRcFormatError, or kRcUnsupported when the format needs what the test
+    // server does not run; note then says why.
     int format(const std::string &client, const std::string &database, const std::string &format,
                const TStringList &record, TStringList &lines, std::string &note,
                const TFormatValueLists *second = nullptr);
@@ -66,6 +67,12 @@ public:
     void refuse(std::string_view code);
 
 private:
+    // The format of the optimised display ("@" alone): the database's
+    // "pftw.opt" (line 1 a tag, line 2 the key width, then lines of a pattern
+    // and a format name) names the format of the first pattern that begins
+    // the record's first field with that tag; "brief" when none does.
+    std::string optimisedFormat(const std::string &database, const TStringList &record) const;
+
     const ServerFiles &files_;
     std::function<Database *(const std::string &)> database_;
     std::string client_; // whose format runs

@@ -219,7 +219,8 @@ QString ResolveNavigatorImage(const QString &source, const TRenderContext &conte
 QString KvornElementMarkup(const QString &type, const QString &value, const TRenderContext &context,
                            int &counter) {
     if (type.startsWith(u'0'))
-        return QString::number(context.firstNumber + counter++);
+        return context.runningNumbers ? QString::number(context.firstNumber + counter++)
+                                      : QString();
     if (!type.startsWith(u'1'))
         return {};
     const std::string text = WideToAnsi(value);

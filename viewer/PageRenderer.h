@@ -15,6 +15,8 @@ struct TRenderContext {
     std::string currentDb; // the navigator's current database
     std::string defaultDb; // the database of TYPE "1" elements that name none
     int firstNumber = 1;   // the page parameter S21STN: the first running number
+    // TYPE "0" elements become running numbers; otherwise they disappear.
+    bool runningNumbers = true;
     int barcodeHeight = 40;
     int barcodeType = 0;
     // How a local file is addressed in the page; the path itself by default.

@@ -38,6 +38,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createPaneViews();
     createLinkPaneLogic(); // link pane
     createProvisionCommands(); // provision commands and personal settings
+    // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
+    createViewerCommands();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");

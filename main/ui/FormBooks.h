@@ -266,6 +266,24 @@ public:
     void StrG2Exit();
     void StrgLinkExit();
 
+    // --- Viewer area: the navigator button, the panes' view commands and
+    // double clicks (FormBooksViewer.cpp).
+    QToolButton *ToolNavigator;
+    QTimer *TimerDBLCLC;
+    void ToolNavigatorClick();
+    void ToolButtonLook1Click();
+    void BitBtnLook2Click();
+    void BitBtnLookLinkClick();
+    // False when there was nothing to show (the viewer stays closed).
+    bool ShowLeftPaneRecords();
+    bool ShowRightPaneRecords();
+    void StrG1DblClick(int row);
+    void StrgTabDblClick(int row);
+    void TimerDBLCLCTimer();
+    void StrgTab2DblClick(int row);
+    void StrgLinkDblClick(int row);
+    void StrgTabLinkDblClick(int row);
+
 signals:
     // The start-up has ended (started or not: see Started()).
     void startupFinished();
@@ -309,6 +327,9 @@ private:
     void showView(const TDictionContext &view);
     void reportViewError(TDictionContext &view);
     void sortTable(int pane, int column);
+    // --- Viewer area (FormBooksViewer.cpp).
+    void createViewerCommands();
+    void showViewer();
     // The pane views' grid adapters, delegates and event filters (a child of the window).
     class TPaneWidgets *panes_ = nullptr;
 

@@ -1,0 +1,286 @@
+// The record viewer's "next record" on loopback against the test server with
+// the sample catalogue, shown as an HTML page (format FULLW), and the time of
+// each step:
+//   read      the portion read when the record lies beyond the one held (the
+//             "G" requests of the records and of their "(v691/)" portion);
+//   analogues the analogue look-up of the shown record (a "G" request);
+//   server    of those, the time the server spent answering (its log);
+//   process   the page's post-processing (images to cache files, KVORN elements);
+//   render    writing the page into the browser until it has loaded.
+// BM_NextRecordSteps runs the steps one by one as the window does, for the
+// default portion of 10 and for a portion of 1 (a request for every record);
+// BM_NextRecordWindow clicks the window's "Следующая" and waits for the page.
+// Figures are milliseconds: p50 and p95 of each step over the iterations.
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "format/FormatBackends.h"
+#include "server/Commands.h"
+#include "server/Login.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "testserver/TestServer.h"
+#include "viewer/RecordViewer.h"
+#include "viewer/ui/FormForEntryMemo.h"
+#include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/RecordViewerEntry.h"
+#include "viewer/ui/ViewerBrowser.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The test server on a thread of its own, logging to a file.
+class ServerThread {
+public:
+    explicit ServerThread(const QString &logFile) {
+        thread_.start();
+        context_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, logFile] {
+                server_ = std::make_unique<kvts::TestServer>();
+                server_->setLogFile(logFile);
+                QString error;
+                if (server_->open(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), error) &&
+                    server_->listen(0, -1, error))
+                    port_ = server_->port();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(
+            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    quint16 port() const { return port_; }
+
+private:
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<kvts::TestServer> server_;
+    quint16 port_ = 0;
+};
+
+// The milliseconds the server logged for the requests since the last call.
+class ServerLog {
+public:
+    explicit ServerLog(const QString &path) : file_(path) { file_.open(QIODevice::ReadOnly); }
+    double takeMs() {
+        static const QRegularExpression spent(QStringLiteral(" rc=-?\\d+ ([0-9.]+)ms"));
+        double sum = 0;
+        for (const QByteArray &line : file_.readAll().split('\n')) {
+            const QRegularExpressionMatch match = spent.match(QString::fromUtf8(line));
+            if (match.hasMatch())
+                sum += match.captured(1).toDouble();
+        }
+        return sum;
+    }
+
+private:
+    QFile file_;
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double ms(const QElapsedTimer &timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+// Logged in beside the server, the work folder a temporary one.
+class Session {
+public:
+    Session() : server_(log_.path() + QStringLiteral("/server.log")), log_file_(nullptr) {
+        msgbox::setBackend([](const msgbox::Request &) { return msgbox::Ok; });
+        TWaitForm::setProgramTerminator([] {});
+        WaitForm = &waitForm_;
+        TStringList answer;
+        ok_ = server_.port() != 0 &&
+              ConnectToServer("127.0.0.1", std::to_string(server_.port()), "K", "LIBRARIAN", "lib",
+                              answer) == 1;
+        UseServerForFormats();
+        WorkstationIni().SetStrings({});
+        WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work_.path()) + "/");
+        log_file_ = std::make_unique<ServerLog>(log_.path() + QStringLiteral("/server.log"));
+        TStringList next;
+        RequestMaxMfn("KVCAT", next);
+        records_ = StrToIntOrZero(next[0]) - 1;
+    }
+    ~Session() {
+        ClearServerFileCache();
+        WaitForm = nullptr;
+    }
+    bool ok() const { return ok_ && records_ > 0; }
+    ServerLog &log() { return *log_file_; }
+
+    // Every catalogue record, in order, shown by the full description.
+    TViewerInput input() const {
+        TViewerInput in;
+        in.ViewMode = 1;
+        in.Database = "KVCAT";
+        in.Mfns.Append(std::to_string(records_));
+        for (int mfn = 1; mfn <= records_; ++mfn)
+            in.Mfns.Append(std::to_string(mfn));
+        in.DisplayFormats.Append(Utf8ToAnsiText("FULLW - Полное описание"));
+        return in;
+    }
+
+private:
+    QTemporaryDir log_;
+    QTemporaryDir work_;
+    ServerThread server_;
+    TWaitForm waitForm_;
+    std::unique_ptr<ServerLog> log_file_;
+    bool ok_ = false;
+    int records_ = 0;
+};
+
+void report(benchmark::State &state, const std::map<std::string, std::vector<double>> &samples) {
+    for (const auto &[step, values] : samples) {
+        state.counters[step + "_p50"] = percentile(values, 0.5);
+        state.counters[step + "_p95"] = percentile(values, 0.95);
+    }
+}
+
+void BM_NextRecordSteps(benchmark::State &state) {
+    Session session;
+    if (!session.ok()) {
+        state.SkipWithError("no test server");
+        return;
+    }
+    WorkstationIni().WriteString("Display", "MaxShowPortion", std::to_string(state.range(0)));
+    TRecordViewerEngine engine;
+    TViewerBrowser browser;
+    browser.resize(820, 520);
+    browser.show();
+    const TViewerInput input = session.input();
+    engine.Open(input, QStringLiteral("Формат по умолчанию"));
+    engine.ChooseFormat(0);
+    session.log().takeMs();
+
+    std::map<std::string, std::vector<double>> samples;
+    QElapsedTimer step;
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        step.start();
+        if (!engine.Next()) {
+            engine.Open(input, QStringLiteral("Формат по умолчанию"));
+            engine.ChooseFormat(0);
+        }
+        samples["read"].push_back(ms(step));
+        const TViewerRecord record = engine.Current();
+        step.start();
+        benchmark::DoNotOptimize(engine.AnalogueList(record.mfn, record.database));
+        samples["analogues"].push_back(ms(step));
+        samples["server"].push_back(session.log().takeMs());
+        step.start();
+        TRenderContext context = engine.RenderContext();
+        context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+        const QString page = PostProcessNavigatorHtml(utf8ToWide(record.text), context);
+        samples["process"].push_back(ms(step));
+        step.start();
+        browser.ShowPage(page);
+        if (!waitFor([&] { return browser.PagesLoaded() >= browser.PagesShown(); }, 10000)) {
+            state.SkipWithError("page did not load");
+            return;
+        }
+        samples["render"].push_back(ms(step));
+        const double spent = ms(total);
+        samples["total"].push_back(spent);
+        state.SetIterationTime(spent / 1000.0);
+    }
+    report(state, samples);
+}
+BENCHMARK(BM_NextRecordSteps)
+    ->Arg(10)
+    ->Arg(1)
+    ->ArgName("portion")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+
+void BM_NextRecordWindow(benchmark::State &state) {
+    Session session;
+    if (!session.ok()) {
+        state.SkipWithError("no test server");
+        return;
+    }
+    WorkstationIni().WriteString("Display", "MaxShowPortion", "10");
+    TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, session.input());
+    viewer->resize(820, 560);
+    viewer->FormatComboBox->setCurrentIndex(0);
+    std::vector<double> totals;
+    for (auto _ : state) {
+        if (!viewer->NextRecordBitBtn->isEnabled())
+            ShowRecordViewer(nullptr, session.input())->FormatComboBox->setCurrentIndex(0);
+        QElapsedTimer timer;
+        timer.start();
+        viewer->NextRecordBitBtn->click();
+        if (!waitFor(
+                [&] {
+                    return viewer->DisplayWebBrowser->PagesLoaded() >=
+                           viewer->DisplayWebBrowser->PagesShown();
+                },
+                10000)) {
+            state.SkipWithError("page did not load");
+            break;
+        }
+        totals.push_back(ms(timer));
+        state.SetIterationTime(totals.back() / 1000.0);
+    }
+    state.counters["total_p50"] = percentile(totals, 0.5);
+    state.counters["total_p95"] = percentile(totals, 0.95);
+    delete viewer;
+}
+BENCHMARK(BM_NextRecordWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // The browser's sandbox cannot run as root (CI machines).
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    RegisterNavigatorSchemes();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "entry/ui/MyRadioGroup.h"
+
+#include "common/Codecs.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+#include <QRadioButton>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+// Hands a button's key presses to the group's key handler.
+class TRadioKeyFilter : public QObject {
+public:
+    TRadioKeyFilter(TMyRadioGroup &group, QObject *parent) : QObject(parent), group_(group) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress && group_.onKey)
+            group_.onKey(static_cast<QRadioButton *>(watched), static_cast<QKeyEvent *>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TMyRadioGroup &group_;
+};
+
+void check(TMyRadioGroup &group, int index) {
+    for (int i = 0; i < kRadioChoiceButtons; ++i) {
+        QRadioButton *button = group.buttons[static_cast<std::size_t>(i)];
+        // Exclusive buttons cannot all be unchecked; the group keeps the rule itself.
+        button->setAutoExclusive(false);
+        button->setChecked(i == index);
+        button->setAutoExclusive(true);
+    }
+    group.state.checkedIndex = index;
+    if (index >= 0 && group.onClick)
+        group.onClick(group.buttons[static_cast<std::size_t>(index)]);
+}
+
+} // namespace
+
+void InitRadioChoiceMy(TMyRadioGroup &group, QWidget *hostPanel,
+                       std::function<void(QRadioButton *, QKeyEvent *)> onKey,
+                       std::function<void(QRadioButton *)> onClick) {
+    group.hostPanel = hostPanel;
+    group.onKey = std::move(onKey);
+    group.onClick = std::move(onClick);
+    group.state = TRadioChoiceState();
+    auto *filter = new TRadioKeyFilter(group, hostPanel);
+    for (int i = 0; i < kRadioChoiceButtons; ++i) {
+        auto *button = new QRadioButton(hostPanel);
+        button->setObjectName(QStringLiteral("RadioChoice%1").arg(i));
+        button->setProperty("Tag", i);
+        button->move(0, 0);
+        button->installEventFilter(filter);
+        QObject::connect(button, &QRadioButton::clicked, hostPanel, [&group, button, i] {
+            group.state.checkedIndex = i;
+            if (group.onClick)
+                group.onClick(button);
+        });
+        group.buttons[static_cast<std::size_t>(i)] = button;
+    }
+}
+
+void FreeRadioChoiceMy(TMyRadioGroup &group) {
+    for (QRadioButton *&button : group.buttons) {
+        delete button;
+        button = nullptr;
+    }
+    group.state = TRadioChoiceState();
+}
+
+bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
+                       const std::string &itemsText) {
+    const bool found = FillRadioChoiceState(group.state, value, itemsText);
+    for (int i = 0; i < kRadioChoiceButtons; ++i) {
+        QRadioButton *button = group.buttons[static_cast<std::size_t>(i)];
+        const bool used = i < group.state.count;
+        button->setVisible(used);
+        if (used)
+            button->setText(AnsiToWide(RadioChoiceCaption(group.state, i)));
+    }
+    check(group, group.state.checkedIndex);
+    return found;
+}
+
+void LayoutRadioChoiceMy(TMyRadioGroup &group) {
+    std::vector<int> lengths;
+    for (int i = 0; i < group.state.count; ++i)
+        lengths.push_back(
+            static_cast<int>(group.buttons[static_cast<std::size_t>(i)]->text().size()));
+    const int width = RadioChoiceButtonWidth(lengths, group.hostPanel->width());
+    for (int i = 0; i < group.state.count; ++i)
+        group.buttons[static_cast<std::size_t>(i)]->setGeometry(width * i, 0, width,
+                                                                group.hostPanel->height());
+    group.hostPanel->show();
+}
+
+void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code) {
+    const int index = RadioChoiceIndexOf(group.state, code);
+    if (index >= 0)
+        check(group, index);
+}

@@ -1,0 +1,164 @@
+// The viewer area of the main window: the navigator button of the service
+// tool bar, the panes' view buttons and the double clicks of their grids,
+// which hand the pane's records to the record viewer.
+#include "FormBooks.h"
+#include "FormBooksControls.h"
+#include "GridAdapter.h"
+#include "PaneWidgets.h"
+
+#include "controls/MyAdvStringGrid.h"
+#include "main/PaneViewer.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace books_ui;
+
+void TFormBooks::createViewerCommands() {
+    // The navigator's button stands before the help button.
+    ToolNavigator = addToolButton(ToolBarService, "ToolNavigator", QStringLiteral("Web-навигатор"),
+                                  QStyle::SP_DirLinkIcon);
+    if (auto *row = qobject_cast<QBoxLayout *>(ToolBarService->layout())) {
+        row->removeWidget(ToolNavigator);
+        row->insertWidget(row->indexOf(HelpToolButton), ToolNavigator);
+    }
+    connect(ToolNavigator, &QToolButton::clicked, this, &TFormBooks::ToolNavigatorClick);
+
+    TimerDBLCLC = new QTimer(this);
+    TimerDBLCLC->setObjectName("TimerDBLCLC");
+    TimerDBLCLC->setInterval(300);
+    TimerDBLCLC->setSingleShot(true);
+    connect(TimerDBLCLC, &QTimer::timeout, this, &TFormBooks::TimerDBLCLCTimer);
+
+    connect(ToolButtonLook1, &QToolButton::clicked, this, &TFormBooks::ToolButtonLook1Click);
+    connect(ToolButtonLook2, &QToolButton::clicked, this, &TFormBooks::BitBtnLook2Click);
+    connect(ToolButtonLookLink, &QToolButton::clicked, this, &TFormBooks::BitBtnLookLinkClick);
+    const std::pair<TMyAdvStringGrid *, void (TFormBooks::*)(int)> doubleClicks[] = {
+        {StrG1, &TFormBooks::StrG1DblClick},
+        {StrgTab, &TFormBooks::StrgTabDblClick},
+        {StrgTab2, &TFormBooks::StrgTab2DblClick},
+        {StrgLink, &TFormBooks::StrgLinkDblClick},
+        {StrgTabLink, &TFormBooks::StrgTabLinkDblClick}};
+    for (const auto &[grid, handler] : doubleClicks)
+        connect(grid, &QTableWidget::cellDoubleClicked, this,
+                [this, handler](int row, int) { (this->*handler)(row); });
+}
+
+void TFormBooks::ToolNavigatorClick() {
+    if (subsystems_.Navigator)
+        subsystems_.Navigator->Browse();
+}
+
+// Shows the viewer with the records the state's viewer lists name; with
+// nothing to show the viewer is closed.
+void TFormBooks::showViewer() {
+    if (!subsystems_.Viewer)
+        return;
+    if (state_.Viewer.ViewMode == 0) {
+        subsystems_.Viewer->Close();
+        return;
+    }
+    const bool provision = ToolButtonKum->isVisibleTo(this) && ToolButtonKum->isChecked();
+    subsystems_.Viewer->ShowRecords(state_.Viewer.ViewMode, provision ? "1" : "");
+}
+
+void TFormBooks::ToolButtonLook1Click() {
+    state_.GridCode = StrG1->isVisibleTo(PanelLeft) ? 2 : 1;
+    state_.Views.RecordSourceKind = state_.GridCode;
+    ShowLeftPaneRecords();
+    update();
+}
+
+bool TFormBooks::ShowLeftPaneRecords() {
+    const bool terms = StrG1->isVisibleTo(PanelLeft);
+    const bool shown = PrepareLeftPaneView(
+        state_, terms,
+        terms ? static_cast<const TGridAccess &>(panes_->LeftTerms) : panes_->LeftTable);
+    showViewer();
+    ActivatePaneColours(kLeftPane);
+    update();
+    return shown;
+}
+
+bool TFormBooks::ShowRightPaneRecords() {
+    state_.GridCode = 3;
+    const bool shown = PrepareRightPaneView(state_, panes_->RightTable);
+    showViewer();
+    update();
+    ActivatePaneColours(kRightPane);
+    return shown;
+}
+
+// The right term list's view shows the marked-records window, which comes
+// with the marks; the table shows its records.
+void TFormBooks::BitBtnLook2Click() {
+    state_.CurrentPane = kRightPane;
+    ActivatePaneColours(kRightPane);
+    if (StrG2->isVisibleTo(PanelRight)) {
+        state_.GridCode = 4;
+        return;
+    }
+    ShowRightPaneRecords();
+}
+
+void TFormBooks::BitBtnLookLinkClick() {
+    const bool brief = StrgLink->isVisibleTo(PanelLink);
+    state_.GridCode = brief ? 5 : 0;
+    PrepareLinkPaneView(state_, brief,
+                        brief ? static_cast<const TGridAccess &>(panes_->LinkBrief)
+                              : panes_->LinkTable);
+    showViewer();
+    ActivatePaneColours(kLinkPane);
+    state_.CurrentPane = kLinkPane;
+    update();
+}
+
+// A double click in the left grids waits 300 ms, so that the click's own
+// selection (and the link pane's refill it starts) comes first.
+void TFormBooks::StrG1DblClick(int) {
+    if (!RequestRunning())
+        TimerDBLCLC->start();
+}
+
+void TFormBooks::StrgTabDblClick(int) {
+    if (!RequestRunning())
+        TimerDBLCLC->start();
+}
+
+// Only the table opens the viewer: a double click in the term list opens nothing.
+void TFormBooks::TimerDBLCLCTimer() {
+    TimerDBLCLC->stop();
+    state_.CurrentPane = kLeftPane;
+    if (StrgTab->isVisibleTo(PanelLeft) && CurrentRowMfn(panes_->LeftTable) > 0)
+        ShowLeftPaneRecords();
+    (StrgTab->isVisibleTo(PanelLeft) ? StrgTab : StrG1)->setFocus();
+    if (subsystems_.Viewer)
+        subsystems_.Viewer->Raise();
+}
+
+void TFormBooks::StrgTab2DblClick(int row) {
+    if (row < StrgTab2->FixedRows())
+        return;
+    ShowRightPaneRecords();
+}
+
+void TFormBooks::StrgLinkDblClick(int row) {
+    if (row < StrgLink->FixedRows() || CurrentRowMfn(panes_->LinkBrief) <= 0)
+        return;
+    BitBtnLookLinkClick();
+    StrgLink->setFocus();
+    if (subsystems_.Viewer)
+        subsystems_.Viewer->Raise();
+}
+
+void TFormBooks::StrgTabLinkDblClick(int row) {
+    if (row < StrgTabLink->FixedRows() || CurrentRowMfn(panes_->LinkTable) <= 0)
+        return;
+    BitBtnLookLinkClick();
+    StrgTabLink->setFocus();
+    if (subsystems_.Viewer)
+        subsystems_.Viewer->Raise();
+}

@@ -1,0 +1,103 @@
+#include "entry/RadioChoice.h"
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "entry/ui/MyRadioGroup.h"
+
+#include <QRadioButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// A menu text in wire-line form, as a resolved worksheet line holds it.
+std::string menuText(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const auto &line : lines)
+        text += line + "\r\n";
+    return EncodeLineBreaks(text);
+}
+
+} // namespace
+
+TEST(RadioChoice, FillChecksTheValueOrTheFirstItem) {
+    const struct {
+        const char *what;
+        std::vector<std::string> menu;
+        std::string value;
+        bool found;
+        int count;
+        int checked;
+        std::string valueAfter;
+    } cases[] = {
+        {"value among the codes (case ignored)", {"y", "Да", "n", "Нет"}, "N", true, 2, 1, "N"},
+        {"value not among the codes: the first item",
+         {"y", "Да", "n", "Нет"},
+         "x",
+         false,
+         2,
+         0,
+         "y"},
+        {"no items: no button", {}, "x", true, 0, -1, "x"},
+        {"the end line in the middle", {"a", "A", "*****", "b", "B"}, "b", false, 1, 0, "a"},
+        {"a code without a description still counts", {"a", "A", "b"}, "b", false, 1, 0, "a"},
+    };
+    for (const auto &c : cases) {
+        TRadioChoiceState state;
+        state.value = c.value;
+        EXPECT_EQ(FillRadioChoiceState(state, c.value, menuText(c.menu)), c.found) << c.what;
+        EXPECT_EQ(state.count, c.count) << c.what;
+        EXPECT_EQ(state.checkedIndex, c.checked) << c.what;
+        EXPECT_EQ(state.value, c.valueAfter) << c.what;
+    }
+
+    // Twelve pairs: ten buttons, the last two codes cannot be chosen.
+    std::vector<std::string> twelve;
+    for (int i = 1; i <= 12; ++i) {
+        twelve.push_back(std::to_string(i));
+        twelve.push_back(i == 3 ? "" : "item " + std::to_string(i));
+    }
+    TRadioChoiceState state;
+    EXPECT_FALSE(FillRadioChoiceState(state, "12", menuText(twelve)));
+    EXPECT_EQ(state.count, 10);
+    EXPECT_EQ(RadioChoiceIndexOf(state, "12"), -1);
+    // An empty description shows the code.
+    EXPECT_EQ(RadioChoiceCaption(state, 2), "3");
+    EXPECT_EQ(RadioChoiceCaption(state, 3), "item 4");
+}
+
+TEST(RadioChoice, ButtonsShareThePanelWhenCaptionsAreLong) {
+    // Five buttons in a 300-pixel panel, the longest caption 40 characters: 60 each.
+    EXPECT_EQ(RadioChoiceButtonWidth({40, 3, 3, 3, 3}, 300), 60);
+    EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 300), 56);
+    EXPECT_EQ(RadioChoiceButtonWidth({}, 300), 0);
+
+    QWidget panel;
+    panel.resize(300, 24);
+    std::vector<int> clicked;
+    TMyRadioGroup group;
+    InitRadioChoiceMy(group, &panel, nullptr, [&](QRadioButton *button) {
+        clicked.push_back(button->property("Tag").toInt());
+    });
+    std::vector<std::string> menu = {"1", std::string(40, 'x')};
+    for (int i = 2; i <= 5; ++i) {
+        menu.push_back(std::to_string(i));
+        menu.push_back("abc");
+    }
+    // Checking from code runs the click handler as a user's click does.
+    EXPECT_TRUE(FillRadioChoiceMy(group, "3", menuText(menu)));
+    EXPECT_EQ(clicked, std::vector<int>{2});
+    LayoutRadioChoiceMy(group);
+    EXPECT_EQ(group.buttons[4]->geometry(), QRect(240, 0, 60, 24));
+    EXPECT_FALSE(group.buttons[5]->isVisibleTo(&panel));
+    SelectRadioChoiceMy(group, "5");
+    EXPECT_TRUE(group.buttons[4]->isChecked());
+    EXPECT_FALSE(group.buttons[2]->isChecked());
+    EXPECT_EQ(clicked.back(), 4);
+    // A user's click checks its button alone.
+    group.buttons[0]->click();
+    EXPECT_EQ(group.state.checkedIndex, 0);
+    EXPECT_FALSE(group.buttons[4]->isChecked());
+    FreeRadioChoiceMy(group);
+    EXPECT_EQ(group.buttons[0], nullptr);
+}

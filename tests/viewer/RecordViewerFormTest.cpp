@@ -1,0 +1,278 @@
+// The record viewer's and the second viewer's windows against the test server
+// program. With KV_SCREENSHOT_DIR set, the tests also save what the windows
+// show there (docs/ holds the ones the README shows).
+#include "common/MessageBox.h"
+#include "controls/TntRichEditLink.h"
+#include "tests/viewer/ViewerFixture.h"
+#include "viewer/NavigatorCache.h"
+#include "viewer/ui/DesktopOpen.h"
+#include "viewer/ui/FormForEntryMemo.h"
+#include "viewer/ui/FormLookRead.h"
+#include "viewer/ui/FullTextForm.h"
+#include "viewer/ui/RecordViewerEntry.h"
+#include "viewer/ui/ViewerBrowser.h"
+#include "viewer/ui/WebNavigatorForm.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The value of a script run in a browser's page (null when it fails).
+QVariant js(QWebEngineView *browser, const QString &script) {
+    const QByteArray json = QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact);
+    auto answer = std::make_shared<std::pair<QVariant, bool>>();
+    browser->page()->runJavaScript(
+        QStringLiteral("(function(){ try { return eval(%1[0]); } catch (e) { return null; } })()")
+            .arg(QString::fromUtf8(json)),
+        [answer](const QVariant &value) {
+            *answer = {value, true};
+        });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->second; }, 10000)) << script.toStdString();
+    return answer->first;
+}
+
+QString documentText(QWebEngineView *browser) {
+    return js(browser, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+}
+
+// Saves what a window shows when screenshots are asked for.
+void screenshot(QWidget *window, const char *name) {
+    const QByteArray folder = qgetenv("KV_SCREENSHOT_DIR");
+    QTest::qWait(300);
+    const QPixmap shot = window->grab();
+    EXPECT_FALSE(shot.isNull());
+    if (!folder.isEmpty())
+        shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+}
+
+class ViewerForm : public ViewerServerTest {
+protected:
+    void TearDown() override {
+        SetDesktopOpenerForTest({});
+        delete WebNavigatorForm;
+        WebNavigatorForm = nullptr;
+        delete FormForEntryMemo;
+        ViewerServerTest::TearDown();
+    }
+
+    TFormForEntryMemo *open(const TViewerInput &in) {
+        TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, in);
+        viewer->resize(820, 560);
+        return viewer;
+    }
+    QWidget *front(TFormForEntryMemo *viewer) {
+        return static_cast<QStackedLayout *>(viewer->PanelClient->layout())->currentWidget();
+    }
+    // Waits until the browser has loaded every page written into it and shows the text.
+    bool pageShows(TViewerBrowser *browser, const QString &text) {
+        return QTest::qWaitFor(
+            [&] {
+                return browser->PagesLoaded() >= browser->PagesShown() &&
+                       documentText(browser).contains(text);
+            },
+            30000);
+    }
+};
+
+TEST_F(ViewerForm, PagesThroughHtmlRichTextAndDeletedRecords) {
+    const int deleted = writeRecord("KVCAT", {{920, "PAZK"}, {200, "^AСписанный учебник"}}, true);
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1, deleted, 2, 3});
+    TFormForEntryMemo *viewer = open(in);
+    viewer->FormatComboBox->setCurrentIndex(0); // the full description as a page
+    EXPECT_EQ(viewer->FormatComboBox->count(), 4);
+    ASSERT_EQ(front(viewer), viewer->DisplayWebBrowser);
+    ASSERT_TRUE(pageShows(viewer->DisplayWebBrowser, QStringLiteral("Математический анализ")))
+        << documentText(viewer->DisplayWebBrowser).toStdString();
+    EXPECT_TRUE(viewer->NextRecordBitBtn->isEnabled());
+    EXPECT_FALSE(viewer->PreviousBitBtn->isEnabled());
+    // The logo comes from the work folder's cache and loads in the page.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return js(viewer->DisplayWebBrowser, QStringLiteral("document.images[0].naturalWidth"))
+                       .toInt() > 0;
+        },
+        10000));
+    EXPECT_NE(viewer->windowTitle().indexOf(u"БД: KVCAT"), -1);
+    screenshot(viewer, "viewer-html.png");
+
+    viewer->NextRecordBitBtn->click();
+    EXPECT_EQ(front(viewer), viewer->EntryMemo);
+    EXPECT_EQ(viewer->EntryMemo->toPlainText(), QStringLiteral("Запись логически удалена"));
+    EXPECT_TRUE(viewer->PreviousBitBtn->isEnabled());
+
+    // Rich text: the RTF of the display takes effect.
+    viewer->NextRecordBitBtn->click();
+    viewer->FormatComboBox->setCurrentIndex(1);
+    ASSERT_EQ(front(viewer), viewer->DisplayRichEdit);
+    const QString text = viewer->DisplayRichEdit->toPlainText();
+    EXPECT_TRUE(text.startsWith(u"Сборник задач по математическому анализу\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"\\rtf1"));
+    QTextCursor cursor(viewer->DisplayRichEdit->document());
+    cursor.setPosition(2);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    screenshot(viewer, "viewer-rtf.png");
+
+    viewer->NextRecordBitBtn->click();
+    EXPECT_FALSE(viewer->NextRecordBitBtn->isEnabled());
+    EXPECT_NE(viewer->windowTitle().indexOf(u"MFN=3"), -1);
+
+    viewer->CancelBitBtn->click();
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
+    writeRecord("KVCAT", {{920, "PAZK"},
+                          {700, "^AКозлов^BП. Р."},
+                          {200, "^AЗадачник по анализу^Eучебное пособие"},
+                          {903, "ТЕСТ/АН-2"}});
+    const int book = writeRecord("KVCAT", {{920, "PAZK"},
+                                           {700, "^AФомин^BВ. П."},
+                                           {200, "^AАнализ для инженеров"},
+                                           {699, "^U1^WТЕСТ/АН-2"}});
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({book, 1});
+    TFormForEntryMemo *viewer = open(in);
+    viewer->FormatComboBox->setCurrentIndex(0);
+
+    ASSERT_NE(FormLookRead, nullptr);
+    EXPECT_TRUE(FormLookRead->isVisible());
+    EXPECT_EQ(FormLookRead->windowTitle(), QStringLiteral("Используются учебники"));
+    EXPECT_EQ(FormLookRead->width(), 600);
+    ASSERT_TRUE(pageShows(FormLookRead->DisplayWebBrowser, QStringLiteral("1. Козлов П. Р.")))
+        << documentText(FormLookRead->DisplayWebBrowser).toStdString();
+    screenshot(FormLookRead, "second-viewer.png");
+
+    // The page's link to the author's books shows them in the viewer, by its format.
+    ASSERT_TRUE(pageShows(viewer->DisplayWebBrowser, QStringLiteral("Все книги автора")));
+    js(viewer->DisplayWebBrowser, QStringLiteral("document.querySelector('a').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Engine().Input().Mfns[1] == "1"; }, 10000));
+    EXPECT_GE(viewer->Engine().Total(), 2);
+    EXPECT_EQ(viewer->Engine().FormatName(), "FULLW");
+    ASSERT_TRUE(pageShows(viewer->DisplayWebBrowser, QStringLiteral("Шифр: Д01/ФОМ-1")));
+    // The second viewer follows: the author's first book lists its own analogue.
+    EXPECT_TRUE(pageShows(FormLookRead->DisplayWebBrowser, QStringLiteral("1. Белов А. Г.")))
+        << documentText(FormLookRead->DisplayWebBrowser).toStdString();
+    EXPECT_TRUE(viewer->NextRecordBitBtn->isEnabled());
+}
+
+TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
+    std::vector<QUrl> opened;
+    SetDesktopOpenerForTest([&](const QUrl &url) {
+        opened.push_back(url);
+        return true;
+    });
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1});
+    TFormForEntryMemo *viewer = open(in);
+    EXPECT_FALSE(viewer->NextRecordBitBtn->isEnabled());
+    EXPECT_FALSE(viewer->PreviousBitBtn->isEnabled());
+
+    EXPECT_FALSE(
+        viewer->DisplayWebBrowserBeforeNavigate2(QStringLiteral("https://library.example/")));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://library.example/")));
+    QFile script(work_.filePath(QStringLiteral("@KVORN_10_KVCAT_run.sh")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n");
+    script.close();
+    viewer->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORNFILE:") + script.fileName());
+    EXPECT_EQ(opened.size(), 1u);
+    WorkstationIni().WriteString("Main", "LINKINNEWWINDOW", "1");
+    viewer->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORNFILE:") + script.fileName());
+    EXPECT_EQ(opened.size(), 1u) << "a script is never opened";
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.startsWith(u"File open error - "));
+
+    // The second viewer: with links in a new window an address goes to the
+    // desktop; without, it loads inside; command 3 shows a cached server file.
+    TFormLookRead *look = CreateFormLookRead(viewer);
+    EXPECT_FALSE(look->DisplayWebBrowserBeforeNavigate2(QStringLiteral("http://library.example/")));
+    EXPECT_EQ(opened.size(), 2u);
+    WorkstationIni().WriteString("Main", "LINKINNEWWINDOW", "0");
+    EXPECT_TRUE(look->DisplayWebBrowserBeforeNavigate2(QStringLiteral("http://library.example/")));
+    EXPECT_FALSE(
+        look->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORN:3,10,KVCAT,logo.gif")));
+    const QString cached = CacheFilePath(ServerFileCacheName("10", "KVCAT", "logo.gif"));
+    EXPECT_TRUE(QFile::exists(cached));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return look->DisplayWebBrowser->url() == QUrl::fromLocalFile(cached); }, 10000));
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(ViewerForm, CommandsAboveThreeOpenTheNavigator) {
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1});
+    TFormForEntryMemo *viewer = open(in);
+    // The navigator is modal: a timer looks at it once it shows its page and closes it.
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!WebNavigatorForm || !WebNavigatorForm->isVisible() ||
+            WebNavigatorForm->PagesLoaded() == 0)
+            return;
+        closer.stop();
+        shown = true;
+        EXPECT_EQ(WebNavigatorForm->StartUrl,
+                  "KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10");
+        EXPECT_EQ(WebNavigatorForm->CurrentDb, "KVCAT");
+        WebNavigatorForm->reject();
+    });
+    closer.start(50);
+    viewer->DisplayWebBrowserBeforeNavigate2(
+        QStringLiteral("KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10"));
+    EXPECT_TRUE(shown);
+}
+
+// Screenshots of the web navigator and the text viewer with the sample data.
+TEST_F(ViewerForm, NavigatorAndTextViewerScreenshots) {
+    TWebNavigatorForm *navigator = CreateWebNavigatorForm(nullptr);
+    navigator->NavigatorMode = 2;
+    navigator->StartUrl = "KVORN:3,10,KVCAT,webstart.htm";
+    navigator->LastUrl.clear();
+    navigator->resize(900, 560);
+    navigator->show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return navigator->PagesLoaded() >= 1 &&
+                   documentText(navigator->WebBrowser1).contains(u"Словарь авторов");
+        },
+        30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return js(navigator->WebBrowser1, QStringLiteral("document.images[1].naturalWidth"))
+                       .toInt() > 0;
+        },
+        10000));
+    screenshot(navigator, "navigator.png");
+    navigator->close();
+
+    TFullTextForm text;
+    text.resize(640, 360);
+    TStringList table;
+    TStringList answer;
+    ASSERT_EQ(RequestSearch("KVCAT", "\"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\"", 0, 1, "@briefkonew", answer),
+              1);
+    QStringList lines;
+    for (int i = 2; i < answer.Count(); ++i)
+        lines.append(utf8ToWide(DecodeLineBreaks(answer[i])));
+    ASSERT_FALSE(lines.isEmpty());
+    text.RichEdit1->setPlainText(lines.join(u'\n'));
+    text.show();
+    screenshot(&text, "text-viewer.png");
+}
+
+} // namespace

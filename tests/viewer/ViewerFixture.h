@@ -1,0 +1,97 @@
+// The record viewer beside the test server program: logged in, formats run
+// through the server, the work folder a temporary folder, a small portion
+// size so that a few records cross portion boundaries, and records written
+// for a test.
+#pragma once
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "format/FormatBackends.h"
+#include "server/Commands.h"
+#include "tests/server/WaitFormFixture.h"
+#include "viewer/RecordViewer.h"
+
+#include <QTemporaryDir>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+class ViewerServerTest : public TestServerWaitFormTest {
+protected:
+    static constexpr int kPortion = 3;
+
+    void SetUp() override {
+        TestServerWaitFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        logIn();
+        UseServerForFormats();
+        ASSERT_TRUE(work_.isValid());
+        WorkstationIni().SetStrings({});
+        WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work_.path()) + "/");
+        WorkstationIni().WriteString("Display", "MaxShowPortion", std::to_string(kPortion));
+        loadSampleMessages();
+    }
+    void TearDown() override {
+        WorkstationIni().SetStrings({});
+        resetMessageTableForTest();
+        TestServerWaitFormTest::TearDown();
+    }
+
+    // A new record of the database with these fields (UTF-8); its MFN.
+    int writeRecord(const std::string &database,
+                    std::initializer_list<std::pair<int, std::string>> fields,
+                    bool deleted = false) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, 0, text);
+        if (deleted)
+            MarkRecordDeleted(record);
+        TStringList answer;
+        EXPECT_EQ(RequestWriteRecord(database, false, true, record, answer), 1);
+        return StrToIntOrZero(answer[0]);
+    }
+
+    // A list of MFNs as the viewer takes it: the count, then the MFNs.
+    static TStringList mfnList(std::initializer_list<int> mfns) {
+        TStringList list;
+        list.Append(std::to_string(mfns.size()));
+        for (const int mfn : mfns)
+            list.Append(std::to_string(mfn));
+        return list;
+    }
+
+    // The catalogue's display formats as the main window lists them.
+    static TStringList displayFormats() {
+        TStringList formats;
+        formats.Append(Utf8ToAnsiText("FULLW - Полное описание"));
+        formats.Append(Utf8ToAnsiText("RTFW - Описание в RTF"));
+        formats.Append(Utf8ToAnsiText("BRIEF - Краткое описание"));
+        return formats;
+    }
+
+    TViewerInput input(int mode) const {
+        TViewerInput in;
+        in.ViewMode = mode;
+        in.Database = "KVCAT";
+        in.DisplayFormats = displayFormats();
+        in.Databases.Append("KVCAT");
+        in.Databases.Append("VUZ");
+        in.Databases.Append("RDR");
+        return in;
+    }
+
+    // The sample message file (UTF-8 in the data folder) as the program holds it.
+    static void loadSampleMessages() {
+        TStringList lines;
+        lines.LoadFromFile(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT");
+        for (int i = 0; i < lines.Count(); ++i)
+            lines.Put(i, Utf8ToAnsiText(lines[i]));
+        MessageTable().SetLines(lines);
+    }
+
+    QTemporaryDir work_;
+};

@@ -1,0 +1,318 @@
+#include "viewer/RecordViewer.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "format/FormatRunner.h"
+#include "server/Commands.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The inline format of the parallel portion of catalogue databases.
+const std::string k691Format = "(v691/)";
+
+// Drops the return code "0" that heads a formatting answer; anything else
+// (an error code) leaves no records.
+void takeFormatAnswer(TStringList &answer, TStringList &portion) {
+    if (answer.Count() > 0 && answer[0] == "0")
+        answer.Delete(0);
+    else
+        answer.Clear();
+    portion = std::move(answer);
+}
+
+// The MFN list of one request: the count, then the MFNs.
+TStringList mfnRequest(const TStringList &mfns, int from, int count) {
+    TStringList request;
+    request.Append(std::to_string(count));
+    for (int i = 0; i < count; ++i)
+        request.Append(mfns[from + i]);
+    return request;
+}
+
+QString entryCode(const QString &entry) {
+    return entry.left(entry.indexOf(u' '));
+}
+
+} // namespace
+
+int ViewerPortionSize() {
+    return std::max(1, WorkstationIni().ReadInteger("Display", "MaxShowPortion", 10));
+}
+
+bool IsCatalogueDatabase(const std::string &database) {
+    const TIniFile &ini = WorkstationIni();
+    return database != ini.ReadString("Main", "NameVUZ", "VUZ") &&
+           database != ini.ReadString("Main", "NameRdr", "RDR");
+}
+
+int TRecordViewerEngine::Open(const TViewerInput &input, const QString &optimisedEntry) {
+    input_ = input;
+    index_ = 0;
+    position_ = 1;
+    formatName_.clear();
+    portion_.Clear();
+    portion691_.Clear();
+
+    formats_.clear();
+    for (const auto &line : input_.DisplayFormats)
+        formats_.append(AnsiToWide(line.text));
+    if (formats_.isEmpty() || formats_.last() != optimisedEntry)
+        formats_.append(optimisedEntry);
+    formatEntry_ = static_cast<int>(formats_.size()) - 1;
+
+    switch (input_.ViewMode) {
+    case 0:
+        total_ = 1;
+        return formatLocal();
+    case 1:
+        // A count larger than the list holds would send empty MFNs.
+        total_ = std::clamp(StrToIntOrZero(input_.Mfns[0]), 0, input_.Mfns.Count() - 1);
+        return readPortion(1);
+    case 2: {
+        total_ = 0;
+        return readPortion(1);
+    }
+    default:
+        total_ = input_.EditMfns.Count();
+        return readOne(0);
+    }
+}
+
+std::string TRecordViewerEngine::serverFormat() const {
+    return "@" + formatName_;
+}
+
+int TRecordViewerEngine::readPortion(int start) {
+    const int n = ViewerPortionSize();
+    const std::string &database = input_.Database;
+    const bool catalogue = IsCatalogueDatabase(database);
+    TStringList answer;
+    if (input_.ViewMode == 1) {
+        const int count = std::min(total_, start + n - 1) - start + 1;
+        if (count <= 0) {
+            portion_.Clear();
+            portion691_.Clear();
+            return 1;
+        }
+        const TStringList mfns = mfnRequest(input_.Mfns, start, count);
+        const int result = RequestFormatRecords(database, mfns, serverFormat(), answer);
+        if (result == 7)
+            return result;
+        takeFormatAnswer(answer, portion_);
+        portion691_.Clear();
+        if (result == 1 && catalogue &&
+            RequestFormatRecords(database, mfns, k691Format, answer) == 1)
+            takeFormatAnswer(answer, portion691_);
+        return result;
+    }
+
+    const auto search = [&](const std::string &format, TStringList &lines) {
+        return input_.Filter.empty()
+                   ? RequestSearch(database, input_.Query, n, start, format, lines)
+                   : RequestSearchEx(database, input_.Query, n, start, format, 0, 0, input_.Filter,
+                                     lines);
+    };
+    const int result = search(serverFormat(), answer);
+    if (result == 7)
+        return result;
+    const bool accepted = result == 1 && answer.Count() >= 2 && answer[0] == "0";
+    if (accepted && start == 1 && position_ == 1)
+        total_ = std::max(0, StrToIntOrZero(answer[1]));
+    portion_.Clear();
+    portion691_.Clear();
+    if (!accepted)
+        return result;
+    answer.Delete(0);
+    answer.Delete(0);
+    portion_ = std::move(answer);
+    TStringList lines;
+    if (catalogue && search(k691Format, lines) == 1 && lines.Count() >= 2 && lines[0] == "0") {
+        lines.Delete(0);
+        lines.Delete(0);
+        portion691_ = std::move(lines);
+    }
+    return result;
+}
+
+int TRecordViewerEngine::readOne(int index) {
+    const std::string database = input_.EditDatabases[index];
+    const TStringList mfns = mfnRequest(input_.EditMfns, index, 1);
+    TStringList answer;
+    const int result = RequestFormatRecords(database, mfns, serverFormat(), answer);
+    if (result == 7)
+        return result;
+    takeFormatAnswer(answer, portion_);
+    portion691_.Clear();
+    if (result == 1 && IsCatalogueDatabase(database) &&
+        RequestFormatRecords(database, mfns, k691Format, answer) == 1)
+        takeFormatAnswer(answer, portion691_);
+    return result;
+}
+
+int TRecordViewerEngine::formatLocal() {
+    const QString entry = formats_.value(formatEntry_);
+    const bool optimised =
+        formatName_.empty() || entry.left(7).compare(u"Оптимиз", Qt::CaseInsensitive) == 0;
+    TStringList output;
+    FormatRecordByFile(input_.Record, input_.Database, optimised ? input_.LocalFormat : formatName_,
+                       output);
+    portion_.Clear();
+    portion_.AddObject(EncodeLineBreaks(output.Join("\r\n")), 0);
+    portion691_.Clear();
+    return 1;
+}
+
+bool TRecordViewerEngine::CanGoNext() const {
+    if (input_.ViewMode == 3)
+        return index_ + 1 < input_.EditMfns.Count();
+    return position_ < total_;
+}
+
+bool TRecordViewerEngine::CanGoPrevious() const {
+    if (input_.ViewMode == 3)
+        return index_ > 0;
+    return position_ >= 2;
+}
+
+bool TRecordViewerEngine::Next() {
+    if (!CanGoNext())
+        return false;
+    ++index_;
+    ++position_;
+    if (input_.ViewMode == 3) {
+        readOne(index_);
+    } else if (index_ >= portion_.Count() && input_.ViewMode != 0) {
+        readPortion(position_);
+        index_ = 0;
+    }
+    return true;
+}
+
+bool TRecordViewerEngine::Previous() {
+    if (!CanGoPrevious())
+        return false;
+    --index_;
+    --position_;
+    if (input_.ViewMode == 3) {
+        readOne(index_);
+    } else if (index_ < 0 && input_.ViewMode != 0) {
+        // The portion that ends at the new position.
+        const int start = std::max(1, position_ - ViewerPortionSize() + 1);
+        readPortion(start);
+        index_ = position_ - start;
+    }
+    return true;
+}
+
+bool TRecordViewerEngine::ChooseFormat(int entry) {
+    if (entry < 0 || entry >= formats_.size())
+        return false;
+    formatEntry_ = entry;
+    formatName_ =
+        entry == formats_.size() - 1 ? std::string() : WideToAnsi(entryCode(formats_[entry]));
+    switch (input_.ViewMode) {
+    case 0:
+        formatLocal();
+        return true;
+    case 1:
+    case 2:
+        if (position_ > total_)
+            return false;
+        readPortion(position_ - index_);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TRecordViewerEngine::ChooseFormatByName(const std::string &name, bool readAgain) {
+    const QString wanted = AnsiToWide(name).toUpper();
+    for (int i = 0; i < formats_.size(); ++i) {
+        if (entryCode(formats_[i]).toUpper() != wanted)
+            continue;
+        if (readAgain) {
+            ChooseFormat(i);
+        } else {
+            formatEntry_ = i;
+            formatName_ =
+                i == formats_.size() - 1 ? std::string() : WideToAnsi(entryCode(formats_[i]));
+        }
+        return true;
+    }
+    return false;
+}
+
+TViewerRecord TRecordViewerEngine::Current() const {
+    TViewerRecord record;
+    const int line = input_.ViewMode == 3 ? 0 : index_;
+    record.database = CurrentDatabase();
+    if (line < 0 || line >= portion_.Count())
+        return record;
+    record.present = true;
+    record.mfn = portion_.Objects(line);
+    record.text = DecodeLineBreaks(portion_[line]);
+    return record;
+}
+
+std::string TRecordViewerEngine::CurrentDatabase() const {
+    return input_.ViewMode == 3 ? input_.EditDatabases[index_] : input_.Database;
+}
+
+int TRecordViewerEngine::Total() const {
+    return input_.ViewMode == 3 ? input_.EditMfns.Count() : total_;
+}
+
+QString TRecordViewerEngine::Caption(const QString &base) const {
+    const TMessageTable &table = MessageTable();
+    return base + QStringLiteral(".   БД: ") + AnsiToWide(CurrentDatabase()) +
+           QStringLiteral(".   ") + table.Message(548) + QStringLiteral(" - ") +
+           QString::number(Total()) + QStringLiteral("  ") + table.Message(248) +
+           QString::number(position_) + QStringLiteral("  ") + QStringLiteral(" MFN=") +
+           QString::number(std::abs(Current().mfn));
+}
+
+TRenderContext TRecordViewerEngine::RenderContext() const {
+    const TIniFile &ini = WorkstationIni();
+    TRenderContext context;
+    context.currentDb = input_.Database;
+    context.defaultDb = input_.Database;
+    context.barcodeHeight = ini.ReadInteger("Main", "BARCODEHEIGHT", 40);
+    context.barcodeType = ini.ReadInteger("MAIN", "BARCODETYPE", 3);
+    context.runningNumbers = false;
+    return context;
+}
+
+QString TRecordViewerEngine::AnalogueList(int mfn, const std::string &database) const {
+    const TIniFile &ini = WorkstationIni();
+    TStringList answer;
+    if (RequestFormatRecord(database, mfn, "@" + ini.ReadString("Display", "CheckAnalog", "Analog"),
+                            answer) != 1 ||
+        answer[1] != "1")
+        return {};
+    const std::string prefix = AnsiToUtf8Text(ini.ReadString("ENTRY", "PrefShifr", "I="));
+    std::string query;
+    for (int i = 2; i < answer.Count(); ++i) {
+        if (answer[i].empty())
+            continue;
+        if (!query.empty())
+            query += '+';
+        query += '"' + prefix + answer[i] + '"';
+    }
+    if (query.empty())
+        return {};
+    TStringList hits;
+    if (RequestSearch(database, query, 0, 1, "@" + ini.ReadString("Main", "BriefPft", "BRIEF"),
+                      hits) != 1 ||
+        hits[0] != "0" || hits.Count() < 3)
+        return {};
+    QString html;
+    for (int i = 2; i < hits.Count(); ++i)
+        html +=
+            QStringLiteral("<br><b> %1.  </b> ").arg(i - 1) + utf8ToWide(DecodeLineBreaks(hits[i]));
+    return html;
+}

@@ -1,0 +1,124 @@
+// The record viewer's logic without its window: what a caller opens it with,
+// how it reads the records in portions (formatted on the server, or on the
+// client for a record that exists only there), pages through them both ways
+// and changes the display format. The window (viewer/ui/FormForEntryMemo.h)
+// shows what the engine holds.
+#pragma once
+
+#include "common/StringList.h"
+#include "viewer/PageRenderer.h"
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+// What a caller hands the viewer. The viewer keeps its own copies of the
+// lists, so that a caller may change its lists while the viewer pages.
+struct TViewerInput {
+    // 0 the record of Record (client side), 1 the MFNs of Mfns, 2 the hits of
+    // Query (with Filter), 3 the records of EditMfns, each in the database at
+    // the same line of EditDatabases.
+    int ViewMode = 1;
+    // The database of the main window's current pane (modes 0 to 2).
+    std::string Database;
+    TStringList Mfns;          // line 0 the number of MFNs, then one MFN a line
+    std::string Query;         // a search expression (UTF-8)
+    std::string Filter;        // a sequential filter; empty for none
+    TStringList EditMfns;      // MFNs as decimal text
+    TStringList EditDatabases; // the database of each
+    TStringList Record;        // a record list
+    std::string LocalFormat;   // mode 0: the format of the optimised entry
+    // "1" when the main window is in its provision mode, otherwise empty.
+    std::string ProvisionView;
+    // The pane's display-format list: code, " - ", description (code page 1251).
+    TStringList DisplayFormats;
+    // The workstation's databases (upper case): links name only these.
+    TStringList Databases;
+    // Marks the viewer may change (the deletion buffer's): when given, the mark
+    // box shows and changes whether the shown MFN is in the list (MFNs as text).
+    TStringList *MarkedMfns = nullptr;
+};
+
+// The record the viewer shows.
+struct TViewerRecord {
+    int mfn = 0;          // negative for a logically deleted record
+    std::string database; // the record's database
+    std::string text;     // the formatted text, line breaks decoded (UTF-8)
+    bool present = false; // false when the portion holds no such line
+};
+
+class TRecordViewerEngine {
+public:
+    // Resets to the first record and reads the first portion. optimisedEntry is
+    // the text of the format list's last entry (the server's optimised
+    // display), appended when the list does not end with it. Returns the
+    // request's result (1 read; 7 another request is running, nothing read).
+    int Open(const TViewerInput &input, const QString &optimisedEntry);
+
+    const TViewerInput &Input() const { return input_; }
+    int ViewMode() const { return input_.ViewMode; }
+    // The format list (the last entry the optimised display) and the chosen entry.
+    const QStringList &FormatEntries() const { return formats_; }
+    int FormatEntry() const { return formatEntry_; }
+    // The chosen format's name; empty for the optimised display.
+    const std::string &FormatName() const { return formatName_; }
+
+    // Moves one record on or back, reading a portion when the record lies
+    // outside the one held. False when there is no such record.
+    bool Next();
+    bool Previous();
+    bool CanGoNext() const;
+    bool CanGoPrevious() const;
+    // Chooses a format entry. Modes 1 and 2 read the shown record's portion
+    // again, mode 0 formats the record again; mode 3 uses the format from the
+    // next record on. True when the shown record was formatted again.
+    bool ChooseFormat(int entry);
+    // Chooses the entry whose code (its text before the first blank) is name
+    // without regard to case; readAgain applies it as ChooseFormat does. False
+    // when no entry has that code.
+    bool ChooseFormatByName(const std::string &name, bool readAgain);
+
+    TViewerRecord Current() const;
+    // The shown record's database: the link record's in mode 3, else the pane's.
+    std::string CurrentDatabase() const;
+    int Index() const { return index_; }
+    int Position() const { return position_; }
+    // The number of records: the list's count, the search's hits, the link records.
+    int Total() const;
+    const TStringList &Portion() const { return portion_; }
+    // For catalogue databases, the same records formatted by "(v691/)".
+    const TStringList &Portion691() const { return portion691_; }
+
+    // The window's caption for the shown record: base, the database, the total,
+    // the position and the MFN (a deleted record's MFN shown without its sign).
+    QString Caption(const QString &base) const;
+    // How the viewer's pages are post-processed for the shown record.
+    TRenderContext RenderContext() const;
+
+    // The analogue textbooks of a record: when the database's analogue format
+    // ([Display] CheckAnalog) answers "1", the codes it lists are searched with
+    // the analogue prefix and the hits numbered as HTML lines. Empty when none.
+    QString AnalogueList(int mfn, const std::string &database) const;
+
+private:
+    int readPortion(int start);
+    int readOne(int index);
+    int formatLocal();
+    std::string serverFormat() const;
+
+    TViewerInput input_;
+    QStringList formats_;
+    int formatEntry_ = -1;
+    std::string formatName_;
+    TStringList portion_;
+    TStringList portion691_;
+    int index_ = 0;
+    int position_ = 1;
+    int total_ = 0;
+};
+
+// [Display] MaxShowPortion (default 10, at least 1).
+int ViewerPortionSize();
+// Whether the viewer reads the "(v691/)" portion: any database but the
+// university ([Main] NameVUZ) and the readers ([Main] NameRdr) database.
+bool IsCatalogueDatabase(const std::string &database);

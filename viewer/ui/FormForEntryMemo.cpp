@@ -1,0 +1,351 @@
+#include "viewer/ui/FormForEntryMemo.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/InterfaceFont.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/Localize.h"
+#include "controls/TntRichEditLink.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ui/RtfStream.h"
+#include "viewer/PageRenderer.h"
+#include "viewer/ViewerLinks.h"
+#include "viewer/ui/DesktopOpen.h"
+#include "viewer/ui/FormLookRead.h"
+#include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/ViewerBrowser.h"
+#include "viewer/ui/WebNavigatorForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+TFormForEntryMemo *FormForEntryMemo = nullptr;
+
+namespace {
+
+const QString kDeletedRecord = QStringLiteral("Запись логически удалена");
+const QString kAnaloguesCaption = QStringLiteral("Используются учебники");
+
+bool markedAsNumber(const TStringList &marks, int mfn) {
+    for (const auto &mark : marks)
+        if (StrToIntOrZero(mark.text) == mfn)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormForEntryMemo"));
+    setModal(false);
+    setWindowTitle(QStringLiteral("@762"));
+    resize(760, 560);
+
+    PanelClient = new QWidget(this);
+    PanelClient->setObjectName(QStringLiteral("PanelClient"));
+    EntryMemo = new QTextEdit(PanelClient);
+    EntryMemo->setObjectName(QStringLiteral("EntryMemo"));
+    EntryMemo->setReadOnly(true);
+    EntryMemo->setToolTip(QStringLiteral("@263"));
+    DisplayWebBrowser = new TViewerBrowser(PanelClient);
+    DisplayWebBrowser->setObjectName(QStringLiteral("DisplayWebBrowser"));
+    DisplayRichEdit = new TTntRichEditLink(PanelClient);
+    DisplayRichEdit->setObjectName(QStringLiteral("DisplayRichEdit"));
+    DisplayRichEdit->setReadOnly(true);
+    stack_ = new QStackedLayout(PanelClient);
+    stack_->addWidget(EntryMemo);
+    stack_->addWidget(DisplayWebBrowser);
+    stack_->addWidget(DisplayRichEdit);
+
+    PanelBottom = new QWidget(this);
+    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    NextRecordBitBtn = new QPushButton(QStringLiteral("Следующая"), PanelBottom);
+    NextRecordBitBtn->setObjectName(QStringLiteral("NextRecordBitBtn"));
+    PreviousBitBtn = new QPushButton(QStringLiteral("Предыдущая"), PanelBottom);
+    PreviousBitBtn->setObjectName(QStringLiteral("PreviousBitBtn"));
+    CancelBitBtn = new QPushButton(QStringLiteral("@510"), PanelBottom);
+    CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
+    CheckBoxMark = new QCheckBox(QStringLiteral("Отмечено"), PanelBottom);
+    CheckBoxMark->setObjectName(QStringLiteral("CheckBoxMark"));
+    CheckBoxMark->hide();
+    LabelFormat = new QLabel(QStringLiteral("Формат"), PanelBottom);
+    LabelFormat->setObjectName(QStringLiteral("LabelFormat"));
+    FormatComboBox = new QComboBox(PanelBottom);
+    FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
+    FormatComboBox->setToolTip(QStringLiteral("@979"));
+    FormatComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    LabelFormat->setBuddy(FormatComboBox);
+    auto *bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(2, 2, 2, 2);
+    bottom->setSpacing(1);
+    bottom->addWidget(NextRecordBitBtn);
+    bottom->addWidget(PreviousBitBtn);
+    bottom->addWidget(CancelBitBtn);
+    bottom->addSpacing(5);
+    bottom->addWidget(CheckBoxMark);
+    bottom->addStretch(1);
+    bottom->addWidget(LabelFormat);
+    bottom->addSpacing(5);
+    bottom->addWidget(FormatComboBox);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PanelClient, 1);
+    layout->addWidget(PanelBottom);
+
+    connect(NextRecordBitBtn, &QPushButton::clicked, this,
+            &TFormForEntryMemo::NextRecordBitBtnClick);
+    connect(PreviousBitBtn, &QPushButton::clicked, this, &TFormForEntryMemo::PreviousBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &TFormForEntryMemo::CancelBitBtnClick);
+    connect(FormatComboBox, &QComboBox::currentIndexChanged, this,
+            &TFormForEntryMemo::FormatComboBoxChange);
+    connect(CheckBoxMark, &QCheckBox::clicked, this, &TFormForEntryMemo::CheckBoxMarkClick);
+    DisplayWebBrowser->onNavigation = [this](const QString &address) {
+        return DisplayWebBrowserBeforeNavigate2(address);
+    };
+    DisplayRichEdit->OnClickLink = [this](QObject *, const QString &link) {
+        DisplayRichEditClickLink(link);
+    };
+
+    const int size = localizeForm(this);
+    if (size != 8) {
+        SetControlFontSize(EntryMemo, size);
+        SetControlFontSize(DisplayRichEdit, size);
+        SetControlFontSize(FormatComboBox, size);
+    }
+    DisplayWebBrowser->bodyFont = InterfaceFont().name;
+    baseCaption_ = windowTitle();
+}
+
+TFormForEntryMemo::~TFormForEntryMemo() {
+    if (FormForEntryMemo == this)
+        FormForEntryMemo = nullptr;
+}
+
+void TFormForEntryMemo::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormForEntryMemo::FormShow() {
+    if (IsRequestInProgressMy())
+        return;
+    EntryMemo->clear();
+    engine_.Open(input_, MessageTable().Message(305));
+    fillFormats();
+    CheckBoxMark->setVisible(input_.MarkedMfns != nullptr);
+    ShowViewerRecord();
+    setButtons();
+}
+
+void TFormForEntryMemo::fillFormats() {
+    const QSignalBlocker quiet(FormatComboBox);
+    FormatComboBox->clear();
+    FormatComboBox->addItems(engine_.FormatEntries());
+    FormatComboBox->setCurrentIndex(engine_.FormatEntry());
+}
+
+void TFormForEntryMemo::setButtons() {
+    NextRecordBitBtn->setEnabled(engine_.CanGoNext());
+    PreviousBitBtn->setEnabled(engine_.CanGoPrevious());
+}
+
+void TFormForEntryMemo::bringToFront(QWidget *display) {
+    stack_->setCurrentWidget(display);
+}
+
+void TFormForEntryMemo::ShowViewerRecord() {
+    const TViewerRecord record = engine_.Current();
+    setWindowTitle(engine_.Caption(baseCaption_));
+    if (CheckBoxMark->isVisibleTo(this) && input_.MarkedMfns) {
+        const QSignalBlocker quiet(CheckBoxMark);
+        CheckBoxMark->setChecked(markedAsNumber(*input_.MarkedMfns, record.mfn));
+    }
+    if (record.mfn < 0) {
+        EntryMemo->setPlainText(kDeletedRecord);
+        bringToFront(EntryMemo);
+        return;
+    }
+    const QString text = utf8ToWide(record.text);
+    if (text.isEmpty()) {
+        DisplayRichEdit->clear();
+        bringToFront(DisplayRichEdit);
+    } else if (text.startsWith(u'{')) {
+        ShowCleanedRtf(text, DisplayRichEdit, DisplayRichEdit);
+        bringToFront(DisplayRichEdit);
+    } else {
+        RenderViewerPage(DisplayWebBrowser, text);
+        bringToFront(DisplayWebBrowser);
+    }
+    if (record.present && record.mfn > 0)
+        showAnalogues(record.mfn, record.database);
+}
+
+void TFormForEntryMemo::RenderViewerPage(TViewerBrowser *browser, const QString &html) {
+    if (html == u"about:blank#")
+        return;
+    TRenderContext context = engine_.RenderContext();
+    context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+    browser->ShowPage(PostProcessNavigatorHtml(html, context));
+}
+
+void TFormForEntryMemo::showAnalogues(int mfn, const std::string &database) {
+    const QString list = engine_.AnalogueList(mfn, database);
+    if (list.isEmpty())
+        return;
+    TFormLookRead *look = CreateFormLookRead(this);
+    look->setWindowTitle(kAnaloguesCaption);
+    look->ShowHtml(list, engine_.RenderContext());
+    look->Place(MainWindow, height());
+}
+
+void TFormForEntryMemo::NextRecordBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    if (FormLookRead)
+        FormLookRead->hide();
+    if (engine_.Next())
+        ShowViewerRecord();
+    setButtons();
+    raise();
+}
+
+void TFormForEntryMemo::PreviousBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    if (FormLookRead)
+        FormLookRead->hide();
+    if (engine_.Previous())
+        ShowViewerRecord();
+    setButtons();
+    raise();
+}
+
+void TFormForEntryMemo::FormatComboBoxChange(int entry) {
+    if (entry < 0 || IsRequestInProgressMy())
+        return;
+    if (engine_.ChooseFormat(entry))
+        ShowViewerRecord();
+}
+
+void TFormForEntryMemo::CancelBitBtnClick() {
+    close();
+}
+
+void TFormForEntryMemo::done(int result) {
+    if (FormLookRead)
+        FormLookRead->hide();
+    input_.ProvisionView.clear();
+    CheckBoxMark->hide();
+    QDialog::done(result);
+}
+
+void TFormForEntryMemo::CheckBoxMarkClick(bool checked) {
+    TStringList *marks = input_.MarkedMfns;
+    const int mfn = engine_.Current().mfn;
+    if (!marks || mfn == 0)
+        return;
+    for (int i = marks->Count() - 1; i >= 0; --i)
+        if (StrToIntOrZero((*marks)[i]) == mfn) {
+            if (checked)
+                return;
+            marks->Delete(i);
+        }
+    if (checked)
+        marks->Append(std::to_string(mfn));
+}
+
+bool TFormForEntryMemo::DisplayWebBrowserBeforeNavigate2(const QString &address) {
+    if (IsRequestInProgressMy())
+        return false;
+    const bool newWindow = WorkstationIni().ReadBool("Main", "LINKINNEWWINDOW", false);
+    const TViewerNavigation route = RouteViewerNavigation(wideToUtf8(address), newWindow);
+    switch (route.kind) {
+    case TViewerNavigation::Load:
+        return true;
+    case TViewerNavigation::ShowFile:
+        DisplayWebBrowser->ShowFile(route.path);
+        break;
+    case TViewerNavigation::OpenDesktop:
+        OpenWithDesktop(utf8ToWide(route.address));
+        break;
+    case TViewerNavigation::OpenNavigator: {
+        TWebNavigatorForm *navigator = CreateWebNavigatorForm(this);
+        navigator->NavigatorMode = 2;
+        navigator->StartUrl = route.address;
+        navigator->LastUrl.clear();
+        navigator->CurrentDb = engine_.Input().Database;
+        navigator->DefaultDb = engine_.Input().Database;
+        ShowFormModal(navigator, this);
+        break;
+    }
+    case TViewerNavigation::RichLink:
+        DisplayRichEditClickLink(utf8ToWide(route.address));
+        break;
+    case TViewerNavigation::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TFormForEntryMemo::DisplayRichEditClickLink(const QString &link) {
+    if (link.isEmpty() || IsRequestInProgressMy())
+        return;
+    TRichLink parsed;
+    if (!ParseRichLink(wideToUtf8(link), parsed))
+        return;
+    if (parsed.type == 0) {
+        OpenWithDesktop(utf8ToWide(parsed.rest));
+        return;
+    }
+    if (parsed.type != 1 && parsed.type != 2)
+        return;
+    const TRichLinkRecords records =
+        FollowRichLink(parsed, engine_.Input().Database, engine_.Input().Databases);
+    switch (records.kind) {
+    case TRichLinkRecords::UnknownDatabase:
+        msgbox::warning(MessageTable().Message(138),
+                        QStringLiteral("Unknown database - ") + AnsiToWide(records.database));
+        return;
+    case TRichLinkRecords::NoRecords:
+        msgbox::warning(MessageTable().Message(138), MessageTable().Message(153));
+        return;
+    case TRichLinkRecords::Records:
+        openMfns(records.database, records.mfns, parsed.hasFormat ? parsed.format : std::string(),
+                 parsed.type == 1);
+        return;
+    case TRichLinkRecords::None:
+        return;
+    }
+}
+
+void TFormForEntryMemo::openMfns(const std::string &database, const TStringList &mfns,
+                                 const std::string &format, bool readAgain) {
+    TViewerInput input = engine_.Input();
+    input.ViewMode = 1;
+    input.Database = database;
+    input.Mfns = mfns;
+    input.Query.clear();
+    input.Filter.clear();
+    input_ = input;
+    if (FormLookRead)
+        FormLookRead->hide();
+    engine_.Open(input_, MessageTable().Message(305));
+    if (!format.empty())
+        engine_.ChooseFormatByName(Utf8ToAnsiText(format), readAgain);
+    fillFormats();
+    ShowViewerRecord();
+    setButtons();
+}

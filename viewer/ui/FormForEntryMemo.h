@@ -1,0 +1,82 @@
+// The record viewer: shows records one at a time as a server or client format
+// makes them, as rich text when the formatted text begins with "{" and as an
+// HTML page otherwise, pages through them both ways and changes the display
+// format. Callers open it with ShowRecordViewer (viewer/ui/RecordViewerEntry.h).
+#pragma once
+
+#include "viewer/RecordViewer.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QTextEdit;
+class QWidget;
+class TFormLookRead;
+class TTntRichEditLink;
+class TViewerBrowser;
+
+class TFormForEntryMemo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormForEntryMemo(QWidget *parent = nullptr);
+    ~TFormForEntryMemo() override;
+
+    // What the next showing reads (the caller's lists copied).
+    void SetInput(const TViewerInput &input) { input_ = input; }
+    const TRecordViewerEngine &Engine() const { return engine_; }
+
+    QWidget *PanelClient;
+    QTextEdit *EntryMemo;
+    TViewerBrowser *DisplayWebBrowser;
+    TTntRichEditLink *DisplayRichEdit;
+    QWidget *PanelBottom;
+    QPushButton *NextRecordBitBtn;
+    QPushButton *PreviousBitBtn;
+    QPushButton *CancelBitBtn;
+    QLabel *LabelFormat;
+    QComboBox *FormatComboBox;
+    QCheckBox *CheckBoxMark;
+
+    // The main window beside which the second viewer is placed.
+    QWidget *MainWindow = nullptr;
+
+    // Shows the engine's current record: a deleted record's notice, rich text,
+    // or an HTML page; then looks up its analogue textbooks.
+    void ShowViewerRecord();
+    // Writes an HTML text into a browser after the viewer's post-processing.
+    void RenderViewerPage(TViewerBrowser *browser, const QString &html);
+
+    void FormShow();
+    void NextRecordBitBtnClick();
+    void PreviousBitBtnClick();
+    void FormatComboBoxChange(int entry);
+    void CancelBitBtnClick();
+    void CheckBoxMarkClick(bool checked);
+    bool DisplayWebBrowserBeforeNavigate2(const QString &address);
+    void DisplayRichEditClickLink(const QString &link);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void fillFormats();
+    void setButtons();
+    void bringToFront(QWidget *display);
+    void showAnalogues(int mfn, const std::string &database);
+    void openMfns(const std::string &database, const TStringList &mfns, const std::string &format,
+                  bool readAgain);
+
+    TViewerInput input_;
+    TRecordViewerEngine engine_;
+    QStackedLayout *stack_;
+    QString baseCaption_;
+    bool filling_ = false;
+};
+
+extern TFormForEntryMemo *FormForEntryMemo;

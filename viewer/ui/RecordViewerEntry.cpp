@@ -1,0 +1,25 @@
+#include "viewer/ui/RecordViewerEntry.h"
+
+#include "viewer/ui/FormForEntryMemo.h"
+
+TFormForEntryMemo *CreateFormForEntryMemo(QWidget *mainWindow) {
+    if (!FormForEntryMemo)
+        FormForEntryMemo = new TFormForEntryMemo(mainWindow);
+    return FormForEntryMemo;
+}
+
+TFormForEntryMemo *ShowRecordViewer(QWidget *mainWindow, const TViewerInput &input) {
+    TFormForEntryMemo *viewer = CreateFormForEntryMemo(mainWindow);
+    CloseRecordViewer();
+    viewer->MainWindow = mainWindow;
+    viewer->SetInput(input);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return viewer;
+}
+
+void CloseRecordViewer() {
+    if (FormForEntryMemo && FormForEntryMemo->isVisible())
+        FormForEntryMemo->close();
+}

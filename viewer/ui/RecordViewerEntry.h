@@ -1,0 +1,18 @@
+// How other windows open the record viewer: the caller fills a TViewerInput
+// (viewer/RecordViewer.h) from its own state and hands it over; the viewer
+// copies it, so the caller's lists may change afterwards.
+#pragma once
+
+#include "viewer/RecordViewer.h"
+
+class QWidget;
+class TFormForEntryMemo;
+
+// The one record viewer of the program, made on first use.
+TFormForEntryMemo *CreateFormForEntryMemo(QWidget *mainWindow);
+// Closes the viewer when it shows a previous list, takes the input and shows
+// the viewer without waiting (in front, reading the first records); the
+// second viewer is placed beside mainWindow.
+TFormForEntryMemo *ShowRecordViewer(QWidget *mainWindow, const TViewerInput &input);
+// Closes the viewer (and the second viewer) when it is showing.
+void CloseRecordViewer();
