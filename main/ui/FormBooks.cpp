@@ -2,6 +2,7 @@
 // pane and the sizes of the panes it keeps for the personal settings.
 #include "FormBooks.h"
 #include "FormBooksLinkView.h"
+#include "FormBooksHandover.h"
 #include "LabelForm.h"
 #include "WindowsColors.h"
 
@@ -40,6 +41,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createProvisionCommands(); // provision commands and personal settings
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
+    // Hand-overs and user modes (FormBooksHandover.cpp).
+    createHandoverControls();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
