@@ -14,6 +14,9 @@
 #include "controls/WidgetMessageBox.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
+#include "main/ui/MnuPrivateForm.h"
+#include "main/ui/SetPrivateForm.h"
+#include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "provision/ui/FormReport.h"
 #include "server/WaitForm.h"
@@ -129,6 +132,12 @@ int main(int argc, char *argv[]) {
     TFormReport formReport(formBooks.State());
     FormReport = &formReport;
     formReport.SetMainWindow(formBooks.ReportMainWindow());
+    TFormFilial formFilial;
+    FormFilial = &formFilial;
+    TSetPrivateForm setPrivateForm(formBooks.State());
+    SetPrivateForm = &setPrivateForm;
+    TMnuPrivateForm mnuPrivateForm(setPrivateForm.SetUnnamedStringGrid);
+    MnuPrivateForm = &mnuPrivateForm;
     TConnectForm connectForm;
     ConnectForm = &connectForm;
     TWaitForm waitForm;

@@ -70,6 +70,20 @@ public:
                                  std::string &value) = 0;
 };
 
+// --- provision commands: the calculation's parameter dialog ---
+// The parameter dialog of the provision calculation, shown before each
+// computation while [PRIVATE] PrModeCalcKKO is on; the entry forms implement it.
+class TKKOParameterDialog {
+public:
+    virtual ~TKKOParameterDialog() = default;
+    // Edits occurrence 1 of field 1 of the record with the worksheet of the
+    // database. offerAgain comes in on and goes out as the user left the
+    // dialog's "do not offer again" check box (unticked: on). True after OK.
+    virtual bool EditKKOParameters(TStringList &record, const std::string &worksheet,
+                                   const std::string &database, bool &offerAgain) = 0;
+};
+// --- end provision commands ---
+
 // The curriculum, contingent and import windows.
 class TCurriculumWindows {
 public:
@@ -113,4 +127,6 @@ struct TSubsystems {
     TCurriculumWindows *Curriculum = nullptr;
     TBatchWindows *Batch = nullptr;
     TLinkCorrection *LinkCorrection = nullptr;
+    // Provision commands.
+    TKKOParameterDialog *KKOParameters = nullptr;
 };

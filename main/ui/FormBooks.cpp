@@ -39,6 +39,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createPaneViews();
     createLinkPaneLogic(); // link pane
     createMarks();         // marks area
+    createProvisionCommands(); // provision commands and personal settings
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
     // Hand-overs and user modes (FormBooksHandover.cpp).

@@ -47,6 +47,11 @@ class TStatusPanels;
 class TCataloguerHandover;
 class THandoverWindowHost;
 
+class TForm4;
+class TFormFilial;
+class TKKOLinkWidgets;
+class TSetPrivateForm;
+
 class TFormBooks : public QMainWindow {
     Q_OBJECT
 public:
@@ -224,6 +229,19 @@ public:
     TProgressDisplay &ProgressDisplay();
     // --- end of the link pane ---
 
+    // --- provision commands and personal settings (FormBooksProvision.cpp) ---
+    void ToolButtonKumClick();
+    void ToolButton693Click();
+    void ToolButtonFilialClick();
+    void ToolButtonSetPriveClick();
+    // The literature type of the computations: empty all, "O" main, "D" additional.
+    std::string LiteratureType;
+    // The commands' dialogs: the program's instances, or the window's own.
+    TForm4 &LiteratureDialog();
+    TFormFilial &BranchDialog();
+    TSetPrivateForm &PrivateSettingsDialog();
+    // --- end of the provision commands ---
+
     // --- Panes area: search types, paging, keys, title sorts, painting
     // (FormBooksPanes.cpp, FormBooksPaging.cpp, FormBooksKeys.cpp).
     void ComboBoxSchType1Change();
@@ -391,6 +409,22 @@ private:
     void maskTable(int pane);
     class TMarksWidgets *marks_ = nullptr;
     // --- end of the marks area
+    // --- provision commands ---
+    void createProvisionCommands();
+    void computeProvisionTable(bool severalDatabases, TStringList &protocol);
+    void releaseProvisionView();
+    void updateCurrentValuesPaging();
+    void pageCurrentValues(bool next);
+    void showCurrentValuesTitles();
+    TKKOLinkWidgets *kkoView_ = nullptr;
+    QPointer<TForm4> ownForm4_;
+    QPointer<TFormFilial> ownFormFilial_;
+    QPointer<TSetPrivateForm> ownSetPrivateForm_;
+    // The link table's columns and row format, kept while the current values are shown.
+    bool savedLinkView_ = false;
+    std::string savedLinkRowFormat_;
+    std::vector<TTableColumn> savedLinkColumns_;
+    // --- end of the provision commands ---
 
     TBooksState state_;
     TSubsystems subsystems_;

@@ -4,6 +4,7 @@
 // list and the character tables, opens the start databases in the panes and
 // applies the user's rights.
 #include "FormBooks.h"
+#include "SetPrivateForm.h"
 #include "LabelForm.h"
 #include "StatusPanels.h"
 
@@ -109,6 +110,8 @@ void TFormBooks::Timer1Timer() {
     MenuServAnalog->setEnabled(false);
     MenuServElectro->setEnabled(false);
     state_.HalfYearCode = GetHalfYearCode();
+    // Personal settings: the worksheet is read again and the private values refilled.
+    PrivateSettingsDialog().RefillPrivateValues();
     if (!s.On(Key("SetPrivateKO"))) {
         ToolButtonSetPrive->setEnabled(false);
         MenuServSetPriv->setEnabled(false);

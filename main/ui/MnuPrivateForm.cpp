@@ -1,0 +1,65 @@
+#include "MnuPrivateForm.h"
+
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TMnuPrivateForm *MnuPrivateForm = nullptr;
+
+TMnuPrivateForm::TMnuPrivateForm(TMyAdvStringGrid *source, QWidget *parent)
+    : QDialog(parent), source_(source) {
+    setObjectName("MnuPrivateForm");
+    setWindowTitle(QStringLiteral("@832"));
+    resize(460, 300);
+    MnuUnnamedStringGrid = new TMyAdvStringGrid(this);
+    MnuUnnamedStringGrid->setObjectName("MnuUnnamedStringGrid");
+    MnuUnnamedStringGrid->SetColCount(3);
+    MnuUnnamedStringGrid->SetRowCount(10);
+    MnuUnnamedStringGrid->SetFixedRows(1);
+    MnuUnnamedStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MnuUnnamedStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MnuUnnamedStringGrid->horizontalHeader()->hide();
+    MnuUnnamedStringGrid->verticalHeader()->hide();
+    MnuUnnamedStringGrid->horizontalHeader()->setStretchLastSection(true);
+    MnuUnnamedStringGrid->setColumnWidth(0, 30);
+    MnuUnnamedStringGrid->setColumnWidth(1, 150);
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    OKBitBtn->setDefault(true);
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(MnuUnnamedStringGrid, 1);
+    layout->addLayout(buttons);
+    connect(OKBitBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(MnuUnnamedStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
+            done(1);
+    });
+    localizeForm(this);
+}
+
+QString TMnuPrivateForm::SelectedValue() const {
+    return MnuUnnamedStringGrid->Cells(2, MnuUnnamedStringGrid->Row());
+}
+
+void TMnuPrivateForm::showEvent(QShowEvent *event) {
+    if (source_) {
+        MnuUnnamedStringGrid->SetRowCount(source_->RowCount());
+        for (int r = 0; r < source_->RowCount(); ++r)
+            for (int c = 0; c < 3; ++c)
+                MnuUnnamedStringGrid->SetCellText(c, r, source_->Cells(c, r));
+    }
+    if (MnuUnnamedStringGrid->Row() < 1)
+        MnuUnnamedStringGrid->FocusCell(1, 1);
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,315 @@
+#include "SetPrivateForm.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/InterfaceFont.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/BooksState.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+#include <QButtonGroup>
+#include <QDate>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSetPrivateForm *SetPrivateForm = nullptr;
+
+namespace {
+
+void prepareSettingsGrid(TMyAdvStringGrid *grid, int columns, int rows) {
+    grid->SetColCount(columns);
+    grid->SetRowCount(rows);
+    grid->SetFixedRows(1);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+} // namespace
+
+TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
+    : QDialog(parent), state_(state) {
+    setObjectName("SetPrivateForm");
+    setWindowTitle(QStringLiteral("@829"));
+    resize(600, 420);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName("TabSheet2");
+    PageControl1->addTab(TabSheet1, QStringLiteral("@830"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("@831"));
+
+    WSSStringGrid = new TMyAdvStringGrid(TabSheet1);
+    WSSStringGrid->setObjectName("WSSStringGrid");
+    prepareSettingsGrid(WSSStringGrid, 2, 2);
+    WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    WSSVarEdit = new QLineEdit(WSSStringGrid->viewport());
+    WSSVarEdit->setObjectName("WSSVarEdit");
+    WSSVarEdit->setStyleSheet(
+        QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));
+    WSSVarEdit->hide();
+    WSSVarBitBtn = new QToolButton(WSSStringGrid->viewport());
+    WSSVarBitBtn->setObjectName("WSSVarBitBtn");
+    WSSVarBitBtn->setText(QStringLiteral("..."));
+    WSSVarBitBtn->setToolTip(QStringLiteral("@262"));
+    WSSVarBitBtn->hide();
+    WSSVarPanel = new QGroupBox(WSSStringGrid->viewport());
+    WSSVarPanel->setObjectName("WSSVarPanel");
+    new QHBoxLayout(WSSVarPanel);
+    WSSVarPanel->layout()->setContentsMargins(4, 0, 4, 0);
+    WSSVarPanel->hide();
+    radio_ = new QButtonGroup(this);
+    HelpPanel = new QFrame(TabSheet1);
+    HelpPanel->setObjectName("HelpPanel");
+    HelpPanel->setFrameShape(QFrame::StyledPanel);
+    HelpLabel = new QLabel(HelpPanel);
+    HelpLabel->setObjectName("HelpLabel");
+    HelpLabel->setWordWrap(true);
+    auto *help = new QVBoxLayout(HelpPanel);
+    help->addWidget(HelpLabel);
+    auto *first = new QVBoxLayout(TabSheet1);
+    first->addWidget(WSSStringGrid, 1);
+    first->addWidget(HelpPanel);
+
+    SetUnnamedStringGrid = new TMyAdvStringGrid(TabSheet2);
+    SetUnnamedStringGrid->setObjectName("SetUnnamedStringGrid");
+    prepareSettingsGrid(SetUnnamedStringGrid, 3, 10);
+    SetUnnamedStringGrid->setColumnWidth(0, 30);
+    SetUnnamedStringGrid->setColumnWidth(1, 180);
+    auto *second = new QVBoxLayout(TabSheet2);
+    second->addWidget(SetUnnamedStringGrid);
+
+    ApplyBitBtn = new QPushButton(QStringLiteral("@344"), this);
+    ApplyBitBtn->setObjectName("ApplyBitBtn");
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 0, 20, 0);
+    buttons->addWidget(ApplyBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+
+    connect(ApplyBitBtn, &QPushButton::clicked, this, &TSetPrivateForm::ApplyBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row) { WSSStringGridSelectCell(row); });
+    connect(WSSVarEdit, &QLineEdit::textChanged, this, &TSetPrivateForm::WSSVarEditChange);
+    connect(radio_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (QAbstractButton *b = radio_->button(id))
+            WSSStringGrid->SetCellText(1, editedRow_, b->property("code").toString());
+    });
+    connect(WSSStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { placeEditor(); });
+    WSSVarEdit->installEventFilter(this);
+
+    const int points = localizeForm(this);
+    if (points != 8)
+        for (QWidget *w : std::initializer_list<QWidget *>{WSSStringGrid, SetUnnamedStringGrid,
+                                                           WSSVarEdit, WSSVarPanel, HelpLabel})
+            SetControlFontSize(w, points);
+    RefillPrivateValues();
+}
+
+void TSetPrivateForm::RefillPrivateValues() {
+    worksheetLines_.Clear();
+    rows_.clear();
+    const TMessageTable &messages = MessageTable();
+    SetUnnamedStringGrid->SetCellText(0, 0, QStringLiteral("№"));
+    SetUnnamedStringGrid->SetCellText(1, 0, messages.Message(297));
+    SetUnnamedStringGrid->SetCellText(2, 0, messages.Message(112));
+    const TPrivateValues values = ReadPrivateValues();
+    for (int n = 1; n <= 9; ++n) {
+        const TPrivateValue &v = values[static_cast<std::size_t>(n - 1)];
+        SetUnnamedStringGrid->SetCellText(0, n, QString::number(n));
+        SetUnnamedStringGrid->SetCellText(1, n, AnsiToWide(v.Name));
+        SetUnnamedStringGrid->SetCellText(2, n, AnsiToWide(v.Value));
+    }
+    WSSStringGrid->SetCellText(0, 0, messages.Message(297));
+    WSSStringGrid->SetCellText(1, 0, messages.Message(112));
+    WSSStringGrid->setColumnWidth(0, 30 * InterfaceFont().pointSize);
+}
+
+void TSetPrivateForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TSetPrivateForm::FormShow() {
+    WSSVarBitBtn->hide();
+    state_.ChangedSettings.Clear();
+    state_.ChangedSettings.Append("[PRIVATE]");
+    const std::string &name = state_.Settings.Text(Key("SetPrivateWSS"));
+    if (name.empty() || !worksheetLines_.IsEmpty())
+        return;
+    GetServerTextFile("0", {}, name + ".WSS", worksheetLines_);
+    if (worksheetLines_.IsEmpty()) {
+        msgbox::show({MessageTable().Message(140), MessageTable().Message(313), msgbox::Warning,
+                      msgbox::Ok, msgbox::Ok});
+        return;
+    }
+    rows_ = ParsePrivateWorksheet(worksheetLines_);
+    WSSStringGrid->SetRowCount(static_cast<int>(rows_.size()) + 1);
+    for (int r = 1; r <= static_cast<int>(rows_.size()); ++r) {
+        const TPrivateSettingRow &row = rows_[static_cast<std::size_t>(r - 1)];
+        WSSStringGrid->SetCellText(0, r, AnsiToWide(row.Name));
+        WSSStringGrid->SetCellText(1, r, AnsiToWide(ShownPrivateValue(state_, row.Key)));
+    }
+    if (!rows_.empty()) {
+        WSSStringGrid->FocusCell(1, 1);
+        WSSStringGridSelectCell(1);
+    }
+}
+
+const TPrivateSettingRow *TSetPrivateForm::rowOf(int gridRow) const {
+    if (gridRow < 1 || gridRow > static_cast<int>(rows_.size()))
+        return nullptr;
+    return &rows_[static_cast<std::size_t>(gridRow - 1)];
+}
+
+void TSetPrivateForm::WSSStringGridSelectCell(int row) {
+    const TPrivateSettingRow *setting = rowOf(row);
+    WSSVarEdit->hide();
+    WSSVarPanel->hide();
+    editedRow_ = setting ? row : -1;
+    if (!setting)
+        return;
+    HelpLabel->setText(AnsiToWide(setting->Help));
+    const QString value = WSSStringGrid->Cells(1, row);
+    {
+        const QSignalBlocker quiet(WSSVarEdit);
+        WSSVarEdit->setText(setting->Mode == 7 ? QString() : value);
+    }
+    if (setting->Mode == 7)
+        fillRadioChoice(*setting, value);
+    placeEditor();
+    WSSVarEdit->setFocus();
+}
+
+void TSetPrivateForm::fillRadioChoice(const TPrivateSettingRow &row, const QString &value) {
+    for (QAbstractButton *b : radio_->buttons()) {
+        radio_->removeButton(b);
+        delete b;
+    }
+    TStringList menu;
+    GetServerTextFile("10", state_.CurrentPaneRecord().DbName, row.Parameter, menu);
+    for (int i = 0; i + 1 < menu.Count(); i += 2) {
+        if (menu[i].compare(0, 5, "*****") == 0)
+            break;
+        auto *button = new QRadioButton(AnsiToWide(menu[i + 1]), WSSVarPanel);
+        button->setProperty("code", AnsiToWide(menu[i]));
+        button->setFocusPolicy(Qt::NoFocus);
+        radio_->addButton(button, i / 2);
+        WSSVarPanel->layout()->addWidget(button);
+        if (AnsiToWide(menu[i]) == value)
+            button->setChecked(true);
+    }
+}
+
+void TSetPrivateForm::placeEditor() {
+    const TPrivateSettingRow *setting = rowOf(editedRow_);
+    if (!setting || !isVisible())
+        return;
+    QRect cell = WSSStringGrid->CellRect(1, editedRow_);
+    cell.setWidth(std::min(cell.width(), WSSStringGrid->viewport()->width() - cell.left()));
+    if (setting->Mode == 7) {
+        WSSVarEdit->setGeometry(cell);
+        WSSVarEdit->show();
+        WSSVarPanel->setGeometry(cell);
+        WSSVarPanel->show();
+        WSSVarPanel->raise();
+    } else {
+        WSSVarEdit->setGeometry(cell);
+        WSSVarEdit->show();
+        WSSVarEdit->raise();
+    }
+}
+
+void TSetPrivateForm::WSSVarEditChange(const QString &text) {
+    const TPrivateSettingRow *setting = rowOf(editedRow_);
+    if (setting && setting->Mode != 7)
+        WSSStringGrid->SetCellText(1, editedRow_, text);
+}
+
+bool TSetPrivateForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const int row = WSSStringGrid->Row();
+    const int last = WSSStringGrid->RowCount() - 1;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        if (row < last)
+            WSSStringGrid->FocusCell(1, row + 1);
+        return true;
+    case Qt::Key_Up:
+        if (row > 1)
+            WSSStringGrid->FocusCell(1, row - 1);
+        return true;
+    case Qt::Key_Escape:
+        if (const TPrivateSettingRow *setting = rowOf(row))
+            WSSVarEdit->setText(
+                AnsiToWide(WorkstationIni().ReadString("PRIVATE", setting->Key, "")));
+        return true;
+    case Qt::Key_L:
+        if (modifiers & Qt::AltModifier) {
+            WSSVarEdit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TSetPrivateForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == WSSVarEdit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (WSSVarEditKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSetPrivateForm::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    placeEditor();
+}
+
+void TSetPrivateForm::ApplyBitBtnClick() {
+    TPrivateValues values;
+    for (int n = 1; n <= 9; ++n) {
+        TPrivateValue &v = values[static_cast<std::size_t>(n - 1)];
+        v.Name = WideToAnsi(SetUnnamedStringGrid->Cells(1, n));
+        v.Value = WideToAnsi(SetUnnamedStringGrid->Cells(2, n));
+    }
+    std::vector<TPrivateSettingValue> rows;
+    for (int r = 1; r <= static_cast<int>(rows_.size()); ++r)
+        rows.push_back(
+            {rows_[static_cast<std::size_t>(r - 1)].Key, WideToAnsi(WSSStringGrid->Cells(1, r))});
+    ApplyPrivateSettings(state_, values, rows);
+    TStringList answer;
+    RequestSaveUserIni(state_.ChangedSettings, answer);
+    done(1);
+}

@@ -1,0 +1,65 @@
+// The personal settings window: the settings the worksheet [MAIN]
+// SetPrivateWSS describes on its first page, the nine private values on its
+// second; Apply writes them into the workstation ini and sends the changed
+// lines to the server with "8" at once.
+#pragma once
+
+#include "main/PrivateSettings.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TBooksState;
+class TMyAdvStringGrid;
+
+class TSetPrivateForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSetPrivateForm(TBooksState &state, QWidget *parent = nullptr);
+
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1, *TabSheet2;
+    TMyAdvStringGrid *WSSStringGrid;
+    QLineEdit *WSSVarEdit;
+    QToolButton *WSSVarBitBtn;
+    QGroupBox *WSSVarPanel;
+    QFrame *HelpPanel;
+    QLabel *HelpLabel;
+    TMyAdvStringGrid *SetUnnamedStringGrid;
+    QPushButton *ApplyBitBtn, *CancelBitBtn;
+
+    // After the login: the worksheet is read again at the next showing, the
+    // second page is filled from the workstation ini.
+    void RefillPrivateValues();
+    void FormShow();
+    void ApplyBitBtnClick();
+    void WSSStringGridSelectCell(int row);
+    void WSSVarEditChange(const QString &text);
+    // Keys of the cell editor; true when taken.
+    bool WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeEditor();
+    void fillRadioChoice(const TPrivateSettingRow &row, const QString &value);
+    const TPrivateSettingRow *rowOf(int gridRow) const;
+
+    TBooksState &state_;
+    TStringList worksheetLines_;
+    std::vector<TPrivateSettingRow> rows_;
+    QButtonGroup *radio_;
+    int editedRow_ = -1;
+};
+
+extern TSetPrivateForm *SetPrivateForm;

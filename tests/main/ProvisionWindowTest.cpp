@@ -1,0 +1,383 @@
+// The provision commands of the link pane and the personal settings in the
+// main window against the test server program: the tests' own faculty and
+// textbooks (as the provision engine's tests write them) are added to the
+// sample data, a discipline is selected, and the commands are pressed.
+#include "MainWindowFixture.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "controls/Form4.h"
+#include "controls/HintComboBox.h"
+#include "controls/LoopSpeedButton.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/ui/MnuPrivateForm.h"
+#include "main/ui/SetPrivateForm.h"
+#include "provision/ui/FormFilial.h"
+#include "server/Commands.h"
+#include "tests/support/TextFit.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace {
+
+const QString kDiscipline = QStringLiteral("Тестовая дисциплина");
+
+// A discipline of the tests' faculty as field 691: form, semester, speciality.
+std::string testDiscipline(const char *form, int semester, const char *speciality) {
+    return std::string("^AТСТ^O") + form + "^VБ^C" + speciality + "^F" + std::to_string(semester) +
+           "^DТестовая дисциплина^IТ01^Gосновная";
+}
+
+class ProvisionWindow : public MainWindowTest {
+protected:
+    void startWithTestFaculty() {
+        data_.setIni("MAIN", "Scalable", "0");
+        data_.setIni("MAIN", "AccessRDR", "0");
+        data_.setIni("PRIVATE", "DatFinOs", "20991231"); // autumn
+        start();
+        form_->resize(1100, 700);
+        add("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
+        // Contingents: form, semester, speciality, students.
+        add("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F1^C01.01^VБ^Z20"}});
+        add("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F2^C01.01^VБ^Z20"}});
+        add("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F1^C01.02^VБ^Z40"}});
+    }
+    // Writes a new record; its MFN.
+    int add(const std::string &db, std::initializer_list<std::pair<int, std::string>> fields) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, 0, text);
+        TStringList answer;
+        EXPECT_EQ(RequestWriteRecord(db, false, true, record, answer), 1);
+        return StrToIntOrZero(answer[0]);
+    }
+    // The discipline in the left term list, selected; waits for the refill.
+    void selectDiscipline() {
+        TMyAdvStringGrid *grid = form_->StrG1;
+        form_->LinkSelectionAttached = false;
+        grid->SetRowCount(3);
+        grid->SetCellText(2, 1, kDiscipline);
+        grid->SetCellText(2, 2, QStringLiteral("Математический анализ"));
+        form_->LinkSelectionAttached = true;
+        grid->FocusCell(2, 2);
+        grid->FocusCell(2, 1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    }
+    // Runs the action on the next modal dialog once it is shown.
+    void onNextDialog(std::function<void(QWidget *)> action) {
+        auto *timer = new QTimer(form_.get());
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, action] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        });
+        timer->start();
+    }
+    // The literature dialog answered with its item.
+    void answerLiterature(int item) {
+        onNextDialog([item](QWidget *dialog) {
+            auto *form4 = qobject_cast<TForm4 *>(dialog);
+            ASSERT_NE(form4, nullptr);
+            form4->SetItemIndex(item);
+            form4->ButtonOK->click();
+        });
+    }
+    void compute(int literatureItem = 0) {
+        answerLiterature(literatureItem);
+        form_->ToolButtonKum->click();
+    }
+    // The row of the link table whose column 0 object is the MFN.
+    int rowOf(int mfn) const {
+        for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
+            if (form_->StrgTabLink->Objects(0, r) == mfn)
+                return r;
+        return -1;
+    }
+    // The cells of a table row from column 2 on, joined by "|".
+    QString cellsFrom2(int row) const {
+        QStringList cells;
+        for (int c = 2; c < form_->StrgTabLink->ColCount(); ++c)
+            cells.append(form_->StrgTabLink->Cells(c, row));
+        return cells.join(u'|');
+    }
+};
+
+} // namespace
+
+TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefList) {
+    startWithTestFaculty();
+    const int b1 = add(
+        "KVCAT",
+        {{200, "^AПервый учебник"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    const int b2 = add(
+        "KVCAT",
+        {{200, "^AВторой учебник"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^140"}});
+    const int b4 = add("KVCAT", {{200, "^AТретий учебник"},
+                                 {691, testDiscipline("Д/О", 1, "01.01")},
+                                 {691, testDiscipline("Д/О", 1, "01.02")},
+                                 {910, "^AU^112"}});
+    selectDiscipline();
+    ASSERT_TRUE(form_->StrgLink->isVisible());
+    const int searchesBefore = loggedRequests("K").size();
+
+    compute();
+    TBooksState &state = form_->State();
+    ASSERT_TRUE(form_->ToolButtonKum->isChecked());
+    EXPECT_TRUE(state.Link.ProvisionTable);
+    EXPECT_TRUE(form_->StrgTabLink->isVisible());
+    EXPECT_FALSE(form_->StrgLink->isVisible());
+    EXPECT_EQ(state.HalfYearCode, "0");
+    EXPECT_EQ(state.Provision.Records.Count(), 3);
+    EXPECT_GT(loggedRequests("K").size(), searchesBefore);
+    // The rows the engine's own tests expect of these textbooks.
+    struct Row {
+        int mfn;
+        const char *cells;
+    };
+    const Row rows[] = {{b1, " - |10|20|0.50|20|0.50||0.50||-"},
+                        {b2, " - |40|20|2|20|2||1||-"},
+                        {b4, " - |12|60|0.20|60|0.20||0.20||-"}};
+    for (const Row &r : rows) {
+        const int at = rowOf(r.mfn);
+        ASSERT_GT(at, 0) << r.mfn;
+        EXPECT_EQ(cellsFrom2(at), QString::fromUtf8(r.cells));
+        EXPECT_FALSE(form_->StrgTabLink->Cells(1, at).isEmpty());
+    }
+    EXPECT_EQ(form_->LabelLinkTitDop->text(), QStringLiteral(" - Данные для осеннего семестра"));
+    EXPECT_EQ(form_->HeaderKKO->height(), 20);
+    EXPECT_EQ(form_->HeaderKKO->model()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Осенний семестр"));
+    EXPECT_EQ(form_->HeaderKKO->model()->headerData(2, Qt::Horizontal).toString(),
+              QStringLiteral("Весенний семестр"));
+    EXPECT_TRUE(form_->ToolButtonFilial->isVisibleTo(form_.get())); // the sample has a branch
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/provision-table.png")));
+
+    // Released: the brief list of the discipline again.
+    form_->ToolButtonKum->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    EXPECT_FALSE(state.Link.ProvisionTable);
+    EXPECT_TRUE(form_->StrgLink->isVisible());
+    EXPECT_FALSE(form_->StrgTabLink->isVisible());
+    EXPECT_FALSE(form_->ToolButtonFilial->isVisibleTo(form_.get()));
+    EXPECT_EQ(form_->HeaderKKO->height(), 0);
+}
+
+TEST_F(ProvisionWindow, DialogsLeftWithoutOkComputeNothing) {
+    startWithTestFaculty();
+    add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    selectDiscipline();
+    onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    form_->ToolButtonKum->click();
+    EXPECT_FALSE(form_->ToolButtonKum->isChecked());
+    EXPECT_FALSE(form_->State().Link.ProvisionTable);
+    EXPECT_TRUE(form_->StrgLink->isVisible());
+}
+
+TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
+    startWithTestFaculty();
+    add("VUZ", {{920, "VUZ"}, {68, "^LКФ^AТСТ^OД/О^F1^C01.03^VБ^Z8"}});
+    const int book = add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    const int branchBook =
+        add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.03") + "^LКФ"}, {910, "^AC^DКФ^14"}});
+    selectDiscipline();
+    compute();
+    ASSERT_GT(rowOf(book), 0);
+    const int searches = loggedRequests("K").size();
+
+    onNextDialog([this](QWidget *dialog) {
+        auto *branches = qobject_cast<TFormFilial *>(dialog);
+        ASSERT_NE(branches, nullptr);
+        ASSERT_EQ(branches->ItemCount(), 2);
+        EXPECT_TRUE(branches->grab().save(QStringLiteral(KV_BINARY_DIR "/form-filial.png")));
+        branches->SetItemIndex(1);
+        answerLiterature(0); // the computation asks for the literature again
+        branches->BitBtnDo->click();
+    });
+    form_->ToolButtonFilial->click();
+    TBooksState &state = form_->State();
+    EXPECT_EQ(AnsiToUtf8Text(state.Provision.BranchCode), "КФ");
+    EXPECT_TRUE(form_->ToolButtonKum->isChecked());
+    EXPECT_GT(loggedRequests("K").size(), searches);
+    // Only the branch's discipline and copies count.
+    EXPECT_EQ(rowOf(book), -1);
+    ASSERT_GT(rowOf(branchBook), 0);
+    EXPECT_EQ(form_->StrgTabLink->Cells(3, rowOf(branchBook)), QStringLiteral("4"));
+
+    // Back to the main fund; released, the branch is forgotten.
+    onNextDialog([this](QWidget *dialog) {
+        auto *branches = qobject_cast<TFormFilial *>(dialog);
+        branches->SetItemIndex(0);
+        answerLiterature(0);
+        branches->BitBtnDo->click();
+    });
+    form_->ToolButtonFilial->click();
+    EXPECT_EQ(state.Provision.BranchCode, "");
+    EXPECT_GT(rowOf(book), 0);
+    state.Provision.BranchCode = "X";
+    form_->ToolButtonKum->click();
+    EXPECT_EQ(state.Provision.BranchCode, "");
+}
+
+TEST_F(ProvisionWindow, TheTwoCheckButtonsExcludeEachOther) {
+    startWithTestFaculty();
+    add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    selectDiscipline();
+    compute();
+    ASSERT_TRUE(form_->ToolButtonKum->isChecked());
+    form_->ToolButton693->click();
+    EXPECT_TRUE(form_->ToolButton693->isChecked());
+    EXPECT_FALSE(form_->ToolButtonKum->isChecked());
+    EXPECT_FALSE(form_->State().Link.ProvisionTable);
+    compute();
+    EXPECT_TRUE(form_->ToolButtonKum->isChecked());
+    EXPECT_FALSE(form_->ToolButton693->isChecked());
+}
+
+TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
+    startWithTestFaculty();
+    for (int i = 1; i <= 30; ++i)
+        add("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                      {691, testDiscipline("Д/О", 1, "01.01")},
+                      {693, "^D" + std::to_string(i) + "^E20^F0.25^CO^B2025"}});
+    selectDiscipline();
+    form_->ToolButton693->click();
+    TMyAdvStringGrid *grid = form_->StrgTabLink;
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->ColCount(), 6);
+    EXPECT_EQ(grid->Cells(1, 0), QStringLiteral("Описание"));
+    EXPECT_EQ(grid->Cells(2, 0), QStringLiteral("Экземпляры"));
+    EXPECT_EQ(grid->Cells(3, 0), QStringLiteral("Студенты"));
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
+    EXPECT_EQ(grid->Cells(3, 1), QStringLiteral("20"));
+    EXPECT_EQ(form_->HeaderKKO->model()->headerData(2, Qt::Horizontal).toString(),
+              QStringLiteral("Осенний семестр - текущие значения"));
+    const int page = grid->RowCount() - 1;
+    ASSERT_LT(page, 30);
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/provision-693.png")));
+    ASSERT_TRUE(form_->LinkTabNextButton->isEnabled());
+    EXPECT_FALSE(form_->LinkTabPrevButton->isEnabled());
+
+    form_->LinkTabNextButton->click();
+    EXPECT_EQ(grid->Objects(1, 1), page);
+    EXPECT_EQ(grid->Cells(2, 1), QString::number(page + 1));
+    EXPECT_TRUE(form_->LinkTabPrevButton->isEnabled());
+    while (form_->LinkTabNextButton->isEnabled())
+        form_->LinkTabNextButton->click();
+    EXPECT_EQ(grid->Cells(2, 1), QString::number(grid->Objects(1, 1) + 1));
+    form_->LinkTabPrevButton->click();
+    form_->LinkTabPrevButton->click();
+    form_->LinkTabPrevButton->click();
+    EXPECT_EQ(grid->Objects(1, 1), 0);
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
+
+    // Released: the link table's own columns come back with the brief list.
+    form_->ToolButton693->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    EXPECT_TRUE(form_->StrgLink->isVisible());
+    EXPECT_EQ(form_->HeaderKKO->height(), 0);
+}
+
+TEST_F(ProvisionWindow, MissingCurrentValuesWorksheetIsNamed) {
+    data_.setIni("MAIN", "Wss693", "absent.wss");
+    startWithTestFaculty();
+    selectDiscipline();
+    form_->ToolButton693->click();
+    EXPECT_TRUE(form_->ToolButton693->isChecked());
+    EXPECT_EQ(form_->LabelPanelForTotal->text(), QStringLiteral("Не найден absent.wss"));
+}
+
+TEST_F(ProvisionWindow, PersonalSettingsApplySendsTheLinesAtOnce) {
+    data_.setIni("PRIVATE", "PRPARNAME1", "Шифр");
+    data_.setIni("PRIVATE", "PRPARVALUE1", "Т01");
+    start();
+    const int sent = loggedRequests("8").size();
+    onNextDialog([](QWidget *dialog) {
+        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->WSSStringGrid->RowCount(), 8);
+        EXPECT_TRUE(settings->grab().save(QStringLiteral(KV_BINARY_DIR "/set-private.png")));
+        settings->PageControl1->setCurrentIndex(1);
+        EXPECT_EQ(settings->SetUnnamedStringGrid->Cells(2, 1), QStringLiteral("Т01"));
+        EXPECT_TRUE(settings->grab().save(QStringLiteral(KV_BINARY_DIR "/set-private-values.png")));
+        settings->ApplyBitBtn->click();
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_EQ(loggedRequests("8").size(), sent + 1);
+
+    const TStringList &lines = form_->State().ChangedSettings;
+    std::vector<std::string> expected{"[PRIVATE]", "[PRIVATE]"};
+    for (int n = 1; n <= 9; ++n) {
+        expected.push_back("PRPARNAME" + std::to_string(n) + "=" + (n == 1 ? "Шифр" : ""));
+        expected.push_back("PRPARVALUE" + std::to_string(n) + "=" + (n == 1 ? "Т01" : ""));
+    }
+    // The sample's rows: full name, default catalogue and students by semesters
+    // are sent as they are; the special rows after the loop.
+    for (const char *line :
+         {"FIO=LIBRARIAN", "DBN=KVCAT", "SemInKKO=1", "AnalogElRes=1",
+          "AddDbnListName=", "ShowAnalog=", "ShowElectro=", "DBNLike=KVCAT", "LinkFull="})
+        expected.push_back(line);
+    std::vector<std::string> got;
+    for (const auto &line : lines)
+        got.push_back(AnsiToUtf8Text(line.text));
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {
+    data_.writeFile("system/SetPriv.WSS", "1\nDatFinOs\nКонец осеннего семестра\n0\n\n0\n\n\n"
+                                          "Дата ГГГГММДД\n\n\n");
+    startWithTestFaculty();
+    add("KVCAT", {{691, testDiscipline("Д/О", 2, "01.01")}, {910, "^AU^110"}});
+    selectDiscipline();
+    compute();
+    EXPECT_EQ(form_->State().HalfYearCode, "0");
+    form_->ToolButtonKum->click();
+
+    onNextDialog([](QWidget *dialog) {
+        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->HelpLabel->text(), QStringLiteral("Дата ГГГГММДД"));
+        EXPECT_EQ(settings->WSSVarEdit->text(), QStringLiteral("20991231"));
+        settings->WSSVarEdit->setText(QStringLiteral("20000101"));
+        settings->ApplyBitBtn->click();
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "DatFinOs", ""), "20000101");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    compute();
+    EXPECT_EQ(form_->State().HalfYearCode, "9");
+    EXPECT_EQ(form_->LabelLinkTitDop->text(), QStringLiteral(" - Данные для весеннего семестра"));
+}
+
+TEST(ProvisionWindows, TextsFit) {
+    for (int fontSize : {1, 4}) {
+        SCOPED_TRACE(fontSize);
+        FontSizeScope scope(fontSize);
+        TFormFilial filial;
+        TStringList branches;
+        branches.AddObject(Utf8ToAnsiText("КФ (Коломенский филиал)"), 0);
+        filial.SetBranches(branches);
+        EXPECT_TEXTS_FIT(filial);
+        TBooksState state;
+        TSetPrivateForm settings(state);
+        EXPECT_TEXTS_FIT(settings);
+        TMnuPrivateForm values(settings.SetUnnamedStringGrid);
+        EXPECT_TEXTS_FIT(values);
+    }
+}

@@ -1,0 +1,230 @@
+// The provision commands' logic: the literature and branch choices, the
+// parameter record, the header over the result table, the current-values
+// layout, and the records and databases a computation covers.
+#include "tests/provision/ProvisionFixture.h"
+
+#include "main/WorkstationSettings.h"
+#include "provision/ProvisionCommands.h"
+
+TEST(ProvisionCommands, LiteratureTypeOfTheDialogsItems) {
+    struct Case {
+        int item;
+        std::string before;
+        bool known;
+        std::string after;
+    };
+    const Case cases[] = {
+        {-1, "O", true, ""}, {0, "D", true, ""},   {1, "", true, "O"},    {2, "O", true, "D"},
+        {3, "D", true, "D"}, {4, "O", false, "O"}, {-2, "D", false, "D"},
+    };
+    for (const Case &c : cases) {
+        std::string type = c.before;
+        EXPECT_EQ(LiteratureTypeOfItem(c.item, type), c.known) << c.item;
+        EXPECT_EQ(type, c.after) << c.item;
+    }
+}
+
+TEST(ProvisionCommands, ParameterRecordCarriesTheGroupingFlags) {
+    TWorkstationSettings s;
+    s.SetText(Key("FakInKKO"), "1");
+    s.SetText(Key("SpecInKKO"), "0");
+    s.SetText(Key("NaprInKKO"), "2");
+    s.SetText(Key("VidInKKO"), "x"); // not a number: counts as 0
+    s.SetText(Key("FOInKKO"), "1");
+    s.SetText(Key("SemInKKO"), "");
+    s.SetText(Key("GrInKKO"), "1");
+    s.SetText(Key("AnalogElRes"), "");
+    EXPECT_EQ(KKOParameterField(s), "^A1^N1^O1^E1^9");
+    s.SetText(Key("AnalogElRes"), "1");
+    s.SetText(Key("AddDbnListName"), "kat2");
+    EXPECT_EQ(KKOParameterField(s), "^A1^N1^O1^E1^91^4kat2");
+
+    // Read back: absent subfields give empty values; ^9 is not taken.
+    TakeKKOParameterField("^V1^F1^91^4dbs.mnu", s);
+    EXPECT_EQ(s.Text(Key("VidInKKO")), "1");
+    EXPECT_EQ(s.Text(Key("SemInKKO")), "1");
+    for (TSettingId id :
+         {Key("FakInKKO"), Key("SpecInKKO"), Key("NaprInKKO"), Key("FOInKKO"), Key("GrInKKO")})
+        EXPECT_EQ(s.Text(id), "");
+    EXPECT_EQ(s.Text(Key("AddDbnListName")), "dbs.mnu");
+    EXPECT_EQ(s.Text(Key("AnalogElRes")), "1");
+}
+
+// A parameter dialog that answers as scripted and keeps what it was given.
+class ScriptedParameterDialog : public TKKOParameterDialog {
+public:
+    bool EditKKOParameters(TStringList &record, const std::string &worksheet,
+                           const std::string &database, bool &offerAgain) override {
+        given = record[4];
+        givenWorksheet = worksheet;
+        givenDatabase = database;
+        record.Put(4, answer);
+        offerAgain = !dontOfferAgain;
+        return ok;
+    }
+    std::string answer;
+    bool ok = true;
+    bool dontOfferAgain = false;
+    std::string given, givenWorksheet, givenDatabase;
+};
+
+TEST(ProvisionCommands, ParameterDialogOnlyWhileOfferedAndItsAnswersTakenAfterOk) {
+    TBooksState state;
+    state.Pane(kLinkPane).DbName = "KVCAT";
+    TWorkstationSettings &s = state.Settings;
+    s.SetText(Key("WssFor693"), "Kofor693.wss");
+    ScriptedParameterDialog dialog;
+    dialog.answer = "^V1^O1";
+    EXPECT_TRUE(AskKKOParameters(state, nullptr)); // no dialog yet: stored parameters
+    EXPECT_EQ(s.Text(Key("FakInKKO")), "1");
+
+    ASSERT_TRUE(AskKKOParameters(state, &dialog));
+    EXPECT_EQ(dialog.given, "^A1^C1^V1^O1^F1^91");
+    EXPECT_EQ(dialog.givenWorksheet, "Kofor693.wss");
+    EXPECT_EQ(dialog.givenDatabase, "KVCAT");
+    EXPECT_EQ(s.Text(Key("FakInKKO")), "");
+    EXPECT_EQ(s.Text(Key("VidInKKO")), "1");
+
+    // Cancelled: nothing taken; the check box still decides the next offer.
+    dialog.answer = "^A1";
+    dialog.ok = false;
+    dialog.dontOfferAgain = true;
+    EXPECT_FALSE(AskKKOParameters(state, &dialog));
+    EXPECT_EQ(s.Text(Key("FakInKKO")), "");
+    EXPECT_FALSE(s.On(Key("PrModeCalcKKO")));
+    dialog.given.clear();
+    EXPECT_TRUE(AskKKOParameters(state, &dialog));
+    EXPECT_EQ(dialog.given, "");
+}
+
+TEST(ProvisionCommands, BranchCodeOfTheDialogsItems) {
+    TStringList branches;
+    branches.AddObject(ansi("кф (Коломенский филиал)"), 0);
+    branches.AddObject("SF", 2);
+    struct Case {
+        int item, object;
+        bool known;
+        std::string code;
+    };
+    const Case cases[] = {
+        {0, 7, true, ""},      {1, 0, true, ansi("КФ")}, {2, 2, true, "SF"},
+        {2, 4, false, "keep"}, {3, 0, false, "keep"},    {-1, 0, false, "keep"},
+    };
+    for (const Case &c : cases) {
+        std::string code = "keep";
+        EXPECT_EQ(BranchCodeOfItem(branches, c.item, c.object, code), c.known) << c.item;
+        EXPECT_EQ(code, c.code) << c.item;
+    }
+}
+
+TEST(ProvisionCommands, HeaderSectionsOverTheResultColumns) {
+    const std::vector<int> widths{20, 200, 40, 50, 50, 50, 50, 50, 50, 50, 60, 70, 80};
+    struct Case {
+        bool autumn, boko;
+        int autumnWidth, springWidth;
+    };
+    const Case cases[] = {
+        // Columns 3 to L plus L - 3 grid lines; autumn's spring section is column L alone.
+        {true, false, 7 * 50 + 60 + 7, 60},
+        {true, true, 7 * 50 + 6, 50},
+        // Spring: the columns after L.
+        {false, false, 4 * 50 + 3, 3 * 50 + 60 + 70 + 80},
+        {false, true, 6 * 50 + 5, 50 + 60 + 70 + 80},
+    };
+    for (const Case &c : cases) {
+        const TKKOHeaderWidths w = KKOHeaderWidths(widths, c.autumn, c.boko);
+        EXPECT_EQ(w.Autumn, c.autumnWidth) << c.autumn << c.boko;
+        EXPECT_EQ(w.Spring, c.springWidth) << c.autumn << c.boko;
+    }
+    // A table narrower than column L has no spring section in autumn.
+    EXPECT_EQ(KKOHeaderWidths({20, 200, 40, 50}, true, false).Spring, 0);
+}
+
+TEST(ProvisionCommands, CurrentValuesLayoutFromItsWorksheet) {
+    TStringList worksheet;
+    worksheet.Append("2");
+    const std::pair<const char *, const char *> columns[] = {{"Описание", "@brief"},
+                                                             {"ККО", "v693^F"}};
+    for (const auto &[title, format] : columns) {
+        worksheet.Append({});
+        worksheet.Append(ansi(title));
+        for (int i = 0; i < 7; ++i)
+            worksheet.Append({});
+        worksheet.Append(format);
+    }
+    const TCurrentValuesLayout layout = CurrentValuesLayout(worksheet);
+    EXPECT_EQ(layout.Titles, (QStringList{QStringLiteral("Описание"), QStringLiteral("ККО")}));
+    EXPECT_EQ(layout.RowFormat, "&&&&&'&&&&&' '&&&&&'@brief'&&&&&'v693^F");
+    EXPECT_EQ(CurrentValuesLayout({}).RowFormat, "&&&&&'&&&&&' ");
+}
+
+TEST_F(ProvisionTest, RecordsBySearchInPortionsWithTheirBriefLines) {
+    for (int i = 0; i < 200; ++i)
+        add("KVCAT",
+            {{200, "^AПортион " + std::to_string(i)}, {691, discipline("Д/О", 1, "77.77")}});
+    state.Settings.SetInt(Key("MaxSchPortion"), 100);
+    state.Settings.SetText(Key("BriefPftKO"), "briefkonew");
+    CollectKKORecordsBySearch(state, "\"SPEC=77.77\"", &view, &progress);
+
+    // T div P + 1 = 3 portions; the third would start past the 200th hit.
+    EXPECT_EQ(view.messages, 2);
+    EXPECT_EQ(progress.positions, (std::vector<int>{0, 33, 67}));
+    EXPECT_FALSE(progress.visible);
+    const TProvisionState &p = state.Provision;
+    ASSERT_EQ(p.Records.Count(), 200);
+    ASSERT_EQ(p.BriefLines.Count(), 200);
+    for (int i : {0, 150, 199}) {
+        EXPECT_EQ(p.Records[i], std::to_string(p.Records.Objects(i)));
+        EXPECT_EQ(p.BriefLines.Objects(i), p.Records.Objects(i));
+        EXPECT_EQ(p.BriefLines[i].rfind("Портион", 0), 0u) << p.BriefLines[i];
+    }
+
+    // No hits: no portion is asked for, nothing listed.
+    CollectKKORecordsBySearch(state, "\"SPEC=00.00\"", &view, &progress);
+    EXPECT_EQ(view.messages, 2);
+    EXPECT_TRUE(p.Records.IsEmpty());
+    EXPECT_FALSE(progress.visible);
+}
+
+TEST_F(ProvisionTest, RecordsFromTheWholeBriefList) {
+    const int a = add("KVCAT", {{200, "^AПервая"}});
+    const int b = add("KVCAT", {{200, "^AВторая"}});
+    TEntryContext &pane = state.Pane(kLinkPane);
+    pane.BriefLines.AddObject(ansi("Вторая"), b);
+    pane.BriefLines.AddObject(ansi("Первая"), a);
+    CollectKKORecordsFromBriefList(state);
+    const TProvisionState &p = state.Provision;
+    ASSERT_EQ(p.Records.Count(), 2);
+    EXPECT_EQ(p.Records.Objects(0), b);
+    EXPECT_EQ(p.Records.Objects(1), a);
+    EXPECT_EQ(p.BriefLines[0], ansi("Вторая"));
+}
+
+TEST(ProvisionCommands, RunDatabasesFromTheFurtherDatabases) {
+    TBooksState state;
+    state.CurrentPane = kLinkPane;
+    state.Pane(kLinkPane).DbName = "KVCAT";
+    EXPECT_FALSE(ChooseKKORunDatabases(state));
+    EXPECT_TRUE(state.Provision.RunDatabases.IsEmpty());
+
+    state.Link.DatabaseList.Append("KV2");
+    state.Link.DatabaseList.Append("KV3");
+    EXPECT_TRUE(ChooseKKORunDatabases(state));
+    EXPECT_EQ(state.Provision.RunDatabases.Join(","), "KVCAT,KV2,KV3");
+    state.Link.DatabaseList.Insert(0, "kvcat");
+    ChooseKKORunDatabases(state);
+    EXPECT_EQ(state.Provision.RunDatabases.Join(","), "kvcat,KV2,KV3");
+}
+
+TEST_F(ProvisionTest, RunDatabasesFromTheMenuOfAddDbnListName) {
+    // The sample's database-list menu in the university database's folder.
+    state.Link.DatabaseList.Append("KV2");
+    state.Settings.SetText(Key("NameVUZ"), "VUZ");
+    state.Settings.SetText(Key("AddDbnListName"), "fo");
+    EXPECT_TRUE(ChooseKKORunDatabases(state));
+    TStringList menu;
+    GetServerTextFile("10", "VUZ", "fo.mnu", menu);
+    ASSERT_GE(menu.Count(), 2);
+    EXPECT_EQ(state.Provision.RunDatabases[0], menu[0]);
+    EXPECT_TRUE(state.Link.DatabaseList.IsEmpty());
+}
