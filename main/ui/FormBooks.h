@@ -252,6 +252,26 @@ public:
     void StrG2Exit();
     void StrgLinkExit();
 
+    // --- Marks area: mark clicks, select all, clear marks, masks, refinement
+    // (FormBooksMarks.cpp).
+    void MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int column, int row);
+    void ShowMarkCount(int pane, int count);
+    void BitBtnSelClick();
+    void BitBtnNoSelClick();
+    void ToolButtonSel2Click();
+    void BitBtnNoSel2Click();
+    void BitBtnSelLinkClick();
+    void BitBtnNoSelLinkClick();
+    void BitBtnMaskClick();
+    void BitBtnMask2Click();
+    void BitBtnMaskLinkClick();
+    void ToolButtonMaskDicClick();
+    // --- end of the marks area
+
+    // Linking (FormBooksLinking.cpp): the move command of ToolButtonMove,
+    // ToolButtonMove2 and SpeedButtonMove, told apart by the sender.
+    void BitBtnMoveClick(QObject *sender);
+
     // --- Viewer area: the navigator button, the panes' view commands and
     // double clicks (FormBooksViewer.cpp).
     QToolButton *ToolNavigator;
@@ -318,6 +338,8 @@ private:
     void openStartPanes();
     void applyAccessRights();
     void endStartup(bool started);
+    // FormBooksLinking.cpp
+    void connectLinking();
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
@@ -344,6 +366,18 @@ private:
     std::unique_ptr<TLinkPaneWidgets> linkView_;
     bool resizingLink_ = false;
     // --- end of the link pane ---
+
+    // --- marks area ---
+    void createMarks();
+    TStatusPanels *marksStatusBar(int pane) const;
+    void activateMarkedPane(int pane);
+    void markRightRecordsOfTerm(TGridAccess &grid, int row, const std::string &prefix,
+                                const std::string &db);
+    void selectAllTable(int pane);
+    void ensureMarksDialogs();
+    void maskTable(int pane);
+    class TMarksWidgets *marks_ = nullptr;
+    // --- end of the marks area
 
     TBooksState state_;
     TSubsystems subsystems_;
