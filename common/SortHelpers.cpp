@@ -152,6 +152,7 @@ void SortUtf8Lines(TStringList &list, bool descending) {
     keys.reserve(static_cast<std::size_t>(list.Count()));
     for (const auto &line : list)
         keys.push_back(utf8SortKey(line.text));
+    // CustomSort compares the lines by their indexes from before the sort.
     list.CustomSort([&keys, descending](const TStringList &, int a, int b) {
         const int order =
             keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);

@@ -62,9 +62,7 @@ public:
     bool CaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool on);
     void Sort();
-    // Sorts by a three-way comparison of two indexes (stable). The comparison
-    // receives the lines' indexes from before the sort, so it may look them up
-    // in data prepared beside the list.
+    // Sorts by a three-way comparison of two indexes (stable).
     void CustomSort(const std::function<int(const TStringList &, int, int)> &compare);
 
     // name=value lines.
