@@ -42,6 +42,7 @@ class TLinkPaneWidgets;
 class TLoopSpeedButtonEx;
 class TProgressDisplay;
 class TMyAdvStringGrid;
+class TReportMainWindow;
 class TStatusPanels;
 class TCataloguerHandover;
 class THandoverWindowHost;
@@ -177,6 +178,18 @@ public:
     // The two grids of a pane take the active colour, the other four the
     // window colour, and the pane becomes the active one.
     void ActivatePaneColours(int pane);
+
+    // --- Reports (FormBooksReport.cpp) ---
+    // The report window, modal, or brought to the front when already shown;
+    // the tool button first gives it the kept sizes.
+    void MenuServReportClick();
+    void ToolButtonReportClick();
+    // What the report window asks of the main window.
+    TReportMainWindow *ReportMainWindow();
+    // A pane whose database another window opened: its status bar, and for
+    // the left pane its search types.
+    void ShowReopenedPane(int pane);
+    // --- end of reports ---
 
     // --- link pane: selection and refill, layout and totals, interrupt, key
     // field, further catalogue databases (FormBooksLink.cpp,
@@ -381,6 +394,8 @@ private:
 
     TBooksState state_;
     TSubsystems subsystems_;
+    // Reports (FormBooksReport.cpp): made there, so its deleter is too.
+    std::shared_ptr<TReportMainWindow> reportMainWindow_;
     QPointer<TLabelForm> splash_;
     // Destroyed before the window's controls, whose events it filters.
     std::unique_ptr<TComboDropDownList> dropDownList_;
