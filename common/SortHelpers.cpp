@@ -135,10 +135,29 @@ void SortListByObjects(TStringList &list) {
     });
 }
 
+namespace {
+
+std::string utf8SortKey(const std::string &line) {
+    return asciiUpperCase(Utf8ToAnsiText(line));
+}
+
+} // namespace
+
 int CompareUtf8ListItems(const TStringList &list, int a, int b) {
-    const std::string x = asciiUpperCase(Utf8ToAnsiText(list.Strings(a)));
-    const std::string y = asciiUpperCase(Utf8ToAnsiText(list.Strings(b)));
-    return x.compare(y);
+    return utf8SortKey(list.Strings(a)).compare(utf8SortKey(list.Strings(b)));
+}
+
+void SortUtf8Lines(TStringList &list, bool descending) {
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(list.Count()));
+    for (const auto &line : list)
+        keys.push_back(utf8SortKey(line.text));
+    // CustomSort compares the lines by their indexes from before the sort.
+    list.CustomSort([&keys, descending](const TStringList &, int a, int b) {
+        const int order =
+            keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
+        return descending ? -order : order;
+    });
 }
 
 int CompareCellsAsNumbers(const std::vector<QString> &cells, int a, int b) {

@@ -17,6 +17,9 @@ void SortListByObjects(TStringList &list);
 int CompareUtf8ListItems(const TStringList &list, int a, int b);
 inline constexpr auto &CompareUtf8ListItemsMy = CompareUtf8ListItems;
 inline constexpr auto &CompareUtf8Lines = CompareUtf8ListItems;
+// Sorts the lines (stable) in the order of CompareUtf8ListItems, ascending or
+// descending, converting every line once rather than on every comparison.
+void SortUtf8Lines(TStringList &list, bool descending = false);
 
 // Comparisons of two cells of a list of cell texts: -1, 0 or 1.
 // As integers (a cell that is no number counts as 0).

@@ -144,7 +144,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         order.Reserve(static_cast<int>(collected.size()));
         for (std::size_t i = 0; i < collected.size(); ++i)
             order.AddObject(collected[i].text, static_cast<int>(i));
-        order.CustomSort(CompareUtf8Lines);
+        SortUtf8Lines(order);
         std::vector<TDiscLine> sorted;
         sorted.reserve(collected.size());
         for (const auto &item : order)
@@ -173,6 +173,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
     // Identical lines (without regard to case) count once.
     {
         std::vector<TDiscLine> unique;
+        unique.reserve(collected.size());
         std::unordered_map<std::string, bool> seen;
         for (TDiscLine &d : collected)
             if (seen.emplace(UpperCaseUtf8(d.text), true).second)

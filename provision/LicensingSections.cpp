@@ -183,11 +183,7 @@ void SortSpecBookList(TBooksState &state, const THtmlTableArgs &args,
         line += "&&&" + std::to_string(book.Electronic) + "&&&" + std::to_string(book.Mfn);
         lines.AddObject(line, static_cast<int>(b));
     }
-    if (descending)
-        lines.CustomSort(
-            [](const TStringList &list, int a, int b) { return CompareUtf8Lines(list, b, a); });
-    else
-        lines.CustomSort(CompareUtf8Lines);
+    SortUtf8Lines(lines, descending);
     std::vector<TSpecBook> sorted;
     for (const auto &line : lines)
         sorted.push_back(row.Books[static_cast<std::size_t>(line.object)]);

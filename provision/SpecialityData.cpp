@@ -63,7 +63,7 @@ TStringList specMfnList(const std::set<int> &mfns) {
     TStringList list;
     for (int mfn : mfns)
         list.Append(std::to_string(mfn));
-    list.CustomSort(CompareUtf8Lines);
+    SortUtf8Lines(list);
     list.Insert(0, std::to_string(list.Count()));
     return list;
 }
@@ -582,7 +582,7 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
             for (int i = 2; i < hits.Count(); ++i)
                 lines.AddStrings(specLines(hits[i]));
             if (options.Mode != kSpecTableSection1) {
-                lines.CustomSort(CompareUtf8Lines);
+                SortUtf8Lines(lines);
                 for (int i = 0; i < lines.Count(); ++i)
                     lines.Put(i, GetSubfield(lines[i], "I"));
             }

@@ -1,9 +1,13 @@
 #include "ClientSocket.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 
 TClientSocket::TClientSocket(TClientType type, std::function<void()> onFailure, QObject *parent)
     : QObject(parent), type_(type), onFailure_(std::move(onFailure)) {
+    // The workstation talks to its server directly (a proxy is reached through
+    // the HTTP tunnel instead); saying so spares the proxy lookup on every connection.
+    socket_.setProxy(QNetworkProxy::NoProxy);
     connect(&socket_, &QAbstractSocket::errorOccurred, this, &TClientSocket::socketError);
     if (type_ == ctBlocking)
         return;

@@ -59,6 +59,33 @@ TEST(SortHelpers, CompareUtf8ListItems) {
     EXPECT_LT(CompareUtf8ListItems(list, 0, 2), 0);
 }
 
+// The key-once sort orders as the comparison does, keeps equal lines (ASCII
+// case aside) in their order both ways, and carries each line's object along.
+TEST(SortHelpers, SortUtf8LinesMatchesTheComparison) {
+    TStringList list;
+    int object = 0;
+    for (const char *s : {"abc", "бв", "ABC", "Ё", "ab", "Бв", "ё", "abc", "z", "А"})
+        list.AddObject(s, object++);
+    for (const bool descending : {false, true}) {
+        TStringList expected = list;
+        expected.CustomSort([descending](const TStringList &l, int a, int b) {
+            return descending ? CompareUtf8ListItems(l, b, a) : CompareUtf8ListItems(l, a, b);
+        });
+        TStringList sorted = list;
+        SortUtf8Lines(sorted, descending);
+        ASSERT_EQ(sorted.Count(), expected.Count());
+        for (int i = 0; i < sorted.Count(); ++i) {
+            EXPECT_EQ(sorted[i], expected[i]) << descending << " " << i;
+            EXPECT_EQ(sorted.Objects(i), expected.Objects(i)) << descending << " " << i;
+        }
+    }
+    TStringList upper;
+    for (const char *s : {"b", "A", "a", "B"})
+        upper.Append(s);
+    SortUtf8Lines(upper);
+    EXPECT_EQ(upper.Join(","), "A,a,b,B");
+}
+
 TEST(SortHelpers, GridSortKinds) {
     const struct {
         std::initializer_list<const char *> keys;
