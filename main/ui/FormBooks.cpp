@@ -39,6 +39,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createLinkPaneLogic(); // link pane
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
+    // Service area: the table view, the log viewer, the service commands (FormBooksService.cpp).
+    createServiceCommands();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");

@@ -266,6 +266,11 @@ public:
     void StrgLinkDblClick(int row);
     void StrgTabLinkDblClick(int row);
 
+    // --- Service area: the table view, the log viewer, similar documents and
+    // the service commands (FormBooksService.cpp).
+    void ToolButtonBufClick();
+    // --- end of the service area
+
 signals:
     // The start-up has ended (started or not: see Started()).
     void startupFinished();
@@ -312,6 +317,8 @@ private:
     // --- Viewer area (FormBooksViewer.cpp).
     void createViewerCommands();
     void showViewer();
+    // --- Service area (FormBooksService.cpp).
+    void createServiceCommands();
     // The pane views' grid adapters, delegates and event filters (a child of the window).
     class TPaneWidgets *panes_ = nullptr;
 

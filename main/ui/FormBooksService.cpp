@@ -1,0 +1,78 @@
+// The service area of the main window: the link pane's table view, the
+// operation-log viewer, similar documents and the service menu's commands.
+#include "FormBooks.h"
+#include "FormBooksLinkView.h"
+#include "FormShowTab.h"
+
+#include "main/LinkFillers.h"
+#include "main/TableView.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QRadioButton>
+
+void TFormBooks::createServiceCommands() {
+    FormShowTab = new TFormShowTab(state_, this);
+    FormShowTab->setWindowFlag(Qt::Window);
+    FormShowTab->Progress = &ProgressDisplay();
+    connect(ToolButtonBuf, &QToolButton::clicked, this, &TFormBooks::ToolButtonBufClick);
+}
+
+void TFormBooks::ToolButtonBufClick() {
+    TFormShowTab &view = *FormShowTab;
+    state_.CurrentPane = kLinkPane;
+    view.PanelTopShowTab->hide();
+    view.LinkTitle = LabelLinkTit->text();
+    view.LinkTitleDop = LabelLinkTitDop->isVisible() ? LabelLinkTitDop->text() : QString();
+    view.BriefHeader = StrgLink->Cells(1, 0);
+    view.DatabasesLabel =
+        state_.Link.DatabaseList.IsEmpty() ? QString() : LabelPanelForTotalDBN->text();
+    TGridAdapter linkTable(StrgTabLink);
+    const bool provisionDown = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
+    switch (ChooseTableViewSource(state_, provisionDown, ToolButton693->isChecked())) {
+    case TTableViewSource::DisplayTable:
+        view.ShowGridTable(&linkTable, {}, {});
+        view.RadioGroup1->setEnabled(false);
+        break;
+    case TTableViewSource::ProvisionTable:
+        view.RadioGroup1->setEnabled(true);
+        view.ShowGridTable(&linkTable, {}, view.LinkTitle);
+        PanelForTotal->hide();
+        break;
+    case TTableViewSource::Table691:
+        view.RadioGroup1->setEnabled(true);
+        view.EditTitle->clear();
+        view.Label3->hide();
+        view.PanelTopShowTab->show();
+        view.RadioGroup1Item1->setChecked(true);
+        view.ShowWssTable(TableView691Caption(), state_.Settings.Text(Key("WssFor691")));
+        break;
+    case TTableViewSource::BriefList:
+        view.RadioGroup1->setEnabled(true);
+        view.EditTitle->clear();
+        view.Label3->hide();
+        view.PanelTopShowTab->show();
+        view.RadioGroup1Item0->setChecked(true);
+        view.RadioGroup1Click();
+        break;
+    case TTableViewSource::WholeTable: {
+        view.RadioGroup1->setEnabled(true);
+        view.EditTitle->clear();
+        view.Label3->hide();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const std::string format = state_.Link.KeyPrefix + state_.Views.LinkRowFormat;
+        if (!state_.Link.TableEnd)
+            FillLinkTableAll(state_, linkTable, nullptr, state_.Link.Query, &ProgressDisplay(),
+                             format);
+        view.ShowGridTable(&linkTable, state_.Views.LinkRowFormat, view.LinkTitle);
+        PanelForTotal->hide();
+        ProgressDisplay().HideProgress();
+        QApplication::restoreOverrideCursor();
+        break;
+    }
+    }
+    view.show();
+    view.raise();
+    view.activateWindow();
+    ActivatePaneColours(kLinkPane);
+}
