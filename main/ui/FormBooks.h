@@ -269,6 +269,7 @@ public:
     // --- Service area: the table view, the log viewer, similar documents and
     // the service commands (FormBooksService.cpp).
     void ToolButtonBufClick();
+    void ToolButtonLogClick();
     // --- end of the service area
 
 signals:

@@ -2,12 +2,21 @@
 // operation-log viewer, similar documents and the service menu's commands.
 #include "FormBooks.h"
 #include "FormBooksLinkView.h"
+#include "FormLookLog.h"
+#include "FormMaskLog.h"
 #include "FormShowTab.h"
+
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 
 #include "main/LinkFillers.h"
 #include "main/TableView.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -16,6 +25,29 @@ void TFormBooks::createServiceCommands() {
     FormShowTab->setWindowFlag(Qt::Window);
     FormShowTab->Progress = &ProgressDisplay();
     connect(ToolButtonBuf, &QToolButton::clicked, this, &TFormBooks::ToolButtonBufClick);
+
+    FormMaskLog = new TFormMaskLog(this);
+    FormLookLog = new TFormLookLog(state_, this);
+    connect(ToolButtonLog, &QToolButton::clicked, this, &TFormBooks::ToolButtonLogClick);
+    connect(MenuServLog, &QAction::triggered, this, &TFormBooks::ToolButtonLogClick);
+}
+
+void TFormBooks::ToolButtonLogClick() {
+    if (state_.Settings.Text(Key("NameDbnLog")).empty()) {
+        const std::string name = state_.Settings.Text(Key("LogFile"));
+        if (name.empty()) {
+            msgbox::warning(MessageCaption(140, false),
+                            QStringLiteral("Не задано имя файла для протокола."));
+            return;
+        }
+        const QString path = WorkFolder() + LocalPathFromSetting(AnsiToWide(name));
+        if (!QFileInfo::exists(path)) {
+            msgbox::warning(MessageCaption(140, false), MessageTable().Message(139) + u' ' + path);
+            return;
+        }
+    }
+    FormLookLog->SetRecordViewer(subsystems_.Viewer);
+    FormLookLog->Execute();
 }
 
 void TFormBooks::ToolButtonBufClick() {
