@@ -7,6 +7,7 @@
 #include "provision/DisciplineTable.h"
 #include "provision/FacultyTable.h"
 #include "provision/HtmlFrame.h"
+#include "provision/SpecialityTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,6 +185,114 @@ TEST_F(HtmlTablesTest, FacultyTableOverTheSampleDataWithProportionalCopies) {
 TEST_F(HtmlTablesTest, FacultyTableWithoutHitsWritesNoPage) {
     args.SelectionQuery = "\"FAK=НЕТТАКОГО\"";
     EXPECT_FALSE(BuildFacultyProvisionTable(state, args).Written);
+    EXPECT_FALSE(QFile::exists(args.OutputFile));
+}
+
+// Stops the build when the bar reaches its third step (the third speciality).
+class StopAtThird : public THtmlProgress {
+public:
+    void Start() override {}
+    void SetPosition(int) override {
+        if (++steps == 3)
+            *flag = 1;
+    }
+    void Finish() override {}
+    unsigned char *flag = nullptr;
+    int steps = 0;
+};
+
+class SpecTablesTest : public HtmlTablesTest {
+protected:
+    void SetUp() override {
+        HtmlTablesTest::SetUp();
+        // The sample catalogue keeps discipline identifiers under "IDD=".
+        state.Settings.SetText(Key("PrefItemDisc"), "IDD=");
+    }
+    THtmlTableResult build(int mode) {
+        const TSpecTableOptions options = SpecTableOptionsFor(state.Settings, mode);
+        return BuildSpecProvisionTable(state, args, options, specialityMenu);
+    }
+    TStringList specialityMenu;
+};
+
+TEST_F(SpecTablesTest, SpecialityTableOverTheSampleData) {
+    args.Parameters = "^OД/О^GОСНОВНАЯ";
+    ASSERT_TRUE(build(kSpecTableBySpeciality).Written);
+    const std::string text = page();
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF<HTML>\r\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 9), "</html>\r\n");
+    expectGolden("speciality-sample.html");
+}
+
+TEST_F(SpecTablesTest, SectionsOneAndElevenOverTheSampleData) {
+    args.Title = ansi("Раздел 1");
+    args.Parameters = "^=0^-1^59";
+    state.Settings.SetOn(Key("ShoeDebug"), true);
+    ASSERT_TRUE(build(kSpecTableSection1).Written);
+    expectGolden("section1-sample.html");
+    // Disciplines, students from the contingents, the average stored coefficient.
+    args.Title = ansi("Раздел 1.1");
+    args.Parameters = "^AФИТ";
+    state.Settings.SetOn(Key("ShoeDebug"), false);
+    state.Settings.SetOn(Key("AccessRDR"), false);
+    state.Settings.SetText(Key("GetKkoBook"), "1");
+    ASSERT_TRUE(build(kSpecTableSection11).Written);
+    expectGolden("section11-sample.html");
+}
+
+TEST_F(SpecTablesTest, SectionTwoSortedByYearWithBothCopies) {
+    args.Title = ansi("Раздел 2");
+    args.Parameters = "^/ГОД";
+    state.Settings.SetText(Key("KMIinPart2"), ansi(" КМИ"));
+    ASSERT_TRUE(build(kSpecTableSection2).Written);
+    expectGolden("section2-sample.html");
+}
+
+TEST_F(SpecTablesTest, SectionFourProportionalWithElectronicMarks) {
+    addTextbooks();
+    add("KVCAT", {{920, "PAZK"},
+                  {200, "^AКнига <1> & 2"},
+                  {691, discipline("Д/О", 1, "01.01")},
+                  {910, "^aU^13"},
+                  {951, "^Ihttp://e.example/2"}});
+    args.Title = ansi("Раздел 4");
+    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.Parameters = "^AТСТ^#1";
+    ASSERT_TRUE(build(kSpecTableSection4).Written);
+    const std::string text = page();
+    // A record's markup characters show as text.
+    EXPECT_NE(text.find("Книга &lt;1&gt; &amp; 2"), std::string::npos);
+    EXPECT_NE(text.find("<td>3 (ЭУ)</td>"), std::string::npos);
+    expectGolden("section4-tst.html");
+}
+
+TEST_F(SpecTablesTest, EmptyParametersLeaveTheHeadingsOut) {
+    args.Title = ansi("Раздел 1");
+    ASSERT_TRUE(build(kSpecTableSection1).Written);
+    const std::string text = page();
+    EXPECT_EQ(text.find("<h2"), std::string::npos);
+    EXPECT_EQ(text.find("<h4"), std::string::npos);
+}
+
+TEST_F(SpecTablesTest, StopDuringTheThirdSpecialityKeepsThreeSpecialities) {
+    unsigned char stop = 0;
+    StopAtThird progress;
+    progress.flag = &stop;
+    args.StopFlag = &stop;
+    args.Progress = &progress;
+    args.Title = ansi("Раздел 4");
+    ASSERT_TRUE(build(kSpecTableSection4).Written);
+    const std::string text = page();
+    EXPECT_NE(text.find("<td>3</td>"), std::string::npos);
+    EXPECT_EQ(text.find("<td>4</td>"), std::string::npos);
+    EXPECT_EQ(progress.steps, 3);
+    EXPECT_EQ(stop, 0);
+}
+
+TEST_F(SpecTablesTest, NoSpecialityWritesNoPage) {
+    TSpecTableOptions options = SpecTableOptionsFor(state.Settings, kSpecTableSection1);
+    options.CataloguePrefix = "НЕТТАКОГО=";
+    EXPECT_FALSE(BuildSpecProvisionTable(state, args, options, specialityMenu).Written);
     EXPECT_FALSE(QFile::exists(args.OutputFile));
 }
 

@@ -1,0 +1,620 @@
+#include "SpecialityData.h"
+
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "common/SortHelpers.h"
+#include "common/TextUtils.h"
+#include "main/BooksState.h"
+#include "main/PaneDatabase.h"
+#include "main/StudentsForLink.h"
+#include "provision/LicensingSections.h"
+#include "provision/ProvisionHelpers.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+bool specHas(const std::string &text, const std::string &piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+// A search that finds something: more than one line and hits above 0.
+bool specFound(int result, const TStringList &answer) {
+    return result == 1 && answer.Count() > 1 && answer[0] == "0" && StrToIntOrZero(answer[1]) > 0;
+}
+
+// The number of hits of a query (upper-cased before it is sent).
+int specCount(const std::string &database, const std::string &query) {
+    TStringList answer;
+    if (!specFound(RequestSearch(database, UpperCaseUtf8(query), 0, 0, "mfn", answer), answer))
+        return 0;
+    return StrToIntOrZero(answer[1]);
+}
+
+// The lines of a format file that are not comments, each followed by a blank,
+// converted to UTF-8.
+std::string specFormatText(const std::string &database, std::string name) {
+    if (name.find('.') == std::string::npos)
+        name += ".pft";
+    TStringList lines;
+    GetServerTextFile("10", database, name, lines);
+    std::string body;
+    for (const auto &line : lines)
+        if (line.text.rfind("/*", 0) != 0)
+            body += line.text + " ";
+    return AnsiToUtf8Text(body);
+}
+
+TStringList specLines(const std::string &answerLine) {
+    TStringList lines;
+    lines.SetText(DecodeLineBreaks(answerLine));
+    return lines;
+}
+
+// The MFN list in the form the multi-record format request takes: the count
+// line, then the MFNs without duplicates in case-insensitive text order.
+TStringList specMfnList(const std::set<int> &mfns) {
+    TStringList list;
+    for (int mfn : mfns)
+        list.Append(std::to_string(mfn));
+    list.CustomSort(CompareUtf8Lines);
+    list.Insert(0, std::to_string(list.Count()));
+    return list;
+}
+
+// The speciality codes of the catalogue's dictionary under the prefix.
+TStringList specDictionary(const std::string &database, const std::string &prefix, int portion) {
+    TStringList codes;
+    const std::string upperPrefix = UpperCaseUtf8(prefix);
+    std::string start = upperPrefix;
+    std::string last;
+    for (;;) {
+        TStringList answer;
+        if (RequestTerms(database, start, portion, answer) != 1 || answer[0] != "0")
+            break;
+        bool more = false;
+        bool beyond = false;
+        for (int i = 1; i < answer.Count(); ++i) {
+            const std::string &line = answer[i];
+            const std::size_t hash = line.find('#');
+            const std::string term = hash == std::string::npos ? line : line.substr(hash + 1);
+            if (UpperCaseUtf8(term.substr(0, prefix.size())) != upperPrefix) {
+                beyond = true;
+                break;
+            }
+            const std::string code = term.substr(prefix.size());
+            if (codes.IsEmpty() || UpperCaseUtf8(code) != UpperCaseUtf8(codes[codes.Count() - 1]))
+                codes.Append(code);
+            // A portion that brings nothing past its first term ends the reading
+            // (the dictionary's last terms are speciality terms).
+            if (term != start)
+                more = true;
+            last = term;
+        }
+        if (beyond || !more || answer.Count() - 1 < portion)
+            break;
+        start = last;
+    }
+    return codes;
+}
+
+// Orders the codes by their decoded names (a code the menu lacks by itself).
+void specSortByMenu(TStringList &codes, const TStringList &menu) {
+    TStringList keys;
+    for (int c = 0; c < codes.Count(); ++c) {
+        const std::string ansiCode = Utf8ToAnsiText(codes[c]);
+        std::string key = ansiCode;
+        for (int i = 0; i + 1 < menu.Count(); i += 2)
+            if (compareTextCp1251(ansiCode, menu[i]) == 0) {
+                key = menu[i + 1] + " (" + ansiCode + ")";
+                break;
+            }
+        keys.AddObject(key, c);
+    }
+    keys.CustomSort(
+        [](const TStringList &list, int a, int b) { return compareTextCp1251(list[a], list[b]); });
+    TStringList sorted;
+    for (const auto &key : keys)
+        sorted.Append(codes[key.object]);
+    codes = sorted;
+}
+
+} // namespace
+
+TSpecTableOptions SpecTableOptionsFor(const TWorkstationSettings &settings, int mode) {
+    TSpecTableOptions o;
+    o.Mode = mode;
+    const bool byDirection = settings.Int(Key("ModeSpecNapr")) != 0;
+    o.CataloguePrefix = AnsiToUtf8Text(byDirection ? settings.Text(Key("PrefItemNapr"))
+                                                   : settings.Text(Key("PrefItemSpec")));
+    o.UniversityPrefix = AnsiToUtf8Text(byDirection ? settings.Text(Key("PrefItemNaprVuz"))
+                                                    : settings.Text(Key("PrefItemSpecVuz")));
+    switch (mode) {
+    case kSpecTableSection1:
+        o.ItemPrefix = AnsiToUtf8Text(settings.Text(Key("PrefItemCycl")));
+        o.ItemLetter = "S";
+        o.Share = true;
+        break;
+    case kSpecTableSection11:
+    case kSpecTableSection2:
+    case kSpecTableSection4:
+        o.ItemPrefix = AnsiToUtf8Text(settings.Text(Key("PrefItemDisc")));
+        o.ItemLetter = "D";
+        o.Share = mode == kSpecTableSection11;
+        break;
+    default:
+        break;
+    }
+    if (mode == kSpecTableBySpeciality)
+        o.BookMode = -1;
+    else if (mode == kSpecTableSection1 || mode == kSpecTableSection11)
+        o.BookMode = settings.Text(Key("GetKkoBook")) == "1" ? 2 : 1;
+    else
+        o.BookMode = 0;
+    return o;
+}
+
+bool SpecTableBySpeciality(const TWorkstationSettings &settings, const TSpecTableOptions &options) {
+    return UpperCaseUtf8(options.CataloguePrefix) ==
+           UpperCaseUtf8(AnsiToUtf8Text(settings.Text(Key("PrefItemSpec"))));
+}
+
+double SpecStoredCoefficient(const TStringList &occurrences, const std::string &rowParameters,
+                             std::string &notNumber) {
+    notNumber.clear();
+    const std::string category = ParamSubfield(rowParameters, 'T');
+    if (category.empty()) {
+        const bool allSemesters = specHas(rowParameters, "^=0");
+        const bool analogues = specHas(rowParameters, "^-1");
+        std::string subfields = analogues ? "PNF" : "NF";
+        if (allSemesters)
+            subfields = "S" + subfields;
+        bool found = false;
+        return StoredCoefficient(occurrences, 0, occurrences.Count() - 1, subfields, true, found,
+                                 notNumber);
+    }
+    std::string text;
+    for (const auto &occurrence : occurrences) {
+        const std::string f = GetSubfield(occurrence.text, "F");
+        if (!f.empty() &&
+            UpperCaseUtf8(GetSubfield(occurrence.text, "A")) == UpperCaseUtf8(category))
+            text = f;
+    }
+    double value = 0;
+    if (!text.empty() && !ReadRealNumber(text, value)) {
+        notNumber = text;
+        return 0;
+    }
+    return value;
+}
+
+namespace {
+
+// The build's shared values.
+struct TSpecWalk {
+    TBooksState &state;
+    const THtmlTableArgs &args;
+    const TSpecTableOptions &options;
+    TSpecProvisionData &data;
+    THtmlTableResult &result;
+    bool tracing = false;
+    bool bySpeciality = true;
+    bool useReaders = true;
+    int afterPoint = 2;
+    bool debug = false;
+    std::string readers, university;
+    std::string copiesFormat, filterFormat;
+
+    void trace(const std::string &utf8) {
+        if (tracing)
+            data.Trace.Append(Utf8ToAnsiText(utf8));
+    }
+    void computeRow(TSpecRow &row, const std::string &bookQuery);
+    std::string students(const TSpecRow &row, const std::string &rowParameters);
+    std::string disciplineStudents(const TSpecRow &row, const std::string &rowParameters);
+};
+
+// Students of a speciality from the readers or from the university's contingents.
+std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParameters) {
+    const bool allSemesters = specHas(rowParameters, "^=0");
+    int count = 0;
+    if (useReaders) {
+        std::string query = "\"" + options.CataloguePrefix + row.Code + "\"";
+        if (!args.ContingentQuery.empty())
+            query = args.ContingentQuery + " (F) " + query;
+        if (allSemesters) {
+            count = specCount(readers, query);
+        } else {
+            const std::string semesters =
+                data.HalfYear == "0"
+                    ? " then if val(v90^F)=1 or val(v90^F)=3 or val(v90^F)=5 or val(v90^F)=7 or "
+                      "val(v90^F)=9 or val(v90^F)=11 then "
+                    : " then if val(v90^F)=2 or val(v90^F)=4 or val(v90^F)=6 or val(v90^F)=8 or "
+                      "val(v90^F)=10 or val(v90^F)=12 then ";
+            const std::string sequential = std::string("(if p(v90) then if a(v90^2) and ") +
+                                           (bySpeciality ? "v90^C" : "v90^N") + ": '" + row.Code +
+                                           "'" + semesters + "'1'" + ",break fi fi fi)";
+            TStringList answer;
+            if (specFound(RequestSearchEx(readers, UpperCaseUtf8(query), 0, 0, "mfn", 0, 0,
+                                          "!" + sequential, answer),
+                          answer))
+                count = StrToIntOrZero(answer[1]);
+        }
+        trace("Студенты:");
+        trace("Студентов по запросу: " + query + " - " + std::to_string(count));
+    } else {
+        std::string query = "\"" + options.UniversityPrefix + row.Code + "\"";
+        if (!args.ContingentQuery.empty())
+            query = args.ContingentQuery + (options.Mode == 0 || options.Mode == 1 ? "*" : " * ") +
+                    query;
+        TStringList found;
+        if (SearchAllPortions(university, UpperCaseUtf8(query), 0, 1, "v68", found) > 0) {
+            const std::string lines = ContingentKeyLines(found);
+            count = CountStudentsForLink(university,
+                                         allSemesters ? "" : (data.HalfYear == "0" ? "O" : "V"),
+                                         args.SlotString, '!', lines);
+            if (tracing) {
+                data.Trace.Append(Utf8ToAnsiText("Студееты VUZ:"));
+                data.Trace.Append(lines);
+            }
+        }
+        trace("Студентов по запросу для специальности: " + query + " - " + std::to_string(count));
+    }
+    return count > 0 ? std::to_string(count) : "-";
+}
+
+// Students of a discipline row (sections 2 and 1.1): the contingents that
+// study the discipline within the speciality.
+std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string &rowParameters) {
+    std::string keyQuery = "\"IDD=" + row.Item + "\"";
+    if (!args.DisciplineQuery.empty())
+        keyQuery += " * " + args.DisciplineQuery;
+    TStringList keys;
+    if (SearchAllPortions(university, UpperCaseUtf8(keyQuery), 0, 1, "v3^0", keys) <= 0 ||
+        keys.Count() <= 2)
+        return "-";
+    std::string keyExpression, lastKey;
+    for (int i = 2; i < keys.Count(); ++i) {
+        if (keys[i].empty())
+            continue;
+        if (!keyExpression.empty())
+            keyExpression += "+";
+        keyExpression += "\"IDV=" + keys[i] + "\"";
+        lastKey = keys[i];
+    }
+    trace("Запрос на контингенты дисциплины: " + keyExpression);
+    if (keyExpression.empty())
+        return "-";
+    const bool allSemesters = specHas(rowParameters, "^=0");
+    int count = 0;
+    if (useReaders) {
+        std::string kind = "'?'";
+        const std::size_t colon = lastKey.find(':');
+        if (colon != std::string::npos)
+            kind = "&uf('Kjzko.mnu!','" + lastKey.substr(colon + 1) + "'" + " ),";
+        const std::string parts = "v68^A,v68^N,v68^C,v68^V,v68^O,";
+        std::string format;
+        if (allSemesters)
+            format = kind + parts + "\"-S$\"d68";
+        else if (data.HalfYear == "0")
+            format = "if val(v68^F)=1 or val(v68^F)=3 or val(v68^F)=5 or val(v68^F)=7 or "
+                     "val(v68^F)=9 or val(v68^F)=11  then " +
+                     kind + parts + "\"-S\"d68,v68^F fi ";
+        else
+            format = "if val(v68^F)=2 or val(v68^F)=4 or val(v68^F)=6 or val(v68^F)=8 or "
+                     "val(v68^F)=10 or val(v68^F)=12  then " +
+                     kind + parts + "\"-S\"d68,v68^F fi";
+        TStringList contingents;
+        std::string terms;
+        if (SearchAllPortions(university, UpperCaseUtf8(keyExpression), 0, 1, "!" + format,
+                              contingents) > 0)
+            for (int i = 2; i < contingents.Count(); ++i)
+                for (const auto &line : specLines(contingents[i]))
+                    if (!line.text.empty())
+                        terms += (terms.empty() ? "" : "+") + ("\"" + line.text + "\"");
+        trace("Запрос на студентов с дисциплиной: " + terms);
+        if (!terms.empty()) {
+            std::string speciality = "\"" + options.CataloguePrefix + row.Code + "\"";
+            if (!args.ContingentQuery.empty())
+                speciality = args.ContingentQuery + " * " + speciality;
+            const std::string query = "(" + speciality + ")*(" + terms + ")";
+            count = specCount(readers, query);
+            trace("Запрос на студентов для дисциплины: " + query + " - " + std::to_string(count));
+        }
+    } else {
+        std::string speciality = "\"" + options.UniversityPrefix + row.Code + "\"";
+        if (!args.ContingentQuery.empty())
+            speciality = args.ContingentQuery + " * " + speciality;
+        const std::string query = speciality + "*(" + keyExpression + ")";
+        TStringList found;
+        if (SearchAllPortions(university, UpperCaseUtf8(query), 0, 1, "v68", found) > 0)
+            count = CountStudentsForLink(university,
+                                         allSemesters ? "" : (data.HalfYear == "0" ? "O" : "V"),
+                                         args.SlotString, '!', ContingentKeyLines(found));
+        trace("Запрос на студентов по дисциплине: " + query);
+        trace("Ответов: " + std::to_string(count));
+    }
+    return count > 0 ? std::to_string(count) : "-";
+}
+
+void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
+    const bool isItem = !row.Item.empty();
+    const std::string &p = args.Parameters;
+    // Row parameters.
+    std::string rowParameters = p;
+    if (!specHas(p, "^=0"))
+        rowParameters += "^X" + data.HalfYear;
+    std::string common = (bySpeciality ? "^C" : "^N") + row.Code;
+    if (isItem)
+        common += "^" + options.ItemLetter + row.Item;
+    const std::string newParameters = rowParameters + common + "^81";
+    if (StrToIntOrZero(ParamSubfield(p, '-')) == 0)
+        rowParameters += "^-0";
+    rowParameters += common;
+    std::string rowQuery = bookQuery;
+    if (isItem)
+        rowQuery += " (F) \"" + options.ItemPrefix + row.Item + "\"";
+    const auto selectionFormat = [this](const std::string &parameters) {
+        return "&uf('+7W991#" + parameters + "')," + "&uf('+M" + parameters + "')," + filterFormat;
+    };
+    const std::string selection = selectionFormat(rowParameters);
+    trace(isItem ? "Дисциплина на вывод " + row.Item : "Данные для специальности " + row.Code);
+    trace("Запрос на книги в UTF8: " + rowQuery + "  Формат: " + selection);
+
+    const auto nothing = [&] {
+        row.Code.clear();
+        trace(" - нет ответа");
+    };
+    if (specCount(args.Database, rowQuery) <= 0)
+        return nothing();
+    TStringList hits;
+    if (SearchAllPortions(args.Database, UpperCaseUtf8(rowQuery), 0, 1, "!" + selection, hits) <= 0)
+        return nothing();
+    // The selected books; analogue textbooks only count with the parameter "-".
+    const bool analoguesCount = StrToIntOrZero(ParamSubfield(rowParameters, '-')) > 0;
+    std::set<int> all, nonAnalogue;
+    for (int i = 2; i < hits.Count(); ++i) {
+        const int mfn = hits.Objects(i);
+        if (StrToIntOrZero(hits[i]) != 1) {
+            trace("MFN: " + std::to_string(mfn) + ": " + hits[i] + " - нет");
+            continue;
+        }
+        TStringList answer;
+        const bool original =
+            RequestFormatRecord(args.Database, mfn, "if p(v699) and v699^u: '0'  then else '1' fi",
+                                answer) == 1 &&
+            answer.Count() > 1 && answer[0] == "0" && answer[1] == "1";
+        trace("MFN: " + std::to_string(mfn) + ": " + hits[i] + (original ? "" : " - аналог"));
+        if (original) {
+            all.insert(mfn);
+            nonAnalogue.insert(mfn);
+        } else if (analoguesCount) {
+            all.insert(mfn);
+        }
+    }
+    if (all.empty())
+        return nothing();
+    row.Titles = std::to_string(all.size());
+    row.WithoutAnalogues = std::to_string(nonAnalogue.size());
+    const TStringList allList = specMfnList(all);
+    const TStringList nonAnalogueList = specMfnList(nonAnalogue);
+
+    // Copies, with and without the fund marker.
+    const std::string category = ParamSubfield(rowParameters, 'T');
+    std::string marked = "&uf('+M" + rowParameters + "'),&uf('+7W11#1')" + copiesFormat;
+    std::string plain = "&uf('+M" + rowParameters + "'),&uf('+7W11#')" + copiesFormat;
+    if (!category.empty()) {
+        marked = "&uf('+7W9#',,'" + category + "',,,),," + marked;
+        plain = "&uf('+7W9#',,'" + category + "',,,),," + plain;
+    }
+    trace("Экземпляры по формату: " + marked);
+    std::map<int, std::string> markedFirst, plainFirst;
+    long long copies = 0, plainCopies = 0;
+    TStringList answer;
+    if (RequestFormatRecords(args.Database, allList, "!" + marked, answer) == 1 &&
+        answer.Count() > 0 && answer[0] == "0")
+        for (int a = 1; a < answer.Count(); ++a) {
+            const TStringList lines = specLines(answer[a]);
+            for (const auto &line : lines)
+                copies += StrToIntOrZero(line.text);
+            markedFirst[answer.Objects(a)] = lines.IsEmpty() ? "0" : lines[0];
+        }
+    // A format sent without "!" is read as code page 1251.
+    if (RequestFormatRecords(args.Database, allList, Utf8ToAnsiText(plain), answer) == 1 &&
+        answer.Count() > 0 && answer[0] == "0")
+        for (int a = 1; a < answer.Count(); ++a) {
+            const TStringList lines = specLines(answer[a]);
+            const std::string first = lines.IsEmpty() ? "0" : lines[0];
+            plainCopies += StrToIntOrZero(first);
+            plainFirst[answer.Objects(a)] = first;
+            trace("MFN: " + std::to_string(answer.Objects(a)) + "-" + first + "-" +
+                  markedFirst[answer.Objects(a)] + "-" + std::to_string(copies));
+        }
+    row.Copies = std::to_string(copies);
+    row.PlainCopies = std::to_string(plainCopies);
+
+    if (isItem && (options.Mode == kSpecTableSection2 || options.Mode == kSpecTableSection4))
+        BuildSpecBookList(state, args, options, data,
+                          TSpecBookSource{&allList, &markedFirst, &plainFirst}, row);
+
+    // New editions.
+    if (options.Share) {
+        const std::string format = selectionFormat(newParameters);
+        TStringList found;
+        std::set<int> fresh;
+        trace("Отбор новых - " + rowQuery + " Формат: " + format);
+        if (SearchAllPortions(args.Database, UpperCaseUtf8(rowQuery), 0, 1, "!" + format, found) >
+            0)
+            for (int i = 2; i < found.Count(); ++i)
+                if (StrToIntOrZero(found[i]) == 1)
+                    fresh.insert(found.Objects(i));
+        trace("Отобрано: " + std::to_string(fresh.size()));
+        if (specHas(p, "^50")) {
+            if (!fresh.empty())
+                row.New = std::to_string(fresh.size());
+        } else if (!fresh.empty()) {
+            const std::string newFormat = "&uf('+7W11#'),," + copiesFormat;
+            trace("новизна - " + newFormat);
+            if (RequestFormatRecords(args.Database, specMfnList(fresh), Utf8ToAnsiText(newFormat),
+                                     answer) == 1 &&
+                answer.Count() > 0 && answer[0] == "0") {
+                long long sum = 0;
+                for (int a = 1; a < answer.Count(); ++a)
+                    for (const auto &line : specLines(answer[a]))
+                        sum += StrToIntOrZero(line.text);
+                row.New = std::to_string(sum);
+            }
+        }
+    }
+
+    // Students and the ratio.
+    if (options.Mode == kSpecTableBySpeciality || options.Mode == kSpecTableSection1 ||
+        (!isItem && options.Mode != kSpecTableSection4))
+        row.Students = students(row, rowParameters);
+    else if (options.Mode == kSpecTableSection2 || options.Mode == kSpecTableSection11)
+        row.Students = disciplineStudents(row, rowParameters);
+    const long long studentCount = StrToIntOrZero(row.Students);
+    if (studentCount > 0) {
+        const long long titles = StrToIntOrZero(row.WithoutAnalogues);
+        double k = static_cast<double>(copies) / static_cast<double>(studentCount);
+        if (titles > 0)
+            k /= static_cast<double>(titles);
+        row.Ratio = HtmlNumber(k, afterPoint);
+        if (debug)
+            row.Ratio = HtmlFixed(static_cast<double>(copies), 4, 0) + "/" +
+                        HtmlFixed(static_cast<double>(studentCount), 4, 0) + "/" +
+                        HtmlFixed(static_cast<double>(titles), 4, 0) + " = " + row.Ratio;
+    }
+
+    // The average stored coefficient of the titles without analogues.
+    if ((options.BookMode == 2 || options.BookMode == -1) && !nonAnalogue.empty() &&
+        RequestFormatRecords(args.Database, nonAnalogueList, "(v693/)", answer) == 1 &&
+        answer.Count() > 0 && answer[0] == "0") {
+        double sum = 0;
+        std::string summed;
+        for (int a = 1; a < answer.Count(); ++a) {
+            std::string notNumber;
+            const double value =
+                SpecStoredCoefficient(specLines(answer[a]), rowParameters, notNumber);
+            if (!notNumber.empty())
+                result.Notes.Append(Utf8ToAnsiText("MFN=" + std::to_string(answer.Objects(a)) +
+                                                   ": 693 \"" + notNumber +
+                                                   "\" не число, считается 0"));
+            if (value > 0)
+                summed += "MFN-" + std::to_string(answer.Objects(a)) + "-" +
+                          HtmlNumber(value, afterPoint) + "; ";
+            sum += value;
+        }
+        trace("ККО книг суммируются: " + summed);
+        const int count = StrToIntOrZero(nonAnalogueList[0]);
+        row.Average = HtmlNumber(sum / count, afterPoint);
+        if (debug)
+            row.Average += " (" + HtmlNumber(sum, afterPoint) + "/" + nonAnalogueList[0] + ")";
+    }
+}
+
+} // namespace
+
+bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
+                              const TSpecTableOptions &options, TStringList &specialityMenu,
+                              TSpecProvisionData &data, THtmlTableResult &result) {
+    const TWorkstationSettings &s = state.Settings;
+    TSpecWalk walk{state, args, options, data, result, false, true, true, 2, false, {}, {}, {}, {}};
+    walk.tracing = s.On(Key("show_glob_task"));
+    walk.bySpeciality = SpecTableBySpeciality(s, options);
+    walk.useReaders = s.On(Key("AccessRDR"));
+    walk.afterPoint = s.Int(Key("AfterPoint"));
+    walk.debug = s.On(Key("ShoeDebug"));
+    walk.readers = s.Text(Key("NameRdr"));
+    walk.university = s.Text(Key("NameVUZ"));
+    data.Rows.clear();
+    data.Trace.Clear();
+    data.HalfYear = HtmlHalfYear(args);
+    data.Proportional = specHas(args.Parameters, "^#1") && specHas(args.Parameters, "^A");
+
+    OpenPaneDatabase(state, args.Database);
+    TStringList codes = specDictionary(args.Database, options.CataloguePrefix,
+                                       std::max(1, s.Int(Key("MaxTermPortion"))));
+    walk.copiesFormat = specFormatText(args.Database, s.Text(Key("PftForEkzKMI")));
+    walk.filterFormat = specFormatText(args.Database, s.Text(Key("KO_CAT_FILTR")));
+    if (specialityMenu.IsEmpty())
+        GetServerTextFile("10", args.Database, s.Text(Key("MnuItemSpec")), specialityMenu);
+    if (codes.IsEmpty())
+        return false;
+    if (s.On(Key("DecodeSpec")))
+        specSortByMenu(codes, specialityMenu);
+    if (args.Progress) {
+        args.Progress->BringToFront();
+        args.Progress->Start();
+    }
+    if (args.StopFlag)
+        *args.StopFlag = 0;
+
+    const std::string itemFormat =
+        options.Mode == kSpecTableSection1 ? "(v691^S/)" : "(|^D|v691^D,,,|^I|v691^I/)";
+    for (int c = 0; c < codes.Count(); ++c) {
+        const std::string &code = codes[c];
+        if (args.Progress) {
+            args.Progress->BringToFront();
+            args.Progress->SetPosition((c + 1) * 100 / codes.Count());
+        }
+        walk.trace("Специальность: " + code);
+        const std::string term = "\"" + options.CataloguePrefix + code + "\"";
+        std::string bookQuery = term;
+        if (!args.SelectionQuery.empty())
+            bookQuery = args.SelectionQuery + " (F) " + term;
+        else if (!args.SearchExpression.empty())
+            bookQuery = "(" + args.SearchExpression + ") * " + term;
+        bool take = true;
+        if (!args.SelectionQuery.empty() || !args.SearchExpression.empty())
+            take = specCount(args.Database, bookQuery) > 0;
+        TStringList hits;
+        if (take && SearchAllPortions(args.Database, UpperCaseUtf8(bookQuery), 0, 1, itemFormat,
+                                      hits) > 0) {
+            walk.trace("Есть дисциплины ");
+            TStringList lines;
+            for (int i = 2; i < hits.Count(); ++i)
+                lines.AddStrings(specLines(hits[i]));
+            if (options.Mode != kSpecTableSection1) {
+                lines.CustomSort(CompareUtf8Lines);
+                for (int i = 0; i < lines.Count(); ++i)
+                    lines.Put(i, GetSubfield(lines[i], "I"));
+            }
+            TStringList items;
+            std::set<std::string> seen;
+            for (const auto &line : lines)
+                if (!line.text.empty() && seen.insert(UpperCaseUtf8(line.text)).second)
+                    items.Append(line.text);
+            walk.trace("Циклы/Дисциплины для специальности " + code);
+            if (walk.tracing)
+                for (const auto &item : items)
+                    data.Trace.Append(Utf8ToAnsiText(item.text));
+            if (!items.IsEmpty()) {
+                // The speciality row first; the speciality table has no item rows.
+                if (options.Mode == kSpecTableBySpeciality)
+                    items.Clear();
+                items.Insert(0, {});
+                for (const auto &item : items) {
+                    TSpecRow row;
+                    row.Kind = item.text.empty() ? 2 : 0;
+                    row.Code = code;
+                    row.Item = item.text;
+                    walk.computeRow(row, bookQuery);
+                    data.Rows.push_back(std::move(row));
+                }
+            }
+        }
+        QCoreApplication::processEvents();
+        if (args.StopFlag && *args.StopFlag)
+            break;
+    }
+    if (args.StopFlag)
+        *args.StopFlag = 0;
+    return true;
+}
