@@ -270,6 +270,7 @@ public:
     // the service commands (FormBooksService.cpp).
     void ToolButtonBufClick();
     void ToolButtonLogClick();
+    void ToolButtonLinkLikeThisClick();
     // --- end of the service area
 
 signals:

@@ -12,6 +12,8 @@
 #include "common/MessageTable.h"
 
 #include "main/LinkFillers.h"
+#include "main/PaneDatabase.h"
+#include "main/SimilarDocs.h"
 #include "main/TableView.h"
 
 #include <QAction>
@@ -30,6 +32,28 @@ void TFormBooks::createServiceCommands() {
     FormLookLog = new TFormLookLog(state_, this);
     connect(ToolButtonLog, &QToolButton::clicked, this, &TFormBooks::ToolButtonLogClick);
     connect(MenuServLog, &QAction::triggered, this, &TFormBooks::ToolButtonLogClick);
+    connect(ToolButtonLinkLikeThis, &QToolButton::clicked, this,
+            &TFormBooks::ToolButtonLinkLikeThisClick);
+}
+
+void TFormBooks::ToolButtonLinkLikeThisClick() {
+    const int row = std::max(1, StrG1->Row());
+    PanelForTopLink->hide();
+    TGridAdapter linkTable(StrgTabLink);
+    const TSimilarDocuments found =
+        FindSimilarDocuments(state_, linkTable, wideToUtf8(StrG1->Cells(2, row)));
+    if (!found.Ran) {
+        PanelForTopLink->show();
+        return;
+    }
+    TLinkPaneView &view = LinkPaneView();
+    view.ShowTableMode(true);
+    view.ShowWholeTable();
+    OpenPaneDatabase(state_, found.TargetDatabase);
+    state_.Link.Database = found.TargetDatabase;
+    view.HideRecordCommands();
+    StrgTabLink->FocusCell(1, 1);
+    PanelLinkResize();
 }
 
 void TFormBooks::ToolButtonLogClick() {
