@@ -271,6 +271,8 @@ public:
     void ToolButtonBufClick();
     void ToolButtonLogClick();
     void ToolButtonLinkLikeThisClick();
+    void ControlBarMainDblClick();
+    void N1Click();
     // --- end of the service area
 
 signals:

@@ -15,12 +15,38 @@
 #include "main/PaneDatabase.h"
 #include "main/SimilarDocs.h"
 #include "main/TableView.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QMenu>
 #include <QRadioButton>
+#include <QUrl>
+
+namespace {
+
+// The double click on the service tool bar's area refreshes the panes.
+class TServiceBarDblClick : public QObject {
+public:
+    explicit TServiceBarDblClick(TFormBooks *form) : QObject(form), form_(form) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            form_->ControlBarMainDblClick();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormBooks *form_;
+};
+
+} // namespace
+
+QString HelpFileName();
 
 void TFormBooks::createServiceCommands() {
     FormShowTab = new TFormShowTab(state_, this);
@@ -34,6 +60,62 @@ void TFormBooks::createServiceCommands() {
     connect(MenuServLog, &QAction::triggered, this, &TFormBooks::ToolButtonLogClick);
     connect(ToolButtonLinkLikeThis, &QToolButton::clicked, this,
             &TFormBooks::ToolButtonLinkLikeThisClick);
+
+    // The Service menu offers only the commands whose windows the program
+    // has; the others join it with their windows (their actions stay, for the
+    // access rights that switch them).
+    for (QAction *item :
+         {MenuServMnu, MenuServOut, MenuServGlob, MenuServLink, MenuServSetPriv, MenuServReport, N3,
+          ToolButtonInRdr, MenuServAnalog, MenuServElectro, MenuServConv, MenuServUPL, MenuServImp})
+        MainMemuService->removeAction(item);
+    // Help opens the help file with the desktop's viewer, when there is one.
+    if (!QFileInfo::exists(HelpFileName()))
+        MainMenuHelp->removeAction(N1);
+    connect(N1, &QAction::triggered, this, &TFormBooks::N1Click);
+    ControlBarMain->installEventFilter(new TServiceBarDblClick(this));
+}
+
+QString HelpFileName() {
+    QString name = QCoreApplication::applicationName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".chm");
+}
+
+void TFormBooks::N1Click() {
+    const QString help = HelpFileName();
+    if (QFileInfo::exists(help))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TFormBooks::ControlBarMainDblClick() {
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
+    ClearServerFileCache();
+    const int current = state_.CurrentPane;
+    TMyAdvStringGrid *left = StrG1->isVisibleTo(PanelLeft) ? StrG1 : StrgTab;
+    TMyAdvStringGrid *right = StrG2->isVisibleTo(PanelRight) ? StrG2 : StrgTab2;
+    const int leftRow = left->Row();
+    const int rightRow = right->Row();
+    for (int pane : {kLeftPane, kLinkPane, kRightPane}) {
+        state_.CurrentPane = pane;
+        const std::string database = state_.Pane(pane).DbName;
+        if (!database.empty())
+            OpenPaneDatabase(state_, database);
+    }
+    ComboBoxSchType2Change();
+    ComboBoxSchType1Change();
+    // The rows come back where the refreshed lists still reach them.
+    if (leftRow > 0 && leftRow < left->RowCount())
+        left->FocusCell(std::max(1, left->Col()), leftRow);
+    if (rightRow > 0 && rightRow < right->RowCount())
+        right->FocusCell(std::max(1, right->Col()), rightRow);
+    state_.Link.BriefMarkedMfns.Clear();
+    state_.Marks[kLinkPane].MarkedMfns.Clear();
+    state_.Marks[kLinkPane].MarkCounts.Clear();
+    state_.Marks[kLinkPane].AllMarked = 0;
+    state_.CurrentPane = current;
 }
 
 void TFormBooks::ToolButtonLinkLikeThisClick() {
