@@ -173,6 +173,24 @@ struct TViewerLists {
     TStringList EditDatabases;
 };
 
+// --- hand-overs to the cataloguer and the batch programs ---
+struct THandoverState {
+    // The MFNs handed to the cataloguer (decimal texts); its return adds the
+    // new records to link, and the link-records command takes and empties it.
+    TStringList Mfns;
+    // Field 920 of the first record handed over (empty when it could not be read).
+    std::string RecordType;
+    // The database's next MFN at the hand-over and at the return.
+    int NextMfnAtHandover = 0;
+    int NextMfnAtReturn = 0;
+    // A hand-over waits for the cataloguer's return.
+    bool Pending = false;
+    // The parameter inis written while the program runs; their password keys
+    // are blanked when the workstation ends.
+    TStringList WrittenInis;
+};
+// --- end of the hand-over block ---
+
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
 struct TPaneSizes {
     // Used when the personal settings hold none.
@@ -332,8 +350,9 @@ public:
     std::array<TDisplayContext, 3> Displays;
     // Two counters of the provision calculation (kCalculationRunning, kProcessedRecords).
     std::array<int, 2> ProvisionCounters{};
-    // The hand-over to the cataloguer program starts from state 0.
-    int CataloguerState = 0;
+    // --- hand-overs to the cataloguer and the batch programs ---
+    THandoverState Handover;
+    // --- end of the hand-over block ---
     // The log viewer's size warning was answered.
     bool LogSizeWarningAnswered = false;
     // Raised by the stop buttons of long calculations and of batch jobs.

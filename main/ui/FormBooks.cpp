@@ -2,6 +2,7 @@
 // pane and the sizes of the panes it keeps for the personal settings.
 #include "FormBooks.h"
 #include "FormBooksLinkView.h"
+#include "FormBooksHandover.h"
 #include "LabelForm.h"
 #include "WindowsColors.h"
 
@@ -41,6 +42,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createViewerCommands();
     // Service area: the table view, the log viewer, the service commands (FormBooksService.cpp).
     createServiceCommands();
+    // Hand-overs and user modes (FormBooksHandover.cpp).
+    createHandoverControls();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");

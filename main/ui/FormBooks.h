@@ -11,7 +11,9 @@
 #pragma once
 
 #include "main/BooksState.h"
+#include "main/ChosenRecords.h"
 #include "main/Subsystems.h"
+#include "main/UserPlugins.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -41,6 +43,8 @@ class TLoopSpeedButtonEx;
 class TProgressDisplay;
 class TMyAdvStringGrid;
 class TStatusPanels;
+class TCataloguerHandover;
+class THandoverWindowHost;
 
 class TFormBooks : public QMainWindow {
     Q_OBJECT
@@ -274,6 +278,24 @@ public:
     void ControlBarMainDblClick();
     void N1Click();
     // --- end of the service area
+    // --- hand-overs and user modes (FormBooksHandover.cpp, FormBooksPlugins.cpp) ---
+    QLabel *PanelForOut;
+    QTimer *TimerPanelForOut;
+    QAction *UserModeToolItem;
+    void ToolButtonCorrClick();
+    void MenuServCorrClick() { ToolButtonCorrClick(); }
+    void TimerPanelForOutTimer();
+    void ToolButtonOutClick();
+    void MenuServOutClick() { ToolButtonOutClick(); }
+    void ToolButtonGlobClick();
+    void LoadUserModes();
+    void UserModeButtonClick(int tag);
+    void UserModeToolItemClick();
+    // The active pane as the window shows it: its grid, item prefix and current row.
+    TPaneView ActivePaneView() const;
+    TCataloguerHandover &CataloguerHandover() { return *handover_; }
+    const std::vector<TUserModeEntry> &UserModes() const { return userModes_; }
+    // --- end of the hand-over block ---
 
 signals:
     // The start-up has ended (started or not: see Started()).
@@ -342,6 +364,13 @@ private:
     bool keepSizes_ = false;
     bool shown_ = false;
     bool loginCancelled_ = false;
+
+    // --- hand-overs and user modes ---
+    void createHandoverControls();
+    std::unique_ptr<THandoverWindowHost> handoverHost_;
+    std::unique_ptr<TCataloguerHandover> handover_;
+    std::vector<TUserModeEntry> userModes_;
+    // --- end of the hand-over block ---
 };
 
 // The one main window, created first by the program.
