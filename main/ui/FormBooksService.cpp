@@ -65,8 +65,8 @@ void TFormBooks::createServiceCommands() {
     // has; the others join it with their windows (their actions stay, for the
     // access rights that switch them).
     for (QAction *item :
-         {MenuServMnu, MenuServOut, MenuServGlob, MenuServLink, MenuServSetPriv, MenuServReport, N3,
-          ToolButtonInRdr, MenuServAnalog, MenuServElectro, MenuServConv, MenuServUPL, MenuServImp})
+         {MenuServMnu, MenuServLink, MenuServSetPriv, MenuServReport, N3, ToolButtonInRdr,
+          MenuServAnalog, MenuServElectro, MenuServConv, MenuServUPL, MenuServImp})
         MainMemuService->removeAction(item);
     // Help opens the help file with the desktop's viewer, when there is one.
     if (!QFileInfo::exists(HelpFileName()))

@@ -27,7 +27,8 @@ TEST_F(ServiceMenu, OffersOnlyTheCommandsWhoseWindowsExist) {
     for (QAction *item : form_->MainMemuService->actions())
         if (item->isVisible() && !item->isSeparator())
             offered.append(item->objectName());
-    EXPECT_EQ(offered, QStringList{QStringLiteral("MenuServLog")});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("MenuServOut"), QStringLiteral("MenuServGlob"),
+                                    QStringLiteral("MenuServLog")}));
 }
 
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
