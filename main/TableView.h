@@ -6,6 +6,7 @@
 #include "common/StringList.h"
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 class TBooksState;

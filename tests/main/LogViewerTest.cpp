@@ -141,6 +141,9 @@ TEST_F(LogFileView, SizeQuestionThenDeletionAndRewriteKeepingTheUser) {
     EXPECT_EQ(form.StringGrid1->Cells(1, 3), QStringLiteral("Перенос"));
     EXPECT_EQ(form.StringGrid1->Cells(0, 2), QString());
     form.show();
+    if (qEnvironmentVariableIsSet("KV_WINDOW_PICTURES"))
+        form.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
+                         QStringLiteral("/log-file.png"));
 
     // The third row goes; the continuation rows take the dates above them on exit.
     form.StringGrid1->FocusCell(1, 3);
