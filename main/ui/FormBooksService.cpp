@@ -1,5 +1,6 @@
 // The service area of the main window: the link pane's table view, the
 // operation-log viewer, similar documents and the service menu's commands.
+#include "DblClickFilter.h"
 #include "FormBooks.h"
 #include "FormBooksLinkView.h"
 #include "FormLookLog.h"
@@ -30,23 +31,16 @@
 
 namespace {
 
-// The double click on the service tool bar's area refreshes the panes.
-class TServiceBarDblClick : public QObject {
-public:
-    explicit TServiceBarDblClick(TFormBooks *form) : QObject(form), form_(form) {}
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            form_->ControlBarMainDblClick();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TFormBooks *form_;
-};
+// The program's help file: its name cut at the first "." with ".chm", beside the program.
+QString serviceHelpFileName() {
+    QString name = QCoreApplication::applicationName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".chm");
+}
 
 } // namespace
-
-QString HelpFileName();
 
 void TFormBooks::createServiceCommands() {
     FormShowTab = new TFormShowTab(state_, this);
@@ -69,22 +63,16 @@ void TFormBooks::createServiceCommands() {
           MenuServAnalog, MenuServElectro, MenuServConv, MenuServUPL, MenuServImp})
         MainMemuService->removeAction(item);
     // Help opens the help file with the desktop's viewer, when there is one.
-    if (!QFileInfo::exists(HelpFileName()))
+    if (!QFileInfo::exists(serviceHelpFileName()))
         MainMenuHelp->removeAction(N1);
     connect(N1, &QAction::triggered, this, &TFormBooks::N1Click);
-    ControlBarMain->installEventFilter(new TServiceBarDblClick(this));
-}
-
-QString HelpFileName() {
-    QString name = QCoreApplication::applicationName();
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".chm");
+    // A double click on the tool bar's free area refreshes the panes.
+    ControlBarMain->installEventFilter(
+        new TDblClickFilter(this, [this] { ControlBarMainDblClick(); }));
 }
 
 void TFormBooks::N1Click() {
-    const QString help = HelpFileName();
+    const QString help = serviceHelpFileName();
     if (QFileInfo::exists(help))
         QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }

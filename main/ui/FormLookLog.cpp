@@ -11,6 +11,7 @@
 #include "main/PaneDatabase.h"
 #include "main/Subsystems.h"
 #include "main/TableView.h"
+#include "main/ui/DblClickFilter.h"
 #include "main/ui/FormMaskLog.h"
 #include "main/ui/GridAdapter.h"
 #include "server/Commands.h"
@@ -58,20 +59,6 @@ QPushButton *lookLogPush(QWidget *parent, const char *name, const QString &capti
     button->setAutoDefault(false);
     return button;
 }
-
-// Filters the double click of the table view's bottom panel.
-class TBottomDblClick : public QObject {
-public:
-    TBottomDblClick(TFormLookLog *form) : QObject(form), form_(form) {}
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            form_->PanelLinkBottomDblClick();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TFormLookLog *form_;
-};
 
 } // namespace
 
@@ -206,7 +193,8 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     connect(SpeedButtonFiltr, &QToolButton::clicked, this, &TFormLookLog::SpeedButtonFiltrClick);
     connect(SpeedButtonLook, &QToolButton::clicked, this, &TFormLookLog::SpeedButtonLookClick);
     connect(SpeedButtonSave, &QToolButton::clicked, this, &TFormLookLog::SpeedButtonSaveClick);
-    PanelLinkBottom->installEventFilter(new TBottomDblClick(this));
+    PanelLinkBottom->installEventFilter(
+        new TDblClickFilter(this, [this] { PanelLinkBottomDblClick(); }));
     SetRecordViewer(nullptr);
 }
 
