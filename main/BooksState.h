@@ -15,6 +15,7 @@
 #include "common/StringList.h"
 #include "main/DictionView.h"
 #include "main/EntryContext.h"
+#include "main/FilterMask.h"
 #include "main/PaneChoice.h"
 #include "main/WorkstationSettings.h"
 
@@ -158,6 +159,18 @@ struct TPaneViewsState {
     std::string LeftFilter, RightFilter;
 };
 
+// --- Marks area: the masks and the refinement beyond the pane marks.
+struct TMarksAreaState {
+    // The link table's mask as last accepted (its typed values, subfield call
+    // and tests), and the link query it was joined to.
+    TLinkMaskTexts LinkMask;
+    std::string LinkBaseQuery;
+    // The students condition of the last refinement count, and the count
+    // answer an applied refinement handed to the search pane.
+    std::string LinkFilterExpression;
+    TStringList RefinedHits;
+};
+// --- end of the marks area
 // --- Viewer area: what the panes' view commands hand the record viewer.
 struct TViewerLists {
     // 1 the records of ViewMfns, 2 the hits of Query (with Filter), 3 the
@@ -303,6 +316,8 @@ public:
     TLinkPaneState Link;
     // Panes area.
     TPaneViewsState Views;
+    // Marks area.
+    TMarksAreaState MarksArea;
     // Viewer area.
     TViewerLists Viewer;
 
@@ -362,7 +377,23 @@ public:
     TProvisionState Provision;
     // --- end provision calculation ---
 
+    // Global corrections: the follow-up task lines (after "LINKCORR") that
+    // the latest run's protocol asked for.
+    TStringList FollowUpTasks;
+
     TFixedTexts Fixed;
+
+    // --- Reports (provision/ReportRun.h, provision/ui/FormReport.h) ---
+    // The further catalogue databases that link searches, the provision
+    // calculation and the reports cover, and the switch that makes them do so.
+    TStringList AdditionalDatabases;
+    bool SeveralDatabases = false;
+    // The literature type of the provision calculation ("O", "D" or empty).
+    std::string LiteratureType;
+    // The record list that worksheet formats run over (a count line and MFNs
+    // when it is the record viewer's input).
+    TStringList ScratchRecord;
+    // --- end of reports ---
 };
 
 // The system's upper case of the characters 1 to 255 (code page 1251).

@@ -38,6 +38,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
     createPaneViews();
     createLinkPaneLogic(); // link pane
+    createMarks();         // marks area
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
     // Service area: the table view, the log viewer, the service commands (FormBooksService.cpp).
@@ -64,6 +65,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     connect(ComboBoxDbName1, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName1Change);
     connect(ComboBoxDbName2, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName2Change);
     connect(ComboBoxLink, &QComboBox::activated, this, &TFormBooks::ComboBoxLinkChange);
+    connectLinking();
     for (QWidget *panel : {MainPanel, PanelLeft, PanelLink})
         panel->installEventFilter(this);
 

@@ -42,6 +42,7 @@ class TLinkPaneWidgets;
 class TLoopSpeedButtonEx;
 class TProgressDisplay;
 class TMyAdvStringGrid;
+class TReportMainWindow;
 class TStatusPanels;
 class TCataloguerHandover;
 class THandoverWindowHost;
@@ -178,6 +179,18 @@ public:
     // window colour, and the pane becomes the active one.
     void ActivatePaneColours(int pane);
 
+    // --- Reports (FormBooksReport.cpp) ---
+    // The report window, modal, or brought to the front when already shown;
+    // the tool button first gives it the kept sizes.
+    void MenuServReportClick();
+    void ToolButtonReportClick();
+    // What the report window asks of the main window.
+    TReportMainWindow *ReportMainWindow();
+    // A pane whose database another window opened: its status bar, and for
+    // the left pane its search types.
+    void ShowReopenedPane(int pane);
+    // --- end of reports ---
+
     // --- link pane: selection and refill, layout and totals, interrupt, key
     // field, further catalogue databases (FormBooksLink.cpp,
     // FormBooksLinkKey.cpp, FormBooksDbPanel.cpp) ---
@@ -251,6 +264,26 @@ public:
     void StrgTab2Exit();
     void StrG2Exit();
     void StrgLinkExit();
+
+    // --- Marks area: mark clicks, select all, clear marks, masks, refinement
+    // (FormBooksMarks.cpp).
+    void MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int column, int row);
+    void ShowMarkCount(int pane, int count);
+    void BitBtnSelClick();
+    void BitBtnNoSelClick();
+    void ToolButtonSel2Click();
+    void BitBtnNoSel2Click();
+    void BitBtnSelLinkClick();
+    void BitBtnNoSelLinkClick();
+    void BitBtnMaskClick();
+    void BitBtnMask2Click();
+    void BitBtnMaskLinkClick();
+    void ToolButtonMaskDicClick();
+    // --- end of the marks area
+
+    // Linking (FormBooksLinking.cpp): the move command of ToolButtonMove,
+    // ToolButtonMove2 and SpeedButtonMove, told apart by the sender.
+    void BitBtnMoveClick(QObject *sender);
 
     // --- Viewer area: the navigator button, the panes' view commands and
     // double clicks (FormBooksViewer.cpp).
@@ -326,6 +359,8 @@ private:
     void openStartPanes();
     void applyAccessRights();
     void endStartup(bool started);
+    // FormBooksLinking.cpp
+    void connectLinking();
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
@@ -355,8 +390,22 @@ private:
     bool resizingLink_ = false;
     // --- end of the link pane ---
 
+    // --- marks area ---
+    void createMarks();
+    TStatusPanels *marksStatusBar(int pane) const;
+    void activateMarkedPane(int pane);
+    void markRightRecordsOfTerm(TGridAccess &grid, int row, const std::string &prefix,
+                                const std::string &db);
+    void selectAllTable(int pane);
+    void ensureMarksDialogs();
+    void maskTable(int pane);
+    class TMarksWidgets *marks_ = nullptr;
+    // --- end of the marks area
+
     TBooksState state_;
     TSubsystems subsystems_;
+    // Reports (FormBooksReport.cpp): made there, so its deleter is too.
+    std::shared_ptr<TReportMainWindow> reportMainWindow_;
     QPointer<TLabelForm> splash_;
     // Destroyed before the window's controls, whose events it filters.
     std::unique_ptr<TComboDropDownList> dropDownList_;

@@ -27,8 +27,9 @@ TEST_F(ServiceMenu, OffersOnlyTheCommandsWhoseWindowsExist) {
     for (QAction *item : form_->MainMemuService->actions())
         if (item->isVisible() && !item->isSeparator())
             offered.append(item->objectName());
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("MenuServOut"), QStringLiteral("MenuServGlob"),
-                                    QStringLiteral("MenuServLog")}));
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("MenuServOut"), QStringLiteral("MenuServGlob"),
+                           QStringLiteral("MenuServReport"), QStringLiteral("MenuServLog")}));
 }
 
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
