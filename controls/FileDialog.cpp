@@ -7,6 +7,7 @@ namespace {
 struct State {
     QList<QStringList> answers;
     QList<FileDialog::Request> shown;
+    QStringList selectedFilters;
 };
 
 State &state() {
@@ -58,8 +59,14 @@ QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, con
                                     const QString &filter, QString *selectedFilter,
                                     QFileDialog::Options options) {
     QStringList answer;
-    if (takeQueued({SaveFile, caption, dir, filter}, answer))
+    if (takeQueued({SaveFile, caption, dir, filter}, answer)) {
+        if (!state().selectedFilters.isEmpty()) {
+            const QString chosen = state().selectedFilters.takeFirst();
+            if (selectedFilter)
+                *selectedFilter = chosen;
+        }
         return first(answer);
+    }
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter, options);
 }
 
@@ -75,6 +82,10 @@ void FileDialog::setNextFileName(const QString &fileName) {
     state().answers.append(fileName.isEmpty() ? QStringList() : QStringList{fileName});
 }
 
+void FileDialog::setNextSelectedFilter(const QString &filter) {
+    state().selectedFilters.append(filter);
+}
+
 void FileDialog::setNextFileNames(const QStringList &fileNames) {
     state().answers.append(fileNames);
 }
@@ -87,4 +98,5 @@ void FileDialog::resetForTest() {
     State &s = state();
     s.answers.clear();
     s.shown.clear();
+    s.selectedFilters.clear();
 }

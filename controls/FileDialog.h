@@ -41,6 +41,9 @@ public:
     static void setNextFileName(const QString &fileName);
     static void setNextFileNames(const QStringList &fileNames);
     static void setNextDirectory(const QString &dir) { setNextFileName(dir); }
+    // The filter the next answered dialog reports as chosen (one of its
+    // filter's entries); without one the dialog reports the caller's own.
+    static void setNextSelectedFilter(const QString &filter);
     static const QList<Request> &shown();
     static void resetForTest();
 };

@@ -13,6 +13,7 @@ public:
     virtual ~TGridAccess() = default;
 
     virtual int ColCount() const = 0;
+    virtual void SetColCount(int count) = 0;
     virtual int RowCount() const = 0;
     // New rows are empty; rows cut off lose their cells.
     virtual void SetRowCount(int count) = 0;
@@ -45,7 +46,7 @@ public:
     TGridModel(int columns = 2, int rows = 2, int fixedRows = 1);
 
     int ColCount() const override { return columns_; }
-    void SetColCount(int count);
+    void SetColCount(int count) override;
     int RowCount() const override { return static_cast<int>(texts_.size()); }
     void SetRowCount(int count) override;
     int FixedRows() const override { return fixedRows_; }

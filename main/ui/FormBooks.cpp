@@ -42,6 +42,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createProvisionCommands(); // provision commands and personal settings
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
+    // Service area: the table view, the log viewer, the service commands (FormBooksService.cpp).
+    createServiceCommands();
     // Hand-overs and user modes (FormBooksHandover.cpp).
     createHandoverControls();
 

@@ -321,6 +321,14 @@ public:
     void StrgLinkDblClick(int row);
     void StrgTabLinkDblClick(int row);
 
+    // --- Service area: the table view, the log viewer, similar documents and
+    // the service commands (FormBooksService.cpp).
+    void ToolButtonBufClick();
+    void ToolButtonLogClick();
+    void ToolButtonLinkLikeThisClick();
+    void ControlBarMainDblClick();
+    void N1Click();
+    // --- end of the service area
     // --- hand-overs and user modes (FormBooksHandover.cpp, FormBooksPlugins.cpp) ---
     QLabel *PanelForOut;
     QTimer *TimerPanelForOut;
@@ -388,6 +396,8 @@ private:
     // --- Viewer area (FormBooksViewer.cpp).
     void createViewerCommands();
     void showViewer();
+    // --- Service area (FormBooksService.cpp).
+    void createServiceCommands();
     // The pane views' grid adapters, delegates and event filters (a child of the window).
     class TPaneWidgets *panes_ = nullptr;
 

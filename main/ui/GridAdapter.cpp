@@ -8,6 +8,10 @@ int TGridAdapter::ColCount() const {
     return grid_->ColCount();
 }
 
+void TGridAdapter::SetColCount(int count) {
+    grid_->SetColCount(count);
+}
+
 int TGridAdapter::RowCount() const {
     return grid_->RowCount();
 }

@@ -14,6 +14,7 @@ public:
     TMyAdvStringGrid *Grid() const { return grid_; }
 
     int ColCount() const override;
+    void SetColCount(int count) override;
     int RowCount() const override;
     void SetRowCount(int count) override;
     int FixedRows() const override;

@@ -1,0 +1,203 @@
+// The service area of the main window: the link pane's table view, the
+// operation-log viewer, similar documents and the service menu's commands.
+#include "DblClickFilter.h"
+#include "FormBooks.h"
+#include "FormBooksLinkView.h"
+#include "FormLookLog.h"
+#include "FormMaskLog.h"
+#include "FormShowTab.h"
+
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+
+#include "main/LinkFillers.h"
+#include "main/PaneDatabase.h"
+#include "main/SimilarDocs.h"
+#include "main/TableView.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QUrl>
+
+namespace {
+
+// The program's help file: its name cut at the first "." with ".chm", beside the program.
+QString serviceHelpFileName() {
+    QString name = QCoreApplication::applicationName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".chm");
+}
+
+} // namespace
+
+void TFormBooks::createServiceCommands() {
+    FormShowTab = new TFormShowTab(state_, this);
+    FormShowTab->setWindowFlag(Qt::Window);
+    FormShowTab->Progress = &ProgressDisplay();
+    connect(ToolButtonBuf, &QToolButton::clicked, this, &TFormBooks::ToolButtonBufClick);
+
+    FormMaskLog = new TFormMaskLog(this);
+    FormLookLog = new TFormLookLog(state_, this);
+    connect(ToolButtonLog, &QToolButton::clicked, this, &TFormBooks::ToolButtonLogClick);
+    connect(MenuServLog, &QAction::triggered, this, &TFormBooks::ToolButtonLogClick);
+    connect(ToolButtonLinkLikeThis, &QToolButton::clicked, this,
+            &TFormBooks::ToolButtonLinkLikeThisClick);
+
+    // The Service menu offers only the commands whose windows the program
+    // has; the others join it with their windows (their actions stay, for the
+    // access rights that switch them).
+    for (QAction *item : {MenuServMnu, MenuServLink, MenuServSetPriv, N3, ToolButtonInRdr,
+                          MenuServAnalog, MenuServElectro, MenuServConv, MenuServUPL, MenuServImp})
+        MainMemuService->removeAction(item);
+    // Help opens the help file with the desktop's viewer, when there is one.
+    if (!QFileInfo::exists(serviceHelpFileName()))
+        MainMenuHelp->removeAction(N1);
+    connect(N1, &QAction::triggered, this, &TFormBooks::N1Click);
+    // A double click on the tool bar's free area refreshes the panes.
+    ControlBarMain->installEventFilter(
+        new TDblClickFilter(this, [this] { ControlBarMainDblClick(); }));
+}
+
+void TFormBooks::N1Click() {
+    const QString help = serviceHelpFileName();
+    if (QFileInfo::exists(help))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TFormBooks::ControlBarMainDblClick() {
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
+    ClearServerFileCache();
+    const int current = state_.CurrentPane;
+    TMyAdvStringGrid *left = StrG1->isVisibleTo(PanelLeft) ? StrG1 : StrgTab;
+    TMyAdvStringGrid *right = StrG2->isVisibleTo(PanelRight) ? StrG2 : StrgTab2;
+    const int leftRow = left->Row();
+    const int rightRow = right->Row();
+    for (int pane : {kLeftPane, kLinkPane, kRightPane}) {
+        state_.CurrentPane = pane;
+        const std::string database = state_.Pane(pane).DbName;
+        if (!database.empty())
+            OpenPaneDatabase(state_, database);
+    }
+    ComboBoxSchType2Change();
+    ComboBoxSchType1Change();
+    // The rows come back where the refreshed lists still reach them.
+    if (leftRow > 0 && leftRow < left->RowCount())
+        left->FocusCell(std::max(1, left->Col()), leftRow);
+    if (rightRow > 0 && rightRow < right->RowCount())
+        right->FocusCell(std::max(1, right->Col()), rightRow);
+    state_.Link.BriefMarkedMfns.Clear();
+    state_.Marks[kLinkPane].MarkedMfns.Clear();
+    state_.Marks[kLinkPane].MarkCounts.Clear();
+    state_.Marks[kLinkPane].AllMarked = 0;
+    state_.CurrentPane = current;
+}
+
+void TFormBooks::ToolButtonLinkLikeThisClick() {
+    const int row = std::max(1, StrG1->Row());
+    PanelForTopLink->hide();
+    TGridAdapter linkTable(StrgTabLink);
+    const TSimilarDocuments found =
+        FindSimilarDocuments(state_, linkTable, wideToUtf8(StrG1->Cells(2, row)));
+    if (!found.Ran) {
+        PanelForTopLink->show();
+        return;
+    }
+    TLinkPaneView &view = LinkPaneView();
+    view.ShowTableMode(true);
+    view.ShowWholeTable();
+    OpenPaneDatabase(state_, found.TargetDatabase);
+    state_.Link.Database = found.TargetDatabase;
+    view.HideRecordCommands();
+    StrgTabLink->FocusCell(1, 1);
+    PanelLinkResize();
+}
+
+void TFormBooks::ToolButtonLogClick() {
+    if (state_.Settings.Text(Key("NameDbnLog")).empty()) {
+        const std::string name = state_.Settings.Text(Key("LogFile"));
+        if (name.empty()) {
+            msgbox::warning(MessageCaption(140, false),
+                            QStringLiteral("Не задано имя файла для протокола."));
+            return;
+        }
+        const QString path = WorkFolder() + LocalPathFromSetting(AnsiToWide(name));
+        if (!QFileInfo::exists(path)) {
+            msgbox::warning(MessageCaption(140, false), MessageTable().Message(139) + u' ' + path);
+            return;
+        }
+    }
+    FormLookLog->SetRecordViewer(subsystems_.Viewer);
+    FormLookLog->Execute();
+}
+
+void TFormBooks::ToolButtonBufClick() {
+    TFormShowTab &view = *FormShowTab;
+    state_.CurrentPane = kLinkPane;
+    view.PanelTopShowTab->hide();
+    view.LinkTitle = LabelLinkTit->text();
+    view.LinkTitleDop = LabelLinkTitDop->isVisible() ? LabelLinkTitDop->text() : QString();
+    view.BriefHeader = StrgLink->Cells(1, 0);
+    view.DatabasesLabel =
+        state_.Link.DatabaseList.IsEmpty() ? QString() : LabelPanelForTotalDBN->text();
+    TGridAdapter linkTable(StrgTabLink);
+    const bool provisionDown = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
+    switch (ChooseTableViewSource(state_, provisionDown, ToolButton693->isChecked())) {
+    case TTableViewSource::DisplayTable:
+        view.ShowGridTable(&linkTable, {}, {});
+        view.RadioGroup1->setEnabled(false);
+        break;
+    case TTableViewSource::ProvisionTable:
+        view.RadioGroup1->setEnabled(true);
+        view.ShowGridTable(&linkTable, {}, view.LinkTitle);
+        PanelForTotal->hide();
+        break;
+    case TTableViewSource::Table691:
+        view.RadioGroup1->setEnabled(true);
+        view.EditTitle->clear();
+        view.Label3->hide();
+        view.PanelTopShowTab->show();
+        view.RadioGroup1Item1->setChecked(true);
+        view.ShowWssTable(TableView691Caption(), state_.Settings.Text(Key("WssFor691")));
+        break;
+    case TTableViewSource::BriefList:
+        view.RadioGroup1->setEnabled(true);
+        view.EditTitle->clear();
+        view.Label3->hide();
+        view.PanelTopShowTab->show();
+        view.RadioGroup1Item0->setChecked(true);
+        view.RadioGroup1Click();
+        break;
+    case TTableViewSource::WholeTable: {
+        view.RadioGroup1->setEnabled(true);
+        view.EditTitle->clear();
+        view.Label3->hide();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const std::string format = state_.Link.KeyPrefix + state_.Views.LinkRowFormat;
+        if (!state_.Link.TableEnd)
+            FillLinkTableAll(state_, linkTable, nullptr, state_.Link.Query, &ProgressDisplay(),
+                             format);
+        view.ShowGridTable(&linkTable, state_.Views.LinkRowFormat, view.LinkTitle);
+        PanelForTotal->hide();
+        ProgressDisplay().HideProgress();
+        QApplication::restoreOverrideCursor();
+        break;
+    }
+    }
+    view.show();
+    view.raise();
+    view.activateWindow();
+    ActivatePaneColours(kLinkPane);
+}

@@ -1,0 +1,559 @@
+#include "FormLookLog.h"
+
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/FileDialog.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/BooksState.h"
+#include "main/PaneDatabase.h"
+#include "main/Subsystems.h"
+#include "main/TableView.h"
+#include "main/ui/DblClickFilter.h"
+#include "main/ui/FormMaskLog.h"
+#include "main/ui/GridAdapter.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFormLookLog *FormLookLog = nullptr;
+
+namespace {
+
+QTimer *lookLogTimer(QObject *parent, const char *name, int interval) {
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(name);
+    timer->setInterval(interval);
+    timer->setSingleShot(true);
+    return timer;
+}
+
+QToolButton *lookLogButton(QWidget *parent, const char *name, const QString &hint,
+                           QStyle::StandardPixmap picture) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton *lookLogPush(QWidget *parent, const char *name, const QString &caption) {
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent), state_(state) {
+    setObjectName("FormLookLog");
+    setWindowTitle(QStringLiteral("Протокол работы АРМа Davadeviridizorarid"));
+    resize(820, 520);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    StringGrid1 = new TMyAdvStringGrid(Panel1);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->SetColCount(4);
+    StringGrid1->SetRowCount(2);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PanelBottom = new QWidget(Panel1);
+    PanelBottom->setObjectName("PanelBottom");
+    ButtonDel = lookLogPush(PanelBottom, "ButtonDel", QStringLiteral("@32"));
+    Label1 = new QLabel(QStringLiteral("Ключ: дата операции"), PanelBottom);
+    Label1->setObjectName("Label1");
+    FindKeyEdit = new QLineEdit(PanelBottom);
+    FindKeyEdit->setObjectName("FindKeyEdit");
+    ButtonDelAll = lookLogPush(PanelBottom, "ButtonDelAll", QStringLiteral("@271"));
+    ButtonExit = lookLogPush(PanelBottom, "ButtonExit", QStringLiteral("@90"));
+    auto *bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(4, 2, 4, 2);
+    bottom->addWidget(ButtonDel);
+    bottom->addSpacing(12);
+    bottom->addWidget(Label1);
+    bottom->addWidget(FindKeyEdit);
+    bottom->addStretch();
+    bottom->addWidget(ButtonDelAll);
+    bottom->addWidget(ButtonExit);
+    auto *fileLayout = new QVBoxLayout(Panel1);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->addWidget(StringGrid1, 1);
+    fileLayout->addWidget(PanelBottom);
+
+    PanelForTab = new QWidget(this);
+    PanelForTab->setObjectName("PanelForTab");
+    StrgTabLink = new TMyAdvStringGrid(PanelForTab);
+    StrgTabLink->setObjectName("StrgTabLink");
+    StrgTabLink->SetRowCount(2);
+    StrgTabLink->SetFixedRows(1);
+    StrgTabLink->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StrgTabLink->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StrgTabLink->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_ = std::make_unique<TGridAdapter>(StrgTabLink);
+    PanelDG2ScrollBar = new QWidget(PanelForTab);
+    PanelDG2ScrollBar->setObjectName("PanelDG2ScrollBar");
+    LinkTabPrevButton =
+        lookLogButton(PanelDG2ScrollBar, "LinkTabPrevButton", {}, QStyle::SP_ArrowUp);
+    LinkTabNextButton =
+        lookLogButton(PanelDG2ScrollBar, "LinkTabNextButton", {}, QStyle::SP_ArrowDown);
+    auto *paging = new QVBoxLayout(PanelDG2ScrollBar);
+    paging->setContentsMargins(0, 0, 0, 0);
+    paging->addWidget(LinkTabPrevButton);
+    paging->addStretch();
+    paging->addWidget(LinkTabNextButton);
+    PanelLinkBottom = new QWidget(PanelForTab);
+    PanelLinkBottom->setObjectName("PanelLinkBottom");
+    Label2 = new QLabel(QStringLiteral("Ключ: дата операции"), PanelLinkBottom);
+    Label2->setObjectName("Label2");
+    FindKeyLink = new QLineEdit(PanelLinkBottom);
+    FindKeyLink->setObjectName("FindKeyLink");
+    FindKeyLink->setToolTip(QStringLiteral("Установить по значению ключа"));
+    SpeedButtonFiltr =
+        lookLogButton(PanelLinkBottom, "SpeedButtonFiltr", QStringLiteral("Отфильтровать данные"),
+                      QStyle::SP_FileDialogContentsView);
+    SpeedButtonLook =
+        lookLogButton(PanelLinkBottom, "SpeedButtonLook",
+                      QStringLiteral("Данные по текущей (по дате) записи на просмотр"),
+                      QStyle::SP_FileDialogInfoView);
+    SpeedButtonSave = lookLogButton(PanelLinkBottom, "SpeedButtonSave",
+                                    QStringLiteral("Данные по текущей (по дате) записи сохранить"),
+                                    QStyle::SP_DialogSaveButton);
+    PanelFiltrName = new QLabel(PanelLinkBottom);
+    PanelFiltrName->setObjectName("PanelFiltrName");
+    PanelFiltrName->setFrameShape(QFrame::StyledPanel);
+    ButtonExitNew = lookLogPush(PanelLinkBottom, "ButtonExitNew", QStringLiteral("@90"));
+    auto *linkBottom = new QHBoxLayout(PanelLinkBottom);
+    linkBottom->setContentsMargins(4, 2, 4, 2);
+    linkBottom->addWidget(Label2);
+    linkBottom->addWidget(FindKeyLink);
+    linkBottom->addWidget(SpeedButtonFiltr);
+    linkBottom->addWidget(SpeedButtonLook);
+    linkBottom->addWidget(SpeedButtonSave);
+    linkBottom->addWidget(PanelFiltrName, 1);
+    linkBottom->addWidget(ButtonExitNew);
+    auto *tableRow = new QHBoxLayout;
+    tableRow->addWidget(StrgTabLink, 1);
+    tableRow->addWidget(PanelDG2ScrollBar);
+    auto *tableLayout = new QVBoxLayout(PanelForTab);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addLayout(tableRow, 1);
+    tableLayout->addWidget(PanelLinkBottom);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1, 1);
+    layout->addWidget(PanelForTab, 1);
+
+    FindKeyEditTimer = lookLogTimer(this, "FindKeyEditTimer", 100);
+    FindKeyLinkTimer = lookLogTimer(this, "FindKeyLinkTimer", 10);
+    NextButtonTimer = lookLogTimer(this, "NextButtonTimer", 100);
+
+    localizeForm(this);
+    createdCaption_ = windowTitle();
+    StringGrid1->setColumnWidth(0, 60);
+    StringGrid1->setColumnWidth(1, 150);
+    StringGrid1->setColumnWidth(2, 400);
+    StringGrid1->setColumnWidth(3, 0);
+    const TMessageTable &messages = MessageTable();
+    StringGrid1->SetCellText(0, 0, u' ' + messages.Message(1382));
+    StringGrid1->SetCellText(1, 0, messages.Message(1301));
+    StringGrid1->SetCellText(2, 0, messages.Message(856));
+    StringGrid1->horizontalHeader()->setStretchLastSection(false);
+    StringGrid1->verticalHeader()->resizeSection(0, 40);
+
+    connect(ButtonDel, &QPushButton::clicked, this, &TFormLookLog::ButtonDelClick);
+    connect(ButtonDelAll, &QPushButton::clicked, this, &TFormLookLog::ButtonDelAllClick);
+    connect(ButtonExit, &QPushButton::clicked, this, &TFormLookLog::ButtonExitClick);
+    connect(ButtonExitNew, &QPushButton::clicked, this, &TFormLookLog::ButtonExitClick);
+    connect(FindKeyEdit, &QLineEdit::textChanged, FindKeyEditTimer, qOverload<>(&QTimer::start));
+    connect(FindKeyEditTimer, &QTimer::timeout, this, &TFormLookLog::FindKeyEditTimerTimer);
+    connect(FindKeyLink, &QLineEdit::textChanged, FindKeyLinkTimer, qOverload<>(&QTimer::start));
+    connect(FindKeyLinkTimer, &QTimer::timeout, this, &TFormLookLog::FindKeyLinkTimerTimer);
+    connect(LinkTabNextButton, &QToolButton::clicked, this, &TFormLookLog::LinkTabNextButtonClick);
+    connect(NextButtonTimer, &QTimer::timeout, this, &TFormLookLog::NextButtonTimerTimer);
+    connect(LinkTabPrevButton, &QToolButton::clicked, this, &TFormLookLog::LinkTabPrevButtonClick);
+    connect(SpeedButtonFiltr, &QToolButton::clicked, this, &TFormLookLog::SpeedButtonFiltrClick);
+    connect(SpeedButtonLook, &QToolButton::clicked, this, &TFormLookLog::SpeedButtonLookClick);
+    connect(SpeedButtonSave, &QToolButton::clicked, this, &TFormLookLog::SpeedButtonSaveClick);
+    PanelLinkBottom->installEventFilter(
+        new TDblClickFilter(this, [this] { PanelLinkBottomDblClick(); }));
+    SetRecordViewer(nullptr);
+}
+
+TFormLookLog::~TFormLookLog() = default;
+
+void TFormLookLog::SetRecordViewer(TRecordViewer *viewer) {
+    viewer_ = viewer;
+    SpeedButtonLook->setVisible(viewer != nullptr);
+}
+
+bool TFormLookLog::fileView() const {
+    return state_.Settings.Text(Key("NameDbnLog")).empty();
+}
+
+int TFormLookLog::Execute() {
+    if (!FormShow())
+        return 0;
+    return exec();
+}
+
+bool TFormLookLog::FormShow() {
+    closing_ = false;
+    PanelFiltrName->clear();
+    PanelFiltrName->hide();
+    shownDatabase_ = state_.CurrentPaneRecord().DbName;
+    leadingFormat_ = "&uf('+1'),";
+    if (FormMaskLog)
+        FormMaskLog->BitBtnClearClick();
+    return fileView() ? showFile() : showTable();
+}
+
+bool TFormLookLog::showFile() {
+    PanelForTab->hide();
+    Panel1->show();
+    changed_ = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString path =
+        WorkFolder() + LocalPathFromSetting(AnsiToWide(state_.Settings.Text(Key("LogFile"))));
+    TStringList lines;
+    if (!ReadLogFileLines(path, lines)) {
+        QApplication::restoreOverrideCursor();
+        msgbox::error(MessageCaption(140, false), MessageTable().Message(139) + u' ' + path);
+        return false;
+    }
+    rows_.clear();
+    operations_.clear();
+    const int maxSize = state_.Settings.Int(Key("MaxSizeLog"));
+    for (int i = 0; i < lines.Count(); ++i) {
+        // The grid's rows, title row included, once this line is added.
+        if (static_cast<int>(rows_.size()) + 1 >= maxSize && !state_.LogSizeWarningAnswered) {
+            QApplication::restoreOverrideCursor();
+            const int answer = msgbox::show(
+                {MessageCaption(138),
+                 QStringLiteral("Размер таблицы протокола > ") + QString::number(maxSize) +
+                     QStringLiteral(". Рекомендуется очистить.\r"
+                                    "Да - продолжить\r"
+                                    "Отмена - да, больше не подавать сообщение"),
+                 msgbox::Question, msgbox::Ok | msgbox::Cancel, msgbox::Ok});
+            if (answer == msgbox::Cancel)
+                state_.LogSizeWarningAnswered = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        rows_.push_back(ParseLogLine(lines[i]));
+        operations_.push_back(LogOperationText(rows_.back(), lines[i], MessageTable()));
+    }
+    drawFileRows();
+    StringGrid1->FocusCell(1, 1);
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void TFormLookLog::drawFileRows() {
+    StringGrid1->SetRowCount(std::max<int>(2, static_cast<int>(rows_.size()) + 1));
+    for (int c = 0; c < 4; ++c)
+        StringGrid1->SetCellText(c, 1, {});
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        StringGrid1->SetCellText(0, r, AnsiToWide(rows_[i].Date));
+        StringGrid1->SetCellText(1, r, operations_[i]);
+        StringGrid1->SetCellText(2, r, AnsiToWide(rows_[i].Protocol));
+        StringGrid1->SetCellText(3, r, AnsiToWide(rows_[i].Operation));
+    }
+}
+
+void TFormLookLog::ButtonDelClick() {
+    changed_ = true;
+    const int row = StringGrid1->Row();
+    if (row < 1 || rows_.empty())
+        return;
+    if (rows_.size() == 1) {
+        rows_.front() = {};
+        operations_.front().clear();
+    } else if (row <= static_cast<int>(rows_.size())) {
+        rows_.erase(rows_.begin() + row - 1);
+        operations_.erase(operations_.begin() + row - 1);
+    }
+    drawFileRows();
+    StringGrid1->FocusCell(1, std::min(row, StringGrid1->RowCount() - 1));
+}
+
+void TFormLookLog::ButtonDelAllClick() {
+    // Emptying the whole log is confirmed first; the file changes only on exit.
+    if (msgbox::question(MessageCaption(138), MessageTable().Message(1383)) != msgbox::Yes)
+        return;
+    changed_ = true;
+    rows_.clear();
+    operations_.clear();
+    drawFileRows();
+    StringGrid1->FocusCell(1, 1);
+}
+
+void TFormLookLog::ButtonExitClick() {
+    if (fileView() && changed_ &&
+        msgbox::question(MessageCaption(138, false), MessageTable().Message(1383)) == msgbox::Yes) {
+        const QString path =
+            WorkFolder() + LocalPathFromSetting(AnsiToWide(state_.Settings.Text(Key("LogFile"))));
+        if (!RewriteLogFile(path, rows_))
+            msgbox::error(MessageCaption(140, false), MessageTable().Message(139) + u' ' + path);
+        changed_ = false;
+    }
+    closing_ = true;
+    close();
+}
+
+void TFormLookLog::reject() {
+    if (!closing_)
+        ButtonExitClick();
+    else
+        QDialog::reject();
+}
+
+void TFormLookLog::closeEvent(QCloseEvent *event) {
+    // The database that was current when the window was shown comes back.
+    const std::string current = state_.CurrentPaneRecord().DbName;
+    if (!shownDatabase_.empty() && compareTextCp1251(current, shownDatabase_) != 0)
+        OpenPaneDatabase(state_, shownDatabase_);
+    QDialog::closeEvent(event);
+}
+
+void TFormLookLog::FindKeyEditTimerTimer() {
+    std::vector<QString> dates{QString()};
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        dates.push_back(StringGrid1->Cells(0, r));
+    StringGrid1->FocusCell(
+        1, LogFileKeyRow(dates, std::max(1, StringGrid1->Row()), FindKeyEdit->text()));
+}
+
+// --- table view ---
+
+bool TFormLookLog::readWorksheet(TStringList &copy) {
+    if (copy.IsEmpty())
+        GetServerTextFile(
+            "10", state_.Settings.Text(Key("NameDbnLog")),
+            [this] {
+                std::string name = state_.Settings.Text(Key("LogWssShow"));
+                if (name.find('.') == std::string::npos)
+                    name += ".wss";
+                return name;
+            }(),
+            copy);
+    return !copy.IsEmpty();
+}
+
+// Rows of the default height fill the grid; column 4 takes the width the
+// others leave, columns 5 to 7 and a last column beyond them stay hidden.
+void TFormLookLog::layoutTable() {
+    const int rowHeight = std::max(1, StrgTabLink->verticalHeader()->defaultSectionSize());
+    // Before the window is first shown its grid has no size yet: the window's own height counts.
+    const int height = isVisible() ? StrgTabLink->viewport()->height()
+                                   : this->height() - PanelLinkBottom->sizeHint().height() -
+                                         StrgTabLink->horizontalHeader()->height() - 8;
+    StrgTabLink->SetRowCount(std::max(2, height / rowHeight));
+    const int columns = StrgTabLink->ColCount();
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        int width = 0;
+        if (c == 0)
+            width = 20;
+        else if (c <= 2)
+            width = 70;
+        else if (c == 3)
+            width = 100;
+        else if (c == 4 || (c > 7 && c < columns - 1))
+            width = c == 4 ? 0 : 70;
+        StrgTabLink->setColumnWidth(c, width);
+        used += width;
+    }
+    if (columns > 4)
+        StrgTabLink->setColumnWidth(
+            4, std::max(100, (isVisible() ? StrgTabLink->viewport()->width()
+                                          : width() - PanelDG2ScrollBar->sizeHint().width() - 8) -
+                                 used - 8));
+}
+
+std::string TFormLookLog::tableFormat() const {
+    return leadingFormat_ + columnFormat_;
+}
+
+bool TFormLookLog::showTable() {
+    Panel1->hide();
+    PanelForTab->show();
+    const std::string logDb = state_.Settings.Text(Key("NameDbnLog"));
+    setWindowTitle(createdCaption_);
+    if (state_.Settings.Text(Key("LogWssShow")).empty())
+        return true;
+    OpenPaneDatabase(state_, logDb);
+    if (!readWorksheet(tableWorksheet_))
+        return false;
+    const std::vector<TLogColumn> columns = ReadLogWorksheet(tableWorksheet_);
+    StrgTabLink->SetColCount(static_cast<int>(columns.size()) + 1);
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
+        StrgTabLink->SetCellText(c, 0, AnsiToWide(columns[static_cast<std::size_t>(c - 1)].Title));
+    columnFormat_ = LogColumnFormat(columns);
+    layoutTable();
+    state_.Views.LinkRowFormat = columnFormat_;
+    state_.Link.KeyColumn = 1;
+    logQuery_ = LogQuery(state_);
+    state_.Link.Query = logQuery_;
+    TEntryContext &pane = state_.CurrentPaneRecord();
+    pane.QueryFlag = 1;
+    pane.HitTotal = 1;
+    pane.TableRows.Clear();
+    pane.TablePosition = 0;
+    state_.Link.PortionSort = false;
+    state_.Link.TableEnd = false;
+    readPage(0);
+    StrgTabLink->FocusCell(1, 1);
+    {
+        const QSignalBlocker quiet(FindKeyLink);
+        FindKeyLink->clear();
+    }
+    setWindowTitle(createdCaption_ + QStringLiteral(" по БД ") + AnsiToWide(logDb) +
+                   QStringLiteral(" (") + QString::number(pane.MaxMfn) + u')');
+    return true;
+}
+
+void TFormLookLog::readPage(int start) {
+    TEntryContext &pane = state_.CurrentPaneRecord();
+    pane.QueryFlag = 1;
+    pane.HitTotal = 1;
+    ReadLogTablePage(state_, *table_, start, state_.Link.Query, {}, tableFormat());
+    enablePaging();
+}
+
+void TFormLookLog::enablePaging() {
+    const int last = StrgTabLink->RowCount() - 1;
+    const TEntryContext &pane = state_.CurrentPaneRecord();
+    LinkTabNextButton->setEnabled(last >= 1 && StrgTabLink->Objects(1, last) > 0);
+    LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1 && !pane.TableRows.IsEmpty());
+}
+
+void TFormLookLog::LinkTabNextButtonClick() {
+    const QSignalBlocker quiet(FindKeyLink);
+    FindKeyLink->clear();
+    NextButtonTimer->start();
+}
+
+void TFormLookLog::NextButtonTimerTimer() {
+    const int last = StrgTabLink->RowCount() - 1;
+    if (last >= 2 && StrgTabLink->Objects(1, last) > 0)
+        readPage(StrgTabLink->Objects(1, 2));
+}
+
+void TFormLookLog::LinkTabPrevButtonClick() {
+    const int start = StrgTabLink->Objects(1, 1) - 1;
+    if (start >= 0)
+        readPage(start);
+    const QSignalBlocker quiet(FindKeyLink);
+    FindKeyLink->clear();
+    StrgTabLink->setFocus();
+}
+
+void TFormLookLog::FindKeyLinkTimerTimer() {
+    const int row = LogTableKeySearch(state_, *table_, FindKeyLink->text(), tableFormat());
+    StrgTabLink->FocusCell(1, std::clamp(row, 1, StrgTabLink->RowCount() - 1));
+    enablePaging();
+}
+
+void TFormLookLog::SpeedButtonFiltrClick() {
+    leadingFormat_ = "&uf('+1'),";
+    const std::string logDb = state_.Settings.Text(Key("NameDbnLog"));
+    if (state_.Settings.Text(Key("LogWssShow")).empty())
+        return;
+    OpenPaneDatabase(state_, logDb);
+    if (filterWorksheet_.IsEmpty()) {
+        if (!readWorksheet(filterWorksheet_)) {
+            msgbox::error(MessageCaption(140, false),
+                          MessageTable().Message(139) + u' ' +
+                              AnsiToWide(state_.Settings.Text(Key("LogWssShow"))));
+        }
+        const std::vector<TLogColumn> columns = ReadLogWorksheet(filterWorksheet_);
+        filterColumnFormat_ = LogColumnFormat(columns);
+        filterColumns_ = LogFilterColumns(columns);
+        QStringList titles;
+        for (const TLogColumn &column : filterColumns_)
+            titles.append(AnsiToWide(column.Title));
+        FormMaskLog->SetTitles(titles);
+    }
+    if (FormMaskLog->exec() != 1)
+        return;
+    {
+        const QSignalBlocker quiet(FindKeyLink);
+        FindKeyLink->clear();
+    }
+    const TLogFilter filter = BuildLogFilter(filterColumns_, FormMaskLog->Values());
+    PanelFiltrName->setText(filter.InWords);
+    PanelFiltrName->setVisible(!filter.InWords.isEmpty());
+    TEntryContext &pane = state_.CurrentPaneRecord();
+    pane.QueryFlag = 1;
+    pane.TableRows.Clear();
+    pane.TablePosition = 0;
+    state_.Link.PortionSort = false;
+    state_.Link.TableEnd = false;
+    state_.Link.Query = LogLinkQuery(logQuery_, filter);
+    state_.Link.KeyColumn = 1;
+    leadingFormat_ = LogLeadingFormat(filter);
+    // The filter's columns format the rows from now on.
+    columnFormat_ = "," + filterColumnFormat_;
+    readPage(0);
+    StrgTabLink->FocusCell(1, 1);
+}
+
+void TFormLookLog::PanelLinkBottomDblClick() {
+    tableWorksheet_.Clear();
+    filterWorksheet_.Clear();
+}
+
+void TFormLookLog::SpeedButtonLookClick() {
+    const int row = StrgTabLink->Row();
+    const int mfn = row >= 1 ? StrgTabLink->Objects(0, row) : 0;
+    if (mfn <= 0 || !viewer_)
+        return;
+    state_.Viewer.ViewMfns.Clear();
+    state_.Viewer.ViewMfns.Append("1");
+    state_.Viewer.ViewMfns.Append(std::to_string(mfn));
+    state_.Viewer.ViewMode = 1;
+    state_.Viewer.Query.clear();
+    OpenPaneDatabase(state_, state_.Settings.Text(Key("NameDbnLog")));
+    viewer_->ShowRecords(1, {});
+}
+
+void TFormLookLog::SpeedButtonSaveClick() {
+    const int row = StrgTabLink->Row();
+    const int mfn = row >= 1 ? StrgTabLink->Objects(0, row) : 0;
+    if (mfn <= 0)
+        return;
+    TStringList mfns;
+    mfns.Append("1");
+    mfns.Append(std::to_string(mfn));
+    TStringList answer;
+    RequestFormatRecords(state_.CurrentPaneRecord().DbName, mfns, "@", answer);
+    TStringList lines;
+    for (int i = 1; i < answer.Count(); ++i)
+        lines.Append(Utf8ToAnsiText(answer[i]));
+    const QString chosen =
+        FileDialog::getSaveFileName(this, {}, WorkFolder(), QStringLiteral("(.htm) (*.htm)"));
+    if (chosen.isEmpty())
+        return;
+    const QString name = LogHtmFileName(chosen);
+    if (!WriteTableFile(name, lines))
+        msgbox::error(MessageCaption(140, false), MessageTable().Message(139) + u' ' + name);
+}

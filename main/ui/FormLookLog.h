@@ -1,0 +1,104 @@
+// The operation-log viewer: the local log file in a grid that can be cut
+// down and written back, or the log database's records page by page in a
+// table with a filter, a record view and saving a record as a web page.
+#pragma once
+
+#include "main/LogViewer.h"
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QWidget;
+class TBooksState;
+class TGridAdapter;
+class TMyAdvStringGrid;
+class TRecordViewer;
+
+class TFormLookLog : public QDialog {
+    Q_OBJECT
+public:
+    TFormLookLog(TBooksState &state, QWidget *parent = nullptr);
+    ~TFormLookLog() override;
+
+    // File view.
+    QWidget *Panel1;
+    TMyAdvStringGrid *StringGrid1;
+    QWidget *PanelBottom;
+    QPushButton *ButtonDel, *ButtonDelAll, *ButtonExit;
+    QLabel *Label1;
+    QLineEdit *FindKeyEdit;
+    QTimer *FindKeyEditTimer;
+    // Table view.
+    QWidget *PanelForTab;
+    TMyAdvStringGrid *StrgTabLink;
+    QWidget *PanelDG2ScrollBar;
+    QToolButton *LinkTabPrevButton, *LinkTabNextButton;
+    QWidget *PanelLinkBottom;
+    QLabel *Label2;
+    QLineEdit *FindKeyLink;
+    QToolButton *SpeedButtonFiltr, *SpeedButtonLook, *SpeedButtonSave;
+    QLabel *PanelFiltrName;
+    QPushButton *ButtonExitNew;
+    QTimer *FindKeyLinkTimer, *NextButtonTimer;
+
+    // The record viewer for SpeedButtonLook (may be null: the button is hidden).
+    void SetRecordViewer(TRecordViewer *viewer);
+
+    // Prepares the view for the log file or the log database; false when
+    // the window has nothing to show (it closes at once).
+    bool FormShow();
+    // FormShow, then the window modally.
+    int Execute();
+
+    void ButtonDelClick();
+    void ButtonDelAllClick();
+    void ButtonExitClick();
+    void FindKeyEditTimerTimer();
+    void LinkTabNextButtonClick();
+    void NextButtonTimerTimer();
+    void LinkTabPrevButtonClick();
+    void FindKeyLinkTimerTimer();
+    void SpeedButtonFiltrClick();
+    void SpeedButtonLookClick();
+    void SpeedButtonSaveClick();
+    void PanelLinkBottomDblClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    bool showFile();
+    bool showTable();
+    void readPage(int start);
+    void layoutTable();
+    void enablePaging();
+    void drawFileRows();
+    bool fileView() const;
+    std::string tableFormat() const;
+    bool readWorksheet(TStringList &copy);
+
+    TBooksState &state_;
+    std::unique_ptr<TGridAdapter> table_;
+    TRecordViewer *viewer_ = nullptr;
+    QString createdCaption_;
+    std::string shownDatabase_;
+    std::string logQuery_;
+    std::string columnFormat_;
+    std::string filterColumnFormat_;
+    std::string leadingFormat_;
+    TStringList tableWorksheet_, filterWorksheet_;
+    std::vector<TLogColumn> filterColumns_;
+    std::vector<TLogFileRow> rows_;
+    std::vector<QString> operations_;
+    bool changed_ = false;
+    bool closing_ = false;
+};
+
+extern TFormLookLog *FormLookLog;

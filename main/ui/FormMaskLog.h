@@ -1,0 +1,31 @@
+// The log viewer's filter: one value per offered column of the log table.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class TMyAdvStringGrid;
+
+class TFormMaskLog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormMaskLog(QWidget *parent = nullptr);
+
+    TMyAdvStringGrid *StrgMask; // row 0 the titles, row 1 the values
+    QLineEdit *VarEdit;
+    QPushButton *BitBtnSet, *BitBtnClear, *BitBtnExit;
+
+    // The columns' titles; the values are kept as typed.
+    void SetTitles(const QStringList &titles);
+    QStringList Values() const;
+    void BitBtnClearClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeEditor();
+};
+
+extern TFormMaskLog *FormMaskLog;

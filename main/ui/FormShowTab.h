@@ -1,0 +1,85 @@
+// The table view: what the link pane shows, copied into a list or a table,
+// the tables kept earlier in the run to switch between, a title, and saving
+// as a tab-, separator- or blank-separated text or as an HTML table.
+#pragma once
+
+#include "main/TableView.h"
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class TBooksState;
+class TGridAdapter;
+class TMyAdvStringGrid;
+class TProgressDisplay;
+
+class TFormShowTab : public QDialog {
+    Q_OBJECT
+public:
+    TFormShowTab(TBooksState &state, QWidget *parent = nullptr);
+    ~TFormShowTab() override;
+
+    QWidget *PanelTopShowTab;
+    QGroupBox *RadioGroup1;
+    QRadioButton *RadioGroup1Item0, *RadioGroup1Item1;
+    QLabel *Label3;
+    TMyAdvStringGrid *StringGrid1;
+    QWidget *PanelEdit;
+    QLabel *Label1;
+    QLineEdit *EditTitle;
+    QWidget *Panel2;
+    QPushButton *BitBtnSave;
+    QLabel *Label2;
+    QComboBox *ComboBoxTab;
+    QPushButton *BitBtnCansel;
+
+    // What the launcher tells of the link pane before it fills the window.
+    QString LinkTitle;      // LabelLinkTit
+    QString LinkTitleDop;   // LabelLinkTitDop, empty when hidden
+    QString BriefHeader;    // the brief grid's header
+    QString DatabasesLabel; // LabelPanelForTotalDBN when further databases are listed
+    TProgressDisplay *Progress = nullptr;
+
+    TTableBuffer &Buffer() { return buffer_; }
+    bool TableView() const;
+
+    // Copies the source grid (or, without one, keeps the window's own grid)
+    // and keeps it as a new table of the buffer. With a row format the rows
+    // are every row of the link table, drawn with the link filter.
+    void ShowGridTable(const TGridAccess *source, const std::string &rowFormat,
+                       const QString &caption);
+    // The table of field 691 by the worksheet; an empty name shows the brief list.
+    void ShowWssTable(const QString &caption, const std::string &worksheet);
+    void ShowBriefListTable(const QString &caption);
+
+    void RadioGroup1Click();
+    void ComboBoxTabChange();
+    void BitBtnSaveClick();
+    void BitBtnCanselClick();
+    void Panel1Resize();
+
+    // The first folder of the next save dialog.
+    QString SaveFolder;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString listTitle() const;
+    TBooksState &state_;
+    TTableBuffer buffer_;
+    std::unique_ptr<TGridAdapter> grid_;
+};
+
+extern TFormShowTab *FormShowTab;
+
+// The table view's heading of the field-691 table.
+QString TableView691Caption();

@@ -1,0 +1,275 @@
+// The operation-log viewer: the local file's lines, the rewrite, the filter
+// of the log table, and the windows over the log file and the log database.
+#include "MainWindowFixture.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "controls/FileDialog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/LogViewer.h"
+#include "main/ui/FormLookLog.h"
+#include "main/ui/FormMaskLog.h"
+#include "tests/support/TextFit.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <QToolButton>
+#include <functional>
+
+namespace {
+
+void writeAnsi(const QString &path, const QStringList &lines) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QString &line : lines)
+        file.write(QByteArray::fromStdString(WideToAnsi(line) + "\r\n"));
+}
+
+QStringList readAnsiLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringList lines =
+        AnsiToWide(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+            .split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST(LogFileLines, ParsedAndWrittenBackWithTheirOtherSubfields) {
+    struct Case {
+        const char *line;
+        const char *date, *operation, *protocol, *written;
+    } cases[] = {
+        {"^A20250915^B12^CЗапись откорректирована^DLIBRARIAN", "20250915", "12",
+         "Запись откорректирована", "^A20250915^B12^CЗапись откорректирована^DLIBRARIAN"},
+        // Codes in small letters; ^X kept; a continuation line without a date.
+        {"^cвторая строка^dUSER", "", "", "вторая строка", "^A^B^Cвторая строка^dUSER"},
+        {"^A20250916^BПеренос^XТекст^C", "20250916", "Перенос", "", "^A20250916^BПеренос^C^XТекст"},
+        {"", "", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        const TLogFileRow row = ParseLogLine(WideToAnsi(QString::fromUtf8(c.line)));
+        EXPECT_EQ(AnsiToWide(row.Date), QString::fromUtf8(c.date)) << c.line;
+        EXPECT_EQ(AnsiToWide(row.Operation), QString::fromUtf8(c.operation)) << c.line;
+        EXPECT_EQ(AnsiToWide(row.Protocol), QString::fromUtf8(c.protocol)) << c.line;
+        EXPECT_EQ(AnsiToWide(LogFileLine(row)), QString::fromUtf8(c.written)) << c.line;
+    }
+}
+
+TEST(LogFileLines, KeySearchFindsTheFirstDateAtOrAfterTheKey) {
+    const std::vector<QString> dates{{}, "20250901", "20250901", "20250915", "20251001"};
+    EXPECT_EQ(LogFileKeyRow(dates, 1, "202509"), 1);
+    EXPECT_EQ(LogFileKeyRow(dates, 1, "2025091"), 3);
+    EXPECT_EQ(LogFileKeyRow(dates, 4, "20250901"), 1);
+    EXPECT_EQ(LogFileKeyRow(dates, 1, "2026"), 4);
+}
+
+TEST(LogTableFilter, ValuesBecomeSearchTermsFilterTextAndWords) {
+    const auto ansi = [](const char *text) { return WideToAnsi(QString::fromUtf8(text)); };
+    const std::vector<TLogColumn> columns{{"A", ansi("Дата"), "DT=", "$", "v907^A"},
+                                          {"B", ansi("Пользователь"), "U=", "", "v907^B"},
+                                          {"O", ansi("Операция"), "1", "", "v200"}};
+    const TLogFilter filter =
+        BuildLogFilter(columns, {"2025\"09", "O'BRIEN", QStringLiteral("Перенос")});
+    EXPECT_EQ(filter.SearchAdditions, "\"DT=202509$\"*\"U=O'BRIEN\"");
+    EXPECT_EQ(AnsiToWide(filter.FilterText), QStringLiteral("^A2025\"09^BOBRIEN^OПеренос"));
+    EXPECT_EQ(filter.InWords,
+              QStringLiteral("Дата: 2025\"09; Пользователь: O'BRIEN; Операция: Перенос"));
+    EXPECT_EQ(LogLinkQuery("\"V=K\"", filter), "\"V=K\"*\"DT=202509$\"*\"U=O'BRIEN\"");
+    EXPECT_EQ(LogLeadingFormat(filter), "&uf('+1'),,&uf('+7W1#','" + filter.FilterText + "'),");
+    // All values empty: the log query alone.
+    const TLogFilter none = BuildLogFilter(columns, {"", "", ""});
+    EXPECT_EQ(LogLinkQuery("\"V=K\"", none), "\"V=K\"");
+    EXPECT_EQ(LogLeadingFormat(none), "&uf('+1'),");
+}
+
+TEST(LogTableSave, HtmNameReplacesOnlyTheFileNamesExtension) {
+    EXPECT_EQ(LogHtmFileName("/home/u/my.folder/record"), "/home/u/my.folder/record.htm");
+    EXPECT_EQ(LogHtmFileName("/home/u/my.folder/record.txt"), "/home/u/my.folder/record.htm");
+    EXPECT_EQ(LogHtmFileName("/home/u/rec.a.b"), "/home/u/rec.htm");
+    EXPECT_EQ(LogHtmFileName("/home/u/.hidden"), "/home/u/.hidden.htm");
+}
+
+namespace {
+
+class LogFileView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        msgbox::resetForTest();
+        WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(dir_.path()));
+        path_ = dir_.filePath(QStringLiteral("LogKO"));
+        state_.Settings.SetInt(Key("MaxSizeLog"), 3);
+    }
+    void TearDown() override { WorkstationIni().SetStrings({}); }
+
+    QTemporaryDir dir_;
+    QString path_;
+    TBooksState state_;
+};
+
+} // namespace
+
+TEST_F(LogFileView, SizeQuestionThenDeletionAndRewriteKeepingTheUser) {
+    writeAnsi(path_,
+              {QStringLiteral("^A20250915^B0^XПодбор^Cпервая^DLIB"),
+               QStringLiteral("^Cвторая^DLIB"), QStringLiteral("^A20250916^BПеренос^Cтретья^DANN"),
+               QStringLiteral("^Cчетвёртая^DANN")});
+    TFormLookLog form(state_);
+    // The grid reaches MaxSizeLog rows with the second line: OK asks again for
+    // the third, Cancel switches the question off.
+    msgbox::setNextAnswer(msgbox::Ok);
+    msgbox::setNextAnswer(msgbox::Cancel);
+    ASSERT_TRUE(form.FormShow());
+    EXPECT_EQ(msgbox::shown().size(), 2);
+    EXPECT_TRUE(
+        msgbox::shown().first().text.startsWith(QStringLiteral("Размер таблицы протокола > 3.")));
+    EXPECT_TRUE(state_.LogSizeWarningAnswered);
+    ASSERT_EQ(form.StringGrid1->RowCount(), 5);
+    EXPECT_EQ(form.StringGrid1->Cells(1, 1), QStringLiteral("Подбор"));
+    EXPECT_EQ(form.StringGrid1->Cells(1, 3), QStringLiteral("Перенос"));
+    EXPECT_EQ(form.StringGrid1->Cells(0, 2), QString());
+    form.show();
+    if (qEnvironmentVariableIsSet("KV_WINDOW_PICTURES"))
+        form.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
+                         QStringLiteral("/log-file.png"));
+
+    // The third row goes; the continuation rows take the dates above them on exit.
+    form.StringGrid1->FocusCell(1, 3);
+    form.ButtonDel->click();
+    EXPECT_EQ(form.StringGrid1->RowCount(), 4);
+    msgbox::setNextAnswer(msgbox::Yes);
+    form.ButtonExit->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(readAnsiLines(path_),
+              (QStringList{QStringLiteral("^A20250915^B0^Cпервая^XПодбор^DLIB"),
+                           QStringLiteral("^A20250915^B^Cвторая^DLIB"),
+                           QStringLiteral("^A20250915^B^Cчетвёртая^DANN")}));
+}
+
+TEST_F(LogFileView, DeletingEverythingAsksAndTheOnlyEmptiedRowIsNotWritten) {
+    writeAnsi(path_, {QStringLiteral("^A20250915^B1^Cодна^DLIB")});
+    TFormLookLog form(state_);
+    ASSERT_TRUE(form.FormShow());
+    msgbox::setNextAnswer(msgbox::No);
+    form.ButtonDelAll->click();
+    EXPECT_EQ(form.StringGrid1->Cells(2, 1), QStringLiteral("одна"));
+    form.StringGrid1->FocusCell(1, 1);
+    form.ButtonDel->click();
+    EXPECT_EQ(form.StringGrid1->Cells(2, 1), QString());
+    // No on the rewrite question leaves the file as it was.
+    msgbox::setNextAnswer(msgbox::No);
+    form.ButtonExit->click();
+    EXPECT_EQ(readAnsiLines(path_).size(), 1);
+    ASSERT_TRUE(form.FormShow());
+    form.ButtonDel->click();
+    msgbox::setNextAnswer(msgbox::Yes);
+    form.ButtonExit->click();
+    EXPECT_TRUE(readAnsiLines(path_).isEmpty());
+    EXPECT_TRUE(QFile::exists(path_));
+}
+
+namespace {
+
+// Runs the step once the modal window is on screen.
+void whenShown(QWidget *window, std::function<void()> step) {
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, window, step] {
+        if (!window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step();
+    });
+    timer->start();
+}
+
+class LogTableView : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+    }
+};
+
+} // namespace
+
+TEST_F(LogTableView, PagesTheLogDatabaseAndFiltersByTheMask) {
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("NameDbnLog"), QStringLiteral("KVLOG"));
+    // The worksheet offers the date (truncated) and the user as filter columns.
+    data_.writeFile(QStringLiteral("databases/KVLOG/LogShowk.wss"),
+                    QStringLiteral("4\nA\nДата\nDT=\n\n0\n$\n\n\n\nv907^A\n"
+                                   "B\nПользователь\nU=\n\n0\n\n\n\n\nv907^B\n"
+                                   "\nОперация\n0\n\n0\n\n\n\n\nv200\n"
+                                   "\nПротокол\n0\n\n0\n\n\n\n\n(v300/)\n"));
+    start();
+    whenShown(FormLookLog, [] {
+        TFormLookLog &log = *FormLookLog;
+        EXPECT_TRUE(log.PanelForTab->isVisible());
+        EXPECT_TRUE(log.windowTitle().contains(QStringLiteral(" по БД KVLOG (")));
+        EXPECT_EQ(log.StrgTabLink->Cells(2, 0), QStringLiteral("Пользователь"));
+        int rows = 0;
+        for (int r = 1; r < log.StrgTabLink->RowCount(); ++r)
+            rows += log.StrgTabLink->Objects(0, r) > 0 ? 1 : 0;
+        EXPECT_GT(rows, 3);
+        // A record's second protocol line takes a row of its own.
+        EXPECT_FALSE(log.StrgTabLink->Cells(4, 2).isEmpty());
+        EXPECT_EQ(log.StrgTabLink->Cells(1, 2), QString());
+
+        whenShown(FormMaskLog, [] {
+            FormMaskLog->StrgMask->FocusCell(0, 1);
+            FormMaskLog->VarEdit->setText(QStringLiteral("20250916"));
+            FormMaskLog->BitBtnSet->click();
+        });
+        log.SpeedButtonFiltr->click();
+        EXPECT_EQ(log.PanelFiltrName->text(), QStringLiteral("Дата: 20250916"));
+        EXPECT_EQ(log.StrgTabLink->Cells(1, 1), QStringLiteral("20250916"));
+        for (int r = 1; r < log.StrgTabLink->RowCount(); ++r) {
+            const QString date = log.StrgTabLink->Cells(1, r);
+            EXPECT_TRUE(date.isEmpty() || date == QStringLiteral("20250916")) << r;
+        }
+
+        // The selected record saved as a web page, named in its own folder.
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("a.b")));
+        FileDialog::setNextFileName(dir.filePath(QStringLiteral("a.b/record.txt")));
+        log.StrgTabLink->FocusCell(1, 1);
+        log.SpeedButtonSave->click();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a.b/record.htm"))));
+
+        if (qEnvironmentVariableIsSet("KV_WINDOW_PICTURES"))
+            log.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
+                            QStringLiteral("/log-table.png"));
+        log.ButtonExitNew->click();
+    });
+    form_->ToolButtonLog->click();
+    EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+}
+
+TEST(LogViewerTexts, FitAtSmallAndLargeFonts) {
+    TBooksState state;
+    for (int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TFormLookLog log(state);
+        EXPECT_TEXTS_FIT(log);
+        log.Panel1->hide();
+        log.PanelForTab->show();
+        EXPECT_TEXTS_FIT(log);
+        TFormMaskLog mask;
+        mask.SetTitles({QStringLiteral("Дата"), QStringLiteral("Пользователь")});
+        EXPECT_TEXTS_FIT(mask);
+    }
+}

@@ -1,0 +1,47 @@
+// Similar documents: the like-this format's follow-up searches fill the link
+// table as a result table of the target database.
+#include "LinkFixture.h"
+
+#include "common/Codecs.h"
+#include "main/SimilarDocs.h"
+
+TEST(SimilarDocsFormat, CommentLinesAreLeftOutAndTheRestJoined) {
+    TStringList lines;
+    for (const char *line : {"/* comment", "'Dbn=KVCAT'/", "/*", "v200/"})
+        lines.Append(line);
+    EXPECT_EQ(LikeThisFormatText(lines), "'Dbn=KVCAT'/v200/");
+    TStringList comments;
+    comments.Append("/* only");
+    EXPECT_EQ(LikeThisFormatText(comments), "");
+}
+
+TEST_F(LinkTest, SimilarDocumentsOfATextbookFillTheLinkTableFromTheTargetDatabase) {
+    start("KVCAT", "VUZ");
+    state_.Views.LeftPrefix = "T=";
+    TGridModel table(3, 2, 1);
+    const TSimilarDocuments found = FindSimilarDocuments(state_, table, "Математический анализ");
+    ASSERT_TRUE(found.Ran);
+    EXPECT_EQ(found.TargetDatabase, "KVCAT");
+    EXPECT_TRUE(state_.Link.SpecialTable);
+    EXPECT_EQ(state_.CurrentPane, kLinkPane);
+    // The follow-up query names the discipline of the textbook.
+    ASSERT_FALSE(state_.FollowUpQueries.IsEmpty());
+    EXPECT_NE(state_.FollowUpQueries[0].find("IDD="), std::string::npos);
+    EXPECT_TRUE(
+        table.Cells(1, 0).startsWith(QStringLiteral("Библиографический запрос по БД KVCAT:  ")));
+    // The format's result line of the textbook: its title, its number as the key.
+    ASSERT_GE(table.RowCount(), 2);
+    EXPECT_TRUE(table.Cells(1, 1).startsWith(QStringLiteral("Математический анализ (")));
+    EXPECT_EQ(table.Cells(2, 1), QStringLiteral("KVCAT"));
+}
+
+TEST_F(LinkTest, SimilarDocumentsWithoutTheFormatSettingDoNothing) {
+    setting("DISPLAY", "PftLikeThis", "");
+    setting("PRIVATE", "DBNLike", "");
+    start("KVCAT", "VUZ");
+    TGridModel table(3, 2, 1);
+    table.SetCell(1, 1, QStringLiteral("как было"));
+    EXPECT_FALSE(FindSimilarDocuments(state_, table, "Математический анализ").Ran);
+    EXPECT_EQ(table.Cells(1, 1), QStringLiteral("как было"));
+    EXPECT_FALSE(state_.Link.SpecialTable);
+}

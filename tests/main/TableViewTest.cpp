@@ -1,0 +1,290 @@
+// The table view: saving a table in its four forms, the buffer of kept
+// tables, and the window over a filled link pane against the test server.
+#include "MainWindowFixture.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "controls/FileDialog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/GridAccess.h"
+#include "main/TableView.h"
+#include "main/ui/FormShowTab.h"
+#include "tests/support/TextFit.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// An RFC 4180 reader: records of fields split at the separator, fields in
+// double quotes may hold separators, doubled quotes and line breaks.
+std::vector<QStringList> readCsv(const QString &text, QChar separator) {
+    std::vector<QStringList> records(1);
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
+            } else {
+                field += ch;
+            }
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == separator) {
+            records.back().append(field);
+            field.clear();
+        } else if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            records.back().append(field);
+            field.clear();
+            records.emplace_back();
+            ++i;
+        } else {
+            field += ch;
+        }
+    }
+    if (!field.isEmpty() || !records.back().isEmpty())
+        records.back().append(field);
+    else
+        records.pop_back();
+    return records;
+}
+
+QString readAnsiFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return AnsiToWide(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+const QString kAwkwardCell = QStringLiteral("Иванов; \"Основы\"\nчасть 2");
+
+// A small table: header row and two data rows, column 0 empty.
+TGridModel smallTable() {
+    TGridModel grid(3, 3, 1);
+    grid.SetCell(1, 0, QStringLiteral("Заглавие"));
+    grid.SetCell(2, 0, QStringLiteral("Экз."));
+    grid.SetCell(1, 1, kAwkwardCell);
+    grid.SetCell(2, 1, QStringLiteral("12"));
+    grid.SetCell(1, 2, QStringLiteral("A & B <C>"));
+    grid.SetCell(2, 2, QStringLiteral("3"));
+    return grid;
+}
+
+} // namespace
+
+TEST(TableViewSave, SeparatorFormRoundTripsThroughACsvReader) {
+    const TGridModel grid = smallTable();
+    const TStringList lines =
+        TableSaveLines(grid, QStringLiteral("Заголовок"), TTableSaveForm::Separator, ";");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.csv"));
+    ASSERT_TRUE(WriteTableFile(path, lines));
+    const auto records = readCsv(readAnsiFile(path), u';');
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0], QStringList{QStringLiteral("Заголовок")});
+    // Every row starts with the empty column 0 and ends with a separator.
+    EXPECT_EQ(records[1],
+              (QStringList{{}, QStringLiteral("Заглавие"), QStringLiteral("Экз."), {}}));
+    EXPECT_EQ(records[2], (QStringList{{}, kAwkwardCell, QStringLiteral("12"), {}}));
+    EXPECT_EQ(records[3], (QStringList{{}, QStringLiteral("A & B <C>"), QStringLiteral("3"), {}}));
+}
+
+TEST(TableViewSave, TabBlankAndHtmlForms) {
+    const TGridModel grid = smallTable();
+    struct Case {
+        TTableSaveForm form;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {TTableSaveForm::Tab, {"T", "\tTitle\tN\t", "\tx\t12\t", "\tA & B <C>\t3\t"}},
+        {TTableSaveForm::Blank, {"T", " Title N ", " x 12 ", " A & B <C> 3 "}},
+        {TTableSaveForm::Html,
+         {"<table>", "T", "<tr><td></td><td>Title</td><td>N</td>",
+          "<tr><td></td><td>x</td><td>12</td>",
+          "<tr><td></td><td>A &amp; B &lt;C&gt;</td><td>3</td>"}},
+    };
+    TGridModel plain = grid;
+    plain.SetCell(1, 0, QStringLiteral("Title"));
+    plain.SetCell(2, 0, QStringLiteral("N"));
+    plain.SetCell(1, 1, QStringLiteral("x"));
+    for (const Case &c : cases) {
+        const TStringList lines = TableSaveLines(plain, QStringLiteral("T"), c.form, ";");
+        ASSERT_EQ(lines.Count(), static_cast<int>(c.lines.size())) << static_cast<int>(c.form);
+        for (int i = 0; i < lines.Count(); ++i)
+            EXPECT_EQ(lines[i], c.lines[static_cast<std::size_t>(i)]) << static_cast<int>(c.form);
+    }
+    // Cells go out in code page 1251.
+    const TStringList ansi =
+        TableSaveLines(grid, QStringLiteral("Заголовок"), TTableSaveForm::Tab, ";");
+    EXPECT_EQ(ansi[0], WideToAnsi(QStringLiteral("Заголовок")));
+}
+
+TEST(TableViewSave, FormAndExtensionFollowTheFilter) {
+    struct Case {
+        bool table;
+        int filter;
+        const char *chosen;
+        TTableSaveForm form;
+        const char *written;
+    } cases[] = {
+        {true, 1, "/w/t", TTableSaveForm::Tab, "/w/t.xls"},
+        {true, 2, "/w/t", TTableSaveForm::Separator, "/w/t.csv"},
+        {true, 3, "/w/t", TTableSaveForm::Blank, "/w/t.txt"},
+        {true, 4, "/w/t", TTableSaveForm::Html, "/w/t.htm"},
+        {false, 1, "/w/t", TTableSaveForm::Tab, "/w/t.txt"},
+        {false, 2, "/w/t", TTableSaveForm::Separator, "/w/t.xls"},
+        // A dot anywhere in the name keeps the name as chosen.
+        {true, 2, "/w.d/t", TTableSaveForm::Separator, "/w.d/t"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TableSaveForm(c.table, c.filter), c.form) << c.chosen << c.filter;
+        EXPECT_EQ(TableSaveFileName(QString::fromUtf8(c.chosen), c.table, c.filter),
+                  QString::fromUtf8(c.written));
+    }
+}
+
+TEST(TableViewBuffer, KeptTablesComeBackWithTheirColumnsAndRows) {
+    TTableBuffer buffer;
+    const TGridModel first = smallTable();
+    TGridModel second(2, 2, 1);
+    second.SetCell(1, 0, QStringLiteral("Список"));
+    second.SetCell(1, 1, QStringLiteral("одна строка"));
+    buffer.Keep(first, 3, "первая");
+    buffer.Keep(second, 0, "вторая");
+    ASSERT_EQ(buffer.Count(), 2);
+    EXPECT_EQ(buffer.Starts[1], "4"); // three rows and the closing line "&&&&&&"
+    EXPECT_EQ(buffer.Lines[3], "&&&&&&");
+
+    TGridModel shown(5, 9, 1);
+    ASSERT_TRUE(buffer.Restore(0, shown));
+    EXPECT_EQ(shown.ColCount(), 3);
+    EXPECT_EQ(shown.RowCount(), 3);
+    EXPECT_EQ(shown.Cells(1, 1), kAwkwardCell);
+    EXPECT_EQ(shown.Cells(2, 2), QStringLiteral("3"));
+    ASSERT_TRUE(buffer.Restore(1, shown));
+    EXPECT_EQ(shown.ColCount(), 2);
+    EXPECT_EQ(shown.RowCount(), 2);
+    EXPECT_EQ(shown.Cells(1, 1), QStringLiteral("одна строка"));
+    EXPECT_FALSE(buffer.Restore(2, shown));
+}
+
+namespace {
+
+class TableViewWindow : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+    }
+    // Fills the link pane for the first discipline of the left term list.
+    void fillLinkPane() {
+        start();
+        form_->resize(1000, 640);
+        form_->LinkSelectionAttached = false;
+        form_->StrG1->SetRowCount(2);
+        form_->StrG1->SetCellText(2, 1, QStringLiteral("Математический анализ"));
+        form_->LinkSelectionAttached = true;
+        form_->StrG1->FocusCell(2, 1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+        ASSERT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
+    }
+    QString save(const QString &name, const QString &filter) {
+        FileDialog::setNextFileName(dir_.filePath(name));
+        FileDialog::setNextSelectedFilter(filter);
+        FormShowTab->BitBtnSave->click();
+        return dir_.filePath(name);
+    }
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(TableViewWindow, LinkPaneCopiedAsListAndAs691TableAndSavedInEveryForm) {
+    fillLinkPane();
+    form_->ToolButtonBuf->click();
+    TFormShowTab &view = *FormShowTab;
+    ASSERT_TRUE(view.isVisible());
+    // The brief list in one column, titled like the link pane.
+    EXPECT_TRUE(view.RadioGroup1Item0->isChecked());
+    EXPECT_EQ(view.windowTitle(), form_->LabelLinkTit->text());
+    int listed = 0;
+    for (int r = 1; r < view.StringGrid1->RowCount(); ++r)
+        listed += view.StringGrid1->Cells(1, r).isEmpty() ? 0 : 1;
+    EXPECT_EQ(listed, form_->State().Pane(kLinkPane).BriefLines.Count());
+    EXPECT_EQ(view.ComboBoxTab->count(), 0);
+
+    // The table of field 691 by its worksheet: one column per worksheet line.
+    view.RadioGroup1Item1->click();
+    EXPECT_EQ(view.windowTitle(), TableView691Caption());
+    ASSERT_EQ(view.StringGrid1->ColCount(), 8);
+    EXPECT_EQ(view.StringGrid1->Cells(1, 0), QStringLiteral("Факультет"));
+    EXPECT_EQ(view.StringGrid1->columnWidth(0), 0);
+    ASSERT_GT(view.StringGrid1->RowCount(), 2);
+    EXPECT_FALSE(view.StringGrid1->Cells(1, 1).isEmpty());
+    ASSERT_EQ(view.ComboBoxTab->count(), 1);
+    EXPECT_TRUE(view.EditTitle->text().endsWith(form_->LabelLinkTit->text()));
+    const int rows = view.StringGrid1->RowCount();
+
+    // A cell that holds the separator, a quote and a line break.
+    view.StringGrid1->SetCellText(2, 1, kAwkwardCell);
+    view.EditTitle->setText(QStringLiteral("Таблица"));
+    const QString csv =
+        save(QStringLiteral("t"), QStringLiteral("Сохранение файла в виде csv (*.csv)"));
+    const auto records = readCsv(readAnsiFile(csv + QStringLiteral(".csv")), u';');
+    ASSERT_EQ(static_cast<int>(records.size()), rows + 1);
+    EXPECT_EQ(records[1][1], QStringLiteral("Факультет"));
+    EXPECT_EQ(records[2][2], kAwkwardCell);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().last().text.endsWith(csv + QStringLiteral(".csv")));
+
+    for (const auto &[filter, extension, firstLine] :
+         {std::tuple{QStringLiteral("Сохранение файла в виде xls (*.xls)"), ".xls", "Таблица"},
+          std::tuple{QStringLiteral("Сохранение файла в виде txt (*.txt)"), ".txt", "Таблица"},
+          std::tuple{QStringLiteral("Сохранение файла в виде html (*.htm)"), ".htm", "<table>"}}) {
+        const QString path = save(QStringLiteral("u"), filter) + QString::fromLatin1(extension);
+        const QStringList lines = readAnsiFile(path).split(QStringLiteral("\r\n"));
+        ASSERT_GT(lines.size(), 2) << path.toStdString();
+        EXPECT_EQ(lines[0], QString::fromUtf8(firstLine));
+    }
+
+    // The kept table comes back after the list was shown again; the list
+    // leaves the table choice as it was.
+    view.RadioGroup1Item0->click();
+    EXPECT_EQ(view.StringGrid1->ColCount(), 2);
+    EXPECT_EQ(view.ComboBoxTab->count(), 1);
+    view.ComboBoxTab->setCurrentIndex(0);
+    view.ComboBoxTabChange();
+    EXPECT_EQ(view.StringGrid1->ColCount(), 8);
+    EXPECT_EQ(view.StringGrid1->Cells(1, 0), QStringLiteral("Факультет"));
+
+    if (qEnvironmentVariableIsSet("KV_WINDOW_PICTURES")) {
+        view.RadioGroup1Item1->click();
+        view.resize(900, 420);
+        view.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
+                         QStringLiteral("/table-view.png"));
+    }
+}
+
+TEST(TableViewTexts, FitAtSmallAndLargeFonts) {
+    TBooksState state;
+    for (int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TFormShowTab form(state);
+        EXPECT_TEXTS_FIT(form);
+    }
+}
