@@ -39,6 +39,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createLinkPaneLogic(); // link pane
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
+    // Analogue window: its launcher (FormBooksAnalog.cpp).
+    createAnalogCommands();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
