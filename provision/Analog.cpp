@@ -278,8 +278,10 @@ bool TAnalogSession::loadTable691(int mfn) {
         single.Append("1");
         FillTableGrid(single, Table691, 0, 1);
     }
+    // A cell spread over several rows leaves an empty row behind it.
     for (int row = 1; row < Table691.RowCount(); ++row)
-        ContingentRows.push_back(columns >= 8 ? wideToUtf8(Table691.Cells(8, row)) : std::string());
+        if (!Table691.Cells(1, row).isEmpty())
+            ContingentRows.push_back(wideToUtf8(Table691.Cells(8, row)));
     Table691.SetRow(1);
     return true;
 }
@@ -430,8 +432,7 @@ void TAnalogSession::ClickOccurrence(int row) {
     if (row < 1 || row >= Table691.RowCount() || Table691.Cells(1, row).isEmpty())
         return;
     Table691.SetRow(row);
-    const std::string occurrence =
-        static_cast<std::size_t>(row - 1) < ContingentRows.size() ? ContingentRows[row - 1] : "";
+    const std::string occurrence = wideToUtf8(Table691.Cells(8, row));
     const auto found = std::find(MarkedOccurrences.begin(), MarkedOccurrences.end(), occurrence);
     if (Table691.Cells(0, row) != "1") {
         Table691.SetCell(0, row, "1");
