@@ -369,12 +369,13 @@ TFormAnalog::~TFormAnalog() {
 }
 
 void TFormAnalog::Launch(const TAnalogStart &start) {
-    session_->SetStart(start);
+    // A window on screen keeps the records it was shown with.
     if (isVisible()) {
         raise();
         activateWindow();
         return;
     }
+    session_->SetStart(start);
     FormShow();
     show();
 }

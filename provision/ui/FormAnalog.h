@@ -47,7 +47,7 @@ public:
     // The record viewer the double clicks open (may be null).
     void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
     // Takes the launcher's hand-over and shows the window without waiting,
-    // or brings it to the front when it is already shown.
+    // or only brings it to the front when it is already shown.
     void Launch(const TAnalogStart &start);
 
     TAnalogSession &Session() { return *session_; }
