@@ -4,6 +4,7 @@
 #include "common/StringList.h"
 #include "format/ExecProgram.h"
 #include "format/FormatRunner.h"
+#include "format/PluginLibrary.h"
 #include "format/UniversalFunctions.h"
 
 #include <dlfcn.h>
@@ -14,36 +15,9 @@
 
 namespace {
 
-// The one signature of plug-in functions: input, output buffer, capacity;
-// -1 asks for a larger buffer.
-using TPluginFunction = int (*)(const char *input, char *output, int size);
-
 // Output beyond this capacity is not asked for again: a function that always
 // answers -1 would otherwise grow the buffer without end.
 constexpr int kMaxPluginCapacity = 16 << 20;
-
-// Upper-case library names with their handles; a library that failed to load
-// stays with no handle. Libraries are never unloaded.
-struct LoadedLibrary {
-    void *handle = nullptr;
-};
-
-// The cache is program-wide: threads that run formats (the test server runs
-// them on its own) take turns.
-void *loadLibrary(const std::string &name) {
-    static std::mutex lock;
-    static TStringList names;
-    static std::vector<LoadedLibrary> libraries;
-    const std::lock_guard guard(lock);
-    const std::string key = cp1251UpperCase(name);
-    for (int i = 0; i < names.Count(); ++i)
-        if (names[i] == key)
-            return libraries[static_cast<std::size_t>(names.Objects(i))].handle;
-    void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    names.AddObject(key, static_cast<int>(libraries.size()));
-    libraries.push_back({handle});
-    return handle;
-}
 
 // "+2": the command line's program, started without waiting.
 void handleStartProgram(TUniversalCall &call) {
@@ -66,7 +40,7 @@ void handlePlugin(TUniversalCall &call) {
     // conventions call the same C signature.
     if (!library.empty() && library[0] == '*')
         library.erase(0, 1);
-    void *handle = loadLibrary(library);
+    void *handle = LoadPluginLibrary(library);
     if (handle == nullptr)
         return;
     const auto entry = reinterpret_cast<TPluginFunction>(dlsym(handle, function.c_str()));
@@ -92,6 +66,24 @@ void handlePlugin(TUniversalCall &call) {
 }
 
 } // namespace
+
+// The cache is program-wide: threads that run formats (the test server runs
+// them on its own) take turns.
+void *LoadPluginLibrary(const std::string &name) {
+    static std::mutex lock;
+    // Upper-case names, each with the index of its handle (null when loading failed).
+    static TStringList names;
+    static std::vector<void *> handles;
+    const std::lock_guard guard(lock);
+    const std::string key = cp1251UpperCase(name);
+    for (int i = 0; i < names.Count(); ++i)
+        if (names[i] == key)
+            return handles[static_cast<std::size_t>(names.Objects(i))];
+    void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    names.AddObject(key, static_cast<int>(handles.size()));
+    handles.push_back(handle);
+    return handle;
+}
 
 void RegisterPluginUniversalCodes() {
     RegisterUniversalCode("+2", handleStartProgram);

@@ -15,6 +15,7 @@
 #include "common/StringList.h"
 #include "main/DictionView.h"
 #include "main/EntryContext.h"
+#include "main/FilterMask.h"
 #include "main/PaneChoice.h"
 #include "main/WorkstationSettings.h"
 
@@ -158,6 +159,18 @@ struct TPaneViewsState {
     std::string LeftFilter, RightFilter;
 };
 
+// --- Marks area: the masks and the refinement beyond the pane marks.
+struct TMarksAreaState {
+    // The link table's mask as last accepted (its typed values, subfield call
+    // and tests), and the link query it was joined to.
+    TLinkMaskTexts LinkMask;
+    std::string LinkBaseQuery;
+    // The students condition of the last refinement count, and the count
+    // answer an applied refinement handed to the search pane.
+    std::string LinkFilterExpression;
+    TStringList RefinedHits;
+};
+// --- end of the marks area
 // --- Viewer area: what the panes' view commands hand the record viewer.
 struct TViewerLists {
     // 1 the records of ViewMfns, 2 the hits of Query (with Filter), 3 the
@@ -172,6 +185,24 @@ struct TViewerLists {
     TStringList EditMfns;
     TStringList EditDatabases;
 };
+
+// --- hand-overs to the cataloguer and the batch programs ---
+struct THandoverState {
+    // The MFNs handed to the cataloguer (decimal texts); its return adds the
+    // new records to link, and the link-records command takes and empties it.
+    TStringList Mfns;
+    // Field 920 of the first record handed over (empty when it could not be read).
+    std::string RecordType;
+    // The database's next MFN at the hand-over and at the return.
+    int NextMfnAtHandover = 0;
+    int NextMfnAtReturn = 0;
+    // A hand-over waits for the cataloguer's return.
+    bool Pending = false;
+    // The parameter inis written while the program runs; their password keys
+    // are blanked when the workstation ends.
+    TStringList WrittenInis;
+};
+// --- end of the hand-over block ---
 
 // Sizes of the panes: the saved ones read at start-up and the ones kept since.
 struct TPaneSizes {
@@ -285,6 +316,8 @@ public:
     TLinkPaneState Link;
     // Panes area.
     TPaneViewsState Views;
+    // Marks area.
+    TMarksAreaState MarksArea;
     // Viewer area.
     TViewerLists Viewer;
 
@@ -332,8 +365,9 @@ public:
     std::array<TDisplayContext, 3> Displays;
     // Two counters of the provision calculation (kCalculationRunning, kProcessedRecords).
     std::array<int, 2> ProvisionCounters{};
-    // The hand-over to the cataloguer program starts from state 0.
-    int CataloguerState = 0;
+    // --- hand-overs to the cataloguer and the batch programs ---
+    THandoverState Handover;
+    // --- end of the hand-over block ---
     // The log viewer's size warning was answered.
     bool LogSizeWarningAnswered = false;
     // Raised by the stop buttons of long calculations and of batch jobs.
@@ -342,6 +376,10 @@ public:
     // --- provision calculation ---
     TProvisionState Provision;
     // --- end provision calculation ---
+
+    // Global corrections: the follow-up task lines (after "LINKCORR") that
+    // the latest run's protocol asked for.
+    TStringList FollowUpTasks;
 
     TFixedTexts Fixed;
 };

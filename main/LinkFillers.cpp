@@ -7,6 +7,7 @@
 #include "main/GridAccess.h"
 #include "main/GridFill.h"
 #include "main/Interrupt.h"
+#include "main/RecordMarks.h" // marks area
 #include "server/Commands.h"
 #include "services/SearchHelpers.h"
 
@@ -504,4 +505,7 @@ void DrawLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow) {
             grid.ClearRowTexts(r, 0);
         }
     }
+    // --- marks area: a page drawn while every record is marked lists its records once.
+    if (state.Marks[kLinkPane].AllMarked)
+        MarkPageRows(grid, state.Marks[kLinkPane], true);
 }

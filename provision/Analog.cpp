@@ -303,22 +303,36 @@ int TAnalogSession::candidateRowOf(int mfn) const {
     return -1;
 }
 
-void TAnalogSession::fillAnalogueRows() {
+TStringList TAnalogSession::searchLinked(const std::string &query) const {
     const TWorkstationSettings &s = state_.Settings;
     const std::string &db = start_.Databases[static_cast<std::size_t>(start_.CandidatePane)];
+    TStringList answer;
+    if (RequestSearch(db, UpperCaseUtf8(query), s.Int(Key("MaxShowAnalog")), 1,
+                      "@" + s.Text(Key("BriefPft")), answer) != 1 ||
+        answer.Count() < 2 || answer[0] != "0")
+        return {};
+    analogDropHeader(answer, 2);
+    return answer;
+}
+
+bool TAnalogSession::candidateIsBase(int mfn, const char *kind) const {
+    if (mfn != BaseMfn)
+        return false;
+    msgbox::error(MessageCaption(140), QStringLiteral("MFN-") + QString::fromUtf8(kind) +
+                                           QStringLiteral(" совпадает с MFN-основная запись! (") +
+                                           QString::number(mfn) + ")");
+    return true;
+}
+
+void TAnalogSession::fillAnalogueRows() {
+    const TWorkstationSettings &s = state_.Settings;
     if (!LinkKeys.empty()) {
         const std::string prefix = AnsiToUtf8Text(s.Text(Key("PrefShifr")));
         std::string query;
         for (const std::string &key : LinkKeys)
             query += (query.empty() ? "" : "+") + analogQuoted(prefix, key);
-        TStringList answer;
-        if (RequestSearch(db, UpperCaseUtf8(query), s.Int(Key("MaxShowAnalog")), 1,
-                          "@" + s.Text(Key("BriefPft")), answer) == 1 &&
-            answer.Count() > 1 && answer[0] == "0") {
-            analogDropHeader(answer, 2);
-            for (const auto &hit : answer)
-                addCandidateRow(analogDecoded(hit.text), hit.object, analog_status::kLinked);
-        }
+        for (const auto &hit : searchLinked(query))
+            addCandidateRow(analogDecoded(hit.text), hit.object, analog_status::kLinked);
     }
     if (RecordKind == kAnalogKindAnalogue) {
         BaseMfn = filledRows_ > 0 ? Candidates.Objects(0, 1) : 0;
@@ -329,12 +343,8 @@ void TAnalogSession::fillAnalogueRows() {
         return;
     for (const auto &candidate : start_.Candidates) {
         const int mfn = candidate.object;
-        if (mfn == BaseMfn) {
-            msgbox::error(MessageCaption(140),
-                          QStringLiteral("MFN-аналог совпадает с MFN-основная запись! (") +
-                              QString::number(mfn) + ")");
+        if (candidateIsBase(mfn, "аналог"))
             continue;
-        }
         if (candidateRowOf(mfn) >= 0)
             continue;
         addCandidateRow(analogDecoded(candidate.text), mfn,
@@ -351,7 +361,6 @@ bool TAnalogSession::hasFullText(int mfn) const {
 
 void TAnalogSession::fillElectronicRows() {
     const TWorkstationSettings &s = state_.Settings;
-    const std::string &db = start_.Databases[static_cast<std::size_t>(start_.CandidatePane)];
     BaseMfn = Table691.Objects(0, Table691.Row());
     const std::string prefix = AnsiToUtf8Text(s.Text(Key("Pref951I")));
     std::string query;
@@ -360,27 +369,17 @@ void TAnalogSession::fillElectronicRows() {
         if (!address.empty())
             query += (query.empty() ? "" : " + ") + analogQuoted(prefix, address);
     if (!query.empty()) {
-        TStringList answer;
-        if (RequestSearch(db, UpperCaseUtf8(query), s.Int(Key("MaxShowAnalog")), 1,
-                          "@" + s.Text(Key("BriefPft")), answer) == 1 &&
-            answer.Count() > 1 && answer[0] == "0") {
-            analogDropHeader(answer, 2);
-            for (const auto &hit : answer)
-                if (!hit.text.empty())
-                    addCandidateRow(analogDecoded(hit.text), hit.object,
-                                    hasFullText(hit.object) ? analog_status::kLinkedResource : "");
-        }
+        for (const auto &hit : searchLinked(query))
+            if (!hit.text.empty())
+                addCandidateRow(analogDecoded(hit.text), hit.object,
+                                hasFullText(hit.object) ? analog_status::kLinkedResource : "");
     }
     if (start_.CandidateCount <= 0)
         return;
     for (const auto &candidate : start_.Candidates) {
         const int mfn = candidate.object;
-        if (mfn == BaseMfn) {
-            msgbox::error(MessageCaption(140),
-                          QStringLiteral("MFN-ЭР совпадает с MFN-основная запись! (") +
-                              QString::number(mfn) + ")");
+        if (candidateIsBase(mfn, "ЭР"))
             continue;
-        }
         const int row = candidateRowOf(mfn);
         if (row >= 0) {
             const bool fullText = hasFullText(mfn);

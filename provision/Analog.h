@@ -147,6 +147,10 @@ private:
     int addCandidateRow(const QString &text, int mfn, const std::string &status);
     int candidateRowOf(int mfn) const;
     bool hasFullText(int mfn) const;
+    // The linked records a search of the candidate database finds (hit lines).
+    TStringList searchLinked(const std::string &query) const;
+    // A candidate equal to the base record is reported and left out.
+    bool candidateIsBase(int mfn, const char *kind) const;
     void refreshShown(bool emptyGrid);
     bool readJob(const std::string &name, TStringList &job, const QString &missingPrefix);
     void runJob(const std::string &database, const TStringList &job, const TStringList &mfns,

@@ -2,6 +2,7 @@
 // pane and the sizes of the panes it keeps for the personal settings.
 #include "FormBooks.h"
 #include "FormBooksLinkView.h"
+#include "FormBooksHandover.h"
 #include "LabelForm.h"
 #include "WindowsColors.h"
 
@@ -37,10 +38,13 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
     createPaneViews();
     createLinkPaneLogic(); // link pane
+    createMarks();         // marks area
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
     // Analogue window: its launcher (FormBooksAnalog.cpp).
     createAnalogCommands();
+    // Hand-overs and user modes (FormBooksHandover.cpp).
+    createHandoverControls();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
@@ -61,6 +65,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     connect(ComboBoxDbName1, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName1Change);
     connect(ComboBoxDbName2, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName2Change);
     connect(ComboBoxLink, &QComboBox::activated, this, &TFormBooks::ComboBoxLinkChange);
+    connectLinking();
     for (QWidget *panel : {MainPanel, PanelLeft, PanelLink})
         panel->installEventFilter(this);
 

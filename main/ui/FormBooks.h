@@ -11,7 +11,9 @@
 #pragma once
 
 #include "main/BooksState.h"
+#include "main/ChosenRecords.h"
 #include "main/Subsystems.h"
+#include "main/UserPlugins.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -41,6 +43,8 @@ class TLoopSpeedButtonEx;
 class TProgressDisplay;
 class TMyAdvStringGrid;
 class TStatusPanels;
+class TCataloguerHandover;
+class THandoverWindowHost;
 
 class TFormBooks : public QMainWindow {
     Q_OBJECT
@@ -248,6 +252,26 @@ public:
     void StrG2Exit();
     void StrgLinkExit();
 
+    // --- Marks area: mark clicks, select all, clear marks, masks, refinement
+    // (FormBooksMarks.cpp).
+    void MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int column, int row);
+    void ShowMarkCount(int pane, int count);
+    void BitBtnSelClick();
+    void BitBtnNoSelClick();
+    void ToolButtonSel2Click();
+    void BitBtnNoSel2Click();
+    void BitBtnSelLinkClick();
+    void BitBtnNoSelLinkClick();
+    void BitBtnMaskClick();
+    void BitBtnMask2Click();
+    void BitBtnMaskLinkClick();
+    void ToolButtonMaskDicClick();
+    // --- end of the marks area
+
+    // Linking (FormBooksLinking.cpp): the move command of ToolButtonMove,
+    // ToolButtonMove2 and SpeedButtonMove, told apart by the sender.
+    void BitBtnMoveClick(QObject *sender);
+
     // --- Viewer area: the navigator button, the panes' view commands and
     // double clicks (FormBooksViewer.cpp).
     QToolButton *ToolNavigator;
@@ -265,6 +289,25 @@ public:
     void StrgTab2DblClick(int row);
     void StrgLinkDblClick(int row);
     void StrgTabLinkDblClick(int row);
+
+    // --- hand-overs and user modes (FormBooksHandover.cpp, FormBooksPlugins.cpp) ---
+    QLabel *PanelForOut;
+    QTimer *TimerPanelForOut;
+    QAction *UserModeToolItem;
+    void ToolButtonCorrClick();
+    void MenuServCorrClick() { ToolButtonCorrClick(); }
+    void TimerPanelForOutTimer();
+    void ToolButtonOutClick();
+    void MenuServOutClick() { ToolButtonOutClick(); }
+    void ToolButtonGlobClick();
+    void LoadUserModes();
+    void UserModeButtonClick(int tag);
+    void UserModeToolItemClick();
+    // The active pane as the window shows it: its grid, item prefix and current row.
+    TPaneView ActivePaneView() const;
+    TCataloguerHandover &CataloguerHandover() { return *handover_; }
+    const std::vector<TUserModeEntry> &UserModes() const { return userModes_; }
+    // --- end of the hand-over block ---
 
 signals:
     // The start-up has ended (started or not: see Started()).
@@ -295,6 +338,8 @@ private:
     void openStartPanes();
     void applyAccessRights();
     void endStartup(bool started);
+    // FormBooksLinking.cpp
+    void connectLinking();
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
@@ -331,6 +376,18 @@ private:
     bool resizingLink_ = false;
     // --- end of the link pane ---
 
+    // --- marks area ---
+    void createMarks();
+    TStatusPanels *marksStatusBar(int pane) const;
+    void activateMarkedPane(int pane);
+    void markRightRecordsOfTerm(TGridAccess &grid, int row, const std::string &prefix,
+                                const std::string &db);
+    void selectAllTable(int pane);
+    void ensureMarksDialogs();
+    void maskTable(int pane);
+    class TMarksWidgets *marks_ = nullptr;
+    // --- end of the marks area
+
     TBooksState state_;
     TSubsystems subsystems_;
     QPointer<TLabelForm> splash_;
@@ -340,6 +397,13 @@ private:
     bool keepSizes_ = false;
     bool shown_ = false;
     bool loginCancelled_ = false;
+
+    // --- hand-overs and user modes ---
+    void createHandoverControls();
+    std::unique_ptr<THandoverWindowHost> handoverHost_;
+    std::unique_ptr<TCataloguerHandover> handover_;
+    std::vector<TUserModeEntry> userModes_;
+    // --- end of the hand-over block ---
 };
 
 // The one main window, created first by the program.

@@ -120,6 +120,7 @@ void TFormBooks::Timer1Timer() {
         WaitForm->BlockSocket = s.On(Key("BlockSocket"));
     if (splash_)
         splash_->hide();
+    LoadUserModes();
     if (subsystems_.Worksheets)
         subsystems_.Worksheets->WsInit(WorkstationIni());
 

@@ -5,10 +5,12 @@
 #include "common/Codecs.h"
 #include "main/LinkFillers.h"
 #include "main/LinkKeySearch.h"
+#include "main/RecordMarks.h"
 #include "main/TableBuilders.h"
 #include "server/Commands.h"
 
 #include <QTimer>
+#include <set>
 
 namespace {
 
@@ -290,4 +292,25 @@ TEST_F(Fillers, KeyFieldJumpsIntoALaterPortionAndBack) {
     EXPECT_EQ(view_.brief.Cells(1, 1).toStdString(), "зоология");
     // The whole list was read once; the jumps read nothing more.
     EXPECT_EQ(static_cast<int>(logged("K").size()), readsBefore);
+}
+
+// Marks area: after select all, every page read lists its records once.
+TEST_F(Fillers, PagesReadAfterSelectAllListTheirRecordsOnce) {
+    start();
+    searchPane("KVCAT", "\"DISC=Математический анализ\"");
+    view_.table.SetRowCount(3);
+    const std::string format = "'&&&&&',v903,'&&&&&',v200^A";
+    FillLinkTablePage(state_, view_.table, 0, query_, {}, format);
+    TPaneMarks &marks = state_.Marks[kLinkPane];
+    SelectAllTableRows(view_.table, marks, true);
+    for (int start : {2, 4, 6, 0, 2})
+        FillLinkTablePage(state_, view_.table, start, query_, {}, format);
+    const TEntryContext &pane = state_.Pane(kLinkPane);
+    std::set<int> seen, listed;
+    for (int i = 0; i < pane.TableRows.Count(); ++i)
+        seen.insert(pane.TableRows.Objects(i));
+    for (int i = 0; i < marks.MarkedMfns.Count(); ++i)
+        EXPECT_TRUE(listed.insert(marks.MarkedMfns.Get(i)).second) << marks.MarkedMfns.Get(i);
+    EXPECT_EQ(listed, seen);
+    EXPECT_EQ(view_.table.Cells(0, 1), QStringLiteral("1"));
 }

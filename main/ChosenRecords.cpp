@@ -1,0 +1,72 @@
+#include "main/ChosenRecords.h"
+
+#include "common/Codecs.h"
+#include "main/BooksState.h"
+
+namespace {
+
+std::vector<int> chosenMfnsOf(const TIntList &list) {
+    std::vector<int> mfns;
+    mfns.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        mfns.push_back(list.Get(i));
+    return mfns;
+}
+
+std::string allRecordsQuery(const TPaneView &view) {
+    if (view.Pane == kLinkPane)
+        return view.LinkQuery;
+    return AnsiToUtf8Text(view.ItemPrefix) + "$";
+}
+
+} // namespace
+
+int ShownGridCode(const TPaneView &view) {
+    switch (view.Pane) {
+    case kLeftPane:
+        return view.ListShown ? kLeftTermsGrid : kLeftTableGrid;
+    case kRightPane:
+        return view.ListShown ? kRightTermsGrid : kRightTableGrid;
+    default:
+        return view.ListShown ? kLinkBriefGrid : kLinkTableGrid;
+    }
+}
+
+TChosenRecords MarkedRecords(const TBooksState &state, const TPaneView &view) {
+    TChosenRecords chosen;
+    chosen.SourceKind = ShownGridCode(view);
+    const TPaneMarks &marks = state.Marks[static_cast<std::size_t>(view.Pane)];
+    const bool termList = view.ListShown && view.Pane != kLinkPane;
+    if (termList) {
+        chosen.Query = marks.MarkedTermQuery;
+        return chosen;
+    }
+    if (marks.AllMarked != 0) {
+        chosen.Query = allRecordsQuery(view);
+        return chosen;
+    }
+    const bool brief = view.ListShown && view.Pane == kLinkPane;
+    chosen.Mfns = chosenMfnsOf(brief ? state.Link.BriefMarkedMfns : marks.MarkedMfns);
+    return chosen;
+}
+
+TChosenRecords CurrentTermRecords(const TPaneView &view) {
+    TChosenRecords chosen;
+    chosen.SourceKind = ShownGridCode(view);
+    if (view.ListShown && view.Pane != kLinkPane) {
+        std::string term;
+        for (const char c : view.CurrentTerm)
+            if (c != '"')
+                term += c;
+        if (!term.empty())
+            chosen.Query = '"' + AnsiToUtf8Text(view.ItemPrefix) + term + '"';
+    }
+    return chosen;
+}
+
+TStringList MfnLines(const std::vector<int> &mfns) {
+    TStringList lines;
+    for (const int mfn : mfns)
+        lines.Append(std::to_string(mfn));
+    return lines;
+}

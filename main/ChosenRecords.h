@@ -1,0 +1,60 @@
+// The records a command takes from a pane: the marks of the pane (all its
+// records, the marked MFNs or the records of the marked terms), or the term
+// of a term list's current row. The marks live in TBooksState::Marks (and the
+// link pane's brief list marks in TBooksState::Link); which grid of the pane is
+// shown and its current row are the window's, given here as a TPaneView.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <string>
+#include <vector>
+
+class TBooksState;
+
+// The grid codes (record-source kinds) of the six pane grids.
+inline constexpr int kLinkTableGrid = 0;
+inline constexpr int kLeftTableGrid = 1;
+inline constexpr int kLeftTermsGrid = 2;
+inline constexpr int kRightTableGrid = 3;
+inline constexpr int kRightTermsGrid = 4;
+inline constexpr int kLinkBriefGrid = 5;
+
+// What the window shows in a pane.
+struct TPaneView {
+    int Pane = 0;
+    // The term list (left and right pane) or the brief list (link pane) is
+    // shown rather than the record table.
+    bool ListShown = false;
+    // The pane's search item prefix (8-bit), for the query of all records.
+    std::string ItemPrefix;
+    // The query the link pane was filled with (UTF-8).
+    std::string LinkQuery;
+    // The term of a term list's current row (UTF-8).
+    std::string CurrentTerm;
+};
+
+// Chosen records: a query (UTF-8) or a list of MFNs, and the grid they came from.
+struct TChosenRecords {
+    int SourceKind = kLinkTableGrid;
+    std::string Query;
+    std::vector<int> Mfns;
+    bool Empty() const { return Query.empty() && Mfns.empty(); }
+};
+
+// The grid code of what the view shows.
+int ShownGridCode(const TPaneView &view);
+
+// The marks of the shown grid: all records marked gives the query of the
+// whole search (the item prefix followed by "$", or the link query), else the
+// marked MFNs of a table or brief list, else the marked terms' query of a term
+// list. Nothing marked gives an empty choice.
+TChosenRecords MarkedRecords(const TBooksState &state, const TPaneView &view);
+
+// The current term of a term list alone: between double quotes after the item
+// prefix (a '"' in the term is dropped: the query language has no escape for
+// it). Other views and an empty term give an empty choice.
+TChosenRecords CurrentTermRecords(const TPaneView &view);
+
+// MFNs as decimal texts, one a line.
+TStringList MfnLines(const std::vector<int> &mfns);

@@ -1,0 +1,139 @@
+#include "main/FilterMask.h"
+
+#include "common/Codecs.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string maskWithout(std::string value, std::string_view dropped) {
+    value.erase(std::remove_if(value.begin(), value.end(),
+                               [dropped](char c) { return dropped.find(c) != std::string::npos; }),
+                value.end());
+    return value;
+}
+
+const std::string &maskValueAt(const std::vector<std::string> &values, std::size_t column) {
+    static const std::string empty;
+    return column < values.size() ? values[column] : empty;
+}
+
+const std::string kMaskThen = " THEN '1' FI";
+
+} // namespace
+
+std::vector<TMaskColumn> ReadMaskColumns(const TStringList &worksheet) {
+    std::vector<TMaskColumn> columns;
+    int count = 0;
+    if (!tryStrToInt(worksheet[0], count) || count <= 0)
+        return columns;
+    count = std::min(count, std::max(0, (worksheet.Count() - 1 + 9) / 10));
+    for (int d = 1; d <= count; ++d) {
+        const int base = (d - 1) * 10 + 1;
+        auto entry = [&](int k) { return k + base < worksheet.Count() ? worksheet[base + k] : ""; };
+        TMaskColumn column;
+        column.SubfieldCode = entry(0);
+        column.Title = entry(1);
+        column.FromMenu = entry(4) == "1";
+        column.MenuName = column.FromMenu ? entry(5) : std::string();
+        column.ExtraPrefix = entry(6);
+        column.SearchPrefix = entry(7);
+        column.FilterFormat = entry(8);
+        column.ColumnFormat = entry(9);
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+std::string MaskValueForLiteral(const std::string &value) {
+    return maskWithout(value, "'");
+}
+std::string MaskValueForQuery(const std::string &value) {
+    return maskWithout(value, "'\"");
+}
+std::string MaskValueForSubfield(const std::string &value) {
+    return maskWithout(value, "'^");
+}
+
+std::string MaskColumnsText(const std::vector<TMaskColumn> &columns) {
+    std::string text = "'&&&&&'";
+    for (const TMaskColumn &column : columns)
+        text += "'&&&&&'" + column.ColumnFormat;
+    return text;
+}
+
+TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
+                               const std::vector<std::string> &values) {
+    std::string conditions;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string value = MaskValueForLiteral(maskValueAt(values, c));
+        if (value.empty() || columns[c].FilterFormat.empty())
+            continue;
+        if (!conditions.empty())
+            conditions += " and ";
+        conditions += "S('!'" + columns[c].FilterFormat + "'!'): '!" + value + "!'";
+    }
+    TTableMaskTexts texts;
+    if (conditions.empty())
+        return texts;
+    texts.FilterCondition = "IF " + conditions + " THEN ";
+    texts.RowFormat = texts.FilterCondition + MaskColumnsText(columns) + " FI";
+    return texts;
+}
+
+bool HasConditionFormat(const std::vector<TMaskColumn> &columns) {
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const TMaskColumn &c) { return !c.FilterFormat.empty(); });
+}
+
+TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
+                             const std::vector<std::string> &values, const std::string &linkPrefix,
+                             bool accessRdr) {
+    TLinkMaskTexts texts;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string &typed = maskValueAt(values, c);
+        texts.SavedValues.push_back(typed);
+        if (typed.empty())
+            continue;
+        const TMaskColumn &column = columns[c];
+        texts.SubfieldString += "^" + column.SubfieldCode + MaskValueForSubfield(typed);
+        const std::string term = AnsiToUtf8Text(MaskValueForQuery(typed));
+        if (!column.SearchPrefix.empty()) {
+            if (!texts.MaskQuery.empty())
+                texts.MaskQuery += '*';
+            texts.MaskQuery += "\"" + column.SearchPrefix + term + "\"";
+        }
+        if (!accessRdr && !column.ExtraPrefix.empty())
+            texts.ExtraConditions.Append(column.ExtraPrefix + term);
+    }
+    if (!texts.MaskQuery.empty())
+        texts.MaskQuery = "(" + texts.MaskQuery + ")";
+
+    std::string nonEmpty, condition;
+    for (const TMaskColumn &column : columns) {
+        if (!column.ColumnFormat.empty())
+            nonEmpty += (nonEmpty.empty() ? "" : " or ") + ("s(" + column.ColumnFormat + ")<>''");
+        if (!column.FilterFormat.empty())
+            condition += (condition.empty() ? "" : " and ") + ("(" + column.FilterFormat + ")");
+    }
+    if (!nonEmpty.empty())
+        texts.NonEmptyTest = "IF " + nonEmpty + kMaskThen;
+    if (condition.empty())
+        return texts;
+    texts.ConditionTest = "IF " + condition + kMaskThen;
+    texts.SubfieldCall = texts.SubfieldString.empty()
+                             ? "&uf('+7W1#'),"
+                             : ",&uf('+7W1#','" + texts.SubfieldString + "'),";
+    texts.FilterFormat = linkPrefix + "," + texts.SubfieldCall + texts.ConditionTest;
+    texts.ColumnTest = linkPrefix + "," + texts.SubfieldCall + "," + texts.NonEmptyTest;
+    return texts;
+}
+
+std::string MaskedLinkQuery(const std::string &baseQuery, const std::string &maskQuery) {
+    return maskQuery.empty() ? baseQuery : baseQuery + "*" + maskQuery;
+}
+
+std::string MaskedLinkRowFormat(const TLinkMaskTexts &texts, const std::string &linkPrefix,
+                                const std::string &rowFormat) {
+    return linkPrefix + "," + texts.SubfieldCall + rowFormat;
+}

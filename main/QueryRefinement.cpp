@@ -1,0 +1,202 @@
+#include "main/QueryRefinement.h"
+
+#include "common/Codecs.h"
+#include "server/Commands.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+std::string refineWithout(std::string text, char dropped) {
+    text.erase(std::remove(text.begin(), text.end(), dropped), text.end());
+    return text;
+}
+
+bool refineSameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return toupper(static_cast<unsigned char>(x)) ==
+                      toupper(static_cast<unsigned char>(y));
+           });
+}
+
+void refineOneEmptyRow(TStringList &list) {
+    list.Clear();
+    list.Append({});
+}
+
+void refineOneEmptyRow(QStringList &list) {
+    list = QStringList{QString()};
+}
+
+} // namespace
+
+bool TQueryRefinement::IsLinkFilterPrefix(const std::string &prefix) {
+    static const std::array<const char *, 6> prefixes{
+        "FAK=", "FO=", "VO=", "SPEC=", "NAPR=", "SEM="};
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](const char *p) { return refineSameNoCase(prefix, p); });
+}
+
+void TQueryRefinement::Show() {
+    Query = BaseQuery;
+    QueryText = BaseQueryText;
+    FiltrRow = 0;
+    RowTermCounter = 0;
+    FilterRows.Clear();
+    FilterTexts.clear();
+    ExpressionRows.Clear();
+    SavedQueries.Clear();
+    SavedQueries.Append(BaseQuery);
+    SavedTexts = QStringList{BaseQueryText};
+    SavedMarks = QStringList{QString()};
+    ShownCount = -1;
+    RefineOpen = 0;
+}
+
+void TQueryRefinement::ChooseSearchType(const std::string &prefix) {
+    SchPrefix = prefix;
+    if (FilterRows.Count() > 0 && FiltrRow < FilterRows.Count() && FilterRows[FiltrRow].empty())
+        return;
+    FilterRows.Append({});
+    FilterTexts.append(QString());
+    ExpressionRows.Append({});
+    FiltrRow = FilterRows.Count() - 1;
+}
+
+void TQueryRefinement::SearchTypeEdited() {
+    RefineOpen = 1;
+    RowTermCounter = 0;
+}
+
+bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeName,
+                               bool linkFilterOn) {
+    if (RefineOpen != 1 || FiltrRow >= FilterRows.Count())
+        return false;
+    const std::string term = refineWithout(rawTerm, '"');
+    const std::string alone = "\"" + SchPrefix + term + "\"";
+    for (int i = 0; i <= FiltrRow; ++i)
+        if (refineSameNoCase(FilterRows[i], alone))
+            return false;
+    ++RowTermCounter;
+    std::string row = FilterRows[FiltrRow];
+    if (!row.empty())
+        row += '+';
+    row += "\"" + SchPrefix + term + (Truncate ? "$" : "") + "\"";
+    FilterRows.Put(FiltrRow, row);
+
+    const QString wideTerm = AnsiToWide(rawTerm);
+    QString &words = FilterTexts[FiltrRow];
+    words = words.isEmpty() ? typeName + QLatin1Char(' ') + wideTerm
+                            : words + QStringLiteral(" ИЛИ ") + wideTerm;
+
+    if (linkFilterOn && IsLinkFilterPrefix(SchPrefix)) {
+        std::string condition = ExpressionRows[FiltrRow];
+        if (!condition.empty())
+            condition += " and ";
+        condition += SchPrefix + "'" + refineWithout(rawTerm, '\'') + "'";
+        ExpressionRows.Put(FiltrRow, condition);
+    }
+    ShownCount = -1;
+    if (RowTermCounter > 1) {
+        JoinF = false;
+        JoinFEnabled = false;
+    }
+    return true;
+}
+
+void TQueryRefinement::SetJoinF(bool on) {
+    if (JoinFEnabled || !on)
+        JoinF = on;
+}
+
+std::string TQueryRefinement::BuildCountExpression() {
+    std::string expression = Query;
+    FiltrExpr.clear();
+    QString words = QueryText;
+    for (int i = 0; i < FilterRows.Count(); ++i) {
+        const std::string &row = FilterRows[i];
+        if (row.empty())
+            continue;
+        expression += JoinF ? " (F) " + row : " * (" + row + ")";
+        const std::string condition = i < ExpressionRows.Count() ? ExpressionRows[i] : "";
+        if (!FiltrExpr.empty() && !condition.empty())
+            FiltrExpr += " and ";
+        FiltrExpr += condition;
+    }
+    for (const QString &text : FilterTexts)
+        if (!text.isEmpty())
+            words += QStringLiteral(" И ") + text;
+    Query = expression;
+    QueryText = words;
+    return expression;
+}
+
+bool TQueryRefinement::Count(const std::string &database, std::string *refinedQuery) {
+    if (RefineOpen != 1 || Query.empty())
+        return false;
+    const std::string expression = AnsiToUtf8Text(BuildCountExpression());
+    CountAnswer.Clear();
+    RequestSearch(database, expression, 0, 0, {}, CountAnswer);
+    int hits = 0;
+    const bool found = CountAnswer.Count() >= 2 && CountAnswer[0] == "0" &&
+                       tryStrToInt(CountAnswer[1], hits) && hits > 0;
+    if (!found) {
+        ShownCount = 0;
+        return false;
+    }
+    if (refinedQuery)
+        *refinedQuery = expression;
+    ShownCount = hits;
+    if (SavedQueries.IndexOf(Query) < 0) {
+        SavedQueries.Append(Query);
+        SavedTexts.append(QueryText);
+        SavedMarks.append(FilterTexts.value(0));
+    }
+    FilterRows.Clear();
+    FilterTexts.clear();
+    RefineOpen = 0;
+    return true;
+}
+
+void TQueryRefinement::ChooseSaved(int index) {
+    if (index < 0 || index >= SavedQueries.Count())
+        return;
+    Query = SavedQueries[index];
+    QueryText = SavedTexts[index];
+    refineOneEmptyRow(FilterRows);
+    refineOneEmptyRow(FilterTexts);
+    refineOneEmptyRow(ExpressionRows);
+    FiltrRow = 0;
+    ShownCount = -1;
+    RefineOpen = 1;
+    if (index == 0) {
+        RowTermCounter = 0;
+        JoinFEnabled = true;
+    }
+}
+
+void TQueryRefinement::Clear() {
+    refineOneEmptyRow(FilterRows);
+    refineOneEmptyRow(FilterTexts);
+    FiltrRow = 0;
+    Query = BaseQuery;
+    QueryText = BaseQueryText;
+    ShownCount = -1;
+    RefineOpen = 1;
+    RowTermCounter = 0;
+    JoinFEnabled = true;
+}
+
+bool TQueryRefinement::ApplyNeedsWarning() const {
+    int hits = 0;
+    return !(CountAnswer.Count() >= 2 && CountAnswer[0] == "0" &&
+             tryStrToInt(CountAnswer[1], hits));
+}
+
+QString TQueryRefinement::ApplyNote(const std::string &chosenQuery) const {
+    const int at = SavedQueries.IndexOf(chosenQuery);
+    if (at < 0 || SavedMarks.value(at).isEmpty())
+        return {};
+    return QStringLiteral(" Уточнено - ") + QueryText;
+}

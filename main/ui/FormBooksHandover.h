@@ -1,0 +1,22 @@
+// The main window's side of the hand-overs to the cataloguer (the waiting
+// window, the link-records command, the refresh after the return).
+#pragma once
+
+#include "main/Handover.h"
+
+class TFormBooks;
+
+class THandoverWindowHost : public THandoverHost {
+public:
+    explicit THandoverWindowHost(TFormBooks &form) : form_(form) {}
+
+    std::string LoginUserName() const override;
+    std::string LoginPassword() const override;
+    void BeginWaiting() override;
+    void EndWaiting() override;
+    void RunLinkRecords() override;
+    void RefreshAfterReturn() override;
+
+private:
+    TFormBooks &form_;
+};

@@ -1,0 +1,497 @@
+// The main window's marks area: clicks in the mark column of the pane grids,
+// select all and clear marks of the three panes, the filter masks of the three
+// record tables and the query refinement of the search pane. The logic lives in
+// main/RecordMarks, main/FilterMask and main/QueryRefinement.
+#include "FormBooks.h"
+#include "FormComplSch.h"
+#include "GridAdapter.h"
+#include "MaskForm.h"
+#include "PaneWidgets.h"
+
+#include "StatusPanels.h"
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/HintComboBox.h"
+#include "controls/LoopSpeedButton.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/FilterMask.h"
+#include "main/LinkFillers.h"
+#include "main/RecordMarks.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <algorithm>
+#include <array>
+
+// Watches the mouse presses on the pane grids and hands clicks in the mark
+// column of a data row to the window; the grids' own handling goes on.
+class TMarksWidgets : public QObject {
+public:
+    explicit TMarksWidgets(TFormBooks *form) : QObject(form), form_(form) {
+        for (TMyAdvStringGrid *grid : grids())
+            grid->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        for (TMyAdvStringGrid *grid : grids()) {
+            if (watched != grid->viewport())
+                continue;
+            int column = -1, row = -1;
+            const QPoint pos = mouse->position().toPoint();
+            grid->MouseToCell(pos.x(), pos.y(), column, row);
+            form_->MarkGridMouseDown(grid, mouse->button() == Qt::LeftButton, column, row);
+        }
+        return false;
+    }
+
+private:
+    std::array<TMyAdvStringGrid *, 6> grids() const {
+        return {form_->StrG1,    form_->StrgTab,  form_->StrG2,
+                form_->StrgTab2, form_->StrgLink, form_->StrgTabLink};
+    }
+    TFormBooks *form_;
+};
+
+namespace {
+
+const char *const kMarksWorksheetCode = "10";
+
+QStringList marksTitles(const TMyAdvStringGrid *grid) {
+    QStringList titles;
+    for (int c = 1; c < grid->ColCount(); ++c)
+        titles << grid->Cells(c, 0);
+    return titles;
+}
+
+QStringList marksMenus(const std::vector<TMaskColumn> &columns) {
+    QStringList menus;
+    for (const TMaskColumn &column : columns)
+        menus << AnsiToWide(column.MenuName);
+    return menus;
+}
+
+bool marksAnyValue(const std::vector<std::string> &values) {
+    return std::any_of(values.begin(), values.end(),
+                       [](const std::string &v) { return !v.empty(); });
+}
+
+} // namespace
+
+void TFormBooks::createMarks() {
+    marks_ = new TMarksWidgets(this);
+    connect(ToolButtonSel, &QToolButton::clicked, this, &TFormBooks::BitBtnSelClick);
+    connect(ToolButtonNoSel, &QToolButton::clicked, this, &TFormBooks::BitBtnNoSelClick);
+    connect(ToolButtonSel2, &QToolButton::clicked, this, &TFormBooks::ToolButtonSel2Click);
+    connect(ToolButtonNoSel2, &QToolButton::clicked, this, &TFormBooks::BitBtnNoSel2Click);
+    connect(ToolButtonSelLink, &QToolButton::clicked, this, &TFormBooks::BitBtnSelLinkClick);
+    connect(ToolButtonNoSelLimk, &QToolButton::clicked, this, &TFormBooks::BitBtnNoSelLinkClick);
+    connect(ToolButtonMask, &QToolButton::clicked, this, &TFormBooks::BitBtnMaskClick);
+    connect(ToolButtonMask2, &QToolButton::clicked, this, &TFormBooks::BitBtnMask2Click);
+    connect(ToolButtonMaskLink, &QToolButton::clicked, this, &TFormBooks::BitBtnMaskLinkClick);
+    connect(ToolButtonMaskDic, &QToolButton::clicked, this, &TFormBooks::ToolButtonMaskDicClick);
+}
+
+TStatusPanels *TFormBooks::marksStatusBar(int pane) const {
+    return pane == kLeftPane ? StatusBarLeft : pane == kRightPane ? StatusBarRight : StatusBarLink;
+}
+
+void TFormBooks::ShowMarkCount(int pane, int count) {
+    marksStatusBar(pane)->ShowDesignText(2, count > 0 ? QString::number(count) : QString());
+}
+
+void TFormBooks::activateMarkedPane(int pane) {
+    state_.CurrentPane = pane;
+    ActivatePaneColours(pane);
+}
+
+void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int column, int row) {
+    if (grid == StrgTab2)
+        state_.RightMarkedRecords.Clear();
+    // The left and link panes wait while a request runs.
+    if (grid != StrG2 && grid != StrgTab2 && RequestRunning())
+        return;
+    const int pane = grid == StrG1 || grid == StrgTab    ? kLeftPane
+                     : grid == StrG2 || grid == StrgTab2 ? kRightPane
+                                                         : kLinkPane;
+    if (grid == StrgTabLink && row >= 1 && grid->Objects(0, row) == 0)
+        return;
+    if (!leftButton || column != 0 || row < 1) {
+        if (column >= 0 && row >= 0)
+            activateMarkedPane(pane);
+        return;
+    }
+    TGridAdapter cells(grid);
+    TPaneMarks &marks = state_.Marks[pane];
+    if (grid == StrgTab || grid == StrgTab2) {
+        grid->FocusCell(grid->Col() < 0 ? 1 : grid->Col(), row);
+        ToggleTableRowMark(cells, row, marks, false);
+        ShowMarkCount(pane, marks.MarkedMfns.Count());
+        if (grid == StrgTab)
+            state_.Link.RefillDelay = state_.Link.RefillDelayClick;
+    } else if (grid == StrgTabLink) {
+        TLinkPaneState &link = state_.Link;
+        std::string database = link.Database;
+        if (!link.DatabaseList.IsEmpty()) {
+            const int index = grid->Objects(8, row) - 1;
+            database = index < 0                           ? link.Database
+                       : index < link.DatabaseList.Count() ? link.DatabaseList[index]
+                                                           : std::string();
+        }
+        if (marks.AllMarked && grid->Cells(0, row) == QStringLiteral("1")) {
+            // Every record of the table becomes an explicit mark first: the
+            // whole table is read and each of its records marked once per row.
+            if (!link.TableComplete)
+                FillLinkTableAll(state_, cells, nullptr, link.Query, &ProgressDisplay(),
+                                 link.KeyPrefix + state_.Views.LinkRowFormat);
+            MakeLinkMarksExplicit(cells, marks);
+            const TStringList &rows = state_.Pane(kLinkPane).TableRows;
+            for (int i = 0; i < rows.Count(); ++i)
+                if (rows.Objects(i) > 0 && marks.MarkedMfns.IndexOf(rows.Objects(i)) < 0)
+                    AddMarkedMfn(marks, rows.Objects(i));
+            link.HitCount = marks.MarkedMfns.Count();
+        }
+        grid->FocusCell(grid->Col() < 0 ? 1 : grid->Col(), row);
+        ToggleTableRowMark(cells, row, marks, true,
+                           link.DatabaseList.IsEmpty() ? nullptr : &link.MarkedDatabases, database);
+        ShowMarkCount(pane, marks.MarkedMfns.Count());
+    } else if (grid == StrgLink) {
+        grid->FocusCell(grid->Col() < 0 ? 1 : grid->Col(), row);
+        ToggleBriefRowMark(cells, row, marks, state_.Link, !state_.Link.DatabaseList.IsEmpty());
+        ShowMarkCount(pane, state_.Link.BriefMarkedMfns.Count());
+    } else {
+        const std::string &prefix =
+            pane == kLeftPane ? state_.Views.LeftPrefix : state_.Views.RightPrefix;
+        const std::string db = state_.Pane(pane).DbName;
+        if (pane == kRightPane && !state_.RightMarkedRecords.IsEmpty()) {
+            markRightRecordsOfTerm(cells, row, prefix, db);
+        } else {
+            const TMarkChange change = ToggleTermRowMark(cells, row, marks, db, prefix);
+            if (change == TMarkChange::None)
+                return;
+        }
+        grid->FocusCell(grid->Col() < 0 ? 1 : grid->Col(), row);
+        ShowMarkCount(pane, marks.MarkedCount);
+    }
+    activateMarkedPane(pane);
+}
+
+void TFormBooks::markRightRecordsOfTerm(TGridAccess &grid, int row, const std::string &prefix,
+                                        const std::string &db) {
+    TPaneMarks &marks = state_.Marks[kRightPane];
+    const std::string term = WideToAnsi(grid.Cells(2, row));
+    const bool marking = grid.Cells(0, row) != QStringLiteral("1");
+    grid.SetCell(0, row, marking ? QStringLiteral("1") : QString());
+    if (marking)
+        AddTermMark(marks, prefix, term);
+    else
+        RemoveTermMark(marks, prefix, term);
+    // The term's records join or leave the list of chosen records, portion by portion.
+    const int portion = std::max(1, state_.Settings.Int(Key("MaxSchPortion")));
+    for (int first = 1;; first += portion) {
+        TStringList answer;
+        if (RequestSearch(db, TermQueryPart(prefix, term), portion, first, "mfn", answer) != 1 ||
+            answer.Count() < 2 || answer[0] != "0")
+            break;
+        for (int i = 2; i < answer.Count(); ++i) {
+            const std::string mfn = answer[i].substr(0, answer[i].find('#'));
+            const int at = state_.RightMarkedRecords.IndexOf(mfn);
+            if (marking && at < 0)
+                state_.RightMarkedRecords.Append(mfn);
+            else if (!marking && at >= 0)
+                state_.RightMarkedRecords.Delete(at);
+        }
+        if (first + portion > StrToIntOrZero(answer[1]))
+            break;
+    }
+    marks.MarkedCount = state_.RightMarkedRecords.Count();
+}
+
+void TFormBooks::selectAllTable(int pane) {
+    const bool left = pane == kLeftPane;
+    TMyAdvStringGrid *grid = left ? StrgTab : StrgTab2;
+    TPaneViewsState &v = state_.Views;
+    state_.CurrentPane = pane;
+    TPaneMarks &marks = state_.Marks[pane];
+    const int row = grid->Row();
+    {
+        const QSignalBlocker quiet(grid);
+        TGridAdapter cells(grid);
+        SelectAllTableRows(cells, marks, false);
+        grid->FocusCell(std::max(0, grid->Col()), row);
+    }
+    (left ? v.LeftTable : v.RightTable).AllMarked = 1;
+    const std::string &filter = left ? v.LeftFilter : v.RightFilter;
+    const int count = CountSelectAll(state_.Pane(pane).DbName,
+                                     AnsiToUtf8Text(left ? v.LeftPrefix : v.RightPrefix), filter,
+                                     left ? v.LeftHitCount : v.RightHitCount);
+    ShowMarkCount(pane, count);
+    activateMarkedPane(pane);
+    grid->setFocus();
+}
+
+void TFormBooks::BitBtnSelClick() {
+    selectAllTable(kLeftPane);
+}
+
+void TFormBooks::ToolButtonSel2Click() {
+    state_.GridCode = StrG2->isVisible() ? 4 : 3;
+    selectAllTable(kRightPane);
+}
+
+void TFormBooks::BitBtnSelLinkClick() {
+    TLinkPaneState &link = state_.Link;
+    TPaneMarks &marks = state_.Marks[kLinkPane];
+    state_.CurrentPane = kLinkPane;
+    marks.AllMarked = 1;
+    marks.MarkedMfns.Clear();
+    marks.MarkCounts.Clear();
+    link.BriefMarkedMfns.Clear();
+    link.MarkedDatabases.Clear();
+    const bool several = !link.DatabaseList.IsEmpty();
+    int count = 0;
+    if (StrgLink->isVisible()) {
+        const TEntryContext &pane = state_.Pane(kLinkPane);
+        for (int i = 0; i < pane.BriefLines.Count(); ++i) {
+            const int mfn = pane.BriefLines.Objects(i);
+            if (mfn <= 0)
+                continue;
+            link.BriefMarkedMfns.Add(mfn);
+            if (several && i < pane.BriefDatabases.Count())
+                link.MarkedDatabases.AddObject(pane.BriefDatabases[i], mfn);
+        }
+        for (int row = 1; row < StrgLink->RowCount(); ++row)
+            if (StrgLink->Objects(0, row) > 0)
+                StrgLink->SetCellText(0, row, QStringLiteral("1"));
+        TStringList answer;
+        RequestSearch(link.Database, link.Query, 0, 0, {}, answer);
+        count = answer.Count() >= 2 && answer[0] == "0" ? StrToIntOrZero(answer[1]) : 0;
+        link.HitCount = count;
+    } else if (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) {
+        count = state_.Pane(kLinkPane).TableRows.Count();
+    } else if (link.SpecialTable) {
+        count = 1;
+    } else {
+        TGridAdapter cells(StrgTabLink);
+        SelectAllTableRows(cells, marks, true);
+        count = link.HitCount;
+        if (!link.TableFilter.empty()) {
+            TStringList answer;
+            RequestSearchEx(link.Database, link.Query, 0, 0, "mfn", 0, 0, link.TableFilter, answer);
+            count = answer.Count() >= 2 && answer[0] == "0" ? StrToIntOrZero(answer[1]) : -1;
+        }
+    }
+    ShowMarkCount(kLinkPane, count);
+    activateMarkedPane(kLinkPane);
+    (StrgLink->isVisible() ? StrgLink : StrgTabLink)->setFocus();
+}
+
+void TFormBooks::BitBtnNoSelClick() {
+    TPaneMarks &marks = state_.Marks[kLeftPane];
+    state_.Views.LeftTable.AllMarked = 0;
+    TGridAdapter terms(StrG1), table(StrgTab);
+    ClearPaneMarks(marks, StrG1->isVisible() ? &terms : &table);
+    StrgTab->viewport()->update();
+    ShowMarkCount(kLeftPane, 0);
+}
+
+void TFormBooks::BitBtnNoSel2Click() {
+    TPaneMarks &marks = state_.Marks[kRightPane];
+    state_.Views.RightTable.AllMarked = 0;
+    TGridAdapter terms(StrG2), table(StrgTab2);
+    ClearPaneMarks(marks, StrG2->isVisible() ? &terms : &table);
+    state_.RightMarkedRecords.Clear();
+    StrgTab2->viewport()->update();
+    ShowMarkCount(kRightPane, 0);
+}
+
+void TFormBooks::BitBtnNoSelLinkClick() {
+    TGridAdapter table(StrgTabLink), brief(StrgLink);
+    ClearLinkMarks(state_.Marks[kLinkPane], state_.Link, &table, &brief);
+    ShowMarkCount(kLinkPane, 0);
+}
+
+// --- Filter masks ---
+
+void TFormBooks::ensureMarksDialogs() {
+    if (!MaskForm)
+        MaskForm = new TMaskForm(this);
+    if (!FormComplSch)
+        FormComplSch = new TFormComplSch(this);
+}
+
+void TFormBooks::maskTable(int pane) {
+    ensureMarksDialogs();
+    const bool left = pane == kLeftPane;
+    TPaneViewsState &v = state_.Views;
+    TMyAdvStringGrid *grid = left ? StrgTab : StrgTab2;
+    TMyAdvStringGrid *maskGrid = left ? MaskForm->StrgMask : MaskForm->StrgMask2;
+    state_.CurrentPane = pane;
+    if (!left)
+        v.RecordSourceKind = StrG2->isVisible() ? 4 : 3;
+    (left ? FindKeyEdit : FindKeyEdit2)->setEnabled(true);
+
+    const std::string db = state_.Pane(pane).DbName;
+    TStringList lines;
+    GetServerTextFile(kMarksWorksheetCode, db,
+                      WorksheetFileName(left ? v.LeftTableWorksheet : v.RightTableWorksheet),
+                      lines);
+    const std::vector<TMaskColumn> columns = ReadMaskColumns(lines);
+    MaskForm->PrepareGrid(maskGrid, marksTitles(grid), marksMenus(columns));
+    const bool accepted = MaskForm->exec() == QDialog::Accepted;
+    if (accepted) {
+        if (left)
+            BitBtnNoSelClick();
+        else
+            BitBtnNoSel2Click();
+        const std::vector<std::string> values = MaskForm->Values(maskGrid);
+        if (!marksAnyValue(values)) {
+            if (left)
+                ComboBoxSchType1Change();
+            else
+                ComboBoxSchType2Change();
+        } else if (!columns.empty()) {
+            const TTableMaskTexts texts = BuildTableMask(columns, values);
+            (left ? v.LeftFilter : v.RightFilter) = texts.FilterCondition;
+            TDictionContext &view = left ? v.LeftTable : v.RightTable;
+            view.Format = texts.RowFormat.empty() ? (left ? v.LeftRowFormat : v.RightRowFormat)
+                                                  : texts.RowFormat;
+            view.AllMarked = 0;
+            {
+                const QSignalBlocker quiet(grid);
+                InitDictionTableMy(view);
+                showView(view);
+            }
+            grid->FocusCell(1, 1);
+            if (left)
+                StrG1SelectCell(StrgTab, 1, 1);
+            grid->setFocus();
+        }
+        const QSignalBlocker quiet(left ? FindKeyEdit : FindKeyEdit2);
+        (left ? FindKeyEdit : FindKeyEdit2)->clear();
+    }
+    activateMarkedPane(pane);
+}
+
+void TFormBooks::BitBtnMaskClick() {
+    maskTable(kLeftPane);
+}
+
+void TFormBooks::BitBtnMask2Click() {
+    maskTable(kRightPane);
+}
+
+void TFormBooks::BitBtnMaskLinkClick() {
+    ensureMarksDialogs();
+    TLinkPaneState &link = state_.Link;
+    TPaneViewsState &v = state_.Views;
+    state_.CurrentPane = kLinkPane;
+    const std::string db = link.Database;
+    TStringList probe;
+    RequestFormatRecord(db, 1, "&uf('+1'),", probe);
+    v.RecordSourceKind = StrgLink->isVisible() ? 5 : 0;
+
+    TStringList lines;
+    GetServerTextFile(kMarksWorksheetCode, db, WorksheetFileName(v.LinkTableWorksheet), lines);
+    const std::vector<TMaskColumn> columns = ReadMaskColumns(lines);
+    MaskForm->PrepareGrid(MaskForm->StrgMaskLink, marksTitles(StrgTabLink), marksMenus(columns));
+    MaskForm->SetValues(MaskForm->StrgMaskLink, state_.MarksArea.LinkMask.SavedValues);
+    if (columns.empty())
+        return;
+    if (!HasConditionFormat(columns)) {
+        msgbox::warning(MessageTable().Message(138),
+                        QStringLiteral("Не заданы данные для маскирования."));
+        ShowLinkTotals();
+        return;
+    }
+    if (MaskForm->exec() != QDialog::Accepted)
+        return;
+    BitBtnNoSelLinkClick();
+    const std::vector<std::string> values = MaskForm->Values(MaskForm->StrgMaskLink);
+    state_.MarksArea.LinkMask =
+        BuildLinkMask(columns, values, link.KeyPrefix, state_.Settings.On(Key("AccessRDR")));
+    link.TableFilter = state_.MarksArea.LinkMask.FilterFormat;
+    if (state_.MarksArea.LinkMask.ConditionTest.empty())
+        return;
+    if (state_.MarksArea.LinkBaseQuery.empty() ||
+        link.Query.rfind(state_.MarksArea.LinkBaseQuery, 0) != 0)
+        state_.MarksArea.LinkBaseQuery = link.Query;
+    link.Query =
+        MaskedLinkQuery(state_.MarksArea.LinkBaseQuery, state_.MarksArea.LinkMask.MaskQuery);
+    TEntryContext &pane = state_.Pane(kLinkPane);
+    pane.TableRows.Clear();
+    link.TableEnd = false;
+    link.TableComplete = false;
+    PanelLinkKey->hide();
+    const std::string rowFormat =
+        MaskedLinkRowFormat(state_.MarksArea.LinkMask, link.KeyPrefix, v.LinkRowFormat);
+    if (state_.Settings.On(Key("show_glob_task"))) {
+        TStringList trace;
+        trace.Append(link.Query);
+        trace.Append(state_.MarksArea.LinkMask.SubfieldCall +
+                     state_.MarksArea.LinkMask.ConditionTest);
+        trace.Append(rowFormat);
+        WriteTraceFile(state_, "Sec_Mask.pft", trace);
+    }
+    TGridAdapter grid(StrgTabLink);
+    FillLinkTablePage(state_, grid, 0, link.Query, link.TableFilter, rowFormat);
+    StrgTabLink->FocusCell(1, 1);
+    const int last = StrgTabLink->RowCount() - 1;
+    LinkTabNextButton->setEnabled(StrgTabLink->Objects(1, last) > 0);
+    LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
+    if (state_.MarksArea.LinkMask.MaskQuery.empty())
+        ShowLinkTotals();
+    else
+        PanelForTotal->hide();
+    activateMarkedPane(kLinkPane);
+    StrgTabLink->setFocus();
+}
+
+// --- Query refinement ---
+
+void TFormBooks::ToolButtonMaskDicClick() {
+    ensureMarksDialogs();
+    TPaneViewsState &v = state_.Views;
+    const int row = StrG1->Row();
+    const QString term = StrG1->Cells(2, row);
+    if (row < 1 || term.isEmpty())
+        return;
+    state_.CurrentPane = kLeftPane;
+    TFormComplSch &form = *FormComplSch;
+    form.Refine.BaseQuery = "\"" + v.LeftPrefix + WideToAnsi(term) + "\"";
+    form.Refine.BaseQueryText = ComboBoxSchType1->currentText() + QLatin1Char(' ') + term;
+    form.Database = state_.Pane(kLeftPane).DbName;
+    form.SearchTypeNames.clear();
+    for (int i = 0; i < ComboBoxSchType1->count(); ++i)
+        form.SearchTypeNames << ComboBoxSchType1->itemText(i);
+    form.SearchTypePrefixes = v.Items.Prefixes;
+    form.SearchTypeMenus = v.Items.Menus;
+    form.SearchTypeIndex = std::max(0, ComboBoxSchType1->currentIndex());
+    form.LinkFilterOn = state_.Settings.On(Key("FiltrRdrInKO"));
+    form.ShowMessages = state_.Settings.On(Key("ShowMes"));
+    form.DictionPortion = state_.Settings.Int(Key("DictionPortion"));
+    form.ClearSearchMarks = [this] { BitBtnNoSelClick(); };
+    BitBtnNoSelClick();
+    form.RefinedQuery.clear();
+    form.exec();
+    if (!form.RefinedQuery.empty())
+        state_.Link.RefinementQuery = form.RefinedQuery;
+    if (!form.Refine.FiltrExpr.empty())
+        state_.MarksArea.LinkFilterExpression = form.Refine.FiltrExpr;
+    if (form.Applied) {
+        state_.MarksArea.RefinedHits = form.Refine.CountAnswer;
+        if (!form.AppliedNote.isEmpty()) {
+            EditFiltr->setText(form.AppliedNote);
+            EditFiltr->show();
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// Marks in the main window against the test server program with the sample
+// data: term marks of the search pane counted by the server, the link pane's
+// brief marks and select all, and clearing.
+#include "MainWindowFixture.h"
+
+#include "controls/MyAdvStringGrid.h"
+#include "main/ui/StatusPanels.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class MarksMainWindow : public MainWindowTest {
+protected:
+    // The first data rows of the term list that hold a term.
+    std::vector<int> termRows(int wanted) const {
+        std::vector<int> rows;
+        for (int row = 1; row < form_->StrG1->RowCount() && static_cast<int>(rows.size()) < wanted;
+             ++row)
+            if (!form_->StrG1->Cells(1, row).isEmpty())
+                rows.push_back(row);
+        return rows;
+    }
+    QString marked(TStatusPanels *bar) const { return bar->PanelText(2); }
+};
+
+} // namespace
+
+TEST_F(MarksMainWindow, TermMarksAreCountedAndCleared) {
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    form_->resize(1000, 640);
+    ASSERT_TRUE(form_->StrG1->isVisible());
+    const std::vector<int> rows = termRows(2);
+    ASSERT_EQ(rows.size(), 2u);
+    const int first = form_->StrG1->Cells(1, rows[0]).toInt();
+    const int second = form_->StrG1->Cells(1, rows[1]).toInt();
+
+    form_->MarkGridMouseDown(form_->StrG1, true, 0, rows[0]);
+    EXPECT_EQ(form_->StrG1->Cells(0, rows[0]), QStringLiteral("1"));
+    EXPECT_EQ(marked(form_->StatusBarLeft), QStringLiteral("  Отмечено: %1").arg(first));
+    form_->MarkGridMouseDown(form_->StrG1, true, 0, rows[1]);
+    const int both = marked(form_->StatusBarLeft).mid(12).toInt();
+    EXPECT_GE(both, std::max(first, second));
+    EXPECT_LE(both, first + second);
+    // Another button or column only activates the pane.
+    form_->MarkGridMouseDown(form_->StrG1, false, 0, rows[1]);
+    form_->MarkGridMouseDown(form_->StrG1, true, 2, rows[1]);
+    EXPECT_EQ(form_->StrG1->Cells(0, rows[1]), QStringLiteral("1"));
+
+    form_->MarkGridMouseDown(form_->StrG1, true, 0, rows[0]);
+    EXPECT_EQ(marked(form_->StatusBarLeft), QStringLiteral("  Отмечено: %1").arg(second));
+    form_->ToolButtonNoSel->click();
+    EXPECT_EQ(form_->StrG1->Cells(0, rows[1]), QString());
+    EXPECT_EQ(marked(form_->StatusBarLeft), QStringLiteral("  Отмечено: "));
+}
+
+TEST_F(MarksMainWindow, LinkBriefMarksAndSelectAll) {
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    form_->resize(1000, 640);
+    const std::vector<int> rows = termRows(1);
+    ASSERT_EQ(rows.size(), 1u);
+    form_->StrG1->FocusCell(2, rows[0]);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    if (!form_->StrgLink->isVisible() || form_->StrgLink->Objects(0, 1) <= 0)
+        GTEST_SKIP() << "the sample's first term links no records";
+
+    form_->MarkGridMouseDown(form_->StrgLink, true, 0, 1);
+    EXPECT_EQ(form_->StrgLink->Cells(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(marked(form_->StatusBarLink), QStringLiteral("  Отмечено: 1"));
+    form_->ToolButtonSelLink->click();
+    const QString all = marked(form_->StatusBarLink);
+    EXPECT_GE(all.mid(12).toInt(), 1) << all.toStdString();
+    form_->ToolButtonNoSelLimk->click();
+    EXPECT_EQ(form_->StrgLink->Cells(0, 1), QString());
+    EXPECT_EQ(marked(form_->StatusBarLink), QStringLiteral("  Отмечено: "));
+}

@@ -1,0 +1,207 @@
+// The mask dialog and the query refinement window: texts that fit, typing into
+// the mask, and a refinement counted and applied against the test server.
+#include "main/ui/FormComplSch.h"
+#include "main/ui/MaskForm.h"
+
+#include "SmallDatabase.h"
+
+#include "common/Codecs.h"
+#include "common/InterfaceFont.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
+#include "server/ServerFiles.h"
+#include "tests/server/WaitFormFixture.h"
+#include "tests/support/TextFit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MarksWindowsTest : public SmallDatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        startServer("REFW", kSmallKeys, kSmallRecords,
+                    {{"databases/REFW/subj.mnu", "CHEMISTRY\nХимия\nPHYSICS\nФизика\n*****\n"}});
+    }
+    static void TearDownTestSuite() { stopServer(); }
+    void SetUp() override {
+        msgbox::resetForTest();
+        writeMessageFile(home_.path());
+        MessageTable().LoadFromFile((home_.path() + "/KVORNMSG.TXT").toStdString());
+    }
+    void TearDown() override {
+        SmallDatabaseTest::TearDown();
+        resetMessageTableForTest();
+        resetInterfaceFontForTest();
+        ClearServerFileCache();
+    }
+    // The refinement window over the test database, with the subject selected.
+    void setUpRefinement(TFormComplSch &form) {
+        form.Database = "REFW";
+        form.SearchTypeNames = {QStringLiteral("Заглавие"), QStringLiteral("Автор"),
+                                QStringLiteral("Тема")};
+        for (const char *prefix : {"T=", "A=", "K="})
+            form.SearchTypePrefixes.Append(prefix);
+        for (const char *menu : {"", "", "subj"})
+            form.SearchTypeMenus.Append(menu);
+        form.SearchTypeIndex = 2;
+        form.Refine.BaseQuery = "\"K=PHYSICS\"";
+        form.Refine.BaseQueryText = QStringLiteral("Тема PHYSICS");
+    }
+    // Double-clicks the dictionary row showing the term.
+    static void addTerm(TFormComplSch &form, const QString &term) {
+        for (int row = 1; row < form.StrGFiltr->RowCount(); ++row)
+            if (form.StrGFiltr->Cells(1, row) == term) {
+                form.StrGFiltr->FocusCell(1, row);
+                form.StrGFiltrDblClick();
+                return;
+            }
+        ADD_FAILURE() << "no term " << term.toStdString();
+    }
+
+    QTemporaryDir home_;
+};
+
+void fillMask(TMaskForm &form) {
+    form.PrepareGrid(form.StrgMask,
+                     {QStringLiteral("Заглавие"), QStringLiteral("Автор"), QStringLiteral("Тема"),
+                      QStringLiteral("Год издания")},
+                     {QString(), QString(), QStringLiteral("subj"), QString()});
+}
+
+} // namespace
+
+TEST_F(MarksWindowsTest, TextsFit) {
+    connect();
+    for (int fontSize : {1, 4}) {
+        SCOPED_TRACE(fontSize);
+        FontSizeScope scope(fontSize);
+        TMaskForm mask;
+        fillMask(mask);
+        EXPECT_TEXTS_FIT(mask);
+        TFormComplSch refine;
+        setUpRefinement(refine);
+        EXPECT_TEXTS_FIT(refine);
+    }
+}
+
+TEST_F(MarksWindowsTest, TheMaskTakesTypedValuesButNotInProtectedColumns) {
+    TMaskForm form;
+    fillMask(form);
+    form.show();
+    EXPECT_EQ(form.CurrentGrid(), form.StrgMask);
+    form.StrgMask->FocusCell(0, 1);
+    QTest::keyClicks(form.VarEdit, QStringLiteral("PHYSICS"));
+    EXPECT_EQ(form.StrgMask->Cells(0, 1), QStringLiteral("PHYSICS"));
+    // F6 retypes the value as typed in the other keyboard layout.
+    form.StrgMask->FocusCell(1, 1);
+    QTest::keyClicks(form.VarEdit, QStringLiteral("ghbdtn"));
+    QTest::keyClick(form.VarEdit, Qt::Key_F6);
+    EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет"));
+
+    // The menu button of a menu column needs the value choice.
+    form.StrgMask->FocusCell(2, 1);
+    EXPECT_TRUE(form.VarBitBtn1->isHidden());
+    form.ChooseMenuValue = [](const QString &menu, const QString &, const QString &title,
+                              QString &chosen) {
+        chosen = menu + QLatin1Char('/') + title;
+        return true;
+    };
+    form.StrgMask->FocusCell(3, 1);
+    form.StrgMask->FocusCell(2, 1);
+    ASSERT_FALSE(form.VarBitBtn1->isHidden());
+    form.VarBitBtn1->click();
+    EXPECT_EQ(form.StrgMask->Cells(2, 1), QStringLiteral("subj/Тема"));
+
+    // A protected column keeps its value: what is typed there vanishes.
+    TStringList worksheet;
+    for (int i = 0; i < 20; ++i)
+        worksheet.AddObject("", i == 14 ? 1 : 0);
+    form.MaskWorksheet = &worksheet;
+    form.StrgMask->FocusCell(0, 1);
+    form.StrgMask->FocusCell(1, 1);
+    QTest::keyClicks(form.VarEdit, QStringLiteral("Z"));
+    EXPECT_EQ(form.VarEdit->text(), QString());
+    EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет"));
+
+    const std::vector<std::string> values = form.Values(form.StrgMask);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[1], WideToAnsi(QStringLiteral("привет")));
+    form.BitBtnClear->click();
+    EXPECT_EQ(form.Values(form.StrgMask), (std::vector<std::string>(4)));
+}
+
+TEST_F(MarksWindowsTest, MaskPicture) {
+    TMaskForm form;
+    fillMask(form);
+    form.StrgMask->SetCellText(1, 1, QStringLiteral("ИВАНОВ"));
+    form.StrgMask->SetCellText(2, 1, QStringLiteral("PHYSICS"));
+    form.show();
+    form.StrgMask->FocusCell(2, 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/mask-form.png")));
+}
+
+TEST_F(MarksWindowsTest, ARefinementIsCountedAndApplied) {
+    connect();
+    TFormComplSch form;
+    setUpRefinement(form);
+    form.show();
+    EXPECT_EQ(form.MemoQuery->toPlainText(), QStringLiteral("\"K=PHYSICS\""));
+    // The subject menu gives the dictionary its words.
+    EXPECT_EQ(form.StrGFiltr->ColCount(), 3);
+    EXPECT_EQ(form.StrGFiltr->Cells(2, 2), QStringLiteral("Физика"));
+    // Choosing the author type opens the refinement.
+    form.SearchTypeListBoxClick(1);
+    addTerm(form, "IVANOV");
+    addTerm(form, "SIDOROV");
+    form.SearchTypeListBoxClick(0);
+    form.CheckBoxYes->click();
+    EXPECT_TRUE(form.CheckBoxYes->isChecked());
+    EXPECT_FALSE(form.CheckBoxNo->isChecked());
+    addTerm(form, "ALPINE");
+    EXPECT_EQ(form.ListBoxFiltr->count(), 2);
+    EXPECT_FALSE(form.CheckBoxF->isEnabled());
+    form.BitBtnRun->click();
+    EXPECT_EQ(form.LabelNumbQuery1->text(), QStringLiteral("1"));
+    EXPECT_TRUE(form.LabelNumbQuery1->isVisible());
+    EXPECT_EQ(form.ComboBoxSave->count(), 2);
+    form.resize(860, 540);
+    QTest::qWait(50);
+    EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/refine-form.png")));
+
+    form.BitBtnDo->click();
+    EXPECT_EQ(form.result(), 2);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.Applied);
+    EXPECT_EQ(form.RefinedQuery, "\"K=PHYSICS\" * (\"A=IVANOV\"+\"A=SIDOROV\") * (\"T=ALPINE$\")");
+    EXPECT_EQ(form.Refine.CountAnswer.Join("|"), "0|1");
+    EXPECT_EQ(form.AppliedNote, QStringLiteral(" Уточнено - Тема PHYSICS И Автор IVANOV ИЛИ "
+                                               "SIDOROV И Заглавие ALPINE"));
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+TEST_F(MarksWindowsTest, ApplyingWithoutACountWarnsAndHandsNothingOver) {
+    connect();
+    TFormComplSch form;
+    setUpRefinement(form);
+    form.show();
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnDo->click();
+    EXPECT_EQ(form.result(), 2);
+    EXPECT_FALSE(form.Applied);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Изменилось количество записей в окне списка!"));
+}
