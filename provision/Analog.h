@@ -166,6 +166,7 @@ private:
 // Job texts, exposed for the tests: the five lines of one statement.
 void AddAnalogStatement(TStringList &job, int &at, const std::string &op, const std::string &field,
                         const std::string &occurrence, const std::string &format1);
-// Reads the answer of a job: one protocol line per record and the job's own
-// protocol lines (follow-up task lines left out), appended to protocol.
+// Reads the answer of a job with the global-correction answer parser: its
+// line per record (the summary dropped) and the job's own protocol lines
+// (follow-up task lines left out), appended to protocol.
 void ReadAnalogJobAnswer(const TStringList &answer, QStringList &protocol);

@@ -9,6 +9,8 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "main/GlobalCorrection.h"
+#include "main/GlobalCorrectionProtocol.h"
 #include "provision/CalcKKO.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -65,38 +67,16 @@ void AddAnalogStatement(TStringList &job, int &at, const std::string &op, const 
         job.Insert(at++, line);
 }
 
-// The answer's record lines are "#"-separated items KEY=value; the job's own
-// protocol comes as GBL_PROTOCOL items joined by "@@@".
 void ReadAnalogJobAnswer(const TStringList &answer, QStringList &protocol) {
-    QStringList jobLines;
-    for (int i = 1; i < answer.Count(); ++i) {
-        std::string recordLine;
-        std::string rest = answer[i];
-        while (!rest.empty()) {
-            const std::size_t hash = rest.find('#');
-            std::string item = rest.substr(0, hash);
-            rest = hash == std::string::npos ? std::string() : rest.substr(hash + 1);
-            if (item.rfind("GBL_PROTOCOL=", 0) == 0) {
-                std::size_t from = 0;
-                while (from <= item.size()) {
-                    const std::size_t at = item.find("@@@", from);
-                    std::string part =
-                        item.substr(from, at == std::string::npos ? std::string::npos : at - from);
-                    if (part.rfind("GBL_PROTOCOL=", 0) == 0)
-                        part.erase(0, 13);
-                    if (!part.empty() && cp1251UpperCase(part.substr(0, 8)) != "LINKCORR")
-                        jobLines.append(utf8ToWide(DecodeLineBreaks(part)));
-                    if (at == std::string::npos)
-                        break;
-                    from = at + 3;
-                }
-            } else if (!item.empty())
-                recordLine += (recordLine.empty() ? "" : " ") + item;
-        }
-        if (!recordLine.empty())
-            protocol.append(utf8ToWide(recordLine));
-    }
-    protocol.append(jobLines);
+    TStringList lines;
+    TStringList jobLines;
+    ParseGlobalCorrectionProtocol(answer, &lines, jobLines, true, false);
+    // The first line is the summary.
+    for (int i = 1; i < lines.Count(); ++i)
+        protocol.append(AnsiToWide(lines[i]));
+    for (const auto &line : jobLines)
+        if (cp1251UpperCase(line.text.substr(0, 8)) != "LINKCORR")
+            protocol.append(utf8ToWide(line.text));
 }
 
 bool TAnalogSession::readJob(const std::string &name, TStringList &job,
@@ -116,13 +96,9 @@ bool TAnalogSession::readJob(const std::string &name, TStringList &job,
 
 void TAnalogSession::runJob(const std::string &database, const TStringList &job,
                             const TStringList &mfns, bool unlinking, QStringList &protocol) {
-    std::string text;
-    for (const auto &line : job)
-        text += line.text + "\r\n";
     TStringList answer;
-    if (RequestGlobalCorrection(database, state_.Settings.On(Key("RecUpdif")),
-                                "!" + EncodeLineBreaks(text), {}, 0, 0, {}, mfns, unlinking,
-                                unlinking, answer) == 1)
+    if (RequestGlobalCorrection(database, state_.Settings.On(Key("RecUpdif")), InlineJobText(job),
+                                {}, 0, 0, {}, mfns, unlinking, unlinking, answer) == 1)
         ReadAnalogJobAnswer(answer, protocol);
 }
 
