@@ -44,6 +44,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createViewerCommands();
     // Service area: the table view, the log viewer, the service commands (FormBooksService.cpp).
     createServiceCommands();
+    // Analogue window: its launcher (FormBooksAnalog.cpp).
+    createAnalogCommands();
     // Hand-overs and user modes (FormBooksHandover.cpp).
     createHandoverControls();
 

@@ -393,6 +393,15 @@ private:
     void showView(const TDictionContext &view);
     void reportViewError(TDictionContext &view);
     void sortTable(int pane, int column);
+    // --- analogue window (FormBooksAnalog.cpp) ---
+public:
+    // The analogue and electronic-textbook buttons and menu items (the sender's
+    // name tells the modes apart).
+    void ToolButtonAnalClick(QObject *sender);
+
+private:
+    void createAnalogCommands();
+    // --- end of the analogue window ---
     // --- Viewer area (FormBooksViewer.cpp).
     void createViewerCommands();
     void showViewer();

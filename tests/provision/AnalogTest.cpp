@@ -1,0 +1,399 @@
+// The analogue window's logic and its launcher against the test server
+// program: base records in portions, candidate statuses, the 691 marks, the
+// linking and unlinking jobs read back from the records they changed, and the
+// window's full-text button.
+#include "provision/Analog.h"
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/AnalogLauncher.h"
+#include "provision/ui/FormAnalog.h"
+#include "server/Commands.h"
+#include "tests/server/WaitFormFixture.h"
+#include "tests/support/TextFit.h"
+
+#include <QTest>
+#include <initializer_list>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class RecordingHost : public TAnalogHost {
+public:
+    void ShowProtocol(const QString &caption, const QStringList &lines) override {
+        captions.append(caption);
+        protocol = lines;
+    }
+    QStringList captions;
+    QStringList protocol;
+};
+
+class AnalogTest : public TestServerWaitFormTest {
+protected:
+    void SetUp() override {
+        TestServerWaitFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        logIn();
+        for (int pane = 0; pane < 3; ++pane)
+            state.Pane(pane).DbName = "KVCAT";
+    }
+
+    int add(const std::string &db, std::initializer_list<std::pair<int, std::string>> fields) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, 0, text);
+        TStringList answer;
+        EXPECT_EQ(RequestWriteRecord(db, false, true, record, answer), 1);
+        return StrToIntOrZero(answer[0]);
+    }
+    Texts field(const std::string &db, int mfn, int tag) {
+        TStringList record;
+        EXPECT_EQ(RequestReadRecord(db, mfn, false, record), 1);
+        Texts out;
+        for (int n = 1; n <= GetFieldCount(record); ++n)
+            if (GetFieldTag(record, n) == tag)
+                out.push_back(record[n + 3]);
+        return out;
+    }
+    // Base records by MFN list, candidates by MFN (brief text "Кандидат n").
+    TAnalogStart start(std::initializer_list<int> base, std::initializer_list<int> candidates,
+                       bool electronic = false, const std::string &candidateDb = "KVCAT") {
+        TAnalogStart s;
+        s.Electronic = electronic;
+        s.Databases = {"KVCAT", "KVCAT", candidateDb};
+        s.BaseMfns.Append(std::to_string(base.size()));
+        for (int mfn : base)
+            s.BaseMfns.Append(std::to_string(mfn));
+        for (int mfn : candidates)
+            s.Candidates.AddObject("Кандидат " + std::to_string(mfn), mfn);
+        s.CandidateCount = s.Candidates.Count();
+        s.CandidatePane = electronic ? kRightPane : kLeftPane;
+        return s;
+    }
+    void showSession(const TAnalogStart &s) {
+        session.SetStart(s);
+        session.Show();
+    }
+    Texts statuses() const { return session.StatusList(); }
+    std::vector<int> rowMfns() const {
+        std::vector<int> mfns;
+        for (std::size_t i = 0; i < session.StatusList().size(); ++i)
+            mfns.push_back(session.Candidates.Objects(0, static_cast<int>(i) + 1));
+        return mfns;
+    }
+    int globalCorrections() const {
+        int n = 0;
+        for (const QString &line : server_.logText().split(u'\n'))
+            if (line.section(u' ', 1, 1) == "5")
+                ++n;
+        return n;
+    }
+    // A base textbook with five contingent occurrences.
+    int baseWithFive() {
+        return add("KVCAT", {{903, "ТСТ/БАЗ-1"},
+                             {200, "^AБазовый учебник"},
+                             {691, "^AФ1^D Дисциплина 1"},
+                             {691, "^AФ2^D Дисциплина 2"},
+                             {691, "^AФ3^D Дисциплина 3"},
+                             {691, "^AФ4^D Дисциплина 4"},
+                             {691, "^AФ5^D Дисциплина 5"}});
+    }
+
+    TBooksState state;
+    TAnalogSession session{state};
+    RecordingHost host;
+};
+
+TEST_F(AnalogTest, PagesThroughBaseRecordsInPortions) {
+    // 250 base MFNs (the sample's 53 records over and over), portions of 100.
+    TAnalogStart s = start({}, {});
+    s.BaseMfns.Clear();
+    s.BaseMfns.Append("250");
+    for (int p = 1; p <= 250; ++p)
+        s.BaseMfns.Append(std::to_string((p - 1) % 53 + 1));
+    msgbox::setNextAnswer(msgbox::Ok);
+    showSession(s);
+    ASSERT_EQ(session.Total, 250);
+    ASSERT_EQ(session.BaseBrief.Count(), 100);
+    ASSERT_EQ(session.BaseLinks.Count(), 100);
+    EXPECT_FALSE(session.Controls.PrevEnabled);
+    EXPECT_TRUE(session.Controls.NextEnabled);
+    auto mfnAt = [](int position) { return (position - 1) % 53 + 1; };
+    auto portionHolds = [&](int from) {
+        for (int i = 0; i < 100; ++i) {
+            if (session.BaseBrief.Objects(i) != mfnAt(from + i) ||
+                session.BaseLinks.Objects(i) != mfnAt(from + i))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(portionHolds(1));
+    session.Index = 99;
+    session.Position = 100;
+    session.Next();
+    EXPECT_EQ(session.Position, 101);
+    EXPECT_EQ(session.Index, 0);
+    EXPECT_TRUE(portionHolds(101));
+    EXPECT_EQ(session.ShownMfn(), mfnAt(101));
+    session.Previous();
+    EXPECT_EQ(session.Position, 100);
+    EXPECT_EQ(session.Index, 99);
+    EXPECT_TRUE(portionHolds(1));
+    EXPECT_EQ(session.ShownMfn(), mfnAt(100));
+    EXPECT_TRUE(session.Controls.PrevEnabled);
+    EXPECT_TRUE(session.Controls.NextEnabled);
+}
+
+TEST_F(AnalogTest, CandidateStatusesOfABaseAnAnalogueAndAnElectronicResource) {
+    // Sample MFN 1 lists MFN 3 as its analogue; MFN 2 is not tied.
+    showSession(start({1}, {2, 3, 1}));
+    EXPECT_EQ(session.RecordKind, kAnalogKindBase);
+    EXPECT_EQ(rowMfns(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(statuses(), (Texts{"2", "0"}));
+    // The candidate equal to the base record is reported and left out.
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.contains("MFN-аналог совпадает"));
+    // A mark survives moving to another record and back.
+    session.ClickStatus(2);
+    EXPECT_EQ(statuses(), (Texts{"2", "1"}));
+    EXPECT_EQ(session.MarkedCandidates, (std::set<int>{2}));
+
+    // MFN 3 is itself an analogue: only unlinking is offered, its base is listed.
+    msgbox::resetForTest();
+    showSession(start({3}, {}));
+    EXPECT_EQ(session.RecordKind, kAnalogKindAnalogue);
+    EXPECT_TRUE(session.Controls.Group2Visible);
+    EXPECT_FALSE(session.Controls.MoveVisible);
+    EXPECT_EQ(session.BaseMfn, 1);
+    EXPECT_EQ(msgbox::shown().size(), 1);
+
+    // Catalogue MFN 7 has the full text that EBS MFN 2 holds; EBS MFN 3 is a candidate.
+    msgbox::resetForTest();
+    showSession(start({7}, {3, 2}, true, "EBS"));
+    EXPECT_EQ(session.RecordKind, kAnalogKindElectronic);
+    EXPECT_EQ(rowMfns(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(statuses(), (Texts{"4", "6"}));
+    session.ClickStatus(2);
+    session.ClickStatus(1);
+    EXPECT_EQ(statuses(), (Texts{"5", "7"}));
+}
+
+TEST_F(AnalogTest, LinkingSendsTheMarkedOccurrencesOrAllOfThem) {
+    const int base = baseWithFive();
+    const int first = add("KVCAT", {{903, "ТСТ/АН-1"}, {200, "^AАналог 1"}});
+    const int second = add("KVCAT", {{903, "ТСТ/АН-2"}, {200, "^AАналог 2"}});
+
+    showSession(start({base}, {first, second}));
+    ASSERT_EQ(session.ContingentRows, (Texts{"1", "2", "3", "4", "5"}));
+    session.ClickOccurrence(4);
+    session.ClickOccurrence(2);
+    session.ClickStatus(1);
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.Link(host, 1);
+    EXPECT_EQ(field("KVCAT", first, 699), Texts{"^U0^WТСТ/БАЗ-1"});
+    EXPECT_EQ(field("KVCAT", first, 691), (Texts{"^AФ2^D Дисциплина 2", "^AФ4^D Дисциплина 4"}));
+    EXPECT_EQ(host.captions, QStringList{"Подбор записей-аналогов"});
+    // The job's follow-up task line is not part of the protocol.
+    EXPECT_FALSE(host.protocol.join("\n").contains("LINKCORR"));
+    EXPECT_TRUE(session.MarkedCandidates.empty());
+
+    // Nothing marked: every occurrence goes.
+    session.ClickStatus(2);
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.Link(host, 0);
+    EXPECT_EQ(field("KVCAT", second, 691).size(), 5U);
+    EXPECT_TRUE(field("KVCAT", base, 699).empty());
+}
+
+TEST_F(AnalogTest, LinkingRefusals) {
+    const int base = baseWithFive();
+    const int candidate = add("KVCAT", {{903, "ТСТ/АН-1"}});
+    showSession(start({base}, {candidate}));
+    // No answer: nothing happens.
+    msgbox::resetForTest();
+    msgbox::setNextAnswer(msgbox::No);
+    session.ClickStatus(1);
+    session.Link(host, 0);
+    // Nothing marked.
+    session.ClickStatus(1);
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.Link(host, 0);
+    EXPECT_TRUE(msgbox::shown().back().text.contains("Не отмечены  предполагаемые аналоги"));
+    EXPECT_EQ(globalCorrections(), 0);
+    EXPECT_TRUE(host.captions.isEmpty());
+}
+
+TEST_F(AnalogTest, UnlinkingAfterASortTakesOnlyTheRowsMarkedForIt) {
+    const int base = add(
+        "KVCAT",
+        {{903, "ТСТ/БАЗ-2"}, {699, "^U1^WТСТ/В-1"}, {699, "^U1^WТСТ/А-2"}, {699, "^U1^WТСТ/Б-3"}});
+    const int v1 = add("KVCAT", {{903, "ТСТ/В-1"}, {200, "^AВ"}, {699, "^U0^WТСТ/БАЗ-2"}});
+    const int a2 = add("KVCAT", {{903, "ТСТ/А-2"}, {200, "^AА"}, {699, "^U0^WТСТ/БАЗ-2"}});
+    const int b3 = add("KVCAT", {{903, "ТСТ/Б-3"}, {200, "^AБ"}, {699, "^U0^WТСТ/БАЗ-2"}});
+    showSession(start({base}, {}));
+    ASSERT_EQ(statuses(), (Texts{"2", "2", "2"}));
+    msgbox::resetForTest();
+    msgbox::setNextAnswer(msgbox::Yes);
+    msgbox::setNextAnswer(msgbox::Yes);
+    for (int row = 1; row <= 3; ++row)
+        if (session.Candidates.Objects(0, row) != a2)
+            session.ClickStatus(row);
+    session.SortByHeader();
+    // Sorted by the brief texts: А, Б, В; the statuses went with their rows.
+    ASSERT_EQ(rowMfns(), (std::vector<int>{a2, b3, v1}));
+    EXPECT_EQ(statuses(), (Texts{"2", "3", "3"}));
+    const int before = globalCorrections();
+    session.Unlink(host);
+    // One job on the two analogues, one on the base textbook.
+    EXPECT_EQ(globalCorrections() - before, 2);
+    EXPECT_TRUE(field("KVCAT", v1, 699).empty());
+    EXPECT_TRUE(field("KVCAT", b3, 699).empty());
+    EXPECT_EQ(field("KVCAT", a2, 699), Texts{"^U0^WТСТ/БАЗ-2"});
+    EXPECT_TRUE(field("KVCAT", base, 699).empty());
+    EXPECT_EQ(host.captions, QStringList{"Удаление связи аналог-базовый учебник"});
+}
+
+TEST_F(AnalogTest, UnlinkingFromAnAnalogueWithMarkedDataWantsMarks) {
+    msgbox::setNextAnswer(msgbox::Ok);
+    showSession(start({3}, {}));
+    session.Group2Item = 1;
+    session.Unlink(host);
+    EXPECT_EQ(msgbox::shown().back().text, "Не отмечены данные КО. Проверьте выбранный режим.");
+    EXPECT_EQ(globalCorrections(), 0);
+}
+
+TEST_F(AnalogTest, ValuesWithApostrophesStayOutOfTheJob) {
+    const int base = add("KVCAT", {{903, "ТСТ/БАЗ-3"}, {691, "^AФ1^DO'Brien"}, {691, "^AФ2^DДа"}});
+    const int candidate = add("KVCAT", {{903, "ТСТ/АН-3"}});
+    showSession(start({base}, {candidate}));
+    session.ClickStatus(1);
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.Link(host, 0);
+    EXPECT_EQ(field("KVCAT", candidate, 691), Texts{"^AФ2^DДа"});
+    EXPECT_TRUE(host.protocol.join("\n").contains("O'Brien"));
+}
+
+TEST_F(AnalogTest, ElectronicResourceLinkAndUnlink) {
+    const int book = add("KVCAT", {{903, "ТСТ/КН-1"}, {691, "^AФ1^DДисциплина"}});
+    const int resource = add("EBS", {{903, "ЭБС/Т-1"}, {951, "^Ihttps://ebs.example.org/t1"}});
+    showSession(start({book}, {resource}, true, "EBS"));
+    ASSERT_EQ(statuses(), Texts{"6"});
+    session.ClickStatus(1);
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.Link(host, 0);
+    EXPECT_EQ(host.captions.back(), "Перенос ссылок на электронные ресурсы");
+    // The job's own protocol line, and its parameter fields cleared again.
+    EXPECT_TRUE(host.protocol.contains("Ссылка перенесена: ЭБС/Т-1"));
+    EXPECT_TRUE(field("EBS", resource, 993).empty());
+
+    // Unlinking the marked resource clears its full text.
+    showSession(start({book}, {resource}, true, "EBS"));
+    session.ClickStatus(1);
+    ASSERT_EQ(statuses(), Texts{"7"});
+    session.Unlink(host);
+    EXPECT_TRUE(field("EBS", resource, 951).empty());
+}
+
+TEST_F(AnalogTest, LauncherRefusals) {
+    struct Case {
+        const char *name;
+        std::string leftDb;
+        bool leftMarks;
+        bool rightTerms;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"nothing marked", "KVCAT", false, false, "Не отмечены записи в каталоге!"},
+        {"marks in the university database", "VUZ", true, false,
+         "Не отмечены записи для связывания в окне переноса!"},
+        {"transfer terms marked", "VUZ", true, true, "Отмечены записи не в каталоге!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBooksState s;
+        s.Pane(kLeftPane).DbName = c.leftDb;
+        s.Pane(kLinkPane).DbName = "VUZ";
+        if (c.leftMarks)
+            s.Marks[kLeftPane].MarkedTerms.Append("X");
+        if (c.rightTerms)
+            s.Marks[kRightPane].MarkedTerms.Append("Y");
+        msgbox::resetForTest();
+        TAnalogStart out;
+        EXPECT_FALSE(PrepareAnalogStart(s, false, {}, out));
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_EQ(msgbox::shown()[0].text, c.text);
+    }
+}
+
+TEST_F(AnalogTest, LauncherTakesMarkedRecordsAndCandidates) {
+    state.Marks[kLeftPane].MarkedMfns.Add(1);
+    state.Marks[kRightPane].MarkedMfns.Add(2);
+    state.Marks[kRightPane].MarkedMfns.Add(4);
+    TAnalogStart out;
+    ASSERT_TRUE(PrepareAnalogStart(state, false, {false, true, false}, out));
+    EXPECT_EQ(out.BaseKind, 1);
+    EXPECT_EQ(out.BaseMfns.Join(","), "1,1");
+    EXPECT_EQ(out.CandidatePane, kRightPane);
+    EXPECT_EQ(out.CandidateCount, 2);
+    EXPECT_EQ(out.Candidates.Objects(1), 4);
+
+    // Candidates from another catalogue are refused in the analogue mode.
+    state.Pane(kRightPane).DbName = "EBS";
+    msgbox::resetForTest();
+    EXPECT_FALSE(PrepareAnalogStart(state, false, {false, true, false}, out));
+    EXPECT_TRUE(msgbox::shown().back().text.contains("в одной БД каталога"));
+    // The electronic mode takes them.
+    EXPECT_TRUE(PrepareAnalogStart(state, true, {false, true, false}, out));
+}
+
+TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
+    const int book = add("KVCAT", {{903, "ТСТ/КН-2"}});
+    const int web = add("EBS", {{903, "ЭБС/W"}, {951, "^Ihttps://ebs.example.org/w"}});
+    const int local = add("EBS", {{903, "ЭБС/F"}, {951, "^Ifile:///etc/passwd"}});
+    QList<QUrl> opened;
+    TFormAnalog::UrlOpener() = [&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
+    TFormAnalog form(state);
+    form.Launch(start({book}, {web, local}, true, "EBS"));
+    auto *grid = form.StringGrid2;
+    for (int row : {1, 2}) {
+        grid->FocusCell(1, row);
+        form.ToolButtonURLClick();
+    }
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), "https://ebs.example.org/w");
+    EXPECT_TRUE(msgbox::shown().back().text.contains("file:///etc/passwd"));
+    TFormAnalog::UrlOpener() = [](const QUrl &) { return false; };
+}
+
+TEST_F(AnalogTest, WindowWithSampleData) {
+    for (int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        // Three marked textbooks and three marked candidates, as the launcher takes them.
+        TBooksState books;
+        for (int pane = 0; pane < 3; ++pane)
+            books.Pane(pane).DbName = "KVCAT";
+        for (int mfn : {1, 16, 28})
+            books.Marks[kLeftPane].MarkedMfns.Add(mfn);
+        for (int mfn : {2, 4, 5})
+            books.Marks[kRightPane].MarkedMfns.Add(mfn);
+        TAnalogStart launched;
+        ASSERT_TRUE(PrepareAnalogStart(books, false, {false, true, false}, launched));
+        TFormAnalog form(books);
+        form.Launch(launched);
+        form.resize(1100, 600);
+        EXPECT_TEXTS_FIT(form);
+        EXPECT_EQ(form.StringGrid2->Cells(0, 1), "2");
+        if (fontSize == 1) {
+            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/analogue-window.png")));
+        }
+    }
+}
+
+} // namespace
