@@ -58,8 +58,8 @@ void TFormBooks::createServiceCommands() {
     // The Service menu offers only the commands whose windows the program
     // has; the others join it with their windows (their actions stay, for the
     // access rights that switch them).
-    for (QAction *item : {MenuServMnu, MenuServLink, MenuServSetPriv, N3, ToolButtonInRdr,
-                          MenuServAnalog, MenuServElectro, MenuServConv, MenuServUPL, MenuServImp})
+    for (QAction *item :
+         {MenuServMnu, MenuServLink, N3, ToolButtonInRdr, MenuServConv, MenuServUPL, MenuServImp})
         MainMemuService->removeAction(item);
     // Help opens the help file with the desktop's viewer, when there is one.
     if (!QFileInfo::exists(serviceHelpFileName()))

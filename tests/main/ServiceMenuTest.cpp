@@ -29,7 +29,9 @@ TEST_F(ServiceMenu, OffersOnlyTheCommandsWhoseWindowsExist) {
             offered.append(item->objectName());
     EXPECT_EQ(offered,
               (QStringList{QStringLiteral("MenuServOut"), QStringLiteral("MenuServGlob"),
-                           QStringLiteral("MenuServReport"), QStringLiteral("MenuServLog")}));
+                           QStringLiteral("MenuServSetPriv"), QStringLiteral("MenuServReport"),
+                           QStringLiteral("MenuServLog"), QStringLiteral("MenuServAnalog"),
+                           QStringLiteral("MenuServElectro")}));
 }
 
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
