@@ -284,6 +284,12 @@ public:
     void StrgTab2DblClick(int row);
     void StrgLinkDblClick(int row);
     void StrgTabLinkDblClick(int row);
+    // After a double click the link table and the right term list keep
+    // presses from their marks until TimerDbl fires.
+    QTimer *TimerDbl;
+    void StrG2DblClick(int row);
+    void TimerDblTimer();
+    bool MarkMouseDownAttached(const TMyAdvStringGrid *grid) const;
 
     // --- hand-overs and user modes (FormBooksHandover.cpp, FormBooksPlugins.cpp) ---
     QLabel *PanelForOut;
@@ -350,6 +356,7 @@ private:
     // --- Viewer area (FormBooksViewer.cpp).
     void createViewerCommands();
     void showViewer();
+    bool dblMouseDownAttached_ = true;
     // The pane views' grid adapters, delegates and event filters (a child of the window).
     class TPaneWidgets *panes_ = nullptr;
 
