@@ -15,6 +15,7 @@
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
 #include "provision/ui/FormPageSize.h"
+#include "provision/ui/FormReport.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 #include "server/ui/WaitWindow.h"
@@ -125,6 +126,9 @@ int main(int argc, char *argv[]) {
     FormPageSize = &formPageSize;
     TForm4 form4;
     Form4 = &form4;
+    TFormReport formReport(formBooks.State());
+    FormReport = &formReport;
+    formReport.SetMainWindow(formBooks.ReportMainWindow());
     TConnectForm connectForm;
     ConnectForm = &connectForm;
     TWaitForm waitForm;

@@ -381,7 +381,23 @@ public:
     TProvisionState Provision;
     // --- end provision calculation ---
 
+    // Global corrections: the follow-up task lines (after "LINKCORR") that
+    // the latest run's protocol asked for.
+    TStringList FollowUpTasks;
+
     TFixedTexts Fixed;
+
+    // --- Reports (provision/ReportRun.h, provision/ui/FormReport.h) ---
+    // The further catalogue databases that link searches, the provision
+    // calculation and the reports cover, and the switch that makes them do so.
+    TStringList AdditionalDatabases;
+    bool SeveralDatabases = false;
+    // The literature type of the provision calculation ("O", "D" or empty).
+    std::string LiteratureType;
+    // The record list that worksheet formats run over (a count line and MFNs
+    // when it is the record viewer's input).
+    TStringList ScratchRecord;
+    // --- end of reports ---
 };
 
 // The system's upper case of the characters 1 to 255 (code page 1251).

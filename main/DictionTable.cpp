@@ -106,16 +106,28 @@ void appendRecords(TDictionContext &view, TStringList &more) {
         view.RecordPortion.AddObject(more.TakeString(i), more.Objects(i));
 }
 
+// The lines of the term at one end of the portion.
+int termLines(const TDictionContext &view, bool atEnd) {
+    const TStringList &lines = view.RecordPortion;
+    const int edge = atEnd ? lines.Count() - 1 : 0;
+    const std::string term = termPart(lines, edge);
+    int n = 1;
+    while (n < lines.Count() && sameTerm(termPart(lines, atEnd ? edge - n : edge + n), term))
+        ++n;
+    return n;
+}
+
 void appendRecordsForward(TDictionContext &view) {
     if (view.RecordPortion.IsEmpty())
         return;
     TStringList more;
     {
+        // The read begins with the last term's records, which are dropped.
         TReadingScope reading(view);
-        ReadDictionRecordsPortion(view.Database,
-                                  termPart(view.RecordPortion, view.RecordPortion.Count() - 1),
-                                  view.Prefix, view.EndOfList, view.Format, more, true,
-                                  tablePortionCount(view), view.MaxTermPortion, &view.ErrorCode);
+        ReadDictionRecordsPortion(
+            view.Database, termPart(view.RecordPortion, view.RecordPortion.Count() - 1),
+            view.Prefix, view.EndOfList, view.Format, more, true,
+            tablePortionCount(view) + termLines(view, true), view.MaxTermPortion, &view.ErrorCode);
     }
     appendRecords(view, more);
 }
@@ -154,8 +166,8 @@ int insertRecordsBackward(TDictionContext &view) {
     {
         TReadingScope reading(view);
         ReadDictionRecordsPortion(view.Database, first, view.Prefix, view.EndOfList, view.Format,
-                                  before, false, tablePortionCount(view), view.MaxTermPortion,
-                                  &view.ErrorCode);
+                                  before, false, tablePortionCount(view) + termLines(view, false),
+                                  view.MaxTermPortion, &view.ErrorCode);
     }
     return insertTermsInFront(view, before, first);
 }
@@ -285,12 +297,15 @@ bool ReadWholeDictionTable(TDictionContext &view, int count) {
     while (error == 0 && view.EndOfList != 1 && !view.RecordPortion.IsEmpty()) {
         TStringList more;
         int unused = 0;
+        const int held = view.RecordPortion.Count();
         const int result = ReadDictionRecordsPortion(
-            view.Database, termPart(view.RecordPortion, view.RecordPortion.Count() - 1),
-            view.Prefix, unused, view.Format, more, true, count, view.MaxTermPortion, &error);
+            view.Database, termPart(view.RecordPortion, held - 1), view.Prefix, unused, view.Format,
+            more, true, count + termLines(view, true), view.MaxTermPortion, &error);
         appendRecords(view, more);
         if (result == -1 && error == 0)
             view.EndOfList = 1;
+        else if (view.RecordPortion.Count() == held)
+            break;
     }
     if (error != 0)
         NoteError(&view.ErrorCode, error);

@@ -61,6 +61,13 @@ public:
     // Hides the subfield dialog's check box "Не предлагать больше задание
     // параметров вычисления ККО" (done when the main window is shown).
     virtual void HideCalculationQuestion() = 0;
+    // The move command's parameter dialogs, true after OK: the subfield
+    // dialog editing field 1 of a new record with the worksheet (the value is
+    // that field's text), and the value-choice window over a menu.
+    virtual bool EditWorksheetParameter(const std::string &worksheet, const std::string &database,
+                                        const QString &caption, std::string &value) = 0;
+    virtual bool ChooseMenuValue(const std::string &menu, const QString &caption,
+                                 std::string &value) = 0;
 };
 
 // The curriculum, contingent and import windows.
@@ -83,6 +90,20 @@ public:
     virtual int ShowLinkRecords() = 0;
 };
 
+// The provision engine's batch recomputation (used by the move command).
+class TLinkCorrection {
+public:
+    virtual ~TLinkCorrection() = default;
+    // Recomputes the book-provision values of catalogue records of the current
+    // pane's database and stores them in field `tag`: the query's hits, else
+    // the MFNs (one a line, no count line), else every record with field 691.
+    // Its protocol lines (8-bit) are appended to protocol.
+    virtual void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+                                   const std::string &query, const TStringList &mfns,
+                                   const std::string &modeSpec, bool collectReaderKeys,
+                                   TStringList &protocol) = 0;
+};
+
 // The implementations the program hands over; any may be null.
 struct TSubsystems {
     TWorksheetLibrary *Worksheets = nullptr;
@@ -91,4 +112,5 @@ struct TSubsystems {
     TEntryForms *EntryForms = nullptr;
     TCurriculumWindows *Curriculum = nullptr;
     TBatchWindows *Batch = nullptr;
+    TLinkCorrection *LinkCorrection = nullptr;
 };

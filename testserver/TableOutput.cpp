@@ -203,7 +203,8 @@ void ServerCore::tableOutput(const Request &request, Reply &reply) {
     }
 
     // The records: the hits of the query ("0", "0", "0" or "0 0 0"), a range
-    // "0", first, last, or a count and the MFNs.
+    // "0", first, last, or a count and the MFNs; "0", "0", "0" without a query
+    // is the whole database, as for "5".
     std::vector<std::string> part;
     for (int i = 8; i < request.params.Count(); ++i)
         part.push_back(request.params[i]);
@@ -217,8 +218,9 @@ void ServerCore::tableOutput(const Request &request, Reply &reply) {
             reply.lines.Append(std::to_string(rc));
             return;
         }
-    } else if (head == "0") {
-        for (int mfn = std::max(first, 1); mfn <= std::min(last, db->nextMfn() - 1); ++mfn)
+    } else if (head == "0 0 0" || head == "0") {
+        const int to = first <= 0 && last <= 0 ? db->nextMfn() - 1 : std::min(last, db->nextMfn() - 1);
+        for (int mfn = std::max(first, 1); mfn <= to; ++mfn)
             mfns.push_back(mfn);
     } else if (!part.empty()) {
         const int count = StrToIntOrZero(head);

@@ -63,6 +63,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     connect(ComboBoxDbName1, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName1Change);
     connect(ComboBoxDbName2, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName2Change);
     connect(ComboBoxLink, &QComboBox::activated, this, &TFormBooks::ComboBoxLinkChange);
+    connectLinking();
     for (QWidget *panel : {MainPanel, PanelLeft, PanelLink})
         panel->installEventFilter(this);
 

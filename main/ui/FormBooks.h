@@ -42,6 +42,7 @@ class TLinkPaneWidgets;
 class TLoopSpeedButtonEx;
 class TProgressDisplay;
 class TMyAdvStringGrid;
+class TReportMainWindow;
 class TStatusPanels;
 class TCataloguerHandover;
 class THandoverWindowHost;
@@ -178,6 +179,18 @@ public:
     // window colour, and the pane becomes the active one.
     void ActivatePaneColours(int pane);
 
+    // --- Reports (FormBooksReport.cpp) ---
+    // The report window, modal, or brought to the front when already shown;
+    // the tool button first gives it the kept sizes.
+    void MenuServReportClick();
+    void ToolButtonReportClick();
+    // What the report window asks of the main window.
+    TReportMainWindow *ReportMainWindow();
+    // A pane whose database another window opened: its status bar, and for
+    // the left pane its search types.
+    void ShowReopenedPane(int pane);
+    // --- end of reports ---
+
     // --- link pane: selection and refill, layout and totals, interrupt, key
     // field, further catalogue databases (FormBooksLink.cpp,
     // FormBooksLinkKey.cpp, FormBooksDbPanel.cpp) ---
@@ -267,6 +280,11 @@ public:
     void BitBtnMaskLinkClick();
     void ToolButtonMaskDicClick();
     // --- end of the marks area
+
+    // Linking (FormBooksLinking.cpp): the move command of ToolButtonMove,
+    // ToolButtonMove2 and SpeedButtonMove, told apart by the sender.
+    void BitBtnMoveClick(QObject *sender);
+
     // --- Viewer area: the navigator button, the panes' view commands and
     // double clicks (FormBooksViewer.cpp).
     QToolButton *ToolNavigator;
@@ -339,6 +357,8 @@ private:
     void openStartPanes();
     void applyAccessRights();
     void endStartup(bool started);
+    // FormBooksLinking.cpp
+    void connectLinking();
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
@@ -381,6 +401,8 @@ private:
 
     TBooksState state_;
     TSubsystems subsystems_;
+    // Reports (FormBooksReport.cpp): made there, so its deleter is too.
+    std::shared_ptr<TReportMainWindow> reportMainWindow_;
     QPointer<TLabelForm> splash_;
     // Destroyed before the window's controls, whose events it filters.
     std::unique_ptr<TComboDropDownList> dropDownList_;

@@ -12,6 +12,8 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/HintComboBox.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/FilterMask.h"
 #include "main/LinkFillers.h"

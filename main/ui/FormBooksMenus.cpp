@@ -87,6 +87,8 @@ void TFormBooks::createMenus() {
     N1 = addItem(MainMenuHelp, "N1", QStringLiteral("Помощь"));
     N2 = addItem(MainMenuHelp, "N2", QStringLiteral("О программе"));
     connect(N2, &QAction::triggered, this, &TFormBooks::N2Click);
+    // Reports.
+    connect(MenuServReport, &QAction::triggered, this, &TFormBooks::MenuServReportClick);
 }
 
 void TFormBooks::createServiceToolBar() {
@@ -141,6 +143,8 @@ void TFormBooks::createServiceToolBar() {
     ToolButtonCorr->hide();
     HelpToolButton = addToolButton(ToolBarService, "HelpToolButton", QStringLiteral("Помощь"),
                                    QStyle::SP_DialogHelpButton);
+    // Reports.
+    connect(ToolButtonReport, &QToolButton::clicked, this, &TFormBooks::ToolButtonReportClick);
     // The user-mode buttons join one pixel right of the service tool bar.
     UserModeToolBar = makeToolBar(ControlBarMain, "UserModeToolBar");
 

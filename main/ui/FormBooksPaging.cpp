@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -86,10 +87,11 @@ void fitTermColumns(TMyAdvStringGrid *grid) {
     grid->setColumnWidth(0, 20);
     grid->setColumnWidth(1, 40);
     const int client = grid->viewport()->width();
+    const int fixed = grid->columnWidth(0) + grid->columnWidth(1);
     if (grid->columnWidth(3) < 2)
-        grid->setColumnWidth(2, std::max(0, client - 60 - grid->columnWidth(3) - 3));
+        grid->setColumnWidth(2, std::max(0, client - fixed - grid->columnWidth(3) - 3));
     else
-        grid->setColumnWidth(3, std::max(0, client - 60 - grid->columnWidth(2) - 3));
+        grid->setColumnWidth(3, std::max(0, client - fixed - grid->columnWidth(2) - 3));
 }
 
 // Watches a widget's resizes.
@@ -101,9 +103,16 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Resize)
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize) {
+            // Filters see the resize before the widget's layout places the
+            // children: place them first, so the handler measures the grids
+            // at their new size.
+            const auto *widget = static_cast<QWidget *>(watched);
+            if (QLayout *layout = widget->layout())
+                layout->setGeometry(widget->contentsRect());
             onResize_();
+        }
         return false;
     }
 
@@ -176,6 +185,18 @@ void TFormBooks::createPaneViews() {
             &TFormBooks::StrgTab2TopLeftChanged);
     connect(StrgTab2, &QTableWidget::currentCellChanged, this,
             [this](int row) { StrgTab2SelectCell(row); });
+    // The mark column is narrower than the style's smallest section.
+    for (TMyAdvStringGrid *grid : {StrG1, StrG2, StrgTab, StrgTab2})
+        grid->horizontalHeader()->setMinimumSectionSize(0);
+    // The term lists show exactly one page of the view, their columns fitted
+    // to the width: scroll bars of their own would only narrow the page.
+    for (TMyAdvStringGrid *terms : {StrG1, StrG2}) {
+        terms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        terms->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The grid also changes its width without its panel (the paging
+        // buttons beside it come and go).
+        new TResizeWatch(terms->viewport(), [terms] { fitTermColumns(terms); });
+    }
     new TResizeWatch(PanelForDic1, [this] { PanelForDic1Resize(); });
     new TResizeWatch(PanelForDic2, [this] { PanelForDic2Resize(); });
 }

@@ -3,6 +3,7 @@
 #include "tests/support/TextFit.h"
 #include "controls/BarForm.h"
 #include "controls/BarFormMy.h"
+#include "controls/Form2.h"
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
@@ -20,6 +21,7 @@ TEST(SmallWindows, TextsFit) {
         windows.push_back(std::make_unique<TUnicodeForm>());
         windows.push_back(std::make_unique<TBarFormMy>());
         windows.push_back(std::make_unique<TBarForm>());
+        windows.push_back(std::make_unique<TForm2>());
         windows.push_back(std::make_unique<TForm3>());
         windows.push_back(std::make_unique<TForm4>());
         for (const auto &window : windows) {

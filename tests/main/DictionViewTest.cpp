@@ -322,6 +322,20 @@ TEST_F(DictionServerTest, RecordRowsFromOneAndManyRecordTerms) {
     EXPECT_EQ(grid_.Objects(0, 1), 1);
 }
 
+TEST_F(DictionServerTest, ATermWithMoreRecordsThanAPortion) {
+    // Pages of two rows, portions of two records; MULTI has three.
+    setUpView("T=", 2, 1, true);
+    grid_ = TGridModel(2, 3);
+    view_.Format = TableRowFormat({{"Title", "", "", "v200^a"}});
+    InitDictionTableMy(view_);
+    std::vector<int> seen{grid_.Objects(0, 1)};
+    for (int i = 0; i < 4; ++i) {
+        ScrollDictionTable(view_, kLineDown, 0);
+        seen.push_back(grid_.Objects(0, 1));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{151, 152, 153, 1, 2}));
+}
+
 TEST_F(DictionServerTest, TheWholeTableForASort) {
     setUpView("T=", 5, 2, true);
     grid_ = TGridModel(2, 6);

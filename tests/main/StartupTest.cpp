@@ -90,7 +90,8 @@ TEST_F(StartupTest, PanesOpenOnTheConfiguredDatabases) {
 
     // Every file comes in a group read: the start-up files, then one read
     // per database opened; the left pane's files were cached by the right's.
-    EXPECT_EQ(loggedRequests("L").size(), 3);
+    // The right pane's first search item shows a table: its worksheet is read.
+    EXPECT_EQ(loggedRequests("L").size(), 4);
     // The left search type ends with the link database opened again.
     EXPECT_EQ(loggedRequests("O").size(), 4);
 }

@@ -8,13 +8,16 @@
 TestServerProcess::TestServerProcess()
     : TestServerProcess(QStringLiteral(KV_SOURCE_DIR "/testserver/data")) {}
 
-TestServerProcess::TestServerProcess(const QString &dataFolder) {
+TestServerProcess::TestServerProcess(const QString &dataFolder)
+    : TestServerProcess(dataFolder, {}) {}
+
+TestServerProcess::TestServerProcess(const QString &dataFolder, const QStringList &options) {
     // Port 0: the server picks a free one and says which in its log.
     const QString log = logDir_.filePath(QStringLiteral("server.log"));
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(QStringLiteral(KV_BINARY_DIR "/testserver/kvorn-testserver"),
-                   {dataFolder, "--port", "0", "--log", log});
+                   QStringList{dataFolder, "--port", "0", "--log", log} + options);
     if (!process_.waitForStarted(5000)) {
         problem_ = process_.errorString();
         return;

@@ -12,6 +12,8 @@ public:
     // The bundled sample data, or a data folder of the test's own.
     TestServerProcess();
     explicit TestServerProcess(const QString &dataFolder);
+    // Further options of the program, such as {"--slow", "20"}.
+    TestServerProcess(const QString &dataFolder, const QStringList &options);
     ~TestServerProcess();
 
     bool running() const { return port_ != 0; }

@@ -77,10 +77,17 @@ QByteArray TestClient::exchange(const QByteArray &packet, quint16 port) {
     if (!socket.waitForConnected(5000))
         return {};
     socket.write(packet);
-    socket.waitForBytesWritten(5000);
+    // A large packet goes out in many chunks; each wait covers one of them.
+    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+        if (!socket.waitForBytesWritten(5000))
+            break;
     QByteArray received;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+    // The first answer byte may take a while: a busy machine reading a large request.
+    int waitMs = 30000;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(waitMs)) {
         received += socket.readAll();
+        waitMs = 5000;
+    }
     received += socket.readAll();
     return received;
 }

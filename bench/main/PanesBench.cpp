@@ -1,0 +1,214 @@
+// The panes' paged views on loopback against the large data set (a catalogue of
+// 100,000 textbooks): a page down in the term view and in the record table of
+// the title dictionary, a jump to a typed key, and a title sort of 10,000 rows
+// read first. The grids are held in memory. Reported: the 50th and 95th
+// percentile of one step, the requests it takes and the server's own share of
+// the time (from its log).
+#include "bench/provision/LargeServerFixture.h"
+#include "main/DictionView.h"
+#include "main/GridAccess.h"
+#include "main/GridFill.h"
+#include "main/PaneChoice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPageRows = 20;
+
+provision_bench::Fixture &fixture() {
+    static provision_bench::Fixture f;
+    return f;
+}
+
+QString serverLog() {
+    return QDir::tempPath() + QStringLiteral("/kvorn-provision-bench.log");
+}
+
+// The server's milliseconds on its log lines from a position on.
+double serverMsSince(qint64 &position) {
+    QFile file(serverLog());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    file.seek(position);
+    double ms = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (!line.contains(QStringLiteral(" client=")))
+            continue;
+        const qsizetype end = line.lastIndexOf(QStringLiteral("ms"));
+        const qsizetype start = line.lastIndexOf(u' ', end) + 1;
+        ms += line.mid(start, end - start).toDouble();
+    }
+    position = file.pos();
+    return ms;
+}
+
+qint64 logEnd() {
+    return QFile(serverLog()).size();
+}
+
+double pct(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
+}
+
+// Times each step; the server's share and the requests per step beside them.
+class StepTimes {
+public:
+    StepTimes() : log_(logEnd()), requests_(fixture().requests()) {}
+    void start() { timer_.start(); }
+    void stop() { times_.push_back(static_cast<double>(timer_.nsecsElapsed()) / 1e6); }
+    void report(benchmark::State &state) {
+        const double n = std::max<double>(1, static_cast<double>(times_.size()));
+        state.counters["p50_ms"] = pct(times_, 0.5);
+        state.counters["p95_ms"] = pct(times_, 0.95);
+        state.counters["server_ms"] = serverMsSince(log_) / n;
+        state.counters["requests"] = (fixture().requests() - requests_) / n;
+    }
+
+private:
+    QElapsedTimer timer_;
+    std::vector<double> times_;
+    qint64 log_;
+    int requests_;
+};
+
+bool ready(benchmark::State &state) {
+    if (!fixture().problem.empty()) {
+        state.SkipWithError(fixture().problem.c_str());
+        return false;
+    }
+    return true;
+}
+
+void setUp(TDictionContext &view, TGridModel &grid) {
+    view.Grid = &grid;
+    view.Database = "KVCAT";
+    view.Prefix = "T=";
+    view.PagesPerPortion = 3;
+}
+
+void BM_TermViewPageDown(benchmark::State &state) {
+    if (!ready(state))
+        return;
+    TGridModel grid(4, kPageRows + 1);
+    TDictionContext view;
+    setUp(view, grid);
+    InitDictionViewMy(view);
+    int position = view.ScrollBar.Position;
+    StepTimes steps;
+    for (auto _ : state) {
+        steps.start();
+        position = ScrollDictionViewMy(view, kPageDown, position);
+        steps.stop();
+        if (!view.NextEnabled || grid.Cells(2, kPageRows).isEmpty()) {
+            state.PauseTiming();
+            LocateDictionTermMy(view, {});
+            state.ResumeTiming();
+        }
+    }
+    steps.report(state);
+}
+
+void BM_RecordTablePageDown(benchmark::State &state) {
+    if (!ready(state))
+        return;
+    TGridModel grid(3, kPageRows + 1);
+    TDictionContext view;
+    setUp(view, grid);
+    view.Format = TableRowFormat({{"Заглавие", "", "", "v200^a"}, {"Год", "", "", "v210^d"}});
+    InitDictionTableMy(view);
+    int position = view.ScrollBar.Position;
+    StepTimes steps;
+    for (auto _ : state) {
+        // The grid's own Page Down has taken the selection to the last row;
+        // the view then shows that row first.
+        grid.SetRow(kPageRows);
+        steps.start();
+        position = ScrollDictionTable(view, kPageDown, position);
+        steps.stop();
+    }
+    steps.report(state);
+}
+
+// A key of two or three capital Cyrillic letters, as a user types one.
+std::string randomKey(QRandomGenerator &random) {
+    QString key;
+    const int length = 2 + static_cast<int>(random.bounded(2));
+    for (int i = 0; i < length; ++i)
+        key += QChar(0x0410 + static_cast<int>(random.bounded(32)));
+    return key.toUtf8().toStdString();
+}
+
+void BM_JumpToKey(benchmark::State &state) {
+    if (!ready(state))
+        return;
+    TGridModel grid(4, kPageRows + 1);
+    TDictionContext view;
+    setUp(view, grid);
+    InitDictionViewMy(view);
+    QRandomGenerator random(7);
+    StepTimes steps;
+    for (auto _ : state) {
+        const std::string key = randomKey(random);
+        steps.start();
+        LocateDictionTermMy(view, key);
+        steps.stop();
+    }
+    steps.report(state);
+}
+
+// The title sort of a table whose 10,000 rows are read first: the read and
+// the sort reported apart.
+void BM_TitleSort10000Rows(benchmark::State &state) {
+    if (!ready(state))
+        return;
+    TGridModel grid(3, kPageRows + 1);
+    TDictionContext view;
+    setUp(view, grid);
+    view.Format = TableRowFormat({{"Заглавие", "", "", "v200^a"}, {"Год", "", "", "v210^d"}});
+    StepTimes reads;
+    std::vector<double> sorts;
+    int rows = 0;
+    for (auto _ : state) {
+        TStringList lines;
+        int end = 0;
+        reads.start();
+        ReadDictionRecordsPortion(view.Database, "", view.Prefix, end, view.Format, lines, true,
+                                  10000, view.MaxTermPortion);
+        reads.stop();
+        rows = lines.Count();
+        QElapsedTimer sort;
+        sort.start();
+        SortTableRowsByColumn(lines, 2);
+        sorts.push_back(static_cast<double>(sort.nsecsElapsed()) / 1e6);
+    }
+    reads.report(state);
+    state.counters["rows"] = rows;
+    state.counters["sort_p50_ms"] = pct(sorts, 0.5);
+    state.counters["sort_p95_ms"] = pct(sorts, 0.95);
+}
+
+} // namespace
+
+BENCHMARK(BM_TermViewPageDown)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RecordTablePageDown)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_JumpToKey)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_TitleSort10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,445 @@
+#include "GlobalCorrection.h"
+
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "main/BooksState.h"
+#include "main/GlobalCorrectionProtocol.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// UTF-8 texts of the source in code page 1251.
+std::string engineText(const char *utf8) {
+    return Utf8ToAnsiText(utf8);
+}
+
+// The records of a run: MFN lines, or the range of the whole database.
+struct TRecordSet {
+    bool Range = false;
+    TStringList Mfns;
+    // The number of records (for a range the database's next MFN).
+    int Total = 0;
+};
+
+// Cuts a record set into portions: a count line and up to `size` MFNs, or
+// "0" and the bounds of a range.
+class TPortions {
+public:
+    TPortions(const TRecordSet &set, int size) : set_(set), size_(size) {
+        if (set_.Range) {
+            low_ = 1;
+            high_ = size_ > 0 ? std::min(set_.Total, size_) : set_.Total;
+        }
+    }
+    int Passes() const { return size_ > 0 && set_.Total > size_ ? set_.Total / size_ + 1 : 1; }
+    // The next portion; false when none is left.
+    bool Next(TStringList &portion) {
+        portion.Clear();
+        if (set_.Range) {
+            if (!first_ && size_ > 0) {
+                low_ += size_;
+                high_ = std::min(high_ + size_, set_.Total);
+            } else if (!first_) {
+                return false;
+            }
+            first_ = false;
+            if (low_ > set_.Total)
+                return false;
+            portion.Append("0");
+            portion.Append(std::to_string(low_));
+            portion.Append(std::to_string(high_));
+            return true;
+        }
+        const int left = set_.Mfns.Count() - next_;
+        const int count = size_ > 0 ? std::min(size_, left) : left;
+        if (count <= 0)
+            return false;
+        portion.Append(std::to_string(count));
+        for (int i = 0; i < count; ++i)
+            portion.AddObject(set_.Mfns[next_ + i], set_.Mfns.Objects(next_ + i));
+        next_ += count;
+        return true;
+    }
+
+private:
+    const TRecordSet &set_;
+    int size_;
+    int next_ = 0;
+    int low_ = 0;
+    int high_ = 0;
+    bool first_ = true;
+};
+
+bool isLinkCorr(const std::string &line) {
+    return line.size() >= 8 && asciiUpperCase(line.substr(0, 8)) == "LINKCORR";
+}
+
+std::vector<std::string> splitLines(const std::string &text) {
+    TStringList lines;
+    lines.SetText(text);
+    std::vector<std::string> out;
+    for (const auto &item : lines)
+        out.push_back(item.text);
+    return out;
+}
+
+class TCorrectionRun {
+public:
+    TCorrectionRun(TBooksState &state, TGlobalCorrectionView *view, const TGlobalCorrectionJob &job,
+                   TStringList &protocol, TStringList *errors)
+        : state_(state), view_(view), job_(job), protocol_(protocol), errors_(errors) {}
+
+    int Run(TGlobalCorrectionReport &report);
+
+private:
+    bool collectMainRecords(TRecordSet &set);
+    bool collectRange(const std::string &database, TRecordSet &set);
+    bool collectSearch(const std::string &database, const std::string &query, int portion,
+                       const std::string &format, TRecordSet &set);
+    // Sends every portion of the set; trace writes a portion's trace file.
+    void runPortions(const std::string &database, const std::string &jobText, int number1,
+                     int number2, const std::string &text, const TRecordSet &set, bool followUp,
+                     const std::function<void(const TStringList &)> &trace);
+    void runFollowUps(const TRecordSet &mainSet);
+    bool stopRequested() {
+        if (view_)
+            view_->ProcessMessages();
+        return state_.BatchInterrupt != 0;
+    }
+    void failed(std::string line) {
+        result_ = 2;
+        if (errors_)
+            errors_->Append(std::move(line));
+    }
+    void addProtocol(std::string line, int mfn = 0) {
+        if (job_.ProtocolMode != kProtocolNone)
+            protocol_.AddObject(std::move(line), mfn);
+    }
+
+    TBooksState &state_;
+    TGlobalCorrectionView *view_;
+    const TGlobalCorrectionJob &job_;
+    TStringList &protocol_;
+    TStringList *errors_;
+    int result_ = 0;
+    int processed_ = 0;
+    int changed_ = 0;
+    bool interrupted_ = false;
+    // Where the run stopped: the database and bounds of the last portion sent.
+    std::string lastPortion_;
+};
+
+int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
+    protocol_.Clear();
+    state_.FollowUpTasks.Clear();
+    TRecordSet set;
+    if (collectMainRecords(set)) {
+        const bool search = !job_.Query.empty();
+        const std::string text = search ? std::string() : job_.Format;
+        const int number1 = search ? 0 : job_.FromNumber;
+        const int number2 = search ? 0 : job_.ToNumber;
+        const bool traceOn = state_.Settings.On(Key("show_glob_task"));
+        auto trace = [search, traceOn](const TStringList &portion) {
+            if (search && traceOn)
+                WriteWorkFolderTrace(QStringLiteral("MFN-GlobLinkCorrX.txt"), portion);
+        };
+        runPortions(job_.Database, job_.JobText, number1, number2, text, set, false, trace);
+        if (job_.ProtocolMode != kProtocolNoFollowUps)
+            runFollowUps(set);
+    }
+    if (interrupted_ && job_.ProtocolMode != kProtocolNone) {
+        protocol_.Insert(0, "Выполнение прервано после записей " + lastPortion_ +
+                                ", обработано записей: " + std::to_string(processed_));
+        protocol_.Insert(0, "Выполнение прервано!");
+    }
+    if (view_)
+        view_->HideLabels();
+    report.Processed = processed_;
+    report.Changed = changed_;
+    report.Interrupted = interrupted_;
+    return result_;
+}
+
+bool TCorrectionRun::collectMainRecords(TRecordSet &set) {
+    if (!job_.Query.empty()) {
+        const std::string format = job_.Format.empty() ? "mfn" : job_.Format;
+        if (!collectSearch(job_.Database, job_.Query, state_.Settings.Int(Key("MaxShowPortion")),
+                           format, set))
+            return false;
+        if (!job_.Format.empty())
+            for (int i = 0; i < set.Mfns.Count(); ++i)
+                set.Mfns.Put(i, std::to_string(set.Mfns.Objects(i)));
+        return true;
+    }
+    TStringList *list = job_.MfnList;
+    if (!list || list->IsEmpty())
+        return false;
+    if ((*list)[0] == "0")
+        return collectRange(job_.Database, set);
+    const int count = StrToIntOrZero((*list)[0]);
+    list->Delete(0);
+    for (int i = 0; i < std::min(count, list->Count()); ++i)
+        set.Mfns.AddObject((*list)[i], list->Objects(i));
+    set.Total = set.Mfns.Count();
+    return set.Total > 0;
+}
+
+bool TCorrectionRun::collectRange(const std::string &database, TRecordSet &set) {
+    TStringList answer;
+    const int result = RequestMaxMfn(database, answer);
+    const int next = result == 1 ? StrToIntOrZero(answer[0]) : 0;
+    if (next < 1) {
+        // Without the database's size there is no range to run over.
+        failed(engineText("Неудача при обращении к БД ") + database + " (" +
+               (result == 1 ? answer[0] : std::to_string(result)) + ")");
+        return false;
+    }
+    set.Range = true;
+    set.Total = next;
+    return true;
+}
+
+bool TCorrectionRun::collectSearch(const std::string &database, const std::string &query,
+                                   int portion, const std::string &format, TRecordSet &set) {
+    TStringList hits;
+    if (SearchAllPortions(database, query, portion, 1, format, hits) == kSearchFailed) {
+        // Part of the hits would run the job over part of the records.
+        failed(engineText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query) +
+               engineText(" в БД ") + database);
+        return false;
+    }
+    if (hits.Count() <= 1 || hits[0] != "0")
+        return false;
+    hits.Delete(0);
+    hits.Delete(0);
+    set.Mfns = std::move(hits);
+    set.Total = set.Mfns.Count();
+    return set.Total > 0;
+}
+
+void TCorrectionRun::runPortions(const std::string &database, const std::string &jobText,
+                                 int number1, int number2, const std::string &text,
+                                 const TRecordSet &set, bool followUp,
+                                 const std::function<void(const TStringList &)> &trace) {
+    TPortions portions(set, job_.PortionSize);
+    const int passes = portions.Passes();
+    if (view_) {
+        view_->SetProgress(0);
+        if (!job_.Query.empty() || set.Range)
+            view_->ShowProgressBar();
+    }
+    TStringList portion;
+    bool more = portions.Next(portion);
+    TStringList answer;
+    TStringList lines;
+    TStringList jobLines;
+    for (int pass = 1; more; ++pass) {
+        if (view_) {
+            view_->ProcessMessages();
+            view_->SetProgress(
+                static_cast<int>(std::lround(std::min(pass, passes) * 100.0 / passes)));
+            view_->ShowLabels(database);
+        }
+        trace(portion);
+        answer.Clear();
+        const int sent =
+            RequestGlobalCorrection(database, job_.Actualize, jobText, std::string(), number1,
+                                    number2, text, portion, job_.ThirdFlag, job_.Autoin, answer);
+        const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
+        const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
+        if (sent != 1)
+            failed(engineText("Неудача при выполнении ") + bounds);
+        else if (code < 0)
+            failed(engineText("Неудача при выполнении ") + bounds + " (" + answer[0] + ")");
+        else
+            // Line 0 of an accepted answer counts the records the server went through.
+            processed_ += answer.IsEmpty() ? 0 : code;
+        lastPortion_ = bounds + " БД " + AnsiToUtf8Text(database);
+
+        jobLines.Clear();
+        changed_ += ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
+        if (!lines.IsEmpty())
+            lines.Delete(0);
+        if (job_.ProtocolMode != kProtocolNone && !job_.JobProtocolOnly)
+            for (int i = 0; i < lines.Count(); ++i)
+                protocol_.AddObject(AnsiToUtf8Text(lines[i]), lines.Objects(i));
+        for (const auto &line : jobLines) {
+            if (isLinkCorr(line.text)) {
+                if (!followUp)
+                    state_.FollowUpTasks.Append(line.text.substr(8));
+            } else {
+                addProtocol(line.text);
+            }
+        }
+
+        more = portions.Next(portion);
+        if (!more)
+            break;
+        if (set.Range && view_)
+            view_->EnableForm();
+        if (stopRequested()) {
+            interrupted_ = true;
+            break;
+        }
+    }
+}
+
+void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
+    TStringList skipped;
+    const std::vector<TFollowUpTask> tasks = MergeFollowUpTasks(state_.FollowUpTasks, &skipped);
+    for (const auto &line : skipped)
+        addProtocol("Продолжение без задания (TASK) пропущено: " + line.text);
+    const bool traceOn = state_.Settings.On(Key("show_glob_task"));
+    for (const TFollowUpTask &task : tasks) {
+        if (stopRequested()) {
+            interrupted_ = true;
+            continue;
+        }
+        const std::string database = task.Dbn.empty() ? job_.Database : task.Dbn;
+        const std::string fileName = task.Task + ".gbl";
+        TStringList jobLines;
+        GetServerTextFile("10", database, fileName, jobLines);
+        if (jobLines.IsEmpty()) {
+            const std::string missing =
+                MessageTable().Line(139) + " " + fileName + engineText(" БД: ") + database;
+            msgbox::error(MessageCaption(140), AnsiToWide(missing));
+            addProtocol(AnsiToUtf8Text(missing));
+            continue;
+        }
+        for (int i = 1; i < jobLines.Count(); ++i)
+            jobLines.Put(i, AnsiToUtf8Text(jobLines[i]));
+        InsertV991Statements(jobLines, task.V991);
+        const std::string jobText = InlineJobText(jobLines);
+
+        TRecordSet set;
+        const std::string &query = task.Query.empty() ? job_.Query : task.Query;
+        bool found = false;
+        if (!query.empty())
+            found = collectSearch(database, query, 0, "mfn", set);
+        else if (mainSet.Range)
+            found = collectRange(database, set);
+        else if (job_.MfnList) {
+            set.Mfns = *job_.MfnList;
+            set.Total = set.Mfns.Count();
+            found = set.Total > 0;
+        }
+        if (!found)
+            continue;
+        auto trace = [&](const TStringList &portion) {
+            if (!traceOn)
+                return;
+            TStringList file;
+            file.Append(engineText("Запрос:"));
+            file.Append(Utf8ToAnsiText(query));
+            file.Append(engineText("Записи:"));
+            file.AddStrings(portion);
+            file.Append(engineText("Задание:"));
+            for (const auto &line : jobLines)
+                file.Append(Utf8ToAnsiText(line.text));
+            WriteWorkFolderTrace(AnsiToWide("!SEC-" + task.Task + "-" + database + ".gbl"), file);
+        };
+        runPortions(database, jobText, 0, 0, std::string(), set, true, trace);
+    }
+}
+
+} // namespace
+
+int ExecuteGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
+                            const TGlobalCorrectionJob &job, TStringList &Protocol,
+                            TStringList *Errors, TGlobalCorrectionReport *report) {
+    TGlobalCorrectionReport local;
+    TCorrectionRun run(state, view, job, Protocol, Errors);
+    return run.Run(report ? *report : local);
+}
+
+int RunGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
+                        const TGlobalCorrectionJob &job, TStringList &Protocol, TStringList *Errors,
+                        TGlobalCorrectionReport *report) {
+    TGlobalCorrectionJob jobOnly = job;
+    jobOnly.JobProtocolOnly = true;
+    return ExecuteGlobalCorrection(state, view, jobOnly, Protocol, Errors, report);
+}
+
+std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped) {
+    std::vector<TFollowUpTask> retained;
+    std::vector<TFollowUpTask> seen;
+    auto same = [](const TFollowUpTask &a, const TFollowUpTask &b) {
+        return a.Task == b.Task && a.Dbn == b.Dbn && a.Query == b.Query && a.V991 == b.V991;
+    };
+    auto hasPart = [](const std::string &joined, const std::string &part, char separator) {
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t end = joined.find(separator, from);
+            if (joined.compare(from, end == std::string::npos ? end : end - from, part) == 0)
+                return true;
+            if (end == std::string::npos)
+                return false;
+            from = end + 1;
+        }
+    };
+    for (const auto &line : lines) {
+        const TTaskParams params = ParseTaskParams(line.text);
+        TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), params.Query,
+                           params.V991};
+        if (task.Task.empty()) {
+            if (skipped && skipped->IndexOf(line.text) < 0)
+                skipped->Append(line.text);
+            continue;
+        }
+        if (std::any_of(seen.begin(), seen.end(),
+                        [&](const TFollowUpTask &s) { return same(s, task); }))
+            continue;
+        seen.push_back(task);
+        // A query joins another only when both name records: an empty query
+        // stands for the run's own records, which a "+" cannot add.
+        auto into = std::find_if(retained.begin(), retained.end(), [&](const TFollowUpTask &r) {
+            return r.Task == task.Task && r.Dbn == task.Dbn &&
+                   r.Query.empty() == task.Query.empty();
+        });
+        if (into == retained.end()) {
+            retained.push_back(task);
+            continue;
+        }
+        if (!task.Query.empty() && !hasPart(into->Query, task.Query, '+'))
+            into->Query += "+" + task.Query;
+        if (!task.V991.empty() && !hasPart(into->V991, task.V991, '\x1F'))
+            into->V991 += (into->V991.empty() ? "" : "\x1F") + task.V991;
+    }
+    return retained;
+}
+
+void InsertV991Statements(TStringList &jobLines, const std::string &v991) {
+    if (v991.empty() || v991 == " ")
+        return;
+    std::vector<std::string> statements = {"DEL", "991", "*", "", ""};
+    for (std::string value : splitLines(DecodeLineBreaks(v991))) {
+        std::erase(value, '\'');
+        for (std::string line : {std::string("ADD"), std::string("991"), std::string(),
+                                 "'" + value + "'", std::string()})
+            statements.push_back(std::move(line));
+    }
+    int at = std::min(1, jobLines.Count());
+    for (std::string &line : statements)
+        jobLines.Insert(at++, std::move(line));
+}
+
+void WriteWorkFolderTrace(const QString &name, const TStringList &lines) {
+    const QString folder = WorkFolder();
+    QDir().mkpath(folder);
+    lines.SaveToFile(QFile::encodeName(folder + name).toStdString());
+}
+
+std::string InlineJobText(const TStringList &jobLines) {
+    return "!" + EncodeLineBreaks(jobLines.Text());
+}

@@ -1,0 +1,117 @@
+// The global-correction engine: every batch change of records runs one job
+// (command "5") over a set of records of one database, the hits of a search,
+// a list of MFNs or the whole database, cut into portions. It shows progress
+// through the calling window, collects a protocol, stops between portions when
+// the batch interrupt flag is raised, and afterwards runs the follow-up jobs
+// the server's protocol asked for (lines "LINKCORR").
+//
+// Job texts are inline: "!" and the job's lines, each ended by CR LF, with CR
+// and LF sent as the bytes 0x1F and 0x1E (the wire line). The first job line
+// is the number of parameter entries; the statements follow.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+class TBooksState;
+
+// What the engine shows on the calling window; the window's stop button
+// raises the batch interrupt flag of TBooksState while events are processed.
+class TGlobalCorrectionView {
+public:
+    virtual ~TGlobalCorrectionView() = default;
+    // Runs the events that are waiting.
+    virtual void ProcessMessages() = 0;
+    virtual void ShowProgressBar() = 0;
+    // 0 to 100.
+    virtual void SetProgress(int percent) = 0;
+    // The caption label shown and the database label showing the database.
+    virtual void ShowLabels(const std::string &database) = 0;
+    virtual void HideLabels() = 0;
+    // The calling window enabled again (after each portion of a whole-database run).
+    virtual void EnableForm() = 0;
+};
+
+// Protocol modes: on screen, to a file, none (no lines collected), and lines
+// collected as on screen without running the follow-up jobs.
+inline constexpr int kProtocolOnScreen = 0;
+inline constexpr int kProtocolToFile = 1;
+inline constexpr int kProtocolNone = 2;
+inline constexpr int kProtocolNoFollowUps = 9;
+
+struct TGlobalCorrectionJob {
+    // Records per command (callers pass [Main] MaxPortionGlob).
+    int PortionSize = 10;
+    std::string Database;
+    bool Actualize = true;
+    std::string JobText;
+    // A search expression (UTF-8); when not empty the job runs over its hits.
+    std::string Query;
+    // Passed to the command as they are.
+    int FromNumber = 0;
+    int ToNumber = 0;
+    // For a search the format of the hits (default "mfn"), else passed to the command.
+    std::string Format;
+    // Used when Query is empty: a count line and that many MFN lines (the
+    // count line is deleted from the caller's list), or a first line "0" for
+    // the whole database.
+    TStringList *MfnList = nullptr;
+    // Off: the command gets the closing line "*".
+    bool ThirdFlag = true;
+    // Off: the command gets the closing line "&".
+    bool Autoin = true;
+    int ProtocolMode = kProtocolOnScreen;
+    // Only the job's own protocol lines, not a line per record.
+    bool JobProtocolOnly = false;
+};
+
+// What a run did, beside its result.
+struct TGlobalCorrectionReport {
+    // Records of the portions the server accepted (main job and follow-ups).
+    int Processed = 0;
+    // Records the server reported as changed.
+    int Changed = 0;
+    bool Interrupted = false;
+};
+
+// Runs the job. Protocol is emptied and receives the protocol lines (UTF-8),
+// each with its record's MFN as object where there is one; Errors, when given,
+// gets a line (code page 1251) per failed command and is not emptied. Returns
+// 2 when a command failed, else 0. state supplies the settings ([Display]
+// MaxShowPortion, [Main] show_glob_task), the batch interrupt flag and the
+// follow-up task list, which holds the follow-up lines of the latest run.
+int ExecuteGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
+                            const TGlobalCorrectionJob &job, TStringList &Protocol,
+                            TStringList *Errors, TGlobalCorrectionReport *report = nullptr);
+// The same with only the job's own protocol lines collected.
+int RunGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
+                        const TGlobalCorrectionJob &job, TStringList &Protocol, TStringList *Errors,
+                        TGlobalCorrectionReport *report = nullptr);
+
+// One follow-up job after merging the follow-up lines of a run.
+struct TFollowUpTask {
+    std::string Task;  // job name, code page 1251
+    std::string Dbn;   // database name, code page 1251; empty: the run's database
+    std::string Query; // search expression, UTF-8
+    std::string V991;  // values for field 991 (UTF-8), several separated by byte 0x1F
+};
+// Merges the follow-up lines (the text after "LINKCORR") in order: a line
+// repeating one already seen is dropped; a line of a task and database
+// already retained joins that entry, its query added with "+" and its field
+// 991 value added after byte 0x1F, each only when not yet there; otherwise it
+// is a new entry. Lines without a task are left out and given, each once, in
+// skipped.
+std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped);
+// The job lines of a follow-up: a DEL of field 991 and an ADD of each value
+// inserted after line 0 (apostrophes dropped from the values, which are put
+// between apostrophes). Nothing is inserted for an empty value or a blank.
+void InsertV991Statements(TStringList &jobLines, const std::string &v991);
+// The inline job text of job lines: "!" and the lines, each ended by CR LF,
+// line breaks encoded as bytes 0x1F and 0x1E.
+std::string InlineJobText(const TStringList &jobLines);
+// Writes a trace file (the lines as they are) into the work folder; a failed
+// write is ignored. Callers write traces only while [Main] show_glob_task is on.
+void WriteWorkFolderTrace(const QString &name, const TStringList &lines);

@@ -1,0 +1,653 @@
+#include "LinkContingents.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/TextUtils.h"
+#include "format/FormatRunner.h"
+#include "main/BooksState.h"
+#include "main/GlobalCorrection.h"
+#include "main/GlobalCorrectionProtocol.h"
+#include "main/PaneChoice.h"
+#include "main/Startup.h"
+#include "main/Subsystems.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "services/OperationLog.h"
+#include "services/SearchHelpers.h"
+
+#include <vector>
+
+namespace {
+
+using TJobLines = std::vector<std::string>;
+
+void addDel(TJobLines &out, const std::string &tag) {
+    out.insert(out.end(), {"DEL", tag, "*", "", ""});
+}
+
+void addAdd(TJobLines &out, const std::string &tag, const std::string &value) {
+    out.insert(out.end(), {"ADD", tag, "", "'" + value + "'", ""});
+}
+
+void insertLines(TStringList &job, int at, const TJobLines &lines) {
+    at = std::min(at, job.Count());
+    for (const std::string &line : lines)
+        job.Insert(at++, line);
+}
+
+// The list of MFNs with its count as line 0.
+TStringList countedList(const TIntList &mfns) {
+    TStringList list;
+    list.Append(std::to_string(mfns.Count()));
+    for (int i = 0; i < mfns.Count(); ++i)
+        list.Append(std::to_string(mfns.Get(i)));
+    return list;
+}
+
+// A term or value put between double quotes loses its double quotes.
+std::string quotedTerm(const std::string &prefix, std::string term) {
+    std::erase(term, '"');
+    return "\"" + prefix + term + "\"";
+}
+
+bool hasApostrophe(const std::string &value) {
+    return value.find('\'') != std::string::npos;
+}
+
+// The name with the extension appended unless it holds it (in the case given).
+std::string withExtension(const std::string &name, const std::string &lower,
+                          const std::string &upper) {
+    if (name.find(lower) != std::string::npos ||
+        (!upper.empty() && name.find(upper) != std::string::npos))
+        return name;
+    return name + lower;
+}
+
+// A line of the field selection table: the tag, a word, the format.
+struct TSelectionLine {
+    std::string Tag;
+    std::string Format;
+};
+
+std::vector<TSelectionLine> readSelectionTable(const TStringList &file) {
+    std::vector<TSelectionLine> lines;
+    for (const auto &item : file) {
+        const std::string &line = item.text;
+        const std::size_t blank = line.find(' ');
+        TSelectionLine selection;
+        selection.Tag = std::to_string(StrToIntOrZero(line.substr(0, blank)));
+        if (blank != std::string::npos) {
+            const std::size_t second = line.find(' ', blank + 1);
+            if (second != std::string::npos)
+                selection.Format = line.substr(second + 1);
+        }
+        lines.push_back(std::move(selection));
+    }
+    return lines;
+}
+
+// Remembers the current pane index and restores it on every way out.
+class TPaneIndexKeeper {
+public:
+    explicit TPaneIndexKeeper(TBooksState &state) : state_(state), saved_(state.CurrentPane) {}
+    ~TPaneIndexKeeper() { state_.CurrentPane = saved_; }
+
+private:
+    TBooksState &state_;
+    int saved_;
+};
+
+// The protocol window's lines while the command runs.
+class TProtocol {
+public:
+    void Add(const QString &line) { lines_.append(line); }
+    // A line of the job's own protocol, unless it repeats the last line.
+    void AddJobLine(const std::string &utf8) {
+        const QString line = utf8ToWide(utf8);
+        if (lines_.isEmpty() || lines_.last().compare(line, Qt::CaseInsensitive) != 0)
+            lines_.append(line);
+    }
+    // The parser's lines after its summary.
+    void AddParsed(const TStringList &parsed) {
+        for (int i = 1; i < parsed.Count(); ++i)
+            lines_.append(AnsiToWide(parsed[i]));
+    }
+    // Without repeated lines (the first stays).
+    QStringList Distinct() const {
+        QStringList out;
+        for (const QString &line : lines_)
+            if (!out.contains(line, Qt::CaseInsensitive))
+                out.append(line);
+        return out;
+    }
+
+private:
+    QStringList lines_;
+};
+
+class TMoveCommand {
+public:
+    TMoveCommand(TBooksState &state, TMoveHost &host, const TMoveView &view)
+        : state_(state), host_(host), view_(view), settings_(state.Settings) {}
+
+    bool Run();
+
+private:
+    bool chooseSource();
+    bool checkTargets();
+    bool readFiles();
+    bool askParameters();
+    void collectValues();
+    void buildJob();
+    void chooseTargets();
+    void send();
+    void offerRecompute();
+    void runFollowUps();
+    void finish();
+
+    bool question(const std::string &text) {
+        if (settings_.On(Key("ShowMes")))
+            return msgbox::question(MessageCaption(138, false), AnsiToWide(text)) == msgbox::Yes;
+        return settings_.On(Key("ShowMesYes"));
+    }
+    void refuse(const char *what, const std::string &utf8Value) {
+        protocol_.Add(QString::fromUtf8(what) + utf8ToWide(utf8Value));
+    }
+
+    TBooksState &state_;
+    TMoveHost &host_;
+    const TMoveView &view_;
+    TWorkstationSettings &settings_;
+
+    std::string formatFile_;
+    std::string jobName_;
+    int sourcePane_ = kLeftPane;
+    std::string sourceDatabase_;
+    TStringList sourceMfns_; // count first
+    std::string sourceQuery_;
+    std::vector<TSelectionLine> selection_;
+    std::string formatFileName_;
+    std::string jobFile_;
+    TStringList job_;
+    std::string parameter_;
+    bool hasParameter_ = false;
+    TJobLines values_;
+    TJobLines valueTags_;
+    std::string targetDatabase_;
+    std::string targetQuery_;
+    TStringList targets_;
+    TStringList followUps_;
+    TProtocol protocol_;
+};
+
+bool TMoveCommand::Run() {
+    TPaneIndexKeeper keeper(state_);
+    if (!chooseSource() || !checkTargets() || !readFiles() || !askParameters())
+        return false;
+    // Job lines after line 0 in UTF-8, as the server reads inline jobs.
+    for (int i = 1; i < job_.Count(); ++i)
+        job_.Put(i, AnsiToUtf8Text(job_[i]));
+    if (hasParameter_) {
+        TJobLines group;
+        addDel(group, "992");
+        addAdd(group, "992", parameter_);
+        insertLines(job_, 1, group);
+    }
+    collectValues();
+    buildJob();
+    chooseTargets();
+    send();
+    offerRecompute();
+    runFollowUps();
+    finish();
+    return true;
+}
+
+bool TMoveCommand::chooseSource() {
+    // The move files of the current search items, as the panes chose them.
+    const TTransferPair &files =
+        view_.FromLinkPane ? state_.Views.LinkToRight : state_.Views.LeftToRight;
+    formatFile_ = files.Format;
+    jobName_ = files.Job;
+    if (view_.FromLinkPane) {
+        sourcePane_ = kLinkPane;
+        state_.CurrentPane = kLinkPane;
+        sourceMfns_ = countedList(view_.BriefListVisible ? state_.Link.BriefMarkedMfns
+                                                         : state_.Marks[kLinkPane].MarkedMfns);
+    } else {
+        sourcePane_ = kLeftPane;
+        state_.CurrentPane = kLeftPane;
+        if (view_.SearchTermsVisible) {
+            const std::string query =
+                AnsiToUtf8Text(quotedTerm(state_.Views.LeftPrefix, view_.CurrentTerm));
+            TStringList answer;
+            sourceMfns_.Clear();
+            sourceMfns_.Append("0");
+            if (RequestSearch(state_.Pane(kLeftPane).DbName, query,
+                              settings_.Int(Key("MaxSchPortion")), 1, "mfn", answer) == 1 &&
+                answer.Count() > 2 && answer[0] == "0")
+                for (int i = 2; i < answer.Count(); ++i)
+                    sourceMfns_.Append(std::to_string(answer.Objects(i)));
+            sourceMfns_.Put(0, std::to_string(sourceMfns_.Count() - 1));
+        } else {
+            sourceMfns_ = countedList(state_.Marks[kLeftPane].MarkedMfns);
+        }
+    }
+    sourceDatabase_ = state_.Pane(sourcePane_).DbName;
+    // Every record of the link pane counts: its query is the source, in the
+    // link pane's database.
+    if (state_.Marks[kLinkPane].AllMarked == 1) {
+        sourceQuery_ = state_.Link.Query;
+        sourceDatabase_ = state_.Pane(kLinkPane).DbName;
+    }
+    return true;
+}
+
+bool TMoveCommand::checkTargets() {
+    if (formatFile_.empty()) {
+        msgbox::warning(MessageCaption(140, false), MessageTable().Message(1041));
+        return false;
+    }
+    const TPaneMarks &target = state_.Marks[kRightPane];
+    const bool noTarget = view_.TargetTermsVisible
+                              ? target.MarkedCount == 0 && state_.RightMarkedRecords.IsEmpty()
+                              : target.MarkedMfns.Count() == 0 && target.AllMarked != 1;
+    if (noTarget) {
+        msgbox::show({MessageCaption(138), MessageTable().Message(1043), msgbox::Question,
+                      msgbox::Ok, msgbox::Ok});
+        return false;
+    }
+    if (state_.Marks[kLinkPane].AllMarked != 1 && StrToIntOrZero(sourceMfns_[0]) < 1) {
+        msgbox::show({MessageCaption(138), AnsiToWide(MessageTable().Line(1040).substr(0, 41)),
+                      msgbox::NoIcon, msgbox::Ok, msgbox::Ok});
+        return false;
+    }
+    return true;
+}
+
+bool TMoveCommand::readFiles() {
+    const std::string formatFile = withExtension(formatFile_, ".fst", "");
+    TStringList file;
+    GetServerTextFile("10", state_.Pane(sourcePane_).DbName, formatFile, file);
+    if (file.IsEmpty()) {
+        msgbox::warning(MessageCaption(140, false),
+                        AnsiToWide(MessageTable().Line(139) + " " + formatFile));
+        return false;
+    }
+    selection_ = readSelectionTable(file);
+    formatFileName_ = formatFile;
+    if (jobName_.empty()) {
+        // No job of its own: the values alone go into the target records.
+        job_.Append("0");
+        return true;
+    }
+    jobFile_ = withExtension(jobName_, ".gbl", ".GBL");
+    GetServerTextFile("10", state_.Pane(sourcePane_).DbName, jobFile_, job_);
+    if (job_.IsEmpty()) {
+        msgbox::warning(MessageCaption(140, false),
+                        AnsiToWide(MessageTable().Line(139) + " " + jobFile_));
+        return false;
+    }
+    return true;
+}
+
+bool TMoveCommand::askParameters() {
+    // The prompts work in the search pane's database.
+    state_.CurrentPane = kLeftPane;
+    const std::string &database = state_.Pane(kLeftPane).DbName;
+    const int n = StrToIntOrZero(job_[0]);
+    for (int i = 1; i <= n && job_.Count() >= 3; ++i) {
+        std::string prompt = job_[1];
+        const QString caption = AnsiToWide(job_[2]);
+        if (n == 2 && i == 1) {
+            if (!question(prompt))
+                return false;
+        } else if (n == 1 || (n == 2 && i == 2)) {
+            TStringList record;
+            InitNewRecord(record);
+            AddField(record, 920, 0, "1");
+            AddField(record, 991, 0, formatFileName_);
+            TStringList output;
+            if (FormatRecordLocal(record, database, prompt, output) == 0 && output.Count() > 0)
+                prompt = output[0];
+            std::string value;
+            if (prompt.find(".wss") != std::string::npos ||
+                prompt.find(".WSS") != std::string::npos) {
+                if (!host_.EditParameterWorksheet(prompt, database, caption, value))
+                    return false;
+                parameter_ = value;
+                hasParameter_ = true;
+            } else if (prompt.find(".mnu") != std::string::npos ||
+                       prompt.find(".MNU") != std::string::npos) {
+                if (!host_.ChooseParameterFromMenu(prompt, caption, value))
+                    return false;
+                parameter_ = value;
+                hasParameter_ = true;
+            } else if (!question(prompt)) {
+                return false;
+            }
+        }
+        job_.Delete(1);
+        job_.Delete(1);
+        job_.Put(0, "0");
+    }
+    if (hasParameter_ && hasApostrophe(parameter_)) {
+        // Put between apostrophes, the value would end its literal.
+        msgbox::warning(MessageCaption(140, false),
+                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
+                                       "задание: ") +
+                            utf8ToWide(parameter_));
+        return false;
+    }
+    return true;
+}
+
+void TMoveCommand::collectValues() {
+    static const std::string recordFormat = "&unifor('+0')";
+    TStringList hits;
+    int first = 0;
+    if (!sourceQuery_.empty()) {
+        if (SearchAllPortions(sourceDatabase_, sourceQuery_, settings_.Int(Key("MaxSchPortion")), 1,
+                              recordFormat, hits) != kSearchFailed &&
+            hits.Count() > 2 && hits[0] == "0")
+            first = 2;
+    } else if (RequestFormatRecords(sourceDatabase_, sourceMfns_, recordFormat, hits) == 1 &&
+               hits.Count() > 1 && hits[0] == "0") {
+        first = 1;
+    }
+    if (first == 0)
+        return;
+    const std::string &linkDatabase = state_.Pane(kLinkPane).DbName;
+    std::vector<std::string> seen;
+    for (const TSelectionLine &line : selection_) {
+        const std::string valueFormat = "'" + line.Tag + "&&&&&'," + line.Format;
+        for (int h = first; h < hits.Count(); ++h) {
+            TStringList record;
+            TextToRecordMy(record, hits[h]);
+            const int old = FindFieldOccurrence(record, 991, 1);
+            if (old > 0)
+                SetFieldValue(record, old, std::string());
+            AddField(record, 991, 0, state_.Link.KeyUtf8);
+            TStringList output;
+            if (FormatRecordLocal(record, linkDatabase, valueFormat, output) != 0 ||
+                output.IsEmpty())
+                continue;
+            const std::string text = output.Join("\r\n");
+            const std::size_t at = text.find("&&&&&");
+            if (at == std::string::npos)
+                continue;
+            const std::string tag = text.substr(0, at);
+            TStringList values;
+            values.SetText(DecodeLineBreaks(text.substr(at + 5)));
+            for (const auto &item : values) {
+                const std::string &value = item.text;
+                if (value.empty())
+                    continue;
+                const std::string key = UpperCaseUtf8(value);
+                if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                    continue;
+                seen.push_back(key);
+                if (hasApostrophe(value)) {
+                    refuse("Значение с апострофом не передано в задание: ", value);
+                    continue;
+                }
+                values_.push_back(value);
+                valueTags_.push_back(tag);
+            }
+        }
+    }
+}
+
+void TMoveCommand::buildJob() {
+    TJobLines dels;
+    for (const char *tag : {"991", "992", "993", "994"})
+        addDel(dels, tag);
+    insertLines(job_, 1, dels);
+    TJobLines adds;
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        addAdd(adds, valueTags_[i], values_[i]);
+
+    const std::string &targetDatabase = state_.Pane(kRightPane).DbName;
+    std::vector<std::string> terms;
+    for (const auto &item : state_.Marks[kRightPane].MarkedTerms) {
+        if (hasApostrophe(item.text))
+            refuse("Термин с апострофом не передан в задание: ", AnsiToUtf8Text(item.text));
+        else
+            terms.push_back(item.text);
+    }
+    if (!terms.empty()) {
+        const std::string query =
+            AnsiToUtf8Text(quotedTerm(state_.Views.RightPrefix, terms.front()));
+        TStringList hits;
+        TStringList answer;
+        if (SearchAllPortions(targetDatabase, query, settings_.Int(Key("MaxSchPortion")), 1, "mfn",
+                              hits) > 0 &&
+            RequestFormatRecord(targetDatabase, hits.Objects(2), "'" + terms.front() + "'",
+                                answer) == 1 &&
+            answer[0] == "0")
+            for (const std::string &term : terms)
+                addAdd(adds, "994", AnsiToUtf8Text(term));
+    }
+    insertLines(job_, 21, adds);
+}
+
+void TMoveCommand::chooseTargets() {
+    state_.CurrentPane = kRightPane;
+    targetDatabase_ = state_.Pane(kRightPane).DbName;
+    const TPaneMarks &target = state_.Marks[kRightPane];
+    auto queryList = [this] {
+        targets_.Clear();
+        for (int i = 0; i < 3; ++i)
+            targets_.Append("0");
+    };
+    if (!state_.RightMarkedRecords.IsEmpty()) {
+        targets_ = state_.RightMarkedRecords;
+        targets_.Insert(0, std::to_string(targets_.Count()));
+    } else if (view_.TargetTermsVisible) {
+        targetQuery_ = target.MarkedTermQuery;
+        queryList();
+    } else if (target.AllMarked == 1) {
+        targetQuery_ = AnsiToUtf8Text(state_.Views.RightPrefix + "$");
+        queryList();
+    } else {
+        targets_ = countedList(target.MarkedMfns);
+    }
+    if (settings_.On(Key("show_glob_task"))) {
+        TStringList trace;
+        trace.Append(Utf8ToAnsiText("Записи по запросу: "));
+        trace.Append(Utf8ToAnsiText(targetQuery_));
+        trace.Append("MFN");
+        trace.AddStrings(targets_);
+        trace.Append(Utf8ToAnsiText("Задание"));
+        trace.AddStrings(job_);
+        WriteWorkFolderTrace(AnsiToWide("!" + jobFile_), trace);
+    }
+}
+
+void TMoveCommand::send() {
+    TStringList answer;
+    const int result =
+        RequestGlobalCorrection(targetDatabase_, settings_.On(Key("RecUpdif")), InlineJobText(job_),
+                                targetQuery_, 0, 0, std::string(), targets_, true, true, answer);
+    if (result != 1 || StrToIntOrZero(answer[0]) < 0)
+        protocol_.Add(QStringLiteral("Неудача при выполнении задания ") + AnsiToWide(jobFile_) +
+                      " (" + AnsiToWide(result == 1 ? answer[0] : std::to_string(result)) + ")");
+    TStringList parsed;
+    TStringList extra;
+    ParseGlobalCorrectionProtocol(answer, &parsed, extra, true, true);
+    protocol_.AddParsed(parsed);
+    for (const auto &line : extra) {
+        if (line.text.size() >= 8 && asciiUpperCase(line.text.substr(0, 8)) == "LINKCORR")
+            followUps_.Append(line.text.substr(8));
+        else
+            protocol_.AddJobLine(line.text);
+    }
+}
+
+void TMoveCommand::offerRecompute() {
+    const std::string upper = cp1251UpperCase(targetDatabase_);
+    if (upper == cp1251UpperCase(settings_.Text(Key("NameVUZ"))) ||
+        upper == cp1251UpperCase(settings_.Text(Key("NameRdr"))) ||
+        settings_.Int(Key("ReaderMode")) != 0)
+        return;
+    const int ask = settings_.Int(Key("PrAskCalcKKO"));
+    if (ask == 2)
+        return;
+    TLinkCorrection *engine = host_.LinkCorrection();
+    if (!engine) {
+        protocol_.Add(QStringLiteral("Формирование ККО не выполнено: расчёт обеспеченности "
+                                     "недоступен"));
+        return;
+    }
+    bool yes = ask == 1;
+    if (ask != 1) {
+        bool remember = false;
+        yes = host_.AskRecompute(remember);
+        if (remember)
+            settings_.SetInt(Key("PrAskCalcKKO"), yes ? 1 : 2);
+    }
+    if (!yes)
+        return;
+    host_.SetWaitCursor(true);
+    TStringList list = targets_;
+    if (!targetQuery_.empty()) {
+        TStringList hits;
+        list.Clear();
+        if (SearchAllPortions(targetDatabase_, targetQuery_, 0, 1, "mfn", hits) > 0) {
+            hits.Delete(0);
+            list = std::move(hits);
+        }
+    }
+    if (list.Count() > 1 && StrToIntOrZero(list[0]) > 0) {
+        list.Delete(0);
+        TStringList recomputed;
+        engine->RunLinkCorrection(693, state_.BatchActualization,
+                                  AcademicYearOf(QDate::currentDate()), std::string(), list,
+                                  settings_.Text(Key("DefaultModeSpec")), false, recomputed);
+        for (const auto &line : recomputed)
+            protocol_.Add(AnsiToWide(line.text));
+    }
+    host_.SetWaitCursor(false);
+}
+
+void TMoveCommand::runFollowUps() {
+    state_.CurrentPane = kRightPane;
+    if (followUps_.IsEmpty())
+        return;
+    std::vector<std::string> seen;
+    std::vector<TTaskParams> tasks;
+    for (const auto &line : followUps_) {
+        const std::string key = UpperCaseUtf8(line.text);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        TTaskParams task = ParseTaskParams(line.text);
+        if (task.Task.empty())
+            refuse("Продолжение без задания (TASK) пропущено: ", line.text);
+        else
+            tasks.push_back(std::move(task));
+    }
+    const bool traceOn = settings_.On(Key("show_glob_task"));
+    if (traceOn) {
+        TStringList trace;
+        for (const TTaskParams &task : tasks)
+            trace.Append(Utf8ToAnsiText(task.Task + "-" + task.V991));
+        WriteWorkFolderTrace(AnsiToWide("!NextGlob.txt"), trace);
+    }
+    TStringList &jobLines = state_.Pane(kRightPane).ScratchList;
+    for (const TTaskParams &task : tasks) {
+        const std::string database = task.Dbn.empty() ? targetDatabase_ : Utf8ToAnsiText(task.Dbn);
+        const std::string file = withExtension(Utf8ToAnsiText(task.Task), ".gbl", ".GBL");
+        jobLines.Clear();
+        GetServerTextFile("10", database, file, jobLines);
+        if (jobLines.IsEmpty()) {
+            protocol_.Add(AnsiToWide(MessageTable().Line(139) + " " + file +
+                                     Utf8ToAnsiText(" БД: ") + database));
+            continue;
+        }
+        TStringList records;
+        if (!task.Mfn.empty()) {
+            records.Append("1");
+            records.Append(task.Mfn);
+        } else if (!task.Query.empty()) {
+            TStringList hits;
+            if (SearchAllPortions(database, task.Query, 0, 1, "mfn", hits) > 0)
+                for (int i = 2; i < hits.Count(); ++i)
+                    if (!hits[i].empty())
+                        records.Append(hits[i]);
+            records.Insert(0, std::to_string(records.Count()));
+        }
+        if (records.Count() < 2)
+            continue;
+        if (hasApostrophe(task.V991)) {
+            refuse("Значение поля 991 с апострофом не передано в задание: ", task.V991);
+            continue;
+        }
+        for (int i = 1; i < jobLines.Count(); ++i)
+            jobLines.Put(i, AnsiToUtf8Text(jobLines[i]));
+        InsertV991Statements(jobLines, task.V991);
+        if (traceOn) {
+            TStringList trace;
+            for (const auto &line : jobLines)
+                trace.Append(Utf8ToAnsiText(line.text));
+            WriteWorkFolderTrace(AnsiToWide("!" + file + task.Mfn + ".gbl"), trace);
+        }
+        TStringList answer;
+        const int result = RequestGlobalCorrection(database, settings_.On(Key("RecUpdif")),
+                                                   InlineJobText(jobLines), std::string(), 0, 0,
+                                                   std::string(), records, true, true, answer);
+        if (result != 1 || StrToIntOrZero(answer[0]) < 0)
+            protocol_.Add(QStringLiteral("Неудача при выполнении задания ") + AnsiToWide(file) +
+                          " (" + AnsiToWide(result == 1 ? answer[0] : std::to_string(result)) +
+                          ")");
+        TStringList parsed;
+        TStringList extra;
+        ParseGlobalCorrectionProtocol(answer, &parsed, extra, false, true);
+        protocol_.AddParsed(parsed);
+        for (const auto &line : extra)
+            if (line.text.size() < 8 || asciiUpperCase(line.text.substr(0, 8)) != "LINKCORR")
+                protocol_.AddJobLine(line.text);
+    }
+}
+
+void TMoveCommand::finish() {
+    const QStringList lines = protocol_.Distinct();
+    if (!lines.isEmpty()) {
+        host_.ShowProtocol(MessageTable().Message(1037), lines);
+        WriteOperationLog(0,
+                          QStringLiteral("Перенос данных в БД ") + AnsiToWide(targetDatabase_) +
+                              QStringLiteral(", задание ") + AnsiToWide(jobFile_),
+                          lines);
+    } else {
+        msgbox::warning(MessageCaption(138, false), MessageTable().Message(1047));
+    }
+    if (settings_.On(Key("ShowMes"))) {
+        if (msgbox::question(MessageCaption(138, false),
+                             QStringLiteral("Завершить перенос в отмеченные (снять отметки)?")) ==
+            msgbox::Yes) {
+            host_.ClearTargetMarks();
+            host_.ClearSourceMarks(view_.FromLinkPane);
+            host_.SelectSearchRowAgain();
+        }
+    } else if (settings_.On(Key("ShowMesYes"))) {
+        host_.ClearTargetMarks();
+        host_.SelectSearchRowAgain();
+    }
+    host_.ActivateTargetPane();
+    state_.ActivePane = kRightPane;
+}
+
+} // namespace
+
+bool MoveMarkedRecords(TBooksState &state, TMoveHost &host, const TMoveView &view) {
+    TMoveCommand command(state, host, view);
+    return command.Run();
+}
+
+std::string AcademicYearOf(const QDate &day) {
+    const int year = day.year();
+    return day.month() >= 9 ? std::to_string(year) + "/" + std::to_string(year + 1)
+                            : std::to_string(year - 1) + "/" + std::to_string(year);
+}

@@ -1,0 +1,80 @@
+// The Service menu's report command: the report window ("Формирование
+// отчетов") and what it asks of the main window (the left pane's key cell,
+// showing a pane whose database it opened, the left pane put back after a run).
+#include "FormBooks.h"
+#include "StatusPanels.h"
+
+#include "common/Codecs.h"
+#include "controls/MyAdvStringGrid.h"
+#include "provision/ui/FormReport.h"
+
+#include <QLineEdit>
+#include <QSplitter>
+
+namespace {
+
+class ReportMainWindow : public TReportMainWindow {
+public:
+    explicit ReportMainWindow(TFormBooks &form) : form_(form) {}
+
+    std::string LeftPaneKeyCell() override {
+        const TMyAdvStringGrid *grid =
+            form_.State().ActivePane == kLeftPane && form_.StrG1->isVisible() ? form_.StrG1
+                                                                              : form_.StrgTab;
+        return wideToUtf8(grid->Cells(2, 1));
+    }
+    void PaneDatabaseOpened(int pane) override { form_.ShowReopenedPane(pane); }
+    void RestoreLeftPane(const std::string &keyCell) override {
+        form_.ShowReopenedPane(kLeftPane);
+        form_.FindKeyEdit->setText(utf8ToWide(keyCell));
+    }
+
+private:
+    TFormBooks &form_;
+};
+
+} // namespace
+
+TReportMainWindow *TFormBooks::ReportMainWindow() {
+    if (!reportMainWindow_)
+        reportMainWindow_ = std::make_shared<::ReportMainWindow>(*this);
+    return reportMainWindow_.get();
+}
+
+void TFormBooks::ShowReopenedPane(int pane) {
+    switch (pane) {
+    case kLeftPane:
+        showPaneDatabase(StatusBarLeft, state_.Pane(kLeftPane));
+        fillSearchTypes(ComboBoxSchType1, kLeftPane);
+        if (ComboBoxSchType1->count() > 0)
+            ComboBoxSchType1Change();
+        break;
+    case kLinkPane:
+        showPaneDatabase(StatusBarLink, state_.Pane(kLinkPane));
+        break;
+    default:
+        showPaneDatabase(StatusBarRight, state_.Pane(kRightPane));
+        break;
+    }
+}
+
+void TFormBooks::MenuServReportClick() {
+    if (!FormReport)
+        return;
+    if (FormReport->isVisible()) {
+        FormReport->raise();
+        FormReport->activateWindow();
+        return;
+    }
+    FormReport->SetMainWindow(ReportMainWindow());
+    FormReport->exec();
+}
+
+void TFormBooks::ToolButtonReportClick() {
+    if (FormReport && !FormReport->isVisible()) {
+        const int height = state_.Settings.Int(Key("SaveFormReportHeight"));
+        if (height > 0 && FormReport->height() != height)
+            FormReport->resize(FormReport->width(), height);
+    }
+    MenuServReportClick();
+}

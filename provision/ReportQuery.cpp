@@ -1,0 +1,175 @@
+#include "ReportQuery.h"
+
+#include "common/Codecs.h"
+#include "common/TextUtils.h"
+#include "main/WorkstationSettings.h"
+
+#include <QStringList>
+#include <array>
+
+namespace {
+
+constexpr std::string_view kContingentCodes = "OVACNF";
+constexpr std::string_view kCatalogueJoinCodes = "OVACNFBGLIS";
+constexpr int kSlots = 7;
+
+// Line breaks become blanks: a value never splits a request's lines.
+QString oneLine(QString value) {
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
+// A parameter value: the parameter string is put between apostrophes in formats.
+std::string parameterValue(const QString &value) {
+    QString text = oneLine(value);
+    text.remove(u'\'');
+    return wideToUtf8(text);
+}
+
+std::string term(const std::string &prefix, const std::string &value) {
+    return "\"" + AnsiToUtf8Text(prefix) + value + "\"";
+}
+
+void join(std::string &query, const char *joiner, const std::string &part) {
+    if (!query.empty())
+        query += joiner;
+    query += part;
+}
+
+struct Alternative {
+    std::string term;
+    std::string code;
+};
+
+} // namespace
+
+std::string QuotedTermValue(const QString &value) {
+    QString text = oneLine(value);
+    text.remove(u'"');
+    return wideToUtf8(text);
+}
+
+bool CodeInSet(const std::string &code, std::string_view set) {
+    if (code.empty())
+        return false;
+    return set.find(cp1251UpperCase(code)) != std::string_view::npos;
+}
+
+TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryInput &input) {
+    TReportQuery q;
+    for (const std::string &code : input.HeadingCodes)
+        q.Parameters += "^" + code + "1";
+
+    const std::string &vuz = s.Text(Key("NameVUZ"));
+    const std::string &rdr = s.Text(Key("NameRdr"));
+    const bool onUniversity = input.PaneDatabase == vuz;
+    const bool readersOff = !s.On(Key("AccessRDR"));
+    std::array<std::string, kSlots> slotValues;
+    std::vector<Alternative> alternatives;
+    std::string lastCode;
+    std::string previousCode;
+    bool multipleMet = false;
+
+    for (const TReportGridRow &row : input.Rows) {
+        if (row.Value.isEmpty())
+            continue;
+        const std::string code = AnsiToUtf8Text(row.Code);
+        std::string text = parameterValue(row.Value);
+        if (!row.Prefix.empty()) {
+            const std::string &c = row.Code;
+            const std::string value = QuotedTermValue(row.Value);
+            if (row.Multiple.empty() || !row.Value.contains(u',')) {
+                lastCode = c;
+                const std::string t = term(row.Prefix, value);
+                if (onUniversity) {
+                    if (q.SelectionQuery.empty()) {
+                        q.SelectionQuery = t;
+                        if (!CodeInSet(c, kContingentCodes))
+                            lastCode = "*";
+                    } else {
+                        const bool within = CodeInSet(c, kContingentCodes) &&
+                                            CodeInSet(previousCode, kContingentCodes);
+                        q.SelectionQuery += (within ? " (F) " : " * ") + t;
+                    }
+                } else {
+                    if (q.SelectionQuery.empty()) {
+                        q.SelectionQuery = t;
+                        if (!CodeInSet(c, kCatalogueJoinCodes))
+                            lastCode = "*";
+                    } else {
+                        q.SelectionQuery +=
+                            (CodeInSet(c, kCatalogueJoinCodes) ? " (F) " : " * ") + t;
+                    }
+                    if (CodeInSet(c, kContingentCodes))
+                        join(q.ContingentQuery, " (F) ",
+                             readersOff ? "\"V" + AnsiToUtf8Text(row.Prefix) + value + "\"" : t);
+                }
+            } else {
+                if (multipleMet) {
+                    q.TwoMultipleRows = true;
+                    return q;
+                }
+                multipleMet = true;
+                const QStringList pieces = oneLine(row.Value).split(u',');
+                std::string shown;
+                for (qsizetype i = 0; i < pieces.size(); ++i) {
+                    if (i == pieces.size() - 1 && pieces[i].isEmpty())
+                        break;
+                    alternatives.push_back({term(row.Prefix, QuotedTermValue(pieces[i])), c});
+                    shown += "!" + parameterValue(pieces[i]) + "!";
+                }
+                text = shown;
+            }
+            if (c == "S" || c == "s")
+                join(q.DisciplineQuery, " * ", "\"DiscCKL=" + value + "\"");
+            else if (c == "B" || c == "b")
+                join(q.DisciplineQuery, " * ", "\"DISCKH=" + value + "\"");
+            previousCode = c;
+        }
+        if (!text.empty() && q.Parameters.find("^" + code) == std::string::npos)
+            q.Parameters += "^" + code + text;
+        if (row.Code == "?")
+            q.Provision = row.Value == QStringLiteral("1");
+        for (std::size_t j = 0; j < row.Slot.size() && j < slotValues.size(); ++j)
+            if (row.Slot[j] != '!' && slotValues[j].empty())
+                slotValues[j] = parameterValue(row.Value);
+    }
+
+    // The alternatives of a multi-value row, each joined to the query so far.
+    if (!alternatives.empty()) {
+        const bool contingentsOnly = input.PaneDatabase == vuz || input.PaneDatabase == rdr;
+        const std::string_view set = contingentsOnly ? kContingentCodes : kCatalogueJoinCodes;
+        std::string expanded;
+        for (const Alternative &a : alternatives) {
+            std::string one = q.SelectionQuery;
+            if (!one.empty()) {
+                if (CodeInSet(a.code, set) && CodeInSet(lastCode, set)) {
+                    one += " (F) ";
+                } else {
+                    one += " * ";
+                    lastCode = "*";
+                }
+            }
+            one += a.term;
+            join(expanded, " + ", one);
+        }
+        q.SelectionQuery = expanded;
+    }
+
+    for (const std::string &slot : slotValues)
+        q.SlotString += slot + "!";
+    q.SpecialityByDirection = GetSubfieldMy(q.Parameters, ".") == "1";
+    q.Diagnostics = GetSubfieldMy(q.Parameters, ":") == "1";
+    if (q.Parameters.find("^.") != std::string::npos)
+        q.Parameters = DeleteSubfieldMy(q.Parameters, ".");
+
+    if (!input.FixedQuery.empty())
+        q.SearchExpression = input.FixedQuery;
+    else if (q.SelectionQuery.empty() && input.NodeDatabase != rdr && input.NodeDatabase != vuz)
+        q.SearchExpression = s.Text(Key("MetaQueryKO"));
+    q.SearchExpression = UpperCaseUtf8(AnsiToUtf8Text(q.SearchExpression));
+    q.SelectionQuery = UpperCaseUtf8(q.SelectionQuery);
+    q.Parameters = UpperCaseUtf8(q.Parameters);
+    return q;
+}

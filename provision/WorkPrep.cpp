@@ -1,0 +1,154 @@
+#include "WorkPrep.h"
+
+#include "ReportEngines.h"
+
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/RecordList.h"
+#include "common/TextUtils.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <atomic>
+#include <unordered_set>
+
+namespace {
+
+void setProgress(TReportProgress *progress, int done, int total) {
+    if (progress && total > 0)
+        progress->SetPosition(static_cast<int>(static_cast<long long>(done) * 100 / total));
+}
+
+// The trace of the distinct keys, one a line in code page 1251; a trace that
+// cannot be written is left out.
+void writeKeyTrace(const std::string &table, const TStringList &keys) {
+    TStringList lines;
+    for (const auto &key : keys)
+        lines.Append(Utf8ToAnsiText(key.text));
+    const QString file = WorkFolder() + AnsiToWide(table) + QStringLiteral(".txt");
+    lines.SaveToFile(QFile::encodeName(file).toStdString());
+}
+
+} // namespace
+
+std::string NewWorkRunKey() {
+    static std::atomic<int> counter{0};
+    const long long ms = QDateTime::currentMSecsSinceEpoch();
+    const long long process = QCoreApplication::applicationPid() % 100000;
+    const int serial = counter.fetch_add(1) % 100;
+    const int random = static_cast<int>(QRandomGenerator::global()->bounded(1000));
+    return std::to_string(ms) + ZeroPadNumber(process, 5) + ZeroPadNumber(serial, 2) +
+           ZeroPadNumber(random, 3);
+}
+
+int DeleteWorkRecords(const std::string &workDatabase, const std::string &runKey) {
+    if (runKey.empty())
+        return 1;
+    // "0" parameter entries, then the statement DELR with its four lines.
+    const std::string job = EncodeLineBreaks("!0\r\nDELR\r\n\r\n\r\n\r\n");
+    TStringList answer;
+    return RequestGlobalCorrection(workDatabase, true, job, "\"" + runKey + "\"", 0, 0, {}, {},
+                                   true, true, answer);
+}
+
+std::string KeyFormatOfDescription(const TStringList &lines) {
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines[i].find("[KeyOptions]") != std::string::npos)
+            return i + 3 < lines.Count() ? lines[i + 3] : std::string();
+    return {};
+}
+
+TStringList WorkPrepDatabases(const std::string &database, const TStringList &additional) {
+    TStringList databases = additional;
+    bool listed = false;
+    for (const auto &name : additional)
+        listed = listed || asciiUpperCase(name.text) == asciiUpperCase(database);
+    if (!listed)
+        databases.Insert(0, database);
+    return databases;
+}
+
+TStringList DistinctKeys(const TStringList &keys) {
+    TStringList distinct;
+    std::unordered_set<std::string> seen;
+    seen.reserve(static_cast<std::size_t>(keys.Count()));
+    for (const auto &key : keys)
+        if (seen.insert(UpperCaseUtf8(key.text)).second)
+            distinct.AddObject(key.text, key.object);
+    return distinct;
+}
+
+TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
+    TWorkPrepResult result;
+    TStringList description;
+    GetServerTextFile("10", r.Database, r.Table + ".srw", description);
+    ++result.Requests;
+    const std::string keyFormat = KeyFormatOfDescription(description);
+    if (keyFormat.empty())
+        return result;
+
+    // The comma ends the prefix as an item of its own, so that a key format
+    // that begins with a group or a literal is not read as part of it.
+    const std::string format = "&uf('+M" + Utf8ToAnsiText(r.Parameters) + "')," + keyFormat;
+    const auto stopped = [&r, &result] {
+        result.Stopped = result.Stopped || (r.StopFlag && *r.StopFlag);
+        return result.Stopped;
+    };
+    TStringList keys;
+    for (const auto &database : WorkPrepDatabases(r.Database, r.AdditionalDatabases)) {
+        if (stopped())
+            return result;
+        TStringList answer;
+        ++result.Requests;
+        if (RequestSearch(database.text, r.Query, 0, 1, format, answer) != 1 ||
+            answer.Count() <= 2 || answer[0] != "0")
+            continue;
+        for (int i = 2; i < answer.Count(); ++i) {
+            TStringList lines;
+            lines.SetText(DecodeLineBreaks(answer[i]));
+            for (const auto &line : lines)
+                keys.AddObject(line.text, answer.Objects(i));
+        }
+    }
+    result.KeysFound = keys.Count();
+    if (keys.IsEmpty())
+        return result;
+
+    if (r.Progress)
+        r.Progress->Start();
+    const TStringList distinct = DistinctKeys(keys);
+    result.DistinctKeys = distinct.Count();
+    if (r.Trace)
+        writeKeyTrace(r.Table, distinct);
+
+    const std::string runKey = NewWorkRunKey();
+    TStringList record;
+    TStringList answer;
+    for (int i = 0; i < distinct.Count() && !stopped(); ++i) {
+        setProgress(r.Progress, i, distinct.Count());
+        if (distinct[i].empty())
+            continue;
+        InitNewRecord(record);
+        AddField(record, 920, 0, runKey);
+        AddField(record, 1, 0, distinct[i]);
+        AddField(record, 991, 0, r.Parameters);
+        ++result.Requests;
+        int code = -1;
+        if (RequestWriteRecord(r.WorkDatabase, false, true, record, answer) == 1 &&
+            tryStrToInt(answer[0], code) && code >= 0)
+            ++result.RecordsWritten;
+    }
+    if (r.Progress)
+        r.Progress->Finish();
+    if (result.Stopped && result.RecordsWritten > 0) {
+        ++result.Requests;
+        DeleteWorkRecords(r.WorkDatabase, runKey);
+    } else if (result.RecordsWritten > 0) {
+        result.RunKey = runKey;
+    }
+    return result;
+}

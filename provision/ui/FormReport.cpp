@@ -1,0 +1,483 @@
+// The report window's creation and layout, its tree of reports with the
+// heading check boxes each report offers, and its showing and closing.
+#include "FormReport.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/RtfTextEdit.h"
+#include "main/BooksState.h"
+#include "main/PaneDatabase.h"
+#include "server/ServerFiles.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TFormReport *FormReport = nullptr;
+
+namespace {
+
+constexpr int kRowRole = Qt::UserRole;
+
+QLabel *makeCaption(QWidget *parent, const char *name, const QString &text) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(3);
+    return label;
+}
+
+// A panel of heading check boxes, each a step further right than the one above.
+QFrame *makeSortPanel(QWidget *parent, const char *name) {
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 2, 4, 2);
+    layout->setSpacing(0);
+    return panel;
+}
+
+QCheckBox *addCheck(QFrame *panel, const char *name, const QString &text, const char *code,
+                    int indent) {
+    auto *check = new QCheckBox(text, panel);
+    check->setObjectName(name);
+    // The code the box adds to the parameter string when it is ticked.
+    check->setProperty("code", QString::fromLatin1(code));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(indent, 0, 0, 0);
+    row->addWidget(check);
+    row->addStretch();
+    static_cast<QVBoxLayout *>(panel->layout())->addLayout(row);
+    return check;
+}
+
+} // namespace
+
+TFormReport::TFormReport(TBooksState &state, QWidget *parent)
+    : QDialog(parent), state_(state), htmlTables_(std::make_unique<TReportHtmlTables>(state)) {
+    // The HTML tables this program builds; SetEngines may hand others.
+    htmlTables_->Fill(engines_);
+    setObjectName("FormReport");
+    setWindowTitle(QStringLiteral("Формирование отчетов"));
+    PanelClient = new QSplitter(Qt::Horizontal, this);
+    PanelClient->setObjectName("PanelClient");
+    PanelClient->setChildrenCollapsible(false);
+    createTree();
+    createGridColumn();
+    createSortColumn();
+    createBottom();
+    createValueEditors();
+    PrintRichEdit = new RtfTextEdit(this);
+    PrintRichEdit->setObjectName("PrintRichEdit");
+    PrintRichEdit->hide();
+    progress_ = std::make_unique<TReportProgressBar>(this, ProgressBar1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(PanelClient, 1);
+    layout->addWidget(PanelBottom);
+
+    // Creation: the tree with its fixed texts (the settings are read at login),
+    // the heading-free nodes, the interface font.
+    nodes_ =
+        MakeReportNodes(state_.Settings, "KVCAT", [](const auto &, const auto &) { return false; });
+    buildTree();
+    headingFree_ = HeadingFreeNodes(state_.Settings, -1);
+    const int pointSize = localizeForm(this);
+    if (pointSize != 8)
+        for (QWidget *control : std::initializer_list<QWidget *>{
+                 TreeView1, PrintRichEdit, WSSVarPanel, WSSVarEdit, WSSStringGrid, MemoHelp,
+                 PanelTreeTop, PanelSelectTop1, PanelSelectTop2, PanelSortTop})
+            SetControlFontSize(control, pointSize);
+    resize(900, 585);
+}
+
+TFormReport::~TFormReport() {
+    if (FormReport == this)
+        FormReport = nullptr;
+}
+
+void TFormReport::createTree() {
+    PanelTree = new QWidget(PanelClient);
+    PanelTree->setObjectName("PanelTree");
+    PanelTreeTop = makeCaption(PanelTree, "PanelTreeTop", QStringLiteral("Список отчетов"));
+    TreeView1 = new QTreeWidget(PanelTree);
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    auto *layout = new QVBoxLayout(PanelTree);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PanelTreeTop);
+    layout->addWidget(TreeView1, 1);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
+}
+
+void TFormReport::createGridColumn() {
+    PanelSelect = new QWidget(PanelClient);
+    PanelSelect->setObjectName("PanelSelect");
+    PanelSelectTop = new QFrame(PanelSelect);
+    PanelSelectTop->setObjectName("PanelSelectTop");
+    PanelSelectTop->setFrameShape(QFrame::StyledPanel);
+    PanelSelectTop->setProperty("caption", QStringLiteral("Отобрать по ..."));
+    PanelSelectTop1 = new QLabel(QStringLiteral("Отобрать по..."), PanelSelectTop);
+    PanelSelectTop1->setObjectName("PanelSelectTop1");
+    PanelSelectTop1->setAlignment(Qt::AlignCenter);
+    PanelSelectTop2 = new QLabel(QStringLiteral("Задать параметры выполнения"), PanelSelectTop);
+    PanelSelectTop2->setObjectName("PanelSelectTop2");
+    PanelSelectTop2->setAlignment(Qt::AlignCenter);
+    auto *top = new QVBoxLayout(PanelSelectTop);
+    top->setContentsMargins(2, 2, 2, 2);
+    top->setSpacing(0);
+    top->addWidget(PanelSelectTop1);
+    top->addWidget(PanelSelectTop2);
+
+    WSSStringGrid = new TMyAdvStringGrid(PanelSelect);
+    WSSStringGrid->setObjectName("WSSStringGrid");
+    WSSStringGrid->SetColCount(4);
+    WSSStringGrid->SetRowCount(2);
+    WSSStringGrid->SetFixedRows(1);
+    WSSStringGrid->SetFixedCols(1);
+    WSSStringGrid->SetCellText(0, 0, QStringLiteral("Параметр"));
+    WSSStringGrid->SetCellText(1, 0, QStringLiteral("Значение для отбора"));
+    WSSStringGrid->setColumnWidth(0, 120);
+    WSSStringGrid->setColumnHidden(2, true);
+    WSSStringGrid->setColumnHidden(3, true);
+    WSSStringGrid->horizontalHeader()->hide();
+    WSSStringGrid->verticalHeader()->hide();
+    WSSStringGrid->horizontalHeader()->setStretchLastSection(false);
+    // The value column takes the rest of the grid's width.
+    WSSStringGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    QPalette gridPalette = WSSStringGrid->palette();
+    gridPalette.setColor(QPalette::Base, gridPalette.color(QPalette::ToolTipBase));
+    WSSStringGrid->setPalette(gridPalette);
+
+    MemoHelp = new QPlainTextEdit(PanelSelect);
+    MemoHelp->setObjectName("MemoHelp");
+    MemoHelp->setReadOnly(true);
+    MemoHelp->setMaximumHeight(80);
+
+    auto *layout = new QVBoxLayout(PanelSelect);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PanelSelectTop);
+    layout->addWidget(WSSStringGrid, 1);
+    layout->addWidget(MemoHelp);
+    connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { WSSStringGridSelectCell(row); });
+    WSSStringGrid->installEventFilter(this);
+}
+
+void TFormReport::createSortColumn() {
+    PanelSort = new QWidget(PanelClient);
+    PanelSort->setObjectName("PanelSort");
+    PanelSortTop =
+        makeCaption(PanelSort, "PanelSortTop", QStringLiteral("Сформировать заголовки ..."));
+    PanelSortKvcat = makeSortPanel(PanelSort, "PanelSortKvcat");
+    PanelSortVuz = makeSortPanel(PanelSort, "PanelSortVuz");
+    PanelSortRdr = makeSortPanel(PanelSort, "PanelSortRdr");
+
+    // The catalogue's headings, each 12 pixels further right.
+    int step = 0;
+    const auto kvcat = [&](const char *name, const char *text, const char *code) {
+        return addCheck(PanelSortKvcat, name, QString::fromUtf8(text), code, 12 * step++);
+    };
+    CheckFO = kvcat("CheckFO", "Форма обучения", "K");
+    CheckVO = kvcat("CheckVO", "Вид обучения", "4");
+    CheckFak = kvcat("CheckFak", "Факультет", "M");
+    CheckKaf = kvcat("CheckKaf", "Кафедра", "2");
+    CheckNapr = kvcat("CheckNapr", "Направление", "1");
+    CheckSpec = kvcat("CheckSpec", "Специальность/Профиль", "P");
+    CheckCycl = kvcat("CheckCycl", "Цикл", "R");
+    CheckDisc = kvcat("CheckDisc", "Дисциплина", "3");
+    CheckSpecDisc = kvcat("CheckSpecDisc", "Специальность - дисциплина", "+");
+    CheckGrif = kvcat("CheckGrif", "Гриф", "W");
+    CheckType = kvcat("CheckType", "Вид литературы", "U");
+    step = 0;
+    const auto vuz = [&](const char *name, const char *text, const char *code) {
+        return addCheck(PanelSortVuz, name, QString::fromUtf8(text), code, 15 * step++);
+    };
+    CheckBoxFOVuz = vuz("CheckBoxFOVuz", "Форма обучения", "K");
+    CheckBoxVOVuz = vuz("CheckBoxVOVuz", "Вид обучения", "4");
+    CheckBoxFakVuz = vuz("CheckBoxFakVuz", "Факультет", "M");
+    CheckBoxKafVuz = vuz("CheckBoxKafVuz", "Кафедра", "2");
+    CheckBoxCyclVuz = vuz("CheckBoxCyclVuz", "Цикл", "P");
+    CheckBoxNaprVuz = vuz("CheckBoxNaprVuz", "Направление", "1");
+    CheckBoxSpecVuz = vuz("CheckBoxSpecVuz", "Специальность/Профиль", "R");
+    step = 0;
+    const auto rdr = [&](const char *name, const char *text, const char *code) {
+        return addCheck(PanelSortRdr, name, QString::fromUtf8(text), code, 2 * step++);
+    };
+    CheckBoxFORdr = rdr("CheckBoxFORdr", "Форма обучения", "K");
+    CheckBoxSemRdr = rdr("CheckBoxSemRdr", "Семестр", "L");
+    CheckBoxFakRdr = rdr("CheckBoxFakRdr", "Факультет", "M");
+    CheckBoxGrRdr = rdr("CheckBoxGrRdr", "Группа", "N");
+    CheckBoxSpecRdr = rdr("CheckBoxSpecRdr", "Специальность/Профиль", "R");
+    for (QFrame *panel : {PanelSortKvcat, PanelSortVuz, PanelSortRdr})
+        static_cast<QVBoxLayout *>(panel->layout())->addStretch();
+
+    auto *layout = new QVBoxLayout(PanelSort);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(PanelSortTop);
+    layout->addWidget(PanelSortKvcat, 3);
+    layout->addWidget(PanelSortVuz, 2);
+    layout->addWidget(PanelSortRdr, 2);
+}
+
+void TFormReport::createBottom() {
+    PanelBottom = new QFrame(this);
+    PanelBottom->setObjectName("PanelBottom");
+    PanelBottom->setFrameShape(QFrame::StyledPanel);
+    BitBtn1 = new QPushButton(QStringLiteral("Выполнить"), PanelBottom);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setAutoDefault(false);
+    BitBtn2 = new QPushButton(QStringLiteral("Выход"), PanelBottom);
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn2->setAutoDefault(false);
+    BitBtnStop = new QPushButton(QStringLiteral("Прервать"), PanelBottom);
+    BitBtnStop->setObjectName("BitBtnStop");
+    BitBtnStop->setAutoDefault(false);
+    BitBtnStop->hide();
+    ProgressBar1 = new QProgressBar(PanelBottom);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    PanelBottomCaption = new QLabel(PanelBottom);
+    PanelBottomCaption->setObjectName("PanelBottomCaption");
+    auto *layout = new QHBoxLayout(PanelBottom);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->addWidget(BitBtn1);
+    layout->addWidget(PanelBottomCaption, 1);
+    layout->addWidget(ProgressBar1, 2);
+    layout->addWidget(BitBtnStop);
+    layout->addWidget(BitBtn2);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormReport::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFormReport::BitBtn2Click);
+    connect(BitBtnStop, &QPushButton::pressed, this, &TFormReport::BitBtnStopClick);
+}
+
+void TFormReport::buildTree() {
+    TreeView1->clear();
+    QTreeWidgetItem *top = nullptr;
+    for (int row = 0; row < kReportNodeCount; ++row) {
+        const TReportNode &node = nodes_[static_cast<std::size_t>(row)];
+        auto *item = node.Level == 0 ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(top);
+        item->setText(0, node.Caption);
+        item->setData(0, kRowRole, row);
+        if (node.Level == 0)
+            top = item;
+    }
+}
+
+void TFormReport::addUserNode() {
+    auto *item = new QTreeWidgetItem(TreeView1);
+    item->setText(0, nodes_[kUserNode].Caption);
+    item->setData(0, kRowRole, kUserNode);
+    userNodeAdded_ = true;
+    userNodeIndex_ = AbsoluteIndex(item);
+}
+
+int TFormReport::AbsoluteIndex(const QTreeWidgetItem *item) const {
+    int index = 0;
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it, ++index)
+        if (*it == item)
+            return index;
+    return -1;
+}
+
+QTreeWidgetItem *TFormReport::NodeAt(int index) const {
+    int at = 0;
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it, ++at)
+        if (at == index)
+            return *it;
+    return nullptr;
+}
+
+QList<QCheckBox *> TFormReport::checkBoxes(THeadingGroup group) const {
+    switch (group) {
+    case THeadingGroup::Catalogue:
+        return {CheckFO,   CheckVO,   CheckFak,  CheckKaf,      CheckSpec, CheckNapr,
+                CheckCycl, CheckType, CheckDisc, CheckSpecDisc, CheckGrif};
+    case THeadingGroup::University:
+        return {CheckBoxFOVuz,   CheckBoxVOVuz,   CheckBoxFakVuz, CheckBoxKafVuz,
+                CheckBoxCyclVuz, CheckBoxNaprVuz, CheckBoxSpecVuz};
+    case THeadingGroup::Readers:
+        return {CheckBoxFORdr, CheckBoxSemRdr, CheckBoxFakRdr, CheckBoxSpecRdr, CheckBoxGrRdr};
+    }
+    return {};
+}
+
+void TFormReport::enableHeadingGroups() {
+    const bool none = IsHeadingFree(headingFree_, selectedIndex_);
+    const THeadingGroup active = HeadingGroupOf(selectedIndex_);
+    const QStringList disabled =
+        AnsiToWide(selected_.DisabledChecks).split(u' ', Qt::SkipEmptyParts);
+    for (THeadingGroup group :
+         {THeadingGroup::Catalogue, THeadingGroup::University, THeadingGroup::Readers})
+        for (QCheckBox *check : checkBoxes(group))
+            check->setEnabled(!none && group == active && !disabled.contains(check->objectName()));
+}
+
+void TFormReport::FormShow() {
+    const TWorkstationSettings &s = state_.Settings;
+    TreeView1->expandAll();
+    hideValueEditors();
+    BitBtnStop->hide();
+    savedDatabases_ = state_.AdditionalDatabases;
+
+    // The nodes' captions and reports from the settings as they are now.
+    nodes_ = MakeReportNodes(s, state_.PrivateDatabase.empty() ? "KVCAT" : state_.PrivateDatabase,
+                             ServerTextFileExists);
+    recs_.clear();
+    for (const TReportNode &node : nodes_)
+        recs_.push_back(node.Rec);
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        const int row = (*it)->data(0, kRowRole).toInt();
+        if (row < static_cast<int>(nodes_.size()))
+            (*it)->setText(0, nodes_[static_cast<std::size_t>(row)].Caption);
+    }
+    const QString specProf = AnsiToWide(s.Text(Key("Spec-Prof")));
+    for (QCheckBox *check : {CheckSpec, CheckBoxSpecVuz, CheckBoxSpecRdr})
+        check->setText(specProf);
+
+    if (!s.On(Key("AccessRDR")) && !readerNodesRemoved_) {
+        QList<QTreeWidgetItem *> readers;
+        for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+            const int row = TreeView1->topLevelItem(i)->data(0, kRowRole).toInt();
+            if (row >= kFirstReaderNode && row <= kLastReaderNode)
+                readers.append(TreeView1->topLevelItem(i));
+        }
+        qDeleteAll(readers);
+        readerNodesRemoved_ = true;
+    }
+    if (!s.Text(Key("GRUserTab")).empty() && !userNodeAdded_ &&
+        static_cast<int>(nodes_.size()) > kUserNode)
+        addUserNode();
+    headingFree_ = HeadingFreeNodes(s, userNodeAdded_ ? userNodeIndex_ : -1);
+    PanelClientResize();
+
+    {
+        const QSignalBlocker blocker(TreeView1);
+        TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+    }
+    WSSStringGrid->hide();
+    hideValueEditors();
+    TreeView1Change();
+    state_.CurrentPane = state_.ActivePane;
+
+    const std::string database = cp1251UpperCase(state_.CurrentPaneRecord().DbName);
+    const int at = state_.DatabaseList.IndexOf(database);
+    if (at >= 0 && state_.DatabaseList.Objects(at) == -1) {
+        msgbox::warning(MessageCaption(138, false), MessageTable().Message(1021));
+        WSSStringGrid->setEnabled(false);
+        WSSVarEdit->setEnabled(false);
+        WSSVarPanel->setEnabled(false);
+        hideValueEditors();
+        return;
+    }
+    WSSStringGrid->setEnabled(true);
+    WSSVarPanel->setEnabled(true);
+    WSSVarEdit->setEnabled(true);
+    if (WSSStringGrid->RowCount() > 1)
+        WSSStringGrid->FocusCell(1, 1);
+    placeValueEditor();
+    PanelClientResize();
+}
+
+void TFormReport::TreeView1Change() {
+    QTreeWidgetItem *item = TreeView1->currentItem();
+    if (!item)
+        return;
+    editorAttached_ = false;
+    WSSVarEdit->clear();
+    editorAttached_ = true;
+    BitBtnStop->hide();
+
+    selectedIndex_ = AbsoluteIndex(item);
+    const int row = item->data(0, kRowRole).toInt();
+    selected_ = row >= 0 && row < static_cast<int>(recs_.size())
+                    ? recs_[static_cast<std::size_t>(row)]
+                    : TabRec();
+    enableHeadingGroups();
+
+    WSSStringGrid->show();
+    WSSStringGrid->setEnabled(true);
+    const std::string &database = selected_.Database;
+    if (!database.empty() &&
+        cp1251UpperCase(database) != cp1251UpperCase(state_.CurrentPaneRecord().DbName)) {
+        OpenPaneDatabase(state_, database);
+        if (mainWindow_)
+            mainWindow_->PaneDatabaseOpened(state_.CurrentPane);
+    }
+
+    std::string worksheet = selected_.Worksheet;
+    if (worksheet.empty() && !selected_.Table.empty()) {
+        TStringList header;
+        GetServerTextFile("10", database, selected_.Table + ".hdr", header);
+        worksheet = WorksheetFromHeader(selected_.Table, header[0]);
+    }
+    loadWorksheet(database, worksheet);
+    if (WSSStringGrid->RowCount() > 1)
+        WSSStringGrid->FocusCell(1, 1);
+    WSSStringGridSelectCell(1);
+    const QString caption = IsCycleTotalsTable(state_.Settings, selected_.Table)
+                                ? QStringLiteral("Данные для формирования: ")
+                                : QStringLiteral("Отобрать по ...");
+    PanelSelectTop->setProperty("caption", caption);
+    PanelSelectTop1->setText(caption);
+}
+
+void TFormReport::FormClose() {
+    recs_.clear();
+    state_.AdditionalDatabases = savedDatabases_;
+}
+
+void TFormReport::BitBtn2Click() {
+    close();
+}
+
+void TFormReport::BitBtnStopClick() {
+    StopFlag = 1;
+}
+
+void TFormReport::PanelClientResize() {
+    const int sortWidth = std::max(state_.Settings.Int(Key("SavePanelSortWidth")) > 10
+                                       ? state_.Settings.Int(Key("SavePanelSortWidth"))
+                                       : 200,
+                                   PanelSort->minimumSizeHint().width());
+    const int width = PanelClient->width();
+    const int tree = std::max((width - sortWidth) / 2, 0);
+    PanelClient->setSizes({tree, std::max(width - sortWidth - tree, 0), sortWidth});
+}
+
+void TFormReport::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormReport::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}

@@ -1,0 +1,89 @@
+// The global-correction engine's follow-up merging and job statements, and
+// the move command's academic year, without a server.
+#include "common/RecordList.h"
+#include "main/GlobalCorrection.h"
+#include "main/LinkContingents.h"
+
+#include "tests/main/Lines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Task {
+    std::string task, dbn, query, v991;
+    bool operator==(const Task &) const = default;
+};
+
+std::vector<Task> merged(std::initializer_list<const char *> lines,
+                         TStringList *skipped = nullptr) {
+    std::vector<Task> out;
+    for (const TFollowUpTask &t : MergeFollowUpTasks(linesOf(lines), skipped))
+        out.push_back({t.Task, t.Dbn, t.Query, t.V991});
+    return out;
+}
+
+} // namespace
+
+TEST(FollowUpTasks, MergedInOrder) {
+    struct Case {
+        const char *name;
+        std::initializer_list<const char *> lines;
+        std::vector<Task> tasks;
+    };
+    const Case cases[] = {
+        {"same query, two values: one job with both values",
+         {"TASK=T%DBN=KVCAT%QUERY=Q%V991=a%", "TASK=T%DBN=KVCAT%QUERY=Q%V991=b%"},
+         {{"T", "KVCAT", "Q",
+           "a\x1F"
+           "b"}}},
+        {"a line seen before is dropped, also after a merge",
+         {"TASK=T%DBN=D%QUERY=Q%V991=a%", "TASK=T%DBN=D%QUERY=Q%V991=b%",
+          "TASK=T%DBN=D%QUERY=Q%V991=a%"},
+         {{"T", "D", "Q",
+           "a\x1F"
+           "b"}}},
+        {"another query of the task joins with +",
+         {"TASK=T%DBN=D%QUERY=Q1%V991=a%", "TASK=T%DBN=D%QUERY=Q2%V991=a%"},
+         {{"T", "D", "Q1+Q2", "a"}}},
+        {"another database or task is a job of its own",
+         {"TASK=T%DBN=D%QUERY=Q%", "TASK=T%DBN=E%QUERY=Q%", "TASK=U%DBN=D%QUERY=Q%"},
+         {{"T", "D", "Q", ""}, {"T", "E", "Q", ""}, {"U", "D", "Q", ""}}},
+        {"a query never joins the run's own records",
+         {"TASK=T%DBN=D%V991=a%", "TASK=T%DBN=D%QUERY=Q%V991=a%", "TASK=T%DBN=D%V991=b%"},
+         {{"T", "D", "",
+           "a\x1F"
+           "b"},
+          {"T", "D", "Q", "a"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(merged(c.lines), c.tasks);
+    }
+    TStringList skipped;
+    EXPECT_EQ(merged({"DBN=D%QUERY=Q%", "TASK=T%"}, &skipped),
+              (std::vector<Task>{{"T", "", "", ""}}));
+    EXPECT_EQ(skipped, linesOf({"DBN=D%QUERY=Q%"}));
+}
+
+TEST(FollowUpTasks, FieldValuesBecomeStatementsAfterLineZero) {
+    TStringList job = linesOf({"0", "ADD", "699", "", "(v991/)", ""});
+    InsertV991Statements(job, "^U1^WO'Brien\x1F^U1^W2");
+    EXPECT_EQ(job, linesOf({"0",        "DEL", "991",           "*",   "",    "",        "ADD",
+                            "991",      "",    "'^U1^WOBrien'", "",    "ADD", "991",     "",
+                            "'^U1^W2'", "",    "ADD",           "699", "",    "(v991/)", ""}));
+    TStringList unchanged = linesOf({"0", "DEL", "991", "*", "", ""});
+    InsertV991Statements(unchanged, " ");
+    InsertV991Statements(unchanged, "");
+    EXPECT_EQ(unchanged.Count(), 6);
+    EXPECT_EQ(InlineJobText(linesOf({"0", "DEL"})), "!0\x1F\x1E"
+                                                    "DEL\x1F\x1E");
+}
+
+TEST(MoveCommandNames, AcademicYearFollowsTheMonth) {
+    EXPECT_EQ(AcademicYearOf(QDate(2026, 9, 1)), "2026/2027");
+    EXPECT_EQ(AcademicYearOf(QDate(2026, 12, 31)), "2026/2027");
+    // January belongs to the year that began in September, whatever the half-year.
+    EXPECT_EQ(AcademicYearOf(QDate(2027, 1, 15)), "2026/2027");
+    EXPECT_EQ(AcademicYearOf(QDate(2027, 8, 31)), "2026/2027");
+}

@@ -1,0 +1,236 @@
+// The global-correction engine against the test server program: the three
+// record sources, failed portions, follow-up jobs and the interruption.
+#include "main/GlobalCorrection.h"
+#include "tests/main/GlobalCorrectionFixture.h"
+
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// The calling window: records what the engine shows; onPass runs when a
+// pass shows its database.
+class RecordingView : public TGlobalCorrectionView {
+public:
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ShowProgressBar() override { progressShown = true; }
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    void ShowLabels(const std::string &database) override {
+        databases.push_back(database);
+        if (onPass)
+            onPass(static_cast<int>(databases.size()));
+    }
+    void HideLabels() override { hidden = true; }
+    void EnableForm() override { ++enabled; }
+
+    std::function<void(int)> onPass;
+    std::vector<std::string> databases;
+    std::vector<int> progress;
+    bool progressShown = false;
+    bool hidden = false;
+    int enabled = 0;
+};
+
+// A job that adds field 9000 "x" to each record.
+std::string markingJob() {
+    return InlineJobText(linesOf({"0", "ADD", "9000", "", "'x'", ""}));
+}
+
+// The marking job over the records of a list, in portions.
+TGlobalCorrectionJob markingJobOver(const std::string &database, TStringList &list, int portion) {
+    TGlobalCorrectionJob job;
+    job.PortionSize = portion;
+    job.Database = database;
+    job.JobText = markingJob();
+    job.MfnList = &list;
+    return job;
+}
+
+TStringList mfnList(int from, int to) {
+    TStringList list;
+    list.Append(std::to_string(to - from + 1));
+    for (int mfn = from; mfn <= to; ++mfn)
+        list.Append(std::to_string(mfn));
+    return list;
+}
+
+class EngineTest : public GlobalCorrectionServerTest {
+protected:
+    int marked(const std::string &database, int mfn) {
+        return static_cast<int>(fieldTexts(database, mfn, 9000).size());
+    }
+};
+
+} // namespace
+
+TEST_F(EngineTest, QueryHitsInPortions) {
+    start();
+    settings({"[DISPLAY]", "MaxShowPortion=2", "[MAIN]", "show_glob_task=1"});
+    // The control numbers "Д01/…" are records 1, 2, 3 and 49.
+    for (const char *format : {"", "@brief"}) {
+        SCOPED_TRACE(format);
+        TGlobalCorrectionJob job;
+        job.PortionSize = 3;
+        job.Database = "KVCAT";
+        job.JobText = markingJob();
+        job.Query = "\"I=Д01$\"";
+        job.Format = format;
+        RecordingView view;
+        TStringList protocol;
+        TStringList errors;
+        TGlobalCorrectionReport report;
+        EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, &errors, &report), 0);
+        EXPECT_TRUE(errors.IsEmpty());
+        EXPECT_EQ(report.Processed, 4);
+        EXPECT_EQ(report.Changed, 4);
+        EXPECT_TRUE(view.progressShown);
+        EXPECT_EQ(view.progress, (std::vector<int>{0, 50, 100}));
+        EXPECT_TRUE(view.hidden);
+    }
+    // Two runs: every hit twice, the record after them never.
+    EXPECT_EQ(correctionRecords(),
+              (QStringList{"3 | 1 | 2 | 3", "1 | 49", "3 | 1 | 2 | 3", "1 | 49"}));
+    for (int mfn : {1, 2, 3, 49})
+        EXPECT_EQ(marked("KVCAT", mfn), 2);
+    EXPECT_EQ(marked("KVCAT", 4), 0);
+    // The trace keeps the last portion.
+    EXPECT_EQ(workFile("MFN-GlobLinkCorrX.txt"), QStringLiteral("1\r\n49\r\n"));
+}
+
+TEST_F(EngineTest, MfnListWithoutItsCountLine) {
+    start();
+    TStringList list = mfnList(4, 8);
+    TGlobalCorrectionJob job = markingJobOver("KVCAT", list, 2);
+    job.ThirdFlag = false;
+    job.Autoin = false;
+    TStringList protocol;
+    TGlobalCorrectionReport report;
+    EXPECT_EQ(ExecuteGlobalCorrection(state_, nullptr, job, protocol, nullptr, &report), 0);
+    // The caller's list lost its count line; each portion ends with "*" and "&".
+    EXPECT_EQ(list, linesOf({"4", "5", "6", "7", "8"}));
+    EXPECT_EQ(correctionRecords(),
+              (QStringList{"2 | 4 | 5 | * | &", "2 | 6 | 7 | * | &", "1 | 8 | * | &"}));
+    EXPECT_EQ(report.Processed, 5);
+    for (int mfn = 4; mfn <= 8; ++mfn)
+        EXPECT_EQ(marked("KVCAT", mfn), 1);
+    EXPECT_EQ(marked("KVCAT", 3), 0);
+}
+
+TEST_F(EngineTest, WholeDatabaseInRanges) {
+    start();
+    // VUZ holds 63 records: "O" answers 64.
+    TStringList list = linesOf({"0"});
+    TGlobalCorrectionJob job = markingJobOver("VUZ", list, 25);
+    RecordingView view;
+    TStringList protocol;
+    TGlobalCorrectionReport report;
+    EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, nullptr, &report), 0);
+    EXPECT_EQ(correctionRecords(), (QStringList{"0 | 1 | 25", "0 | 26 | 50", "0 | 51 | 64"}));
+    EXPECT_EQ(view.enabled, 2);
+    EXPECT_TRUE(view.progressShown);
+    EXPECT_EQ(report.Processed, 63);
+    EXPECT_EQ(marked("VUZ", 1), 1);
+    EXPECT_EQ(marked("VUZ", 63), 1);
+}
+
+TEST_F(EngineTest, FailedPortionGoesToErrorsAndTheRunGoesOn) {
+    start(30);
+    TStringList list = mfnList(1, 6);
+    TGlobalCorrectionJob job = markingJobOver("KVCAT", list, 2);
+    RecordingView view;
+    // The request window's stop button pressed twice during the second
+    // portion (the second press drops the connection), and No to repeating
+    // it: that command fails.
+    view.onPass = [](int pass) {
+        if (pass == 2)
+            QTimer::singleShot(20, [] {
+                WaitForm->TerminatorButtonClick();
+                WaitForm->TerminatorButtonClick();
+            });
+    };
+    msgbox::setNextAnswer(msgbox::No);
+    TStringList protocol;
+    TStringList errors = linesOf({"earlier"});
+    EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, &errors, nullptr), 2);
+    // Errors are code page 1251.
+    EXPECT_EQ(errors[1], Utf8ToAnsiText("Неудача при выполнении 3-4"));
+    EXPECT_EQ(errors.Count(), 2);
+    EXPECT_EQ(marked("KVCAT", 5), 1);
+    EXPECT_EQ(marked("KVCAT", 6), 1);
+}
+
+TEST_F(EngineTest, FollowUpsMergedIntoOneJobPerTask) {
+    data_.writeFile("databases/KVCAT/Fup.gbl", "0\nADD\n9001\n\n(v991/)\n\nDEL\n991\n*\n\n\n");
+    start();
+    settings({"[MAIN]", "show_glob_task=1"});
+    // Records 2 to 4 each ask for task Fup on record 1 with their control
+    // number, for a job file that is missing, and without a task.
+    const std::string job = InlineJobText(
+        linesOf({"0", "PROT",
+                 "'LINKCORRTASK=Fup%DBN=KVCAT%QUERY=\"I=Д01/ФОМ-1\"%V991='v903'%'/"
+                 "'LINKCORRTASK=Nofile%DBN=KVCAT%QUERY=\"I=Д01/ФОМ-1\"%'/'LINKCORRDBN=KVCAT%'"}));
+    TStringList list = mfnList(2, 4);
+    TGlobalCorrectionJob correction;
+    correction.PortionSize = 10;
+    correction.Database = "KVCAT";
+    correction.JobText = job;
+    correction.MfnList = &list;
+    RecordingView view;
+    TStringList protocol;
+    EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, correction, protocol, nullptr, nullptr), 0);
+
+    // One follow-up command over record 1, its three values added once each.
+    EXPECT_EQ(correctionRecords(), (QStringList{"3 | 2 | 3 | 4", "1 | 1"}));
+    EXPECT_EQ(fieldTexts("KVCAT", 1, 9001),
+              (std::vector<std::string>{"Д01/ОРЛ-2", "Д01/БЕЛ-3", "Д02/ГАВ-4"}));
+    EXPECT_TRUE(fieldTexts("KVCAT", 1, 991).empty());
+    EXPECT_EQ(view.databases, (std::vector<std::string>{"KVCAT", "KVCAT"}));
+    EXPECT_EQ(workFile("!SEC-Fup-KVCAT.gbl"),
+              QStringLiteral("Запрос:\r\n\"I=Д01/ФОМ-1\"\r\nЗаписи:\r\n1\r\n1\r\nЗадание:\r\n0\r\n"
+                             "DEL\r\n991\r\n*\r\n\r\n\r\n"
+                             "ADD\r\n991\r\n\r\n'Д01/ОРЛ-2'\r\n\r\n"
+                             "ADD\r\n991\r\n\r\n'Д01/БЕЛ-3'\r\n\r\n"
+                             "ADD\r\n991\r\n\r\n'Д02/ГАВ-4'\r\n\r\n"
+                             "ADD\r\n9001\r\n\r\n(v991/)\r\n\r\nDEL\r\n991\r\n*\r\n\r\n\r\n"));
+    // The missing job file is said in a box and in the protocol, the line
+    // without a task in the protocol.
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("m139 Nofile.gbl БД: KVCAT"));
+    EXPECT_EQ(msgbox::shown()[0].caption, QStringLiteral("m140!"));
+    EXPECT_EQ(protocol, linesOf({"Продолжение без задания (TASK) пропущено: DBN=KVCAT%",
+                                 "m139 Nofile.gbl БД: KVCAT"}));
+    EXPECT_EQ(state_.FollowUpTasks.Count(), 9);
+
+    // Mode 9 collects the follow-up lines and runs none of them.
+    TStringList again = mfnList(2, 2);
+    correction.MfnList = &again;
+    correction.ProtocolMode = kProtocolNoFollowUps;
+    ExecuteGlobalCorrection(state_, nullptr, correction, protocol, nullptr, nullptr);
+    EXPECT_EQ(correctionRecords().size(), 3);
+    EXPECT_EQ(state_.FollowUpTasks.Count(), 3);
+}
+
+TEST_F(EngineTest, StopDuringTheThirdOfFivePortions) {
+    start(30);
+    TStringList list = mfnList(1, 10);
+    TGlobalCorrectionJob job = markingJobOver("KVCAT", list, 2);
+    RecordingView view;
+    // The batch window's stop button while the third portion runs.
+    view.onPass = [this](int pass) {
+        if (pass == 3)
+            QTimer::singleShot(20, [this] { state_.BatchInterrupt = 1; });
+    };
+    TStringList protocol;
+    TGlobalCorrectionReport report;
+    EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, nullptr, &report), 0);
+    // The third portion went whole; the last two were never sent.
+    EXPECT_EQ(correctionRecords(), (QStringList{"2 | 1 | 2", "2 | 3 | 4", "2 | 5 | 6"}));
+    for (int mfn = 1; mfn <= 10; ++mfn)
+        EXPECT_EQ(marked("KVCAT", mfn), mfn <= 6 ? 1 : 0) << mfn;
+    EXPECT_TRUE(report.Interrupted);
+    EXPECT_EQ(report.Processed, 6);
+    ASSERT_GE(protocol.Count(), 2);
+    EXPECT_EQ(protocol[0], "Выполнение прервано!");
+    EXPECT_EQ(protocol[1], "Выполнение прервано после записей 5-6 БД KVCAT, обработано записей: 6");
+}

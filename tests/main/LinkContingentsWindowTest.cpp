@@ -1,0 +1,76 @@
+// The move button of the main window's search pane runs the move command on
+// the window's marks and shows its protocol.
+#include "MainWindowFixture.h"
+
+#include "common/MessageBox.h"
+#include "controls/Form2.h"
+#include "controls/FormLog.h"
+#include "controls/HintComboBox.h"
+#include "controls/MyAdvStringGrid.h"
+#include "server/Commands.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+TEST_F(MainWindowTest, MoveButtonLinksMarkedContingentsIntoMarkedTextbooks) {
+    data_.setIni("SearchKO", "ItemFstCat0", "LinkKont");
+    data_.setIni("SearchKO", "ItemGlobCat0", "LinkKont");
+    start();
+    ASSERT_TRUE(form_->Started());
+    // The catalogue in the transfer pane, tables shown in both panes.
+    const int catalogue =
+        form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
+    ASSERT_GE(catalogue, 0);
+    form_->ComboBoxDbName2->setCurrentIndex(catalogue);
+    form_->ComboBoxDbName2Change();
+    form_->StrG1->hide();
+    form_->StrgTab->show();
+    form_->StrG2->hide();
+    form_->StrgTab2->show();
+    TBooksState &state = form_->State();
+    state.Marks[kLeftPane].MarkedMfns.Add(23);
+    state.Marks[kRightPane].MarkedMfns.Add(5);
+
+    // The recompute question is answered Yes with its box ticked; the protocol
+    // window is read and closed when it shows; No keeps the marks.
+    QString protocol;
+    int asked = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&protocol, &asked] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *question = qobject_cast<TForm2 *>(modal)) {
+            ++asked;
+            question->CheckBoxCountKKO->setChecked(true);
+            question->BitBtnCalcYes->click();
+        } else if (auto *log = qobject_cast<TFormLog *>(modal)) {
+            protocol = log->LogMemo->toPlainText();
+            log->reject();
+        }
+    });
+    closer.start(20);
+    msgbox::setNextAnswer(msgbox::No);
+    form_->ToolButtonMove->click();
+    closer.stop();
+
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("KVCAT", 5, false, record), 1);
+    const int last = FindFieldOccurrence(record, 691, CountFieldOccurrences(record, 691));
+    EXPECT_EQ(GetFieldValue(record, last, ""), "^AФИТ^C09.03.01^OД/О^VБ^F1^G");
+    EXPECT_TRUE(protocol.contains(QStringLiteral("MFN 5")));
+    // The textbook was recomputed into field 693, and the choice is remembered.
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(RequestReadRecord("KVCAT", 5, false, record), 1);
+    EXPECT_GT(CountFieldOccurrences(record, 693), 0);
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Откорректировано записей 1")))
+        << protocol.toStdString();
+    EXPECT_EQ(state.Settings.Int(Key("PrAskCalcKKO")), 1);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Завершить перенос в отмеченные (снять отметки)?"));
+    EXPECT_EQ(state.Marks[kRightPane].MarkedMfns.Count(), 1);
+    EXPECT_EQ(state.ActivePane, kRightPane);
+}

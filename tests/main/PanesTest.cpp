@@ -1,0 +1,268 @@
+// The panes of the main window against the test server program: search types
+// that show a dictionary or a table, paging, key search, title sorts, keys at
+// the page edges, the active pane and the record-source kind.
+#include "MainWindowFixture.h"
+
+#include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
+#include "controls/HintComboBox.h"
+#include "controls/LoopSpeedButton.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/GridFill.h"
+#include "main/ui/GridAdapter.h"
+#include "main/ui/PaneGridDelegate.h"
+#include "main/ui/WindowsColors.h"
+#include "server/Commands.h"
+#include "tests/server/TestPeer.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+using PanesTest = MainWindowTest;
+
+QStringList columnTexts(const TMyAdvStringGrid *grid, int column) {
+    QStringList texts;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (!grid->Cells(column, r).isEmpty())
+            texts.append(grid->Cells(column, r));
+    return texts;
+}
+
+TPaneGridDelegate *delegateOf(TMyAdvStringGrid *grid) {
+    return qobject_cast<TPaneGridDelegate *>(grid->itemDelegate());
+}
+
+} // namespace
+
+TEST_F(PanesTest, TheLeftDictionaryPagesAndFindsTheTypedKey) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    // The first search item names no table worksheet: the terms of its prefix.
+    EXPECT_TRUE(f.StrG1->isVisible());
+    EXPECT_FALSE(f.StrgTab->isVisible());
+    EXPECT_EQ(f.StrG1->ColCount(), 4);
+    EXPECT_EQ(f.StrG1->Cells(2, 0), QStringLiteral("Дисциплины"));
+    // [Main] DictionFast: the buttons page, the scroll bar is hidden.
+    EXPECT_FALSE(f.DictionScrollBar->isVisible());
+    EXPECT_TRUE(f.DictionNextButton->isVisible());
+    const QStringList first = columnTexts(f.StrG1, 2);
+    ASSERT_GE(first.size(), 3);
+    EXPECT_EQ(f.StrG1->Cells(1, 1), "1");
+
+    f.DictionNextButton->click();
+    EXPECT_EQ(f.StrG1->Cells(2, 1), first[1]);
+    EXPECT_TRUE(f.TimerScroll->isActive());
+    EXPECT_EQ(f.TimerScroll->interval(), 100);
+    f.DictionPrevButton->click();
+    EXPECT_EQ(f.StrG1->Cells(2, 1), first[0]);
+    EXPECT_EQ(f.TimerScroll->interval(), 200);
+
+    // The key is searched DictionSence milliseconds after the last key stroke.
+    f.FindKeyEdit->setText(QStringLiteral("теория"));
+    EXPECT_TRUE(f.FindKeyEditTimer->isActive());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&f] { return f.StrG1->Cells(2, 1).startsWith(QStringLiteral("ТЕОРИЯ")); }, 5000));
+    EXPECT_EQ(f.State().ActivePane, kLeftPane);
+}
+
+TEST_F(PanesTest, AKeyTypedWhileARequestRunsIsSearchedAfterIt) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.FindKeyEditTimer->setInterval(20);
+    TestPeer peer;
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 300;
+        return reply;
+    });
+    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+    QTimer::singleShot(10, &f, [&f] { f.FindKeyEdit->setText(QStringLiteral("ТЕОРИЯ")); });
+    TStringList answer;
+    EXPECT_EQ(RequestNoOperation(answer), 1);
+    // The key's timer fired during the request and searched nothing.
+    EXPECT_EQ(peer.requests().size(), 1);
+    EXPECT_FALSE(f.StrG1->Cells(2, 1).startsWith(QStringLiteral("ТЕОРИЯ")));
+    WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&f] { return f.StrG1->Cells(2, 1).startsWith(QStringLiteral("ТЕОРИЯ")); }, 5000));
+}
+
+TEST_F(PanesTest, TheRightTableShowsRecordsAndSortsByATitle) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    // The sample's first transfer item names the table worksheet DiscTab.
+    ASSERT_TRUE(f.StrgTab2->isVisible());
+    EXPECT_FALSE(f.StrG2->isVisible());
+    EXPECT_EQ(f.StrgTab2->ColCount(), 4);
+    EXPECT_EQ(f.StrgTab2->Cells(2, 0), QStringLiteral("Дисциплина"));
+    ASSERT_GT(f.StrgTab2->Objects(0, 1), 0);
+    EXPECT_FALSE(f.StrgTab2->Cells(1, 1).isEmpty());
+    // Rows of one department's disciplines: the department term repeats over records.
+    const TDictionContext &view = f.State().Views.RightTable;
+    ASSERT_GE(view.RecordPortion.Count(), 2);
+    EXPECT_EQ(std::string(SortKeyOf(view.RecordPortion[0])),
+              std::string(SortKeyOf(view.RecordPortion[1])));
+
+    const QRect title = f.StrgTab2->CellRect(2, 0);
+    QTest::mouseClick(f.StrgTab2->viewport(), Qt::LeftButton, {}, title.center());
+    EXPECT_EQ(f.State().Views.RightSortColumn, 2);
+    const QStringList sorted = columnTexts(f.StrgTab2, 2);
+    QStringList expected = sorted;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return WideToAnsi(a.toUpper()) < WideToAnsi(b.toUpper());
+    });
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(delegateOf(f.StrgTab2)->Decide(2, 0, false).sortMarker,
+              TCellPaint::SortMarker::RightEdge);
+    EXPECT_EQ(delegateOf(f.StrgTab2)->Decide(1, 0, false).sortMarker, TCellPaint::SortMarker::None);
+    EXPECT_FALSE(f.FindKeyEdit2->isEnabled());
+
+    // The same title again: nothing is read or changed.
+    f.State().Marks[kRightPane].MarkedMfns.Add(7);
+    const int requestsSorted = loggedRequests("H").size() + loggedRequests("G").size();
+    QTest::mouseClick(f.StrgTab2->viewport(), Qt::LeftButton, {}, title.center());
+    EXPECT_EQ(loggedRequests("H").size() + loggedRequests("G").size(), requestsSorted);
+    EXPECT_EQ(f.State().Marks[kRightPane].MarkedMfns.Count(), 1);
+    EXPECT_EQ(columnTexts(f.StrgTab2, 2), sorted);
+}
+
+TEST_F(PanesTest, KeysAtThePageEdgesMoveTheViews) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    const QStringList first = columnTexts(f.StrG1, 2);
+    ASSERT_GE(first.size(), 3);
+    f.StrG1->setFocus();
+    f.StrG1->FocusCell(2, 1);
+    // Up on row 1 at the start: nothing before; Down in the middle moves the selection only.
+    QTest::keyClick(f.StrG1, Qt::Key_Up);
+    EXPECT_EQ(f.StrG1->Cells(2, 1), first[0]);
+    EXPECT_EQ(f.StrG1->Row(), 1);
+    QTest::keyClick(f.StrG1, Qt::Key_Down);
+    EXPECT_EQ(f.StrG1->Cells(2, 1), first[0]);
+    EXPECT_EQ(f.StrG1->Row(), 2);
+    // Page Down: the last row's term becomes row 1.
+    const QString last = f.StrG1->Cells(2, f.StrG1->RowCount() - 1);
+    ASSERT_FALSE(last.isEmpty());
+    QTest::keyClick(f.StrG1, Qt::Key_PageDown);
+    EXPECT_EQ(f.StrG1->Cells(2, 1), last);
+    QTest::keyClick(f.StrG1, Qt::Key_PageUp);
+    EXPECT_EQ(f.StrG1->Cells(2, 1), first[0]);
+
+    // In the right table, Down on the last row moves the view a line.
+    f.StrgTab2->setFocus();
+    const int lastRow = f.StrgTab2->RowCount() - 1;
+    f.StrgTab2->FocusCell(1, lastRow);
+    const int secondMfn = f.StrgTab2->Objects(0, 2);
+    QTest::keyClick(f.StrgTab2, Qt::Key_Down);
+    EXPECT_EQ(f.StrgTab2->Objects(0, 1), secondMfn);
+    EXPECT_EQ(f.StrgTab2->Row(), lastRow);
+}
+
+TEST_F(PanesTest, ACatalogueOnTheLeftLinksToItself) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    const int catalogue = f.ComboBoxDbName1->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
+    ASSERT_GE(catalogue, 0);
+    f.ComboBoxDbName1->setCurrentIndex(catalogue);
+    f.ComboBoxDbName1Change();
+    EXPECT_TRUE(f.ComboBoxLink->currentText().startsWith(QStringLiteral("KVCAT")));
+    EXPECT_FALSE(f.ComboBoxLink->isEnabled());
+    EXPECT_EQ(f.StrG1->Cells(2, 0), QStringLiteral("Заглавие"));
+    EXPECT_FALSE(f.StrG1->Cells(2, 1).isEmpty());
+    EXPECT_EQ(f.State().CurrentPane, kLeftPane);
+}
+
+TEST_F(PanesTest, F6RetypesTheKeyAndTheFieldsPaneBecomesActive) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    setKeyboardLayout(std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish));
+    f.FindKeyEdit2->setFocus();
+    f.FindKeyEdit2->setText(QStringLiteral("ntjhbz"));
+    QTest::keyClick(f.FindKeyEdit2, Qt::Key_F6);
+    setKeyboardLayout(nullptr);
+    EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("теория"));
+    EXPECT_EQ(f.State().ActivePane, kRightPane);
+    const QColor active =
+        WindowsColor(f.State().Settings.Int(Key("ColorActiv")), f.StrG2->palette());
+    EXPECT_EQ(f.StrgTab2->palette().color(QPalette::Base), active);
+    EXPECT_NE(f.StrG1->palette().color(QPalette::Base), active);
+
+    // The grid that loses the focus tells where the records come from.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.StrG1->setFocus();
+    f.FindKeyEdit->setFocus();
+    EXPECT_EQ(f.State().Views.RecordSourceKind, 2);
+    f.StrgTab2->setFocus();
+    f.FindKeyEdit->setFocus();
+    EXPECT_EQ(f.State().Views.RecordSourceKind, 3);
+}
+
+TEST_F(PanesTest, TheLinkTablePaintsMarksTwoAndThree) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TMyAdvStringGrid *grid = f.StrgTabLink;
+    grid->SetColCount(3);
+    grid->SetRowCount(4);
+    const struct {
+        const char *mark;
+        int mfn;
+        TCellPaint::Picture picture;
+    } rows[] = {
+        {"2", 0, TCellPaint::Picture::NotMarkable},
+        {"3", 5, TCellPaint::Picture::Blank},
+        {"1", 6, TCellPaint::Picture::Marked},
+    };
+    for (int r = 1; r <= 3; ++r) {
+        grid->SetCellText(0, r, QString::fromLatin1(rows[r - 1].mark));
+        grid->SetObject(0, r, rows[r - 1].mfn);
+    }
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(delegateOf(grid)->Decide(0, r, false).picture, rows[r - 1].picture)
+            << "row " << r;
+    }
+    EXPECT_EQ(delegateOf(grid)->Decide(0, 0, false).picture, TCellPaint::Picture::Title);
+    // Painted offscreen without trouble.
+    EXPECT_FALSE(grid->grab().isNull());
+}
+
+TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1100, 700);
+    // The picture shows the link pane refilled for the selected discipline.
+    QTest::qWaitFor(
+        [&f] {
+            return !f.StrgLink->Cells(1, 1).isEmpty() || !f.StrgTabLink->Cells(1, 1).isEmpty();
+        },
+        3000);
+    // The grids fit their panels: the mark column as narrow as set, no column
+    // beyond the grid's width.
+    EXPECT_EQ(f.StrG1->columnWidth(0), 20);
+    for (const TMyAdvStringGrid *grid : {f.StrG1, f.StrgTab2}) {
+        int width = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            width += grid->columnWidth(c);
+        EXPECT_LE(width, grid->viewport()->width()) << grid->objectName().toStdString();
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << grid->objectName().toStdString();
+    }
+    EXPECT_FALSE(f.StrG1->Cells(2, f.StrG1->RowCount() - 1).isEmpty());
+    EXPECT_FALSE(f.StrgTab2->Cells(1, f.StrgTab2->RowCount() - 1).isEmpty());
+    const QPixmap picture = f.grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QStringLiteral(KV_BINARY_DIR "/panes.png")));
+}

@@ -1,0 +1,519 @@
+// The report window against the test server program: the tree as the
+// settings make it, the worksheet a node takes, the parameter grid's keys and
+// pickers, and reports run end to end into files (server tables, a statistics
+// template, tables over the work database, HTML tables through their builder),
+// with the user's previous file kept whenever a build fails.
+#include "ReportWindowFixture.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "controls/FileDialog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/BooksState.h"
+#include "server/Commands.h"
+#include "tests/support/TextFit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// A worksheet of ten lines a row: code, name, -, -, mode, parameter, slot,
+// help, prefix, multiple choice.
+QString worksheet(const QList<QStringList> &rows) {
+    QString text = QString::number(rows.size()) + u'\n';
+    for (const QStringList &row : rows) {
+        const QStringList entries = {
+            row[0], row[1], QStringLiteral("0"), {}, row[2], row[3], row[4], row[5],
+            row[6], row[7]};
+        text += entries.join(u'\n') + u'\n';
+    }
+    return text;
+}
+
+// The test's worksheet: a protected multi-value row, a second multi-value
+// row, the further databases' rows, a radio choice and rows whose input mode
+// a format gives.
+const QList<QStringList> kTestRows = {
+    {"A", "Факультет", "1", "fak.mnu", "!!A", "Факультет дисциплин", "FAK=", ""},
+    {"F", "Семестр", "!0", "", "", "Номер семестра", "SEM=", "1"},
+    {"C", "Специальность", "0", "", "", "", "SPEC=", "1"},
+    {"7", "Дополнительные БД", "0", "", "", "", "", ""},
+    {"@", "Список БД", "0", "", "", "", "", ""},
+    {"R", "Вид издания", "7", "vid.mnu", "", "", "VID=", ""},
+    {"X", "Метод: память", "17", "'4,abc'", "", "", "", ""},
+    {"Y", "Метод: радио", "17", "'7,yesno.mnu'", "", "", "", ""},
+    {"Z", "Метод: нет", "17", "''", "", "", "", ""},
+};
+
+class FakePickers : public TReportValuePickers {
+public:
+    QStringList calls;
+    std::string picked;
+    bool ChooseValue(const QString &, int mode, const std::string &parameter,
+                     std::string &value) override {
+        calls.append(QStringLiteral("choose %1 %2").arg(mode).arg(AnsiToWide(parameter)));
+        value = picked;
+        return true;
+    }
+    bool EditMemo(const QString &, QString &text) override {
+        calls.append(QStringLiteral("memo"));
+        text = QStringLiteral("memo text");
+        return true;
+    }
+    bool ChooseFromMenu(const QString &, const std::string &, const std::string &,
+                        std::string &) override {
+        return false;
+    }
+    bool ChooseTerms(const QString &, const std::string &, const std::string &,
+                     std::string &) override {
+        return false;
+    }
+    bool HasUpMenuItems() override { return false; }
+    bool ChooseFromUpMenu(std::string &) override { return false; }
+    bool ChoosePrivateValue(QString &) override { return false; }
+};
+
+class FakeHtmlTable : public THtmlTableBuilder {
+public:
+    bool succeed = true;
+    QList<THtmlTableRequest> requests;
+    bool Build(const THtmlTableRequest &request) override {
+        requests.append(request);
+        if (!succeed)
+            return false;
+        QFile file(request.OutputFile);
+        file.open(QIODevice::WriteOnly);
+        file.write("<HTML>new</HTML>");
+        return true;
+    }
+};
+
+// The work database holds no record of a run any more: each one is deleted.
+void expectWorkDatabaseEmpty() {
+    TStringList answer;
+    ASSERT_EQ(RequestMaxMfn("WORK", answer), 1);
+    const int next = StrToIntOrZero(answer[0]);
+    for (int mfn = 1; mfn < next; ++mfn) {
+        TStringList record;
+        ASSERT_EQ(RequestReadRecord("WORK", mfn, false, record), 1);
+        EXPECT_EQ(record[0], "-603") << mfn;
+    }
+}
+
+} // namespace
+
+TEST_F(ReportWindowTest, TreeWithTheReadersDatabaseAndTheUserNode) {
+    data_.setIni("Display", "GRUserTab", "KOLISTBOOK");
+    data_.setIni("Display", "GRUserTabText", "Мой отчет");
+    data_.setIni("Display", "GRUserDbn", "KVCAT");
+    startReports();
+    ASSERT_TRUE(report_);
+    EXPECT_EQ(report_->UserNodeIndex(), 32);
+    EXPECT_EQ(report_->NodeAt(32)->text(0), QStringLiteral("Мой отчет"));
+    EXPECT_EQ(report_->NodeAt(33), nullptr);
+    EXPECT_EQ(report_->NodeAt(24)->text(0), QStringLiteral("Студенты "));
+    // Shown again, the user node stays the only one.
+    report_->close();
+    report_->show();
+    EXPECT_EQ(report_->NodeAt(33), nullptr);
+    // Heading check boxes by node: a catalogue list, a university report, a
+    // reader list, a heading node.
+    selectNode(1);
+    EXPECT_TRUE(report_->CheckFO->isEnabled());
+    EXPECT_FALSE(report_->CheckBoxFOVuz->isEnabled());
+    selectNode(21);
+    EXPECT_TRUE(report_->CheckBoxFOVuz->isEnabled());
+    EXPECT_FALSE(report_->CheckFO->isEnabled());
+    selectNode(25);
+    EXPECT_TRUE(report_->CheckBoxFORdr->isEnabled());
+    selectNode(18);
+    EXPECT_FALSE(report_->CheckFO->isEnabled());
+    selectNode(32);
+    EXPECT_FALSE(report_->CheckBoxFORdr->isEnabled());
+}
+
+TEST_F(ReportWindowTest, TreeWithoutTheReadersDatabase) {
+    data_.setIni("Main", "AccessRDR", "0");
+    data_.setIni("Display", "GRUserTab", "KOLISTBOOK");
+    data_.setIni("Display", "GRUserTabText", "Мой отчет");
+    data_.setIni("Display", "GRUserDbn", "KVCAT");
+    startReports();
+    ASSERT_TRUE(report_);
+    EXPECT_EQ(report_->UserNodeIndex(), 24);
+    EXPECT_EQ(report_->NodeAt(24)->text(0), QStringLiteral("Мой отчет"));
+    EXPECT_EQ(report_->NodeAt(25), nullptr);
+    report_->close();
+    report_->show();
+    EXPECT_EQ(report_->NodeAt(25), nullptr);
+    // The user node runs its own report, whatever its index says.
+    selectNode(24);
+    EXPECT_EQ(report_->SelectedReport().Table, "KOLISTBOOK");
+}
+
+TEST_F(ReportWindowTest, WorksheetOfANode) {
+    data_.setIni("Display", "GRWssItogCycl", "NOSUCH KG_CAT");
+    data_.setIni("Display", "GRWssList3", "NOSUCH");
+    startReports();
+    ASSERT_TRUE(report_);
+    // Node 10 has none of its own: its table's ".hdr" names KG_CAT2F.wss.
+    selectNode(10);
+    EXPECT_EQ(report_->Worksheet().FileName, "KG_CAT2F.wss");
+    EXPECT_EQ(report_->WSSStringGrid->RowCount(), report_->Worksheet().RowCount + 1);
+    EXPECT_EQ(report_->WSSStringGrid->Cells(0, 1), QStringLiteral("Факультет"));
+    // Node 17: the first name is missing, the second is taken; its grid holds data.
+    selectNode(17);
+    EXPECT_EQ(report_->Worksheet().FileName, "KG_CAT.wss");
+    EXPECT_EQ(report_->PanelSelectTop1->text(), QStringLiteral("Данные для формирования: "));
+    selectNode(1);
+    EXPECT_EQ(report_->PanelSelectTop1->text(), QStringLiteral("Отобрать по ..."));
+    messages();
+    selectNode(3);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("В БД KVCAT не найден РЛ NOSUCH")});
+    EXPECT_EQ(report_->WSSStringGrid->RowCount(), 2);
+    // A node of the university database opens it in the current pane.
+    selectNode(1);
+    EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "KVCAT");
+    selectNode(21);
+    EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+}
+
+TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    const QString file = run(QStringLiteral("list"));
+    ASSERT_TRUE(QFile::exists(file + QStringLiteral(".rtf")));
+    const QList<QStringList> rows = RtfTableRows(FileBytes(file + QStringLiteral(".rtf")));
+    // The heading, one row per textbook of the faculty, the totals.
+    ASSERT_EQ(rows.size(), 28);
+    EXPECT_EQ(rows[0], (QStringList{"Описание", "Шифр", "Экз.", "Студенты", "ККО"}));
+    EXPECT_EQ(rows.last()[0], QStringLiteral("Всего"));
+    EXPECT_EQ(opened_.files, QStringList{file + QStringLiteral(".rtf")});
+    // The request: the parameter string and the selection query.
+    const QStringList tables = requests(QStringLiteral("7"));
+    ASSERT_EQ(tables.size(), 1);
+    const QStringList params = tables[0].split(QStringLiteral(" | "));
+    EXPECT_EQ(params[0], QStringLiteral("KVCAT"));
+    EXPECT_EQ(params[1], QStringLiteral("@KOLISTBOOK"));
+    EXPECT_EQ(params[3], QStringLiteral("^AЭФ"));
+    EXPECT_EQ(params[4], QStringLiteral("\"FAK=ЭФ\""));
+}
+
+TEST_F(ReportWindowTest, ParametersOfAMultiValueRun) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("ФИТ"));
+    setValue("F", QStringLiteral("1,2"));
+    run(QStringLiteral("multi.rtf"));
+    const QStringList tables = requests(QStringLiteral("7"));
+    ASSERT_EQ(tables.size(), 1);
+    const QStringList params = tables[0].split(QStringLiteral(" | "));
+    EXPECT_EQ(params[3], QStringLiteral("^AФИТ^F!1!!2!"));
+    EXPECT_EQ(params[4], QStringLiteral("\"FAK=ФИТ\" (F) \"SEM=1\" + \"FAK=ФИТ\" (F) \"SEM=2\""));
+
+    // A second multi-value row stops the run before anything is asked.
+    setValue("C", QStringLiteral("09.03.01,09.03.04"));
+    messages();
+    const int searches = static_cast<int>(requests(QStringLiteral("K")).size());
+    run(QStringLiteral("multi2.rtf"));
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Выбор более одного значения - только один раз!")});
+    EXPECT_EQ(requests(QStringLiteral("K")).size(), searches);
+    EXPECT_EQ(requests(QStringLiteral("7")).size(), 1);
+}
+
+TEST_F(ReportWindowTest, CancelledSaveDialogSendsNothing) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    const qsizetype before = server_->logText().count(u'\n');
+    run({});
+    EXPECT_EQ(server_->logText().count(u'\n'), before);
+    EXPECT_EQ(FileDialog::shown().size(), 1);
+    EXPECT_TRUE(opened_.files.isEmpty());
+}
+
+TEST_F(ReportWindowTest, FailedBuildKeepsThePreviousFile) {
+    startReports();
+    ASSERT_TRUE(report_);
+    const QString file = out_.filePath(QStringLiteral("debts.rtf"));
+    {
+        QFile previous(file);
+        previous.open(QIODevice::WriteOnly);
+        previous.write("previous");
+    }
+    // The sample has no table for the list of debts: the server refuses it.
+    selectNode(31);
+    messages();
+    run(QStringLiteral("debts.rtf"));
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Сервер не выполнил формирование таблицы")));
+    EXPECT_EQ(FileBytes(file), "previous");
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("debts.rtf")});
+    EXPECT_TRUE(opened_.files.isEmpty());
+}
+
+TEST_F(ReportWindowTest, StatisticsTemplateSums) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(10);
+    setValue("A", QStringLiteral("ЭФ"));
+    const QString file = run(QStringLiteral("cycles.rtf"));
+    // Textbooks of the faculty and their copies per cycle, counted by hand
+    // from the sample: groups count their ^1, branch copies and written-off
+    // ones none; no textbook of the faculty lies in the third cycle.
+    const QList<QStringList> rows = RtfTableRows(FileBytes(file));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (QStringList{"Цикл", "Наименований", "Экземпляров"}));
+    EXPECT_EQ(rows[1], (QStringList{"Обязательная часть", "18.00", "309.00"}));
+    EXPECT_EQ(rows[2], (QStringList{"Часть по выбору", "8.00", "126.00"}));
+    EXPECT_EQ(rows[3], (QStringList{"Всего", "26", "435"}));
+    expectWorkDatabaseEmpty();
+}
+
+TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    // The report's own database stands in the list: it is searched once.
+    data_.writeFile("databases/VUZ/dbs.mnu", QStringLiteral("EBS\nЭБС\nKVCAT\nКаталог\n*****\n"));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    setValue("7", QStringLiteral("1"));
+    setValue("@", QStringLiteral("dbs"));
+    messages();
+    const QString file = run(QStringLiteral("work.rtf"));
+    EXPECT_TRUE(messages().contains(QStringLiteral("БД WORK подготовлена. Продолжить?")));
+    // One record a distinct discipline code of the faculty's textbooks.
+    const QList<QStringList> rows = RtfTableRows(FileBytes(file));
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(rows[1][0], QStringLiteral("Д01"));
+    EXPECT_EQ(rows[11][0], QStringLiteral("Д20"));
+    int catalogueSearches = 0;
+    for (const QString &search : requests(QStringLiteral("K")))
+        catalogueSearches +=
+            search.startsWith(QStringLiteral("KVCAT | \"FAK=ЭФ\" | 0 | 1")) ? 1 : 0;
+    EXPECT_EQ(catalogueSearches, 1);
+    const QStringList tables = requests(QStringLiteral("7"));
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_TRUE(tables[0].startsWith(QStringLiteral("WORK | @KOLISTBOOK")));
+    expectWorkDatabaseEmpty();
+    // The window puts the list of further databases back when it closes.
+    EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 2);
+    report_->close();
+    EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 0);
+}
+
+// The program's own HTML tables, end to end over the sample catalogue: the
+// faculty table and the speciality table.
+TEST_F(ReportWindowTest, HtmlTablesOfTheSample) {
+    startReports();
+    ASSERT_TRUE(report_);
+    for (const int node : {9, 7}) {
+        SCOPED_TRACE(node);
+        selectNode(node);
+        setValue("A", QStringLiteral("ЭФ"));
+        const QString file = run(QStringLiteral("table%1.html").arg(node));
+        const std::string page = FileBytes(file);
+        // The page starts at once, or after a byte-order mark.
+        EXPECT_LE(page.find("<HTML>"), 3u) << page.substr(0, 200);
+        EXPECT_TRUE(opened_.files.contains(file));
+    }
+}
+
+TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(9);
+    // Without a builder the table says so before anything is asked.
+    report_->SetEngines(TReportEngines{});
+    messages();
+    run(QStringLiteral("faculties.html"));
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(FileDialog::shown().isEmpty());
+    EXPECT_TRUE(requests(QStringLiteral("K")).isEmpty());
+
+    FakeHtmlTable builder;
+    TReportEngines engines;
+    engines.FacultyTable = &builder;
+    report_->SetEngines(engines);
+    setValue("A", QStringLiteral("ФИТ"));
+    const QString file = run(QStringLiteral("faculties.html"));
+    ASSERT_EQ(builder.requests.size(), 1);
+    const THtmlTableRequest &request = builder.requests[0];
+    EXPECT_EQ(request.Kind, THtmlTableKind::Faculty);
+    EXPECT_EQ(request.Table, "KOSTATFAK");
+    EXPECT_EQ(request.Parameters, "^AФИТ");
+    EXPECT_NE(request.OutputFile, file);
+    EXPECT_EQ(QFileInfo(request.OutputFile).path(), QFileInfo(file).path());
+    EXPECT_EQ(FileBytes(file), "<HTML>new</HTML>");
+    EXPECT_EQ(opened_.files, QStringList{file});
+
+    // A build that fails leaves the file as it was.
+    QFile::remove(file);
+    {
+        QFile previous(file);
+        previous.open(QIODevice::WriteOnly);
+        previous.write("previous");
+    }
+    builder.succeed = false;
+    run(QStringLiteral("faculties.html"));
+    EXPECT_EQ(FileBytes(file), "previous");
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ReportWindowTest, GridKeysAndPickers) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    QLineEdit *edit = report_->WSSVarEdit;
+
+    // A protected row refuses typing and pasting but stores its value.
+    setValue("F", QStringLiteral("5"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("F")), QStringLiteral("5"));
+    QTest::keyClick(edit, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE3", ""), "5");
+    // A writable row takes it back with Alt+3; Enter goes to the next row.
+    report_->WSSStringGrid->FocusCell(1, rowOf("A"));
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("5"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(report_->WSSStringGrid->Row(), rowOf("F"));
+    // With AdvEntry every row is read-only for typing.
+    form_->State().Settings.SetOn(Key("AdvEntry"), true);
+    report_->WSSStringGrid->FocusCell(1, rowOf("A"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("5"));
+    form_->State().Settings.SetOn(Key("AdvEntry"), false);
+
+    // Without pickers the button stays hidden; with them a picked value is
+    // spread over the rows of its subfields.
+    EXPECT_FALSE(report_->WSSVarBitBtn->isVisible());
+    FakePickers pickers;
+    TReportEngines engines;
+    engines.Pickers = &pickers;
+    report_->SetEngines(engines);
+    report_->WSSStringGrid->FocusCell(1, rowOf("A"));
+    EXPECT_TRUE(report_->WSSVarBitBtn->isVisible());
+    pickers.picked = "free^F3^Cspec";
+    report_->WSSVarBitBtn->click();
+    EXPECT_EQ(pickers.calls.last(), QStringLiteral("choose 1 fak.mnu"));
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("free"));
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("F")), QStringLiteral("3"));
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("C")), QStringLiteral("spec"));
+
+    // Input modes given by a format: the memo, a mode not allowed, no output.
+    report_->WSSStringGrid->FocusCell(1, rowOf("X"));
+    report_->WSSVarBitBtn->click();
+    EXPECT_EQ(pickers.calls.last(), QStringLiteral("memo"));
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("X")), QStringLiteral("memo text"));
+    messages();
+    report_->WSSStringGrid->FocusCell(1, rowOf("Y"));
+    report_->WSSVarBitBtn->click();
+    report_->WSSStringGrid->FocusCell(1, rowOf("Z"));
+    report_->WSSVarBitBtn->click();
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Недопустимый метод ввод - 7"),
+                                       QStringLiteral("Недопустимый метод ввод - -1")}));
+}
+
+TEST_F(ReportWindowTest, RadioChoiceOfInputModeSeven) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    data_.writeFile("databases/KVCAT/vid.mnu",
+                    QStringLiteral("У\nУчебник\nП\nПособие\nМ\n\n*****\nX\nскрыт\n"));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    const int row = rowOf("R");
+    // An empty value is not among the codes: the first one is written.
+    report_->WSSStringGrid->FocusCell(1, row);
+    ASSERT_TRUE(report_->WSSVarPanel->isVisible());
+    EXPECT_FALSE(report_->WSSVarEdit->isVisible());
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("У"));
+    QList<QRadioButton *> buttons;
+    for (int i = 0; i < 10; ++i)
+        buttons.append(report_->WSSVarPanel->findChild<QRadioButton *>(
+            QStringLiteral("RadioChoice%1").arg(i)));
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_TRUE(buttons[2]->isVisible());
+    EXPECT_FALSE(buttons[3]->isVisible());
+    // A description left empty shows the code.
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("М"));
+
+    buttons[1]->click();
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("П"));
+    // Ctrl+4 keeps the choice as personal value 4, Alt+4 chooses it again.
+    QTest::keyClick(buttons[1], Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(AnsiToWide(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE4", "")),
+              QStringLiteral("П"));
+    buttons[2]->click();
+    QTest::keyClick(buttons[2], Qt::Key_4, Qt::AltModifier);
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("П"));
+    EXPECT_TRUE(buttons[1]->isChecked());
+    // Down goes to the next row, whose editor is the edit again; coming back,
+    // the cell's value (in another case) checks its button.
+    QTest::keyClick(buttons[1], Qt::Key_Down);
+    EXPECT_EQ(report_->WSSStringGrid->Row(), row + 1);
+    EXPECT_FALSE(report_->WSSVarPanel->isVisible());
+    report_->WSSStringGrid->SetCellText(1, row, QStringLiteral("м"));
+    report_->WSSStringGrid->FocusCell(1, row);
+    EXPECT_TRUE(buttons[2]->isChecked());
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("м"));
+}
+
+TEST_F(ReportWindowTest, ReadOnlyDatabaseDisablesTheGrid) {
+    data_.writeFile(
+        "databases/dbnam2.mnu",
+        QStringLiteral("-VUZ\nУчебный процесс\nRDR\nЧитатели\nKVCAT\nКаталог\n*****\n"));
+    startReports();
+    ASSERT_TRUE(report_);
+    EXPECT_TRUE(messages().contains(QStringLiteral("База данных недоступна для изменения")));
+    EXPECT_FALSE(report_->WSSStringGrid->isEnabled());
+}
+
+TEST_F(ReportWindowTest, TextsFitAndPicture) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int fontSize : {1, 4}) {
+        SCOPED_TRACE(fontSize);
+        FontSizeScope scope(fontSize);
+        TFormReport window(form_->State());
+        EXPECT_TEXTS_FIT(window);
+    }
+    // The picture of the README: set KV_REPORT_PICTURE to the file to write.
+    const QString picture = qEnvironmentVariable("KV_REPORT_PICTURE");
+    if (picture.isEmpty())
+        return;
+    TFormReport window(form_->State());
+    window.resize(1000, 600);
+    window.show();
+    window.TreeView1->setCurrentItem(window.NodeAt(1));
+    window.CheckFak->setChecked(true);
+    window.WSSStringGrid->FocusCell(1, 1);
+    window.WSSVarEdit->setText(QStringLiteral("ЭФ"));
+    QTest::qWait(100);
+    window.grab().save(picture);
+}

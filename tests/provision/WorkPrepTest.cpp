@@ -1,0 +1,105 @@
+// The work database preparation: the key description, the databases it
+// searches, distinct keys, run keys no two runs share, and a preparation over
+// the sample catalogue whose records are deleted again.
+#include "provision/WorkPrep.h"
+#include "common/Codecs.h"
+#include "provision/ReportEngines.h"
+#include "server/Commands.h"
+#include "services/SearchHelpers.h"
+
+#include "tests/main/Lines.h"
+#include "tests/server/WaitFormFixture.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+TEST(WorkPrep, KeyDescriptionDatabasesAndDistinctKeys) {
+    EXPECT_EQ(KeyFormatOfDescription(linesOf({"[Options]", "[KeyOptions]", "a", "b", "v1"})), "v1");
+    // "[KeyOptions]" among the last three lines gives no key format.
+    EXPECT_EQ(KeyFormatOfDescription(linesOf({"x", "[KeyOptions]", "a", "b"})), "");
+    EXPECT_EQ(KeyFormatOfDescription(linesOf({"[Options]", "a", "b", "c"})), "");
+
+    EXPECT_EQ(WorkPrepDatabases("KVCAT", linesOf({"EBS", "kvcat"})), linesOf({"EBS", "kvcat"}));
+    EXPECT_EQ(WorkPrepDatabases("KVCAT", linesOf({"EBS"})), linesOf({"KVCAT", "EBS"}));
+
+    const TStringList distinct = DistinctKeys(linesOf({"Д01", "д01", "", "Abc", "ABC", "Д02", ""}));
+    EXPECT_EQ(distinct, linesOf({"Д01", "", "Abc", "Д02"}));
+
+    std::set<std::string> keys;
+    for (int i = 0; i < 200; ++i) {
+        const std::string key = NewWorkRunKey();
+        EXPECT_EQ(key.find_first_not_of("0123456789"), std::string::npos) << key;
+        keys.insert(key);
+    }
+    EXPECT_EQ(keys.size(), 200u);
+}
+
+class WorkPrepServerTest : public TestServerWaitFormTest {
+protected:
+    void SetUp() override {
+        TestServerWaitFormTest::SetUp();
+        if (!HasFatalFailure())
+            logIn();
+    }
+};
+
+TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndDeleted) {
+    TWorkPrepRequest request;
+    request.Table = "KOLISTBOOK";
+    request.Database = "KVCAT";
+    request.Query = "\"FAK=ЭФ\"";
+    request.Parameters = "^AЭФ";
+    request.WorkDatabase = "WORK";
+    request.AdditionalDatabases = linesOf({"EBS", "KVCAT"});
+    const TWorkPrepResult result = PrepareWorkDatabase(request);
+    // The discipline codes of every 691 of the faculty's textbooks, each once.
+    EXPECT_EQ(result.KeysFound, 68) << server_.logText().toStdString();
+    EXPECT_EQ(result.DistinctKeys, 11);
+    EXPECT_EQ(result.RecordsWritten, 11);
+    ASSERT_FALSE(result.RunKey.empty());
+
+    TStringList hits;
+    ASSERT_EQ(SearchAllPortions("WORK", "\"" + result.RunKey + "\"", 0, 1, "mfn", hits), 11);
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("WORK", hits.Objects(2), false, record), 1);
+    EXPECT_EQ(record[4], result.RunKey);
+    EXPECT_EQ(record.Objects(4), 920);
+    EXPECT_EQ(record[5], "Д01");
+    EXPECT_EQ(record.Objects(5), 1);
+    EXPECT_EQ(record[6], "^AЭФ");
+    EXPECT_EQ(record.Objects(6), 991);
+
+    EXPECT_EQ(DeleteWorkRecords("WORK", result.RunKey), 1);
+    hits.Clear();
+    EXPECT_EQ(SearchAllPortions("WORK", "\"" + result.RunKey + "\"", 0, 1, "mfn", hits), 0);
+}
+
+// The stop button during the writes: the preparation ends and deletes what it
+// wrote, so no table can pick those records up.
+TEST_F(WorkPrepServerTest, AStopDeletesWhatWasWritten) {
+    struct StopAtThirdKey : TReportProgress {
+        unsigned char flag = 0;
+        void Start() override {}
+        void SetPosition(int percent) override { flag = percent > 15 ? 1 : 0; }
+        void Finish() override {}
+    } progress;
+    TWorkPrepRequest request;
+    request.Table = "KOLISTBOOK";
+    request.Database = "KVCAT";
+    request.Query = "\"FAK=ЭФ\"";
+    request.WorkDatabase = "WORK";
+    request.Progress = &progress;
+    request.StopFlag = &progress.flag;
+    const TWorkPrepResult result = PrepareWorkDatabase(request);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_GT(result.RecordsWritten, 0);
+    EXPECT_LT(result.RecordsWritten, 11);
+    EXPECT_TRUE(result.RunKey.empty());
+    TStringList answer;
+    ASSERT_EQ(RequestMaxMfn("WORK", answer), 1);
+    for (int mfn = 1; mfn < StrToIntOrZero(answer[0]); ++mfn) {
+        TStringList record;
+        ASSERT_EQ(RequestReadRecord("WORK", mfn, false, record), 1);
+        EXPECT_EQ(record[0], "-603") << mfn;
+    }
+}
