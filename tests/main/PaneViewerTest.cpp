@@ -308,9 +308,9 @@ TEST_F(PaneViewerWindowTest, ViewButtonDoubleClickAndNavigatorButton) {
 // The disciplines search item shows a record table (name and cycle, the
 // cycle with a filter format for the mask).
 TEST_F(PaneViewerWindowTest, MarkClicksAndSelectAllWithAMaskReachTheViewer) {
-    data_.writeFile("databases/VUZ/DiscTab.wss", "2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+    data_.writeFile("databases/VUZ/ViewTab.wss", "2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
                                                  "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
-    data_.setIni("SearchKO", "ItemTab0", "DiscTab");
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
     data_.setIni("MAIN", "Scalable", "0");
     start();
     ASSERT_TRUE(form_->Started());
