@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "common/Codecs.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/GridAccess.h"
 #include "main/PaneViewer.h"
