@@ -169,6 +169,10 @@ struct TMarksAreaState {
     // answer an applied refinement handed to the search pane.
     std::string LinkFilterExpression;
     TStringList RefinedHits;
+    // Select all in the link brief list over several databases: every hit
+    // ("0", the total, then the MFNs as objects) and the database of each line.
+    TStringList LinkAllHits;
+    TStringList LinkAllDatabases;
 };
 // --- end of the marks area
 // --- Viewer area: what the panes' view commands hand the record viewer.

@@ -14,6 +14,12 @@ void resetViewerLists(TViewerLists &viewer) {
     viewer.Filter.clear();
 }
 
+// Mode 3 refills the edit lists from scratch.
+void resetEditLists(TViewerLists &viewer) {
+    viewer.EditMfns.Clear();
+    viewer.EditDatabases.Clear();
+}
+
 // The view MFN list from the marked MFNs, or the current row's record when
 // nothing is marked: mode 1.
 bool viewMfnList(TViewerLists &viewer, const TIntList &marked, const TGridAccess &grid) {
@@ -44,6 +50,91 @@ bool tableRequest(TViewerLists &viewer, const TPaneMarks &marks, const std::stri
         return true;
     }
     return viewMfnList(viewer, marks.MarkedMfns, grid);
+}
+
+// A link search over several catalogue databases: each record is shown in
+// its own database (mode 3, the edit lists).
+bool severalLinkDatabases(const TBooksState &state) {
+    const QString database = QString::fromStdString(state.Link.Database);
+    for (const auto key : {Key("NameVUZ"), Key("NameRdr")})
+        if (database.compare(QString::fromStdString(state.Settings.Text(key)),
+                             Qt::CaseInsensitive) == 0)
+            return false;
+    return !state.Link.DatabaseList.IsEmpty();
+}
+
+void addEditRecord(TViewerLists &viewer, int mfn, const std::string &database) {
+    viewer.EditMfns.Append(std::to_string(mfn));
+    viewer.EditDatabases.Append(database);
+}
+
+bool editListsRequest(TViewerLists &viewer) {
+    if (viewer.EditMfns.IsEmpty())
+        return false;
+    viewer.ViewMode = 3;
+    return true;
+}
+
+// The database a marked link record was marked in: the marked-database list
+// carries the MFN of each entry; the link database when none is listed.
+std::string markedLinkDatabase(const TLinkPaneState &link, int mfn) {
+    for (int i = 0; i < link.MarkedDatabases.Count(); ++i)
+        if (link.MarkedDatabases.Objects(i) == mfn)
+            return link.MarkedDatabases[i];
+    return link.Database;
+}
+
+// The database of a link table row: column 8's object is one more than its
+// index in the link database list; 0 stands for the link database.
+std::string linkRowDatabase(const TLinkPaneState &link, const TGridAccess &grid, int row) {
+    const int index = grid.Objects(8, row) - 1;
+    if (index < 0)
+        return link.Database;
+    return index < link.DatabaseList.Count() ? link.DatabaseList[index] : std::string();
+}
+
+bool severalBriefRequest(TBooksState &state, const TGridAccess &grid) {
+    const TLinkPaneState &link = state.Link;
+    TViewerLists &viewer = state.Viewer;
+    if (state.Marks[kLinkPane].AllMarked != 0) {
+        const TStringList &hits = state.MarksArea.LinkAllHits;
+        const TStringList &databases = state.MarksArea.LinkAllDatabases;
+        for (int i = 2; i < hits.Count() && i < databases.Count(); ++i)
+            addEditRecord(viewer, hits.Objects(i), databases[i]);
+    } else if (link.BriefMarkedMfns.Count() > 0) {
+        for (int i = 0; i < link.BriefMarkedMfns.Count(); ++i)
+            addEditRecord(viewer, link.BriefMarkedMfns.Get(i),
+                          i < link.MarkedDatabases.Count() ? link.MarkedDatabases[i]
+                                                           : link.Database);
+    } else if (const int mfn = CurrentRowMfn(grid); mfn > 0) {
+        addEditRecord(viewer, mfn, WideToAnsi(grid.Cells(5, grid.Row())));
+    }
+    return editListsRequest(viewer);
+}
+
+bool severalTableRequest(TBooksState &state, const TGridAccess &grid) {
+    const TLinkPaneState &link = state.Link;
+    TViewerLists &viewer = state.Viewer;
+    const TIntList &marked = state.Marks[kLinkPane].MarkedMfns;
+    if (marked.Count() > 0) {
+        for (int i = 0; i < marked.Count(); ++i)
+            addEditRecord(viewer, marked.Get(i), markedLinkDatabase(link, marked.Get(i)));
+    } else if (const int mfn = CurrentRowMfn(grid); mfn > 0) {
+        addEditRecord(viewer, mfn, linkRowDatabase(link, grid, grid.Row()));
+    }
+    return editListsRequest(viewer);
+}
+
+// The special table names each row's record itself: MFN in column 3, database in column 2.
+bool specialTableRequest(TViewerLists &viewer, const TGridAccess &grid) {
+    const int row = grid.Row();
+    if (row >= grid.FixedRows() && row < grid.RowCount() && !grid.Cells(1, row).isEmpty() &&
+        !grid.Cells(2, row).isEmpty()) {
+        int mfn = 0;
+        if (tryStrToInt(WideToAnsi(grid.Cells(3, row)), mfn) && mfn > 0)
+            addEditRecord(viewer, mfn, WideToAnsi(grid.Cells(2, row)));
+    }
+    return editListsRequest(viewer);
 }
 
 } // namespace
@@ -92,6 +183,13 @@ bool PrepareLinkPaneView(TBooksState &state, bool briefShown, const TGridAccess 
     resetViewerLists(viewer);
     state.CurrentPane = kLinkPane;
     const TLinkPaneState &link = state.Link;
+    const bool several = severalLinkDatabases(state);
+    if ((!briefShown && link.SpecialTable) || several)
+        resetEditLists(viewer);
+    if (!briefShown && link.SpecialTable)
+        return specialTableRequest(viewer, grid);
+    if (several)
+        return briefShown ? severalBriefRequest(state, grid) : severalTableRequest(state, grid);
     // Everything marked: the link search again, with the filter of the grid shown.
     if (state.Marks[kLinkPane].AllMarked != 0 && !link.Query.empty()) {
         viewer.Query = link.Query;

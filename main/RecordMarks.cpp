@@ -69,7 +69,13 @@ TMarkChange ToggleTableRowMark(TGridAccess &grid, int row, TPaneMarks &marks, bo
         if (linkTable && marks.AllMarked)
             MakeLinkMarksExplicit(grid, marks);
         grid.SetCell(0, row, QString());
-        RemoveMarkedMfn(marks, mfn);
+        // An MFN that leaves the list takes its database entry (the MFN as object) along.
+        if (RemoveMarkedMfn(marks, mfn) && databases)
+            for (int i = 0; i < databases->Count(); ++i)
+                if (databases->Objects(i) == mfn) {
+                    databases->Delete(i);
+                    break;
+                }
         return TMarkChange::Unmarked;
     }
     if (linkTable && cell == kMarkLocked)

@@ -28,7 +28,8 @@ enum class TMarkChange { None, Marked, Unmarked };
 // A click in the mark cell of a table row. Rows without a record, a row marked
 // "2" (link table) and, in the left and right tables, every row while the pane's
 // all-marked flag is set change nothing. A newly appended MFN of the link table
-// also appends `database` to the link marked-database list when `databases` is given.
+// also appends `database` to the link marked-database list when `databases` is
+// given (the MFN as its object); an MFN that leaves the list removes its entry.
 TMarkChange ToggleTableRowMark(TGridAccess &grid, int row, TPaneMarks &marks, bool linkTable,
                                TStringList *databases = nullptr, const std::string &database = {});
 

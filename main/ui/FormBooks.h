@@ -320,6 +320,12 @@ public:
     void StrgTab2DblClick(int row);
     void StrgLinkDblClick(int row);
     void StrgTabLinkDblClick(int row);
+    // After a double click the link table and the right term list keep
+    // presses from their marks until TimerDbl fires.
+    QTimer *TimerDbl;
+    void StrG2DblClick(int row);
+    void TimerDblTimer();
+    bool MarkMouseDownAttached(const TMyAdvStringGrid *grid) const;
 
     // --- Service area: the table view, the log viewer, similar documents and
     // the service commands (FormBooksService.cpp).
@@ -405,6 +411,7 @@ private:
     // --- Viewer area (FormBooksViewer.cpp).
     void createViewerCommands();
     void showViewer();
+    bool dblMouseDownAttached_ = true;
     // --- Service area (FormBooksService.cpp).
     void createServiceCommands();
     // The pane views' grid adapters, delegates and event filters (a child of the window).

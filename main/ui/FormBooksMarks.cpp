@@ -20,6 +20,7 @@
 #include "main/RecordMarks.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,6 +50,8 @@ protected:
             int column = -1, row = -1;
             const QPoint pos = mouse->position().toPoint();
             grid->MouseToCell(pos.x(), pos.y(), column, row);
+            if (!form_->MarkMouseDownAttached(grid))
+                continue;
             form_->MarkGridMouseDown(grid, mouse->button() == Qt::LeftButton, column, row);
         }
         return false;
@@ -273,8 +276,21 @@ void TFormBooks::BitBtnSelLinkClick() {
             if (StrgLink->Objects(0, row) > 0)
                 StrgLink->SetCellText(0, row, QStringLiteral("1"));
         TStringList answer;
-        RequestSearch(link.Database, link.Query, 0, 0, {}, answer);
-        count = answer.Count() >= 2 && answer[0] == "0" ? StrToIntOrZero(answer[1]) : 0;
+        state_.MarksArea.LinkAllHits.Clear();
+        state_.MarksArea.LinkAllDatabases.Clear();
+        if (several) {
+            // Counted over every database, then every hit listed with its
+            // database: the viewer shows each record in its own database.
+            TStringList databases;
+            SearchInDatabases(link.DatabaseList, link.Query, 0, 0, {}, answer, databases);
+            count = answer.Count() >= 2 ? StrToIntOrZero(answer[1]) : 0;
+            if (count > 0)
+                SearchInDatabases(link.DatabaseList, link.Query, count, 1, "mfn",
+                                  state_.MarksArea.LinkAllHits, state_.MarksArea.LinkAllDatabases);
+        } else {
+            RequestSearch(link.Database, link.Query, 0, 0, {}, answer);
+            count = answer.Count() >= 2 && answer[0] == "0" ? StrToIntOrZero(answer[1]) : 0;
+        }
         link.HitCount = count;
     } else if (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) {
         count = state_.Pane(kLinkPane).TableRows.Count();

@@ -32,16 +32,19 @@ void TFormBooks::createViewerCommands() {
     TimerDBLCLC->setInterval(300);
     TimerDBLCLC->setSingleShot(true);
     connect(TimerDBLCLC, &QTimer::timeout, this, &TFormBooks::TimerDBLCLCTimer);
+    TimerDbl = new QTimer(this);
+    TimerDbl->setObjectName("TimerDbl");
+    TimerDbl->setInterval(100);
+    TimerDbl->setSingleShot(true);
+    connect(TimerDbl, &QTimer::timeout, this, &TFormBooks::TimerDblTimer);
 
     connect(ToolButtonLook1, &QToolButton::clicked, this, &TFormBooks::ToolButtonLook1Click);
     connect(ToolButtonLook2, &QToolButton::clicked, this, &TFormBooks::BitBtnLook2Click);
     connect(ToolButtonLookLink, &QToolButton::clicked, this, &TFormBooks::BitBtnLookLinkClick);
     const std::pair<TMyAdvStringGrid *, void (TFormBooks::*)(int)> doubleClicks[] = {
-        {StrG1, &TFormBooks::StrG1DblClick},
-        {StrgTab, &TFormBooks::StrgTabDblClick},
-        {StrgTab2, &TFormBooks::StrgTab2DblClick},
-        {StrgLink, &TFormBooks::StrgLinkDblClick},
-        {StrgTabLink, &TFormBooks::StrgTabLinkDblClick}};
+        {StrG1, &TFormBooks::StrG1DblClick},       {StrgTab, &TFormBooks::StrgTabDblClick},
+        {StrgTab2, &TFormBooks::StrgTab2DblClick}, {StrG2, &TFormBooks::StrG2DblClick},
+        {StrgLink, &TFormBooks::StrgLinkDblClick}, {StrgTabLink, &TFormBooks::StrgTabLinkDblClick}};
     for (const auto &[grid, handler] : doubleClicks)
         connect(grid, &QTableWidget::cellDoubleClicked, this,
                 [this, handler](int row, int) { (this->*handler)(row); });
@@ -155,10 +158,36 @@ void TFormBooks::StrgLinkDblClick(int row) {
 }
 
 void TFormBooks::StrgTabLinkDblClick(int row) {
+    dblMouseDownAttached_ = false;
+    TimerDbl->start();
     if (row < StrgTabLink->FixedRows() || CurrentRowMfn(panes_->LinkTable) <= 0)
         return;
     BitBtnLookLinkClick();
     StrgTabLink->setFocus();
     if (subsystems_.Viewer)
         subsystems_.Viewer->Raise();
+}
+
+// The right term list's double click belongs to the marked-records window;
+// until that window comes, it only makes the term list the current grid.
+void TFormBooks::StrG2DblClick(int) {
+    dblMouseDownAttached_ = false;
+    if (subsystems_.Viewer)
+        subsystems_.Viewer->Close();
+    state_.GridCode = 4;
+    state_.CurrentPane = kRightPane;
+    TimerDbl->start();
+}
+
+void TFormBooks::TimerDblTimer() {
+    TimerDbl->stop();
+    dblMouseDownAttached_ = true;
+}
+
+// While TimerDbl runs after a double click of the link table or the right
+// term list, further presses there do not toggle marks. (Qt itself hands the
+// second press of a double click to the grid as the double click, which the
+// mark handling does not watch.)
+bool TFormBooks::MarkMouseDownAttached(const TMyAdvStringGrid *grid) const {
+    return dblMouseDownAttached_ || (grid != StrgTabLink && grid != StrG2);
 }

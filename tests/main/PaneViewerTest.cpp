@@ -4,12 +4,18 @@
 #include "MainWindowFixture.h"
 
 #include "common/Codecs.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/GridAccess.h"
 #include "main/PaneViewer.h"
+#include "main/ui/MaskForm.h"
+#include "main/ui/StatusPanels.h"
 
+#include <QComboBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,15 +136,105 @@ TEST(PaneViewer, LinkPaneTakesTheMarksOfTheGridShown) {
     EXPECT_TRUE(state.Viewer.ViewMfns.Count() == 0);
 }
 
+// A link search over KVCAT and KV2: each record goes to the viewer with its
+// own database (mode 3, the edit lists).
+TEST(PaneViewer, LinkPaneOverSeveralDatabasesGivesEachRecordItsDatabase) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    auto prepare = [](TBooksState &state, bool brief, const TGridModel &grid) {
+        state.Viewer.EditMfns.Append("stale");
+        const bool shown = PrepareLinkPaneView(state, brief, grid);
+        EXPECT_EQ(state.Viewer.ViewMode, shown ? 3 : 0);
+        Pairs pairs;
+        for (int i = 0; i < state.Viewer.EditMfns.Count(); ++i)
+            pairs.emplace_back(state.Viewer.EditMfns[i], state.Viewer.EditDatabases[i]);
+        return pairs;
+    };
+    auto linkOverTwo = [](TBooksState &state) {
+        state.Link.Database = "KVCAT";
+        state.Link.DatabaseList.Append("KVCAT");
+        state.Link.DatabaseList.Append("KV2");
+    };
+    // Rows: MFN 4 from KV2 (column-8 object 2), 6 from the link database
+    // (object 0), 9 with an object past the list.
+    TGridModel grid(9, 4, 1);
+    const int rows[][2] = {{4, 2}, {6, 0}, {9, 5}};
+    for (int r = 0; r < 3; ++r) {
+        grid.SetObject(0, r + 1, rows[r][0]);
+        grid.SetObject(8, r + 1, rows[r][1]);
+    }
+    grid.SetCell(5, 1, QStringLiteral("KV2"));
+    grid.SetRow(1);
+
+    TBooksState state;
+    linkOverTwo(state);
+    EXPECT_EQ(prepare(state, true, grid), (Pairs{{"4", "KV2"}})) << "brief, current row: column 5";
+    EXPECT_EQ(prepare(state, false, grid), (Pairs{{"4", "KV2"}}));
+    grid.SetRow(2);
+    EXPECT_EQ(prepare(state, false, grid), (Pairs{{"6", "KVCAT"}}));
+    grid.SetRow(3);
+    EXPECT_EQ(prepare(state, false, grid), (Pairs{{"9", ""}}));
+
+    // Marks: the database listed with each MFN, the link database for one not listed.
+    state.Link.BriefMarkedMfns.Add(7);
+    state.Link.BriefMarkedMfns.Add(11);
+    state.Link.MarkedDatabases.AddObject("KV2", 7);
+    EXPECT_EQ(prepare(state, true, grid), (Pairs{{"7", "KV2"}, {"11", "KVCAT"}}));
+    state.Link.MarkedDatabases.Clear();
+    state.Marks[kLinkPane].MarkedMfns.Add(6);
+    state.Marks[kLinkPane].MarkedMfns.Add(4);
+    state.Link.MarkedDatabases.AddObject("KV2", 4);
+    EXPECT_EQ(prepare(state, false, grid), (Pairs{{"6", "KVCAT"}, {"4", "KV2"}}));
+
+    // Everything marked in the brief list: the hits select all collected.
+    TBooksState all;
+    linkOverTwo(all);
+    all.Marks[kLinkPane].AllMarked = 1;
+    all.Link.Query = "\"DISC=Д01\"";
+    for (const char *line : {"0", "2"}) {
+        all.MarksArea.LinkAllHits.Append(line);
+        all.MarksArea.LinkAllDatabases.Append(line);
+    }
+    all.MarksArea.LinkAllHits.AddObject("", 3);
+    all.MarksArea.LinkAllDatabases.AddObject("KVCAT", 3);
+    all.MarksArea.LinkAllHits.AddObject("", 12);
+    all.MarksArea.LinkAllDatabases.AddObject("KV2", 12);
+    EXPECT_EQ(prepare(all, true, grid), (Pairs{{"3", "KVCAT"}, {"12", "KV2"}}));
+    all.MarksArea.LinkAllHits.Clear();
+    EXPECT_EQ(prepare(all, true, grid), Pairs{}) << "nothing collected: nothing shown";
+
+    // The university and readers databases keep one database, whatever the case.
+    TBooksState university;
+    linkOverTwo(university);
+    university.Link.Database = "vuz";
+    grid.SetRow(1);
+    ASSERT_TRUE(PrepareLinkPaneView(university, false, grid));
+    EXPECT_EQ(university.Viewer.ViewMode, 1);
+
+    // The special table names the record: column 3 the MFN, column 2 the database.
+    TBooksState special;
+    special.Link.SpecialTable = true;
+    grid.SetCell(1, 1, QStringLiteral("Учебник"));
+    grid.SetCell(2, 1, QStringLiteral("KV2"));
+    grid.SetCell(3, 1, QStringLiteral("15"));
+    EXPECT_EQ(prepare(special, false, grid), (Pairs{{"15", "KV2"}}));
+    grid.SetCell(2, 1, QString());
+    EXPECT_EQ(prepare(special, false, grid), Pairs{});
+}
+
 // What the window hands its subsystems.
 struct FakeViewer : TRecordViewer {
     TBooksState *state = nullptr;
     std::vector<int> modes;
-    std::string query;
+    std::string query, filter;
+    std::vector<std::string> mfns;
     int closed = 0;
     void ShowRecords(int viewMode, const std::string &) override {
         modes.push_back(viewMode);
         query = state->Viewer.Query;
+        filter = state->Viewer.Filter;
+        mfns.clear();
+        for (int i = 0; i < state->Viewer.ViewMfns.Count(); ++i)
+            mfns.push_back(state->Viewer.ViewMfns[i]);
     }
     void Raise() override {}
     void Close() override { ++closed; }
@@ -151,7 +247,25 @@ struct FakeNavigator : TWebNavigator {
     void Browse() override { ++browsed; }
 };
 
-using PaneViewerWindowTest = MainWindowTest;
+class PaneViewerWindowTest : public MainWindowTest {
+protected:
+    void useFakes() {
+        viewer_.state = &form_->State();
+        TSubsystems subsystems;
+        subsystems.Viewer = &viewer_;
+        subsystems.Navigator = &navigator_;
+        form_->SetSubsystems(subsystems);
+    }
+    // A cell's centre in the grid's viewport and in the main window.
+    static QPoint cellCentre(TMyAdvStringGrid *grid, int column, int row) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    }
+    QPoint inWindow(TMyAdvStringGrid *grid, QPoint pos) const {
+        return grid->viewport()->mapTo(form_.get(), pos);
+    }
+    FakeViewer viewer_;
+    FakeNavigator navigator_;
+};
 
 TEST_F(PaneViewerWindowTest, ViewButtonDoubleClickAndNavigatorButton) {
     start();
@@ -190,6 +304,90 @@ TEST_F(PaneViewerWindowTest, ViewButtonDoubleClickAndNavigatorButton) {
     ASSERT_TRUE(form_->TimerDBLCLC->isActive());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerDBLCLC->isActive(); }, 2000));
     EXPECT_EQ(viewer.modes.size(), 1u);
+}
+
+// The disciplines search item shows a record table (name and cycle, the
+// cycle with a filter format for the mask).
+TEST_F(PaneViewerWindowTest, MarkClicksAndSelectAllWithAMaskReachTheViewer) {
+    data_.writeFile("databases/VUZ/ViewTab.wss", "2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+                                                 "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1000, 640);
+    useFakes();
+    TMyAdvStringGrid *table = form_->StrgTab;
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_GT(table->RowCount(), 3);
+
+    // Three rows marked by clicks in their mark cells.
+    std::vector<std::string> marked{"3"};
+    for (int row = 1; row <= 3; ++row) {
+        ASSERT_GT(table->Objects(0, row), 0) << row;
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(table, 0, row));
+        EXPECT_EQ(table->Cells(0, row), QStringLiteral("1")) << row;
+        marked.push_back(std::to_string(table->Objects(0, row)));
+    }
+    EXPECT_EQ(form_->StatusBarLeft->PanelText(2), QStringLiteral("  Отмечено: 3"));
+    form_->ToolButtonLook1->click();
+    ASSERT_EQ(viewer_.modes, std::vector<int>{1});
+    EXPECT_EQ(viewer_.mfns, marked);
+    EXPECT_EQ(viewer_.query, "");
+
+    // A mask on the cycle, then select all: the whole search under the mask's filter.
+    QTimer::singleShot(0, [] {
+        MaskForm->StrgMask->SetCellText(1, 1, QStringLiteral("Б1"));
+        MaskForm->accept();
+    });
+    form_->ToolButtonMask->click();
+    const std::string filter = form_->State().Views.LeftFilter;
+    ASSERT_EQ(filter, "IF S('!'v4'!'): '!" + WideToAnsi(QStringLiteral("Б1")) + "!' THEN ");
+    EXPECT_EQ(table->Cells(0, 1), QString()) << "the mask clears the marks";
+    form_->ToolButtonSel->click();
+    form_->ToolButtonLook1->click();
+    ASSERT_EQ(viewer_.modes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(viewer_.query, AnsiToUtf8Text(form_->State().Views.LeftPrefix) + "$");
+    EXPECT_EQ(viewer_.filter, filter + "'1' FI");
+    EXPECT_TRUE(viewer_.mfns.empty());
+}
+
+// A double click in the link table's mark column marks the row once (the
+// second click does not unmark it) and opens the viewer on the marked record.
+TEST_F(PaneViewerWindowTest, DoubleClickInTheLinkTableTogglesTheMarkOnce) {
+    // The contingents of a discipline in a link table.
+    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\n\nv68\n");
+    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1000, 640);
+    useFakes();
+    QComboBox *links = form_->ComboBoxLink;
+    links->setCurrentIndex(links->findText(QStringLiteral("VUZ"), Qt::MatchStartsWith));
+    form_->ComboBoxLinkChange();
+    form_->StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_GT(table->Objects(0, 1), 0);
+    QWindow *window = form_->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint mark = inWindow(table, cellCentre(table, 0, 1));
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, mark);
+    EXPECT_EQ(table->Cells(0, 1), QStringLiteral("1"));
+    ASSERT_EQ(viewer_.modes, std::vector<int>{1});
+    EXPECT_EQ(viewer_.mfns, (std::vector<std::string>{"1", std::to_string(table->Objects(0, 1))}));
+    // While TimerDbl runs after a double click, a press does not reach the
+    // marks; once it has fired, a click unmarks the row again.
+    form_->StrgTabLinkDblClick(1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(table, 0, 1));
+    EXPECT_EQ(table->Cells(0, 1), QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerDbl->isActive(); }, 2000));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(table, 0, 1));
+    EXPECT_EQ(table->Cells(0, 1), QString());
 }
 
 } // namespace

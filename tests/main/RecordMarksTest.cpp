@@ -60,6 +60,11 @@ TEST(RecordMarksTest, LinkRowsMarkedTwoNeverTakeAMarkAndListTheirDatabase) {
     EXPECT_EQ(ToggleTableRowMark(grid, 1, marks, true, &databases, "KVCAT"), TMarkChange::Marked);
     EXPECT_EQ(databases.Count(), 1);
     EXPECT_EQ(databases.Objects(0), 5);
+    EXPECT_EQ(ToggleTableRowMark(grid, 3, marks, true, &databases, "KV2"), TMarkChange::Marked);
+    // An unmarked record takes its database entry along.
+    EXPECT_EQ(ToggleTableRowMark(grid, 1, marks, true, &databases, "KVCAT"), TMarkChange::Unmarked);
+    EXPECT_EQ(databases.Join("|"), "KV2");
+    EXPECT_EQ(databases.Objects(0), 8);
 
     ClearPaneMarks(marks, &grid);
     SelectAllTableRows(grid, marks, true);
