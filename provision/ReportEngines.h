@@ -42,6 +42,8 @@ struct TProvisionStoreRequest {
     // The current year, "yyyy".
     std::string YearStamp;
     TReportProgress *Progress = nullptr;
+    // Raised by the window's stop button; polled between records.
+    unsigned char *StopFlag = nullptr;
 };
 
 class TReportProvisionCalc {

@@ -164,6 +164,7 @@ void ReportRun::recomputeProvision() {
     request.SeveralDatabases = state_.SeveralDatabases;
     request.YearStamp = QDate::currentDate().toString(QStringLiteral("yyyy")).toStdString();
     request.Progress = host_.Progress();
+    request.StopFlag = host_.StopFlag();
     if (request.Progress)
         request.Progress->Start();
     const std::string halfYear = engines_.ProvisionCalc->StoreForReport(request);

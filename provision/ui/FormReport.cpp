@@ -71,9 +71,12 @@ QCheckBox *addCheck(QFrame *panel, const char *name, const QString &text, const 
 } // namespace
 
 TFormReport::TFormReport(TBooksState &state, QWidget *parent)
-    : QDialog(parent), state_(state), htmlTables_(std::make_unique<TReportHtmlTables>(state)) {
-    // The HTML tables this program builds; SetEngines may hand others.
+    : QDialog(parent), state_(state), htmlTables_(std::make_unique<TReportHtmlTables>(state)),
+      provisionStore_(std::make_unique<TReportProvisionStore>(state)) {
+    // The HTML tables and the provision calculation of this program;
+    // SetEngines may hand others.
     htmlTables_->Fill(engines_);
+    engines_.ProvisionCalc = provisionStore_.get();
     setObjectName("FormReport");
     setWindowTitle(QStringLiteral("Формирование отчетов"));
     PanelClient = new QSplitter(Qt::Horizontal, this);

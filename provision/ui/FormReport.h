@@ -12,6 +12,7 @@
 #include "provision/ReportEngines.h"
 #include "provision/ReportHtmlTables.h"
 #include "provision/ReportParams.h"
+#include "provision/ReportProvisionCalc.h"
 #include "provision/ReportRun.h"
 #include "provision/ReportTree.h"
 #include "provision/ui/ReportProgressBar.h"
@@ -167,6 +168,7 @@ private:
     TBooksState &state_;
     TReportMainWindow *mainWindow_ = nullptr;
     std::unique_ptr<TReportHtmlTables> htmlTables_;
+    std::unique_ptr<TReportProvisionStore> provisionStore_;
     TReportEngines engines_;
     std::vector<TReportNode> nodes_;
     // The report of each node of the fixed table (by its row, 32 the user node).

@@ -8,6 +8,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/RecordList.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TextFit.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <map>
 
 namespace {
 
@@ -210,6 +213,77 @@ TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
     EXPECT_EQ(params[4], QStringLiteral("\"FAK=ЭФ\""));
 }
 
+namespace {
+
+// The current provision values (field 693) of every hit that has them.
+std::map<int, QStringList> currentValues(const TStringList &hits) {
+    std::map<int, QStringList> values;
+    for (int i = 2; i < hits.Count(); ++i) {
+        TStringList record;
+        if (RequestReadRecord("KVCAT", hits.Objects(i), false, record) != 1)
+            continue;
+        for (int n = 1; n <= GetFieldCount(record); ++n)
+            if (GetFieldTag(record, n) == 693)
+                values[hits.Objects(i)].append(QString::fromStdString(record[n + 3]));
+    }
+    return values;
+}
+
+} // namespace
+
+// "Пересчитать ККО" = 1: the report's hits get freshly computed current
+// values, stamped with the year, and they are written before the server is
+// asked for the table.
+TEST_F(ReportWindowTest, ProvisionRecomputedBeforeTheTable) {
+    startReports();
+    ASSERT_TRUE(report_);
+    TStringList hits;
+    ASSERT_EQ(RequestSearch("KVCAT", "\"FAK=ЭФ\"", 0, 1, "mfn", hits), 1);
+    ASSERT_GT(hits.Count(), 2);
+    const std::map<int, QStringList> before = currentValues(hits);
+
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    const int row = rowOf("?");
+    ASSERT_GT(row, 0);
+    report_->WSSStringGrid->FocusCell(1, row);
+    auto *yes = report_->WSSVarPanel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    ASSERT_EQ(report_->WSSStringGrid->Cells(1, row), QStringLiteral("1"));
+    messages();
+    const QString file = run(QStringLiteral("recalc.rtf"));
+    for (const QString &text : messages())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Пересчет"))) << text.toStdString();
+    EXPECT_EQ(RtfTableRows(FileBytes(file)).size(), 28);
+
+    const std::map<int, QStringList> after = currentValues(hits);
+    const QString stamp = QStringLiteral("^B") + QDate::currentDate().toString(u"yyyy");
+    int changed = 0;
+    for (const auto &[mfn, values] : after) {
+        const auto old = before.find(mfn);
+        if (old != before.end() && old->second == values)
+            continue;
+        ++changed;
+        for (const QString &value : values)
+            EXPECT_TRUE(value.contains(stamp)) << mfn << " " << value.toStdString();
+    }
+    EXPECT_GT(changed, 0);
+
+    // The writes come before the table request.
+    const QStringList log = server_->logText().split(u'\n');
+    qsizetype lastWrite = -1, table = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const QString command = log[i].section(u' ', 1, 1);
+        if (command == QStringLiteral("D"))
+            lastWrite = i;
+        else if (command == QStringLiteral("7"))
+            table = i;
+    }
+    ASSERT_GE(lastWrite, 0);
+    EXPECT_LT(lastWrite, table);
+}
+
 TEST_F(ReportWindowTest, ParametersOfAMultiValueRun) {
     data_.setIni("Display", "GRWssList1", "KG_TEST");
     data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
@@ -346,10 +420,12 @@ TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
     // Without a builder the table says so before anything is asked.
     report_->SetEngines(TReportEngines{});
     messages();
+    const qsizetype searches = requests(QStringLiteral("K")).size();
     run(QStringLiteral("faculties.html"));
     EXPECT_EQ(messages().size(), 1);
     EXPECT_TRUE(FileDialog::shown().isEmpty());
-    EXPECT_TRUE(requests(QStringLiteral("K")).isEmpty());
+    // The main window's start searches too; the run adds no search.
+    EXPECT_EQ(requests(QStringLiteral("K")).size(), searches);
 
     FakeHtmlTable builder;
     TReportEngines engines;

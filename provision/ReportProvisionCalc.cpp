@@ -1,0 +1,83 @@
+#include "ReportProvisionCalc.h"
+
+#include "CalcKKO.h"
+#include "KKOView.h"
+
+#include "main/BooksState.h"
+
+namespace {
+
+// The report window's progress bar as the calculation moves it. The window's
+// events run at each step, so its stop button is seen: it raises the
+// calculation's interrupt flag, which the calculation polls between records.
+class ReportCalcProgress : public TKKOProgress {
+public:
+    ReportCalcProgress(TBooksState &state, const TProvisionStoreRequest &request)
+        : state_(state), progress_(request.Progress), stopFlag_(request.StopFlag) {}
+
+    void PlaceProgress(bool) override {
+        visible_ = true;
+        SetProgress(0);
+    }
+    void SetProgress(int percent) override {
+        if (progress_)
+            progress_->SetPosition(percent);
+        if (stopFlag_ && *stopFlag_ != 0) {
+            state_.CalculationInterrupt = 1;
+            raised_ = true;
+        }
+    }
+    bool ProgressVisible() const override { return visible_; }
+    // The report run hides the bar itself once the table is built.
+    void HideProgress() override { visible_ = false; }
+    bool Raised() const { return raised_; }
+
+private:
+    TBooksState &state_;
+    TReportProgress *progress_;
+    unsigned char *stopFlag_;
+    bool visible_ = false;
+    bool raised_ = false;
+};
+
+} // namespace
+
+std::string TReportProvisionStore::StoreForReport(const TProvisionStoreRequest &request) {
+    TProvisionState &provision = state_.Provision;
+    const TWorkstationSettings &s = state_.Settings;
+    // The calculation works on the shared record lists and the run's further
+    // databases; the main window's own are given back afterwards.
+    const TStringList records = provision.Records;
+    const TStringList briefLines = provision.BriefLines;
+    const TStringList runDatabases = provision.RunDatabases;
+
+    // The hit list starts with the return code and the count.
+    provision.Records.Clear();
+    for (int i = 2; i < request.Hits.Count(); ++i) {
+        const int mfn = request.Hits.Objects(i);
+        provision.Records.AddObject(std::to_string(mfn), mfn);
+    }
+    // Store mode writes no brief lines; they only keep the records' indexes.
+    provision.BriefLines = provision.Records;
+    // The further databases are the ones the report run read for itself.
+    provision.RunDatabases = request.SeveralDatabases ? state_.AdditionalDatabases : TStringList();
+
+    TKKOEngine engine(state_);
+    engine.Selection.Database = request.Database;
+    ReportCalcProgress progress(state_, request);
+    TStringList protocol;
+    std::string halfYear;
+    engine.CalcKKO({}, request.Query, request.SeveralDatabases, true, 693, 692, request.YearStamp,
+                   true, s.Text(Key("DefaultModeSpec")), s.Text(Key("VidInKKO")),
+                   s.Text(Key("FOInKKO")), s.Text(Key("SemInKKO")), s.Text(Key("SpecInKKO")),
+                   s.Text(Key("NaprInKKO")), s.Text(Key("FakInKKO")), s.Text(Key("GrInKKO")),
+                   state_.LiteratureType, "1", nullptr, &progress, protocol, false, halfYear);
+    // The stop button ends this calculation only, not the main window's next one.
+    if (progress.Raised())
+        state_.CalculationInterrupt = 0;
+
+    provision.Records = records;
+    provision.BriefLines = briefLines;
+    provision.RunDatabases = runDatabases;
+    return halfYear;
+}

@@ -1,0 +1,20 @@
+// The provision calculation as the report run asks for it: before an RTF
+// table the report's hits are recomputed in store mode, their current values
+// (field 693, history in 692) written back, so the table shows fresh figures.
+#pragma once
+
+#include "ReportEngines.h"
+
+class TBooksState;
+
+class TReportProvisionStore : public TReportProvisionCalc {
+public:
+    explicit TReportProvisionStore(TBooksState &state) : state_(state) {}
+    // The hits of the request in its database, then (with SeveralDatabases)
+    // the query again in each further catalogue database of the run; the
+    // window's stop button ends the calculation after the current record.
+    std::string StoreForReport(const TProvisionStoreRequest &request) override;
+
+private:
+    TBooksState &state_;
+};
