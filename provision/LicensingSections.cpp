@@ -7,7 +7,7 @@
 #include "format/FormatRunner.h"
 #include "main/BooksState.h"
 #include "provision/MenuDecoder.h"
-#include "provision/SpecialityTable.h"
+#include "provision/ProgrammeTables.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"

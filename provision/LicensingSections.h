@@ -2,7 +2,7 @@
 // their descriptions and copies, and the page that lists them.
 #pragma once
 
-#include "provision/SpecialityData.h"
+#include "provision/ProgrammeData.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 
 #include "DisciplineTable.h"
 #include "FacultyTable.h"
-#include "SpecialityTable.h"
+#include "ProgrammeTables.h"
 
 #include "common/TextUtils.h"
 #include "main/BooksState.h"

@@ -7,7 +7,7 @@
 #include "provision/DisciplineTable.h"
 #include "provision/FacultyTable.h"
 #include "provision/HtmlFrame.h"
-#include "provision/SpecialityTable.h"
+#include "provision/ProgrammeTables.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -221,7 +221,7 @@ TEST_F(SpecTablesTest, SpecialityTableOverTheSampleData) {
     const std::string text = page();
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF<HTML>\r\n", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 9), "</html>\r\n");
-    expectGolden("speciality-sample.html");
+    expectGolden("programme-sample.html");
 }
 
 TEST_F(SpecTablesTest, SectionsOneAndElevenOverTheSampleData) {

@@ -1,4 +1,4 @@
-#include "SpecialityTable.h"
+#include "ProgrammeTables.h"
 
 #include "common/Codecs.h"
 #include "common/TextUtils.h"

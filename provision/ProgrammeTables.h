@@ -1,8 +1,8 @@
 // The provision table by speciality or direction and the licensing sections
-// 1, 1.1, 2 and 4: one builder over the data of SpecialityData.h.
+// 1, 1.1, 2 and 4: one builder over the data of ProgrammeData.h.
 #pragma once
 
-#include "provision/SpecialityData.h"
+#include "provision/ProgrammeData.h"
 
 // Builds the page of the options' mode into args.OutputFile. specialityMenu is
 // the report window's speciality menu (read once, kept by the window).

@@ -1,4 +1,4 @@
-#include "SpecialityData.h"
+#include "ProgrammeData.h"
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"

@@ -1,4 +1,4 @@
-// The data of the provision tables by speciality (or direction) and of the
+// The data of the provision tables by degree programme (speciality or direction) and of the
 // licensing sections 1, 1.1, 2 and 4: the specialities of the catalogue's
 // dictionary, for each its cycles or disciplines, and for each such row the
 // textbooks that pass the report's filter with their titles, copies, students
