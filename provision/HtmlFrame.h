@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "provision/ReportEngines.h"
 
 #include <QString>
 #include <string>
@@ -15,16 +16,8 @@
 
 class TBooksState;
 
-// The report window's progress bar: shown at 0, moved in whole percent with
-// the window's events processed, hidden at the end.
-class THtmlProgress {
-public:
-    virtual ~THtmlProgress() = default;
-    virtual void Start() = 0;
-    virtual void SetPosition(int percent) = 0;
-    virtual void Finish() = 0;
-    virtual void BringToFront() {}
-};
+// The tables report their progress on the report window's progress bar.
+using THtmlProgress = TReportProgress;
 
 // The arguments of one table build, as the report run makes them. Texts are
 // UTF-8 unless said otherwise.

@@ -9,34 +9,8 @@
 
 namespace {
 
-// The report window's progress bar as the tables use it.
-class HtmlProgressOfReport : public THtmlProgress {
-public:
-    explicit HtmlProgressOfReport(TReportProgress *progress) : progress_(progress) {}
-    void Start() override {
-        if (progress_)
-            progress_->Start();
-    }
-    void SetPosition(int percent) override {
-        if (progress_)
-            progress_->SetPosition(percent);
-    }
-    void Finish() override {
-        if (progress_)
-            progress_->Finish();
-    }
-    void BringToFront() override {
-        if (progress_)
-            progress_->BringToFront();
-    }
-
-private:
-    TReportProgress *progress_;
-};
-
-// The tables' arguments from the run's request; the progress is the caller's.
-THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &r,
-                             THtmlProgress *progress) {
+// The tables' arguments from the run's request.
+THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &r) {
     THtmlTableArgs args;
     args.Database = r.Database;
     // The report's database first; the further catalogues when the
@@ -57,7 +31,7 @@ THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &
     args.HalfYear = state.HalfYearCode;
     args.OutputFile = r.OutputFile;
     args.StopFlag = r.StopFlag;
-    args.Progress = progress;
+    args.Progress = r.Progress;
     return args;
 }
 
@@ -69,8 +43,7 @@ public:
     Builder(TBooksState &state, Build_t build) : state_(state), build_(build) {}
 
     bool Build(const THtmlTableRequest &r) override {
-        HtmlProgressOfReport progress(r.Progress);
-        return build_(state_, htmlTableArgs(state_, r, &progress)).Written;
+        return build_(state_, htmlTableArgs(state_, r)).Written;
     }
 
 private:
@@ -85,10 +58,8 @@ public:
     SpecialityBuilder(TBooksState &state, TStringList &menu) : state_(state), menu_(menu) {}
 
     bool Build(const THtmlTableRequest &r) override {
-        HtmlProgressOfReport progress(r.Progress);
         const TSpecTableOptions options = SpecTableOptionsFor(state_.Settings, r.Mode);
-        return BuildSpecProvisionTable(state_, htmlTableArgs(state_, r, &progress), options, menu_)
-            .Written;
+        return BuildSpecProvisionTable(state_, htmlTableArgs(state_, r), options, menu_).Written;
     }
 
 private:

@@ -7,13 +7,13 @@
 // CPU time of the workstation's thread (engine, answer parser, request window)
 // and of the server's thread, and the workstation's share of the server's
 // time. A second benchmark parses answers alone: the parser's cost per record.
+#include "bench/testserver/BenchServer.h"
 #include "main/BooksState.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"
 #include "server/Login.h"
 #include "server/WaitForm.h"
 #include "testserver/LargeDataSet.h"
-#include "testserver/TestServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,42 +50,6 @@ LargeData &largeData() {
     return data;
 }
 
-// The test server on a thread of its own, with the clock of that thread's CPU time.
-class CorrectionServer {
-public:
-    explicit CorrectionServer(const QString &folder) {
-        thread_.start();
-        context_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &context_,
-            [this, folder] {
-                pthread_getcpuclockid(pthread_self(), &clock_);
-                server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(QDir::tempPath() +
-                                    QStringLiteral("/kvorn-correction-bench.log"));
-                QString error;
-                if (server_->open(folder, error) && server_->listen(0, -1, error))
-                    port_ = server_->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~CorrectionServer() {
-        QMetaObject::invokeMethod(
-            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 port() const { return port_; }
-    double cpuSeconds() const { return threadCpuSeconds(clock_); }
-
-private:
-    QThread thread_;
-    QObject context_;
-    std::unique_ptr<kvts::TestServer> server_;
-    quint16 port_ = 0;
-    clockid_t clock_{};
-};
-
 // A field replaced by the record's control number, a subfield set in every
 // copy entry, and a condition that keeps both only for records with copies.
 TStringList jobLines() {
@@ -101,7 +65,8 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
         state.SkipWithError("the data set could not be written");
         return;
     }
-    CorrectionServer server(largeData().folder);
+    BenchServerThread server(largeData().folder,
+                             QDir::tempPath() + QStringLiteral("/kvorn-correction-bench.log"));
     if (server.port() == 0) {
         state.SkipWithError("the test server did not start");
         return;
@@ -136,13 +101,13 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
         TStringList protocol;
         TGlobalCorrectionReport report;
         const double clientStart = threadCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const double serverStart = server.cpuSeconds();
+        const double serverStart = threadCpuSeconds(server.cpuClock());
         QElapsedTimer timer;
         timer.start();
         const int result = ExecuteGlobalCorrection(books, nullptr, job, protocol, nullptr, &report);
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
         client += threadCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - clientStart;
-        serverCpu += server.cpuSeconds() - serverStart;
+        serverCpu += threadCpuSeconds(server.cpuClock()) - serverStart;
         records += report.Processed;
         if (result != 0 || report.Processed != count) {
             state.SkipWithError("the job did not go through every record");

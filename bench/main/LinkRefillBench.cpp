@@ -9,6 +9,7 @@
 // Two refills are measured: the discipline's textbooks (a brief list of the
 // catalogue) and the discipline's contingents with the totals of books and
 // students per half-year.
+#include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -22,7 +23,6 @@
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
-#include "testserver/TestServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,37 +101,6 @@ void writeLargeData(const QString &folder) {
     }
 }
 
-class ServerThread {
-public:
-    ServerThread(const QString &data, const QString &log) {
-        thread_.start();
-        context_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &context_,
-            [&] {
-                server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(log);
-                QString error;
-                if (server_->open(data, error) && server_->listen(0, -1, error))
-                    port_ = server_->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QThread thread_;
-    QObject context_;
-    std::unique_ptr<kvts::TestServer> server_;
-    quint16 port_ = 0;
-};
-
 class MemoryView : public TLinkPaneView {
 public:
     TGridAccess &BriefGrid() override { return brief; }
@@ -188,7 +157,7 @@ void runRefill(benchmark::State &state, const std::string &linkDb) {
     const QString data = folder.path() + QStringLiteral("/data");
     writeLargeData(data);
     const QString log = folder.path() + QStringLiteral("/server.log");
-    ServerThread server(data, log);
+    BenchServerThread server(data, log);
     if (server.port() == 0) {
         state.SkipWithError("the test server did not start");
         return;

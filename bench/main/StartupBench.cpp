@@ -6,6 +6,7 @@
 // is the client ini's automatic one. "process_to_ready_ms" counts from the
 // start of this process (loading the libraries included, the server's own
 // start left out) to the first window ready.
+#include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
@@ -17,7 +18,6 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
-#include "testserver/TestServer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -46,39 +46,6 @@ double processAgeMs() {
     const double startSeconds = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
     return (upSeconds - startSeconds) * 1000.0;
 }
-
-// The test server on a thread of its own.
-class ServerThread {
-public:
-    ServerThread() {
-        thread_.start();
-        context_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &context_,
-            [this] {
-                server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(QDir::tempPath() + QStringLiteral("/kvorn-startup-bench.log"));
-                QString error;
-                if (server_->open(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), error) &&
-                    server_->listen(0, -1, error))
-                    port_ = server_->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QThread thread_;
-    QObject context_;
-    std::unique_ptr<kvts::TestServer> server_;
-    quint16 port_ = 0;
-};
 
 void writeMessageFile(const QString &folder) {
     QFile in(QStringLiteral(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT"));
@@ -111,7 +78,8 @@ void BM_StartupToMainWindow(benchmark::State &state) {
     msgbox::resetForTest();
     QElapsedTimer serverStart;
     serverStart.start();
-    ServerThread server;
+    BenchServerThread server(benchSampleData(),
+                             QDir::tempPath() + QStringLiteral("/kvorn-startup-bench.log"));
     const double serverMs = static_cast<double>(serverStart.nsecsElapsed()) / 1e6;
     if (server.port() == 0) {
         state.SkipWithError("the test server did not start");

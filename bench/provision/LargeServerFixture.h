@@ -2,6 +2,7 @@
 // logged-in request window: what the provision benchmarks share.
 #pragma once
 
+#include "bench/testserver/BenchServer.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "format/FormatBackends.h"
@@ -10,7 +11,6 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "testserver/LargeDataSet.h"
-#include "testserver/TestServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,43 +27,10 @@ inline double cpuSeconds(clockid_t clock) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The test server on a thread of its own, over a data folder.
-class ServerThread {
-public:
-    explicit ServerThread(const QString &folder) {
-        thread_.start();
-        context_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &context_,
-            [this, folder] {
-                server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(QDir::tempPath() +
-                                    QStringLiteral("/kvorn-provision-bench.log"));
-                QString error;
-                if (server_->open(folder, error) && server_->listen(0, -1, error))
-                    port_ = server_->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QThread thread_;
-    QObject context_;
-    std::unique_ptr<kvts::TestServer> server_;
-    quint16 port_ = 0;
-};
-
 // The data set, the server and a logged-in request window, made once.
 struct Fixture {
     QTemporaryDir dir;
-    std::unique_ptr<ServerThread> server;
+    std::unique_ptr<BenchServerThread> server;
     TWaitForm wait;
     TBooksState state;
     std::string problem;
@@ -78,7 +45,8 @@ struct Fixture {
             problem = error.toStdString();
             return;
         }
-        server = std::make_unique<ServerThread>(folder);
+        server = std::make_unique<BenchServerThread>(
+            folder, QDir::tempPath() + QStringLiteral("/kvorn-provision-bench.log"));
         if (server->port() == 0) {
             problem = "the test server did not start";
             return;

@@ -8,6 +8,7 @@
 // - the work database preparation over every textbook (the key format of the
 //   sample's KOLISTBOOK.srw: one key per discipline code), with the keys, the
 //   records written and the requests, and the deletion of those records.
+#include "bench/testserver/BenchServer.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "provision/ReportOutput.h"
@@ -17,7 +18,6 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "testserver/LargeDataSet.h"
-#include "testserver/TestServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,42 +68,19 @@ class Server {
 public:
     Server() {
         QString error;
-        ok_ = kvts::writeLargeDataSet(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), folder_, 1,
-                                      kvts::LargeDataSizes(), error);
-        if (!ok_)
+        if (!kvts::writeLargeDataSet(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), folder_, 1,
+                                     kvts::LargeDataSizes(), error))
             return;
         writeBenchFiles(folder_);
-        thread_.start();
-        context_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &context_,
-            [this] {
-                server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(dir_.path() + QStringLiteral("/server.log"));
-                QString error;
-                if (server_->open(folder_, error) && server_->listen(0, -1, error))
-                    port_ = server_->port();
-            },
-            Qt::BlockingQueuedConnection);
+        server_ = std::make_unique<BenchServerThread>(folder_,
+                                                      dir_.path() + QStringLiteral("/server.log"));
     }
-    ~Server() {
-        if (thread_.isRunning()) {
-            QMetaObject::invokeMethod(
-                &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-            thread_.quit();
-            thread_.wait();
-        }
-    }
-    quint16 port() const { return ok_ ? port_ : 0; }
+    quint16 port() const { return server_ ? server_->port() : 0; }
 
 private:
     QTemporaryDir dir_;
     QString folder_ = dir_.path() + QStringLiteral("/large");
-    bool ok_ = false;
-    QThread thread_;
-    QObject context_;
-    std::unique_ptr<kvts::TestServer> server_;
-    quint16 port_ = 0;
+    std::unique_ptr<BenchServerThread> server_;
 };
 
 Server &server() {

@@ -4,6 +4,7 @@
 // and through the workstation's request window, beside a bare protocol round
 // trip, and an OR of 100 terms.
 #include "LoadMeasure.h"
+#include "bench/testserver/BenchServer.h"
 #include "server/WaitForm.h"
 #include "testserver/TestServer.h"
 
@@ -94,35 +95,9 @@ void BM_LoadDataFolder(benchmark::State &state) {
 BENCHMARK(BM_LoadDataFolder)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // A server on its own thread, loaded once for the round-trip figures.
-class RunningServer {
+class RunningServer : public BenchServerThread {
 public:
-    RunningServer() {
-        context_->moveToThread(&thread_);
-        thread_.start();
-        QMetaObject::invokeMethod(
-            context_.get(),
-            [this] {
-                server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(fixture().dir.path() + "/server.log");
-                QString error;
-                if (server_->open(fixture().folder, error) && server_->listen(0, -1, error))
-                    port_ = server_->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~RunningServer() {
-        QMetaObject::invokeMethod(
-            context_.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QThread thread_;
-    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
-    std::unique_ptr<kvts::TestServer> server_;
-    quint16 port_ = 0;
+    RunningServer() : BenchServerThread(fixture().folder, fixture().dir.path() + "/server.log") {}
 };
 
 // Made and ended by main, while the application object exists.

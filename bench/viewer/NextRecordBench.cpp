@@ -11,6 +11,7 @@
 // default portion of 10 and for a portion of 1 (a request for every record);
 // BM_NextRecordWindow clicks the window's "Следующая" and waits for the page.
 // Figures are milliseconds: p50 and p95 of each step over the iterations.
+#include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -19,7 +20,6 @@
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
-#include "testserver/TestServer.h"
 #include "viewer/RecordViewer.h"
 #include "viewer/ui/FormForEntryMemo.h"
 #include "viewer/ui/NavigatorSchemes.h"
@@ -44,39 +44,6 @@
 #include <vector>
 
 namespace {
-
-// The test server on a thread of its own, logging to a file.
-class ServerThread {
-public:
-    explicit ServerThread(const QString &logFile) {
-        thread_.start();
-        context_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &context_,
-            [this, logFile] {
-                server_ = std::make_unique<kvts::TestServer>();
-                server_->setLogFile(logFile);
-                QString error;
-                if (server_->open(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), error) &&
-                    server_->listen(0, -1, error))
-                    port_ = server_->port();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QThread thread_;
-    QObject context_;
-    std::unique_ptr<kvts::TestServer> server_;
-    quint16 port_ = 0;
-};
 
 // The milliseconds the server logged for the requests since the last call.
 class ServerLog {
@@ -122,14 +89,15 @@ double percentile(std::vector<double> values, double p) {
 // Logged in beside the server, the work folder a temporary one.
 class Session {
 public:
-    Session() : server_(log_.path() + QStringLiteral("/server.log")), log_file_(nullptr) {
+    Session()
+        : server_(benchSampleData(), log_.path() + QStringLiteral("/server.log")),
+          log_file_(nullptr) {
         msgbox::setBackend([](const msgbox::Request &) { return msgbox::Ok; });
         TWaitForm::setProgramTerminator([] {});
         WaitForm = &waitForm_;
         TStringList answer;
-        ok_ = server_.port() != 0 &&
-              ConnectToServer("127.0.0.1", std::to_string(server_.port()), "K", "LIBRARIAN", "lib",
-                              answer) == 1;
+        ok_ = server_.port() != 0 && ConnectToServer("127.0.0.1", std::to_string(server_.port()),
+                                                     "K", "LIBRARIAN", "lib", answer) == 1;
         UseServerForFormats();
         WorkstationIni().SetStrings({});
         WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work_.path()) + "/");
@@ -160,7 +128,7 @@ public:
 private:
     QTemporaryDir log_;
     QTemporaryDir work_;
-    ServerThread server_;
+    BenchServerThread server_;
     TWaitForm waitForm_;
     std::unique_ptr<ServerLog> log_file_;
     bool ok_ = false;

@@ -396,6 +396,10 @@ private:
     void leftSelectionChanged();
     void scheduleLinkRefill(int interval);
     void emptyKeyEdit(QLineEdit *edit);
+    bool tableKeyDown(TMyAdvStringGrid *grid, QScrollBar *scrollBar, TDictionContext &view,
+                      QLineEdit *keyEdit, int key);
+    bool termKeyDown(TMyAdvStringGrid *grid, QScrollBar *scrollBar, TDictionContext &view,
+                     QLineEdit *keyEdit, int key);
     void showView(const TDictionContext &view);
     void reportViewError(TDictionContext &view);
     void sortTable(int pane, int column);

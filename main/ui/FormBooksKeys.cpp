@@ -220,50 +220,39 @@ int tableKeyCode(TGridKey key, int row, int lastRow) {
 
 } // namespace
 
-bool TFormBooks::StrgTabKeyDown(int key) {
+// The page and edge keys of a record table: the view scrolls, the selection
+// ends where the grid's own page keys take it, and the key field empties.
+bool TFormBooks::tableKeyDown(TMyAdvStringGrid *grid, QScrollBar *scrollBar, TDictionContext &view,
+                              QLineEdit *keyEdit, int key) {
     if (RequestRunning())
         return true;
-    const int code = tableKeyCode(gridKey(key), StrgTab->Row(), StrgTab->RowCount() - 1);
+    const int code = tableKeyCode(gridKey(key), grid->Row(), grid->RowCount() - 1);
     if (code == -1)
         return false;
-    TDictionContext &view = state_.Views.LeftTable;
     if (code >= 0) {
-        const QSignalBlocker block(StrgTabScrollBar);
-        StrgTabScrollBar->setValue(ScrollDictionTable(view, code, StrgTabScrollBar->value()));
+        const QSignalBlocker block(scrollBar);
+        scrollBar->setValue(ScrollDictionTable(view, code, scrollBar->value()));
         showView(view);
     }
-    // The selection ends where the grid's own page keys take it.
     if (code == kPageUp || code == kLineUp)
-        StrgTab->FocusCell(std::max(1, StrgTab->Col()), 1);
+        grid->FocusCell(std::max(1, grid->Col()), 1);
     else if (code == kPageDown)
-        StrgTab->FocusCell(std::max(1, StrgTab->Col()), StrgTab->RowCount() - 1);
-    emptyKeyEdit(FindKeyEdit);
-    leftSelectionChanged();
-    StrgTab->setFocus();
-    StrgTab->viewport()->update();
+        grid->FocusCell(std::max(1, grid->Col()), grid->RowCount() - 1);
+    emptyKeyEdit(keyEdit);
+    // The left table's row drives the link pane.
+    if (grid == StrgTab)
+        leftSelectionChanged();
+    grid->setFocus();
+    grid->viewport()->update();
     return code != -2;
 }
 
+bool TFormBooks::StrgTabKeyDown(int key) {
+    return tableKeyDown(StrgTab, StrgTabScrollBar, state_.Views.LeftTable, FindKeyEdit, key);
+}
+
 bool TFormBooks::StrgTab2KeyDown(int key) {
-    if (RequestRunning())
-        return true;
-    const int code = tableKeyCode(gridKey(key), StrgTab2->Row(), StrgTab2->RowCount() - 1);
-    if (code == -1)
-        return false;
-    TDictionContext &view = state_.Views.RightTable;
-    if (code >= 0) {
-        const QSignalBlocker block(StrgTab2ScrollBar);
-        StrgTab2ScrollBar->setValue(ScrollDictionTable(view, code, StrgTab2ScrollBar->value()));
-        showView(view);
-    }
-    if (code == kPageUp || code == kLineUp)
-        StrgTab2->FocusCell(std::max(1, StrgTab2->Col()), 1);
-    else if (code == kPageDown)
-        StrgTab2->FocusCell(std::max(1, StrgTab2->Col()), StrgTab2->RowCount() - 1);
-    emptyKeyEdit(FindKeyEdit2);
-    StrgTab2->setFocus();
-    StrgTab2->viewport()->update();
-    return code != -2;
+    return tableKeyDown(StrgTab2, StrgTab2ScrollBar, state_.Views.RightTable, FindKeyEdit2, key);
 }
 
 namespace {
@@ -287,46 +276,35 @@ int termKeyCode(TGridKey key, int row, int lastRow) {
 
 } // namespace
 
-bool TFormBooks::StrG1KeyDown(int key) {
+// The page and edge keys of a term list: the view moves a page or a line and
+// the key field empties.
+bool TFormBooks::termKeyDown(TMyAdvStringGrid *grid, QScrollBar *scrollBar, TDictionContext &view,
+                             QLineEdit *keyEdit, int key) {
     if (RequestRunning())
         return true;
-    const int code = termKeyCode(gridKey(key), StrG1->Row(), StrG1->RowCount() - 1);
+    const int code = termKeyCode(gridKey(key), grid->Row(), grid->RowCount() - 1);
     if (code < 0)
         return false;
-    TDictionContext &view = state_.Views.LeftTerms;
-    const int position = ScrollDictionViewMy(view, code, DictionScrollBar->value());
+    const int position = ScrollDictionViewMy(view, code, scrollBar->value());
     if (code == kPageUp || code == kPageDown) {
-        const QSignalBlocker block(DictionScrollBar);
-        DictionScrollBar->setValue(position);
+        const QSignalBlocker block(scrollBar);
+        scrollBar->setValue(position);
     }
     showView(view);
     if (code == kPageDown)
-        StrG1->FocusCell(std::max(1, StrG1->Col()), StrG1->RowCount() - 1);
+        grid->FocusCell(std::max(1, grid->Col()), grid->RowCount() - 1);
     else if (code == kPageUp)
-        StrG1->FocusCell(std::max(1, StrG1->Col()), 1);
-    emptyKeyEdit(FindKeyEdit);
+        grid->FocusCell(std::max(1, grid->Col()), 1);
+    emptyKeyEdit(keyEdit);
     return true;
 }
 
+bool TFormBooks::StrG1KeyDown(int key) {
+    return termKeyDown(StrG1, DictionScrollBar, state_.Views.LeftTerms, FindKeyEdit, key);
+}
+
 bool TFormBooks::StrG2KeyDown(int key) {
-    if (RequestRunning())
-        return true;
-    const int code = termKeyCode(gridKey(key), StrG2->Row(), StrG2->RowCount() - 1);
-    if (code < 0)
-        return false;
-    TDictionContext &view = state_.Views.RightTerms;
-    const int position = ScrollDictionViewMy(view, code, DictionScrollBar2->value());
-    if (code == kPageUp || code == kPageDown) {
-        const QSignalBlocker block(DictionScrollBar2);
-        DictionScrollBar2->setValue(position);
-    }
-    showView(view);
-    if (code == kPageDown)
-        StrG2->FocusCell(std::max(1, StrG2->Col()), StrG2->RowCount() - 1);
-    else if (code == kPageUp)
-        StrG2->FocusCell(std::max(1, StrG2->Col()), 1);
-    emptyKeyEdit(FindKeyEdit2);
-    return true;
+    return termKeyDown(StrG2, DictionScrollBar2, state_.Views.RightTerms, FindKeyEdit2, key);
 }
 
 void TFormBooks::StrgTabLinkExit() {
