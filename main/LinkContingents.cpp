@@ -523,6 +523,9 @@ void TMoveCommand::offerRecompute() {
     if (list.Count() > 1 && StrToIntOrZero(list[0]) > 0) {
         list.Delete(0);
         TStringList recomputed;
+        // The recomputation works on the current pane's database; the question
+        // window let the panes' timers and handlers move it meanwhile.
+        state_.CurrentPane = kRightPane;
         engine->RunLinkCorrection(693, state_.BatchActualization,
                                   AcademicYearOf(QDate::currentDate()), std::string(), list,
                                   settings_.Text(Key("DefaultModeSpec")), false, recomputed);

@@ -36,14 +36,17 @@ TEST_F(MainWindowTest, MoveButtonLinksMarkedContingentsIntoMarkedTextbooks) {
     state.Marks[kRightPane].MarkedMfns.Add(5);
 
     // The recompute question is answered Yes with its box ticked; the protocol
-    // window is read and closed when it shows; No keeps the marks.
+    // window is read and closed when it shows; No keeps the marks. While the
+    // question is open a refill of the link pane moves the window's current
+    // pane, as its scroll timer may do.
     QString protocol;
     int asked = 0;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&protocol, &asked] {
+    QObject::connect(&closer, &QTimer::timeout, [&protocol, &asked, &state] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *question = qobject_cast<TForm2 *>(modal)) {
             ++asked;
+            state.CurrentPane = kLeftPane;
             question->CheckBoxCountKKO->setChecked(true);
             question->BitBtnCalcYes->click();
         } else if (auto *log = qobject_cast<TFormLog *>(modal)) {
