@@ -332,6 +332,7 @@ public:
     void ToolButtonBufClick();
     void ToolButtonLogClick();
     void ToolButtonLinkLikeThisClick();
+    void ToolButtonFindEDLClick();
     void ControlBarMainDblClick();
     void N1Click();
     // --- end of the service area

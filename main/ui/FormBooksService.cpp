@@ -16,6 +16,7 @@
 #include "main/PaneDatabase.h"
 #include "main/SimilarDocs.h"
 #include "main/TableView.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 
@@ -54,6 +55,7 @@ void TFormBooks::createServiceCommands() {
     connect(MenuServLog, &QAction::triggered, this, &TFormBooks::ToolButtonLogClick);
     connect(ToolButtonLinkLikeThis, &QToolButton::clicked, this,
             &TFormBooks::ToolButtonLinkLikeThisClick);
+    connect(ToolButtonFindEDL, &QToolButton::clicked, this, &TFormBooks::ToolButtonFindEDLClick);
 
     // The Service menu offers only the commands whose windows the program
     // has; the others join it with their windows (their actions stay, for the
@@ -123,6 +125,31 @@ void TFormBooks::ToolButtonLinkLikeThisClick() {
     view.HideRecordCommands();
     StrgTabLink->FocusCell(1, 1);
     PanelLinkResize();
+}
+
+// Looks up the search pane's current title in the transfer pane's dictionary:
+// the first term from the title on becomes the transfer pane's key, which
+// positions its dictionary there.
+void TFormBooks::ToolButtonFindEDLClick() {
+    if (!StrG1->isVisibleTo(PanelLeft) || !StrG2->isVisibleTo(PanelRight))
+        return;
+    const int row = StrG1->Row();
+    if (row < 1)
+        return;
+    const std::string &database = state_.Pane(kRightPane).DbName;
+    const QString prefix = AnsiToWide(state_.Views.RightPrefix);
+    const std::string key = wideToUtf8(prefix + StrG1->Cells(2, row));
+    const int portion = std::max(1, state_.Settings.Int(Key("DictionPortion"))) * 5;
+    TStringList answer;
+    QString found;
+    const int result = RequestTerms(database, key, portion, answer);
+    if (result == 1 && StrToIntOrZero(answer[0]) < 0)
+        msgbox::warning(MessageTable().Message(140),
+                        QStringLiteral("Ошибка при обращении к БД ") + AnsiToWide(database) +
+                            QStringLiteral(" (") + AnsiToWide(answer[0]) + QLatin1Char(')'));
+    else if (result == 1 && answer.Count() > 1)
+        found = QString::fromUtf8(answer[1]).mid(prefix.size());
+    FindKeyEdit2->setText(found);
 }
 
 void TFormBooks::ToolButtonLogClick() {
