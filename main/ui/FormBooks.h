@@ -333,6 +333,7 @@ public:
     void ToolButtonBufClick();
     void ToolButtonLogClick();
     void ToolButtonLinkLikeThisClick();
+    void ToolButtonFindEDLClick();
     void ControlBarMainDblClick();
     void N1Click();
     // --- end of the service area

@@ -16,6 +16,8 @@
 #include "main/PaneDatabase.h"
 #include "main/SimilarDocs.h"
 #include "main/TableView.h"
+#include "provision/ui/FormAnalog.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 
@@ -27,6 +29,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QUrl>
 
 namespace {
@@ -54,6 +57,7 @@ void TFormBooks::createServiceCommands() {
     connect(MenuServLog, &QAction::triggered, this, &TFormBooks::ToolButtonLogClick);
     connect(ToolButtonLinkLikeThis, &QToolButton::clicked, this,
             &TFormBooks::ToolButtonLinkLikeThisClick);
+    connect(ToolButtonFindEDL, &QToolButton::clicked, this, &TFormBooks::ToolButtonFindEDLClick);
 
     // The Service menu offers only the commands whose windows the program
     // has; the others join it with their windows (their actions stay, for the
@@ -102,6 +106,22 @@ void TFormBooks::ControlBarMainDblClick() {
     state_.Marks[kLinkPane].MarkedMfns.Clear();
     state_.Marks[kLinkPane].MarkCounts.Clear();
     state_.Marks[kLinkPane].AllMarked = 0;
+    // The mark counts of the status bars: terms for a dictionary, records for
+    // a table; the link pane always shows its number, 0 included.
+    ShowMarkCount(kLeftPane, left == StrG1 ? state_.Marks[kLeftPane].MarkedCount
+                                           : state_.Marks[kLeftPane].MarkedMfns.Count());
+    ShowMarkCount(kRightPane, right == StrG2 ? state_.Marks[kRightPane].MarkedCount
+                                             : state_.Marks[kRightPane].MarkedMfns.Count());
+    StatusBarLink->ShowDesignText(2, QStringLiteral("0"));
+    // The analogue window's list of base records gets back half the width of its record.
+    if (FormAnalog)
+        if (auto *splitter = FormAnalog->findChild<QSplitter *>(QStringLiteral("SplitterAnalog"))) {
+            QList<int> sizes = splitter->sizes();
+            if (sizes.size() >= 2) {
+                sizes[0] = sizes[1] / 2;
+                splitter->setSizes(sizes);
+            }
+        }
     state_.CurrentPane = current;
 }
 
@@ -123,6 +143,31 @@ void TFormBooks::ToolButtonLinkLikeThisClick() {
     view.HideRecordCommands();
     StrgTabLink->FocusCell(1, 1);
     PanelLinkResize();
+}
+
+// Looks up the search pane's current title in the transfer pane's dictionary:
+// the first term from the title on becomes the transfer pane's key, which
+// positions its dictionary there.
+void TFormBooks::ToolButtonFindEDLClick() {
+    if (!StrG1->isVisibleTo(PanelLeft) || !StrG2->isVisibleTo(PanelRight))
+        return;
+    const int row = StrG1->Row();
+    if (row < 1)
+        return;
+    const std::string &database = state_.Pane(kRightPane).DbName;
+    const QString prefix = AnsiToWide(state_.Views.RightPrefix);
+    const std::string key = wideToUtf8(prefix + StrG1->Cells(2, row));
+    const int portion = std::max(1, state_.Settings.Int(Key("DictionPortion"))) * 5;
+    TStringList answer;
+    QString found;
+    const int result = RequestTerms(database, key, portion, answer);
+    if (result == 1 && StrToIntOrZero(answer[0]) < 0)
+        msgbox::warning(MessageTable().Message(140),
+                        QStringLiteral("Ошибка при обращении к БД ") + AnsiToWide(database) +
+                            QStringLiteral(" (") + AnsiToWide(answer[0]) + QLatin1Char(')'));
+    else if (result == 1 && answer.Count() > 1)
+        found = QString::fromUtf8(answer[1]).mid(prefix.size());
+    FindKeyEdit2->setText(found);
 }
 
 void TFormBooks::ToolButtonLogClick() {

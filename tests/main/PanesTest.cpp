@@ -245,11 +245,11 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     TFormBooks &f = *form_;
     f.resize(1100, 700);
     // The picture shows the link pane refilled for the selected discipline.
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&f] {
             return !f.StrgLink->Cells(1, 1).isEmpty() || !f.StrgTabLink->Cells(1, 1).isEmpty();
         },
-        3000);
+        3000));
     // The grids fit their panels: the mark column as narrow as set, no column
     // beyond the grid's width.
     EXPECT_EQ(f.StrG1->columnWidth(0), 20);

@@ -4,6 +4,7 @@
 
 #include "common/ClientConfig.h"
 #include "common/MessageBox.h"
+#include "main/ui/StatusPanels.h"
 #include "server/ServerFiles.h"
 
 #include <QAction>
@@ -56,7 +57,42 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
     // The panes' databases are opened again: their files are read anew.
     EXPECT_GT(loggedRequests("L").size(), opens);
     EXPECT_EQ(form_->State().Pane(kLeftPane).DbName, left);
+    // The status bars show the marks left: none in the link pane, said as 0.
+    EXPECT_EQ(form_->StatusBarLink->PanelText(2), QStringLiteral("  Отмечено: 0"));
+    EXPECT_EQ(form_->StatusBarLeft->PanelText(2), QStringLiteral("  Отмечено: "));
     const int afterRefresh = loggedRequests("L").size();
     GetServerTextFile("10", "KVCAT", "fak.mnu", lines);
     EXPECT_EQ(loggedRequests("L").size(), afterRefresh + 1);
+}
+
+TEST_F(ServiceMenu, TitleSearchPositionsTheTransferDictionaryOnTheSearchPaneTitle) {
+    // The title item switches the search on; the transfer pane gets a title item.
+    for (auto [key, value] : {std::pair{"ItemSecTabBSemVal0", "1"}, std::pair{"ItemNumbMvCat", "1"},
+                              std::pair{"ItemNameMvCat0", "Заглавие"},
+                              std::pair{"ItemPrefMvCat0", "T="}})
+        data_.setIni(QStringLiteral("SearchKO"), QString::fromUtf8(key), QString::fromUtf8(value));
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    for (auto [database, change] :
+         {std::pair{f.ComboBoxDbName1, &TFormBooks::ComboBoxDbName1Change},
+          std::pair{f.ComboBoxDbName2, &TFormBooks::ComboBoxDbName2Change}}) {
+        const int catalogue = database->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
+        ASSERT_GE(catalogue, 0);
+        database->setCurrentIndex(catalogue);
+        (f.*change)();
+    }
+    f.ComboBoxSchType2->setCurrentIndex(0);
+    f.ComboBoxSchType2Change();
+    ASSERT_TRUE(f.StrG1->isVisibleTo(f.PanelLeft));
+    ASSERT_TRUE(f.StrG2->isVisibleTo(f.PanelRight));
+    EXPECT_TRUE(f.ToolButtonFindEDL->isVisibleTo(&f));
+    // Both panes show the title dictionary: the title found is the search pane's own.
+    const QString title = f.StrG1->Cells(2, 3);
+    ASSERT_FALSE(title.isEmpty());
+    f.StrG1->FocusCell(2, 3);
+    f.ToolButtonFindEDL->click();
+    EXPECT_EQ(f.FindKeyEdit2->text(), title);
+    EXPECT_EQ(f.StrG2->Cells(2, 1), title);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
 }
