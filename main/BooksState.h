@@ -17,6 +17,7 @@
 #include "main/EntryContext.h"
 #include "main/FilterMask.h"
 #include "main/PaneChoice.h"
+#include "main/SearchItemTree.h"
 #include "main/WorkstationSettings.h"
 
 #include <QString>
@@ -357,7 +358,12 @@ public:
     TStringList ChangedSettings;
     // The formatter's upper-case table: character c-1 is the upper case of c.
     std::string UpperCaseTable;
+    // --- grouped search items (main/SearchItemTree.h) ---
     bool SearchItemsGrouped = false;
+    // The entries of the search-item tree the left pane shows in place of its
+    // search-type combo while the university database is open there.
+    std::vector<TSearchTreeEntry> Diction;
+    // --- end of the grouped search items ---
     std::string HalfYearCode;
     // [PRIVATE] DBN, or "KVCAT" when that is empty.
     std::string PrivateDatabase;
