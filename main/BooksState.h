@@ -269,6 +269,9 @@ struct TProvisionState {
     TStringList BriefLines;
     // The further catalogue databases a calculation covers.
     TStringList RunDatabases;
+    // The databases of the last result table, in the order its rows' column 8
+    // numbers them from 1 (the link pane's database first).
+    TStringList TableDatabases;
     // Empty for the main fund, "!" or the upper-cased code of a branch.
     std::string BranchCode;
     // The electronic-resource format text, read on first need and kept until

@@ -321,6 +321,8 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &l
                 databases.Append(item.text);
                 run.additionalDatabases.Append(item.text);
             }
+    if (!storeMode)
+        provision.TableDatabases = databases;
 
     for (int d = 0; d < databases.Count() && !run.interrupted; ++d) {
         run.database = databases[d];

@@ -10,9 +10,11 @@
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/HandoverBatch.h"
+#include "main/PaneDatabase.h"
 #include "server/ui/ConnectForm.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,7 +102,20 @@ TPaneView TFormBooks::ActivePaneView() const {
 }
 
 void TFormBooks::ToolButtonCorrClick() {
-    handover_->Run(MarkedRecords(state_, ActivePaneView()));
+    const TPaneView view = ActivePaneView();
+    // A provision table over several databases hands over the records of its
+    // current row's database, which the link pane opens first.
+    if (view.Pane == kLinkPane && !view.ListShown && !ToolButtonKum->isHidden() &&
+        ToolButtonKum->isChecked()) {
+        const int n = StrgTabLink->Objects(8, std::max(1, StrgTabLink->Row()));
+        const TStringList &databases = state_.Provision.TableDatabases;
+        state_.CurrentPane = kLinkPane;
+        const std::string current = state_.CurrentPaneRecord().DbName;
+        if (n > 0 && n <= databases.Count() &&
+            cp1251UpperCase(databases[n - 1]) != cp1251UpperCase(current))
+            OpenPaneDatabase(state_, databases[n - 1]);
+    }
+    handover_->Run(MarkedRecords(state_, view));
 }
 
 void TFormBooks::TimerPanelForOutTimer() {

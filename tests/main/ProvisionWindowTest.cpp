@@ -17,6 +17,7 @@
 #include "main/ui/SetPrivateForm.h"
 #include "provision/ui/FormFilial.h"
 #include "server/Commands.h"
+#include "tests/main/Lines.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
@@ -395,4 +396,29 @@ TEST(ProvisionWindows, TextsFit) {
         TMnuPrivateForm values(settings.SetUnnamedStringGrid);
         EXPECT_TEXTS_FIT(values);
     }
+}
+
+TEST_F(ProvisionWindow, HandOverFromATableOfTwoDatabasesOpensTheRowsDatabase) {
+    startWithTestFaculty();
+    add("KVCAT", {{200, "^AУчебник каталога"},
+                  {691, testDiscipline("Д/О", 1, "01.01")},
+                  {910, "^AU^110"}});
+    const int ebs = add("EBS", {{200, "^AЭлектронный учебник"},
+                                {691, testDiscipline("Д/О", 1, "01.01")},
+                                {910, "^AU^15"}});
+    selectDiscipline();
+    TBooksState &state = form_->State();
+    state.Link.DatabaseList = linesOf({"KVCAT", "EBS"});
+    compute();
+    ASSERT_TRUE(state.Link.ProvisionTable);
+    int row = -1;
+    for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
+        if (form_->StrgTabLink->Objects(0, r) == ebs && form_->StrgTabLink->Objects(8, r) == 2)
+            row = r;
+    ASSERT_GT(row, 0);
+    form_->StrgTabLink->FocusCell(1, row);
+    state.ActivePane = kLinkPane;
+    msgbox::setNextAnswer(msgbox::No);
+    form_->ToolButtonCorr->click();
+    EXPECT_EQ(state.Pane(kLinkPane).DbName, "EBS");
 }
