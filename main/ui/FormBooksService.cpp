@@ -16,6 +16,7 @@
 #include "main/PaneDatabase.h"
 #include "main/SimilarDocs.h"
 #include "main/TableView.h"
+#include "provision/ui/FormAnalog.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -28,6 +29,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QUrl>
 
 namespace {
@@ -104,6 +106,22 @@ void TFormBooks::ControlBarMainDblClick() {
     state_.Marks[kLinkPane].MarkedMfns.Clear();
     state_.Marks[kLinkPane].MarkCounts.Clear();
     state_.Marks[kLinkPane].AllMarked = 0;
+    // The mark counts of the status bars: terms for a dictionary, records for
+    // a table; the link pane always shows its number, 0 included.
+    ShowMarkCount(kLeftPane, left == StrG1 ? state_.Marks[kLeftPane].MarkedCount
+                                           : state_.Marks[kLeftPane].MarkedMfns.Count());
+    ShowMarkCount(kRightPane, right == StrG2 ? state_.Marks[kRightPane].MarkedCount
+                                             : state_.Marks[kRightPane].MarkedMfns.Count());
+    StatusBarLink->ShowDesignText(2, QStringLiteral("0"));
+    // The analogue window's list of base records gets back half the width of its record.
+    if (FormAnalog)
+        if (auto *splitter = FormAnalog->findChild<QSplitter *>(QStringLiteral("SplitterAnalog"))) {
+            QList<int> sizes = splitter->sizes();
+            if (sizes.size() >= 2) {
+                sizes[0] = sizes[1] / 2;
+                splitter->setSizes(sizes);
+            }
+        }
     state_.CurrentPane = current;
 }
 

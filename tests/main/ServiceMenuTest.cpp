@@ -4,6 +4,7 @@
 
 #include "common/ClientConfig.h"
 #include "common/MessageBox.h"
+#include "main/ui/StatusPanels.h"
 #include "server/ServerFiles.h"
 
 #include <QAction>
@@ -56,6 +57,9 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
     // The panes' databases are opened again: their files are read anew.
     EXPECT_GT(loggedRequests("L").size(), opens);
     EXPECT_EQ(form_->State().Pane(kLeftPane).DbName, left);
+    // The status bars show the marks left: none in the link pane, said as 0.
+    EXPECT_EQ(form_->StatusBarLink->PanelText(2), QStringLiteral("  Отмечено: 0"));
+    EXPECT_EQ(form_->StatusBarLeft->PanelText(2), QStringLiteral("  Отмечено: "));
     const int afterRefresh = loggedRequests("L").size();
     GetServerTextFile("10", "KVCAT", "fak.mnu", lines);
     EXPECT_EQ(loggedRequests("L").size(), afterRefresh + 1);
