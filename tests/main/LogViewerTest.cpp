@@ -7,6 +7,7 @@
 #include "common/MessageBox.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/GridAccess.h"
 #include "main/LogViewer.h"
 #include "main/Subsystems.h"
@@ -212,12 +213,13 @@ TEST_F(LogFileView, DeletingEverythingAsksAndTheOnlyEmptiedRowIsNotWritten) {
 
 namespace {
 
-// Runs the step once the modal window is on screen.
+// Runs the step once the modal window is on screen and no request of the
+// main window's timers is waiting for its answer (keys would be discarded).
 void whenShown(QWidget *window, std::function<void()> step) {
     auto *timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, window, step] {
-        if (!window->isVisible())
+        if (!window->isVisible() || IsRequestInProgressMy())
             return;
         timer->stop();
         timer->deleteLater();
