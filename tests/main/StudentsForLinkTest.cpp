@@ -2,6 +2,8 @@
 // count against the test server program over contingents the test adds to the
 // university database.
 #include "main/StudentsForLink.h"
+#include "main/WorkstationSettings.h"
+#include "provision/ProvisionHelpers.h"
 #include "tests/main/Lines.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -171,4 +173,25 @@ TEST_F(StudentsForLinkTest, AskTheServerOncePerMatchingLine) {
     EXPECT_EQ(queries() - before, 2);
     EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("ЛФ!!!!!!!!"), '!', lines), 0);
     EXPECT_EQ(queries() - before, 2);
+}
+
+// Without readers access a filter narrows the contingents first: those it
+// leaves must carry numbers of students, or nothing is counted.
+TEST_F(StudentsForLinkTest, AFilterChecksTheContingentsItLeaves) {
+    TWorkstationSettings settings;
+    const std::string query = Utf8ToAnsiText("\"VFAK=ТСТ\"");
+    const struct {
+        const char *name;
+        const char *filter;
+        int expected;
+    } cases[] = {
+        {"no filter", "", 41},
+        {"a speciality with students", "v68^C: '01.01.02'", 41},
+        {"nothing left by the filter", "v68^C: '09.09'", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CountStudents(settings, false, true, true, AnsiToUtf8Text(query), c.filter,
+                                std::string(), "0", 0),
+                  c.expected)
+            << c.name;
 }
