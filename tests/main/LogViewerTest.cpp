@@ -337,9 +337,12 @@ TEST_F(LogTableView, KeysPageThroughALogOfManyPagesAndRowsComeInMarkedWhenAllAre
     subsystems.Viewer = &viewer;
     form_->SetSubsystems(subsystems);
     TBooksState &state = form_->State();
-    state.Marks[kLinkPane].AllMarked = 1;
+    // The link pane's refill after the start-up clears its marks: it ends first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !form_->TimerScroll->isActive() && !IsRequestInProgressMy(); }));
     bool paged = false;
     whenShown(FormLookLog, [&] {
+        state.Marks[kLinkPane].AllMarked = 1;
         TFormLookLog &log = *FormLookLog;
         TMyAdvStringGrid *grid = log.StrgTabLink;
         const int last = grid->RowCount() - 1;
