@@ -17,6 +17,7 @@
 #include "main/EntryContext.h"
 #include "main/FilterMask.h"
 #include "main/PaneChoice.h"
+#include "main/SearchItemTree.h"
 #include "main/WorkstationSettings.h"
 
 #include <QString>
@@ -72,7 +73,8 @@ struct TLinkPaneState {
     std::string KeyAnsi;
     std::string KeyPrefix;
     // The search expression of the last refill (UTF-8), the copy the paging
-    // repeats, and a refinement query (emptied by every refill).
+    // repeats, and the refined query of an applied refinement (taken as the
+    // link query by the refill that KeepRefinement lets keep it).
     std::string Query;
     std::string QueryCopy;
     std::string RefinementQuery;
@@ -96,7 +98,8 @@ struct TLinkPaneState {
     bool PortionSort = false;
     // The table is built whole (its worksheet is one of [DISPLAY] WssDisplayPFT).
     bool SpecialTable = false;
-    // The refinement of the left dictionary query survives the next refill.
+    // The refinement state: a refinement of the left term's query was applied;
+    // the next refill shows the refined query's records and lowers it.
     bool KeepRefinement = false;
     // The record selected in the left pane and its MFN.
     int SelectedMfn = 0;
@@ -165,10 +168,13 @@ struct TMarksAreaState {
     // and tests), and the link query it was joined to.
     TLinkMaskTexts LinkMask;
     std::string LinkBaseQuery;
-    // The students condition of the last refinement count, and the count
-    // answer an applied refinement handed to the search pane.
+    // The students condition of an applied refinement (the link filter
+    // expression the provision calculation applies; 8-bit, a format's
+    // condition), emptied by a refill without refinement.
     std::string LinkFilterExpression;
-    TStringList RefinedHits;
+    // The search-pane hit list: the answer of the search for the selected
+    // term, or the count answer an applied refinement handed over.
+    TStringList SearchHits;
     // Select all in the link brief list over several databases: every hit
     // ("0", the total, then the MFNs as objects) and the database of each line.
     TStringList LinkAllHits;
@@ -352,7 +358,12 @@ public:
     TStringList ChangedSettings;
     // The formatter's upper-case table: character c-1 is the upper case of c.
     std::string UpperCaseTable;
+    // --- grouped search items (main/SearchItemTree.h) ---
     bool SearchItemsGrouped = false;
+    // The entries of the search-item tree the left pane shows in place of its
+    // search-type combo while the university database is open there.
+    std::vector<TSearchTreeEntry> Diction;
+    // --- end of the grouped search items ---
     std::string HalfYearCode;
     // [PRIVATE] DBN, or "KVCAT" when that is empty.
     std::string PrivateDatabase;

@@ -54,15 +54,18 @@ void putKeyField(TStringList &record, const std::string &keyUtf8) {
 }
 
 // The MFN of the selected row: a search of the term shown (term list) or the
-// row's object (record table); 0 when none.
+// row's object (record table); 0 when none. hits, when given, receives the
+// search's answer (the search-pane hit list).
 int selectedMfn(const TGridAccess &grid, bool table, int row, const std::string &database,
-                const std::string &prefix) {
+                const std::string &prefix, TStringList *hits) {
     if (table)
         return grid.Objects(0, row);
     const std::string term = wideToUtf8(grid.Cells(2, row));
     TStringList answer;
     const int result =
         RequestSearch(database, '"' + QuotableTerm(prefix + term) + '"', 1, 1, "mfn", answer);
+    if (hits)
+        *hits = answer;
     if (!LinkAnswerAccepted(result, answer, 3))
         return 0;
     return answer.Objects(2) != 0 ? answer.Objects(2) : StrToIntOrZero(answer[2]);
@@ -327,9 +330,18 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                   int itemIndex) {
     TLinkPaneState &link = state.Link;
     state.CurrentPane = kLinkPane;
+    // An applied refinement holds for this refill only: it shows the refined
+    // query's records and keeps the refinement note and the students
+    // condition; any other refill drops them.
+    const bool refined = link.KeepRefinement;
+    link.KeepRefinement = false;
+    if (!refined) {
+        state.MarksArea.LinkFilterExpression.clear();
+        link.RefinementQuery.clear();
+    }
 
     // Preparation.
-    view.BeginRefill(link.KeepRefinement);
+    view.BeginRefill(refined);
     link.FilterTerms.Clear();
     link.ProvisionTable = false;
     link.SeparatorRow = 0;
@@ -356,9 +368,10 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
 
     const bool searchMode = !item.SearchFormat.empty();
     if (searchMode || !item.TitleFormat.empty()) {
-        if (!link.KeepRefinement)
+        if (!refined)
             link.LeftSelectionMfns.Clear();
-        const int mfn = selectedMfn(leftGrid, leftTable, row, leftDb, item.SearchPrefix);
+        const int mfn = selectedMfn(leftGrid, leftTable, row, leftDb, item.SearchPrefix,
+                                    refined ? nullptr : &state.MarksArea.SearchHits);
         if (mfn == 0) {
             view.EndRefill();
             return;
@@ -371,17 +384,20 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
         link.KeyAnsi = key.Ansi;
         link.KeyPrefix = key.Prefix;
         putKeyField(link.SelectedRecord, link.KeyUtf8);
-        link.RefinementQuery.clear();
 
         if (searchMode) {
-            const std::string searchFormat = FormatEntryText(item.SearchFormat, linkDb);
-            TStringList terms;
-            FormatRecordLocal(std::as_const(link.SelectedRecord), leftDb, searchFormat, terms);
-            if (terms.IsEmpty() || terms[0].empty()) {
-                view.EndRefill();
-                return;
+            if (refined) {
+                link.Query = link.RefinementQuery;
+            } else {
+                const std::string searchFormat = FormatEntryText(item.SearchFormat, linkDb);
+                TStringList terms;
+                FormatRecordLocal(std::as_const(link.SelectedRecord), leftDb, searchFormat, terms);
+                if (terms.IsEmpty() || terms[0].empty()) {
+                    view.EndRefill();
+                    return;
+                }
+                link.Query = MakeLinkQuery(terms);
             }
-            link.Query = MakeLinkQuery(terms);
             link.BriefFormat = FormatEntryText(briefFormatEntry(state, item, linkDb), linkDb);
             takeSemesterValue(state, item, link.SelectedRecord, leftDb, {});
             link.QueryCopy = link.Query;
@@ -413,9 +429,10 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
             view.SetTitle(
                 utf8ToWide(firstLineOnClient(link.SelectedRecord, leftDb, item.TitleFormat)));
             const std::string term = selfLinkTerm(leftGrid, leftTable, row);
-            link.Query = '"' + QuotableTerm(item.SearchPrefix + term) + '"';
+            link.Query =
+                refined ? link.RefinementQuery : '"' + QuotableTerm(item.SearchPrefix + term) + '"';
             link.QueryCopy = link.Query;
-            if (leftTable) {
+            if (leftTable && !refined) {
                 link.LeftSelectionMfns.Append(std::to_string(mfn));
                 link.HitCount = 1;
             } else {
@@ -434,7 +451,8 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                     WriteTraceFile(state, "fmtAllLink.pft", traced);
                 }
                 fillTable(state, view,
-                          link.LeftSelectionMfns.IsEmpty() ? nullptr : &link.LeftSelectionMfns);
+                          refined || link.LeftSelectionMfns.IsEmpty() ? nullptr
+                                                                      : &link.LeftSelectionMfns);
                 view.TableGrid().SetRow(1);
                 link.HitCount = state.Pane(kLinkPane).TableRows.Count();
                 if (link.SpecialTable)
@@ -447,6 +465,5 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
         }
     }
     ShowLinkTotals(state, view, itemIndex, leftGrid.Cells(leftTable ? 1 : 2, leftGrid.Row()));
-    link.KeepRefinement = false;
     view.EndRefill();
 }

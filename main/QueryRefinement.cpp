@@ -200,3 +200,31 @@ QString TQueryRefinement::ApplyNote(const std::string &chosenQuery) const {
         return {};
     return QStringLiteral(" Уточнено - ") + QueryText;
 }
+
+std::string LinkFilterForStudents(const std::string &expression, bool readersAccess) {
+    struct Substitution {
+        const char *prefix;
+        char subfield;
+    };
+    static const std::array<Substitution, 6> table{
+        {{"FAK=", 'A'}, {"FO=", 'O'}, {"VO=", 'V'}, {"SPEC=", 'C'}, {"NAPR=", 'N'}, {"SEM=", 'F'}}};
+    std::string text = expression;
+    for (const Substitution &row : table) {
+        const std::string_view prefix(row.prefix);
+        const std::string replacement =
+            std::string(readersAccess ? "v90^" : "v68^") + row.subfield + ": ";
+        std::string out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            if (text.size() - at >= prefix.size() &&
+                refineSameNoCase(std::string_view(text).substr(at, prefix.size()), prefix)) {
+                out += replacement;
+                at += prefix.size();
+            } else {
+                out += text[at++];
+            }
+        }
+        text = std::move(out);
+    }
+    return text;
+}

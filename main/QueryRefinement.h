@@ -82,3 +82,11 @@ public:
     QString ApplyNote(const std::string &chosenQuery) const;
     void Cancel() { FiltrExpr.clear(); }
 };
+
+// The students condition of a refinement as the provision calculation's
+// sequential search needs it: each link-filter prefix becomes the subfield of
+// the field that holds it, field 90 of the readers database with readers
+// access, field 68 of the university's contingents without it ("FAK=" becomes
+// "v90^A: " or "v68^A: "). Every occurrence is replaced, the prefix compared
+// without regard to case, as the refinement accepts it.
+std::string LinkFilterForStudents(const std::string &expression, bool readersAccess);

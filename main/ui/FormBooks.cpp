@@ -48,6 +48,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createAnalogCommands();
     // Hand-overs and user modes (FormBooksHandover.cpp).
     createHandoverControls();
+    // Grouped search items: the tree beside ComboBoxSchType1 (FormBooksSearchTree.cpp).
+    createSearchTree();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");

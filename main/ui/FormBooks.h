@@ -43,6 +43,7 @@ class TLoopSpeedButtonEx;
 class TProgressDisplay;
 class TMyAdvStringGrid;
 class TReportMainWindow;
+class TSearchItemTreeBox;
 class TStatusPanels;
 class TCataloguerHandover;
 class THandoverWindowHost;
@@ -336,6 +337,13 @@ public:
     void ControlBarMainDblClick();
     void N1Click();
     // --- end of the service area
+    // --- grouped search items (FormBooksSearchTree.cpp) ---
+    // Shown in place of ComboBoxSchType1 while the university database is open
+    // in the left pane and its search items are grouped under headings.
+    TSearchItemTreeBox *ComboBoxSchTree1;
+    // An item chosen in the tree: the same search type chosen in ComboBoxSchType1.
+    void ComboBoxSchTree1Choose(int item);
+    // --- end of the grouped search items ---
     // --- hand-overs and user modes (FormBooksHandover.cpp, FormBooksPlugins.cpp) ---
     QLabel *PanelForOut;
     QTimer *TimerPanelForOut;
@@ -419,6 +427,13 @@ private:
     bool dblMouseDownAttached_ = true;
     // --- Service area (FormBooksService.cpp).
     void createServiceCommands();
+    // --- grouped search items ---
+    void createSearchTree();
+    // The start-up's grouping of the search items, and which of the two
+    // controls shows the left search type.
+    void groupSearchItems();
+    void showSearchTree();
+    // --- end of the grouped search items ---
     // The pane views' grid adapters, delegates and event filters (a child of the window).
     class TPaneWidgets *panes_ = nullptr;
 

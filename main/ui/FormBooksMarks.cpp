@@ -17,7 +17,9 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/FilterMask.h"
 #include "main/LinkFillers.h"
+#include "main/LinkRefill.h"
 #include "main/RecordMarks.h"
+#include "main/Startup.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <array>
@@ -482,10 +485,12 @@ void TFormBooks::ToolButtonMaskDicClick() {
     if (row < 1 || term.isEmpty())
         return;
     state_.CurrentPane = kLeftPane;
+    ActivatePaneColours(kLeftPane);
     TFormComplSch &form = *FormComplSch;
-    form.Refine.BaseQuery = "\"" + v.LeftPrefix + WideToAnsi(term) + "\"";
+    form.Refine.BaseQuery = "\"" + QuotableTerm(v.LeftPrefix + WideToAnsi(term)) + "\"";
     form.Refine.BaseQueryText = ComboBoxSchType1->currentText() + QLatin1Char(' ') + term;
-    form.Database = state_.Pane(kLeftPane).DbName;
+    const std::string leftDb = state_.Pane(kLeftPane).DbName;
+    form.Database = leftDb;
     form.SearchTypeNames.clear();
     for (int i = 0; i < ComboBoxSchType1->count(); ++i)
         form.SearchTypeNames << ComboBoxSchType1->itemText(i);
@@ -496,18 +501,55 @@ void TFormBooks::ToolButtonMaskDicClick() {
     form.ShowMessages = state_.Settings.On(Key("ShowMes"));
     form.DictionPortion = state_.Settings.Int(Key("DictionPortion"));
     form.ClearSearchMarks = [this] { BitBtnNoSelClick(); };
+    std::string &filter = state_.MarksArea.LinkFilterExpression;
+    filter.clear();
     BitBtnNoSelClick();
     form.RefinedQuery.clear();
     form.exec();
-    if (!form.RefinedQuery.empty())
-        state_.Link.RefinementQuery = form.RefinedQuery;
+
     if (!form.Refine.FiltrExpr.empty())
-        state_.MarksArea.LinkFilterExpression = form.Refine.FiltrExpr;
-    if (form.Applied) {
-        state_.MarksArea.RefinedHits = form.Refine.CountAnswer;
-        if (!form.AppliedNote.isEmpty()) {
-            EditFiltr->setText(form.AppliedNote);
-            EditFiltr->show();
-        }
+        filter = form.Refine.FiltrExpr;
+    // Only an applied count refines the link pane; Cancel (which closes the
+    // window with the same result) and an apply without a count leave the
+    // term's own links.
+    TLinkPaneState &link = state_.Link;
+    link.KeepRefinement = form.Applied && !form.RefinedQuery.empty();
+    if (link.KeepRefinement) {
+        link.RefinementQuery = form.RefinedQuery;
+        state_.MarksArea.SearchHits = form.Refine.CountAnswer;
+        EditFiltr->setText(form.AppliedNote);
+        EditFiltr->setCursorPosition(0);
+        EditFiltr->setVisible(!form.AppliedNote.isEmpty());
+    } else {
+        EditFiltr->hide();
+        EditFiltr->clear();
+        filter.clear();
     }
+
+    // The refined query is one of the search pane's database: the link pane
+    // shows that database.
+    const auto isLeftDb = [&leftDb](const QString &item) {
+        return compareTextCp1251(DatabaseOfItem(item), leftDb) == 0;
+    };
+    if (link.KeepRefinement && !isLeftDb(ComboBoxLink->currentText())) {
+        for (int i = 0; i < ComboBoxLink->count(); ++i)
+            if (isLeftDb(ComboBoxLink->itemText(i))) {
+                ComboBoxLink->setCurrentIndex(i);
+                ComboBoxLinkChange();
+                break;
+            }
+    }
+    // Selecting the term again refills the link pane, at once rather than
+    // after the selection's delay; a refinement that no refill took (the link
+    // pane not refilled) is dropped, so it cannot pass to another term.
+    StrG1SelectCell(StrG1, 2, row);
+    if (TimerScroll->isActive()) {
+        TimerScroll->stop();
+        TimerScrollTimer();
+    }
+    if (!TimerScroll->isActive())
+        link.KeepRefinement = false;
+
+    if (!filter.empty())
+        filter = LinkFilterForStudents(filter, state_.Settings.On(Key("AccessRDR")));
 }

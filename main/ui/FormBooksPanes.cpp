@@ -98,7 +98,12 @@ void TFormBooks::fillSearchTypes(THSHintTntComboBox *combo, int pane) {
     if (combo->count() == 0)
         return;
     const int saved = pane == kLeftPane ? state_.LeftSearchItemIndex : -1;
-    combo->setCurrentIndex(saved >= 0 && saved < combo->count() ? saved : 0);
+    // A heading of grouped search items is no search type of its own.
+    const int chosen = pane == kLeftPane && kind == TDatabaseKind::University
+                           ? StartSearchItem(s, saved, combo->count())
+                       : saved >= 0 && saved < combo->count() ? saved
+                                                               : 0;
+    combo->setCurrentIndex(chosen);
     if (pane == kLeftPane)
         state_.LeftSearchItemIndex = combo->currentIndex();
 }

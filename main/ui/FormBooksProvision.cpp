@@ -319,6 +319,9 @@ void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &proto
     const int item = ComboBoxSchType1->currentIndex();
     sel.Database = state_.Pane(kLinkPane).DbName;
     sel.TableWorksheet = state_.Views.ProvisionWorksheet;
+    // The students condition of an applied refinement ([Display] FiltrRdrInKO
+    // decides whether the student counts apply it).
+    sel.LinkFilter = state_.MarksArea.LinkFilterExpression;
     sel.LinkKey = link.KeyUtf8;
     sel.LeftDatabase = state_.Pane(kLeftPane).DbName;
     sel.LeftMfn = link.SelectedMfn;

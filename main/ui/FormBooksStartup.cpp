@@ -127,11 +127,7 @@ void TFormBooks::Timer1Timer() {
     if (subsystems_.Worksheets)
         subsystems_.Worksheets->WsInit(WorkstationIni());
 
-    // Search items grouped under headings: an item whose ItemIdentVuz is 1 or more heads a group.
-    state_.SearchItemsGrouped = false;
-    for (const auto &item : s.Items(ItemKey("ItemIdentVuz")))
-        if (StrToIntOrZero(item.text) >= 1)
-            state_.SearchItemsGrouped = true;
+    groupSearchItems();
 
     setWindowTitle(MessageTable().Message(3) + QStringLiteral(" - ") + windowTitle() +
                    QStringLiteral(". Пользователь ") + AnsiToWide(state_.LoginName));

@@ -28,8 +28,9 @@ public:
     TGridAccess &BriefGrid() override { return brief; }
     TGridAccess &TableGrid() override { return table; }
     int FittingRows(bool) const override { return fitting; }
-    void BeginRefill(bool) override {
+    void BeginRefill(bool keepRefinement) override {
         ++refills;
+        keptRefinement = keepRefinement;
         totalsShown = false;
         totalsCaption.clear();
     }
@@ -65,6 +66,7 @@ public:
     int fitting = 8;
     int refills = 0;
     int ended = 0;
+    bool keptRefinement = false;
     QString title;
     bool totalsShown = false;
     QString totalsCaption;

@@ -52,6 +52,42 @@ TEST_F(TextbookLinks, DisciplineShowsItsTextbooksAsBriefList) {
     EXPECT_FALSE(view_.totalsShown);
 }
 
+TEST_F(TextbookLinks, AnAppliedRefinementHoldsForOneRefill) {
+    start();
+    // As the refine button leaves it: the refined query, the count answer as
+    // the search pane's hits and the students condition.
+    const std::string refinedQuery = "\"DISC=Математический анализ\" * (\"FAK=ЭФ\")";
+    TLinkPaneState &link = state_.Link;
+    link.KeepRefinement = true;
+    link.RefinementQuery = refinedQuery;
+    state_.MarksArea.SearchHits.Append("0");
+    state_.MarksArea.SearchHits.Append("3");
+    state_.MarksArea.LinkFilterExpression = "v90^A: 'ЭФ'";
+
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_TRUE(view_.keptRefinement);
+    EXPECT_EQ(link.Query, refinedQuery);
+    EXPECT_EQ(link.QueryCopy, refinedQuery);
+    EXPECT_EQ(link.HitCount, 3); // one of the four textbooks serves no ЭФ discipline
+    EXPECT_FALSE(view_.brief.Cells(1, 3).isEmpty());
+    EXPECT_TRUE(view_.brief.Cells(1, 4).isEmpty());
+    EXPECT_EQ(view_.title, QStringLiteral("Учебники: Математический анализ"));
+    EXPECT_EQ(state_.MarksArea.SearchHits.Join("|"), "0|3");
+    EXPECT_EQ(state_.MarksArea.LinkFilterExpression, "v90^A: 'ЭФ'");
+    EXPECT_FALSE(link.KeepRefinement);
+
+    // The next refill is the term's own again and drops the refinement.
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_FALSE(view_.keptRefinement);
+    EXPECT_EQ(link.Query, "\"DISC=Математический анализ\"");
+    EXPECT_EQ(link.HitCount, 4);
+    EXPECT_FALSE(view_.brief.Cells(1, 4).isEmpty());
+    EXPECT_EQ(state_.MarksArea.LinkFilterExpression, "");
+    EXPECT_EQ(link.RefinementQuery, "");
+    ASSERT_GE(state_.MarksArea.SearchHits.Count(), 3); // the term's own search
+    EXPECT_EQ(state_.MarksArea.SearchHits[1], "1");
+}
+
 TEST_F(TextbookLinks, TermsOfTheQueryAreQuotedAndTheKeyLosesItsApostrophes) {
     // The search format gives three terms, one holding a double quote, which
     // could not end the term early; the key holds apostrophes, which could

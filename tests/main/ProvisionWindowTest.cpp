@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -188,6 +189,20 @@ TEST_F(ProvisionWindow, DialogsLeftWithoutOkComputeNothing) {
     EXPECT_FALSE(form_->ToolButtonKum->isChecked());
     EXPECT_FALSE(form_->State().Link.ProvisionTable);
     EXPECT_TRUE(form_->StrgLink->isVisible());
+}
+
+TEST_F(ProvisionWindow, TheStudentCountsCarryTheRefinementsCondition) {
+    data_.setIni("DISPLAY", "FiltrRdrInKO", "1");
+    startWithTestFaculty();
+    add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    selectDiscipline();
+    // What an applied refinement by speciality leaves (without readers access).
+    form_->State().MarksArea.LinkFilterExpression = "v68^C: '01.02'";
+    compute();
+    const QStringList searches = loggedRequests("K");
+    EXPECT_TRUE(std::any_of(searches.begin(), searches.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("IF v68^C: '01.02' then '1' FI"));
+    })) << searches.join(u'\n').toStdString();
 }
 
 TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {

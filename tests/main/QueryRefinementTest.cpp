@@ -120,3 +120,24 @@ TEST_F(RefineServerTest, TwoFilterRowsAreCountedSavedAndApplied) {
     refine.Cancel();
     EXPECT_EQ(refine.FiltrExpr, "");
 }
+
+TEST(QueryRefinementTest, LinkFilterPrefixesBecomeTheFieldsOfTheStudentsCounted) {
+    struct Case {
+        const char *expression;
+        bool readers;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"FAK='ФИТ'", true, "v90^A: 'ФИТ'"},
+        {"FAK='ФИТ'", false, "v68^A: 'ФИТ'"},
+        {"FO='Д/О' and VO='Б' and SPEC='09.03.01' and NAPR='09' and SEM='3'", true,
+         "v90^O: 'Д/О' and v90^V: 'Б' and v90^C: '09.03.01' and v90^N: '09' and v90^F: '3'"},
+        {"FO='Д/О' and VO='Б' and SPEC='09.03.01' and NAPR='09' and SEM='3'", false,
+         "v68^O: 'Д/О' and v68^V: 'Б' and v68^C: '09.03.01' and v68^N: '09' and v68^F: '3'"},
+        // Every occurrence, in whatever case the search item wrote the prefix.
+        {"FAK='ФИТ' and fak='ЭФ' and Sem='1'", true, "v90^A: 'ФИТ' and v90^A: 'ЭФ' and v90^F: '1'"},
+        {"", true, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LinkFilterForStudents(c.expression, c.readers), c.expected) << c.expression;
+}

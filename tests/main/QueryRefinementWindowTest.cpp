@@ -1,0 +1,146 @@
+// The refine button of the main window's search pane against the test server
+// program: the catalogue's disciplines in the search pane, the refinement
+// window answered from a timer, and what the link pane shows afterwards.
+#include "MainWindowFixture.h"
+
+#include "common/Codecs.h"
+#include "controls/HintComboBox.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/ui/FormComplSch.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kAnalysis = QStringLiteral("МАТЕМАТИЧЕСКИЙ АНАЛИЗ");
+const QString kAlgebra = QStringLiteral("ЛИНЕЙНАЯ АЛГЕБРА И АНАЛИТИЧЕСКАЯ ГЕОМЕТРИЯ");
+
+class RefineWindow : public MainWindowTest {
+protected:
+    // The catalogue in the search pane showing its disciplines, with a faculty
+    // search type to refine by and the students condition switched on.
+    void startOnCatalogue() {
+        data_.setIni("MAIN", "NameDbnStart", "KVCAT");
+        data_.setIni("DISPLAY", "FiltrRdrInKO", "1");
+        data_.setIni("SearchKO", "ItemNumbCat", "4");
+        data_.setIni("SearchKO", "ItemNameBCat3", "Факультет");
+        data_.setIni("SearchKO", "ItemPrefBCat3", "FAK=");
+        data_.setIni("SearchKO", "ItemSecNameBCat2", "'Учебники по дисциплине'");
+        start();
+        ASSERT_TRUE(form_->Started());
+        form_->resize(1000, 640);
+        form_->ComboBoxSchType1->setCurrentIndex(2);
+        form_->ComboBoxSchType1Change();
+    }
+    // Positions the search pane's dictionary at the term (row 1) and waits
+    // for the link pane's refill.
+    void select(const QString &term) {
+        form_->FindKeyEdit->setText(term);
+        ASSERT_TRUE(
+            QTest::qWaitFor([this, term] { return form_->StrG1->Cells(2, 1) == term; }, 5000));
+        form_->StrG1->FocusCell(2, 2);
+        form_->StrG1->FocusCell(2, 1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    }
+    // The refine button; the window adds the term of its search type to a
+    // filter row, counts and applies or cancels.
+    void refineBy(int searchType, const QString &term, bool apply) {
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<TFormComplSch *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            answer.stop();
+            window->SearchTypeListBoxClick(searchType);
+            for (int row = 1; row < window->StrGFiltr->RowCount(); ++row)
+                if (window->StrGFiltr->Cells(1, row) == term) {
+                    window->StrGFiltr->FocusCell(1, row);
+                    window->StrGFiltrDblClick();
+                }
+            window->BitBtnRun->click();
+            (apply ? window->BitBtnDo : window->BitBtnCansel)->click();
+        });
+        answer.start();
+        form_->ToolButtonMaskDic->click();
+        EXPECT_FALSE(answer.isActive()) << "the refinement window was not shown";
+    }
+    // The MFNs of the link pane's brief list.
+    QList<int> linkMfns() const {
+        QList<int> mfns;
+        for (int row = 1; row < form_->StrgLink->RowCount(); ++row)
+            if (!form_->StrgLink->Cells(1, row).isEmpty())
+                mfns.append(form_->StrgLink->Objects(0, row));
+        return mfns;
+    }
+};
+
+} // namespace
+
+TEST_F(RefineWindow, AnAppliedRefinementNarrowsTheLinkPaneUntilAnotherTermIsSelected) {
+    startOnCatalogue();
+    select(kAnalysis);
+    refineBy(3, QStringLiteral("ЭФ"), true);
+
+    // The textbooks of the discipline that serve the faculty: three of its four.
+    TBooksState &state = form_->State();
+    EXPECT_EQ(state.Link.Query, "\"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"FAK=ЭФ\")");
+    EXPECT_EQ(linkMfns(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине"));
+    EXPECT_TRUE(form_->EditFiltr->isVisible());
+    EXPECT_EQ(form_->EditFiltr->text(),
+              QStringLiteral(" Уточнено - Дисциплина МАТЕМАТИЧЕСКИЙ АНАЛИЗ И Факультет ЭФ"));
+    // The condition on the students, for readers (the default access), in the
+    // 8-bit text of a format.
+    EXPECT_EQ(state.MarksArea.LinkFilterExpression, Utf8ToAnsiText("v90^A: 'ЭФ'"));
+    EXPECT_FALSE(state.Link.KeepRefinement);
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-refined.png")));
+
+    // Another term: its whole list, no note, no condition.
+    select(kAlgebra);
+    EXPECT_EQ(state.Link.Query, "\"DISC=ЛИНЕЙНАЯ АЛГЕБРА И АНАЛИТИЧЕСКАЯ ГЕОМЕТРИЯ\"");
+    EXPECT_FALSE(linkMfns().isEmpty());
+    EXPECT_FALSE(form_->EditFiltr->isVisible());
+    EXPECT_EQ(state.MarksArea.LinkFilterExpression, "");
+    // And back: the refined term shows all its textbooks again.
+    select(kAnalysis);
+    EXPECT_EQ(linkMfns().size(), 4);
+}
+
+TEST_F(RefineWindow, CancelLeavesTheLinkPaneAsItWas) {
+    // The university's disciplines in the search pane, their textbooks in the link pane.
+    start();
+    ASSERT_TRUE(form_->Started());
+    select(kAnalysis);
+    const QList<int> before = linkMfns();
+    ASSERT_EQ(before.size(), 4);
+    const QString link = form_->ComboBoxLink->currentText();
+
+    refineBy(2, QStringLiteral("ВМ"), false);
+    TBooksState &state = form_->State();
+    EXPECT_EQ(linkMfns(), before);
+    EXPECT_EQ(state.Link.Query, "\"DISC=Математический анализ\"");
+    EXPECT_EQ(form_->ComboBoxLink->currentText(), link);
+    EXPECT_FALSE(form_->EditFiltr->isVisible());
+    EXPECT_EQ(state.MarksArea.LinkFilterExpression, "");
+    EXPECT_FALSE(state.Link.KeepRefinement);
+}
+
+TEST_F(RefineWindow, TheLinkPaneTurnsToTheSearchPanesDatabase) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    ASSERT_TRUE(form_->ComboBoxLink->currentText().startsWith(QStringLiteral("KVCAT")));
+    select(kAnalysis);
+    // Refined by its department, the discipline's own record of the university.
+    refineBy(2, QStringLiteral("ВМ"), true);
+    EXPECT_TRUE(form_->ComboBoxLink->currentText().startsWith(QStringLiteral("VUZ")));
+    EXPECT_EQ(form_->State().Link.Query, "\"DISCN=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"DISCKH=ВМ\")");
+    EXPECT_EQ(linkMfns(), (QList<int>{3}));
+    // No link-filter search type: no condition on the students.
+    EXPECT_EQ(form_->State().MarksArea.LinkFilterExpression, "");
+}
