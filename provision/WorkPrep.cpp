@@ -13,7 +13,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <atomic>
+#include <mutex>
 #include <unordered_set>
 
 namespace {
@@ -36,10 +36,28 @@ void writeKeyTrace(const std::string &table, const TStringList &keys) {
 } // namespace
 
 std::string NewWorkRunKey() {
-    static std::atomic<int> counter{0};
-    const long long ms = QDateTime::currentMSecsSinceEpoch();
+    // Milliseconds and a serial of two digits make the keys of one process
+    // distinct: a hundredth key within one millisecond takes the next one.
+    static std::mutex lock;
+    static long long lastMs = 0;
+    static int counter = 0;
+    long long ms = QDateTime::currentMSecsSinceEpoch();
+    int serial = 0;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (ms <= lastMs) {
+            ms = lastMs;
+            if (++counter >= 100) {
+                ++ms;
+                counter = 0;
+            }
+        } else {
+            counter = 0;
+        }
+        lastMs = ms;
+        serial = counter;
+    }
     const long long process = QCoreApplication::applicationPid() % 100000;
-    const int serial = counter.fetch_add(1) % 100;
     const int random = static_cast<int>(QRandomGenerator::global()->bounded(1000));
     return std::to_string(ms) + ZeroPadNumber(process, 5) + ZeroPadNumber(serial, 2) +
            ZeroPadNumber(random, 3);

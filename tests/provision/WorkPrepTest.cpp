@@ -26,12 +26,13 @@ TEST(WorkPrep, KeyDescriptionDatabasesAndDistinctKeys) {
     EXPECT_EQ(distinct, linesOf({"Д01", "", "Abc", "Д02"}));
 
     std::set<std::string> keys;
-    for (int i = 0; i < 200; ++i) {
+    // More keys than one millisecond's serials, asked faster than the clock moves.
+    for (int i = 0; i < 1000; ++i) {
         const std::string key = NewWorkRunKey();
         EXPECT_EQ(key.find_first_not_of("0123456789"), std::string::npos) << key;
         keys.insert(key);
     }
-    EXPECT_EQ(keys.size(), 200u);
+    EXPECT_EQ(keys.size(), 1000u);
 }
 
 class WorkPrepServerTest : public TestServerWaitFormTest {
