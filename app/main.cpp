@@ -79,6 +79,8 @@ public:
         }
     }
     void Close() override { CloseRecordViewer(); }
+    // The viewer offers none of these buttons yet, so none is shown to hide.
+    void HideReaderBookAnalogButtons() override {}
     void ShowText(const TStringList &lines) override {
         QStringList texts;
         for (int i = 0; i < lines.Count(); ++i)

@@ -7,6 +7,7 @@
 #include "main/GridAccess.h"
 #include "main/GridFill.h"
 #include "main/LinkFillers.h"
+#include "main/RecordMarks.h"
 #include "main/TableBuilders.h"
 #include "server/Commands.h"
 
@@ -347,6 +348,54 @@ int LogTableKeySearch(TBooksState &state, TGridAccess &grid, const QString &key,
         if (grid.Cells(1, r).startsWith(key, Qt::CaseInsensitive))
             return r;
     return 1;
+}
+
+int LogTableMoveStart(const TGridAccess &grid, TLogTableMove move) {
+    const int last = grid.RowCount() - 1;
+    if (last < 1)
+        return -1;
+    const int first = grid.Objects(1, 1);
+    // Row 1 may hold table row 0; any later row with index 0 holds nothing.
+    const bool lastHolds = grid.Objects(1, last) > 0;
+    switch (move) {
+    case TLogTableMove::Next:
+    case TLogTableMove::LineDown:
+        return lastHolds ? first + 1 : -1;
+    case TLogTableMove::Prev:
+    case TLogTableMove::LineUp:
+        return first >= 1 ? first - 1 : -1;
+    case TLogTableMove::PageUp:
+        return first >= 1 ? std::max(0, first - last) : -1;
+    case TLogTableMove::PageDown:
+        return lastHolds ? grid.Objects(1, last) : -1;
+    case TLogTableMove::Home:
+        return 0;
+    }
+    return -1;
+}
+
+bool MoveLogTable(TBooksState &state, TGridAccess &grid, TLogTableMove move,
+                  const std::string &format) {
+    const int start = LogTableMoveStart(grid, move);
+    if (start < 0)
+        return false;
+    TEntryContext &pane = state.CurrentPaneRecord();
+    pane.QueryFlag = 1;
+    pane.HitTotal = 1;
+    ReadLogTablePage(state, grid, start, state.Link.Query, {}, format);
+    TPaneMarks &marks = state.Marks[kLinkPane];
+    const bool forward = move == TLogTableMove::Next || move == TLogTableMove::LineDown;
+    const bool back = move == TLogTableMove::Prev || move == TLogTableMove::LineUp;
+    if (marks.AllMarked == 1 && (forward || back)) {
+        const int row = forward ? grid.RowCount() - 1 : 1;
+        const int mfn = grid.Objects(0, row);
+        if (mfn > 0) {
+            grid.SetCell(0, row, QStringLiteral("1"));
+            if (marks.MarkedMfns.IndexOf(mfn) < 0)
+                AddMarkedMfn(marks, mfn);
+        }
+    }
+    return true;
 }
 
 QString LogHtmFileName(const QString &chosen) {

@@ -90,6 +90,23 @@ void ReadLogTablePage(TBooksState &state, TGridAccess &grid, int start, const st
 int LogTableKeySearch(TBooksState &state, TGridAccess &grid, const QString &key,
                       const std::string &format);
 
+// The page moves of the table view: the paging buttons, and the keys at the
+// page's edges (Page Up and Up on row 1, Page Down and Down on the last row,
+// Home anywhere).
+enum class TLogTableMove { Next, Prev, PageUp, PageDown, Home, LineUp, LineDown };
+// The table row index the move's page begins with, -1 when the move reads
+// nothing: Next and Down one row further while the last row holds a table
+// row, Prev and Up one row back, Page Up a page back (not before 0) unless
+// the page begins the table, Page Down from the last row while it holds a
+// table row, Home from 0.
+int LogTableMoveStart(const TGridAccess &grid, TLogTableMove move);
+// Reads the move's page (further portions as it needs them) with the format.
+// While the link pane's all-marked flag is set, the row a Next, Prev, Up or
+// Down brings in shows the mark and its MFN joins the link pane's marked
+// records (once). False when the move reads nothing.
+bool MoveLogTable(TBooksState &state, TGridAccess &grid, TLogTableMove move,
+                  const std::string &format);
+
 // The name the record is saved under: the file name's extension replaced by
 // (or, without one, completed with) ".htm"; folders keep their dots.
 QString LogHtmFileName(const QString &chosen);

@@ -52,6 +52,9 @@ public:
     virtual void Close() = 0;
     // Shows lines of text modally.
     virtual void ShowText(const TStringList &lines) = 0;
+    // Hides the buttons of readers, of textbooks and of analogues, which mean
+    // nothing for the records the log viewer shows; called before ShowRecords.
+    virtual void HideReaderBookAnalogButtons() = 0;
 };
 
 // The workstation's own entry forms.

@@ -9,7 +9,10 @@
 //   render    writing the page into the browser until it has loaded.
 // BM_NextRecordSteps runs the steps one by one as the window does, for the
 // default portion of 10 and for a portion of 1 (a request for every record);
-// BM_NextRecordWindow clicks the window's "Следующая" and waits for the page.
+// BM_NextRecordWindow clicks the window's "Следующая" and waits for the page;
+// BM_RenderOnly writes one page again and again to tell the browser's own floor
+// from the viewer's: a minimal page and the first record's page through the
+// viewer's browser, and the minimal page through a plain view's setHtml.
 // Figures are milliseconds: p50 and p95 of each step over the iterations.
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
@@ -35,6 +38,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -234,6 +239,66 @@ void BM_NextRecordWindow(benchmark::State &state) {
     delete viewer;
 }
 BENCHMARK(BM_NextRecordWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_RenderOnly(benchmark::State &state) {
+    const QString minimal = QStringLiteral("<html><body>x</body></html>");
+    QString page = minimal;
+    std::unique_ptr<Session> session;
+    if (state.range(0) == 1) {
+        session = std::make_unique<Session>();
+        if (!session->ok()) {
+            state.SkipWithError("no test server");
+            return;
+        }
+        TRecordViewerEngine engine;
+        engine.Open(session->input(), QStringLiteral("Формат по умолчанию"));
+        engine.ChooseFormat(0);
+        TRenderContext context = engine.RenderContext();
+        context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+        page = PostProcessNavigatorHtml(utf8ToWide(engine.Current().text), context);
+    }
+    TViewerBrowser browser;
+    QWebEngineView plain;
+    int plainShown = 0;
+    int plainLoaded = 0;
+    QObject::connect(plain.page(), &QWebEnginePage::loadFinished, [&] { ++plainLoaded; });
+    QWebEngineView &view = state.range(0) == 2 ? plain : browser;
+    view.resize(820, 520);
+    view.show();
+    static const char *const kinds[] = {"minimal page", "record page", "minimal page, plain view"};
+    state.SetLabel(kinds[state.range(0)]);
+    std::vector<double> renders;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (state.range(0) == 2) {
+            ++plainShown;
+            plain.setHtml(minimal);
+        } else {
+            browser.ShowPage(page);
+        }
+        if (!waitFor(
+                [&] {
+                    return state.range(0) == 2 ? plainLoaded >= plainShown
+                                               : browser.PagesLoaded() >= browser.PagesShown();
+                },
+                10000)) {
+            state.SkipWithError("page did not load");
+            return;
+        }
+        renders.push_back(ms(timer));
+        state.SetIterationTime(renders.back() / 1000.0);
+    }
+    state.counters["render_p50"] = percentile(renders, 0.5);
+    state.counters["render_p95"] = percentile(renders, 0.95);
+}
+BENCHMARK(BM_RenderOnly)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 } // namespace
 

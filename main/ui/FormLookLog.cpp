@@ -5,8 +5,10 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/FileDialog.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/PaneDatabase.h"
 #include "main/Subsystems.h"
@@ -14,6 +16,7 @@
 #include "main/ui/DblClickFilter.h"
 #include "main/ui/FormMaskLog.h"
 #include "main/ui/GridAdapter.h"
+#include "main/ui/MouseMoveFilter.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +199,11 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     connect(SpeedButtonSave, &QToolButton::clicked, this, &TFormLookLog::SpeedButtonSaveClick);
     PanelLinkBottom->installEventFilter(
         new TDblClickFilter(this, [this] { PanelLinkBottomDblClick(); }));
+    StrgTabLink->installEventFilter(this);
+    new TMouseMoveFilter(StringGrid1->viewport(),
+                         [this](int x, int y) { StringGrid1MouseMove(x, y); });
+    new TMouseMoveFilter(StrgTabLink->viewport(),
+                         [this](int x, int y) { StrgTabLinkMouseMove(x, y); });
     SetRecordViewer(nullptr);
 }
 
@@ -446,25 +455,88 @@ void TFormLookLog::enablePaging() {
     LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1 && !pane.TableRows.IsEmpty());
 }
 
-void TFormLookLog::LinkTabNextButtonClick() {
+void TFormLookLog::emptyFindKeyLink() {
     const QSignalBlocker quiet(FindKeyLink);
     FindKeyLink->clear();
+}
+
+void TFormLookLog::moveTable(TLogTableMove move) {
+    MoveLogTable(state_, *table_, move, tableFormat());
+    enablePaging();
+}
+
+void TFormLookLog::LinkTabNextButtonClick() {
+    if (IsRequestInProgressMy())
+        return;
+    emptyFindKeyLink();
     NextButtonTimer->start();
 }
 
 void TFormLookLog::NextButtonTimerTimer() {
-    const int last = StrgTabLink->RowCount() - 1;
-    if (last >= 2 && StrgTabLink->Objects(1, last) > 0)
-        readPage(StrgTabLink->Objects(1, 2));
+    if (!IsRequestInProgressMy())
+        moveTable(TLogTableMove::Next);
 }
 
 void TFormLookLog::LinkTabPrevButtonClick() {
-    const int start = StrgTabLink->Objects(1, 1) - 1;
-    if (start >= 0)
-        readPage(start);
-    const QSignalBlocker quiet(FindKeyLink);
-    FindKeyLink->clear();
+    if (IsRequestInProgressMy())
+        return;
+    moveTable(TLogTableMove::Prev);
+    emptyFindKeyLink();
     StrgTabLink->setFocus();
+}
+
+bool TFormLookLog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == StrgTabLink && event->type() == QEvent::KeyPress)
+        return StrgTabLinkKeyDown(static_cast<QKeyEvent *>(event)->key());
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFormLookLog::StrgTabLinkKeyDown(int key) {
+    if (IsRequestInProgressMy())
+        return true;
+    const int row = StrgTabLink->Row();
+    const int last = StrgTabLink->RowCount() - 1;
+    // The row selected after the move, as the grid's own key leaves it.
+    int select = row;
+    switch (key) {
+    case Qt::Key_PageUp:
+        if (row == 1)
+            moveTable(TLogTableMove::PageUp);
+        select = 1;
+        break;
+    case Qt::Key_PageDown:
+        if (row == last)
+            moveTable(TLogTableMove::PageDown);
+        select = last;
+        break;
+    case Qt::Key_Home:
+        moveTable(TLogTableMove::Home);
+        select = 1;
+        break;
+    case Qt::Key_Up:
+        if (row > 1)
+            return false;
+        moveTable(TLogTableMove::LineUp);
+        break;
+    case Qt::Key_Down:
+        if (row < last)
+            return false;
+        moveTable(TLogTableMove::LineDown);
+        break;
+    default:
+        return false;
+    }
+    StrgTabLink->FocusCell(std::max(1, StrgTabLink->Col()), std::max(1, select));
+    emptyFindKeyLink();
+    return true;
+}
+
+void TFormLookLog::StringGrid1MouseMove(int x, int y) {
+    ShowClippedTextHint(StringGrid1, x, y, this);
+}
+
+void TFormLookLog::StrgTabLinkMouseMove(int x, int y) {
+    ShowClippedTextHint(StrgTabLink, x, y, this);
 }
 
 void TFormLookLog::FindKeyLinkTimerTimer() {
@@ -533,6 +605,7 @@ void TFormLookLog::SpeedButtonLookClick() {
     state_.Viewer.ViewMode = 1;
     state_.Viewer.Query.clear();
     OpenPaneDatabase(state_, state_.Settings.Text(Key("NameDbnLog")));
+    viewer_->HideReaderBookAnalogButtons();
     viewer_->ShowRecords(1, {});
 }
 

@@ -68,9 +68,16 @@ public:
     void SpeedButtonLookClick();
     void SpeedButtonSaveClick();
     void PanelLinkBottomDblClick();
+    // Page Up, Page Down, Home and the arrow keys at the page's edges page
+    // through the table; true when the key was taken (the grid ignores it).
+    bool StrgTabLinkKeyDown(int key);
+    // The whole text of a clipped cell under the mouse as the grid's hint.
+    void StringGrid1MouseMove(int x, int y);
+    void StrgTabLinkMouseMove(int x, int y);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
@@ -79,6 +86,8 @@ private:
     void readPage(int start);
     void layoutTable();
     void enablePaging();
+    void moveTable(TLogTableMove move);
+    void emptyFindKeyLink();
     void drawFileRows();
     bool fileView() const;
     std::string tableFormat() const;

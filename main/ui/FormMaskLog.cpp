@@ -1,7 +1,9 @@
 #include "FormMaskLog.h"
 
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/ui/MouseMoveFilter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,6 +54,7 @@ TFormMaskLog::TFormMaskLog(QWidget *parent) : QDialog(parent) {
             StrgMask->SetCellText(StrgMask->Col(), 1, text);
     });
     connect(StrgMask, &QTableWidget::currentCellChanged, this, [this] { placeEditor(); });
+    new TMouseMoveFilter(StrgMask->viewport(), [this](int x, int y) { StrgMaskMouseMove(x, y); });
 }
 
 void TFormMaskLog::SetTitles(const QStringList &titles) {
@@ -101,4 +104,8 @@ void TFormMaskLog::placeEditor() {
     VarEdit->show();
     VarEdit->raise();
     VarEdit->setFocus();
+}
+
+void TFormMaskLog::StrgMaskMouseMove(int x, int y) {
+    ShowClippedTextHint(StrgMask, x, y, this);
 }

@@ -20,6 +20,8 @@ public:
     void SetTitles(const QStringList &titles);
     QStringList Values() const;
     void BitBtnClearClick();
+    // The whole text of a clipped cell under the mouse as the grid's hint.
+    void StrgMaskMouseMove(int x, int y);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

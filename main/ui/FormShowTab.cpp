@@ -5,11 +5,13 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/FileDialog.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
 #include "main/LinkFillers.h"
 #include "main/ui/GridAdapter.h"
+#include "main/ui/MouseMoveFilter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -124,6 +126,8 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
     connect(ComboBoxTab, &QComboBox::activated, this, &TFormShowTab::ComboBoxTabChange);
     connect(BitBtnSave, &QPushButton::clicked, this, &TFormShowTab::BitBtnSaveClick);
     connect(BitBtnCansel, &QPushButton::clicked, this, &TFormShowTab::BitBtnCanselClick);
+    new TMouseMoveFilter(StringGrid1->viewport(),
+                         [this](int x, int y) { StringGrid1MouseMove(x, y); });
 }
 
 TFormShowTab::~TFormShowTab() = default;
@@ -288,4 +292,8 @@ void TFormShowTab::BitBtnSaveClick() {
 
 void TFormShowTab::BitBtnCanselClick() {
     close();
+}
+
+void TFormShowTab::StringGrid1MouseMove(int x, int y) {
+    ShowClippedTextHint(StringGrid1, x, y, this);
 }

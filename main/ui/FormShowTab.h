@@ -64,6 +64,8 @@ public:
     void BitBtnSaveClick();
     void BitBtnCanselClick();
     void Panel1Resize();
+    // The whole text of a clipped cell under the mouse as the grid's hint.
+    void StringGrid1MouseMove(int x, int y);
 
     // The first folder of the next save dialog.
     QString SaveFolder;

@@ -7,15 +7,21 @@
 #include "common/MessageBox.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "main/GridAccess.h"
 #include "main/LogViewer.h"
+#include "main/Subsystems.h"
 #include "main/ui/FormLookLog.h"
 #include "main/ui/FormMaskLog.h"
 #include "tests/support/TextFit.h"
 
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +108,31 @@ TEST(LogTableSave, HtmNameReplacesOnlyTheFileNamesExtension) {
     EXPECT_EQ(LogHtmFileName("/home/u/.hidden"), "/home/u/.hidden.htm");
 }
 
+TEST(LogTableMoves, EachMoveBeginsItsPageAtTheEdgeOrReadsNothing) {
+    // Four data rows; each case gives row 1's and the last row's table index
+    // (0 in the last row: it holds nothing).
+    struct Case {
+        int first, last;
+        TLogTableMove move;
+        int start;
+    } cases[] = {
+        {10, 13, TLogTableMove::Next, 11},    {10, 13, TLogTableMove::LineDown, 11},
+        {10, 0, TLogTableMove::Next, -1},     {10, 0, TLogTableMove::LineDown, -1},
+        {10, 13, TLogTableMove::Prev, 9},     {10, 13, TLogTableMove::LineUp, 9},
+        {0, 3, TLogTableMove::Prev, -1},      {0, 3, TLogTableMove::LineUp, -1},
+        {10, 13, TLogTableMove::PageUp, 6},   {2, 5, TLogTableMove::PageUp, 0},
+        {0, 3, TLogTableMove::PageUp, -1},    {10, 13, TLogTableMove::PageDown, 13},
+        {10, 0, TLogTableMove::PageDown, -1}, {10, 13, TLogTableMove::Home, 0},
+    };
+    for (const Case &c : cases) {
+        TGridModel grid(8, 5, 1);
+        grid.SetObject(1, 1, c.first);
+        grid.SetObject(1, 4, c.last);
+        EXPECT_EQ(LogTableMoveStart(grid, c.move), c.start)
+            << c.first << " " << c.last << " " << static_cast<int>(c.move);
+    }
+}
+
 namespace {
 
 class LogFileView : public ::testing::Test {
@@ -182,12 +213,13 @@ TEST_F(LogFileView, DeletingEverythingAsksAndTheOnlyEmptiedRowIsNotWritten) {
 
 namespace {
 
-// Runs the step once the modal window is on screen.
+// Runs the step once the modal window is on screen and no request of the
+// main window's timers is waiting for its answer (keys would be discarded).
 void whenShown(QWidget *window, std::function<void()> step) {
     auto *timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, window, step] {
-        if (!window->isVisible())
+        if (!window->isVisible() || IsRequestInProgressMy())
             return;
         timer->stop();
         timer->deleteLater();
@@ -257,6 +289,147 @@ TEST_F(LogTableView, PagesTheLogDatabaseAndFiltersByTheMask) {
     });
     form_->ToolButtonLog->click();
     EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+}
+
+namespace {
+
+struct LogFakeViewer : TRecordViewer {
+    std::vector<std::string> calls;
+    void ShowRecords(int viewMode, const std::string &) override {
+        calls.push_back("show " + std::to_string(viewMode));
+    }
+    void Raise() override {}
+    void Close() override {}
+    void ShowText(const TStringList &) override {}
+    void HideReaderBookAnalogButtons() override { calls.push_back("hide"); }
+};
+
+void pressKey(TMyAdvStringGrid *grid, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &press);
+}
+
+QString hintAt(TMyAdvStringGrid *grid, int column, int row) {
+    grid->setToolTip(QStringLiteral("stale"));
+    const QPoint at = grid->CellRect(column, row).center();
+    QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+    return grid->toolTip();
+}
+
+} // namespace
+
+TEST_F(LogTableView, KeysPageThroughALogOfManyPagesAndRowsComeInMarkedWhenAllAre) {
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("NameDbnLog"), QStringLiteral("KVLOG"));
+    // 60 operations, one table row each; the first user's name is too long for its column.
+    QString records;
+    for (int mfn = 1; mfn <= 60; ++mfn)
+        records += QStringLiteral("MFN=%1\n920#K\n907#^A%2^B%3\n200#Операция %1\n"
+                                  "300#Строка протокола %1\n\n")
+                       .arg(mfn)
+                       .arg(QDate(2025, 9, 1).addDays(mfn).toString(QStringLiteral("yyyyMMdd")))
+                       .arg(mfn == 1 ? QStringLiteral("БИБЛИОТЕКАРЬ-КАТАЛОГИЗАТОР") : "ANN");
+    data_.writeFile(QStringLiteral("records/KVLOG.txt"), records);
+    start();
+    LogFakeViewer viewer;
+    TSubsystems subsystems = form_->Subsystems();
+    subsystems.Viewer = &viewer;
+    form_->SetSubsystems(subsystems);
+    TBooksState &state = form_->State();
+    // The link pane's refill after the start-up clears its marks: it ends first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !form_->TimerScroll->isActive() && !IsRequestInProgressMy(); }));
+    bool paged = false;
+    whenShown(FormLookLog, [&] {
+        state.Marks[kLinkPane].AllMarked = 1;
+        TFormLookLog &log = *FormLookLog;
+        TMyAdvStringGrid *grid = log.StrgTabLink;
+        const int last = grid->RowCount() - 1;
+        // The grid shows fewer rows than a portion holds (two pages), the log many portions.
+        ASSERT_GE(last, 3);
+        ASSERT_LT(2 * last, 60);
+        const auto first = [grid] { return grid->Objects(1, 1); };
+        const TPaneMarks &marks = state.Marks[kLinkPane];
+        const auto listed = [&marks](int mfn) { return marks.MarkedMfns.IndexOf(mfn) >= 0; };
+
+        // Page Down away from the last row only selects it; on it, the page starts there.
+        grid->FocusCell(1, 2);
+        pressKey(grid, Qt::Key_PageDown);
+        EXPECT_EQ(first(), 0);
+        EXPECT_EQ(grid->Row(), last);
+        pressKey(grid, Qt::Key_PageDown);
+        EXPECT_EQ(first(), last - 1);
+        EXPECT_EQ(grid->Row(), last);
+        // Down on the last row brings one row in: marked, its record listed.
+        {
+            const QSignalBlocker quiet(log.FindKeyLink);
+            log.FindKeyLink->setText(QStringLiteral("2025"));
+        }
+        pressKey(grid, Qt::Key_Down);
+        EXPECT_EQ(first(), last);
+        EXPECT_EQ(grid->Cells(0, last), QStringLiteral("1"));
+        EXPECT_TRUE(listed(grid->Objects(0, last)));
+        EXPECT_TRUE(log.FindKeyLink->text().isEmpty());
+        // Up inside the page moves the selection only; on row 1 it reads one row back.
+        grid->FocusCell(1, 2);
+        pressKey(grid, Qt::Key_Up);
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_EQ(first(), last);
+        pressKey(grid, Qt::Key_Up);
+        EXPECT_EQ(first(), last - 1);
+        EXPECT_TRUE(listed(grid->Objects(0, 1)));
+        // Page Up on row 1 goes back a page, not before the first row.
+        pressKey(grid, Qt::Key_PageUp);
+        EXPECT_EQ(first(), 0);
+        EXPECT_FALSE(log.LinkTabPrevButton->isEnabled());
+
+        // Page Down to the end: the last record shows, then the keys read nothing more.
+        grid->FocusCell(1, last);
+        for (int i = 0; i < 60 && grid->Objects(1, last) > 0; ++i)
+            pressKey(grid, Qt::Key_PageDown);
+        EXPECT_FALSE(log.LinkTabNextButton->isEnabled());
+        const int end = first();
+        bool lastRecordShown = false;
+        for (int r = 1; r <= last; ++r)
+            lastRecordShown |= grid->Objects(0, r) == 60;
+        EXPECT_TRUE(lastRecordShown);
+        pressKey(grid, Qt::Key_Down);
+        EXPECT_EQ(first(), end);
+        pressKey(grid, Qt::Key_Home);
+        EXPECT_EQ(first(), 0);
+        EXPECT_EQ(grid->Row(), 1);
+
+        // A clipped cell shows its whole text as the hint; the mark column's fits.
+        EXPECT_EQ(hintAt(grid, 2, 1), QStringLiteral("БИБЛИОТЕКАРЬ-КАТАЛОГИЗАТОР"));
+        EXPECT_EQ(hintAt(grid, 0, 1), QString());
+
+        // The record is shown without the buttons that mean nothing for a log record.
+        log.SpeedButtonLook->click();
+        EXPECT_EQ(viewer.calls, (std::vector<std::string>{"hide", "show 1"}));
+        paged = true;
+        log.ButtonExitNew->click();
+    });
+    form_->ToolButtonLog->click();
+    EXPECT_TRUE(paged);
+}
+
+TEST(LogViewerHints, WholeTextOfClippedCellsInTheFileGridAndTheFilter) {
+    TBooksState state;
+    TFormLookLog log(state);
+    log.show();
+    const QString longText = QStringLiteral("Перенос данных в БД KVCAT, задание LinkDisc.gbl");
+    log.StringGrid1->SetCellText(1, 1, longText);
+    log.StringGrid1->SetCellText(0, 1, QStringLiteral("1"));
+    EXPECT_EQ(hintAt(log.StringGrid1, 1, 1), longText);
+    EXPECT_EQ(hintAt(log.StringGrid1, 0, 1), QString());
+
+    TFormMaskLog mask;
+    mask.SetTitles({QStringLiteral("Дата"), QStringLiteral("Пользователь")});
+    mask.show();
+    mask.StrgMask->setColumnWidth(1, 40);
+    EXPECT_EQ(hintAt(mask.StrgMask, 1, 0), QStringLiteral("Пользователь"));
+    EXPECT_EQ(hintAt(mask.StrgMask, 0, 0), QString());
 }
 
 TEST(LogViewerTexts, FitAtSmallAndLargeFonts) {

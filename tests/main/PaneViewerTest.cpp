@@ -239,6 +239,7 @@ struct FakeViewer : TRecordViewer {
     void Raise() override {}
     void Close() override { ++closed; }
     void ShowText(const TStringList &) override {}
+    void HideReaderBookAnalogButtons() override {}
 };
 
 struct FakeNavigator : TWebNavigator {

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -278,6 +279,29 @@ TEST_F(TableViewWindow, LinkPaneCopiedAsListAndAs691TableAndSavedInEveryForm) {
         view.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
                          QStringLiteral("/table-view.png"));
     }
+}
+
+TEST(TableViewHint, WholeTextOfAClippedCellOnly) {
+    TBooksState state;
+    TFormShowTab form(state);
+    form.show();
+    TMyAdvStringGrid *grid = form.StringGrid1;
+    grid->SetColCount(3);
+    grid->SetRowCount(2);
+    grid->setColumnWidth(1, 60);
+    grid->setColumnWidth(2, 60);
+    const QString title = QStringLiteral("Информационные технологии в управлении библиотекой");
+    grid->SetCellText(1, 1, title);
+    grid->SetCellText(2, 1, QStringLiteral("12"));
+    const auto hintAt = [grid](int column) {
+        const QPoint at = grid->CellRect(column, 1).center();
+        QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+        return grid->toolTip();
+    };
+    EXPECT_EQ(hintAt(1), title);
+    EXPECT_EQ(hintAt(2), QString());
 }
 
 TEST(TableViewTexts, FitAtSmallAndLargeFonts) {

@@ -20,12 +20,14 @@
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,66 @@ void screenshot(QWidget *window, const char *name) {
     EXPECT_FALSE(shot.isNull());
     if (!folder.isEmpty())
         shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+}
+
+// The viewer's browser alone. A page written, then two more at once as the first
+// is about to load, loads or has loaded: the last page ends up shown,
+// counted as loaded and in the body font; "KVORN:" links call back from its
+// own pages only, not from a file it was sent to.
+TEST(ViewerBrowser, PagesWrittenWhileLoadingShowTheLastAndOnlyOwnPagesCallBack) {
+    TViewerBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    browser.bodyFont = QStringLiteral("Courier New");
+    std::vector<QString> addresses;
+    browser.onNavigation = [&](const QString &address) {
+        addresses.push_back(address);
+        return false;
+    };
+    for (const int gapMs : {0, 2, 5, 10, 20, 40}) {
+        for (int i = 1; i <= 3; ++i) {
+            browser.ShowPage(
+                QStringLiteral("<html><body><a id=x href='KVORN:1,KVCAT,FULLW,A=%1'>page %1-%2</a>"
+                               "</body></html>")
+                    .arg(gapMs)
+                    .arg(i));
+            if (i == 1)
+                QTest::qWait(gapMs);
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return browser.PagesLoaded() >= browser.PagesShown(); }, 10000))
+            << gapMs;
+        EXPECT_EQ(documentText(&browser).trimmed().toStdString(),
+                  QStringLiteral("page %1-3").arg(gapMs).toStdString());
+    }
+    EXPECT_EQ(browser.PagesShown(), 18);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return js(&browser, QStringLiteral("document.body.style.fontFamily")).toString() ==
+                   u"\"Courier New\"";
+        },
+        10000));
+    js(&browser, QStringLiteral("document.getElementById('x').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !addresses.empty(); }, 10000));
+    EXPECT_EQ(addresses, std::vector<QString>{QStringLiteral("KVORN:1,KVCAT,FULLW,A=40")});
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><a id=y href='KVORN:1,KVCAT,FULLW,A=x'>file</a></body></html>");
+    file.close();
+    browser.ShowFile(file.fileName());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return browser.url() == QUrl::fromLocalFile(file.fileName()) &&
+                   !browser.page()->isLoading();
+        },
+        10000));
+    ASSERT_TRUE(js(&browser, QStringLiteral("!!document.getElementById('y')")).toBool());
+    EXPECT_FALSE(browser.ShowsOwnPage());
+    js(&browser, QStringLiteral("document.getElementById('y').click()"));
+    QTest::qWait(500);
+    EXPECT_EQ(addresses.size(), 1u);
 }
 
 class ViewerForm : public ViewerServerTest {

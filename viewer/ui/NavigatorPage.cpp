@@ -111,16 +111,25 @@ QUrl TNavigatorDocuments::Add(const QString &html) {
     return QUrl(QStringLiteral("kvorn:~page/%1").arg(next_));
 }
 
+QUrl TNavigatorDocuments::Replace(const QString &html) {
+    fixed_ = html.toUtf8();
+    hasFixed_ = true;
+    fixedServed_ = false;
+    return QUrl(QStringLiteral("kvorn:~page/0"));
+}
+
 void TNavigatorDocuments::requestStarted(QWebEngineUrlRequestJob *job) {
     const QString path = job->requestUrl().path();
     bool ok = false;
-    const int id = path.startsWith(u"~page/") ? path.mid(6).toInt(&ok) : 0;
-    if (!ok || !documents_.contains(id)) {
+    const int id = path.startsWith(u"~page/") ? path.mid(6).toInt(&ok) : -1;
+    if (!ok || (id == 0 ? !hasFixed_ : !documents_.contains(id))) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
+    if (id == 0)
+        fixedServed_ = true;
     auto *buffer = new QBuffer(job);
-    buffer->setData(documents_.value(id));
+    buffer->setData(id == 0 ? fixed_ : documents_.value(id));
     buffer->open(QIODevice::ReadOnly);
     job->reply("text/html;charset=utf-8", buffer);
 }

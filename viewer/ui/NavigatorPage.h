@@ -21,10 +21,21 @@ public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     // Keeps the document and gives the address that shows it.
     QUrl Add(const QString &html);
+    // Puts the document under the one fixed address "kvorn:~page/0", in place
+    // of the one there, and gives that address. The browser takes every new
+    // address of this host-less scheme for another site and starts a renderer
+    // process for it (a few hundred milliseconds); pages loaded again and
+    // again under one address keep the renderer they have.
+    QUrl Replace(const QString &html);
+    // Whether the browser has asked for the fixed address since its last Replace.
+    bool FixedServed() const { return fixedServed_; }
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
     QMap<int, QByteArray> documents_;
+    QByteArray fixed_;
+    bool hasFixed_ = false;
+    bool fixedServed_ = false;
     int next_ = 0;
 };
 

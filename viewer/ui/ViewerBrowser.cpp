@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 
 TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
@@ -27,7 +28,7 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
             return;
         QTimer::singleShot(0, this, [this, address] { onNavigation(address); });
     };
-    connect(page_, &QWebEnginePage::loadFinished, this, &TViewerBrowser::loadFinishedHandler);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &TViewerBrowser::loadingChangedHandler);
 }
 
 TViewerBrowser::~TViewerBrowser() {
@@ -37,14 +38,26 @@ TViewerBrowser::~TViewerBrowser() {
 }
 
 void TViewerBrowser::ShowPage(const QString &html) {
-    page_->triggerAction(QWebEnginePage::Stop);
-    ownLoad_ = documents_->Add(html);
-    lastPage_ = ownLoad_;
+    // Every page goes under the same address, so that it keeps the renderer
+    // process of the one before instead of starting one of its own.
+    ownLoad_ = documents_->Replace(html);
     ++pagesShown_;
+    // A load of the same address over one still under way may end unreported:
+    // while a page of ours loads, the new one follows once that load ends.
+    if (loadingOwn_)
+        return;
+    page_->triggerAction(QWebEnginePage::Stop);
+    loadOwn();
+}
+
+void TViewerBrowser::loadOwn() {
+    loadingOwn_ = true;
     page_->load(ownLoad_);
 }
 
 void TViewerBrowser::ShowFile(const QString &path) {
+    // The file's load replaces a page of ours still loading.
+    loadingOwn_ = false;
     ownLoad_ = QUrl::fromLocalFile(path);
     page_->load(ownLoad_);
 }
@@ -68,17 +81,26 @@ bool TViewerBrowser::route(const QUrl &url) {
     return onNavigation ? onNavigation(url.toString(QUrl::FullyEncoded)) : false;
 }
 
-void TViewerBrowser::loadFinishedHandler(bool) {
-    if (page_->url().scheme() != kKvornScheme)
+void TViewerBrowser::loadingChangedHandler(const QWebEngineLoadingInfo &info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
+        info.url().scheme() != kKvornScheme)
         return;
+    loadingOwn_ = false;
+    // A load that something else stopped shows nothing of ours to count.
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+        return;
+    // Pages written while this one loaded: the last of them loads now, and
+    // counts for all.
+    if (!documents_->FixedServed()) {
+        loadOwn();
+        return;
+    }
     if (!bodyFont.isEmpty()) {
         const QByteArray font = QJsonDocument(QJsonArray{bodyFont}).toJson(QJsonDocument::Compact);
         page_->runJavaScript(
             QStringLiteral("if (document.body) document.body.style.fontFamily = %1[0];")
                 .arg(QString::fromUtf8(font)));
     }
-    // A page written over one still loading stops it: the last one counts for all.
-    if (page_->url() == lastPage_)
-        pagesLoaded_ = pagesShown_;
+    pagesLoaded_ = pagesShown_;
     emit pageLoaded();
 }

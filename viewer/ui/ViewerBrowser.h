@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 #include <functional>
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class TNavigatorDocuments;
 class TNavigatorFiles;
@@ -43,14 +44,15 @@ signals:
 
 private:
     bool route(const QUrl &url);
-    void loadFinishedHandler(bool ok);
+    void loadOwn();
+    void loadingChangedHandler(const QWebEngineLoadingInfo &info);
 
     QWebEngineProfile *profile_;
     TNavigatorDocuments *documents_;
     TNavigatorFiles *files_;
     TNavigatorPage *page_;
     QUrl ownLoad_;
-    QUrl lastPage_;
+    bool loadingOwn_ = false;
     int pagesShown_ = 0;
     int pagesLoaded_ = 0;
 };
