@@ -16,7 +16,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -43,6 +46,20 @@ int askNextMfn(const std::string &database) {
 
 // How soon a return that met a running request is taken again.
 constexpr int kReturnRetryMs = 50;
+// How often a started cataloguer is looked for while the window waits.
+constexpr int kProgramWatchMs = 500;
+
+// Whether the process has ended: gone, or a zombie that nobody has reaped yet.
+bool processEnded(qint64 pid) {
+    if (::kill(static_cast<pid_t>(pid), 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) == "Z";
+}
 
 const char *const kCataloguerPasswordKeys[] = {"Userpassword"};
 const char *const kBatchPasswordKeys[] = {"UserPassword", "MAILPASSWORD"};
@@ -217,7 +234,9 @@ void TCataloguerHandover::Run(const TChosenRecords &chosen) {
         return;
     }
     const QString start = QString::fromStdString(StartFolder());
-    if (ExecProgram(start + QString::fromLatin1(kCataloguerProgram), {iniPath}, start, 5, 0) < 0) {
+    const qint64 pid =
+        ExecProgram(start + QString::fromLatin1(kCataloguerProgram), {iniPath}, start, 5, 0);
+    if (pid < 0) {
         msgbox::show({MessageCaption(140, false),
                       QStringLiteral("Неудача при запуске модуля Каталогизатора!"), msgbox::Warning,
                       msgbox::Ok, msgbox::Ok});
@@ -225,6 +244,27 @@ void TCataloguerHandover::Run(const TChosenRecords &chosen) {
     }
     handover.Pending = true;
     host_.BeginWaiting();
+    programPid_ = pid;
+    if (!programWatch_) {
+        programWatch_ = new QTimer(this);
+        programWatch_->setInterval(kProgramWatchMs);
+        connect(programWatch_, &QTimer::timeout, this, &TCataloguerHandover::watchProgram);
+    }
+    if (pid > 0)
+        programWatch_->start();
+}
+
+void TCataloguerHandover::watchProgram() {
+    if (!state_.Handover.Pending) {
+        programWatch_->stop();
+        return;
+    }
+    if (!processEnded(programPid_))
+        return;
+    // The cataloguer ended without its return (it failed or was closed): the
+    // window is the user's again.
+    programWatch_->stop();
+    host_.EndWaiting();
 }
 
 // The records the cataloguer added since the hand-over: when one of them is

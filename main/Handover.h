@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+class QTimer;
 class TBooksState;
 class TIniFile;
 struct TChosenRecords;
@@ -98,9 +99,14 @@ private:
     bool listen();
     void readHandedRecords(const TChosenRecords &chosen);
     bool newRecordsToLink();
+    // While a started cataloguer works: once its process has gone, the window
+    // is enabled again (a return that still comes is taken as usual).
+    void watchProgram();
 
     TBooksState &state_;
     THandoverHost &host_;
     std::unique_ptr<TMessageWindow> window_;
     QString iniPath_;
+    QTimer *programWatch_ = nullptr;
+    qint64 programPid_ = 0;
 };

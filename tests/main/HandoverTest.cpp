@@ -202,6 +202,22 @@ TEST_F(HandoverTest, TwoMarkedRecordsToTheStartedCataloguerAndItsReturn) {
     EXPECT_EQ(msgbox::shown().size(), 1);
 }
 
+TEST_F(HandoverTest, ACataloguerThatEndsWithoutItsReturnGivesTheWindowBack) {
+    QFile plan(startFile(QStringLiteral("ckvornc_new_unicode.plan")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write("EXIT\n");
+    plan.close();
+    start();
+    ASSERT_TRUE(form_->Started());
+    markLeftTable({1});
+    form_->ToolButtonCorr->click();
+    EXPECT_FALSE(form_->isEnabled());
+    ASSERT_TRUE(waitForPeer(kCataloguerProgram));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isEnabled(); }, kPeerWaitMs));
+    // A return that still came would be taken.
+    EXPECT_TRUE(form_->State().Handover.Pending);
+}
+
 TEST_F(HandoverTest, OnlyTheReturnOfAPendingHandOverCounts) {
     start();
     ASSERT_TRUE(form_->Started());

@@ -12,8 +12,8 @@
 // The cataloguer's work: log in to the server of the client ini in its current
 // folder ("ckvornk.ini") with the user and password of the parameter ini, add
 // one record to the handed database per line of "<name>.plan" (the line is the
-// record's type, field 920), and post the return message to the window named
-// by ReturnHandle.
+// record's type, field 920; a line "EXIT" ends it there without a return), and
+// post the return message to the window named by ReturnHandle.
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
@@ -71,6 +71,8 @@ bool catalogue(const QString &iniPath) {
     TStringList plan;
     plan.LoadFromFile(QDir::current().filePath(peerName + QStringLiteral(".plan")).toStdString());
     for (const auto &type : plan) {
+        if (type.text == "EXIT")
+            std::exit(4); // a cataloguer that ends without its return
         TStringList newRecord;
         InitNewRecord(newRecord);
         AddField(newRecord, 920, 0, type.text);
