@@ -245,6 +245,7 @@ void TCataloguerHandover::Run(const TChosenRecords &chosen) {
     handover.Pending = true;
     host_.BeginWaiting();
     programPid_ = pid;
+    programGoneTicks_ = 0;
     if (!programWatch_) {
         programWatch_ = new QTimer(this);
         programWatch_->setInterval(kProgramWatchMs);
@@ -259,7 +260,12 @@ void TCataloguerHandover::watchProgram() {
         programWatch_->stop();
         return;
     }
-    if (!processEnded(programPid_))
+    if (!processEnded(programPid_)) {
+        programGoneTicks_ = 0;
+        return;
+    }
+    // A return posted just before the end gets one more tick to arrive.
+    if (++programGoneTicks_ < 2)
         return;
     // The cataloguer ended without its return (it failed or was closed): the
     // window is the user's again.

@@ -109,4 +109,5 @@ private:
     QString iniPath_;
     QTimer *programWatch_ = nullptr;
     qint64 programPid_ = 0;
+    int programGoneTicks_ = 0;
 };

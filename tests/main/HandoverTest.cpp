@@ -144,7 +144,8 @@ TEST_F(HandoverTest, TwoMarkedRecordsToTheStartedCataloguerAndItsReturn) {
     const int next = state.Handover.NextMfnAtHandover;
     ASSERT_GT(next, 2);
     ASSERT_TRUE(waitForPeer(kCataloguerProgram));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isEnabled(); }, kPeerWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.Handover.Pending; }, kPeerWaitMs));
+    EXPECT_TRUE(form_->isEnabled());
 
     // The keys, in order, as the peer read them.
     const TIniFile seen = peerIni(kCataloguerProgram);
