@@ -34,9 +34,10 @@ void tableHint(QTableWidget *grid, int x, int y) {
         text = item ? item->text() : QString();
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         const QFont font = item ? item->font() : grid->font();
-        // A cell that shows whole, text and cell, needs no hint.
+        // A cell that shows whole, text and cell, needs no hint (a last column
+        // stretched to the viewport's edge shows whole).
         if (textWidth(font, text) < grid->columnWidth(column) && cell.left() >= 0 &&
-            cell.left() + grid->columnWidth(column) < grid->viewport()->width())
+            cell.left() + grid->columnWidth(column) <= grid->viewport()->width())
             text.clear();
     }
     setHint(grid, text);

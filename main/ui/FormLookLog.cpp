@@ -16,7 +16,7 @@
 #include "main/ui/DblClickFilter.h"
 #include "main/ui/FormMaskLog.h"
 #include "main/ui/GridAdapter.h"
-#include "main/ui/MouseMoveFilter.h"
+#include "controls/MouseMoveFilter.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 

@@ -3,7 +3,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
-#include "main/ui/MouseMoveFilter.h"
+#include "controls/MouseMoveFilter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -11,7 +11,7 @@
 #include "main/BooksState.h"
 #include "main/LinkFillers.h"
 #include "main/ui/GridAdapter.h"
-#include "main/ui/MouseMoveFilter.h"
+#include "controls/MouseMoveFilter.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,9 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/FormLog.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
 #include "entry/ui/RtfStream.h"
@@ -270,6 +272,9 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     topRight2Layout->addWidget(ToolButtonURL);
     StringGrid2 = new TMyAdvStringGrid(PanelClient);
     StringGrid2->setObjectName("StringGrid2");
+    // The whole text of a clipped cell shows as the hint under the mouse.
+    new TMouseMoveFilter(StringGrid2->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(StringGrid2, x, y, this); });
     auto *clientLayout = new QVBoxLayout(PanelClient);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->addWidget(PanelTopRight);

@@ -13,6 +13,7 @@
 #include "main/Subsystems.h"
 #include "main/ui/FormLookLog.h"
 #include "main/ui/FormMaskLog.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
 #include <QDate>
@@ -309,15 +310,6 @@ void pressKey(TMyAdvStringGrid *grid, Qt::Key key) {
     QCoreApplication::sendEvent(grid, &press);
 }
 
-QString hintAt(TMyAdvStringGrid *grid, int column, int row) {
-    grid->setToolTip(QStringLiteral("stale"));
-    const QPoint at = grid->CellRect(column, row).center();
-    QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid->viewport(), &move);
-    return grid->toolTip();
-}
-
 } // namespace
 
 TEST_F(LogTableView, KeysPageThroughALogOfManyPagesAndRowsComeInMarkedWhenAllAre) {
@@ -401,8 +393,8 @@ TEST_F(LogTableView, KeysPageThroughALogOfManyPagesAndRowsComeInMarkedWhenAllAre
         EXPECT_EQ(grid->Row(), 1);
 
         // A clipped cell shows its whole text as the hint; the mark column's fits.
-        EXPECT_EQ(hintAt(grid, 2, 1), QStringLiteral("БИБЛИОТЕКАРЬ-КАТАЛОГИЗАТОР"));
-        EXPECT_EQ(hintAt(grid, 0, 1), QString());
+        EXPECT_EQ(HintUnderMouse(grid, 2, 1), QStringLiteral("БИБЛИОТЕКАРЬ-КАТАЛОГИЗАТОР"));
+        EXPECT_EQ(HintUnderMouse(grid, 0, 1), QString());
 
         // The record is shown without the buttons that mean nothing for a log record.
         log.SpeedButtonLook->click();
@@ -421,15 +413,15 @@ TEST(LogViewerHints, WholeTextOfClippedCellsInTheFileGridAndTheFilter) {
     const QString longText = QStringLiteral("Перенос данных в БД KVCAT, задание LinkDisc.gbl");
     log.StringGrid1->SetCellText(1, 1, longText);
     log.StringGrid1->SetCellText(0, 1, QStringLiteral("1"));
-    EXPECT_EQ(hintAt(log.StringGrid1, 1, 1), longText);
-    EXPECT_EQ(hintAt(log.StringGrid1, 0, 1), QString());
+    EXPECT_EQ(HintUnderMouse(log.StringGrid1, 1, 1), longText);
+    EXPECT_EQ(HintUnderMouse(log.StringGrid1, 0, 1), QString());
 
     TFormMaskLog mask;
     mask.SetTitles({QStringLiteral("Дата"), QStringLiteral("Пользователь")});
     mask.show();
     mask.StrgMask->setColumnWidth(1, 40);
-    EXPECT_EQ(hintAt(mask.StrgMask, 1, 0), QStringLiteral("Пользователь"));
-    EXPECT_EQ(hintAt(mask.StrgMask, 0, 0), QString());
+    EXPECT_EQ(HintUnderMouse(mask.StrgMask, 1, 0), QStringLiteral("Пользователь"));
+    EXPECT_EQ(HintUnderMouse(mask.StrgMask, 0, 0), QString());
 }
 
 TEST(LogViewerTexts, FitAtSmallAndLargeFonts) {

@@ -9,6 +9,7 @@
 #include "main/GridAccess.h"
 #include "main/TableView.h"
 #include "main/ui/FormShowTab.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
 #include <QComboBox>
@@ -293,15 +294,8 @@ TEST(TableViewHint, WholeTextOfAClippedCellOnly) {
     const QString title = QStringLiteral("Информационные технологии в управлении библиотекой");
     grid->SetCellText(1, 1, title);
     grid->SetCellText(2, 1, QStringLiteral("12"));
-    const auto hintAt = [grid](int column) {
-        const QPoint at = grid->CellRect(column, 1).center();
-        QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(grid->viewport(), &move);
-        return grid->toolTip();
-    };
-    EXPECT_EQ(hintAt(1), title);
-    EXPECT_EQ(hintAt(2), QString());
+    EXPECT_EQ(HintUnderMouse(grid, 1, 1), title);
+    EXPECT_EQ(HintUnderMouse(grid, 2, 1), QString());
 }
 
 TEST(TableViewTexts, FitAtSmallAndLargeFonts) {

@@ -11,6 +11,7 @@
 #include "provision/ui/FormAnalog.h"
 #include "server/Commands.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
 #include <QTest>
@@ -370,6 +371,23 @@ TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
     EXPECT_EQ(opened[0].toString(), "https://ebs.example.org/w");
     EXPECT_TRUE(msgbox::shown().back().text.contains("file:///etc/passwd"));
     TFormAnalog::UrlOpener() = [](const QUrl &) { return false; };
+}
+
+TEST_F(AnalogTest, CandidateGridHintsTheWholeTextOfAClippedCell) {
+    TFormAnalog form(state);
+    form.resize(1000, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    TMyAdvStringGrid *grid = form.StringGrid2;
+    grid->SetColCount(3);
+    grid->SetRowCount(2);
+    grid->setColumnWidth(1, 60);
+    grid->setColumnWidth(2, 60);
+    const QString title = QStringLiteral("Информационные технологии в управлении библиотекой");
+    grid->SetCellText(1, 1, title);
+    grid->SetCellText(2, 1, QStringLiteral("12"));
+    EXPECT_EQ(HintUnderMouse(grid, 1, 1), title);
+    EXPECT_EQ(HintUnderMouse(grid, 2, 1), QString());
 }
 
 TEST_F(AnalogTest, WindowWithSampleData) {
