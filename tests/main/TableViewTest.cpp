@@ -286,16 +286,7 @@ TEST(TableViewHint, WholeTextOfAClippedCellOnly) {
     TBooksState state;
     TFormShowTab form(state);
     form.show();
-    TMyAdvStringGrid *grid = form.StringGrid1;
-    grid->SetColCount(3);
-    grid->SetRowCount(2);
-    grid->setColumnWidth(1, 60);
-    grid->setColumnWidth(2, 60);
-    const QString title = QStringLiteral("Информационные технологии в управлении библиотекой");
-    grid->SetCellText(1, 1, title);
-    grid->SetCellText(2, 1, QStringLiteral("12"));
-    EXPECT_EQ(HintUnderMouse(grid, 1, 1), title);
-    EXPECT_EQ(HintUnderMouse(grid, 2, 1), QString());
+    ExpectHintOnlyForTheClippedCell(form.StringGrid1);
 }
 
 TEST(TableViewTexts, FitAtSmallAndLargeFonts) {

@@ -378,16 +378,7 @@ TEST_F(AnalogTest, CandidateGridHintsTheWholeTextOfAClippedCell) {
     form.resize(1000, 700);
     form.show();
     QCoreApplication::processEvents();
-    TMyAdvStringGrid *grid = form.StringGrid2;
-    grid->SetColCount(3);
-    grid->SetRowCount(2);
-    grid->setColumnWidth(1, 60);
-    grid->setColumnWidth(2, 60);
-    const QString title = QStringLiteral("Информационные технологии в управлении библиотекой");
-    grid->SetCellText(1, 1, title);
-    grid->SetCellText(2, 1, QStringLiteral("12"));
-    EXPECT_EQ(HintUnderMouse(grid, 1, 1), title);
-    EXPECT_EQ(HintUnderMouse(grid, 2, 1), QString());
+    ExpectHintOnlyForTheClippedCell(form.StringGrid2);
 }
 
 TEST_F(AnalogTest, WindowWithSampleData) {
