@@ -140,6 +140,7 @@ TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase
     selectAndWait(1);
     form_->LoopSBdbnClick();
     ASSERT_TRUE(form_->VarPanel->isVisible());
+    EXPECT_TEXTS_FIT(*form_->VarPanel);
     for (int r = 1; r < form_->MNUStringGrid->RowCount(); ++r) {
         const QString entry = form_->MNUStringGrid->Cells(1, r);
         if (entry.startsWith(QStringLiteral("KVCAT")) || entry.startsWith(QStringLiteral("KV2")))
