@@ -29,7 +29,6 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSplitter>
 #include <QUrl>
 
 namespace {
@@ -115,13 +114,7 @@ void TFormBooks::ControlBarMainDblClick() {
     StatusBarLink->ShowDesignText(2, QStringLiteral("0"));
     // The analogue window's list of base records gets back half the width of its record.
     if (FormAnalog)
-        if (auto *splitter = FormAnalog->findChild<QSplitter *>(QStringLiteral("SplitterAnalog"))) {
-            QList<int> sizes = splitter->sizes();
-            if (sizes.size() >= 2) {
-                sizes[0] = sizes[1] / 2;
-                splitter->setSizes(sizes);
-            }
-        }
+        FormAnalog->ResetPanelWidths();
     state_.CurrentPane = current;
 }
 

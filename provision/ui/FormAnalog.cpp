@@ -321,18 +321,18 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     bottomLayout->addWidget(ToolBar1, 0, Qt::AlignTop);
     bottomLayout->addWidget(PanelBottomRG, 1);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName("SplitterAnalog");
-    splitter->addWidget(PanelLeft);
-    splitter->addWidget(PanelCenter);
+    SplitterAnalog = new QSplitter(Qt::Horizontal, this);
+    SplitterAnalog->setObjectName("SplitterAnalog");
+    SplitterAnalog->addWidget(PanelLeft);
+    SplitterAnalog->addWidget(PanelCenter);
     // The left panel is half as wide as the centre.
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 2);
-    splitter->setSizes({330, 660});
+    SplitterAnalog->setStretchFactor(0, 1);
+    SplitterAnalog->setStretchFactor(1, 2);
+    SplitterAnalog->setSizes({330, 660});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(SplitterAnalog, 1);
     layout->addWidget(PanelBottom);
 
     const QColor resourceColour = analogColour(state_.Settings.Int(Key("ColorMoveEL")));
@@ -371,6 +371,14 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
 TFormAnalog::~TFormAnalog() {
     if (FormAnalog == this)
         FormAnalog = nullptr;
+}
+
+void TFormAnalog::ResetPanelWidths() {
+    QList<int> sizes = SplitterAnalog->sizes();
+    if (sizes.size() < 2)
+        return;
+    sizes[0] = sizes[1] / 2;
+    SplitterAnalog->setSizes(sizes);
 }
 
 void TFormAnalog::Launch(const TAnalogStart &start) {

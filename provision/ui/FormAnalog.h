@@ -49,6 +49,8 @@ public:
     // Takes the launcher's hand-over and shows the window without waiting,
     // or only brings it to the front when it is already shown.
     void Launch(const TAnalogStart &start);
+    // Gives the base records' panel half the width of the record panel again.
+    void ResetPanelWidths();
 
     TAnalogSession &Session() { return *session_; }
 
@@ -58,6 +60,7 @@ public:
         *LabelDbnTopRightEL, *LabelTopRight1;
     RtfTextEdit *EntryMemo;
     TMyAdvStringGrid *StringGrid1, *StringGrid2;
+    QSplitter *SplitterAnalog;
     QWidget *ToolBar1;
     QToolButton *ToolButtonPrev, *ToolButtonNext, *ToolButtonMove, *ToolButtonDel, *ToolButtonURL;
     TAnalogRadioGroup *RadioGroup1, *RadioGroup2, *RadioGroup3;
