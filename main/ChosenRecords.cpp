@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "main/BooksState.h"
+#include "main/LinkRefill.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ TChosenRecords CurrentTermRecords(const TPaneView &view) {
     TChosenRecords chosen;
     chosen.SourceKind = ShownGridCode(view);
     if (view.ListShown && view.Pane != kLinkPane) {
-        std::string term;
-        for (const char c : view.CurrentTerm)
-            if (c != '"')
-                term += c;
+        const std::string term = QuotableTerm(view.CurrentTerm);
         if (!term.empty())
             chosen.Query = '"' + AnsiToUtf8Text(view.ItemPrefix) + term + '"';
     }

@@ -9,6 +9,7 @@
 #include "main/BooksState.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"
+#include "main/LinkRefill.h"
 #include "main/PaneChoice.h"
 #include "main/Startup.h"
 #include "main/Subsystems.h"
@@ -46,10 +47,8 @@ TStringList countedList(const TIntList &mfns) {
     return list;
 }
 
-// A term or value put between double quotes loses its double quotes.
-std::string quotedTerm(const std::string &prefix, std::string term) {
-    std::erase(term, '"');
-    return "\"" + prefix + term + "\"";
+std::string quotedTerm(const std::string &prefix, const std::string &term) {
+    return '"' + prefix + QuotableTerm(term) + '"';
 }
 
 bool hasApostrophe(const std::string &value) {

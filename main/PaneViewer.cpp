@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "main/GridAccess.h"
+#include "main/LinkRefill.h"
 
 #include <string>
 
@@ -160,9 +161,7 @@ bool PrepareLeftPaneView(TBooksState &state, bool termsShown, const TGridAccess 
         const int row = grid.Row();
         if (row < grid.FixedRows())
             return false;
-        std::string term = grid.Cells(2, row).toStdString();
-        // The term goes between double quotes: a quote inside would end it.
-        std::erase(term, '"');
+        const std::string term = QuotableTerm(grid.Cells(2, row).toStdString());
         if (term.empty())
             return false;
         viewer.Query = "\"" + AnsiToUtf8Text(views.LeftPrefix) + term + "\"";

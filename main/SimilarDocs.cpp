@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
+#include "main/LinkRefill.h"
 #include "main/TableBuilders.h"
 #include "server/ServerFiles.h"
 
@@ -27,10 +28,8 @@ TSimilarDocuments FindSimilarDocuments(TBooksState &state, TGridAccess &linkTabl
     TSimilarDocuments result;
     state.CurrentPane = kLeftPane;
     TEntryContext &search = state.Pane(kLeftPane);
-    std::string term = termUtf8;
-    // The term goes between double quotes.
-    std::erase(term, '"');
-    const std::string query = "\"" + AnsiToUtf8Text(state.Views.LeftPrefix) + term + "\"";
+    const std::string query =
+        "\"" + AnsiToUtf8Text(state.Views.LeftPrefix) + QuotableTerm(termUtf8) + "\"";
 
     std::string formatName = state.Settings.Text(Key("PftLikeThis"));
     if (formatName.empty())
