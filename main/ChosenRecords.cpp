@@ -1,6 +1,7 @@
 #include "main/ChosenRecords.h"
 
 #include "common/Codecs.h"
+#include "common/IntList.h"
 #include "main/BooksState.h"
 #include "main/LinkRefill.h"
 
@@ -60,6 +61,14 @@ TChosenRecords CurrentTermRecords(const TPaneView &view) {
             chosen.Query = '"' + AnsiToUtf8Text(view.ItemPrefix) + term + '"';
     }
     return chosen;
+}
+
+TStringList CountedMfnLines(const TIntList &mfns) {
+    TStringList lines;
+    lines.Append(std::to_string(mfns.Count()));
+    for (int i = 0; i < mfns.Count(); ++i)
+        lines.Append(std::to_string(mfns.Get(i)));
+    return lines;
 }
 
 TStringList MfnLines(const std::vector<int> &mfns) {

@@ -7,6 +7,7 @@
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "main/BooksState.h"
+#include "main/ChosenRecords.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"
 #include "main/LinkRefill.h"
@@ -36,15 +37,6 @@ void insertLines(TStringList &job, int at, const TJobLines &lines) {
     at = std::min(at, job.Count());
     for (const std::string &line : lines)
         job.Insert(at++, line);
-}
-
-// The list of MFNs with its count as line 0.
-TStringList countedList(const TIntList &mfns) {
-    TStringList list;
-    list.Append(std::to_string(mfns.Count()));
-    for (int i = 0; i < mfns.Count(); ++i)
-        list.Append(std::to_string(mfns.Get(i)));
-    return list;
 }
 
 std::string quotedTerm(const std::string &prefix, const std::string &term) {
@@ -213,8 +205,8 @@ bool TMoveCommand::chooseSource() {
     if (view_.FromLinkPane) {
         sourcePane_ = kLinkPane;
         state_.CurrentPane = kLinkPane;
-        sourceMfns_ = countedList(view_.BriefListVisible ? state_.Link.BriefMarkedMfns
-                                                         : state_.Marks[kLinkPane].MarkedMfns);
+        sourceMfns_ = CountedMfnLines(view_.BriefListVisible ? state_.Link.BriefMarkedMfns
+                                                             : state_.Marks[kLinkPane].MarkedMfns);
     } else {
         sourcePane_ = kLeftPane;
         state_.CurrentPane = kLeftPane;
@@ -231,7 +223,7 @@ bool TMoveCommand::chooseSource() {
                     sourceMfns_.Append(std::to_string(answer.Objects(i)));
             sourceMfns_.Put(0, std::to_string(sourceMfns_.Count() - 1));
         } else {
-            sourceMfns_ = countedList(state_.Marks[kLeftPane].MarkedMfns);
+            sourceMfns_ = CountedMfnLines(state_.Marks[kLeftPane].MarkedMfns);
         }
     }
     sourceDatabase_ = state_.Pane(sourcePane_).DbName;
@@ -451,7 +443,7 @@ void TMoveCommand::chooseTargets() {
         targetQuery_ = AnsiToUtf8Text(state_.Views.RightPrefix + "$");
         queryList();
     } else {
-        targets_ = countedList(target.MarkedMfns);
+        targets_ = CountedMfnLines(target.MarkedMfns);
     }
     if (settings_.On(Key("show_glob_task"))) {
         TStringList trace;
