@@ -47,15 +47,6 @@ bool hasApostrophe(const std::string &value) {
     return value.find('\'') != std::string::npos;
 }
 
-// The name with the extension appended unless it holds it (in the case given).
-std::string withExtension(const std::string &name, const std::string &lower,
-                          const std::string &upper) {
-    if (name.find(lower) != std::string::npos ||
-        (!upper.empty() && name.find(upper) != std::string::npos))
-        return name;
-    return name + lower;
-}
-
 // A line of the field selection table: the tag, a word, the format.
 struct TSelectionLine {
     std::string Tag;
@@ -259,7 +250,7 @@ bool TMoveCommand::checkTargets() {
 }
 
 bool TMoveCommand::readFiles() {
-    const std::string formatFile = withExtension(formatFile_, ".fst", "");
+    const std::string formatFile = WithFileExtension(formatFile_, ".fst", "");
     TStringList file;
     GetServerTextFile("10", state_.Pane(sourcePane_).DbName, formatFile, file);
     if (file.IsEmpty()) {
@@ -274,7 +265,7 @@ bool TMoveCommand::readFiles() {
         job_.Append("0");
         return true;
     }
-    jobFile_ = withExtension(jobName_, ".gbl", ".GBL");
+    jobFile_ = WithFileExtension(jobName_, ".gbl", ".GBL");
     GetServerTextFile("10", state_.Pane(sourcePane_).DbName, jobFile_, job_);
     if (job_.IsEmpty()) {
         msgbox::warning(MessageCaption(140, false),
@@ -553,7 +544,7 @@ void TMoveCommand::runFollowUps() {
     TStringList &jobLines = state_.Pane(kRightPane).ScratchList;
     for (const TTaskParams &task : tasks) {
         const std::string database = task.Dbn.empty() ? targetDatabase_ : Utf8ToAnsiText(task.Dbn);
-        const std::string file = withExtension(Utf8ToAnsiText(task.Task), ".gbl", ".GBL");
+        const std::string file = WithFileExtension(Utf8ToAnsiText(task.Task), ".gbl", ".GBL");
         jobLines.Clear();
         GetServerTextFile("10", database, file, jobLines);
         if (jobLines.IsEmpty()) {
