@@ -1,6 +1,7 @@
 #include "main/PaneViewer.h"
 
 #include "common/Codecs.h"
+#include "main/ChosenRecords.h"
 #include "main/GridAccess.h"
 #include "main/LinkRefill.h"
 
@@ -25,9 +26,7 @@ void resetEditLists(TViewerLists &viewer) {
 // nothing is marked: mode 1.
 bool viewMfnList(TViewerLists &viewer, const TIntList &marked, const TGridAccess &grid) {
     if (marked.Count() > 0) {
-        viewer.ViewMfns.Add(std::to_string(marked.Count()));
-        for (int i = 0; i < marked.Count(); ++i)
-            viewer.ViewMfns.Add(std::to_string(marked.Get(i)));
+        viewer.ViewMfns = CountedMfnLines(marked);
     } else {
         const int mfn = CurrentRowMfn(grid);
         if (mfn <= 0)
