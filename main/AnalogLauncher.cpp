@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "main/ChosenRecords.h"
 #include "server/Commands.h"
 
 namespace {
@@ -21,14 +22,6 @@ bool analogPaneMarked(const TPaneMarks &marks) {
 // records it accepts; empty when no condition is set.
 std::string analogClosedFilter(const std::string &condition) {
     return condition.empty() ? std::string() : condition + "'1' FI";
-}
-
-TStringList analogMfnList(const TIntList &mfns) {
-    TStringList list;
-    list.Append(std::to_string(mfns.Count()));
-    for (int i = 0; i < mfns.Count(); ++i)
-        list.Append(std::to_string(mfns.Get(i)));
-    return list;
 }
 
 void analogRefuse(const char *text, int caption = 140, bool exclamation = true) {
@@ -78,7 +71,7 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
             start.BaseKind = 2;
             start.BaseFilter = analogClosedFilter(state.Views.LeftFilter);
         } else {
-            start.BaseMfns = analogMfnList(left.MarkedMfns);
+            start.BaseMfns = CountedMfnLines(left.MarkedMfns);
             start.BaseKind = 1;
         }
     } else {
@@ -88,8 +81,8 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
             start.BaseFilter =
                 views.LinkBriefShown ? state.Link.BriefFilter : state.Link.TableFilter;
         } else {
-            start.BaseMfns =
-                analogMfnList(views.LinkBriefShown ? state.Link.BriefMarkedMfns : link.MarkedMfns);
+            start.BaseMfns = CountedMfnLines(views.LinkBriefShown ? state.Link.BriefMarkedMfns
+                                                                  : link.MarkedMfns);
             start.BaseKind = 1;
         }
         state.CurrentPane = kLinkPane;

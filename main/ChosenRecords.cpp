@@ -1,7 +1,9 @@
 #include "main/ChosenRecords.h"
 
 #include "common/Codecs.h"
+#include "common/IntList.h"
 #include "main/BooksState.h"
+#include "main/LinkRefill.h"
 
 namespace {
 
@@ -54,14 +56,19 @@ TChosenRecords CurrentTermRecords(const TPaneView &view) {
     TChosenRecords chosen;
     chosen.SourceKind = ShownGridCode(view);
     if (view.ListShown && view.Pane != kLinkPane) {
-        std::string term;
-        for (const char c : view.CurrentTerm)
-            if (c != '"')
-                term += c;
+        const std::string term = QuotableTerm(view.CurrentTerm);
         if (!term.empty())
             chosen.Query = '"' + AnsiToUtf8Text(view.ItemPrefix) + term + '"';
     }
     return chosen;
+}
+
+TStringList CountedMfnLines(const TIntList &mfns) {
+    TStringList lines;
+    lines.Append(std::to_string(mfns.Count()));
+    for (int i = 0; i < mfns.Count(); ++i)
+        lines.Append(std::to_string(mfns.Get(i)));
+    return lines;
 }
 
 TStringList MfnLines(const std::vector<int> &mfns) {

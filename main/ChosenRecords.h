@@ -11,6 +11,7 @@
 #include <vector>
 
 class TBooksState;
+class TIntList;
 
 // The grid codes (record-source kinds) of the six pane grids.
 inline constexpr int kLinkTableGrid = 0;
@@ -58,3 +59,5 @@ TChosenRecords CurrentTermRecords(const TPaneView &view);
 
 // MFNs as decimal texts, one a line.
 TStringList MfnLines(const std::vector<int> &mfns);
+// The MFNs as decimal texts after a line 0 holding their count.
+TStringList CountedMfnLines(const TIntList &mfns);

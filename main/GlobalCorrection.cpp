@@ -19,11 +19,6 @@
 
 namespace {
 
-// UTF-8 texts of the source in code page 1251.
-std::string engineText(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
 // The records of a run: MFN lines, or the range of the whole database.
 struct TRecordSet {
     bool Range = false;
@@ -201,7 +196,7 @@ bool TCorrectionRun::collectRange(const std::string &database, TRecordSet &set) 
     const int next = result == 1 ? StrToIntOrZero(answer[0]) : 0;
     if (next < 1) {
         // Without the database's size there is no range to run over.
-        failed(engineText("Неудача при обращении к БД ") + database + " (" +
+        failed(Utf8ToAnsiText("Неудача при обращении к БД ") + database + " (" +
                (result == 1 ? answer[0] : std::to_string(result)) + ")");
         return false;
     }
@@ -215,8 +210,8 @@ bool TCorrectionRun::collectSearch(const std::string &database, const std::strin
     TStringList hits;
     if (SearchAllPortions(database, query, portion, 1, format, hits) == kSearchFailed) {
         // Part of the hits would run the job over part of the records.
-        failed(engineText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query) +
-               engineText(" в БД ") + database);
+        failed(Utf8ToAnsiText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query) +
+               Utf8ToAnsiText(" в БД ") + database);
         return false;
     }
     if (hits.Count() <= 1 || hits[0] != "0")
@@ -259,9 +254,9 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
         const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
         if (sent != 1)
-            failed(engineText("Неудача при выполнении ") + bounds);
+            failed(Utf8ToAnsiText("Неудача при выполнении ") + bounds);
         else if (code < 0)
-            failed(engineText("Неудача при выполнении ") + bounds + " (" + answer[0] + ")");
+            failed(Utf8ToAnsiText("Неудача при выполнении ") + bounds + " (" + answer[0] + ")");
         else
             // Line 0 of an accepted answer counts the records the server went through.
             processed_ += answer.IsEmpty() ? 0 : code;
@@ -312,7 +307,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
         GetServerTextFile("10", database, fileName, jobLines);
         if (jobLines.IsEmpty()) {
             const std::string missing =
-                MessageTable().Line(139) + " " + fileName + engineText(" БД: ") + database;
+                MessageTable().Line(139) + " " + fileName + Utf8ToAnsiText(" БД: ") + database;
             msgbox::error(MessageCaption(140), AnsiToWide(missing));
             addProtocol(AnsiToUtf8Text(missing));
             continue;
@@ -340,11 +335,11 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
             if (!traceOn)
                 return;
             TStringList file;
-            file.Append(engineText("Запрос:"));
+            file.Append(Utf8ToAnsiText("Запрос:"));
             file.Append(Utf8ToAnsiText(query));
-            file.Append(engineText("Записи:"));
+            file.Append(Utf8ToAnsiText("Записи:"));
             file.AddStrings(portion);
-            file.Append(engineText("Задание:"));
+            file.Append(Utf8ToAnsiText("Задание:"));
             for (const auto &line : jobLines)
                 file.Append(Utf8ToAnsiText(line.text));
             WriteWorkFolderTrace(AnsiToWide("!SEC-" + task.Task + "-" + database + ".gbl"), file);

@@ -7,11 +7,6 @@
 
 namespace {
 
-// A text of the protocol lines (written here in UTF-8) in code page 1251.
-std::string protocolText(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
 bool startsWithKey(std::string_view textToTest, std::string_view prefix) {
     if (textToTest.size() < prefix.size())
         return false;
@@ -37,7 +32,7 @@ std::vector<std::string_view> splitAtSeparator(std::string_view textToSplit,
 std::string codeErrorText(std::string_view value) {
     switch (StrToIntOrZero(value)) {
     case -608:
-        return protocolText("Несовпадение версий записи");
+        return Utf8ToAnsiText("Несовпадение версий записи");
     case -605:
         return MessageTable().Line(308);
     case -603:
@@ -47,7 +42,7 @@ std::string codeErrorText(std::string_view value) {
     case -140:
         return MessageTable().Line(276);
     default:
-        return protocolText("Ошибка глобальной: ") + std::string(value);
+        return Utf8ToAnsiText("Ошибка глобальной: ") + std::string(value);
     }
 }
 
@@ -88,7 +83,7 @@ std::string errorText(std::string_view value, std::string &operatorIndex) {
     };
     for (const Labelled &l : labelled)
         if (part(l.key, rest))
-            error += protocolText(l.label) + std::string(rest);
+            error += Utf8ToAnsiText(l.label) + std::string(rest);
     int index = 0;
     if (part("IND_ERROR=", rest) && tryStrToInt(rest, index))
         operatorIndex = std::to_string(index - 5);
@@ -165,7 +160,7 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
         Lines->Append(summary + Answer[0]);
     auto problem = [Lines](const char *what, std::string_view detail) {
         if (Lines)
-            Lines->Append(protocolText(what) + std::string(detail));
+            Lines->Append(Utf8ToAnsiText(what) + std::string(detail));
     };
     int changed = 0;
     for (int i = 1; i < Answer.Count(); ++i) {
@@ -208,11 +203,11 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
             if (record.Mfn != "0")
                 full += ": MFN " + record.Mfn;
             else if (record.Update == "0")
-                full += protocolText(": создана новая запись");
+                full += Utf8ToAnsiText(": создана новая запись");
             location = full;
             shortLine = error;
             if (setAndNotZero(record.Autoin)) {
-                const std::string add = protocolText(": ошибка автоввода: ") + record.Autoin;
+                const std::string add = Utf8ToAnsiText(": ошибка автоввода: ") + record.Autoin;
                 full += add;
                 shortLine += add;
             }
@@ -231,14 +226,14 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
                     full += ": " + MessageTable().Line(694);
                     if (setAndNotZero(record.Upduf)) {
                         const std::string add =
-                            protocolText(": ошибка при актуализации: ") + record.Upduf;
+                            Utf8ToAnsiText(": ошибка при актуализации: ") + record.Upduf;
                         full += add;
                         shortLine += add;
                     }
                     ++changed;
                 }
             } else if (!record.Update.empty()) {
-                const std::string add = protocolText(": ошибка при записи: ") + record.Update;
+                const std::string add = Utf8ToAnsiText(": ошибка при записи: ") + record.Update;
                 full += add;
                 shortLine += add;
             } else if (error.empty() && record.Autoin.empty()) {
@@ -248,7 +243,7 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
         if (!error.empty()) {
             full += " (" + error;
             if (!operatorIndex.empty())
-                full += protocolText(", индекс оператора ") + operatorIndex;
+                full += Utf8ToAnsiText(", индекс оператора ") + operatorIndex;
             full += ")";
         }
         // Without an MFN (a job the server could not run) there is no record

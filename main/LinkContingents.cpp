@@ -7,8 +7,10 @@
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "main/BooksState.h"
+#include "main/ChosenRecords.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"
+#include "main/LinkRefill.h"
 #include "main/PaneChoice.h"
 #include "main/Startup.h"
 #include "main/Subsystems.h"
@@ -37,32 +39,12 @@ void insertLines(TStringList &job, int at, const TJobLines &lines) {
         job.Insert(at++, line);
 }
 
-// The list of MFNs with its count as line 0.
-TStringList countedList(const TIntList &mfns) {
-    TStringList list;
-    list.Append(std::to_string(mfns.Count()));
-    for (int i = 0; i < mfns.Count(); ++i)
-        list.Append(std::to_string(mfns.Get(i)));
-    return list;
-}
-
-// A term or value put between double quotes loses its double quotes.
-std::string quotedTerm(const std::string &prefix, std::string term) {
-    std::erase(term, '"');
-    return "\"" + prefix + term + "\"";
+std::string quotedTerm(const std::string &prefix, const std::string &term) {
+    return '"' + prefix + QuotableTerm(term) + '"';
 }
 
 bool hasApostrophe(const std::string &value) {
     return value.find('\'') != std::string::npos;
-}
-
-// The name with the extension appended unless it holds it (in the case given).
-std::string withExtension(const std::string &name, const std::string &lower,
-                          const std::string &upper) {
-    if (name.find(lower) != std::string::npos ||
-        (!upper.empty() && name.find(upper) != std::string::npos))
-        return name;
-    return name + lower;
 }
 
 // A line of the field selection table: the tag, a word, the format.
@@ -214,8 +196,8 @@ bool TMoveCommand::chooseSource() {
     if (view_.FromLinkPane) {
         sourcePane_ = kLinkPane;
         state_.CurrentPane = kLinkPane;
-        sourceMfns_ = countedList(view_.BriefListVisible ? state_.Link.BriefMarkedMfns
-                                                         : state_.Marks[kLinkPane].MarkedMfns);
+        sourceMfns_ = CountedMfnLines(view_.BriefListVisible ? state_.Link.BriefMarkedMfns
+                                                             : state_.Marks[kLinkPane].MarkedMfns);
     } else {
         sourcePane_ = kLeftPane;
         state_.CurrentPane = kLeftPane;
@@ -232,7 +214,7 @@ bool TMoveCommand::chooseSource() {
                     sourceMfns_.Append(std::to_string(answer.Objects(i)));
             sourceMfns_.Put(0, std::to_string(sourceMfns_.Count() - 1));
         } else {
-            sourceMfns_ = countedList(state_.Marks[kLeftPane].MarkedMfns);
+            sourceMfns_ = CountedMfnLines(state_.Marks[kLeftPane].MarkedMfns);
         }
     }
     sourceDatabase_ = state_.Pane(sourcePane_).DbName;
@@ -268,7 +250,7 @@ bool TMoveCommand::checkTargets() {
 }
 
 bool TMoveCommand::readFiles() {
-    const std::string formatFile = withExtension(formatFile_, ".fst", "");
+    const std::string formatFile = WithFileExtension(formatFile_, ".fst", "");
     TStringList file;
     GetServerTextFile("10", state_.Pane(sourcePane_).DbName, formatFile, file);
     if (file.IsEmpty()) {
@@ -283,7 +265,7 @@ bool TMoveCommand::readFiles() {
         job_.Append("0");
         return true;
     }
-    jobFile_ = withExtension(jobName_, ".gbl", ".GBL");
+    jobFile_ = WithFileExtension(jobName_, ".gbl", ".GBL");
     GetServerTextFile("10", state_.Pane(sourcePane_).DbName, jobFile_, job_);
     if (job_.IsEmpty()) {
         msgbox::warning(MessageCaption(140, false),
@@ -452,7 +434,7 @@ void TMoveCommand::chooseTargets() {
         targetQuery_ = AnsiToUtf8Text(state_.Views.RightPrefix + "$");
         queryList();
     } else {
-        targets_ = countedList(target.MarkedMfns);
+        targets_ = CountedMfnLines(target.MarkedMfns);
     }
     if (settings_.On(Key("show_glob_task"))) {
         TStringList trace;
@@ -562,7 +544,7 @@ void TMoveCommand::runFollowUps() {
     TStringList &jobLines = state_.Pane(kRightPane).ScratchList;
     for (const TTaskParams &task : tasks) {
         const std::string database = task.Dbn.empty() ? targetDatabase_ : Utf8ToAnsiText(task.Dbn);
-        const std::string file = withExtension(Utf8ToAnsiText(task.Task), ".gbl", ".GBL");
+        const std::string file = WithFileExtension(Utf8ToAnsiText(task.Task), ".gbl", ".GBL");
         jobLines.Clear();
         GetServerTextFile("10", database, file, jobLines);
         if (jobLines.IsEmpty()) {

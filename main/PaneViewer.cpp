@@ -1,7 +1,9 @@
 #include "main/PaneViewer.h"
 
 #include "common/Codecs.h"
+#include "main/ChosenRecords.h"
 #include "main/GridAccess.h"
+#include "main/LinkRefill.h"
 
 #include <string>
 
@@ -24,9 +26,7 @@ void resetEditLists(TViewerLists &viewer) {
 // nothing is marked: mode 1.
 bool viewMfnList(TViewerLists &viewer, const TIntList &marked, const TGridAccess &grid) {
     if (marked.Count() > 0) {
-        viewer.ViewMfns.Add(std::to_string(marked.Count()));
-        for (int i = 0; i < marked.Count(); ++i)
-            viewer.ViewMfns.Add(std::to_string(marked.Get(i)));
+        viewer.ViewMfns = CountedMfnLines(marked);
     } else {
         const int mfn = CurrentRowMfn(grid);
         if (mfn <= 0)
@@ -160,9 +160,7 @@ bool PrepareLeftPaneView(TBooksState &state, bool termsShown, const TGridAccess 
         const int row = grid.Row();
         if (row < grid.FixedRows())
             return false;
-        std::string term = grid.Cells(2, row).toStdString();
-        // The term goes between double quotes: a quote inside would end it.
-        std::erase(term, '"');
+        const std::string term = QuotableTerm(grid.Cells(2, row).toStdString());
         if (term.empty())
             return false;
         viewer.Query = "\"" + AnsiToUtf8Text(views.LeftPrefix) + term + "\"";

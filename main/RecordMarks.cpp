@@ -1,9 +1,8 @@
 #include "main/RecordMarks.h"
 
 #include "common/Codecs.h"
+#include "main/LinkRefill.h"
 #include "server/Commands.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -136,9 +135,7 @@ TMarkChange ToggleBriefRowMark(TGridAccess &grid, int row, TPaneMarks &marks, TL
 }
 
 std::string TermQueryPart(const std::string &prefix, const std::string &term) {
-    std::string part = "\"" + prefix + term;
-    part.erase(std::remove(part.begin() + 1, part.end(), '"'), part.end());
-    return AnsiToUtf8Text(part + "\"");
+    return AnsiToUtf8Text('"' + QuotableTerm(prefix + term) + '"');
 }
 
 void AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term) {

@@ -3,16 +3,9 @@
 #include "common/Codecs.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
+#include "main/LinkRefill.h"
 #include "main/TableBuilders.h"
 #include "server/ServerFiles.h"
-
-namespace {
-
-bool similarHasExtension(const std::string &name, const char *lower, const char *upper) {
-    return name.find(lower) != std::string::npos || name.find(upper) != std::string::npos;
-}
-
-} // namespace
 
 std::string LikeThisFormatText(const TStringList &lines) {
     std::string text;
@@ -27,16 +20,13 @@ TSimilarDocuments FindSimilarDocuments(TBooksState &state, TGridAccess &linkTabl
     TSimilarDocuments result;
     state.CurrentPane = kLeftPane;
     TEntryContext &search = state.Pane(kLeftPane);
-    std::string term = termUtf8;
-    // The term goes between double quotes.
-    std::erase(term, '"');
-    const std::string query = "\"" + AnsiToUtf8Text(state.Views.LeftPrefix) + term + "\"";
+    const std::string query =
+        "\"" + AnsiToUtf8Text(state.Views.LeftPrefix) + QuotableTerm(termUtf8) + "\"";
 
     std::string formatName = state.Settings.Text(Key("PftLikeThis"));
     if (formatName.empty())
         return result;
-    if (!similarHasExtension(formatName, ".pft", ".PFT"))
-        formatName += ".pft";
+    formatName = WithFileExtension(formatName, ".pft", ".PFT");
     TStringList formatLines;
     GetServerTextFile("10", search.DbName, formatName, formatLines);
     const std::string format = LikeThisFormatText(formatLines);
@@ -49,9 +39,8 @@ TSimilarDocuments FindSimilarDocuments(TBooksState &state, TGridAccess &linkTabl
     search.BriefLines.Clear();
     state.FollowUpQueries.Clear();
 
-    std::string worksheet = state.Settings.Text(Key("WssLike"));
-    if (!similarHasExtension(worksheet, ".wss", ".WSS"))
-        worksheet += ".wss";
+    const std::string worksheet =
+        WithFileExtension(state.Settings.Text(Key("WssLike")), ".wss", ".WSS");
     TStringList lines;
     GetServerTextFile("10", search.DbName, worksheet, lines);
     state.Pane(kLinkPane).WorksheetLines = lines;

@@ -59,6 +59,14 @@ std::string ServerFileReference(std::string_view pathCode, std::string_view data
     return reference;
 }
 
+std::string WithFileExtension(const std::string &name, std::string_view lower,
+                              std::string_view upper) {
+    if (name.find(lower) != std::string::npos ||
+        (!upper.empty() && name.find(upper) != std::string::npos))
+        return name;
+    return name + std::string(lower);
+}
+
 namespace {
 
 // A missing or empty file comes as one empty line.

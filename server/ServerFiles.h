@@ -44,6 +44,11 @@ TServerFileCache &FileCache();
 std::string ServerFileReference(std::string_view pathCode, std::string_view database,
                                 std::string_view name);
 
+// The file name with the extension appended unless the name already holds it
+// in either of the cases given (an empty upper-case form is not looked for).
+std::string WithFileExtension(const std::string &name, std::string_view lower,
+                              std::string_view upper);
+
 // The file's lines, from the cache or read with "L" (a failed read with a
 // negative code offers to repeat it). A missing or empty file gives no lines.
 int GetServerTextFile(const std::string &pathCode, const std::string &database,

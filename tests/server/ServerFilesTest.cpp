@@ -229,3 +229,20 @@ TEST_F(ServerFilesTest, FailedReadIsNotCached) {
     EXPECT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(FileCache().Count(), 0);
 }
+
+TEST(WithFileExtensionTest, AppendsTheExtensionOnlyWhenTheNameLacksIt) {
+    struct Case {
+        const char *name, *lower, *upper, *expected;
+    };
+    const Case cases[] = {
+        {"move", ".gbl", ".GBL", "move.gbl"},
+        {"move.gbl", ".gbl", ".GBL", "move.gbl"},
+        {"MOVE.GBL", ".gbl", ".GBL", "MOVE.GBL"},
+        {"MOVE.Gbl", ".gbl", ".GBL", "MOVE.Gbl.gbl"},
+        {"sel.FST", ".fst", "", "sel.FST.fst"},
+        {"sel.fst", ".fst", "", "sel.fst"},
+        {"", ".pft", ".PFT", ".pft"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WithFileExtension(c.name, c.lower, c.upper), c.expected) << c.name;
+}
