@@ -14,6 +14,7 @@
 // from the viewer's: a minimal page and the first record's page through the
 // viewer's browser, and the minimal page through a plain view's setHtml.
 // Figures are milliseconds: p50 and p95 of each step over the iterations.
+#include "bench/BenchStats.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -33,14 +34,11 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -53,20 +51,12 @@ namespace {
 // The milliseconds the server logged for the requests since the last call.
 class ServerLog {
 public:
-    explicit ServerLog(const QString &path) : file_(path) { file_.open(QIODevice::ReadOnly); }
-    double takeMs() {
-        static const QRegularExpression spent(QStringLiteral(" rc=-?\\d+ ([0-9.]+)ms"));
-        double sum = 0;
-        for (const QByteArray &line : file_.readAll().split('\n')) {
-            const QRegularExpressionMatch match = spent.match(QString::fromUtf8(line));
-            if (match.hasMatch())
-                sum += match.captured(1).toDouble();
-        }
-        return sum;
-    }
+    explicit ServerLog(const QString &path) : path_(path) {}
+    double takeMs() { return serverLogShare(path_, position_).second; }
 
 private:
-    QFile file_;
+    QString path_;
+    qint64 position_ = 0;
 };
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
@@ -81,14 +71,6 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
 
 double ms(const QElapsedTimer &timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
 }
 
 // Logged in beside the server, the work folder a temporary one.
@@ -142,8 +124,8 @@ private:
 
 void report(benchmark::State &state, const std::map<std::string, std::vector<double>> &samples) {
     for (const auto &[step, values] : samples) {
-        state.counters[step + "_p50"] = percentile(values, 0.5);
-        state.counters[step + "_p95"] = percentile(values, 0.95);
+        state.counters[step + "_p50"] = benchPercentile(values, 0.5);
+        state.counters[step + "_p95"] = benchPercentile(values, 0.95);
     }
 }
 
@@ -234,8 +216,8 @@ void BM_NextRecordWindow(benchmark::State &state) {
         totals.push_back(ms(timer));
         state.SetIterationTime(totals.back() / 1000.0);
     }
-    state.counters["total_p50"] = percentile(totals, 0.5);
-    state.counters["total_p95"] = percentile(totals, 0.95);
+    state.counters["total_p50"] = benchPercentile(totals, 0.5);
+    state.counters["total_p95"] = benchPercentile(totals, 0.95);
     delete viewer;
 }
 BENCHMARK(BM_NextRecordWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -289,8 +271,8 @@ void BM_RenderOnly(benchmark::State &state) {
         renders.push_back(ms(timer));
         state.SetIterationTime(renders.back() / 1000.0);
     }
-    state.counters["render_p50"] = percentile(renders, 0.5);
-    state.counters["render_p95"] = percentile(renders, 0.95);
+    state.counters["render_p50"] = benchPercentile(renders, 0.5);
+    state.counters["render_p95"] = benchPercentile(renders, 0.95);
 }
 BENCHMARK(BM_RenderOnly)
     ->Arg(0)
