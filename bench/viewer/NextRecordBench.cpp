@@ -163,7 +163,7 @@ void BM_NextRecordSteps(benchmark::State &state) {
         samples["server"].push_back(session.log().takeMs());
         step.start();
         TRenderContext context = engine.RenderContext();
-        context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+        context.fileUrl = kvornFileUrl;
         const QString page = PostProcessNavigatorHtml(utf8ToWide(record.text), context);
         samples["process"].push_back(ms(step));
         step.start();
@@ -236,7 +236,7 @@ void BM_RenderOnly(benchmark::State &state) {
         engine.Open(session->input(), QStringLiteral("Формат по умолчанию"));
         engine.ChooseFormat(0);
         TRenderContext context = engine.RenderContext();
-        context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+        context.fileUrl = kvornFileUrl;
         page = PostProcessNavigatorHtml(utf8ToWide(engine.Current().text), context);
     }
     TViewerBrowser browser;

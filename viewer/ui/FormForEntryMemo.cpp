@@ -197,7 +197,7 @@ void TFormForEntryMemo::RenderViewerPage(TViewerBrowser *browser, const QString 
     if (html == u"about:blank#")
         return;
     TRenderContext context = engine_.RenderContext();
-    context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+    context.fileUrl = kvornFileUrl;
     browser->ShowPage(PostProcessNavigatorHtml(html, context));
 }
 

@@ -63,7 +63,7 @@ TFormLookRead::~TFormLookRead() {
 
 void TFormLookRead::ShowHtml(const QString &html, const TRenderContext &context) {
     TRenderContext local = context;
-    local.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+    local.fileUrl = kvornFileUrl;
     DisplayWebBrowser->ShowPage(PostProcessNavigatorHtml(html, local));
     static_cast<QStackedLayout *>(Panel1->layout())->setCurrentWidget(DisplayWebBrowser);
 }
