@@ -312,7 +312,6 @@ TEST_F(ViewerForm, NavigatorAndTextViewerScreenshots) {
 
     TFullTextForm text;
     text.resize(640, 360);
-    TStringList table;
     TStringList answer;
     ASSERT_EQ(RequestSearch("KVCAT", "\"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\"", 0, 1, "@briefkonew", answer),
               1);
