@@ -9,7 +9,7 @@
 // Two refills are measured: the discipline's textbooks (a brief list of the
 // catalogue) and the discipline's contingents with the totals of books and
 // students per half-year.
-#include "bench/BenchStats.h"
+#include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"

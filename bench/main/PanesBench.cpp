@@ -4,7 +4,7 @@
 // read first. The grids are held in memory. Reported: the 50th and 95th
 // percentile of one step, the requests it takes and the server's own share of
 // the time (from its log).
-#include "bench/BenchStats.h"
+#include "bench/BenchHelpers.h"
 #include "bench/provision/LargeServerFixture.h"
 #include "main/DictionView.h"
 #include "main/GridAccess.h"

@@ -14,7 +14,7 @@
 // from the viewer's: a minimal page and the first record's page through the
 // viewer's browser, and the minimal page through a plain view's setHtml.
 // Figures are milliseconds: p50 and p95 of each step over the iterations.
-#include "bench/BenchStats.h"
+#include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -40,7 +39,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <benchmark/benchmark.h>
-#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -58,16 +56,6 @@ private:
     QString path_;
     qint64 position_ = 0;
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 double ms(const QElapsedTimer &timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -168,7 +156,7 @@ void BM_NextRecordSteps(benchmark::State &state) {
         samples["process"].push_back(ms(step));
         step.start();
         browser.ShowPage(page);
-        if (!waitFor([&] { return browser.PagesLoaded() >= browser.PagesShown(); }, 10000)) {
+        if (!benchWaitFor([&] { return browser.PagesLoaded() >= browser.PagesShown(); }, 10000)) {
             state.SkipWithError("page did not load");
             return;
         }
@@ -204,7 +192,7 @@ void BM_NextRecordWindow(benchmark::State &state) {
         QElapsedTimer timer;
         timer.start();
         viewer->NextRecordBitBtn->click();
-        if (!waitFor(
+        if (!benchWaitFor(
                 [&] {
                     return viewer->DisplayWebBrowser->PagesLoaded() >=
                            viewer->DisplayWebBrowser->PagesShown();
@@ -259,7 +247,7 @@ void BM_RenderOnly(benchmark::State &state) {
         } else {
             browser.ShowPage(page);
         }
-        if (!waitFor(
+        if (!benchWaitFor(
                 [&] {
                     return state.range(0) == 2 ? plainLoaded >= plainShown
                                                : browser.PagesLoaded() >= browser.PagesShown();

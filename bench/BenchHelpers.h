@@ -1,13 +1,36 @@
-// Figures the benchmarks report: percentiles of step times and the server's
-// own share of the time, read from its log.
+// What the benchmarks share besides the server: waiting on the event loop,
+// CPU clocks, percentiles of step times and the server's own share of the
+// time, read from its log.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <utility>
 #include <vector>
+
+// Runs the event loop until the condition holds; false after the time-out.
+inline bool benchWaitFor(const std::function<bool()> &condition, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// The seconds a CPU-time clock reads.
+inline double benchCpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The value at a fraction of the sorted values (0 when there are none).
 inline double benchPercentile(std::vector<double> values, double p) {
