@@ -73,15 +73,10 @@ RecordFormatter::RecordFormatter(const ServerFiles &files,
 
 std::string RecordFormatter::optimisedFormat(const std::string &database,
                                              const TStringList &record) const {
-    QString folder, path;
-    QFile file;
     TStringList choice;
-    if (files_.folderOf("10", database, folder) == 0 &&
-        files_.resolve(folder, "pftw.opt", path) == 0 && QFileInfo(path).isFile()) {
-        file.setFileName(path);
-        if (file.open(QIODevice::ReadOnly))
-            choice.SetText(file.readAll().toStdString());
-    }
+    QByteArray bytes;
+    if (readDatabaseFile(database, "pftw.opt", bytes))
+        choice.SetText(bytes.toStdString());
     int tag = 0;
     if (choice.Count() < 3 || !tryStrToInt(choice[0], tag))
         return "brief";
@@ -100,18 +95,26 @@ std::string RecordFormatter::optimisedFormat(const std::string &database,
     return "brief";
 }
 
+bool RecordFormatter::readDatabaseFile(const std::string &database, const std::string &fileName,
+                                       QByteArray &bytes) const {
+    QString folder, path;
+    if (files_.folderOf("10", database, folder) != 0 ||
+        files_.resolve(folder, fileName, path) != 0 || !QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
 TStringList RecordFormatter::readFormatFile(const std::string &database,
                                             const std::string &fileName) {
     TStringList lines;
-    QString folder, path;
-    QFile file;
-    if (files_.folderOf("10", database, folder) == 0 &&
-        files_.resolve(folder, fileName, path) == 0 && QFileInfo(path).isFile()) {
-        file.setFileName(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            lines.SetText(ServerFiles::toWire(file.readAll()));
-            return lines;
-        }
+    QByteArray bytes;
+    if (readDatabaseFile(database, fileName, bytes)) {
+        lines.SetText(ServerFiles::toWire(bytes));
+        return lines;
     }
     if (missing_.empty())
         missing_ = fileName;

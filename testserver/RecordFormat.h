@@ -8,6 +8,7 @@
 #include "common/StringList.h"
 #include "format/FormatRunner.h"
 
+#include <QByteArray>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -72,6 +73,9 @@ private:
     // and a format name) names the format of the first pattern that begins
     // the record's first field with that tag; "brief" when none does.
     std::string optimisedFormat(const std::string &database, const TStringList &record) const;
+    // The bytes of a file of the database's folder; false when there is none.
+    bool readDatabaseFile(const std::string &database, const std::string &fileName,
+                          QByteArray &bytes) const;
 
     const ServerFiles &files_;
     std::function<Database *(const std::string &)> database_;

@@ -73,10 +73,9 @@ int TRecordViewerEngine::Open(const TViewerInput &input, const QString &optimise
         // A count larger than the list holds would send empty MFNs.
         total_ = std::clamp(StrToIntOrZero(input_.Mfns[0]), 0, input_.Mfns.Count() - 1);
         return readPortion(1);
-    case 2: {
+    case 2:
         total_ = 0;
         return readPortion(1);
-    }
     default:
         total_ = input_.EditMfns.Count();
         return readOne(0);
@@ -90,8 +89,6 @@ std::string TRecordViewerEngine::serverFormat() const {
 int TRecordViewerEngine::readPortion(int start) {
     const int n = ViewerPortionSize();
     const std::string &database = input_.Database;
-    const bool catalogue = IsCatalogueDatabase(database);
-    TStringList answer;
     if (input_.ViewMode == 1) {
         const int count = std::min(total_, start + n - 1) - start + 1;
         if (count <= 0) {
@@ -99,16 +96,7 @@ int TRecordViewerEngine::readPortion(int start) {
             portion691_.Clear();
             return 1;
         }
-        const TStringList mfns = mfnRequest(input_.Mfns, start, count);
-        const int result = RequestFormatRecords(database, mfns, serverFormat(), answer);
-        if (result == 7)
-            return result;
-        takeFormatAnswer(answer, portion_);
-        portion691_.Clear();
-        if (result == 1 && catalogue &&
-            RequestFormatRecords(database, mfns, k691Format, answer) == 1)
-            takeFormatAnswer(answer, portion691_);
-        return result;
+        return readFormatted(database, mfnRequest(input_.Mfns, start, count));
     }
 
     const auto search = [&](const std::string &format, TStringList &lines) {
@@ -117,6 +105,7 @@ int TRecordViewerEngine::readPortion(int start) {
                    : RequestSearchEx(database, input_.Query, n, start, format, 0, 0, input_.Filter,
                                      lines);
     };
+    TStringList answer;
     const int result = search(serverFormat(), answer);
     if (result == 7)
         return result;
@@ -131,7 +120,8 @@ int TRecordViewerEngine::readPortion(int start) {
     answer.Delete(0);
     portion_ = std::move(answer);
     TStringList lines;
-    if (catalogue && search(k691Format, lines) == 1 && lines.Count() >= 2 && lines[0] == "0") {
+    if (IsCatalogueDatabase(database) && search(k691Format, lines) == 1 && lines.Count() >= 2 &&
+        lines[0] == "0") {
         lines.Delete(0);
         lines.Delete(0);
         portion691_ = std::move(lines);
@@ -140,8 +130,10 @@ int TRecordViewerEngine::readPortion(int start) {
 }
 
 int TRecordViewerEngine::readOne(int index) {
-    const std::string database = input_.EditDatabases[index];
-    const TStringList mfns = mfnRequest(input_.EditMfns, index, 1);
+    return readFormatted(input_.EditDatabases[index], mfnRequest(input_.EditMfns, index, 1));
+}
+
+int TRecordViewerEngine::readFormatted(const std::string &database, const TStringList &mfns) {
     TStringList answer;
     const int result = RequestFormatRecords(database, mfns, serverFormat(), answer);
     if (result == 7)
@@ -209,12 +201,16 @@ bool TRecordViewerEngine::Previous() {
     return true;
 }
 
-bool TRecordViewerEngine::ChooseFormat(int entry) {
-    if (entry < 0 || entry >= formats_.size())
-        return false;
+void TRecordViewerEngine::selectEntry(int entry) {
     formatEntry_ = entry;
     formatName_ =
         entry == formats_.size() - 1 ? std::string() : WideToAnsi(entryCode(formats_[entry]));
+}
+
+bool TRecordViewerEngine::ChooseFormat(int entry) {
+    if (entry < 0 || entry >= formats_.size())
+        return false;
+    selectEntry(entry);
     switch (input_.ViewMode) {
     case 0:
         formatLocal();
@@ -235,13 +231,10 @@ bool TRecordViewerEngine::ChooseFormatByName(const std::string &name, bool readA
     for (int i = 0; i < formats_.size(); ++i) {
         if (entryCode(formats_[i]).toUpper() != wanted)
             continue;
-        if (readAgain) {
+        if (readAgain)
             ChooseFormat(i);
-        } else {
-            formatEntry_ = i;
-            formatName_ =
-                i == formats_.size() - 1 ? std::string() : WideToAnsi(entryCode(formats_[i]));
-        }
+        else
+            selectEntry(i);
         return true;
     }
     return false;

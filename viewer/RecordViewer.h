@@ -103,6 +103,10 @@ public:
 private:
     int readPortion(int start);
     int readOne(int index);
+    // Formats the MFNs with the chosen format into the portion, and by "(v691/)"
+    // for catalogue databases.
+    int readFormatted(const std::string &database, const TStringList &mfns);
+    void selectEntry(int entry);
     int formatLocal();
     std::string serverFormat() const;
 

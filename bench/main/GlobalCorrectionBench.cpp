@@ -7,6 +7,7 @@
 // CPU time of the workstation's thread (engine, answer parser, request window)
 // and of the server's thread, and the workstation's share of the server's
 // time. A second benchmark parses answers alone: the parser's cost per record.
+#include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "main/BooksState.h"
 #include "main/GlobalCorrection.h"
@@ -26,12 +27,6 @@
 #include <pthread.h>
 
 namespace {
-
-double threadCpuSeconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // The large data set, written once.
 struct LargeData {
@@ -100,14 +95,14 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
         job.MfnList = &mfns;
         TStringList protocol;
         TGlobalCorrectionReport report;
-        const double clientStart = threadCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const double serverStart = threadCpuSeconds(server.cpuClock());
+        const double clientStart = benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double serverStart = benchCpuSeconds(server.cpuClock());
         QElapsedTimer timer;
         timer.start();
         const int result = ExecuteGlobalCorrection(books, nullptr, job, protocol, nullptr, &report);
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        client += threadCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - clientStart;
-        serverCpu += threadCpuSeconds(server.cpuClock()) - serverStart;
+        client += benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - clientStart;
+        serverCpu += benchCpuSeconds(server.cpuClock()) - serverStart;
         records += report.Processed;
         if (result != 0 || report.Processed != count) {
             state.SkipWithError("the job did not go through every record");

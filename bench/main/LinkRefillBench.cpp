@@ -9,6 +9,7 @@
 // Two refills are measured: the discipline's textbooks (a brief list of the
 // catalogue) and the discipline's contingents with the totals of books and
 // students per half-year.
+#include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -33,7 +34,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -124,32 +124,6 @@ public:
     QString caption;
 };
 
-// The server log's lines from a position on: their number and the server's
-// milliseconds (the figure before "ms" on each line).
-std::pair<int, double> serverShare(const QString &log, qint64 &position) {
-    QFile file(log);
-    file.open(QIODevice::ReadOnly);
-    file.seek(position);
-    int lines = 0;
-    double ms = 0;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine());
-        if (!line.contains(QStringLiteral(" client=")))
-            continue;
-        ++lines;
-        const qsizetype end = line.lastIndexOf(QStringLiteral("ms"));
-        const qsizetype start = line.lastIndexOf(u' ', end) + 1;
-        ms += line.mid(start, end - start).toDouble();
-    }
-    position = file.pos();
-    return {lines, ms};
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
-}
-
 void runRefill(benchmark::State &state, const std::string &linkDb) {
     msgbox::resetForTest();
     TWaitForm::setProgramTerminator([] {});
@@ -198,7 +172,7 @@ void runRefill(benchmark::State &state, const std::string &linkDb) {
     left.SetRow(1);
     MemoryView view;
     qint64 position = 0;
-    serverShare(log, position);
+    serverLogShare(log, position);
     std::vector<double> times;
     int requests = 0;
     double serverMs = 0;
@@ -207,12 +181,12 @@ void runRefill(benchmark::State &state, const std::string &linkDb) {
         timer.start();
         FillLinkPane(*books, view, left, false, 1, nullptr, linkDb, 0);
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        const auto [lines, ms] = serverShare(log, position);
+        const auto [lines, ms] = serverLogShare(log, position);
         requests = lines;
         serverMs += ms;
     }
-    state.counters["p50_ms"] = percentile(times, 0.5);
-    state.counters["p95_ms"] = percentile(times, 0.95);
+    state.counters["p50_ms"] = benchPercentile(times, 0.5);
+    state.counters["p95_ms"] = benchPercentile(times, 0.95);
     state.counters["requests"] = requests;
     state.counters["hits"] = books->Link.HitCount;
     state.counters["server_ms"] = serverMs / static_cast<double>(times.size());

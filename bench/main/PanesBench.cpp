@@ -4,6 +4,7 @@
 // read first. The grids are held in memory. Reported: the 50th and 95th
 // percentile of one step, the requests it takes and the server's own share of
 // the time (from its log).
+#include "bench/BenchHelpers.h"
 #include "bench/provision/LargeServerFixture.h"
 #include "main/DictionView.h"
 #include "main/GridAccess.h"
@@ -31,34 +32,8 @@ QString serverLog() {
     return QDir::tempPath() + QStringLiteral("/kvorn-provision-bench.log");
 }
 
-// The server's milliseconds on its log lines from a position on.
-double serverMsSince(qint64 &position) {
-    QFile file(serverLog());
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    file.seek(position);
-    double ms = 0;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine());
-        if (!line.contains(QStringLiteral(" client=")))
-            continue;
-        const qsizetype end = line.lastIndexOf(QStringLiteral("ms"));
-        const qsizetype start = line.lastIndexOf(u' ', end) + 1;
-        ms += line.mid(start, end - start).toDouble();
-    }
-    position = file.pos();
-    return ms;
-}
-
 qint64 logEnd() {
     return QFile(serverLog()).size();
-}
-
-double pct(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
 // Times each step; the server's share and the requests per step beside them.
@@ -69,9 +44,9 @@ public:
     void stop() { times_.push_back(static_cast<double>(timer_.nsecsElapsed()) / 1e6); }
     void report(benchmark::State &state) {
         const double n = std::max<double>(1, static_cast<double>(times_.size()));
-        state.counters["p50_ms"] = pct(times_, 0.5);
-        state.counters["p95_ms"] = pct(times_, 0.95);
-        state.counters["server_ms"] = serverMsSince(log_) / n;
+        state.counters["p50_ms"] = benchPercentile(times_, 0.5);
+        state.counters["p95_ms"] = benchPercentile(times_, 0.95);
+        state.counters["server_ms"] = serverLogShare(serverLog(), log_).second / n;
         state.counters["requests"] = (fixture().requests() - requests_) / n;
     }
 
@@ -194,8 +169,8 @@ void BM_TitleSort10000Rows(benchmark::State &state) {
     }
     reads.report(state);
     state.counters["rows"] = rows;
-    state.counters["sort_p50_ms"] = pct(sorts, 0.5);
-    state.counters["sort_p95_ms"] = pct(sorts, 0.95);
+    state.counters["sort_p50_ms"] = benchPercentile(sorts, 0.5);
+    state.counters["sort_p95_ms"] = benchPercentile(sorts, 0.95);
 }
 
 } // namespace

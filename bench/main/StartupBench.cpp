@@ -6,6 +6,7 @@
 // is the client ini's automatic one. "process_to_ready_ms" counts from the
 // start of this process (loading the libraries included, the server's own
 // start left out) to the first window ready.
+#include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -20,7 +21,6 @@
 #include "server/ui/ConnectForm.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,7 +28,6 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -59,17 +58,6 @@ void writeClientIni(const QString &folder, quint16 port) {
         << "[Main]\r\nServerIP=127.0.0.1\r\nServerPort=" << port
         << "\r\nUserName=LIBRARIAN\r\n[CONTEXT]\r\nACTION=1\r\nUSERNAME=LIBRARIAN\r\n"
            "UserPassword=lib\r\n";
-}
-
-// Runs the event loop until the condition holds; false after the time-out.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
 }
 
 bool firstRun = true;
@@ -107,7 +95,7 @@ void BM_StartupToMainWindow(benchmark::State &state) {
         QObject::connect(books.get(), &TFormBooks::startupFinished,
                          [&finished] { finished = true; });
         books->show();
-        if (!waitFor([&finished] { return finished; }, 30000) || !books->Started()) {
+        if (!benchWaitFor([&finished] { return finished; }, 30000) || !books->Started()) {
             state.SkipWithError("the start-up did not end");
             break;
         }

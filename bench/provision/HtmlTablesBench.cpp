@@ -40,14 +40,14 @@ void runTable(benchmark::State &state, TBuilder build, const std::string &select
     bool written = true;
     for (auto _ : state) {
         const int before = f.requests();
-        const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread0 = benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double process0 = benchCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QElapsedTimer timer;
         timer.start();
         written = build(f.state, args).Written && written;
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        clientCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
-        processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+        clientCpu += benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+        processCpu += benchCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
         requests += f.requests() - before;
     }
     if (!written)

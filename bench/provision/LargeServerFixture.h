@@ -2,6 +2,7 @@
 // logged-in request window: what the provision benchmarks share.
 #pragma once
 
+#include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -20,12 +21,6 @@
 #include <string>
 
 namespace provision_bench {
-
-inline double cpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // The data set, the server and a logged-in request window, made once.
 struct Fixture {

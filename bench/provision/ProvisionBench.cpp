@@ -62,15 +62,15 @@ void BM_StoreModeOverTenThousandTextbooks(benchmark::State &state) {
         std::string halfYear;
         noData.Clear();
         const int before = f.requests();
-        const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread0 = benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double process0 = benchCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QElapsedTimer timer;
         timer.start();
         engine.CalcKKO({}, {}, false, true, 693, 692, "2025", state.range(0) != 0, {}, "1", "1",
                        "1", "1", {}, "1", {}, {}, "1", &noData, nullptr, protocol, false, halfYear);
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        clientCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
-        processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+        clientCpu += benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+        processCpu += benchCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
         requests += f.requests() - before;
     }
     const double runs = static_cast<double>(state.iterations());

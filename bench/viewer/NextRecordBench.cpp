@@ -14,6 +14,7 @@
 // from the viewer's: a minimal page and the first record's page through the
 // viewer's browser, and the minimal page through a plain view's setHtml.
 // Figures are milliseconds: p50 and p95 of each step over the iterations.
+#include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -31,18 +32,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -53,42 +49,16 @@ namespace {
 // The milliseconds the server logged for the requests since the last call.
 class ServerLog {
 public:
-    explicit ServerLog(const QString &path) : file_(path) { file_.open(QIODevice::ReadOnly); }
-    double takeMs() {
-        static const QRegularExpression spent(QStringLiteral(" rc=-?\\d+ ([0-9.]+)ms"));
-        double sum = 0;
-        for (const QByteArray &line : file_.readAll().split('\n')) {
-            const QRegularExpressionMatch match = spent.match(QString::fromUtf8(line));
-            if (match.hasMatch())
-                sum += match.captured(1).toDouble();
-        }
-        return sum;
-    }
+    explicit ServerLog(const QString &path) : path_(path) {}
+    double takeMs() { return serverLogShare(path_, position_).second; }
 
 private:
-    QFile file_;
+    QString path_;
+    qint64 position_ = 0;
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 double ms(const QElapsedTimer &timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
 }
 
 // Logged in beside the server, the work folder a temporary one.
@@ -142,8 +112,8 @@ private:
 
 void report(benchmark::State &state, const std::map<std::string, std::vector<double>> &samples) {
     for (const auto &[step, values] : samples) {
-        state.counters[step + "_p50"] = percentile(values, 0.5);
-        state.counters[step + "_p95"] = percentile(values, 0.95);
+        state.counters[step + "_p50"] = benchPercentile(values, 0.5);
+        state.counters[step + "_p95"] = benchPercentile(values, 0.95);
     }
 }
 
@@ -181,12 +151,12 @@ void BM_NextRecordSteps(benchmark::State &state) {
         samples["server"].push_back(session.log().takeMs());
         step.start();
         TRenderContext context = engine.RenderContext();
-        context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+        context.fileUrl = kvornFileUrl;
         const QString page = PostProcessNavigatorHtml(utf8ToWide(record.text), context);
         samples["process"].push_back(ms(step));
         step.start();
         browser.ShowPage(page);
-        if (!waitFor([&] { return browser.PagesLoaded() >= browser.PagesShown(); }, 10000)) {
+        if (!benchWaitFor([&] { return browser.PagesLoaded() >= browser.PagesShown(); }, 10000)) {
             state.SkipWithError("page did not load");
             return;
         }
@@ -222,7 +192,7 @@ void BM_NextRecordWindow(benchmark::State &state) {
         QElapsedTimer timer;
         timer.start();
         viewer->NextRecordBitBtn->click();
-        if (!waitFor(
+        if (!benchWaitFor(
                 [&] {
                     return viewer->DisplayWebBrowser->PagesLoaded() >=
                            viewer->DisplayWebBrowser->PagesShown();
@@ -234,8 +204,8 @@ void BM_NextRecordWindow(benchmark::State &state) {
         totals.push_back(ms(timer));
         state.SetIterationTime(totals.back() / 1000.0);
     }
-    state.counters["total_p50"] = percentile(totals, 0.5);
-    state.counters["total_p95"] = percentile(totals, 0.95);
+    state.counters["total_p50"] = benchPercentile(totals, 0.5);
+    state.counters["total_p95"] = benchPercentile(totals, 0.95);
     delete viewer;
 }
 BENCHMARK(BM_NextRecordWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -254,7 +224,7 @@ void BM_RenderOnly(benchmark::State &state) {
         engine.Open(session->input(), QStringLiteral("Формат по умолчанию"));
         engine.ChooseFormat(0);
         TRenderContext context = engine.RenderContext();
-        context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+        context.fileUrl = kvornFileUrl;
         page = PostProcessNavigatorHtml(utf8ToWide(engine.Current().text), context);
     }
     TViewerBrowser browser;
@@ -277,7 +247,7 @@ void BM_RenderOnly(benchmark::State &state) {
         } else {
             browser.ShowPage(page);
         }
-        if (!waitFor(
+        if (!benchWaitFor(
                 [&] {
                     return state.range(0) == 2 ? plainLoaded >= plainShown
                                                : browser.PagesLoaded() >= browser.PagesShown();
@@ -289,8 +259,8 @@ void BM_RenderOnly(benchmark::State &state) {
         renders.push_back(ms(timer));
         state.SetIterationTime(renders.back() / 1000.0);
     }
-    state.counters["render_p50"] = percentile(renders, 0.5);
-    state.counters["render_p95"] = percentile(renders, 0.95);
+    state.counters["render_p50"] = benchPercentile(renders, 0.5);
+    state.counters["render_p95"] = benchPercentile(renders, 0.95);
 }
 BENCHMARK(BM_RenderOnly)
     ->Arg(0)

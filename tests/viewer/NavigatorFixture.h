@@ -3,13 +3,9 @@
 // records what the engine asks of the window.
 #pragma once
 
-#include "common/ClientConfig.h"
-#include "common/Codecs.h"
-#include "format/FormatBackends.h"
-#include "tests/server/WaitFormFixture.h"
+#include "tests/viewer/WorkFolderFixture.h"
 #include "viewer/NavigatorEngine.h"
 
-#include <QTemporaryDir>
 #include <functional>
 #include <vector>
 
@@ -28,22 +24,11 @@ public:
     std::vector<int> actions;
 };
 
-class NavigatorServerTest : public TestServerWaitFormTest {
+class NavigatorServerTest : public WorkFolderServerTest {
 protected:
     void SetUp() override {
-        TestServerWaitFormTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        logIn();
-        UseServerForFormats();
-        ASSERT_TRUE(work_.isValid());
-        WorkstationIni().SetStrings({});
-        WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work_.path()) + "/");
+        WorkFolderServerTest::SetUp();
         host_.selection = &engine_.SelectedValues;
-    }
-    void TearDown() override {
-        WorkstationIni().SetStrings({});
-        TestServerWaitFormTest::TearDown();
     }
 
     // Routes an address as the window does and runs its command.
@@ -60,7 +45,6 @@ protected:
         return outcome.page;
     }
 
-    QTemporaryDir work_;
     FakeNavigatorHost host_;
     TNavigatorEngine engine_{host_};
 };

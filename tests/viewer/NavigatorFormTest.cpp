@@ -1,12 +1,11 @@
 #include "common/MessageBox.h"
 #include "tests/viewer/NavigatorFixture.h"
+#include "tests/viewer/PageScript.h"
 #include "viewer/ui/FullTextForm.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/WebNavigatorForm.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -41,26 +40,7 @@ protected:
     }
 
     // The script's value; a script that fails gives none.
-    QVariant js(const QString &script) {
-        struct Answer {
-            QVariant value;
-            bool done = false;
-        };
-        auto answer = std::make_shared<Answer>();
-        form_->WebBrowser1->page()->runJavaScript(
-            QStringLiteral("(function(){ try { return eval(%1); } catch (e) { return null; } })()")
-                .arg(jsonString(script)),
-            [answer](const QVariant &value) {
-                answer->value = value;
-                answer->done = true;
-            });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer->done; }, 10000)) << script.toStdString();
-        return answer->value;
-    }
-    static QString jsonString(const QString &text) {
-        const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(json.mid(1, json.size() - 2));
-    }
+    QVariant js(const QString &script) { return runPageScript(form_->WebBrowser1, script); }
     QString document() {
         return js(QStringLiteral(
                       "document.documentElement ? document.documentElement.outerHTML : ''"))

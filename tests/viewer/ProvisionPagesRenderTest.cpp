@@ -2,31 +2,16 @@
 // the provision tests renders its table with one DOM row per row the page
 // writes, in the code page it declares, and texts taken from records show as
 // text, not markup.
+#include "tests/viewer/PageScript.h"
+
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTest>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
-
-QVariant pageScript(QWebEngineView *browser, const QString &script) {
-    const QByteArray json = QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact);
-    auto answer = std::make_shared<std::pair<QVariant, bool>>();
-    browser->page()->runJavaScript(
-        QStringLiteral("(function(){ try { return eval(%1[0]); } catch (e) { return null; } })()")
-            .arg(QString::fromUtf8(json)),
-        [answer](const QVariant &value) {
-            *answer = {value, true};
-        });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->second; }, 10000)) << script.toStdString();
-    return answer->first;
-}
 
 TEST(ProvisionPagesRender, EveryPinnedPageRendersItsTable) {
     const QDir golden(QStringLiteral(KV_SOURCE_DIR "/tests/provision/golden"));
@@ -48,16 +33,17 @@ TEST(ProvisionPagesRender, EveryPinnedPageRendersItsTable) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000)) << page.toStdString();
         QObject::disconnect(connection);
         EXPECT_TRUE(ok) << page.toStdString();
-        EXPECT_GE(pageScript(&browser, QStringLiteral("document.querySelectorAll('table').length"))
-                      .toInt(),
-                  1)
+        EXPECT_GE(
+            runPageScript(&browser, QStringLiteral("document.querySelectorAll('table').length"))
+                .toInt(),
+            1)
             << page.toStdString();
-        EXPECT_EQ(
-            pageScript(&browser, QStringLiteral("document.querySelectorAll('tr').length")).toInt(),
-            written)
+        EXPECT_EQ(runPageScript(&browser, QStringLiteral("document.querySelectorAll('tr').length"))
+                      .toInt(),
+                  written)
             << page.toStdString();
         // The page's own Cyrillic headings come through its declared code page.
-        EXPECT_TRUE(pageScript(&browser, QStringLiteral("document.body.innerText"))
+        EXPECT_TRUE(runPageScript(&browser, QStringLiteral("document.body.innerText"))
                         .toString()
                         .contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))))
             << page.toStdString();
@@ -71,7 +57,8 @@ TEST(ProvisionPagesRender, RecordTextsWithMarkupCharactersShowAsText) {
     browser.load(QUrl::fromLocalFile(
         QStringLiteral(KV_SOURCE_DIR "/tests/provision/golden/section4-tst.html")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000));
-    const QString text = pageScript(&browser, QStringLiteral("document.body.innerText")).toString();
+    const QString text =
+        runPageScript(&browser, QStringLiteral("document.body.innerText")).toString();
     EXPECT_TRUE(text.contains(QStringLiteral("Книга <1> & 2"))) << text.toStdString();
 }
 

@@ -3,6 +3,7 @@
 // show there (docs/ holds the ones the README shows).
 #include "common/MessageBox.h"
 #include "controls/TntRichEditLink.h"
+#include "tests/viewer/PageScript.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/NavigatorCache.h"
 #include "viewer/ui/DesktopOpen.h"
@@ -16,8 +17,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTemporaryDir>
@@ -31,22 +30,9 @@
 
 namespace {
 
-// The value of a script run in a browser's page (null when it fails).
-QVariant js(QWebEngineView *browser, const QString &script) {
-    const QByteArray json = QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact);
-    auto answer = std::make_shared<std::pair<QVariant, bool>>();
-    browser->page()->runJavaScript(
-        QStringLiteral("(function(){ try { return eval(%1[0]); } catch (e) { return null; } })()")
-            .arg(QString::fromUtf8(json)),
-        [answer](const QVariant &value) {
-            *answer = {value, true};
-        });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->second; }, 10000)) << script.toStdString();
-    return answer->first;
-}
-
 QString documentText(QWebEngineView *browser) {
-    return js(browser, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+    return runPageScript(browser, QStringLiteral("document.body ? document.body.innerText : ''"))
+        .toString();
 }
 
 // Saves what a window shows when screenshots are asked for.
@@ -92,11 +78,11 @@ TEST(ViewerBrowser, PagesWrittenWhileLoadingShowTheLastAndOnlyOwnPagesCallBack) 
     EXPECT_EQ(browser.PagesShown(), 18);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return js(&browser, QStringLiteral("document.body.style.fontFamily")).toString() ==
-                   u"\"Courier New\"";
+            return runPageScript(&browser, QStringLiteral("document.body.style.fontFamily"))
+                       .toString() == u"\"Courier New\"";
         },
         10000));
-    js(&browser, QStringLiteral("document.getElementById('x').click()"));
+    runPageScript(&browser, QStringLiteral("document.getElementById('x').click()"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !addresses.empty(); }, 10000));
     EXPECT_EQ(addresses, std::vector<QString>{QStringLiteral("KVORN:1,KVCAT,FULLW,A=40")});
 
@@ -112,9 +98,9 @@ TEST(ViewerBrowser, PagesWrittenWhileLoadingShowTheLastAndOnlyOwnPagesCallBack) 
                    !browser.page()->isLoading();
         },
         10000));
-    ASSERT_TRUE(js(&browser, QStringLiteral("!!document.getElementById('y')")).toBool());
+    ASSERT_TRUE(runPageScript(&browser, QStringLiteral("!!document.getElementById('y')")).toBool());
     EXPECT_FALSE(browser.ShowsOwnPage());
-    js(&browser, QStringLiteral("document.getElementById('y').click()"));
+    runPageScript(&browser, QStringLiteral("document.getElementById('y').click()"));
     QTest::qWait(500);
     EXPECT_EQ(addresses.size(), 1u);
 }
@@ -163,7 +149,8 @@ TEST_F(ViewerForm, PagesThroughHtmlRichTextAndDeletedRecords) {
     // The logo comes from the work folder's cache and loads in the page.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return js(viewer->DisplayWebBrowser, QStringLiteral("document.images[0].naturalWidth"))
+            return runPageScript(viewer->DisplayWebBrowser,
+                                 QStringLiteral("document.images[0].naturalWidth"))
                        .toInt() > 0;
         },
         10000));
@@ -220,7 +207,7 @@ TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
 
     // The page's link to the author's books shows them in the viewer, by its format.
     ASSERT_TRUE(pageShows(viewer->DisplayWebBrowser, QStringLiteral("Все книги автора")));
-    js(viewer->DisplayWebBrowser, QStringLiteral("document.querySelector('a').click()"));
+    runPageScript(viewer->DisplayWebBrowser, QStringLiteral("document.querySelector('a').click()"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Engine().Input().Mfns[1] == "1"; }, 10000));
     EXPECT_GE(viewer->Engine().Total(), 2);
     EXPECT_EQ(viewer->Engine().FormatName(), "FULLW");
@@ -315,7 +302,8 @@ TEST_F(ViewerForm, NavigatorAndTextViewerScreenshots) {
         30000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return js(navigator->WebBrowser1, QStringLiteral("document.images[1].naturalWidth"))
+            return runPageScript(navigator->WebBrowser1,
+                                 QStringLiteral("document.images[1].naturalWidth"))
                        .toInt() > 0;
         },
         10000));
@@ -324,7 +312,6 @@ TEST_F(ViewerForm, NavigatorAndTextViewerScreenshots) {
 
     TFullTextForm text;
     text.resize(640, 360);
-    TStringList table;
     TStringList answer;
     ASSERT_EQ(RequestSearch("KVCAT", "\"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\"", 0, 1, "@briefkonew", answer),
               1);

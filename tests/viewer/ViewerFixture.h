@@ -4,40 +4,30 @@
 // for a test.
 #pragma once
 
-#include "common/ClientConfig.h"
-#include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
-#include "format/FormatBackends.h"
 #include "server/Commands.h"
-#include "tests/server/WaitFormFixture.h"
+#include "tests/viewer/WorkFolderFixture.h"
 #include "viewer/RecordViewer.h"
 
-#include <QTemporaryDir>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
-class ViewerServerTest : public TestServerWaitFormTest {
+class ViewerServerTest : public WorkFolderServerTest {
 protected:
     static constexpr int kPortion = 3;
 
     void SetUp() override {
-        TestServerWaitFormTest::SetUp();
+        WorkFolderServerTest::SetUp();
         if (HasFatalFailure())
             return;
-        logIn();
-        UseServerForFormats();
-        ASSERT_TRUE(work_.isValid());
-        WorkstationIni().SetStrings({});
-        WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work_.path()) + "/");
         WorkstationIni().WriteString("Display", "MaxShowPortion", std::to_string(kPortion));
         loadSampleMessages();
     }
     void TearDown() override {
-        WorkstationIni().SetStrings({});
         resetMessageTableForTest();
-        TestServerWaitFormTest::TearDown();
+        WorkFolderServerTest::TearDown();
     }
 
     // A new record of the database with these fields (UTF-8); its MFN.
@@ -92,6 +82,4 @@ protected:
             lines.Put(i, Utf8ToAnsiText(lines[i]));
         MessageTable().SetLines(lines);
     }
-
-    QTemporaryDir work_;
 };

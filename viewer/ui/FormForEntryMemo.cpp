@@ -197,7 +197,7 @@ void TFormForEntryMemo::RenderViewerPage(TViewerBrowser *browser, const QString 
     if (html == u"about:blank#")
         return;
     TRenderContext context = engine_.RenderContext();
-    context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+    context.fileUrl = kvornFileUrl;
     browser->ShowPage(PostProcessNavigatorHtml(html, context));
 }
 
@@ -212,22 +212,19 @@ void TFormForEntryMemo::showAnalogues(int mfn, const std::string &database) {
 }
 
 void TFormForEntryMemo::NextRecordBitBtnClick() {
-    if (IsRequestInProgressMy())
-        return;
-    if (FormLookRead)
-        FormLookRead->hide();
-    if (engine_.Next())
-        ShowViewerRecord();
-    setButtons();
-    raise();
+    stepRecord(true);
 }
 
 void TFormForEntryMemo::PreviousBitBtnClick() {
+    stepRecord(false);
+}
+
+void TFormForEntryMemo::stepRecord(bool forward) {
     if (IsRequestInProgressMy())
         return;
     if (FormLookRead)
         FormLookRead->hide();
-    if (engine_.Previous())
+    if (forward ? engine_.Next() : engine_.Previous())
         ShowViewerRecord();
     setButtons();
     raise();

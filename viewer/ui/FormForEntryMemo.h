@@ -67,6 +67,8 @@ protected:
 private:
     void fillFormats();
     void setButtons();
+    // One record on (or back), the buttons set for the new position.
+    void stepRecord(bool forward);
     void bringToFront(QWidget *display);
     void showAnalogues(int mfn, const std::string &database);
     void openMfns(const std::string &database, const TStringList &mfns, const std::string &format,

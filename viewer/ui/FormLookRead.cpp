@@ -36,11 +36,11 @@ TFormLookRead::TFormLookRead(QWidget *parent) : QDialog(parent) {
     DisplayRichEdit = new TTntRichEditLink(Panel1);
     DisplayRichEdit->setObjectName(QStringLiteral("DisplayRichEdit"));
     DisplayRichEdit->setReadOnly(true);
-    auto *stack = new QStackedLayout(Panel1);
-    stack->addWidget(EntryMemoTemp);
-    stack->addWidget(DisplayWebBrowser);
-    stack->addWidget(DisplayRichEdit);
-    stack->setCurrentWidget(DisplayWebBrowser);
+    stack_ = new QStackedLayout(Panel1);
+    stack_->addWidget(EntryMemoTemp);
+    stack_->addWidget(DisplayWebBrowser);
+    stack_->addWidget(DisplayRichEdit);
+    stack_->setCurrentWidget(DisplayWebBrowser);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
@@ -63,14 +63,14 @@ TFormLookRead::~TFormLookRead() {
 
 void TFormLookRead::ShowHtml(const QString &html, const TRenderContext &context) {
     TRenderContext local = context;
-    local.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+    local.fileUrl = kvornFileUrl;
     DisplayWebBrowser->ShowPage(PostProcessNavigatorHtml(html, local));
-    static_cast<QStackedLayout *>(Panel1->layout())->setCurrentWidget(DisplayWebBrowser);
+    stack_->setCurrentWidget(DisplayWebBrowser);
 }
 
 void TFormLookRead::ShowRichText(const QString &rtf) {
     ShowCleanedRtf(rtf, EntryMemoTemp, DisplayRichEdit);
-    static_cast<QStackedLayout *>(Panel1->layout())->setCurrentWidget(DisplayRichEdit);
+    stack_->setCurrentWidget(DisplayRichEdit);
 }
 
 void TFormLookRead::Place(const QWidget *mainWindow, int viewerHeight) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 
+class QStackedLayout;
 class QTextEdit;
 class QWidget;
 class TTntRichEditLink;
@@ -32,6 +33,9 @@ public:
     void Place(const QWidget *mainWindow, int viewerHeight);
 
     bool DisplayWebBrowserBeforeNavigate2(const QString &address);
+
+private:
+    QStackedLayout *stack_;
 };
 
 extern TFormLookRead *FormLookRead;

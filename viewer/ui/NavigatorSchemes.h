@@ -11,3 +11,8 @@ void RegisterNavigatorSchemes();
 
 inline const QString kKvornScheme = QStringLiteral("kvorn");
 inline const QString kKvornFileScheme = QStringLiteral("kvornfile");
+
+// A work-folder file's address in the pages the browsers show.
+inline QString kvornFileUrl(const QString &path) {
+    return kKvornFileScheme + u':' + path;
+}

@@ -418,7 +418,7 @@ void TWebNavigatorForm::handleOutcome(const TNavigatorOutcome &outcome) {
 
 void TWebNavigatorForm::renderPage(const QString &page) {
     TRenderContext context = engine_.RenderContext();
-    context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+    context.fileUrl = kvornFileUrl;
     showDocument(PostProcessNavigatorHtml(page, context));
 }
 
@@ -433,7 +433,7 @@ void TWebNavigatorForm::postProcessDocument() {
     page_->runJavaScript(QString::fromLatin1(kCollectScript), [this](const QVariant &value) {
         const QVariantMap found = value.toMap();
         TRenderContext context = engine_.RenderContext();
-        context.fileUrl = [](const QString &path) { return kKvornFileScheme + u':' + path; };
+        context.fileUrl = kvornFileUrl;
         QJsonArray images;
         for (const QVariant &image : found.value(QStringLiteral("images")).toList()) {
             const QVariantList pair = image.toList();
