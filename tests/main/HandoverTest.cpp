@@ -223,7 +223,7 @@ TEST_F(HandoverTest, OnlyTheReturnOfAPendingHandOverCounts) {
     start();
     ASSERT_TRUE(form_->Started());
     // The link pane's refill after the start-up has run; its requests are not the hand-over's.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 10000));
+    ASSERT_TRUE(linkRefillEnded(10000));
     QCoreApplication::processEvents();
     TBooksState &state = form_->State();
     TCataloguerHandover &handover = form_->CataloguerHandover();
@@ -244,7 +244,7 @@ TEST_F(HandoverTest, OnlyTheReturnOfAPendingHandOverCounts) {
 TEST_F(HandoverTest, RunningCataloguerGetsTheQueryAndReturns) {
     start();
     ASSERT_TRUE(form_->Started());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 10000));
+    ASSERT_TRUE(linkRefillEnded(10000));
     TBooksState &state = form_->State();
     serving_.setWorkingDirectory(home_.path());
     serving_.start(home_.filePath(QString::fromLatin1(kCataloguerProgram)),

@@ -56,7 +56,7 @@ protected:
     // Selects a row and waits for the refill the selection schedules.
     void selectAndWait(int row) {
         form_->StrG1->FocusCell(2, row);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+        ASSERT_TRUE(linkRefillEnded());
     }
 };
 
@@ -79,7 +79,7 @@ TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
         QTest::qWait(20);
     }
     EXPECT_EQ(form_->StrG1->Row(), 13);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     EXPECT_EQ(loggedRequests("C").size(), readsBefore + 1);
     EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-textbooks.png")));
     EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине: Эконометрика"));

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 namespace {
@@ -124,6 +126,24 @@ void MainWindowTest::start() {
     QObject::connect(form_.get(), &TFormBooks::startupFinished, [&finished] { finished = true; });
     form_->show();
     ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 30000));
+}
+
+bool MainWindowTest::linkRefillEnded(int timeoutMs) const {
+    return QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, timeoutMs);
+}
+
+void MainWindowTest::onNextDialog(std::function<void(QWidget *)> action) {
+    auto *timer = new QTimer(form_.get());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(dialog);
+    });
+    timer->start();
 }
 
 QStringList MainWindowTest::loggedRequests(const QString &command) const {

@@ -64,7 +64,7 @@ TEST_F(MarksMainWindow, LinkBriefMarksAndSelectAll) {
     const std::vector<int> rows = termRows(1);
     ASSERT_EQ(rows.size(), 1u);
     form_->StrG1->FocusCell(2, rows[0]);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     if (!form_->StrgLink->isVisible() || form_->StrgLink->Objects(0, 1) <= 0)
         GTEST_SKIP() << "the sample's first term links no records";
 

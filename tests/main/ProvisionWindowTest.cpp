@@ -20,17 +20,14 @@
 #include "tests/main/Lines.h"
 #include "tests/support/TextFit.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -76,21 +73,7 @@ protected:
         form_->LinkSelectionAttached = true;
         grid->FocusCell(2, 2);
         grid->FocusCell(2, 1);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
-    }
-    // Runs the action on the next modal dialog once it is shown.
-    void onNextDialog(std::function<void(QWidget *)> action) {
-        auto *timer = new QTimer(form_.get());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, action] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        });
-        timer->start();
+        ASSERT_TRUE(linkRefillEnded());
     }
     // The literature dialog answered with its item.
     void answerLiterature(int item) {
@@ -173,7 +156,7 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
 
     // Released: the brief list of the discipline again.
     form_->ToolButtonKum->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     EXPECT_FALSE(state.Link.ProvisionTable);
     EXPECT_TRUE(form_->StrgLink->isVisible());
     EXPECT_FALSE(form_->StrgTabLink->isVisible());
@@ -305,7 +288,7 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
 
     // Released: the link table's own columns come back with the brief list.
     form_->ToolButton693->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     EXPECT_TRUE(form_->StrgLink->isVisible());
     EXPECT_EQ(form_->HeaderKKO->height(), 0);
 }
@@ -375,7 +358,7 @@ TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {
     });
     form_->ToolButtonSetPrive->click();
     EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "DatFinOs", ""), "20000101");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     compute();
     EXPECT_EQ(form_->State().HalfYearCode, "9");
     EXPECT_EQ(form_->LabelLinkTitDop->text(), QStringLiteral(" - Данные для весеннего семестра"));

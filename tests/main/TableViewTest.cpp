@@ -202,7 +202,7 @@ protected:
         form_->StrG1->SetCellText(2, 1, QStringLiteral("Математический анализ"));
         form_->LinkSelectionAttached = true;
         form_->StrG1->FocusCell(2, 1);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+        ASSERT_TRUE(linkRefillEnded());
         ASSERT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
     }
     QString save(const QString &name, const QString &filter) {
