@@ -11,6 +11,7 @@
 #include "main/Handover.h"
 #include "main/HandoverBatch.h"
 #include "main/HandoverChannel.h"
+#include "tests/main/Lines.h"
 
 #include <QAction>
 #include <QDir>
@@ -301,9 +302,7 @@ TEST(HandoverKeys, AnEarlierLongerHandOverKeepsItsKeys) {
 }
 
 TEST(HandoverKeys, LinkRecordTypes) {
-    TStringList menu;
-    for (const char *line : {"DISC", "Дисциплина", "vuz", "Контингент", "FAK"})
-        menu.Append(line);
+    const TStringList menu = linesOf({"DISC", "Дисциплина", "vuz", "Контингент", "FAK"});
     EXPECT_TRUE(IsLinkRecordType(menu, "DISC", true));
     // Codes match without regard to case; explanations are no codes.
     EXPECT_TRUE(IsLinkRecordType(menu, "VUZ", true));
