@@ -40,12 +40,10 @@ class LinkPaneWindow : public MainWindowTest {
 protected:
     // The left term list holding the sample's disciplines, as its dictionary shows them.
     void showDisciplines() {
-        TMyAdvStringGrid *grid = form_->StrG1;
-        form_->LinkSelectionAttached = false;
-        grid->SetRowCount(static_cast<int>(std::size(kDisciplines)) + 1);
-        for (int i = 0; i < static_cast<int>(std::size(kDisciplines)); ++i)
-            grid->SetCellText(2, i + 1, QString::fromUtf8(kDisciplines[i]));
-        form_->LinkSelectionAttached = true;
+        QStringList terms;
+        for (const char *discipline : kDisciplines)
+            terms.append(QString::fromUtf8(discipline));
+        showTerms(terms);
     }
     void chooseLink(const QString &database) {
         ComboBox(form_->ComboBoxLink)

@@ -5,6 +5,7 @@
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
 #include "format/Formatter.h"
 #include "server/ServerFiles.h"
 
@@ -130,6 +131,15 @@ void MainWindowTest::start() {
 
 bool MainWindowTest::linkRefillEnded(int timeoutMs) const {
     return QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, timeoutMs);
+}
+
+void MainWindowTest::showTerms(const QStringList &terms) {
+    TMyAdvStringGrid *grid = form_->StrG1;
+    form_->LinkSelectionAttached = false;
+    grid->SetRowCount(static_cast<int>(terms.size()) + 1);
+    for (int i = 0; i < terms.size(); ++i)
+        grid->SetCellText(2, i + 1, terms[i]);
+    form_->LinkSelectionAttached = true;
 }
 
 void MainWindowTest::onNextDialog(std::function<void(QWidget *)> action) {

@@ -44,6 +44,9 @@ protected:
     // Whether the link pane's refill that a selection (or the start-up)
     // scheduled has run within the time.
     bool linkRefillEnded(int timeoutMs = 5000) const;
+    // The left term list holding the terms (from row 1), filled without
+    // scheduling a refill of the link pane.
+    void showTerms(const QStringList &terms);
     // Runs the action on the next modal dialog once it is shown.
     void onNextDialog(std::function<void(QWidget *)> action);
 

@@ -56,11 +56,7 @@ protected:
     // The discipline in the left term list, selected; waits for the refill.
     void selectDiscipline() {
         TMyAdvStringGrid *grid = form_->StrG1;
-        form_->LinkSelectionAttached = false;
-        grid->SetRowCount(3);
-        grid->SetCellText(2, 1, kDiscipline);
-        grid->SetCellText(2, 2, QStringLiteral("Математический анализ"));
-        form_->LinkSelectionAttached = true;
+        showTerms({kDiscipline, QStringLiteral("Математический анализ")});
         grid->FocusCell(2, 2);
         grid->FocusCell(2, 1);
         ASSERT_TRUE(linkRefillEnded());
