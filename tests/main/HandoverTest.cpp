@@ -11,6 +11,7 @@
 #include "main/Handover.h"
 #include "main/HandoverBatch.h"
 #include "main/HandoverChannel.h"
+#include "tests/main/Lines.h"
 
 #include <QAction>
 #include <QDir>
@@ -223,7 +224,7 @@ TEST_F(HandoverTest, OnlyTheReturnOfAPendingHandOverCounts) {
     start();
     ASSERT_TRUE(form_->Started());
     // The link pane's refill after the start-up has run; its requests are not the hand-over's.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 10000));
+    ASSERT_TRUE(linkRefillEnded(10000));
     QCoreApplication::processEvents();
     TBooksState &state = form_->State();
     TCataloguerHandover &handover = form_->CataloguerHandover();
@@ -244,7 +245,7 @@ TEST_F(HandoverTest, OnlyTheReturnOfAPendingHandOverCounts) {
 TEST_F(HandoverTest, RunningCataloguerGetsTheQueryAndReturns) {
     start();
     ASSERT_TRUE(form_->Started());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 10000));
+    ASSERT_TRUE(linkRefillEnded(10000));
     TBooksState &state = form_->State();
     serving_.setWorkingDirectory(home_.path());
     serving_.start(home_.filePath(QString::fromLatin1(kCataloguerProgram)),
@@ -301,9 +302,7 @@ TEST(HandoverKeys, AnEarlierLongerHandOverKeepsItsKeys) {
 }
 
 TEST(HandoverKeys, LinkRecordTypes) {
-    TStringList menu;
-    for (const char *line : {"DISC", "Дисциплина", "vuz", "Контингент", "FAK"})
-        menu.Append(line);
+    const TStringList menu = linesOf({"DISC", "Дисциплина", "vuz", "Контингент", "FAK"});
     EXPECT_TRUE(IsLinkRecordType(menu, "DISC", true));
     // Codes match without regard to case; explanations are no codes.
     EXPECT_TRUE(IsLinkRecordType(menu, "VUZ", true));

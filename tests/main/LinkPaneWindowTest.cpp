@@ -40,12 +40,10 @@ class LinkPaneWindow : public MainWindowTest {
 protected:
     // The left term list holding the sample's disciplines, as its dictionary shows them.
     void showDisciplines() {
-        TMyAdvStringGrid *grid = form_->StrG1;
-        form_->LinkSelectionAttached = false;
-        grid->SetRowCount(static_cast<int>(std::size(kDisciplines)) + 1);
-        for (int i = 0; i < static_cast<int>(std::size(kDisciplines)); ++i)
-            grid->SetCellText(2, i + 1, QString::fromUtf8(kDisciplines[i]));
-        form_->LinkSelectionAttached = true;
+        QStringList terms;
+        for (const char *discipline : kDisciplines)
+            terms.append(QString::fromUtf8(discipline));
+        showTerms(terms);
     }
     void chooseLink(const QString &database) {
         ComboBox(form_->ComboBoxLink)
@@ -56,7 +54,7 @@ protected:
     // Selects a row and waits for the refill the selection schedules.
     void selectAndWait(int row) {
         form_->StrG1->FocusCell(2, row);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+        ASSERT_TRUE(linkRefillEnded());
     }
 };
 
@@ -79,7 +77,7 @@ TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
         QTest::qWait(20);
     }
     EXPECT_EQ(form_->StrG1->Row(), 13);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     EXPECT_EQ(loggedRequests("C").size(), readsBefore + 1);
     EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-textbooks.png")));
     EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине: Эконометрика"));

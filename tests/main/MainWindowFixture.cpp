@@ -5,13 +5,16 @@
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
 #include "format/Formatter.h"
 #include "server/ServerFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 namespace {
@@ -124,6 +127,33 @@ void MainWindowTest::start() {
     QObject::connect(form_.get(), &TFormBooks::startupFinished, [&finished] { finished = true; });
     form_->show();
     ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 30000));
+}
+
+bool MainWindowTest::linkRefillEnded(int timeoutMs) const {
+    return QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, timeoutMs);
+}
+
+void MainWindowTest::showTerms(const QStringList &terms) {
+    TMyAdvStringGrid *grid = form_->StrG1;
+    form_->LinkSelectionAttached = false;
+    grid->SetRowCount(static_cast<int>(terms.size()) + 1);
+    for (int i = 0; i < terms.size(); ++i)
+        grid->SetCellText(2, i + 1, terms[i]);
+    form_->LinkSelectionAttached = true;
+}
+
+void MainWindowTest::onNextDialog(std::function<void(QWidget *)> action) {
+    auto *timer = new QTimer(form_.get());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(dialog);
+    });
+    timer->start();
 }
 
 QStringList MainWindowTest::loggedRequests(const QString &command) const {

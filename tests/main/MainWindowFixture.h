@@ -12,7 +12,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // A copy of the sample data that the test may change before the server starts.
@@ -39,6 +41,14 @@ protected:
     void start();
     // The server's log lines of one command ("8 ..." and so on), in order.
     QStringList loggedRequests(const QString &command) const;
+    // Whether the link pane's refill that a selection (or the start-up)
+    // scheduled has run within the time.
+    bool linkRefillEnded(int timeoutMs = 5000) const;
+    // The left term list holding the terms (from row 1), filled without
+    // scheduling a refill of the link pane.
+    void showTerms(const QStringList &terms);
+    // Runs the action on the next modal dialog once it is shown.
+    void onNextDialog(std::function<void(QWidget *)> action);
 
     SampleDataCopy data_;
     std::unique_ptr<TestServerProcess> server_;

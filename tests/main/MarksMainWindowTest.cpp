@@ -64,9 +64,12 @@ TEST_F(MarksMainWindow, LinkBriefMarksAndSelectAll) {
     const std::vector<int> rows = termRows(1);
     ASSERT_EQ(rows.size(), 1u);
     form_->StrG1->FocusCell(2, rows[0]);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
-    if (!form_->StrgLink->isVisible() || form_->StrgLink->Objects(0, 1) <= 0)
-        GTEST_SKIP() << "the sample's first term links no records";
+    ASSERT_TRUE(linkRefillEnded());
+    // The sample's first term links records, more than one.
+    ASSERT_TRUE(form_->StrgLink->isVisible());
+    ASSERT_GT(form_->StrgLink->Objects(0, 1), 0);
+    const int hits = form_->State().Link.HitCount;
+    ASSERT_GT(hits, 1);
 
     form_->MarkGridMouseDown(form_->StrgLink, true, 0, 1);
     EXPECT_EQ(form_->StrgLink->Cells(0, 1), QStringLiteral("1"));
@@ -74,6 +77,11 @@ TEST_F(MarksMainWindow, LinkBriefMarksAndSelectAll) {
     form_->ToolButtonSelLink->click();
     const QString all = marked(form_->StatusBarLink);
     EXPECT_GE(all.mid(12).toInt(), 1) << all.toStdString();
+    // Select all counts every hit of the search and marks every record row in view.
+    EXPECT_EQ(all.mid(12).toInt(), hits) << all.toStdString();
+    for (int row = 1; row < form_->StrgLink->RowCount(); ++row)
+        if (form_->StrgLink->Objects(0, row) > 0)
+            EXPECT_EQ(form_->StrgLink->Cells(0, row), QStringLiteral("1")) << row;
     form_->ToolButtonNoSelLimk->click();
     EXPECT_EQ(form_->StrgLink->Cells(0, 1), QString());
     EXPECT_EQ(marked(form_->StatusBarLink), QStringLiteral("  Отмечено: "));

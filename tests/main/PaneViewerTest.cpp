@@ -369,7 +369,7 @@ TEST_F(PaneViewerWindowTest, DoubleClickInTheLinkTableTogglesTheMarkOnce) {
     links->setCurrentIndex(links->findText(QStringLiteral("VUZ"), Qt::MatchStartsWith));
     form_->ComboBoxLinkChange();
     form_->StrG1->FocusCell(2, 1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     TMyAdvStringGrid *table = form_->StrgTabLink;
     ASSERT_TRUE(table->isVisible());
     ASSERT_GT(table->Objects(0, 1), 0);

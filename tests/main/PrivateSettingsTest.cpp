@@ -4,6 +4,7 @@
 #include "common/ClientConfig.h"
 #include "common/IniFile.h"
 #include "main/BooksState.h"
+#include "tests/main/Lines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,9 @@ namespace {
 class PrivateSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TStringList lines;
-        for (const char *line : {"[MAIN]", "AccessRdr=1", "[PRIVATE]", "PRPARNAME2=Шифр",
-                                 "PRPARVALUE2=Д01", "DebugKKO=1", "AnalogElRes=1", "DBNLike=KV2",
-                                 "FIO=Иванова"})
-            lines.Append(line);
-        WorkstationIni().SetStrings(lines);
+        WorkstationIni().SetStrings(
+            linesOf({"[MAIN]", "AccessRdr=1", "[PRIVATE]", "PRPARNAME2=Шифр", "PRPARVALUE2=Д01",
+                     "DebugKKO=1", "AnalogElRes=1", "DBNLike=KV2", "FIO=Иванова"}));
         state.Settings.Read(WorkstationIni());
     }
     void TearDown() override { resetClientConfigurationForTest(); }

@@ -20,17 +20,14 @@
 #include "tests/main/Lines.h"
 #include "tests/support/TextFit.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -50,47 +47,19 @@ protected:
         data_.setIni("PRIVATE", "DatFinOs", "20991231"); // autumn
         start();
         form_->resize(1100, 700);
-        add("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
+        addRecord("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
         // Contingents: form, semester, speciality, students.
-        add("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F1^C01.01^VБ^Z20"}});
-        add("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F2^C01.01^VБ^Z20"}});
-        add("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F1^C01.02^VБ^Z40"}});
-    }
-    // Writes a new record; its MFN.
-    int add(const std::string &db, std::initializer_list<std::pair<int, std::string>> fields) {
-        TStringList record;
-        InitNewRecord(record);
-        for (const auto &[tag, text] : fields)
-            AddField(record, tag, 0, text);
-        TStringList answer;
-        EXPECT_EQ(RequestWriteRecord(db, false, true, record, answer), 1);
-        return StrToIntOrZero(answer[0]);
+        addRecord("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F1^C01.01^VБ^Z20"}});
+        addRecord("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F2^C01.01^VБ^Z20"}});
+        addRecord("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F1^C01.02^VБ^Z40"}});
     }
     // The discipline in the left term list, selected; waits for the refill.
     void selectDiscipline() {
         TMyAdvStringGrid *grid = form_->StrG1;
-        form_->LinkSelectionAttached = false;
-        grid->SetRowCount(3);
-        grid->SetCellText(2, 1, kDiscipline);
-        grid->SetCellText(2, 2, QStringLiteral("Математический анализ"));
-        form_->LinkSelectionAttached = true;
+        showTerms({kDiscipline, QStringLiteral("Математический анализ")});
         grid->FocusCell(2, 2);
         grid->FocusCell(2, 1);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
-    }
-    // Runs the action on the next modal dialog once it is shown.
-    void onNextDialog(std::function<void(QWidget *)> action) {
-        auto *timer = new QTimer(form_.get());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, action] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-        });
-        timer->start();
+        ASSERT_TRUE(linkRefillEnded());
     }
     // The literature dialog answered with its item.
     void answerLiterature(int item) {
@@ -125,13 +94,13 @@ protected:
 
 TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefList) {
     startWithTestFaculty();
-    const int b1 = add(
+    const int b1 = addRecord(
         "KVCAT",
         {{200, "^AПервый учебник"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
-    const int b2 = add(
+    const int b2 = addRecord(
         "KVCAT",
         {{200, "^AВторой учебник"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^140"}});
-    const int b4 = add("KVCAT", {{200, "^AТретий учебник"},
+    const int b4 = addRecord("KVCAT", {{200, "^AТретий учебник"},
                                  {691, testDiscipline("Д/О", 1, "01.01")},
                                  {691, testDiscipline("Д/О", 1, "01.02")},
                                  {910, "^AU^112"}});
@@ -173,7 +142,7 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
 
     // Released: the brief list of the discipline again.
     form_->ToolButtonKum->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     EXPECT_FALSE(state.Link.ProvisionTable);
     EXPECT_TRUE(form_->StrgLink->isVisible());
     EXPECT_FALSE(form_->StrgTabLink->isVisible());
@@ -183,7 +152,7 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
 
 TEST_F(ProvisionWindow, DialogsLeftWithoutOkComputeNothing) {
     startWithTestFaculty();
-    add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
     selectDiscipline();
     onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
     form_->ToolButtonKum->click();
@@ -195,7 +164,7 @@ TEST_F(ProvisionWindow, DialogsLeftWithoutOkComputeNothing) {
 TEST_F(ProvisionWindow, TheStudentCountsCarryTheRefinementsCondition) {
     data_.setIni("DISPLAY", "FiltrRdrInKO", "1");
     startWithTestFaculty();
-    add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
     selectDiscipline();
     // What an applied refinement by speciality leaves (without readers access).
     form_->State().MarksArea.LinkFilterExpression = "v68^C: '01.02'";
@@ -208,10 +177,10 @@ TEST_F(ProvisionWindow, TheStudentCountsCarryTheRefinementsCondition) {
 
 TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
     startWithTestFaculty();
-    add("VUZ", {{920, "VUZ"}, {68, "^LКФ^AТСТ^OД/О^F1^C01.03^VБ^Z8"}});
-    const int book = add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    addRecord("VUZ", {{920, "VUZ"}, {68, "^LКФ^AТСТ^OД/О^F1^C01.03^VБ^Z8"}});
+    const int book = addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
     const int branchBook =
-        add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.03") + "^LКФ"}, {910, "^AC^DКФ^14"}});
+        addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.03") + "^LКФ"}, {910, "^AC^DКФ^14"}});
     selectDiscipline();
     compute();
     ASSERT_GT(rowOf(book), 0);
@@ -253,7 +222,7 @@ TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
 
 TEST_F(ProvisionWindow, TheTwoCheckButtonsExcludeEachOther) {
     startWithTestFaculty();
-    add("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
     selectDiscipline();
     compute();
     ASSERT_TRUE(form_->ToolButtonKum->isChecked());
@@ -269,7 +238,7 @@ TEST_F(ProvisionWindow, TheTwoCheckButtonsExcludeEachOther) {
 TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     startWithTestFaculty();
     for (int i = 1; i <= 30; ++i)
-        add("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
                       {691, testDiscipline("Д/О", 1, "01.01")},
                       {693, "^D" + std::to_string(i) + "^E20^F0.25^CO^B2025"}});
     selectDiscipline();
@@ -305,7 +274,7 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
 
     // Released: the link table's own columns come back with the brief list.
     form_->ToolButton693->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     EXPECT_TRUE(form_->StrgLink->isVisible());
     EXPECT_EQ(form_->HeaderKKO->height(), 0);
 }
@@ -359,7 +328,7 @@ TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {
     data_.writeFile("system/SetPriv.WSS", "1\nDatFinOs\nКонец осеннего семестра\n0\n\n0\n\n\n"
                                           "Дата ГГГГММДД\n\n\n");
     startWithTestFaculty();
-    add("KVCAT", {{691, testDiscipline("Д/О", 2, "01.01")}, {910, "^AU^110"}});
+    addRecord("KVCAT", {{691, testDiscipline("Д/О", 2, "01.01")}, {910, "^AU^110"}});
     selectDiscipline();
     compute();
     EXPECT_EQ(form_->State().HalfYearCode, "0");
@@ -375,7 +344,7 @@ TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {
     });
     form_->ToolButtonSetPrive->click();
     EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "DatFinOs", ""), "20000101");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+    ASSERT_TRUE(linkRefillEnded());
     compute();
     EXPECT_EQ(form_->State().HalfYearCode, "9");
     EXPECT_EQ(form_->LabelLinkTitDop->text(), QStringLiteral(" - Данные для весеннего семестра"));
@@ -400,10 +369,10 @@ TEST(ProvisionWindows, TextsFit) {
 
 TEST_F(ProvisionWindow, HandOverFromATableOfTwoDatabasesOpensTheRowsDatabase) {
     startWithTestFaculty();
-    add("KVCAT", {{200, "^AУчебник каталога"},
+    addRecord("KVCAT", {{200, "^AУчебник каталога"},
                   {691, testDiscipline("Д/О", 1, "01.01")},
                   {910, "^AU^110"}});
-    const int ebs = add("EBS", {{200, "^AЭлектронный учебник"},
+    const int ebs = addRecord("EBS", {{200, "^AЭлектронный учебник"},
                                 {691, testDiscipline("Д/О", 1, "01.01")},
                                 {910, "^AU^15"}});
     selectDiscipline();

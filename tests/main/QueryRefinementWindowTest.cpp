@@ -45,7 +45,7 @@ protected:
             QTest::qWaitFor([this, term] { return form_->StrG1->Cells(2, 1) == term; }, 5000));
         form_->StrG1->FocusCell(2, 2);
         form_->StrG1->FocusCell(2, 1);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+        ASSERT_TRUE(linkRefillEnded());
     }
     // The refine button; the window adds the term of its search type to a
     // filter row, counts and applies or cancels.

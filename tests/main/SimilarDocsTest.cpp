@@ -4,15 +4,12 @@
 
 #include "common/Codecs.h"
 #include "main/SimilarDocs.h"
+#include "tests/main/Lines.h"
 
 TEST(SimilarDocsFormat, CommentLinesAreLeftOutAndTheRestJoined) {
-    TStringList lines;
-    for (const char *line : {"/* comment", "'Dbn=KVCAT'/", "/*", "v200/"})
-        lines.Append(line);
-    EXPECT_EQ(LikeThisFormatText(lines), "'Dbn=KVCAT'/v200/");
-    TStringList comments;
-    comments.Append("/* only");
-    EXPECT_EQ(LikeThisFormatText(comments), "");
+    EXPECT_EQ(LikeThisFormatText(linesOf({"/* comment", "'Dbn=KVCAT'/", "/*", "v200/"})),
+              "'Dbn=KVCAT'/v200/");
+    EXPECT_EQ(LikeThisFormatText(linesOf({"/* only"})), "");
 }
 
 TEST_F(LinkTest, SimilarDocumentsOfATextbookFillTheLinkTableFromTheTargetDatabase) {

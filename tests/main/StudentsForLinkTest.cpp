@@ -44,15 +44,8 @@ protected:
         ResetFormatter();
         UseServerForFormats();
         logIn();
-        for (const char *contingent : kContingents) {
-            TStringList record;
-            InitNewRecord(record);
-            AddField(record, 920, 0, "VUZ");
-            AddField(record, 68, 0, contingent);
-            TStringList answer;
-            ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
-            ASSERT_GT(StrToIntOrZero(answer[0]), 0) << answer[0];
-        }
+        for (const char *contingent : kContingents)
+            ASSERT_GT(addRecord("VUZ", {{920, "VUZ"}, {68, contingent}}), 0);
     }
     void TearDown() override {
         Formatter().server = nullptr;

@@ -197,12 +197,9 @@ protected:
     void fillLinkPane() {
         start();
         form_->resize(1000, 640);
-        form_->LinkSelectionAttached = false;
-        form_->StrG1->SetRowCount(2);
-        form_->StrG1->SetCellText(2, 1, QStringLiteral("Математический анализ"));
-        form_->LinkSelectionAttached = true;
+        showTerms({QStringLiteral("Математический анализ")});
         form_->StrG1->FocusCell(2, 1);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, 5000));
+        ASSERT_TRUE(linkRefillEnded());
         ASSERT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
     }
     QString save(const QString &name, const QString &filter) {
