@@ -8,6 +8,7 @@
 // - the work database preparation over every textbook (the key format of the
 //   sample's KOLISTBOOK.srw: one key per discipline code), with the keys, the
 //   records written and the requests, and the deletion of those records.
+#include "bench/WidgetBenchMain.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -19,7 +20,6 @@
 #include "server/WaitForm.h"
 #include "testserver/LargeDataSet.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -187,11 +187,5 @@ BENCHMARK(BM_WorkPreparation100000)->Unit(benchmark::kMillisecond)->Iterations(2
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
