@@ -260,13 +260,7 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &l
             run.Notice(Utf8ToAnsiText("Не найден формат ") + file + Utf8ToAnsiText(" (БД ") +
                        run.database + ")");
     }
-    if (provision.ElectroFormat.empty()) {
-        TStringList lines;
-        GetServerTextFile("10", run.database, s.Text(Key("PftElectroName")), lines);
-        for (const auto &line : lines)
-            if (line.text.rfind("/*", 0) != 0)
-                provision.ElectroFormat += line.text;
-    }
+    ElectroFormat(state_, run.database);
     if (!storeMode) {
         Table.SetRowCount(1);
         Table.SetFixedRows(0);

@@ -38,17 +38,6 @@ struct TDiscRow {
     std::string students, ratio;
 };
 
-// The lines of a format file that are not comments, each followed by a blank.
-std::string discFormatBody(const std::string &database, const std::string &name) {
-    TStringList lines;
-    GetServerTextFile("10", database, name, lines);
-    std::string body;
-    for (const auto &line : lines)
-        if (line.text.rfind("/*", 0) != 0)
-            body += line.text + " ";
-    return body;
-}
-
 // The answer's output lines after the return code, with the line breaks of
 // each answer line restored.
 TStringList discOutputLines(const TStringList &answer) {
@@ -106,7 +95,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
     if (args.Progress)
         args.Progress->BringToFront();
 
-    const std::string body = discFormatBody(args.Database, s.Text(Key("PftStatDisc")));
+    const std::string body = FormatFileBody(args.Database, s.Text(Key("PftStatDisc")));
     const std::string format = "&uf('+7W991#" + p + (allSemesters ? "" : "^X" + halfYear) + "')," +
                                "&uf('+M" + p + "^X" + halfYear + "')," + body;
 
@@ -183,13 +172,8 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
 
     if (args.Progress)
         args.Progress->Start();
-    if (state.Provision.ElectroFormat.empty() && !collected.empty()) {
-        TStringList lines;
-        GetServerTextFile("10", collected.front().database, s.Text(Key("PftElectroName")), lines);
-        for (const auto &line : lines)
-            if (line.text.rfind("/*", 0) != 0)
-                state.Provision.ElectroFormat += line.text;
-    }
+    if (!collected.empty())
+        ElectroFormat(state, collected.front().database);
     std::vector<TDiscRow> rows;
     std::unordered_map<std::string, std::size_t> rowIndex;
     const int lineCount = static_cast<int>(collected.size());
@@ -286,7 +270,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         }
         if (!formatRead) {
             formatRead = true;
-            const std::string formatBody = discFormatBody(readers, "KoNumbRdr.pft");
+            const std::string formatBody = FormatFileBody(readers, "KoNumbRdr.pft");
             if (!formatBody.empty())
                 studentsFormat = "&uf('+7W991#" + p + "'" + "),,," + formatBody;
         }

@@ -8,6 +8,7 @@
 #include "main/BooksState.h"
 #include "provision/MenuDecoder.h"
 #include "provision/ProgrammeTables.h"
+#include "provision/ProvisionHelpers.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
@@ -52,19 +53,6 @@ long long licStudents(const std::string &database, bool readers, const std::stri
     return sum;
 }
 
-// The electronic-resource test format, read once for the program's run.
-const std::string &licElectroFormat(TBooksState &state, const std::string &database) {
-    std::string &format = state.Provision.ElectroFormat;
-    if (format.empty()) {
-        TStringList lines;
-        GetServerTextFile("10", database, state.Settings.Text(Key("PftElectroName")), lines);
-        for (const auto &line : lines)
-            if (line.text.rfind("/*", 0) != 0)
-                format += line.text;
-    }
-    return format;
-}
-
 } // namespace
 
 void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
@@ -81,7 +69,7 @@ void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
     const std::string studentsDb = useReaders ? s.Text(Key("NameRdr")) : s.Text(Key("NameVUZ"));
     const std::string faculty = ParamSubfield(args.Parameters, 'A');
     const bool debug = s.On(Key("ShoeDebug"));
-    const std::string &electro = licElectroFormat(state, args.Database);
+    const std::string &electro = ElectroFormat(state, args.Database);
     row.HasBooks = true;
     row.Books.clear();
     for (int a = 1; a < answer.Count(); ++a) {

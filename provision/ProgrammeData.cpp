@@ -42,13 +42,7 @@ int specCount(const std::string &database, const std::string &query) {
 std::string specFormatText(const std::string &database, std::string name) {
     if (name.find('.') == std::string::npos)
         name += ".pft";
-    TStringList lines;
-    GetServerTextFile("10", database, name, lines);
-    std::string body;
-    for (const auto &line : lines)
-        if (line.text.rfind("/*", 0) != 0)
-            body += line.text + " ";
-    return AnsiToUtf8Text(body);
+    return AnsiToUtf8Text(FormatFileBody(database, name));
 }
 
 TStringList specLines(const std::string &answerLine) {

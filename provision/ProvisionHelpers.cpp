@@ -3,10 +3,12 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
+#include "main/BooksState.h"
 #include "main/StudentsForLink.h"
 #include "main/WorkstationSettings.h"
 #include "provision/KKOTable.h"
 #include "server/Commands.h"
+#include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
 
 #include <cmath>
@@ -162,4 +164,22 @@ int CountStudents(const TWorkstationSettings &settings, bool useReaders, bool us
     }
     return CountStudentsForLink(vuz, StudentHalfYearLetter(settings, halfYear), branch + kStop, '!',
                                 ContingentKeyLines(hits));
+}
+
+std::string FormatFileBody(const std::string &database, const std::string &name,
+                           const std::string &separator) {
+    TStringList lines;
+    GetServerTextFile("10", database, name, lines);
+    std::string body;
+    for (const auto &line : lines)
+        if (line.text.rfind("/*", 0) != 0)
+            body += line.text + separator;
+    return body;
+}
+
+const std::string &ElectroFormat(TBooksState &state, const std::string &database) {
+    std::string &format = state.Provision.ElectroFormat;
+    if (format.empty())
+        format = FormatFileBody(database, state.Settings.Text(Key("PftElectroName")), {});
+    return format;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <string>
 
+class TBooksState;
 class TKKOTable;
 class TWorkstationSettings;
 
@@ -44,3 +45,12 @@ std::string ContingentKeyLines(const TStringList &hits);
 // reads as 0, else "O" for the half-year code "0" and "V" otherwise.
 std::string StudentHalfYearLetter(const TWorkstationSettings &settings,
                                   const std::string &halfYear);
+
+// The lines of a server format file that are not comments ("/*"), each
+// followed by the separator, in code page 1251.
+std::string FormatFileBody(const std::string &database, const std::string &name,
+                           const std::string &separator = " ");
+
+// The electronic-resource test format ([PRIVATE] PftElectroName) of the
+// database, read once for the program's run into state.Provision.ElectroFormat.
+const std::string &ElectroFormat(TBooksState &state, const std::string &database);

@@ -76,15 +76,9 @@ struct THtmlTableRequest {
     std::string Parameters;
     // The report tree node's title (code page 1251), for the licensing sections.
     std::string Title;
-    // The speciality table's arguments: the flag, the item prefix, the item
-    // letter, the mode, the provision book mode and the two speciality prefixes.
-    int Flag = 0;
-    std::string ItemPrefix;
-    std::string ItemLetter;
+    // The speciality table's page (kSpecTable...); the builder takes the rest
+    // of its options from the settings.
     int Mode = 0;
-    int BookMode = 0;
-    std::string SpecialityPrefix;
-    std::string SpecialityPrefixVuz;
     // The discipline and faculty tables' number (the parameter string's
     // subfield "7" as a number, 0 when absent).
     int Number = 0;

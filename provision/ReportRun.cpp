@@ -1,5 +1,6 @@
 #include "ReportRun.h"
 
+#include "ProgrammeData.h"
 #include "ReportOutput.h"
 #include "StatTemplates.h"
 #include "WorkPrep.h"
@@ -48,9 +49,8 @@ bool findsRecords(const std::string &database, const std::string &query) {
            StrToIntOrZero(answer[1]) > 0;
 }
 
-THtmlTableRequest htmlRequest(const TBooksState &state, const TReportRunNode &node,
-                              const TReportQuery &q, THtmlTableKind kind) {
-    const TWorkstationSettings &s = state.Settings;
+THtmlTableRequest htmlRequest(const TReportRunNode &node, const TReportQuery &q,
+                              THtmlTableKind kind) {
     THtmlTableRequest r;
     r.Kind = kind;
     r.Table = upperName(node.Rec.Table);
@@ -62,29 +62,17 @@ THtmlTableRequest htmlRequest(const TBooksState &state, const TReportRunNode &no
     r.SlotString = q.SlotString;
     r.Parameters = q.Parameters;
     r.Title = node.Rec.Title;
-    const bool byDirection = s.Int(Key("ModeSpecNapr")) != 0;
-    r.SpecialityPrefix = s.Text(byDirection ? Key("PrefItemNapr") : Key("PrefItemSpec"));
-    r.SpecialityPrefixVuz = s.Text(byDirection ? Key("PrefItemNaprVuz") : Key("PrefItemSpecVuz"));
-    const int bookMode = s.Text(Key("GetKkoBook")) == "1" ? 2 : 1;
-    const auto spec = [&r](int flag, std::string prefix, const char *letter, int mode, int book) {
-        r.Flag = flag;
-        r.ItemPrefix = std::move(prefix);
-        r.ItemLetter = letter;
-        r.Mode = mode;
-        r.BookMode = book;
-    };
+    // The speciality table's page; its options follow from the settings.
     if (r.Table == "KOPART1")
-        spec(1, s.Text(Key("PrefItemCycl")), "S", 1, bookMode);
+        r.Mode = kSpecTableSection1;
     else if (r.Table == "KOPART11")
-        spec(1, s.Text(Key("PrefItemDisc")), "D", 3, bookMode);
+        r.Mode = kSpecTableSection11;
     else if (r.Table == "KOPART4")
-        spec(0, s.Text(Key("PrefItemDisc")), "D", 4, 0);
+        r.Mode = kSpecTableSection4;
     else if (r.Table == "KOPART2")
-        spec(0, s.Text(Key("PrefItemDisc")), "D", 2, 0);
-    else if (r.Table == "KOSTATSPEC") {
+        r.Mode = kSpecTableSection2;
+    else if (r.Table == "KOSTATSPEC")
         r.Title.clear();
-        spec(0, {}, "", 0, -1);
-    }
     int number = 0;
     tryStrToInt(GetSubfieldMy(q.Parameters, "7"), number);
     r.Number = number;
@@ -133,7 +121,7 @@ bool ReportRun::chooseFile(bool html) {
 }
 
 void ReportRun::runHtml(THtmlTableKind kind) {
-    THtmlTableRequest request = htmlRequest(state_, node_, result_.Query, kind);
+    THtmlTableRequest request = htmlRequest(node_, result_.Query, kind);
     request.OutputFile = output_->TemporaryFile();
     request.StopFlag = host_.StopFlag();
     request.Progress = host_.Progress();

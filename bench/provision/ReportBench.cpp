@@ -8,6 +8,7 @@
 // - the work database preparation over every textbook (the key format of the
 //   sample's KOLISTBOOK.srw: one key per discipline code), with the keys, the
 //   records written and the requests, and the deletion of those records.
+#include "bench/WidgetBenchMain.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -19,7 +20,6 @@
 #include "server/WaitForm.h"
 #include "testserver/LargeDataSet.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,22 +109,31 @@ private:
     bool ok_ = false;
 };
 
-void BM_StatisticsTemplate10x5(benchmark::State &state) {
+// A client logged in to the server; none, the benchmark skipped, when the
+// server or the login failed.
+std::unique_ptr<Client> loggedInClient(benchmark::State &state) {
     if (server().port() == 0) {
         state.SkipWithError("the large data set or its server could not be made");
-        return;
+        return nullptr;
     }
-    Client client;
-    if (!client.ok()) {
+    auto client = std::make_unique<Client>();
+    if (!client->ok()) {
         state.SkipWithError("no login");
-        return;
+        return nullptr;
     }
+    return client;
+}
+
+void BM_StatisticsTemplate10x5(benchmark::State &state) {
+    const std::unique_ptr<Client> client = loggedInClient(state);
+    if (!client)
+        return;
     QTemporaryDir out;
     int requests = 0;
     int stored = 0;
     for (auto _ : state) {
         ClearServerFileCache();
-        const int before = client.queries();
+        const int before = client->queries();
         TSmfRequest request;
         request.Table = "KoBench";
         request.Database = "KVCAT";
@@ -135,7 +144,7 @@ void BM_StatisticsTemplate10x5(benchmark::State &state) {
             state.SkipWithError("no table");
             return;
         }
-        requests = client.queries() - before;
+        requests = client->queries() - before;
         stored = result.RowsStored;
     }
     state.counters["requests"] = requests;
@@ -144,20 +153,14 @@ void BM_StatisticsTemplate10x5(benchmark::State &state) {
 BENCHMARK(BM_StatisticsTemplate10x5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WorkPreparation100000(benchmark::State &state) {
-    if (server().port() == 0) {
-        state.SkipWithError("the large data set or its server could not be made");
+    const std::unique_ptr<Client> client = loggedInClient(state);
+    if (!client)
         return;
-    }
-    Client client;
-    if (!client.ok()) {
-        state.SkipWithError("no login");
-        return;
-    }
     TWorkPrepResult result;
     double deleteMs = 0;
     for (auto _ : state) {
         ClearServerFileCache();
-        const int before = client.queries();
+        const int before = client->queries();
         TWorkPrepRequest request;
         request.Table = "KOLISTBOOK";
         request.Database = "KVCAT";
@@ -165,7 +168,7 @@ void BM_WorkPreparation100000(benchmark::State &state) {
         request.WorkDatabase = "WORK";
         request.AdditionalDatabases.Append("KVCAT");
         result = PrepareWorkDatabase(request);
-        result.Requests = client.queries() - before;
+        result.Requests = client->queries() - before;
         state.PauseTiming();
         QElapsedTimer timer;
         timer.start();
@@ -184,11 +187,5 @@ BENCHMARK(BM_WorkPreparation100000)->Unit(benchmark::kMillisecond)->Iterations(2
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 TFormReport *FormReport = nullptr;
 
@@ -66,6 +67,24 @@ QCheckBox *addCheck(QFrame *panel, const char *name, const QString &text, const 
     row->addStretch();
     static_cast<QVBoxLayout *>(panel->layout())->addLayout(row);
     return check;
+}
+
+// One panel's heading boxes, each `step` pixels further right than the one
+// above, and the stretch below them.
+struct THeadingCheck {
+    QCheckBox **box;
+    const char *name;
+    const char *text;
+    const char *code;
+};
+
+void addHeadingChecks(QFrame *panel, int step, std::initializer_list<THeadingCheck> checks) {
+    int indent = 0;
+    for (const THeadingCheck &check : checks) {
+        *check.box = addCheck(panel, check.name, QString::fromUtf8(check.text), check.code, indent);
+        indent += step;
+    }
+    static_cast<QVBoxLayout *>(panel->layout())->addStretch();
 }
 
 } // namespace
@@ -201,43 +220,32 @@ void TFormReport::createSortColumn() {
     PanelSortRdr = makeSortPanel(PanelSort, "PanelSortRdr");
 
     // The catalogue's headings, each 12 pixels further right.
-    int step = 0;
-    const auto kvcat = [&](const char *name, const char *text, const char *code) {
-        return addCheck(PanelSortKvcat, name, QString::fromUtf8(text), code, 12 * step++);
-    };
-    CheckFO = kvcat("CheckFO", "Форма обучения", "K");
-    CheckVO = kvcat("CheckVO", "Вид обучения", "4");
-    CheckFak = kvcat("CheckFak", "Факультет", "M");
-    CheckKaf = kvcat("CheckKaf", "Кафедра", "2");
-    CheckNapr = kvcat("CheckNapr", "Направление", "1");
-    CheckSpec = kvcat("CheckSpec", "Специальность/Профиль", "P");
-    CheckCycl = kvcat("CheckCycl", "Цикл", "R");
-    CheckDisc = kvcat("CheckDisc", "Дисциплина", "3");
-    CheckSpecDisc = kvcat("CheckSpecDisc", "Специальность - дисциплина", "+");
-    CheckGrif = kvcat("CheckGrif", "Гриф", "W");
-    CheckType = kvcat("CheckType", "Вид литературы", "U");
-    step = 0;
-    const auto vuz = [&](const char *name, const char *text, const char *code) {
-        return addCheck(PanelSortVuz, name, QString::fromUtf8(text), code, 15 * step++);
-    };
-    CheckBoxFOVuz = vuz("CheckBoxFOVuz", "Форма обучения", "K");
-    CheckBoxVOVuz = vuz("CheckBoxVOVuz", "Вид обучения", "4");
-    CheckBoxFakVuz = vuz("CheckBoxFakVuz", "Факультет", "M");
-    CheckBoxKafVuz = vuz("CheckBoxKafVuz", "Кафедра", "2");
-    CheckBoxCyclVuz = vuz("CheckBoxCyclVuz", "Цикл", "P");
-    CheckBoxNaprVuz = vuz("CheckBoxNaprVuz", "Направление", "1");
-    CheckBoxSpecVuz = vuz("CheckBoxSpecVuz", "Специальность/Профиль", "R");
-    step = 0;
-    const auto rdr = [&](const char *name, const char *text, const char *code) {
-        return addCheck(PanelSortRdr, name, QString::fromUtf8(text), code, 2 * step++);
-    };
-    CheckBoxFORdr = rdr("CheckBoxFORdr", "Форма обучения", "K");
-    CheckBoxSemRdr = rdr("CheckBoxSemRdr", "Семестр", "L");
-    CheckBoxFakRdr = rdr("CheckBoxFakRdr", "Факультет", "M");
-    CheckBoxGrRdr = rdr("CheckBoxGrRdr", "Группа", "N");
-    CheckBoxSpecRdr = rdr("CheckBoxSpecRdr", "Специальность/Профиль", "R");
-    for (QFrame *panel : {PanelSortKvcat, PanelSortVuz, PanelSortRdr})
-        static_cast<QVBoxLayout *>(panel->layout())->addStretch();
+    addHeadingChecks(PanelSortKvcat, 12,
+                     {{&CheckFO, "CheckFO", "Форма обучения", "K"},
+                      {&CheckVO, "CheckVO", "Вид обучения", "4"},
+                      {&CheckFak, "CheckFak", "Факультет", "M"},
+                      {&CheckKaf, "CheckKaf", "Кафедра", "2"},
+                      {&CheckNapr, "CheckNapr", "Направление", "1"},
+                      {&CheckSpec, "CheckSpec", "Специальность/Профиль", "P"},
+                      {&CheckCycl, "CheckCycl", "Цикл", "R"},
+                      {&CheckDisc, "CheckDisc", "Дисциплина", "3"},
+                      {&CheckSpecDisc, "CheckSpecDisc", "Специальность - дисциплина", "+"},
+                      {&CheckGrif, "CheckGrif", "Гриф", "W"},
+                      {&CheckType, "CheckType", "Вид литературы", "U"}});
+    addHeadingChecks(PanelSortVuz, 15,
+                     {{&CheckBoxFOVuz, "CheckBoxFOVuz", "Форма обучения", "K"},
+                      {&CheckBoxVOVuz, "CheckBoxVOVuz", "Вид обучения", "4"},
+                      {&CheckBoxFakVuz, "CheckBoxFakVuz", "Факультет", "M"},
+                      {&CheckBoxKafVuz, "CheckBoxKafVuz", "Кафедра", "2"},
+                      {&CheckBoxCyclVuz, "CheckBoxCyclVuz", "Цикл", "P"},
+                      {&CheckBoxNaprVuz, "CheckBoxNaprVuz", "Направление", "1"},
+                      {&CheckBoxSpecVuz, "CheckBoxSpecVuz", "Специальность/Профиль", "R"}});
+    addHeadingChecks(PanelSortRdr, 2,
+                     {{&CheckBoxFORdr, "CheckBoxFORdr", "Форма обучения", "K"},
+                      {&CheckBoxSemRdr, "CheckBoxSemRdr", "Семестр", "L"},
+                      {&CheckBoxFakRdr, "CheckBoxFakRdr", "Факультет", "M"},
+                      {&CheckBoxGrRdr, "CheckBoxGrRdr", "Группа", "N"},
+                      {&CheckBoxSpecRdr, "CheckBoxSpecRdr", "Специальность/Профиль", "R"}});
 
     auto *layout = new QVBoxLayout(PanelSort);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -29,6 +29,20 @@ inline std::string ansi(std::string_view utf8) {
     return Utf8ToAnsiText(utf8);
 }
 
+// Writes a new record of the fields (tag, text) to the server; its MFN.
+inline int addTestRecord(const std::string &db,
+                         std::initializer_list<std::pair<int, std::string>> fields) {
+    TStringList record;
+    InitNewRecord(record);
+    for (const auto &[tag, text] : fields)
+        AddField(record, tag, 0, text);
+    TStringList answer;
+    EXPECT_EQ(RequestWriteRecord(db, false, true, record, answer), 1);
+    const int mfn = StrToIntOrZero(answer[0]);
+    EXPECT_GT(mfn, 0) << answer[0];
+    return mfn;
+}
+
 // Records the calls the calculation makes on the link pane.
 class RecordingView : public TKKOView {
 public:
@@ -138,17 +152,8 @@ protected:
         TestServerWaitFormTest::TearDown();
     }
 
-    // Writes a new record; its MFN.
     int add(const std::string &db, std::initializer_list<std::pair<int, std::string>> fields) {
-        TStringList record;
-        InitNewRecord(record);
-        for (const auto &[tag, text] : fields)
-            AddField(record, tag, 0, text);
-        TStringList answer;
-        EXPECT_EQ(RequestWriteRecord(db, false, true, record, answer), 1);
-        const int mfn = StrToIntOrZero(answer[0]);
-        EXPECT_GT(mfn, 0) << answer[0];
-        return mfn;
+        return addTestRecord(db, fields);
     }
     TStringList read(const std::string &db, int mfn) {
         TStringList record;
