@@ -287,7 +287,8 @@ public:
     // --- Marks area: mark clicks, select all, clear marks, masks, refinement
     // (FormBooksMarks.cpp).
     void MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int column, int row);
-    void ShowMarkCount(int pane, int count);
+    // Panel 2 of a pane's status bar: the count, or nothing for 0 unless withZero.
+    void ShowMarkCount(int pane, int count, bool withZero = false);
     void BitBtnSelClick();
     void BitBtnNoSelClick();
     void ToolButtonSel2Click();

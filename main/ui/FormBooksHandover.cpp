@@ -4,7 +4,6 @@
 // корректировка БД"). The logic is in main/Handover.h and main/HandoverBatch.h.
 #include "FormBooksHandover.h"
 #include "FormBooks.h"
-#include "StatusPanels.h"
 
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
@@ -14,12 +13,12 @@
 #include "server/ui/ConnectForm.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -29,10 +28,6 @@ int markedRows(const TPaneMarks &marks) {
     for (int i = 0; i < marks.MarkCounts.Count(); ++i)
         rows += marks.MarkCounts.Get(i);
     return rows;
-}
-
-void showMarkedCount(TStatusPanels *bar, int count, bool withZero) {
-    bar->ShowDesignText(2, count != 0 || withZero ? QString::number(count) : QString());
 }
 
 } // namespace
@@ -175,16 +170,13 @@ void THandoverWindowHost::RefreshAfterReturn() {
     TFormBooks &f = form_;
     const TBooksState &state = f.State();
     const bool leftTerms = f.StrgTab->isHidden();
-    showMarkedCount(
-        f.StatusBarLeft,
-        leftTerms ? state.Marks[kLeftPane].MarkedCount : markedRows(state.Marks[kLeftPane]), false);
+    f.ShowMarkCount(kLeftPane, leftTerms ? state.Marks[kLeftPane].MarkedCount
+                                         : markedRows(state.Marks[kLeftPane]));
     const bool rightTerms = f.StrgTab2->isHidden();
-    showMarkedCount(f.StatusBarRight,
-                    rightTerms ? state.Marks[kRightPane].MarkedCount
-                               : markedRows(state.Marks[kRightPane]),
-                    false);
+    f.ShowMarkCount(kRightPane, rightTerms ? state.Marks[kRightPane].MarkedCount
+                                           : markedRows(state.Marks[kRightPane]));
     const bool brief = f.StrgTabLink->isHidden();
-    showMarkedCount(f.StatusBarLink,
+    f.ShowMarkCount(kLinkPane,
                     brief ? state.Link.BriefMarkedMfns.Count() : markedRows(state.Marks[kLinkPane]),
                     true);
     const bool cumulative = !f.ToolButtonKum->isHidden() && f.ToolButtonKum->isChecked();

@@ -11,6 +11,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/GridFill.h"
 #include "main/PaneDatabase.h"
+#include "main/RecordMarks.h"
 #include "server/WaitForm.h"
 
 #include <QApplication>
@@ -362,13 +363,7 @@ void TFormBooks::sortTable(int pane, int column) {
     view.Sorted = 1;
     view.SortColumn = column;
     // The marks of the pane are cleared.
-    TPaneMarks &marks = state_.Marks[pane];
-    marks.MarkedMfns.Clear();
-    marks.MarkCounts.Clear();
-    marks.MarkedTerms.Clear();
-    marks.MarkedTermQuery.clear();
-    marks.MarkedCount = 0;
-    marks.AllMarked = 0;
+    ClearPaneMarks(state_.Marks[pane], nullptr);
     view.AllMarked = 0;
     (left ? StatusBarLeft : StatusBarRight)->ShowDesignText(2);
     // The sorted lines are shown from the first, in their new order.

@@ -1,6 +1,7 @@
 // The main window's move command: ToolButtonMove (search pane), ToolButtonMove2
 // (link pane) and SpeedButtonMove (never shown) run MoveMarkedRecords.
 #include "FormBooks.h"
+#include "GridAdapter.h"
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -9,6 +10,7 @@
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/LinkContingents.h"
+#include "main/RecordMarks.h"
 #include "main/Subsystems.h"
 #include "provision/LinkCorrection.h"
 #include "server/WaitForm.h"
@@ -20,13 +22,11 @@
 
 namespace {
 
-// Empties the marks of a pane and the mark cells of its two grids.
-void clearPaneMarks(TPaneMarks &marks, TMyAdvStringGrid *terms, TMyAdvStringGrid *table) {
-    marks = TPaneMarks();
-    for (TMyAdvStringGrid *grid : {terms, table})
-        for (int row = 1; grid && row < grid->RowCount(); ++row)
-            if (grid->Cells(0, row) == QStringLiteral("1"))
-                grid->SetCellText(0, row, QString());
+// Empties the marks of a pane and the mark cells of both its grids.
+void clearBothGridsMarks(TPaneMarks &marks, TMyAdvStringGrid *terms, TMyAdvStringGrid *table) {
+    TGridAdapter termCells(terms), tableCells(table);
+    ClearPaneMarks(marks, &termCells);
+    ClearPaneMarks(marks, &tableCells);
 }
 
 // The provision engine's batch recomputation over the main window's state;
@@ -89,17 +89,16 @@ public:
     }
     void ClearTargetMarks() override {
         TBooksState &state = form_.State();
-        clearPaneMarks(state.Marks[kRightPane], form_.StrG2, form_.StrgTab2);
+        clearBothGridsMarks(state.Marks[kRightPane], form_.StrG2, form_.StrgTab2);
         state.RightMarkedRecords.Clear();
     }
     void ClearSourceMarks(bool linkPane) override {
         TBooksState &state = form_.State();
         if (linkPane) {
-            clearPaneMarks(state.Marks[kLinkPane], form_.StrgLink, form_.StrgTabLink);
-            state.Link.BriefMarkedMfns.Clear();
-            state.Link.MarkedDatabases.Clear();
+            TGridAdapter table(form_.StrgTabLink), brief(form_.StrgLink);
+            ClearLinkMarks(state.Marks[kLinkPane], state.Link, &table, &brief);
         } else {
-            clearPaneMarks(state.Marks[kLeftPane], form_.StrG1, form_.StrgTab);
+            clearBothGridsMarks(state.Marks[kLeftPane], form_.StrG1, form_.StrgTab);
         }
     }
     void SelectSearchRowAgain() override {

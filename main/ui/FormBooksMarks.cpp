@@ -111,8 +111,9 @@ TStatusPanels *TFormBooks::marksStatusBar(int pane) const {
     return pane == kLeftPane ? StatusBarLeft : pane == kRightPane ? StatusBarRight : StatusBarLink;
 }
 
-void TFormBooks::ShowMarkCount(int pane, int count) {
-    marksStatusBar(pane)->ShowDesignText(2, count > 0 ? QString::number(count) : QString());
+void TFormBooks::ShowMarkCount(int pane, int count, bool withZero) {
+    marksStatusBar(pane)->ShowDesignText(2, count > 0 || withZero ? QString::number(count)
+                                                                  : QString());
 }
 
 void TFormBooks::activateMarkedPane(int pane) {

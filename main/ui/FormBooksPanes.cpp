@@ -16,6 +16,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/PaneChoice.h"
 #include "main/PaneDatabase.h"
+#include "main/RecordMarks.h"
 #include "main/Startup.h"
 #include "server/ServerFiles.h"
 
@@ -30,15 +31,6 @@ namespace {
 
 std::string comboDatabase(const QComboBox *combo) {
     return combo->currentIndex() < 0 ? std::string() : DatabaseOfItem(combo->currentText());
-}
-
-void clearMarks(TPaneMarks &marks) {
-    marks.MarkedMfns.Clear();
-    marks.MarkCounts.Clear();
-    marks.MarkedTerms.Clear();
-    marks.MarkedTermQuery.clear();
-    marks.MarkedCount = 0;
-    marks.AllMarked = 0;
 }
 
 // The provision worksheet, semester format and semester values of an item.
@@ -102,7 +94,7 @@ void TFormBooks::fillSearchTypes(THSHintTntComboBox *combo, int pane) {
     const int chosen = pane == kLeftPane && kind == TDatabaseKind::University
                            ? StartSearchItem(s, saved, combo->count())
                        : saved >= 0 && saved < combo->count() ? saved
-                                                               : 0;
+                                                              : 0;
     combo->setCurrentIndex(chosen);
     if (pane == kLeftPane)
         state_.LeftSearchItemIndex = combo->currentIndex();
@@ -111,7 +103,7 @@ void TFormBooks::fillSearchTypes(THSHintTntComboBox *combo, int pane) {
 void TFormBooks::ComboBoxDbName1Change() {
     TWorkstationSettings &s = state_.Settings;
     TPaneViewsState &v = state_.Views;
-    clearMarks(state_.Marks[kLeftPane]);
+    ClearPaneMarks(state_.Marks[kLeftPane], nullptr);
     EditFiltr->clear();
     ToolButtonMove->setVisible(s.On(Key("AccessMove")));
     ToolButtonAnal->hide();
@@ -229,7 +221,7 @@ void TFormBooks::ComboBoxLinkChange() {
     StatusBarLink->ShowDesignText(4, text);
     LoopSBdbn->hide();
 
-    clearMarks(state_.Marks[kLinkPane]);
+    ClearPaneMarks(state_.Marks[kLinkPane], nullptr);
     state_.Link.BriefMarkedMfns.Clear();
     state_.Link.MarkedDatabases.Clear();
     ResetFormatVariables(link);
@@ -348,9 +340,9 @@ void TFormBooks::ComboBoxSchType1Change() {
     const int item = ComboBoxSchType1->currentIndex();
     if (item < 0 || item >= v.Items.Prefixes.Count())
         return;
-    clearMarks(state_.Marks[kLinkPane]);
+    ClearPaneMarks(state_.Marks[kLinkPane], nullptr);
     state_.Link.BriefMarkedMfns.Clear();
-    clearMarks(leftMarks);
+    ClearPaneMarks(leftMarks, nullptr);
     v.LeftPrefix = v.Items.Prefixes[item];
 
     const std::string left = comboDatabase(ComboBoxDbName1);
@@ -621,7 +613,7 @@ void TFormBooks::ComboBoxSchType2Change() {
     }
     if (item < 0 || item >= v.Transfer.Prefixes.Count())
         return;
-    clearMarks(marks);
+    ClearPaneMarks(marks, nullptr);
     v.RightPrefix = v.Transfer.Prefixes[item];
     ToolButtonDel->setVisible(s.On(Key("AccessDel")) && !v.Transfer.DeleteTables[item].empty());
     ToolButtonAdd->setVisible(s.On(Key("AccessCorr")) && !v.RightPrefix.empty() &&

@@ -18,6 +18,7 @@
 #include "controls/HintComboBox.h"
 #include "main/LinkFillers.h"
 #include "main/LinkRefill.h"
+#include "main/RecordMarks.h"
 #include "main/Startup.h"
 #include "provision/CalcKKO.h"
 #include "provision/KKOView.h"
@@ -112,19 +113,6 @@ bool isBokoWorksheet(std::string name) {
     if (name.find('.') == std::string::npos)
         name += ".WSS";
     return name == "!BOKO.WSS";
-}
-
-// The link pane's marks, all of them.
-void clearProvisionMarks(TBooksState &state) {
-    TPaneMarks &marks = state.Marks[kLinkPane];
-    marks.MarkedMfns.Clear();
-    marks.MarkCounts.Clear();
-    marks.MarkedTerms.Clear();
-    marks.MarkedTermQuery.clear();
-    marks.MarkedCount = 0;
-    marks.AllMarked = 0;
-    state.Link.BriefMarkedMfns.Clear();
-    state.Link.MarkedDatabases.Clear();
 }
 
 } // namespace
@@ -250,7 +238,7 @@ void TFormBooks::ToolButtonKumClick() {
         ToolButtonFilial->setVisible(!state_.Branches.IsEmpty());
         link.ProvisionTable = true;
         PanelLinkKey->hide();
-        clearProvisionMarks(state_);
+        ClearLinkMarks(state_.Marks[kLinkPane], state_.Link, nullptr, nullptr);
         link.BriefMarkedMfns.Clear();
         link.MarkedDatabases.Clear();
         {
@@ -285,7 +273,7 @@ void TFormBooks::ToolButtonKumClick() {
         link.BriefSorted = false;
         link.DatabaseList.Clear();
         provision.RunDatabases.Clear();
-        clearProvisionMarks(state_);
+        ClearLinkMarks(state_.Marks[kLinkPane], state_.Link, nullptr, nullptr);
         link.BriefMarkedMfns.Clear();
         StrgTabLink->setSelectionBehavior(QAbstractItemView::SelectRows);
         ToolButtonSelLink->setEnabled(true);
@@ -437,7 +425,7 @@ void TFormBooks::ToolButton693Click() {
     LinkTabNextButton->raise();
     BriefRecScrollBar->hide();
     ToolButtonSelLink->setEnabled(true);
-    clearProvisionMarks(state_);
+    ClearLinkMarks(state_.Marks[kLinkPane], state_.Link, nullptr, nullptr);
     link.BriefMarkedMfns.Clear();
     const int rowHeight = std::max(1, StrgTabLink->verticalHeader()->defaultSectionSize());
     const int fit = StrgTabLink->viewport()->height() / rowHeight;

@@ -111,7 +111,7 @@ void TFormBooks::ControlBarMainDblClick() {
                                            : state_.Marks[kLeftPane].MarkedMfns.Count());
     ShowMarkCount(kRightPane, right == StrG2 ? state_.Marks[kRightPane].MarkedCount
                                              : state_.Marks[kRightPane].MarkedMfns.Count());
-    StatusBarLink->ShowDesignText(2, QStringLiteral("0"));
+    ShowMarkCount(kLinkPane, 0, true);
     // The analogue window's list of base records gets back half the width of its record.
     if (FormAnalog)
         FormAnalog->ResetPanelWidths();
