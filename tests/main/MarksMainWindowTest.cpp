@@ -79,9 +79,11 @@ TEST_F(MarksMainWindow, LinkBriefMarksAndSelectAll) {
     EXPECT_GE(all.mid(12).toInt(), 1) << all.toStdString();
     // Select all counts every hit of the search and marks every record row in view.
     EXPECT_EQ(all.mid(12).toInt(), hits) << all.toStdString();
-    for (int row = 1; row < form_->StrgLink->RowCount(); ++row)
-        if (form_->StrgLink->Objects(0, row) > 0)
+    for (int row = 1; row < form_->StrgLink->RowCount(); ++row) {
+        if (form_->StrgLink->Objects(0, row) > 0) {
             EXPECT_EQ(form_->StrgLink->Cells(0, row), QStringLiteral("1")) << row;
+        }
+    }
     form_->ToolButtonNoSelLimk->click();
     EXPECT_EQ(form_->StrgLink->Cells(0, 1), QString());
     EXPECT_EQ(marked(form_->StatusBarLink), QStringLiteral("  Отмечено: "));
