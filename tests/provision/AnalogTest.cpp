@@ -87,7 +87,7 @@ protected:
     }
     // A base textbook with five contingent occurrences.
     int baseWithFive() {
-        return addTestRecord("KVCAT", {{903, "ТСТ/БАЗ-1"},
+        return addRecord("KVCAT", {{903, "ТСТ/БАЗ-1"},
                                        {200, "^AБазовый учебник"},
                                        {691, "^AФ1^D Дисциплина 1"},
                                        {691, "^AФ2^D Дисциплина 2"},
@@ -177,8 +177,8 @@ TEST_F(AnalogTest, CandidateStatusesOfABaseAnAnalogueAndAnElectronicResource) {
 
 TEST_F(AnalogTest, LinkingSendsTheMarkedOccurrencesOrAllOfThem) {
     const int base = baseWithFive();
-    const int first = addTestRecord("KVCAT", {{903, "ТСТ/АН-1"}, {200, "^AАналог 1"}});
-    const int second = addTestRecord("KVCAT", {{903, "ТСТ/АН-2"}, {200, "^AАналог 2"}});
+    const int first = addRecord("KVCAT", {{903, "ТСТ/АН-1"}, {200, "^AАналог 1"}});
+    const int second = addRecord("KVCAT", {{903, "ТСТ/АН-2"}, {200, "^AАналог 2"}});
 
     showSession(start({base}, {first, second}));
     ASSERT_EQ(session.ContingentRows, (Texts{"1", "2", "3", "4", "5"}));
@@ -204,7 +204,7 @@ TEST_F(AnalogTest, LinkingSendsTheMarkedOccurrencesOrAllOfThem) {
 
 TEST_F(AnalogTest, LinkingRefusals) {
     const int base = baseWithFive();
-    const int candidate = addTestRecord("KVCAT", {{903, "ТСТ/АН-1"}});
+    const int candidate = addRecord("KVCAT", {{903, "ТСТ/АН-1"}});
     showSession(start({base}, {candidate}));
     // No answer: nothing happens.
     msgbox::resetForTest();
@@ -221,15 +221,15 @@ TEST_F(AnalogTest, LinkingRefusals) {
 }
 
 TEST_F(AnalogTest, UnlinkingAfterASortTakesOnlyTheRowsMarkedForIt) {
-    const int base = addTestRecord(
+    const int base = addRecord(
         "KVCAT",
         {{903, "ТСТ/БАЗ-2"}, {699, "^U1^WТСТ/В-1"}, {699, "^U1^WТСТ/А-2"}, {699, "^U1^WТСТ/Б-3"}});
     const int v1 =
-        addTestRecord("KVCAT", {{903, "ТСТ/В-1"}, {200, "^AВ"}, {699, "^U0^WТСТ/БАЗ-2"}});
+        addRecord("KVCAT", {{903, "ТСТ/В-1"}, {200, "^AВ"}, {699, "^U0^WТСТ/БАЗ-2"}});
     const int a2 =
-        addTestRecord("KVCAT", {{903, "ТСТ/А-2"}, {200, "^AА"}, {699, "^U0^WТСТ/БАЗ-2"}});
+        addRecord("KVCAT", {{903, "ТСТ/А-2"}, {200, "^AА"}, {699, "^U0^WТСТ/БАЗ-2"}});
     const int b3 =
-        addTestRecord("KVCAT", {{903, "ТСТ/Б-3"}, {200, "^AБ"}, {699, "^U0^WТСТ/БАЗ-2"}});
+        addRecord("KVCAT", {{903, "ТСТ/Б-3"}, {200, "^AБ"}, {699, "^U0^WТСТ/БАЗ-2"}});
     showSession(start({base}, {}));
     ASSERT_EQ(statuses(), (Texts{"2", "2", "2"}));
     msgbox::resetForTest();
@@ -264,8 +264,8 @@ TEST_F(AnalogTest, UnlinkingFromAnAnalogueWithMarkedDataWantsMarks) {
 
 TEST_F(AnalogTest, ValuesWithApostrophesStayOutOfTheJob) {
     const int base =
-        addTestRecord("KVCAT", {{903, "ТСТ/БАЗ-3"}, {691, "^AФ1^DO'Brien"}, {691, "^AФ2^DДа"}});
-    const int candidate = addTestRecord("KVCAT", {{903, "ТСТ/АН-3"}});
+        addRecord("KVCAT", {{903, "ТСТ/БАЗ-3"}, {691, "^AФ1^DO'Brien"}, {691, "^AФ2^DДа"}});
+    const int candidate = addRecord("KVCAT", {{903, "ТСТ/АН-3"}});
     showSession(start({base}, {candidate}));
     session.ClickStatus(1);
     msgbox::setNextAnswer(msgbox::Yes);
@@ -275,9 +275,9 @@ TEST_F(AnalogTest, ValuesWithApostrophesStayOutOfTheJob) {
 }
 
 TEST_F(AnalogTest, ElectronicResourceLinkAndUnlink) {
-    const int book = addTestRecord("KVCAT", {{903, "ТСТ/КН-1"}, {691, "^AФ1^DДисциплина"}});
+    const int book = addRecord("KVCAT", {{903, "ТСТ/КН-1"}, {691, "^AФ1^DДисциплина"}});
     const int resource =
-        addTestRecord("EBS", {{903, "ЭБС/Т-1"}, {951, "^Ihttps://ebs.example.org/t1"}});
+        addRecord("EBS", {{903, "ЭБС/Т-1"}, {951, "^Ihttps://ebs.example.org/t1"}});
     showSession(start({book}, {resource}, true, "EBS"));
     ASSERT_EQ(statuses(), Texts{"6"});
     session.ClickStatus(1);
@@ -349,9 +349,9 @@ TEST_F(AnalogTest, LauncherTakesMarkedRecordsAndCandidates) {
 }
 
 TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
-    const int book = addTestRecord("KVCAT", {{903, "ТСТ/КН-2"}});
-    const int web = addTestRecord("EBS", {{903, "ЭБС/W"}, {951, "^Ihttps://ebs.example.org/w"}});
-    const int local = addTestRecord("EBS", {{903, "ЭБС/F"}, {951, "^Ifile:///etc/passwd"}});
+    const int book = addRecord("KVCAT", {{903, "ТСТ/КН-2"}});
+    const int web = addRecord("EBS", {{903, "ЭБС/W"}, {951, "^Ihttps://ebs.example.org/w"}});
+    const int local = addRecord("EBS", {{903, "ЭБС/F"}, {951, "^Ifile:///etc/passwd"}});
     QList<QUrl> opened;
     TFormAnalog::UrlOpener() = [&opened](const QUrl &url) {
         opened.append(url);

@@ -5,6 +5,8 @@
 // record what the calculation shows.
 #pragma once
 
+#include "tests/support/TestRecords.h"
+
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
@@ -24,24 +26,6 @@
 #include <string>
 #include <vector>
 
-// Code page 1251 text of a UTF-8 literal.
-inline std::string ansi(std::string_view utf8) {
-    return Utf8ToAnsiText(utf8);
-}
-
-// Writes a new record of the fields (tag, text) to the server; its MFN.
-inline int addTestRecord(const std::string &db,
-                         std::initializer_list<std::pair<int, std::string>> fields) {
-    TStringList record;
-    InitNewRecord(record);
-    for (const auto &[tag, text] : fields)
-        AddField(record, tag, 0, text);
-    TStringList answer;
-    EXPECT_EQ(RequestWriteRecord(db, false, true, record, answer), 1);
-    const int mfn = StrToIntOrZero(answer[0]);
-    EXPECT_GT(mfn, 0) << answer[0];
-    return mfn;
-}
 
 // Records the calls the calculation makes on the link pane.
 class RecordingView : public TKKOView {
@@ -153,7 +137,7 @@ protected:
     }
 
     int add(const std::string &db, std::initializer_list<std::pair<int, std::string>> fields) {
-        return addTestRecord(db, fields);
+        return addRecord(db, fields);
     }
     TStringList read(const std::string &db, int mfn) {
         TStringList record;
