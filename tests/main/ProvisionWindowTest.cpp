@@ -292,6 +292,8 @@ TEST_F(ProvisionWindow, PersonalSettingsApplySendsTheLinesAtOnce) {
     data_.setIni("PRIVATE", "PRPARNAME1", "Шифр");
     data_.setIni("PRIVATE", "PRPARVALUE1", "Т01");
     start();
+    // The start-up's link refill has run; its requests do not meet the apply's.
+    ASSERT_TRUE(linkRefillEnded(10000));
     const int sent = loggedRequests("8").size();
     onNextDialog([](QWidget *dialog) {
         auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
