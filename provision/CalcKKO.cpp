@@ -213,7 +213,8 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &l
     if (view_)
         view_->ShowMfnLabel({});
     state_.ProvisionCounters[kCalculationRunning] = 1;
-    run.branchCode = provision.BranchCode;
+    // A stored value is the record's own, whatever branch the link pane shows.
+    run.branchCode = storeMode ? std::string() : provision.BranchCode;
     run.branchMode = run.branchCode.empty() ? 0 : (run.branchCode == "!" ? 1 : 2);
     run.studentFormat = !run.accessRdr || run.branchMode == 2 ? s.Text(Key("Sch_Stud_VUZ"))
                                                               : s.Text(Key("Sch_Stud_RDR"));

@@ -165,7 +165,9 @@ bool ReadAndClassify(TRun &run, TRecordData &data) {
     }
     if (run.storeMode || data.State >= 2)
         return true;
-    run.Protocol(Utf8ToAnsiText("Нет в семестре"));
+    // Said whether or not the run is traced.
+    if (run.protocol)
+        run.protocol->Append(Utf8ToAnsiText("Нет в семестре"));
     if (data.State == 1)
         AddNoSemesterRow(run, data);
     return false;

@@ -97,7 +97,8 @@ TEST_F(ProvisionTest, ShowModeRowsTotalsAndSummary) {
     EXPECT_EQ(state.ProvisionCounters[kCalculationRunning], 0);
     EXPECT_EQ(state.ProvisionCounters[kProcessedRecords], 7);
     EXPECT_TRUE(noData.IsEmpty());
-    EXPECT_TRUE(protocol.IsEmpty()) << protocol.Text();
+    // The record left out says so, untraced as the run is.
+    EXPECT_EQ(protocol.Text(), ansi("Нет в семестре\r\n"));
 }
 
 TEST_F(ProvisionTest, WhichTextbooksCountInTheHalfYear) {
@@ -241,6 +242,7 @@ TEST_F(ProvisionTest, WhichTextbooksCountInTheHalfYear) {
         const int at = rowOf(mfn);
         EXPECT_EQ(at < 0 ? 0 : engine.Table.Object(7, at) == 9 ? 9 : 1, c.expected) << c.name;
         EXPECT_EQ(noData.IsEmpty(), c.expected != 9) << c.name;
+        EXPECT_EQ(protocol.IndexOf(ansi("Нет в семестре")) >= 0, c.expected != 1) << c.name;
         if (c.expected == 9) {
             EXPECT_EQ(noData[0],
                       "MFN=" + std::to_string(mfn) + ansi(" - нет данных на текущее полугодие"));
