@@ -441,6 +441,10 @@ void TRecordRows::Make() {
     storeFurther();
     if (!occurrences_.empty())
         writeBack();
+    else
+        run_.Problem("MFN=" + std::to_string(data_.Mfn) +
+                     Utf8ToAnsiText(" - нет данных для записи, поле ") +
+                     std::to_string(run_.targetTag) + Utf8ToAnsiText(" не изменено"));
 }
 
 void TRecordRows::AddNoSemesterRow() {

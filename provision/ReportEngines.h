@@ -44,6 +44,9 @@ struct TProvisionStoreRequest {
     TReportProgress *Progress = nullptr;
     // Raised by the window's stop button; polled between records.
     unsigned char *StopFlag = nullptr;
+    // Receives a line for each record that kept its old values (not read,
+    // nothing to store, or the write refused), when given.
+    TStringList *NoDataLines = nullptr;
 };
 
 class TReportProvisionCalc {

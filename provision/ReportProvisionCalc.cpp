@@ -64,6 +64,7 @@ std::string TReportProvisionStore::StoreForReport(const TProvisionStoreRequest &
 
     TKKOEngine engine(state_);
     engine.Selection.Database = request.Database;
+    engine.Today = Today;
     ReportCalcProgress progress(state_, request);
     TStringList protocol;
     std::string halfYear;
@@ -71,7 +72,8 @@ std::string TReportProvisionStore::StoreForReport(const TProvisionStoreRequest &
                    true, s.Text(Key("DefaultModeSpec")), s.Text(Key("VidInKKO")),
                    s.Text(Key("FOInKKO")), s.Text(Key("SemInKKO")), s.Text(Key("SpecInKKO")),
                    s.Text(Key("NaprInKKO")), s.Text(Key("FakInKKO")), s.Text(Key("GrInKKO")),
-                   state_.LiteratureType, "1", nullptr, &progress, protocol, false, halfYear);
+                   state_.LiteratureType, "1", request.NoDataLines, &progress, protocol, false,
+                   halfYear);
     // The stop button ends this calculation only, not the main window's next one.
     if (progress.Raised())
         state_.CalculationInterrupt = 0;

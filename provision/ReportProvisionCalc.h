@@ -5,6 +5,8 @@
 
 #include "ReportEngines.h"
 
+#include <QDate>
+
 class TBooksState;
 
 class TReportProvisionStore : public TReportProvisionCalc {
@@ -14,6 +16,9 @@ public:
     // the query again in each further catalogue database of the run; the
     // window's stop button ends the calculation after the current record.
     std::string StoreForReport(const TProvisionStoreRequest &request) override;
+
+    // The day of the run (today unless a test sets another).
+    QDate Today = QDate::currentDate();
 
 private:
     TBooksState &state_;

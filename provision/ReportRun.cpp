@@ -153,11 +153,16 @@ void ReportRun::recomputeProvision() {
     request.YearStamp = QDate::currentDate().toString(QStringLiteral("yyyy")).toStdString();
     request.Progress = host_.Progress();
     request.StopFlag = host_.StopFlag();
+    TStringList noData;
+    request.NoDataLines = &noData;
     if (request.Progress)
         request.Progress->Start();
     const std::string halfYear = engines_.ProvisionCalc->StoreForReport(request);
     if (request.Progress)
         request.Progress->Finish();
+    // The table shows these records with their old values: the user is told which.
+    if (!noData.IsEmpty())
+        host_.ShowProtocol(QStringLiteral("Пересчет ККО: значения не изменены"), noData);
     if (!halfYear.empty())
         state_.HalfYearCode = halfYear;
     const std::string grouping = ProvisionGroupingText(state_);

@@ -36,6 +36,8 @@ public:
     virtual void ClearBottomCaption() = 0;
     // Opens the file with the desktop's program for it.
     virtual void OpenFile(const QString &file) = 0;
+    // The protocol window with its caption and lines (code page 1251).
+    virtual void ShowProtocol(const QString &caption, const TStringList &lines) = 0;
     // The text of cell (column 2, row 1) of the left pane's grid (UTF-8).
     virtual std::string LeftPaneKeyCell() = 0;
     // After the run reopened a pane's database: the main window shows it, and

@@ -8,6 +8,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/FileDialog.h"
+#include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
 #include "controls/WindowHelpers.h"
@@ -18,6 +19,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -52,6 +54,16 @@ public:
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
             msgbox::error(MessageCaption(140, false),
                           QStringLiteral("Не удалось открыть файл ") + file);
+    }
+    void ShowProtocol(const QString &caption, const TStringList &lines) override {
+        if (!FormLog)
+            return;
+        QStringList texts;
+        for (const auto &line : lines)
+            texts.append(AnsiToWide(line.text));
+        FormLog->LogMemo->setPlainText(texts.join(QLatin1Char('\n')));
+        FormLog->setWindowTitle(caption);
+        FormLog->exec();
     }
     std::string LeftPaneKeyCell() override {
         return form_.mainWindow_ ? form_.mainWindow_->LeftPaneKeyCell() : std::string();
