@@ -219,8 +219,12 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             row.withoutAnalogues = analogue ? "0" : "1";
             row.copies = copies > 0 ? std::to_string(copies) : "0";
             row.electronic = electronic ? "1" : "0";
-            row.coefficientSum =
-                electronic ? "1" : (hasValue ? HtmlNumber(value, afterPoint) : std::string("0"));
+            // The average divides by the titles without analogues: an
+            // analogue's value is not summed either.
+            row.coefficientSum = analogue     ? std::string("0")
+                                 : electronic ? std::string("1")
+                                 : hasValue   ? HtmlNumber(value, afterPoint)
+                                              : std::string("0");
             rowIndex.emplace(rowKey, rows.size());
             rows.push_back(std::move(row));
             continue;
@@ -232,7 +236,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         row.copies = std::to_string(discCount(row.copies) + copies);
         if (electronic)
             row.electronic = std::to_string(discCount(row.electronic) + 1);
-        if (d.mfn > 0 && hasValue) {
+        if (d.mfn > 0 && hasValue && !analogue) {
             double sum = 0;
             ReadRealNumber(row.coefficientSum, sum);
             row.coefficientSum = HtmlNumber(sum + value, afterPoint);

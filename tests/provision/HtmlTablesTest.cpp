@@ -156,6 +156,33 @@ TEST_F(HtmlTablesTest, DisciplineTableVariants) {
     expectGolden("discipline-variants.html");
 }
 
+// The average counts the titles it sums: a textbook and its analogue average
+// the textbook's own value, whichever of the two comes first.
+TEST_F(HtmlTablesTest, DisciplineAverageLeavesAnaloguesOut) {
+    for (const char *name : {"Первая", "Вторая"}) {
+        const std::string d = std::string("^AТСТ^OД/О^VБ^C01.01^F1^D") + name + "^IП01";
+        const std::pair<int, std::string> textbook = {693, "^P0.5"};
+        const std::pair<int, std::string> analogue = {699, "^u0"};
+        if (name == std::string("Первая")) {
+            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, textbook});
+            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, analogue, {693, "^P0.4"}});
+        } else {
+            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, analogue, {693, "^P0.4"}});
+            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, textbook});
+        }
+    }
+    args.SelectionQuery = "\"FAK=ТСТ\"";
+    ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
+    const std::string text = page();
+    for (const char *name : {"Первая", "Вторая"}) {
+        const std::size_t row = text.find(std::string("<tr><td>") + name + " (п01)</td>");
+        ASSERT_NE(row, std::string::npos) << name;
+        const std::size_t end = text.find("</tr>", row);
+        const std::size_t last = text.rfind("<td>", end);
+        EXPECT_EQ(text.substr(last, end - last), "<td>0.50 </td>") << name;
+    }
+}
+
 TEST_F(HtmlTablesTest, DisciplineTableOverTheSampleData) {
     args.HalfYear = "9";
     ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
