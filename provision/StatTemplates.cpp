@@ -149,6 +149,7 @@ void SmfRun::makeRow(int k) {
     const int columns = std::min(static_cast<int>(t_.FldSum.size()), kMaxColumns);
     const int rows = static_cast<int>(t_.RowQry.size());
     const std::string modeLine = row < t_.FldMode.size() ? t_.FldMode[row] : std::string();
+    bool anySum = false;
     for (int c = 0; anyHit && c < columns && !stopped(); ++c) {
         if (r_.Progress)
             r_.Progress->SetPosition(static_cast<int>(
@@ -197,11 +198,14 @@ void SmfRun::makeRow(int k) {
             }
             trace(line);
         }
-        if (sum > 0)
+        if (sum > 0) {
             AddField(record, c + firstTag, 0, FormatSum(sum));
+            anySum = true;
+        }
     }
 
-    if (GetFieldCount(record) > 2 && !result_.Stopped) {
+    // A row is stored when it has a sum, with or without its text.
+    if (anySum && !result_.Stopped) {
         if (!r_.Parameters.empty())
             AddField(record, 991, 0, r_.Parameters);
         TStringList answer;

@@ -3,6 +3,7 @@
 // (rows in the work database, the server's table, the work records gone).
 #include "provision/StatTemplates.h"
 
+#include "tests/main/GlobalCorrectionFixture.h"
 #include "tests/main/Lines.h"
 
 #include <gtest/gtest.h>
@@ -54,4 +55,28 @@ TEST(StatTemplates, NumbersOfTheSums) {
     EXPECT_TRUE(IsSmfFieldPrefix("fak="));
     EXPECT_FALSE(IsSmfFieldPrefix("\"FAK=\""));
     EXPECT_FALSE(IsSmfFieldPrefix("FAK=FIT"));
+}
+
+namespace {
+
+// A template run against the test server over a copy of the sample data.
+class StatTemplateRunTest : public GlobalCorrectionServerTest {};
+
+} // namespace
+
+// Without row texts the sums start at field 1: a row with a single sum is a
+// row of the table all the same.
+TEST_F(StatTemplateRunTest, WithoutRowTextsARowOfOneSumIsStored) {
+    data_.writeFile("databases/KVCAT/KoStatCycle.smf",
+                    "[ROWQRY]\n'\"CIKLD=Б1.О\"'/'\"CIKLD=НЕТ\"'\n[FLDSUM]\n'1'\n");
+    start();
+    TSmfRequest request;
+    request.Table = "KoStatCycle";
+    request.Database = "KVCAT";
+    request.WorkDatabase = "WORK";
+    const TSmfResult result = BuildSmfReport(request);
+    EXPECT_EQ(result.Rows, 2);
+    EXPECT_EQ(result.RowsStored, 1);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().value(0).text.toStdString();
+    EXPECT_EQ(result.Rtf.rfind("{\\rtf", 0), 0u);
 }
