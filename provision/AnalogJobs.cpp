@@ -206,8 +206,9 @@ void TAnalogSession::Link(TAnalogHost &host, int item) {
         AddAnalogStatement(job, at, "ADD", "993", {},
                            "'^A" + AnsiToUtf8Text(baseDb) + "^B" + std::to_string(item) +
                                (item == 1 || item == 3 ? "^B1" : "") + "'");
-    // The option without contingent data still sends them: the job decides.
-    for (std::size_t k = 0; k < occurrences.size(); ++k) {
+    // "Без переноса данных КО": the job gets no contingent data to copy.
+    const bool withoutData = !start_.Electronic && item == 2;
+    for (std::size_t k = 0; k < occurrences.size() && !withoutData; ++k) {
         const std::string number = std::to_string(k + 1);
         if (marked && std::find(MarkedOccurrences.begin(), MarkedOccurrences.end(), number) ==
                           MarkedOccurrences.end())

@@ -200,6 +200,18 @@ TEST_F(AnalogTest, LinkingSendsTheMarkedOccurrencesOrAllOfThem) {
     session.Link(host, 0);
     EXPECT_EQ(field("KVCAT", second, 691).size(), 5U);
     EXPECT_TRUE(field("KVCAT", base, 699).empty());
+
+    // "без переноса данных КО": tied, and no contingent data copied.
+    const int third = addRecord("KVCAT", {{903, "ТСТ/АН-3"}, {200, "^AАналог 3"}});
+    showSession(start({base}, {third}));
+    session.ClickStatus(1);
+    msgbox::resetForTest();
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.Link(host, 2);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().front().text, "Без переноса данных КО в запись-аналог?");
+    EXPECT_EQ(field("KVCAT", third, 699), Texts{"^U0^WТСТ/БАЗ-1"});
+    EXPECT_TRUE(field("KVCAT", third, 691).empty());
 }
 
 TEST_F(AnalogTest, LinkingRefusals) {
