@@ -451,7 +451,7 @@ void TMoveCommand::chooseTargets() {
 void TMoveCommand::send() {
     TStringList answer;
     const int result =
-        RequestGlobalCorrection(targetDatabase_, settings_.On(Key("RecUpdif")), InlineJobText(job_),
+        RequestGlobalCorrection(targetDatabase_, settings_.On(Key("RecUpdif")), MoveJobText(job_),
                                 targetQuery_, 0, 0, std::string(), targets_, true, true, answer);
     if (result != 1 || StrToIntOrZero(answer[0]) < 0)
         protocol_.Add(QStringLiteral("Неудача при выполнении задания ") + AnsiToWide(jobFile_) +
@@ -629,6 +629,10 @@ void TMoveCommand::finish() {
 bool MoveMarkedRecords(TBooksState &state, TMoveHost &host, const TMoveView &view) {
     TMoveCommand command(state, host, view);
     return command.Run();
+}
+
+std::string MoveJobText(const TStringList &job) {
+    return "!" + EncodeLineBreaks(job.Join("\r\n"));
 }
 
 std::string AcademicYearOf(const QDate &day) {

@@ -105,6 +105,14 @@ protected:
 
 } // namespace
 
+// The server gets no empty line after the job's last statement.
+TEST(MoveJobText, LinesJoinedByLineBreaksWithNoneAfterTheLast) {
+    EXPECT_EQ(MoveJobText(linesOf({"0", "ADD", "991", "", "'a'", ""})),
+              "!0\x1F\x1E"
+              "ADD\x1F\x1E"
+              "991\x1F\x1E\x1F\x1E'a'\x1F\x1E");
+}
+
 TEST_F(MoveTest, TwoContingentsIntoThreeTextbooks) {
     start();
     prepare("LinkKont", {"[MAIN]", "DefaultModeSpec=spec"});
