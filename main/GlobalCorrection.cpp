@@ -302,6 +302,24 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
             continue;
         }
         const std::string database = task.Dbn.empty() ? job_.Database : task.Dbn;
+        const std::string &query = task.Query.empty() ? job_.Query : task.Query;
+        // Without a query the follow-up takes the run's own records, which
+        // name records of the run's database only.
+        if (query.empty() && asciiUpperCase(database) != asciiUpperCase(job_.Database)) {
+            addProtocol("Продолжение без запроса (QUERY) в другой БД пропущено: " +
+                        AnsiToUtf8Text(task.Task) + " БД: " + AnsiToUtf8Text(database));
+            continue;
+        }
+        // A value holding an apostrophe would end its literal in the job.
+        std::string v991;
+        for (const std::string &value : splitLines(DecodeLineBreaks(task.V991))) {
+            if (value.find('\'') != std::string::npos)
+                addProtocol("Значение поля 991 с апострофом не передано в задание: " + value);
+            else
+                v991 += (v991.empty() ? "" : "\x1F") + value;
+        }
+        if (!task.V991.empty() && task.V991 != " " && v991.empty())
+            continue;
         const std::string fileName = task.Task + ".gbl";
         TStringList jobLines;
         GetServerTextFile("10", database, fileName, jobLines);
@@ -314,11 +332,10 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
         }
         for (int i = 1; i < jobLines.Count(); ++i)
             jobLines.Put(i, AnsiToUtf8Text(jobLines[i]));
-        InsertV991Statements(jobLines, task.V991);
+        InsertV991Statements(jobLines, v991);
         const std::string jobText = InlineJobText(jobLines);
 
         TRecordSet set;
-        const std::string &query = task.Query.empty() ? job_.Query : task.Query;
         bool found = false;
         if (!query.empty())
             found = collectSearch(database, query, 0, "mfn", set);

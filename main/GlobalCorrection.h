@@ -83,6 +83,9 @@ struct TGlobalCorrectionReport {
 // 2 when a command failed, else 0. state supplies the settings ([Display]
 // MaxShowPortion, [Main] show_glob_task), the batch interrupt flag and the
 // follow-up task list, which holds the follow-up lines of the latest run.
+// A follow-up without a query runs over the run's own records, and so only
+// in the run's database (in another it is skipped with a protocol line); a
+// field 991 value holding an apostrophe is left out with a protocol line.
 int ExecuteGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
                             const TGlobalCorrectionJob &job, TStringList &Protocol,
                             TStringList *Errors, TGlobalCorrectionReport *report = nullptr);
@@ -106,8 +109,8 @@ struct TFollowUpTask {
 // skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped);
 // The job lines of a follow-up: a DEL of field 991 and an ADD of each value
-// inserted after line 0 (apostrophes dropped from the values, which are put
-// between apostrophes). Nothing is inserted for an empty value or a blank.
+// inserted after line 0 (the values are put between apostrophes; callers
+// refuse a value holding one, and any left is dropped here). Nothing is inserted for an empty value or a blank.
 void InsertV991Statements(TStringList &jobLines, const std::string &v991);
 // The inline job text of job lines: "!" and the lines, each ended by CR LF,
 // line breaks encoded as bytes 0x1F and 0x1E.

@@ -2,6 +2,7 @@
 // record sources, failed portions, follow-up jobs and the interruption.
 #include "main/GlobalCorrection.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/TestRecords.h"
 
 #include <QTest>
 #include <QTimer>
@@ -233,4 +234,39 @@ TEST_F(EngineTest, StopDuringTheThirdOfFivePortions) {
     ASSERT_GE(protocol.Count(), 2);
     EXPECT_EQ(protocol[0], "Выполнение прервано!");
     EXPECT_EQ(protocol[1], "Выполнение прервано после записей 5-6 БД KVCAT, обработано записей: 6");
+}
+
+// Without a query a follow-up takes the run's own records, which name records
+// of the run's database only; a value with an apostrophe is refused with a
+// line, the follow-up's other values go.
+TEST_F(EngineTest, FollowUpsKeepToTheRunsRecordsAndRefuseApostrophes) {
+    data_.writeFile("databases/EBS/Own.gbl", "0\nADD\n9002\n\n'own'\n\n");
+    data_.writeFile("databases/KVCAT/Other.gbl", "0\nADD\n9003\n\n'other'\n\n");
+    data_.writeFile("databases/KVCAT/Fup.gbl", "0\nADD\n9001\n\n(v991/)\n\n");
+    start();
+    const int obrien = addRecord("EBS", {{9009, "O'Brien"}});
+    const int smith = addRecord("EBS", {{9009, "Smith"}});
+    const std::string job = InlineJobText(
+        linesOf({"0", "PROT",
+                 "'LINKCORRTASK=Own%'/'LINKCORRTASK=Other%DBN=KVCAT%'/"
+                 "'LINKCORRTASK=Fup%DBN=KVCAT%QUERY=\"I=Д01/ФОМ-1\"%V991='v9009'%'"}));
+    TStringList list = linesOf({"0"});
+    TGlobalCorrectionJob correction;
+    correction.Database = "EBS";
+    correction.JobText = job;
+    correction.MfnList = &list;
+    TStringList protocol;
+    EXPECT_EQ(ExecuteGlobalCorrection(state_, nullptr, correction, protocol, nullptr, nullptr), 0);
+
+    EXPECT_EQ(fieldTexts("EBS", smith, 9002), (std::vector<std::string>{"own"}));
+    EXPECT_EQ(fieldTexts("EBS", obrien, 9002), (std::vector<std::string>{"own"}));
+    for (int mfn = 1; mfn <= 7; ++mfn)
+        EXPECT_TRUE(fieldTexts("KVCAT", mfn, 9003).empty()) << mfn;
+    EXPECT_EQ(fieldTexts("KVCAT", 1, 9001), (std::vector<std::string>{"Smith"}));
+    EXPECT_GE(
+        protocol.IndexOf("Продолжение без запроса (QUERY) в другой БД пропущено: Other БД: KVCAT"),
+        0)
+        << protocol.Text();
+    EXPECT_GE(protocol.IndexOf("Значение поля 991 с апострофом не передано в задание: O'Brien"), 0)
+        << protocol.Text();
 }
