@@ -110,7 +110,8 @@ struct TFollowUpTask {
 std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped);
 // The job lines of a follow-up: a DEL of field 991 and an ADD of each value
 // inserted after line 0 (the values are put between apostrophes; callers
-// refuse a value holding one, and any left is dropped here). Nothing is inserted for an empty value or a blank.
+// refuse a value holding one, and any left is dropped here). Nothing is
+// inserted for an empty value or a blank.
 void InsertV991Statements(TStringList &jobLines, const std::string &v991);
 // The inline job text of job lines: "!" and the lines, each ended by CR LF,
 // line breaks encoded as bytes 0x1F and 0x1E.

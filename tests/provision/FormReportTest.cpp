@@ -10,9 +10,11 @@
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
+#include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
 #include "server/Commands.h"
+#include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -282,6 +285,38 @@ TEST_F(ReportWindowTest, ProvisionRecomputedBeforeTheTable) {
     }
     ASSERT_GE(lastWrite, 0);
     EXPECT_LT(lastWrite, table);
+}
+
+// A record the recalculation could not give new values is named in the
+// protocol window before the table is built from what is stored.
+TEST_F(ReportWindowTest, RecalculationNamesTheRecordsThatKeptTheirValues) {
+    startReports();
+    ASSERT_TRUE(report_);
+    TFormLog log;
+    FormLog = &log;
+    // Written-off copies of two funds: nothing to store.
+    const int nothing = addRecord(
+        "KVCAT", {{691, "^AЭФ^OД/О^VБ^F1^DДисциплина"}, {910, "^A6^14^TЗ/О"}, {910, "^A6^11^TАБ"}});
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    const int row = rowOf("?");
+    ASSERT_GT(row, 0);
+    report_->WSSStringGrid->FocusCell(1, row);
+    auto *yes = report_->WSSVarPanel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    QString caption, lines;
+    onNextDialog([&](QWidget *dialog) {
+        caption = dialog->windowTitle();
+        lines = log.LogMemo->toPlainText();
+        dialog->close();
+    });
+    run(QStringLiteral("kept.rtf"));
+    FormLog = nullptr;
+    EXPECT_EQ(caption, QStringLiteral("Пересчет ККО: значения не изменены"));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("MFN=%1 - нет данных для записи, поле 693 не изменено").arg(nothing)))
+        << lines.toStdString();
 }
 
 TEST_F(ReportWindowTest, ParametersOfAMultiValueRun) {
