@@ -25,7 +25,8 @@ inline QVariant runPageScript(QWebEngineView *browser, const QString &script) {
         QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
             *answer = {value, true};
         });
-    QTest::qWaitFor([&] { return answer->second; }, 5000);
+    if (!QTest::qWaitFor([&] { return answer->second; }, 5000))
+        return {};
     return answer->first;
 }
 
