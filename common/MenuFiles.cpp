@@ -159,6 +159,9 @@ bool ParseTreeMenu(const TStringList &lines, std::vector<TTreeMenuNode> &nodes,
                    std::string &error) {
     nodes.clear();
     error.clear();
+    // The depth of each line as written: a line is measured against the line
+    // before it, not against the level its node got.
+    std::vector<int> depths;
     for (const auto &line : lines) {
         const std::string &text = line.text;
         const std::size_t depthEnd = text.find_first_not_of("\t ");
@@ -167,24 +170,26 @@ bool ParseTreeMenu(const TStringList &lines, std::vector<TTreeMenuNode> &nodes,
         node.text = depthEnd == std::string::npos ? std::string() : text.substr(depthEnd);
         if (!nodes.empty()) {
             const int previous = static_cast<int>(nodes.size()) - 1;
-            const int level = nodes[static_cast<std::size_t>(previous)].level;
-            if (depth > level + 1) {
+            const int previousDepth = depths.back();
+            if (depth > previousDepth + 1) {
                 error =
                     "Invalid level (" + std::to_string(depth) + ") for item \"" + node.text + "\"";
                 return false;
             }
-            if (depth == level + 1) {
+            if (depth == previousDepth + 1) {
                 node.parent = previous;
             } else {
-                // A sibling of the node before, or of its ancestor at that depth.
+                // A sibling of the line before, or of its ancestor at that depth.
                 int sibling = previous;
-                while (nodes[static_cast<std::size_t>(sibling)].level > depth)
+                while (depths[static_cast<std::size_t>(sibling)] > depth &&
+                       nodes[static_cast<std::size_t>(sibling)].parent >= 0)
                     sibling = nodes[static_cast<std::size_t>(sibling)].parent;
                 node.parent = nodes[static_cast<std::size_t>(sibling)].parent;
             }
             node.level =
                 node.parent < 0 ? 0 : nodes[static_cast<std::size_t>(node.parent)].level + 1;
         }
+        depths.push_back(depth);
         nodes.push_back(std::move(node));
     }
     return true;

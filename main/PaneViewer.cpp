@@ -137,6 +137,29 @@ bool specialTableRequest(TViewerLists &viewer, const TGridAccess &grid) {
     return editListsRequest(viewer);
 }
 
+bool linkPaneRequest(TBooksState &state, bool briefShown, const TGridAccess &grid) {
+    TViewerLists &viewer = state.Viewer;
+    resetViewerLists(viewer);
+    state.CurrentPane = kLinkPane;
+    const TLinkPaneState &link = state.Link;
+    const bool several = severalLinkDatabases(state);
+    if ((!briefShown && link.SpecialTable) || several)
+        resetEditLists(viewer);
+    if (!briefShown && link.SpecialTable)
+        return specialTableRequest(viewer, grid);
+    if (several)
+        return briefShown ? severalBriefRequest(state, grid) : severalTableRequest(state, grid);
+    // Everything marked: the link search again, with the filter of the grid shown.
+    if (state.Marks[kLinkPane].AllMarked != 0 && !link.Query.empty()) {
+        viewer.Query = link.Query;
+        viewer.Filter = briefShown ? link.BriefFilter : link.TableFilter;
+        viewer.ViewMode = 2;
+        return true;
+    }
+    return viewMfnList(viewer,
+                       briefShown ? link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns, grid);
+}
+
 } // namespace
 
 int CurrentRowMfn(const TGridAccess &grid) {
@@ -176,25 +199,31 @@ bool PrepareRightPaneView(TBooksState &state, const TGridAccess &table) {
                         state.Views.RightFilter, table);
 }
 
-bool PrepareLinkPaneView(TBooksState &state, bool briefShown, const TGridAccess &grid) {
-    TViewerLists &viewer = state.Viewer;
-    resetViewerLists(viewer);
-    state.CurrentPane = kLinkPane;
+bool PrepareLinkPaneView(TBooksState &state, bool briefShown, const TGridAccess &grid,
+                         bool provision, std::string *openFirst) {
+    if (openFirst)
+        openFirst->clear();
+    const bool shown = linkPaneRequest(state, briefShown, grid);
+    if (!provision || briefShown)
+        return shown;
     const TLinkPaneState &link = state.Link;
-    const bool several = severalLinkDatabases(state);
-    if ((!briefShown && link.SpecialTable) || several)
-        resetEditLists(viewer);
-    if (!briefShown && link.SpecialTable)
-        return specialTableRequest(viewer, grid);
-    if (several)
-        return briefShown ? severalBriefRequest(state, grid) : severalTableRequest(state, grid);
-    // Everything marked: the link search again, with the filter of the grid shown.
-    if (state.Marks[kLinkPane].AllMarked != 0 && !link.Query.empty()) {
-        viewer.Query = link.Query;
-        viewer.Filter = briefShown ? link.BriefFilter : link.TableFilter;
-        viewer.ViewMode = 2;
-        return true;
+    if (!state.Settings.Text(Key("DbNameForKKO")).empty() && !link.DatabaseList.IsEmpty()) {
+        resetViewerLists(state.Viewer);
+        resetEditLists(state.Viewer);
+        return severalTableRequest(state, grid);
     }
-    return viewMfnList(viewer,
-                       briefShown ? link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns, grid);
+    // The row's database: its column-8 object is one more than its index in
+    // the link database list; past the list's end, the pane's own.
+    const int index = grid.Row() >= grid.FixedRows() && grid.Row() < grid.RowCount()
+                          ? grid.Objects(8, grid.Row())
+                          : 0;
+    const std::string &paneDb = state.Pane(kLinkPane).DbName;
+    if (index > 0 && openFirst) {
+        const std::string rowDb =
+            index <= link.DatabaseList.Count() ? link.DatabaseList[index - 1] : paneDb;
+        if (QString::fromStdString(rowDb).compare(QString::fromStdString(paneDb),
+                                                  Qt::CaseInsensitive) != 0)
+            *openFirst = rowDb;
+    }
+    return shown;
 }

@@ -7,6 +7,8 @@
 
 #include "main/BooksState.h"
 
+#include <string>
+
 class TGridAccess;
 
 // The left pane. termsShown: the term list is shown (its current row's term,
@@ -14,8 +16,13 @@ class TGridAccess;
 bool PrepareLeftPaneView(TBooksState &state, bool termsShown, const TGridAccess &grid);
 // The right pane's record table.
 bool PrepareRightPaneView(TBooksState &state, const TGridAccess &table);
-// The link pane: its brief list (briefShown) or its table, each with its own marks.
-bool PrepareLinkPaneView(TBooksState &state, bool briefShown, const TGridAccess &grid);
+// The link pane: its brief list (briefShown) or its table, each with its own
+// marks. In provision mode (the provision button shown and down) the table
+// shows each record in its own database when [Main] DbNameForKKO is set;
+// otherwise openFirst gets the database of the current row when that is not
+// the link pane's, to be opened there while the viewer reads the record.
+bool PrepareLinkPaneView(TBooksState &state, bool briefShown, const TGridAccess &grid,
+                         bool provision = false, std::string *openFirst = nullptr);
 
 // The MFN of a grid's current row (object of column 0); 0 on a fixed row or
 // a row without a record.

@@ -100,7 +100,7 @@ TNavigatorEngine::TNavigatorEngine(TNavigatorHost &host, const TNavigatorSetting
 }
 
 std::string TNavigatorEngine::Param(std::string_view role) const {
-    return Params.Get(settings_.Name(role));
+    return Params.GetNavigatorParam(settings_.Name(role));
 }
 
 void TNavigatorEngine::clearSelection() {
@@ -110,7 +110,7 @@ void TNavigatorEngine::clearSelection() {
 
 int TNavigatorEngine::tagOf(std::string_view key) const {
     int tag = 0;
-    const std::string page = Params.Get(settings_.Name(key));
+    const std::string page = Params.GetNavigatorParam(settings_.Name(key));
     if (!page.empty() && tryStrToInt(page, tag))
         return tag;
     return settings_.Tag(key);
@@ -180,7 +180,7 @@ void TNavigatorEngine::takeCommandValues() {
     values_.termPrefix = UpperCaseUtf8(Param("TRMPREFIX"));
     const std::string freeName = settings_.Name("FREEPAR");
     for (int n = 0; n < settings_.numbFreePar; ++n) {
-        const std::string value = Params.Get(freeName + std::to_string(n));
+        const std::string value = Params.GetNavigatorParam(freeName + std::to_string(n));
         if (!value.empty())
             values_.freeParameters.emplace_back(n, value);
     }
@@ -203,7 +203,7 @@ void TNavigatorEngine::FillNavigatorVirtualRecord(TStringList &record) const {
     };
     add("MODTAG_DBNAME", values_.database);
     add("MODTAG_PFTNAME", values_.formatName);
-    add("MODTAG_SEARCH", Params.Get(settings_.Name("SEARCH")));
+    add("MODTAG_SEARCH", Params.GetNavigatorParam(settings_.Name("SEARCH")));
     add("MODTAG_SEXP", values_.expression.empty() ? "" : HtmlEscape(values_.expression));
     add("MODTAG_QUERY", values_.queryCaption.empty() ? "" : HtmlEscape(values_.queryCaption));
     add("MODTAG_TRMPREFIX", values_.termPrefix);
@@ -352,7 +352,7 @@ std::string TNavigatorEngine::commandRecord() {
 std::string TNavigatorEngine::BuildSearchExpression() {
     const std::string searchName = settings_.Name("SEARCH");
     const auto groupParam = [&](const std::string &prefix, std::string_view role) {
-        return Params.Get(prefix + settings_.Name(role));
+        return Params.GetNavigatorParam(prefix + settings_.Name(role));
     };
     std::string expression;
     std::string caption;
@@ -360,7 +360,7 @@ std::string TNavigatorEngine::BuildSearchExpression() {
     for (int n = 1;; ++n) {
         std::string text;
         std::string prefix;
-        Params.GetGroup(searchName, n, text, prefix);
+        Params.GetNavigatorParamGroup(searchName, n, text, prefix);
         if (text == "*" && prefix.empty() && !Param("CHECKPFT").empty()) {
             TStringList lines;
             FormatNavigatorSelection(lines);
@@ -620,7 +620,7 @@ int TNavigatorEngine::SaveRecordFromPage() {
     const auto fieldParams = [&](const auto &each) {
         std::string value;
         std::string prefix;
-        for (int i = 1; Params.GetGroup(fieldName, i, value, prefix); ++i) {
+        for (int i = 1; Params.GetNavigatorParamGroup(fieldName, i, value, prefix); ++i) {
             const std::size_t bar = prefix.find('_');
             const int tag = numberOr(prefix.substr(0, bar), 0);
             const int field = bar == std::string::npos ? 0 : numberOr(prefix.substr(bar + 1), 0);

@@ -32,15 +32,15 @@ void TNavigatorParams::Add(std::string name, std::string value) {
     items_.emplace_back(std::move(name), std::move(value));
 }
 
-std::string TNavigatorParams::Get(std::string_view name) const {
+std::string TNavigatorParams::GetNavigatorParam(std::string_view name) const {
     for (const auto &[n, v] : items_)
         if (compareTextCp1251(n, name) == 0)
             return v;
     return {};
 }
 
-bool TNavigatorParams::GetGroup(std::string_view part, int n, std::string &value,
-                                std::string &prefix) const {
+bool TNavigatorParams::GetNavigatorParamGroup(std::string_view part, int n, std::string &value,
+                                              std::string &prefix) const {
     value.clear();
     prefix.clear();
     int found = 0;

@@ -20,11 +20,12 @@ public:
     const std::string &Value(int i) const { return items_[static_cast<std::size_t>(i)].second; }
 
     // The value of the first parameter of that name (case ignored); empty when none.
-    std::string Get(std::string_view name) const;
+    std::string GetNavigatorParam(std::string_view name) const;
     // The n-th (from 1) parameter whose name contains part (case counts): its
     // value and the part of its name before part. False, both empty, when
     // there are fewer than n such parameters.
-    bool GetGroup(std::string_view part, int n, std::string &value, std::string &prefix) const;
+    bool GetNavigatorParamGroup(std::string_view part, int n, std::string &value,
+                                std::string &prefix) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> items_;

@@ -7,6 +7,7 @@
 #include "PaneWidgets.h"
 
 #include "controls/MyAdvStringGrid.h"
+#include "main/PaneDatabase.h"
 #include "main/PaneViewer.h"
 
 #include <QBoxLayout>
@@ -110,12 +111,23 @@ void TFormBooks::BitBtnLook2Click() {
 void TFormBooks::BitBtnLookLinkClick() {
     const bool brief = StrgLink->isVisibleTo(PanelLink);
     state_.GridCode = brief ? 5 : 0;
+    const std::string remembered = state_.Pane(kLinkPane).DbName;
+    const bool provision = ToolButtonKum->isVisibleTo(this) && ToolButtonKum->isChecked();
+    std::string rowDatabase;
     PrepareLinkPaneView(state_, brief,
                         brief ? static_cast<const TGridAccess &>(panes_->LinkBrief)
-                              : panes_->LinkTable);
+                              : panes_->LinkTable,
+                        provision, &rowDatabase);
+    // A provision row of another catalogue database is read in its own
+    // database; the link pane gets its own back once the viewer has read it.
+    if (!rowDatabase.empty())
+        OpenPaneDatabase(state_, rowDatabase);
     showViewer();
     ActivatePaneColours(kLinkPane);
     state_.CurrentPane = kLinkPane;
+    if (QString::fromStdString(state_.Pane(kLinkPane).DbName)
+            .compare(QString::fromStdString(remembered), Qt::CaseInsensitive) != 0)
+        OpenPaneDatabase(state_, remembered);
     update();
 }
 

@@ -180,6 +180,15 @@ TEST(MenuFiles, TreeMenuLevels) {
     ASSERT_TRUE(ParseTreeMenu(list({"\t\tA", "B", "\tB1"}), nodes, error));
     EXPECT_EQ(nodes[1].parent, -1);
     EXPECT_EQ(nodes[2].parent, 1);
+    // An indented first line: lines of its depth are its siblings, one deeper its children.
+    ASSERT_TRUE(ParseTreeMenu(list({"\tA", "\tB", "\t\tB1", "\tC"}), nodes, error)) << error;
+    const std::vector<std::pair<int, int>> indented = {{0, -1}, {0, -1}, {1, 1}, {0, -1}};
+    for (std::size_t i = 0; i < indented.size(); ++i) {
+        EXPECT_EQ(nodes[i].level, indented[i].first) << i;
+        EXPECT_EQ(nodes[i].parent, indented[i].second) << i;
+    }
+    ASSERT_TRUE(ParseTreeMenu(list({"\t\tA", "\t\tB"}), nodes, error)) << error;
+    EXPECT_EQ(nodes[1].parent, -1);
 
     EXPECT_EQ(TreeMenuNodeValue("01 - Математика", " - "), "01");
     EXPECT_EQ(TreeMenuNodeValue("01 - Математика", ""), "01 - Математика");

@@ -221,6 +221,48 @@ TEST(PaneViewer, LinkPaneOverSeveralDatabasesGivesEachRecordItsDatabase) {
     EXPECT_EQ(prepare(special, false, grid), Pairs{});
 }
 
+// Provision mode of the link table: with DbNameForKKO each record in its own
+// database; without it, the current row's database is named for opening in
+// the link pane when it is another than the pane's.
+TEST(PaneViewer, ProvisionRowsAreReadInTheirOwnDatabase) {
+    TGridModel grid(9, 4, 1);
+    const int rows[][2] = {{4, 2}, {6, 1}, {9, 5}};
+    for (int r = 0; r < 3; ++r) {
+        grid.SetObject(0, r + 1, rows[r][0]);
+        grid.SetObject(8, r + 1, rows[r][1]);
+    }
+    TBooksState state;
+    state.Pane(kLinkPane).DbName = "kvcat";
+    state.Link.Database = "RDR"; // one database kept: no multi-database mode of its own
+    state.Settings.SetText(Key("NameRdr"), "RDR");
+    state.Link.DatabaseList.Append("KVCAT");
+    state.Link.DatabaseList.Append("KV2");
+    struct Case {
+        int row;
+        bool provision;
+        std::string opened;
+    };
+    for (const Case &c :
+         {Case{1, true, "KV2"}, Case{2, true, ""}, Case{3, true, ""}, Case{1, false, ""}}) {
+        grid.SetRow(c.row);
+        std::string opened = "stale";
+        ASSERT_TRUE(PrepareLinkPaneView(state, false, grid, c.provision, &opened)) << c.row;
+        EXPECT_EQ(opened, c.opened) << c.row;
+        EXPECT_EQ(state.Viewer.ViewMode, 1) << c.row;
+        EXPECT_EQ(lines(state.Viewer.ViewMfns),
+                  (std::vector<std::string>{"1", std::to_string(rows[c.row - 1][0])}));
+    }
+
+    state.Settings.SetText(Key("DbNameForKKO"), "KVCAT");
+    grid.SetRow(1);
+    std::string opened;
+    ASSERT_TRUE(PrepareLinkPaneView(state, false, grid, true, &opened));
+    EXPECT_EQ(state.Viewer.ViewMode, 3);
+    EXPECT_EQ(lines(state.Viewer.EditMfns), std::vector<std::string>{"4"});
+    EXPECT_EQ(lines(state.Viewer.EditDatabases), std::vector<std::string>{"KV2"});
+    EXPECT_EQ(opened, "");
+}
+
 // What the window hands its subsystems.
 struct FakeViewer : TRecordViewer {
     TBooksState *state = nullptr;

@@ -112,11 +112,16 @@ TEST_F(NavigatorForm, BackRestoresAPageAndItsTicksWithoutARequest) {
     EXPECT_EQ(form_->StackPosition(), 0);
 }
 
-TEST_F(NavigatorForm, FormsAndScriptsReachTheNavigatorFromItsOwnPages) {
+// A form reaches the navigator, with its body, when the user submits it: a
+// script's click on its button does not submit it.
+TEST_F(NavigatorForm, FormsTheUserSubmitsReachTheNavigator) {
     open("KVORN:3,10,KVCAT,webstart.htm");
     ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
     js(QStringLiteral("document.querySelector('input[name=S21STR]').value = 'анализ';"
                       "document.querySelector('input[type=submit]').click()"));
+    QTest::qWait(500);
+    EXPECT_EQ(form_->Stack().size(), 1u);
+    ASSERT_TRUE(clickElement(form_->WebBrowser1, QStringLiteral("input[type=submit]")));
     ASSERT_TRUE(showsText(QStringLiteral("Показаны 1 - 5"))) << document().toStdString();
     EXPECT_EQ(form_->Engine().Values().expression, "\"K=АНАЛИЗ\"");
     EXPECT_TRUE(form_->Stack().back().post.find("name=\"S21STR\"") != std::string::npos);

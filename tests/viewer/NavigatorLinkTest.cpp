@@ -93,8 +93,8 @@ TEST(NavigatorLink, ConfiguredNamesReplaceTheDefaults) {
     LoadNavigatorSettings(ini, TIniFile());
     TNavigatorParams params;
     ParseNavigatorLink("KVORN:1,,VUZ", {}, "", NavigatorSettings(), params);
-    EXPECT_EQ(params.Get("cmd"), "1");
-    EXPECT_EQ(params.Get("db"), "VUZ");
+    EXPECT_EQ(params.GetNavigatorParam("cmd"), "1");
+    EXPECT_EQ(params.GetNavigatorParam("db"), "VUZ");
     EXPECT_EQ(NavigatorSettings().Tag("MODTAG_LIST"), 2004);
     EXPECT_EQ(NavigatorSettings().Tag("MODTAG_DBNAME"), 1000);
     LoadNavigatorSettings(TIniFile(), TIniFile());
@@ -106,13 +106,13 @@ TEST(NavigatorLink, GroupsAreFoundByPartOfTheirName) {
     ParseNavigatorLink("KVORN:2?AS21STR=x&S21P01=1&BS21STR=y", {}, "", TNavigatorSettings(),
                        params);
     std::string value, prefix;
-    ASSERT_TRUE(params.GetGroup("S21STR", 2, value, prefix));
+    ASSERT_TRUE(params.GetNavigatorParamGroup("S21STR", 2, value, prefix));
     EXPECT_EQ(value, "y");
     EXPECT_EQ(prefix, "B");
-    EXPECT_FALSE(params.GetGroup("S21STR", 3, value, prefix));
+    EXPECT_FALSE(params.GetNavigatorParamGroup("S21STR", 3, value, prefix));
     EXPECT_TRUE(value.empty() && prefix.empty());
-    EXPECT_FALSE(params.GetGroup("s21str", 1, value, prefix));
-    EXPECT_EQ(params.Get("s21p01"), "1");
+    EXPECT_FALSE(params.GetNavigatorParamGroup("s21str", 1, value, prefix));
+    EXPECT_EQ(params.GetNavigatorParam("s21p01"), "1");
 }
 
 TEST(NavigatorLink, NavigationsAreRouted) {

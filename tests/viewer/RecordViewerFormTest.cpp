@@ -10,6 +10,7 @@
 #include "viewer/ui/FormForEntryMemo.h"
 #include "viewer/ui/FormLookRead.h"
 #include "viewer/ui/FullTextForm.h"
+#include "viewer/ui/NavigatorPage.h"
 #include "viewer/ui/RecordViewerEntry.h"
 #include "viewer/ui/ViewerBrowser.h"
 #include "viewer/ui/WebNavigatorForm.h"
@@ -47,9 +48,10 @@ void screenshot(QWidget *window, const char *name) {
 
 // The viewer's browser alone. A page written, then two more at once as the first
 // is about to load, loads or has loaded: the last page ends up shown,
-// counted as loaded and in the body font; "KVORN:" links call back from its
-// own pages only, not from a file it was sent to.
-TEST(ViewerBrowser, PagesWrittenWhileLoadingShowTheLastAndOnlyOwnPagesCallBack) {
+// counted as loaded and in the body font. A "KVORN:" link calls back when the
+// user clicks it on the viewer's own page; not when a script clicks it, and
+// not from a file the viewer was sent to.
+TEST(ViewerBrowser, PagesWrittenWhileLoadingShowTheLastAndOnlyUserClicksCallBack) {
     TViewerBrowser browser;
     browser.resize(400, 300);
     browser.show();
@@ -83,6 +85,9 @@ TEST(ViewerBrowser, PagesWrittenWhileLoadingShowTheLastAndOnlyOwnPagesCallBack) 
         },
         10000));
     runPageScript(&browser, QStringLiteral("document.getElementById('x').click()"));
+    QTest::qWait(500);
+    EXPECT_TRUE(addresses.empty());
+    ASSERT_TRUE(clickElement(&browser, QStringLiteral("#x")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !addresses.empty(); }, 10000));
     EXPECT_EQ(addresses, std::vector<QString>{QStringLiteral("KVORN:1,KVCAT,FULLW,A=40")});
 
@@ -100,7 +105,7 @@ TEST(ViewerBrowser, PagesWrittenWhileLoadingShowTheLastAndOnlyOwnPagesCallBack) 
         10000));
     ASSERT_TRUE(runPageScript(&browser, QStringLiteral("!!document.getElementById('y')")).toBool());
     EXPECT_FALSE(browser.ShowsOwnPage());
-    runPageScript(&browser, QStringLiteral("document.getElementById('y').click()"));
+    ASSERT_TRUE(clickElement(&browser, QStringLiteral("#y")));
     QTest::qWait(500);
     EXPECT_EQ(addresses.size(), 1u);
 }
@@ -207,7 +212,7 @@ TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
 
     // The page's link to the author's books shows them in the viewer, by its format.
     ASSERT_TRUE(pageShows(viewer->DisplayWebBrowser, QStringLiteral("Все книги автора")));
-    runPageScript(viewer->DisplayWebBrowser, QStringLiteral("document.querySelector('a').click()"));
+    ASSERT_TRUE(clickElement(viewer->DisplayWebBrowser, QStringLiteral("a")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->Engine().Input().Mfns[1] == "1"; }, 10000));
     EXPECT_GE(viewer->Engine().Total(), 2);
     EXPECT_EQ(viewer->Engine().FormatName(), "FULLW");
@@ -258,7 +263,7 @@ TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
     const QString cached = CacheFilePath(ServerFileCacheName("10", "KVCAT", "logo.gif"));
     EXPECT_TRUE(QFile::exists(cached));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return look->DisplayWebBrowser->url() == QUrl::fromLocalFile(cached); }, 10000));
+        [&] { return look->DisplayWebBrowser->url() == NavigatorFileUrl(cached); }, 10000));
     EXPECT_EQ(opened.size(), 2u);
 }
 

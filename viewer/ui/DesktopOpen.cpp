@@ -3,6 +3,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "viewer/ViewerLinks.h"
+#include "viewer/ui/NavigatorPage.h"
 
 #include <QDesktopServices>
 
@@ -25,7 +26,8 @@ bool OpenWithDesktop(const QString &address) {
     if (MayOpenWithDesktop(url))
         opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
     else
-        qWarning("viewer: %s is not opened with the desktop's handler", qUtf8Printable(address));
+        qWarning("viewer: %s is not opened with the desktop's handler",
+                 AddressForLog(address).constData());
     if (!opened)
         msgbox::warning(MessageTable().Message(138),
                         QStringLiteral("File open error - ") + address);

@@ -1,16 +1,20 @@
 #include "viewer/ui/NavigatorPage.h"
 
 #include "common/LocalPaths.h"
+#include "viewer/ui/DesktopOpen.h"
 #include "viewer/ui/NavigatorSchemes.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 
 namespace {
@@ -18,6 +22,10 @@ namespace {
 // Documents kept for loads still on their way.
 constexpr int kKeptDocuments = 8;
 
+// Runs in the application's own script world: the page's scripts can neither
+// see the bridge nor reach this script's listeners. Only what the user does
+// becomes a navigation: a trusted click on a link, or a form submitted by a
+// trusted click on its submit button or by Enter in one of its fields.
 const char *kPageScript = R"JS(
 (function () {
     if (window.__kvornNavigator)
@@ -33,6 +41,7 @@ const char *kPageScript = R"JS(
         pending = [];
     });
     function isKvorn(text) { return /^\s*kvorn:/i.test(text || ''); }
+    function isOurs(text) { return /^\s*kvorn(file)?:/i.test(text || ''); }
     function fields(form, submitter) {
         var list = [];
         new FormData(form).forEach(function (v, k) {
@@ -67,8 +76,24 @@ const char *kPageScript = R"JS(
             send('navigate', (at < 0 ? action : action.substring(0, at)) + '?' + encoded(list), '');
         }
     }
+    // The user's last click or Enter, for as long as its event is handled.
+    var userTarget = null, userKey = false;
+    function remember(e) {
+        if (!e.isTrusted) return;
+        if (e.type === 'keydown' && e.key !== 'Enter') return;
+        userTarget = e.target;
+        userKey = e.type === 'keydown';
+        setTimeout(function () { userTarget = null; }, 0);
+    }
+    window.addEventListener('click', remember, true);
+    window.addEventListener('keydown', remember, true);
+    function byUser(form, submitter) {
+        if (!userTarget || !userTarget.nodeType) return false;
+        if (userKey) return form.contains(userTarget);
+        return !!submitter && submitter.contains(userTarget);
+    }
     document.addEventListener('click', function (e) {
-        if (e.defaultPrevented || e.button !== 0 || !e.target.closest) return;
+        if (!e.isTrusted || e.button !== 0 || !e.target.closest) return;
         var a = e.target.closest('a[href]');
         if (!a) return;
         var href = a.getAttribute('href');
@@ -76,21 +101,24 @@ const char *kPageScript = R"JS(
             setTimeout(function () { send('postProcess', '', ''); }, 10);
             return;
         }
-        if (!isKvorn(href)) return;
+        if (href.charAt(0) === '#') {
+            // An anchor of the page itself: its addresses resolve against a blank page.
+            e.preventDefault();
+            var name = decodeURIComponent(href.substring(1));
+            var to = document.getElementById(name) || document.getElementsByName(name)[0];
+            if (to) to.scrollIntoView();
+            return;
+        }
+        if (/^\s*javascript:/i.test(href)) return;
         e.preventDefault();
-        send('navigate', href.trim(), '');
-    }, false);
+        send('navigate', isOurs(href) ? href.trim() : a.href, '');
+    }, true);
     document.addEventListener('submit', function (e) {
         var form = e.target;
-        if (e.defaultPrevented || !isKvorn(form.getAttribute('action'))) return;
+        if (!isKvorn(form.getAttribute('action'))) return;
         e.preventDefault();
-        submitForm(form, e.submitter);
-    }, false);
-    var plainSubmit = HTMLFormElement.prototype.submit;
-    HTMLFormElement.prototype.submit = function () {
-        if (isKvorn(this.getAttribute('action'))) submitForm(this, null);
-        else plainSubmit.call(this);
-    };
+        if (e.isTrusted && byUser(form, e.submitter)) submitForm(form, e.submitter);
+    }, true);
 })();
 )JS";
 
@@ -135,7 +163,7 @@ void TNavigatorDocuments::requestStarted(QWebEngineUrlRequestJob *job) {
 }
 
 void TNavigatorFiles::requestStarted(QWebEngineUrlRequestJob *job) {
-    const QFileInfo info(job->requestUrl().path());
+    const QFileInfo info(kvornFilePath(job->requestUrl()));
     const QString folder = QFileInfo(WorkFolder()).canonicalFilePath();
     // Only the cache files that lie directly in the work folder.
     if (!info.fileName().startsWith(u"@KVORN_") || info.canonicalPath() != folder ||
@@ -151,20 +179,93 @@ void TNavigatorFiles::requestStarted(QWebEngineUrlRequestJob *job) {
     job->reply(QMimeDatabase().mimeTypeForFile(info).name().toLatin1(), file);
 }
 
-TNavigatorPage::TNavigatorPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent), channel_(new QWebChannel(this)) {
+TNavigatorPage::TNavigatorPage(QWebEngineProfile *profile, QObject *parent, bool pageScripts)
+    : QWebEnginePage(profile, parent), channel_(new QWebChannel(this)), pageScripts_(pageScripts) {
     channel_->registerObject(QStringLiteral("navigator"), &bridge_);
-    setWebChannel(channel_);
+    setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
+    // Pages show record texts as formats print them: they never read local files.
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, pageScripts_);
+    settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
     QWebEngineScript script;
     script.setName(QStringLiteral("kvorn-navigator"));
     script.setSourceCode(NavigatorPageScript());
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
     scripts().insert(script);
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            &TNavigatorPage::downloadRequested);
 }
 
 bool TNavigatorPage::acceptNavigationRequest(const QUrl &url, NavigationType type,
                                              bool isMainFrame) {
-    return onNavigation ? onNavigation(url, type, isMainFrame) : true;
+    const bool accepted = onNavigation ? onNavigation(url, type, isMainFrame) : true;
+    if (accepted && isMainFrame)
+        applyLoadSettings(url);
+    return accepted;
+}
+
+void TNavigatorPage::applyLoadSettings(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    // Files, cache files and objects are content: no script of theirs runs.
+    const bool scripts = pageScripts_ && (scheme == kKvornScheme || scheme == u"http" ||
+                                          scheme == u"https" || scheme == u"about");
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts);
+    const bool pdf = url.path().endsWith(u".pdf", Qt::CaseInsensitive) &&
+                     (url.isLocalFile() || scheme == kKvornFileScheme);
+    settings()->setAttribute(QWebEngineSettings::PluginsEnabled, pdf);
+    settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, pdf);
+}
+
+void TNavigatorPage::LoadFile(const QString &path) {
+    const QUrl url = NavigatorFileUrl(path);
+    userUrl_ = url;
+    applyLoadSettings(url);
+    load(url);
+}
+
+void TNavigatorPage::LoadByUser(const QUrl &url) {
+    userUrl_ = url;
+    load(url);
+}
+
+void TNavigatorPage::downloadRequested(QWebEngineDownloadRequest *download) {
+    if (download->page() != this)
+        return;
+    // Nothing is saved: a document the browser cannot show goes to the
+    // desktop's handler when the user asked for it and the desktop may open it.
+    download->cancel();
+    const QUrl url = download->url();
+    const QString path = NavigatorFilePath(url);
+    if (url != userUrl_ && !(path.isEmpty() ? false : NavigatorFileUrl(path) == userUrl_)) {
+        qWarning("navigator: a download of %s was refused",
+                 AddressForLog(url.toString()).constData());
+        return;
+    }
+    OpenWithDesktop(path.isEmpty() ? url.toString() : path);
+}
+
+QUrl NavigatorFileUrl(const QString &path) {
+    const QFileInfo info(path);
+    if (info.fileName().startsWith(u"@KVORN_") &&
+        info.canonicalPath() == QFileInfo(WorkFolder()).canonicalFilePath())
+        return QUrl(kvornFileUrl(info.canonicalFilePath()));
+    return QUrl::fromLocalFile(path);
+}
+
+QString NavigatorFilePath(const QUrl &url) {
+    if (url.scheme() == kKvornFileScheme)
+        return kvornFilePath(url);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+QByteArray AddressForLog(const QString &address) {
+    constexpr int kShown = 16;
+    QString shown = address.left(kShown);
+    const qsizetype cut = shown.indexOf(QRegularExpression(QStringLiteral("[?,]")));
+    if (cut >= 0)
+        shown.truncate(cut);
+    return (shown + (shown.size() < address.size() ? QStringLiteral("...") : QString())).toUtf8();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QWebChannel;
+class QWebEngineDownloadRequest;
 
 // Serves the navigator's documents ("kvorn:~page/N") from memory.
 class TNavigatorDocuments : public QWebEngineUrlSchemeHandler {
@@ -69,19 +70,42 @@ public slots:
 class TNavigatorPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    TNavigatorPage(QWebEngineProfile *profile, QObject *parent);
+    // pageScripts: whether the pages of the "kvorn" scheme and web pages run
+    // their own scripts (files never do).
+    TNavigatorPage(QWebEngineProfile *profile, QObject *parent, bool pageScripts);
 
     // The navigator's answer for each navigation: true lets it load.
     std::function<bool(const QUrl &, NavigationType, bool mainFrame)> onNavigation;
     TNavigatorBridge *Bridge() { return &bridge_; }
 
+    // Shows a local file: a cache file of the work folder through the
+    // "kvornfile" scheme, any other as a "file:" address; a PDF in the
+    // browser's PDF viewer.
+    void LoadFile(const QString &path);
+    // An address loaded because the user clicked it: a download from it goes
+    // to the desktop's handler.
+    void LoadByUser(const QUrl &url);
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
+    void applyLoadSettings(const QUrl &url);
+    void downloadRequested(QWebEngineDownloadRequest *download);
+
     TNavigatorBridge bridge_;
     QWebChannel *channel_;
+    bool pageScripts_;
+    QUrl userUrl_;
 };
+
+// The address under which a browser shows a local file.
+QUrl NavigatorFileUrl(const QString &path);
+// The local file of such an address; empty for any other.
+QString NavigatorFilePath(const QUrl &url);
+// The beginning of an address, enough to tell what was refused without
+// printing a record's values into the log.
+QByteArray AddressForLog(const QString &address);
 
 // The script put into every page: it hands "KVORN:" links and forms to the bridge.
 QString NavigatorPageScript();

@@ -4,13 +4,27 @@
 #include <QWebEngineUrlScheme>
 
 void RegisterNavigatorSchemes() {
-    // Both are local schemes: web pages cannot reach them, and the
-    // navigator's pages may show the cache files.
+    // Neither scheme may reach local files: the navigator's documents
+    // ("kvorn") show record texts as formats print them, and the work
+    // folder's cache files reach them only through "kvornfile", whose handler
+    // serves nothing else. Marking "kvorn" local would let its pages read any
+    // file and keep them from showing the cache files.
     for (const QString &name : {kKvornScheme, kKvornFileScheme}) {
         QWebEngineUrlScheme scheme(name.toLatin1());
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QString kvornFileUrl(const QString &path) {
+    // "%", "#" and "?" in a file name are the name's, not the address's.
+    QUrl url;
+    url.setScheme(kKvornFileScheme);
+    url.setPath(path, QUrl::DecodedMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString kvornFilePath(const QUrl &url) {
+    return url.path(QUrl::FullyDecoded);
 }

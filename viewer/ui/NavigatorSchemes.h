@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // "kvorn": the navigator's own pages and the "KVORN:" command addresses;
 // "kvornfile": the work folder's cache files that pages show.
@@ -12,7 +13,7 @@ void RegisterNavigatorSchemes();
 inline const QString kKvornScheme = QStringLiteral("kvorn");
 inline const QString kKvornFileScheme = QStringLiteral("kvornfile");
 
-// A work-folder file's address in the pages the browsers show.
-inline QString kvornFileUrl(const QString &path) {
-    return kKvornFileScheme + u':' + path;
-}
+// A work-folder file's address in the pages the browsers show, the path
+// percent-encoded; kvornFilePath gives the path back.
+QString kvornFileUrl(const QString &path);
+QString kvornFilePath(const QUrl &url);

@@ -1,15 +1,14 @@
 #include "viewer/ui/ViewerBrowser.h"
 
-#include "common/LocalPaths.h"
 #include "viewer/ui/NavigatorPage.h"
 #include "viewer/ui/NavigatorSchemes.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
     profile_ = new QWebEngineProfile(this);
@@ -17,16 +16,28 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
     files_ = new TNavigatorFiles(this);
     profile_->installUrlSchemeHandler(kKvornScheme.toLatin1(), documents_);
     profile_->installUrlSchemeHandler(kKvornFileScheme.toLatin1(), files_);
-    page_ = new TNavigatorPage(profile_, this);
+    // The viewers' pages need no script of their own.
+    page_ = new TNavigatorPage(profile_, this, false);
     setPage(page_);
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return !mainFrame || route(url);
     };
     page_->Bridge()->onNavigate = [this](const QString &address, const QString &) {
-        // Only the viewer's own pages call back.
-        if (!ShowsOwnPage() || !onNavigation)
+        // The user clicked a link or submitted a form; the viewer's own
+        // commands and files only from the viewer's own pages.
+        const bool ours = address.trimmed().startsWith(u"kvorn", Qt::CaseInsensitive);
+        if (!onNavigation || (ours && !ShowsOwnPage())) {
+            qWarning("viewer: %s from another page was refused",
+                     AddressForLog(address).constData());
             return;
-        QTimer::singleShot(0, this, [this, address] { onNavigation(address); });
+        }
+        QTimer::singleShot(0, this, [this, address] {
+            if (onNavigation(address)) {
+                loadingOwn_ = false;
+                ownLoad_ = QUrl(address);
+                page_->LoadByUser(ownLoad_);
+            }
+        });
     };
     connect(page_, &QWebEnginePage::loadingChanged, this, &TViewerBrowser::loadingChangedHandler);
 }
@@ -58,17 +69,13 @@ void TViewerBrowser::loadOwn() {
 void TViewerBrowser::ShowFile(const QString &path) {
     // The file's load replaces a page of ours still loading.
     loadingOwn_ = false;
-    ownLoad_ = QUrl::fromLocalFile(path);
-    page_->load(ownLoad_);
+    ownLoad_ = NavigatorFileUrl(path);
+    page_->LoadFile(path);
 }
 
 bool TViewerBrowser::ShowsOwnPage() const {
-    const QUrl url = page_->url();
-    if (url.scheme() == kKvornScheme)
-        return true;
-    return url.isLocalFile() && QFileInfo(url.toLocalFile()).fileName().startsWith(u"@KVORN_") &&
-           QFileInfo(url.toLocalFile()).canonicalPath() ==
-               QFileInfo(WorkFolder()).canonicalFilePath();
+    // Only the pages the viewer wrote; a cache file or object is content.
+    return page_->url().scheme() == kKvornScheme;
 }
 
 bool TViewerBrowser::route(const QUrl &url) {
@@ -78,7 +85,10 @@ bool TViewerBrowser::route(const QUrl &url) {
     }
     if (url.toString() == u"about:blank")
         return true;
-    return onNavigation ? onNavigation(url.toString(QUrl::FullyEncoded)) : false;
+    // What the user clicks reaches the viewer through the page script; any
+    // other navigation (a refresh, a redirect) was not asked for.
+    qWarning("viewer: a navigation to %s was refused", AddressForLog(url.toString()).constData());
+    return false;
 }
 
 void TViewerBrowser::loadingChangedHandler(const QWebEngineLoadingInfo &info) {
@@ -99,7 +109,8 @@ void TViewerBrowser::loadingChangedHandler(const QWebEngineLoadingInfo &info) {
         const QByteArray font = QJsonDocument(QJsonArray{bodyFont}).toJson(QJsonDocument::Compact);
         page_->runJavaScript(
             QStringLiteral("if (document.body) document.body.style.fontFamily = %1[0];")
-                .arg(QString::fromUtf8(font)));
+                .arg(QString::fromUtf8(font)),
+            QWebEngineScript::ApplicationWorld);
     }
     pagesLoaded_ = pagesShown_;
     emit pageLoaded();

@@ -1,8 +1,10 @@
 // The embedded browser of the record viewer and the second viewer: pages the
 // viewer writes are served from memory under the navigator's "kvorn" scheme
-// (so they may show the work folder's cache files), every other navigation is
-// handed to the window first, and "KVORN:" links clicked on the viewer's own
-// pages reach it through the navigator's page script.
+// and show the work folder's cache files through "kvornfile". Page scripts
+// are off; the links and forms the user clicks reach the window through the
+// navigator's page script, "KVORN:" ones from the viewer's own pages only,
+// and every navigation the user did not ask for (a refresh, a redirect) is
+// refused.
 #pragma once
 
 #include <QString>
@@ -27,9 +29,9 @@ public:
     // Shows a local file.
     void ShowFile(const QString &path);
 
-    // Every navigation the viewer did not start itself, with its address
-    // (percent-encoded from the browser, as written from a page's link);
-    // true lets the browser load it.
+    // A link the user clicked or a form the user submitted, with its address
+    // (a "KVORN:" or "KVORNFILE:" one as the page wrote it); true lets the
+    // browser load it.
     std::function<bool(const QString &address)> onNavigation;
     // The font family given to the body of the viewer's pages once they have loaded.
     QString bodyFont;

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -57,6 +59,12 @@ QToolButton *toolButton(QToolBar *bar, const char *name, QStyle::StandardPixmap 
 
 // Reads the page's check boxes (those whose name holds the check name), its
 // scroll position and its markup.
+// The navigator's own scripts run apart from the page's.
+constexpr quint32 kOurWorld = QWebEngineScript::ApplicationWorld;
+
+const QString kUnaskedSaveQuestion =
+    QStringLiteral("Страница, а не ваш щелчок, просит записать или удалить запись. Выполнить?");
+
 const char *kHarvestScript = R"JS(
 (function (check) {
     var r = { html: document.documentElement ? document.documentElement.innerHTML : '',
@@ -93,6 +101,17 @@ const char *kCollectScript = R"JS(
 )JS";
 
 } // namespace
+
+QString WithBlankBase(const QString &html) {
+    static const QRegularExpression head(
+        QStringLiteral("<head(\\s[^>]*)?>|<html(\\s[^>]*)?>|<!doctype[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString base = QStringLiteral("<base href=\"about:blank\">");
+    QString text = html;
+    const QRegularExpressionMatch found = head.match(text);
+    text.insert(found.hasMatch() ? found.capturedEnd() : 0, base);
+    return text;
+}
 
 TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     : QDialog(parent), CurrentDb(engine_.CurrentDb), DefaultDb(engine_.DefaultDb),
@@ -148,23 +167,14 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     profile_->installUrlSchemeHandler(kKvornFileScheme.toLatin1(), files_);
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    page_ = new TNavigatorPage(profile_, WebBrowser1);
+    // The server's own pages may use scripts; files never run theirs.
+    page_ = new TNavigatorPage(profile_, WebBrowser1, true);
     WebBrowser1->setPage(page_);
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
     };
     page_->Bridge()->onNavigate = [this](const QString &address, const QString &body) {
-        // Callbacks come only from the pages the navigator rendered itself.
-        if (!showsOwnPage()) {
-            qWarning("navigator: a callback from %s was refused",
-                     qUtf8Printable(page_->url().toString()));
-            return;
-        }
-        const std::string text = wideToUtf8(address);
-        QTimer::singleShot(0, this, [this, text, b = wideToUtf8(body)] {
-            if (IsKvornAddress(text))
-                runAddress(text, b);
-        });
+        QTimer::singleShot(0, this, [this, address, body] { userNavigation(address, body); });
     };
     page_->Bridge()->onPostProcess = [this] {
         if (showsOwnPage())
@@ -238,13 +248,8 @@ TWebNavigatorForm::~TWebNavigatorForm() {
 }
 
 bool TWebNavigatorForm::showsOwnPage() const {
-    const QUrl url = page_->url();
-    if (url.scheme() == kKvornScheme)
-        return true;
-    // A cache file opened from the work folder counts as the navigator's own.
-    return url.isLocalFile() && QFileInfo(url.toLocalFile()).fileName().startsWith(u"@KVORN_") &&
-           QFileInfo(url.toLocalFile()).canonicalPath() ==
-               QFileInfo(WorkFolder()).canonicalFilePath();
+    // Only the documents the navigator rendered; a cache file or object is content.
+    return page_->url().scheme() == kKvornScheme;
 }
 
 std::string TWebNavigatorForm::currentContext() const {
@@ -327,12 +332,12 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
     }
     const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
     std::string localPath;
+    // The links and forms the user clicks arrive through the page script
+    // (userNavigation); what comes here the page itself started.
     switch (RouteNavigation(address, &localPath)) {
-    case TNavigationRoute::LocalFile: {
-        const QString path = url.path();
-        QTimer::singleShot(0, this, [this, path] { openLocalFile(path); });
+    case TNavigationRoute::LocalFile:
+        qWarning("navigator: a file that the user did not click was refused");
         return false;
-    }
     case TNavigationRoute::Pass:
         return true;
     case TNavigationRoute::PostProcess:
@@ -340,15 +345,18 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
         return false;
     case TNavigationRoute::Command:
         if (!showsOwnPage()) {
-            qWarning("navigator: %s from %s was refused", address.c_str(),
-                     qUtf8Printable(page_->url().toString()));
+            qWarning("navigator: %s from another page was refused",
+                     AddressForLog(url.toString()).constData());
             return false;
         }
         if (!mainFrame)
             noStack_ = true;
-        QTimer::singleShot(0, this, [this, address] { runAddress(address, {}); });
+        QTimer::singleShot(0, this, [this, address] { runAddress(address, {}, false); });
         return false;
     case TNavigationRoute::Ordinary:
+        // An anchor of a page of ours that a script opened.
+        if (address.rfind("about:blank#", 0) == 0)
+            return false;
         break;
     }
     if (mainFrame) {
@@ -359,15 +367,45 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
     return true;
 }
 
-void TWebNavigatorForm::openLocalFile(const QString &path) {
-    HarvestNavigatorPage([] {});
-    ownLoad_ = QUrl::fromLocalFile(path);
-    page_->load(ownLoad_);
+void TWebNavigatorForm::userNavigation(const QString &address, const QString &body) {
+    const std::string text = wideToUtf8(address);
+    std::string localPath;
+    const TNavigationRoute route = RouteNavigation(text, &localPath);
+    if ((route == TNavigationRoute::Command || route == TNavigationRoute::LocalFile) &&
+        !showsOwnPage()) {
+        // Cache files, objects and other sites' pages are content: no callbacks.
+        qWarning("navigator: %s from another page was refused", AddressForLog(address).constData());
+        return;
+    }
+    switch (route) {
+    case TNavigationRoute::Command:
+        runAddress(text, wideToUtf8(body));
+        return;
+    case TNavigationRoute::LocalFile:
+        openLocalFile(QUrl::fromPercentEncoding(QByteArray::fromStdString(localPath)));
+        return;
+    case TNavigationRoute::Ordinary:
+        StartUrl = text;
+        post_.clear();
+        HarvestNavigatorPage([this, address] { page_->LoadByUser(QUrl(address)); });
+        return;
+    case TNavigationRoute::Pass:
+    case TNavigationRoute::PostProcess:
+        return;
+    }
 }
 
-void TWebNavigatorForm::runAddress(const std::string &address, const std::string &post) {
+void TWebNavigatorForm::openLocalFile(const QString &path) {
+    HarvestNavigatorPage([] {});
+    ownLoad_ = NavigatorFileUrl(path);
+    page_->LoadFile(path);
+}
+
+void TWebNavigatorForm::runAddress(const std::string &address, const std::string &post,
+                                   bool byUser) {
     StartUrl = address;
     post_ = !post.empty() && post[0] == '?' ? std::string() : post;
+    commandByUser_ = byUser;
     busy_ = true;
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const TNavigatorOutcome outcome = engine_.RouteCommand(address, post_);
@@ -375,6 +413,14 @@ void TWebNavigatorForm::runAddress(const std::string &address, const std::string
     if (outcome.kind != TNavigatorOutcome::Execute) {
         busy_ = false;
         handleOutcome(outcome);
+        return;
+    }
+    // A page's script or refresh may show pages, but writes and deletes only
+    // when the user agrees.
+    if (!byUser && engine_.Param("COMMAND") == "6" &&
+        msgbox::question(MessageTable().Message(138), kUnaskedSaveQuestion, msgbox::No) !=
+            msgbox::Yes) {
+        busy_ = false;
         return;
     }
     HarvestNavigatorPage([this] {
@@ -390,9 +436,10 @@ void TWebNavigatorForm::handleOutcome(const TNavigatorOutcome &outcome) {
     switch (outcome.kind) {
     case TNavigatorOutcome::Navigate:
         if (IsKvornAddress(outcome.address)) {
-            runAddress(outcome.address, {});
+            runAddress(outcome.address, {}, commandByUser_);
         } else if (RouteNavigation(outcome.address) == TNavigationRoute::LocalFile) {
-            openLocalFile(utf8ToWide(outcome.address.substr(10)));
+            if (commandByUser_)
+                openLocalFile(utf8ToWide(outcome.address.substr(10)));
         } else if (!outcome.address.empty()) {
             HarvestNavigatorPage([] {});
             page_->load(QUrl(utf8ToWide(outcome.address)));
@@ -402,7 +449,7 @@ void TWebNavigatorForm::handleOutcome(const TNavigatorOutcome &outcome) {
         openLocalFile(outcome.file);
         break;
     case TNavigatorOutcome::ShowPage:
-        renderPage(outcome.page);
+        RenderNavigatorPage(outcome.page);
         PushNavigatorPage(HtmlTitle(outcome.page));
         break;
     case TNavigatorOutcome::OpenAddress:
@@ -416,48 +463,49 @@ void TWebNavigatorForm::handleOutcome(const TNavigatorOutcome &outcome) {
     }
 }
 
-void TWebNavigatorForm::renderPage(const QString &page) {
+void TWebNavigatorForm::RenderNavigatorPage(const QString &page) {
     TRenderContext context = engine_.RenderContext();
     context.fileUrl = kvornFileUrl;
-    showDocument(PostProcessNavigatorHtml(page, context));
+    WriteBrowserDocument(PostProcessNavigatorHtml(page, context));
 }
 
-void TWebNavigatorForm::showDocument(const QString &html) {
+void TWebNavigatorForm::WriteBrowserDocument(const QString &html) {
     page_->triggerAction(QWebEnginePage::Stop);
-    ownLoad_ = documents_->Add(html);
+    ownLoad_ = documents_->Add(WithBlankBase(html));
     ++pagesShown_;
     page_->load(ownLoad_);
 }
 
 void TWebNavigatorForm::postProcessDocument() {
-    page_->runJavaScript(QString::fromLatin1(kCollectScript), [this](const QVariant &value) {
-        const QVariantMap found = value.toMap();
-        TRenderContext context = engine_.RenderContext();
-        context.fileUrl = kvornFileUrl;
-        QJsonArray images;
-        for (const QVariant &image : found.value(QStringLiteral("images")).toList()) {
-            const QVariantList pair = image.toList();
-            const QString path = ResolveNavigatorImage(pair.value(1).toString(), context);
-            if (!path.isEmpty())
-                images.append(QJsonArray{pair.value(0).toInt(), context.fileUrl(path)});
-        }
-        QJsonArray elements;
-        int counter = 0;
-        for (const QVariant &element : found.value(QStringLiteral("elements")).toList()) {
-            const QVariantList pair = element.toList();
-            elements.append(KvornElementMarkup(pair.value(0).toString(), pair.value(1).toString(),
-                                               context, counter));
-        }
-        const QString apply =
-            QStringLiteral("(function(images, elements){"
-                           "images.forEach(function(p){ document.images[p[0]].src = p[1]; });"
-                           "Array.from(document.getElementsByTagName('kvorn')).forEach("
-                           "function(k, i){ k.outerHTML = elements[i] || ''; });"
-                           "})(%1, %2)")
-                .arg(QString::fromUtf8(QJsonDocument(images).toJson(QJsonDocument::Compact)),
-                     QString::fromUtf8(QJsonDocument(elements).toJson(QJsonDocument::Compact)));
-        page_->runJavaScript(apply);
-    });
+    page_->runJavaScript(
+        QString::fromLatin1(kCollectScript), kOurWorld, [this](const QVariant &value) {
+            const QVariantMap found = value.toMap();
+            TRenderContext context = engine_.RenderContext();
+            context.fileUrl = kvornFileUrl;
+            QJsonArray images;
+            for (const QVariant &image : found.value(QStringLiteral("images")).toList()) {
+                const QVariantList pair = image.toList();
+                const QString path = ResolveNavigatorImage(pair.value(1).toString(), context);
+                if (!path.isEmpty())
+                    images.append(QJsonArray{pair.value(0).toInt(), context.fileUrl(path)});
+            }
+            QJsonArray elements;
+            int counter = 0;
+            for (const QVariant &element : found.value(QStringLiteral("elements")).toList()) {
+                const QVariantList pair = element.toList();
+                elements.append(KvornElementMarkup(pair.value(0).toString(),
+                                                   pair.value(1).toString(), context, counter));
+            }
+            const QString apply =
+                QStringLiteral("(function(images, elements){"
+                               "images.forEach(function(p){ document.images[p[0]].src = p[1]; });"
+                               "Array.from(document.getElementsByTagName('kvorn')).forEach("
+                               "function(k, i){ k.outerHTML = elements[i] || ''; });"
+                               "})(%1, %2)")
+                    .arg(QString::fromUtf8(QJsonDocument(images).toJson(QJsonDocument::Compact)),
+                         QString::fromUtf8(QJsonDocument(elements).toJson(QJsonDocument::Compact)));
+            page_->runJavaScript(apply, kOurWorld);
+        });
 }
 
 void TWebNavigatorForm::HarvestNavigatorPage(std::function<void()> then) {
@@ -467,7 +515,7 @@ void TWebNavigatorForm::HarvestNavigatorPage(std::function<void()> then) {
     }
     const QString script =
         QString::fromLatin1(kHarvestScript).arg(jsonText(utf8ToWide(engine_.CheckName)));
-    page_->runJavaScript(script, [this, then = std::move(then)](const QVariant &value) {
+    page_->runJavaScript(script, kOurWorld, [this, then = std::move(then)](const QVariant &value) {
         const QVariantMap result = value.toMap();
         for (const QVariant &box : result.value(QStringLiteral("boxes")).toList()) {
             const QVariantList pair = box.toList();
@@ -498,7 +546,8 @@ void TWebNavigatorForm::SynchronizeCheckBoxes() {
         QString::fromLatin1(kApplyScript)
             .arg(jsonText(utf8ToWide(engine_.CheckName)),
                  QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values))
-                                       .toJson(QJsonDocument::Compact))));
+                                       .toJson(QJsonDocument::Compact))),
+        kOurWorld);
 }
 
 void TWebNavigatorForm::PushNavigatorPage(const QString &title) {
@@ -563,7 +612,7 @@ void TWebNavigatorForm::GoToNavigatorStackEntry(int n) {
         post_ = entry.post;
         if (IsKvornAddress(entry.address) && entry.reload == 0 && !entry.html.isEmpty()) {
             pendingScroll_ = entry.scroll;
-            showDocument(QStringLiteral("<html>") + entry.html + QStringLiteral("</html>"));
+            WriteBrowserDocument(QStringLiteral("<html>") + entry.html + QStringLiteral("</html>"));
         } else {
             noStack_ = true;
             NavigateWithPost(entry.address, entry.post);
@@ -633,7 +682,8 @@ void TWebNavigatorForm::loadFinished(bool) {
         return;
     SynchronizeCheckBoxes();
     if (pendingScroll_ != 0)
-        page_->runJavaScript(QStringLiteral("window.scrollTo(0, %1)").arg(pendingScroll_));
+        page_->runJavaScript(QStringLiteral("window.scrollTo(0, %1)").arg(pendingScroll_),
+                             kOurWorld);
     pendingScroll_ = 0;
     ++pagesLoaded_;
 }

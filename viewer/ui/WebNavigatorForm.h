@@ -123,10 +123,14 @@ protected:
 
 private:
     bool routeNavigation(const QUrl &url, bool mainFrame);
-    void runAddress(const std::string &address, const std::string &post);
+    // A link or form the user clicked.
+    void userNavigation(const QString &address, const QString &body);
+    // byUser: the address comes from the user (a click, a button, the caller)
+    // and not from the page on its own.
+    void runAddress(const std::string &address, const std::string &post, bool byUser = true);
     void handleOutcome(const TNavigatorOutcome &outcome);
-    void renderPage(const QString &page);
-    void showDocument(const QString &html);
+    void RenderNavigatorPage(const QString &page);
+    void WriteBrowserDocument(const QString &html);
     void openLocalFile(const QString &path);
     void HarvestNavigatorPage(std::function<void()> then);
     void PushNavigatorPage(const QString &title);
@@ -156,10 +160,17 @@ private:
     int pagesShown_ = 0;
     int pagesLoaded_ = 0;
     bool busy_ = false;
+    bool commandByUser_ = true; // the running command came from the user
     std::vector<TStackEntry> stack_;
     int position_ = -1;
     std::vector<THistoryEntry> history_;
 };
+
+// The document as the navigator serves it: its addresses resolve against
+// "about:blank", as in a page written into a blank browser, so that a
+// "KVORN:" address that the page itself opens reaches the routing as written
+// and an in-page link is "about:blank#".
+QString WithBlankBase(const QString &html);
 
 // The one navigator window of the program (made by CreateWebNavigatorForm).
 extern TWebNavigatorForm *WebNavigatorForm;
