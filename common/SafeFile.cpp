@@ -1,6 +1,15 @@
 #include "SafeFile.h"
 
+#include <QFileInfo>
+
 TSafeFile::TSafeFile(const QString &path) : file_(path) {
+    // Only a regular file (or a new one) is replaced: renaming over a device,
+    // a pipe or a folder would put a plain file in its place.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        error_ = QStringLiteral("not a regular file");
+        return;
+    }
     // Never fall back to writing the target in place: that is what loses the
     // old file on a full disk.
     file_.setDirectWriteFallback(false);

@@ -2,7 +2,8 @@
 // beside the target; every write is checked, the file is flushed, and only then
 // is it renamed over the target. On any failure the temporary file is removed
 // and the target keeps what it held, so a save never reports success for a
-// file that is not what the user sees. The caller shows the failure.
+// file that is not what the user sees. A target that exists but is no regular
+// file (a device, a pipe, a folder) is refused. The caller shows the failure.
 #pragma once
 
 #include <QSaveFile>

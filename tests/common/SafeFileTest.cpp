@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +67,15 @@ TEST_F(SafeFileTest, AFileThatCannotBeMadeIsAFailure) {
     EXPECT_FALSE(file.Write("text"));
     EXPECT_FALSE(file.Commit());
     EXPECT_FALSE(file.ErrorText().isEmpty());
+    // A pipe (as a device would be) or a folder is never replaced by a plain file.
+    const QString pipe = folder_.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &special : {pipe, folder_.path()}) {
+        SCOPED_TRACE(special.toStdString());
+        EXPECT_FALSE(SaveFileSafely(special, "text"));
+        EXPECT_FALSE(QFileInfo(special).isFile());
+        EXPECT_TRUE(QFileInfo(special).exists());
+    }
 }
 
 // Every writer of whole files, on a disk that fills up half-way: each reports
