@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "Codecs.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ bool parseKey(std::string_view line, std::string_view &key, std::string_view &va
     key = trimBlanks(line.substr(0, eq));
     value = trimBlanks(line.substr(eq + 1));
     return true;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return compareTextCp1251(a, b) == 0;
 }
 
 std::string joined(std::string_view a, std::string_view b, std::string_view c) {

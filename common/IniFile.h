@@ -58,7 +58,9 @@ public:
     // Removes every "[section]" block with that name, its keys and other lines.
     bool EraseSection(std::string_view section);
 
-    // Writes the content to the file (CR LF line ends); true for an in-memory ini.
+    // Writes the content to the file (CR LF line ends) through the safe writer;
+    // false, and the file as it was, when it could not be written; true for an
+    // in-memory ini.
     bool UpdateFile() const;
 
 private:

@@ -1,6 +1,9 @@
 #include "StringList.h"
 
 #include "Codecs.h"
+#include "SafeFile.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -293,10 +296,5 @@ bool TStringList::LoadFromFile(const std::string &path) {
 }
 
 bool TStringList::SaveToFile(const std::string &path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    const std::string text = Text();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return static_cast<bool>(out);
+    return SaveFileSafely(QFile::decodeName(path.c_str()), Text());
 }

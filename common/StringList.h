@@ -84,6 +84,8 @@ public:
     void SetDelimited(std::string_view text, char delimiter);
 
     bool LoadFromFile(const std::string &path);
+    // Writes the text through the safe writer (common/SafeFile.h): false, and
+    // the file as it was, when any part of it could not be written.
     bool SaveToFile(const std::string &path) const;
 
     int Compare(std::string_view a, std::string_view b) const;

@@ -440,3 +440,20 @@ int RecordFromValueLists(const std::vector<TValueList> &pairs, TStringList &reco
     }
     return 0;
 }
+
+bool sameName(std::string_view a, std::string_view b) {
+    return compareTextCp1251(a, b) == 0;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && sameName(text.substr(0, prefix.size()), prefix);
+}
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+    if (part.size() > text.size())
+        return false;
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (sameName(text.substr(at, part.size()), part))
+            return true;
+    return false;
+}

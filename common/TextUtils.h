@@ -96,6 +96,16 @@ bool MatchPrefixMask(std::string_view mask, std::string_view text);
 // name's part. False when either has fewer than four parts.
 bool MatchDottedMask(const QString &mask, const QString &name);
 
+// --- Case-insensitive comparisons ---
+// 8-bit names and texts compared with code page 1251 letters folded to upper
+// case (ASCII letters fold alike in every code page, so an ASCII pattern
+// matches UTF-8 text too).
+
+// Whether the two are the same name in either case.
+bool sameName(std::string_view a, std::string_view b);
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+bool containsNoCase(std::string_view text, std::string_view part);
+
 // --- Record-list helpers ---
 
 // Fills the record list from one wire line (WireTextToRecord); returns 0.

@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "format/ExecProgram.h"
 #include "main/BooksState.h"
 #include "main/ChosenRecords.h"
@@ -226,7 +227,10 @@ void TCataloguerHandover::Run(const TChosenRecords &chosen) {
     WriteCataloguerKeys(ini, state_, chosen, host_.LoginUserName(), host_.LoginPassword(),
                         ReturnHandle(), !running);
     ini.GetStrings(lines);
-    lines.SaveToFile(iniPath.toStdString());
+    if (!lines.SaveToFile(iniPath.toStdString())) {
+        msgbox::error(MessageCaption(140), FileNotWrittenText(iniPath));
+        return;
+    }
 
     if (running && PostWindowMessage(cataloguer, {kKvornMessage, 1, ReturnHandle(),
                                                   QFile::encodeName(iniPath)})) {

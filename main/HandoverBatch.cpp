@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/SafeFile.h"
 #include "main/BooksState.h"
 #include "main/ChosenRecords.h"
 #include "main/Handover.h"
@@ -73,25 +74,51 @@ const TEntryContext &batchPane(const TBooksState &state) {
     return state.Panes[static_cast<std::size_t>(state.CurrentPane)];
 }
 
-// Starts the program of the start folder with the ini's name and does not
-// wait; a program that is missing or does not start is reported by its name.
-void startBatchProgram(const char *program, const QString &ini) {
-    const QString start = QString::fromStdString(StartFolder());
-    const QString path = start + QString::fromLatin1(program);
-    if (!QFileInfo(path).isFile()) {
-        msgbox::error(QStringLiteral("Ошибка"), QStringLiteral("Не найдено приложение ") + path);
-        return;
-    }
+// The program of the start folder; empty, after a message that names it, when
+// it is missing. Checked before the parameter ini is written, so that no
+// password is left in a file that no program reads.
+QString batchProgram(const char *program) {
+    const QString path = QString::fromStdString(StartFolder()) + QString::fromLatin1(program);
+    if (QFileInfo(path).isFile())
+        return path;
+    msgbox::error(QStringLiteral("Ошибка"), QStringLiteral("Не найдено приложение ") + path);
+    return {};
+}
+
+// Starts the program with the ini's name and does not wait. A program that
+// does not start is reported by its name, and the passwords it would have
+// read are blanked in the ini.
+void startBatchProgram(const QString &path, const char *program, const QString &ini) {
     QProcess process;
     process.setProgram(path);
     process.setArguments({ini});
-    process.setWorkingDirectory(start);
-    if (!process.startDetached())
-        msgbox::show({MessageCaption(140),
-                      QStringLiteral("Не удалось запустить программу ") +
-                          QString::fromLatin1(program) + QStringLiteral(": ") +
-                          process.errorString(),
-                      msgbox::Warning, msgbox::Ok, msgbox::Ok});
+    process.setWorkingDirectory(QString::fromStdString(StartFolder()));
+    if (process.startDetached())
+        return;
+    BlankParameterIniPasswords(ini, kBatchIni);
+    msgbox::show({MessageCaption(140),
+                  QStringLiteral("Не удалось запустить программу ") + QString::fromLatin1(program) +
+                      QStringLiteral(": ") + process.errorString(),
+                  msgbox::Warning, msgbox::Ok, msgbox::Ok});
+}
+
+// The parameter ini as it is on disk, to be changed in memory and saved once.
+TIniFile loadedIni(const QString &path) {
+    TStringList lines;
+    lines.LoadFromFile(path.toStdString());
+    TIniFile ini;
+    ini.SetStrings(lines);
+    return ini;
+}
+
+// Saves the ini whole; false after a message when it could not be written.
+bool savedIni(const TIniFile &ini, const QString &path) {
+    TStringList lines;
+    ini.GetStrings(lines);
+    if (lines.SaveToFile(path.toStdString()))
+        return true;
+    msgbox::error(MessageCaption(140), FileNotWrittenText(path));
+    return false;
 }
 
 // The records' grid becomes the record-source kind; the parameter ini's path
@@ -195,12 +222,16 @@ void RunPrintHandover(TBooksState &state, const TChosenRecords &chosen, const st
     if (batchRequestRunning())
         return;
     state.CurrentPane = state.ActivePane;
+    const QString program = batchProgram(kPrintProgram);
+    if (program.isEmpty())
+        return;
     const QString path = batchParameterIni(state, chosen);
     if (path.isEmpty())
         return;
-    TIniFile ini(path.toStdString());
+    TIniFile ini = loadedIni(path);
     WritePrintKeys(ini, state, chosen, caption, connection);
-    startBatchProgram(kPrintProgram, path);
+    if (savedIni(ini, path))
+        startBatchProgram(program, kPrintProgram, path);
 }
 
 void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chosen,
@@ -210,10 +241,13 @@ void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chose
     state.CurrentPane = state.ActivePane;
     if (RefuseReadOnlyDatabase(state))
         return;
+    const QString program = batchProgram(kGlobalCorrectionProgram);
+    if (program.isEmpty())
+        return;
     const QString path = batchParameterIni(state, chosen);
     if (path.isEmpty())
         return;
-    TIniFile ini(path.toStdString());
+    TIniFile ini = loadedIni(path);
     WriteGlobalCorrectionHead(ini, state, chosen, connection);
     if (chosen.Empty()) {
         const TWorkstationSettings &s = state.Settings;
@@ -225,9 +259,15 @@ void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chose
                                 msgbox::Critical, msgbox::Yes | msgbox::No, msgbox::Yes}) ==
                       msgbox::Yes
                 : s.On(Key("ShowMesYes"));
-        if (!whole)
+        if (!whole) {
+            // The head is kept as written, but no program will read the
+            // password, so it does not stay in the file.
+            if (savedIni(ini, path))
+                BlankParameterIniPasswords(path, kBatchIni);
             return;
+        }
     }
     WriteRecordKeys(ini, chosen);
-    startBatchProgram(kGlobalCorrectionProgram, path);
+    if (savedIni(ini, path))
+        startBatchProgram(program, kGlobalCorrectionProgram, path);
 }

@@ -178,10 +178,7 @@ bool LinkAnswerAccepted(int result, const TStringList &answer, int minLines) {
 void WriteTraceFile(const TBooksState &state, const char *name, const TStringList &lines) {
     if (!state.Settings.On(Key("show_glob_task")))
         return;
-    QFile file(WorkFolder() + QString::fromUtf8(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(QByteArray::fromStdString(lines.Text()));
+    lines.SaveToFile(QFile::encodeName(WorkFolder() + QString::fromUtf8(name)).toStdString());
 }
 
 void SortHitLines(TStringList &lines, TStringList *databases) {

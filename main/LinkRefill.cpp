@@ -21,17 +21,9 @@
 
 namespace {
 
-bool sameName(const std::string &a, const std::string &b) {
-    return compareTextCp1251(a, b) == 0;
-}
-
 std::string trimLeftBlanks(std::string text) {
     text.erase(0, text.find_first_not_of(' '));
     return text;
-}
-
-bool containsNoCase(const std::string &text, const std::string &part) {
-    return cp1251UpperCase(text).find(cp1251UpperCase(part)) != std::string::npos;
 }
 
 // The first output line of a format run on the client on the record (empty

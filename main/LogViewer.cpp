@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
 #include "main/GridFill.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -179,17 +179,13 @@ bool ReadLogFileLines(const QString &path, TStringList &lines) {
 
 bool RewriteLogFile(const QString &path, std::vector<TLogFileRow> &rows) {
     FillLogDates(rows);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    TSafeFile file(path);
     for (const TLogFileRow &row : rows) {
         const std::string line = LogFileLine(row);
-        if (line.empty())
-            continue;
-        file.write(line.data(), static_cast<qint64>(line.size()));
-        file.write("\r\n", 2);
+        if (!line.empty() && (!file.Write(line) || !file.Write("\r\n")))
+            break;
     }
-    return file.commit();
+    return file.Commit();
 }
 
 int LogFileKeyRow(const std::vector<QString> &dates, int current, const QString &key) {

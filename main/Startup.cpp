@@ -8,10 +8,6 @@
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-    return compareTextCp1251(a, b) == 0;
-}
-
 bool inList(const TStringList &list, std::string_view name) {
     for (const auto &item : list)
         if (sameName(item.text, name))

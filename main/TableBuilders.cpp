@@ -20,11 +20,6 @@ int portionOf(const TBooksState &state, const TGridAccess &grid) {
     return std::max(1, (grid.RowCount() - 1) * pages);
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           asciiUpperCase(text.substr(0, prefix.size())) == asciiUpperCase(prefix);
-}
-
 int countSeparators(std::string_view text) {
     int n = 0;
     for (std::size_t at = text.find(kCellSeparator); at != std::string_view::npos;

@@ -2,6 +2,8 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
+#include "common/TextEscapes.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
 #include "main/GridFill.h"
@@ -12,7 +14,6 @@
 #include "server/ServerFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -36,11 +37,8 @@ QString csvCell(const QString &cell, const QString &separator) {
     return u'"' + doubled + u'"';
 }
 
-QString htmlCell(QString cell) {
-    cell.replace(u'&', QStringLiteral("&amp;"));
-    cell.replace(u'<', QStringLiteral("&lt;"));
-    cell.replace(u'>', QStringLiteral("&gt;"));
-    return cell;
+QString htmlText(const QString &text) {
+    return utf8ToWide(HtmlEscape(wideToUtf8(text)));
 }
 
 } // namespace
@@ -106,7 +104,7 @@ TStringList TableSaveLines(const TGridAccess &grid, const QString &title, TTable
     TStringList lines;
     if (form == TTableSaveForm::Html)
         lines.Append("<table>");
-    lines.Append(WideToAnsi(form == TTableSaveForm::Html ? htmlCell(title) : title));
+    lines.Append(WideToAnsi(form == TTableSaveForm::Html ? htmlText(title) : title));
     for (int r = 0; r < grid.RowCount(); ++r) {
         QString line;
         if (form == TTableSaveForm::Html)
@@ -124,7 +122,7 @@ TStringList TableSaveLines(const TGridAccess &grid, const QString &title, TTable
                 line += cell + u' ';
                 break;
             case TTableSaveForm::Html:
-                line += QStringLiteral("<td>") + htmlCell(cell) + QStringLiteral("</td>");
+                line += QStringLiteral("<td>") + htmlText(cell) + QStringLiteral("</td>");
                 break;
             }
         }
@@ -134,14 +132,11 @@ TStringList TableSaveLines(const TGridAccess &grid, const QString &title, TTable
 }
 
 bool WriteTableFile(const QString &path, const TStringList &lines) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    for (int i = 0; i < lines.Count(); ++i) {
-        file.write(lines[i].data(), static_cast<qint64>(lines[i].size()));
-        file.write("\r\n", 2);
-    }
-    return file.error() == QFile::NoError;
+    TSafeFile file(path);
+    for (int i = 0; i < lines.Count(); ++i)
+        if (!file.Write(lines[i]) || !file.Write("\r\n"))
+            break;
+    return file.Commit();
 }
 
 bool WssTableColumns(const TStringList &worksheet, TWssTableColumns &columns) {

@@ -44,10 +44,11 @@ QString TableSaveFileName(const QString &chosen, bool tableView, int filterIndex
 // The file's lines in code page 1251: the title, then every grid row with
 // every column (the empty column 0 too). A cell holding the separator, a
 // double quote or a line break is quoted in the separator form (inner quotes
-// doubled); "&", "<" and ">" are escaped in the HTML form.
+// doubled); "&", "<", ">" and '"' are escaped in the HTML form.
 TStringList TableSaveLines(const TGridAccess &grid, const QString &title, TTableSaveForm form,
                            const std::string &separator);
-// Writes the lines with CR LF after each; false when the file cannot be written.
+// Writes the lines with CR LF after each through the safe writer; false, and
+// the file as it was, when any of it cannot be written.
 bool WriteTableFile(const QString &path, const TStringList &lines);
 
 // The columns of a subfield worksheet as the table view shows them: titles

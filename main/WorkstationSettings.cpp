@@ -2,15 +2,12 @@
 
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/TextUtils.h"
 
 namespace {
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
-}
-
-bool containsNoCase(std::string_view text, std::string_view part) {
-    return contains(asciiUpperCase(text), asciiUpperCase(part));
 }
 
 // The table is written in UTF-8; texts are held in code page 1251, as the ini holds them.

@@ -8,6 +8,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "provision/KKORun.h"
 #include "provision/KKOView.h"
@@ -21,15 +22,6 @@
 namespace kko {
 
 namespace {
-
-bool startsWithNoCase(const std::string &text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           asciiUpperCase(text.substr(0, prefix.size())) == asciiUpperCase(prefix);
-}
-
-bool containsNoCase(const std::string &text, std::string_view part) {
-    return asciiUpperCase(text).find(asciiUpperCase(part)) != std::string::npos;
-}
 
 // The result-table worksheet's file name for the half-year.
 std::string worksheetName(std::string name, bool spring) {

@@ -1,12 +1,14 @@
 #include "HtmlFrame.h"
 
 #include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "services/SearchHelpers.h"
 
-#include <QFile>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,27 +46,6 @@ void htmlRoundDigits(THtmlDecimal &d, int n) {
 }
 
 } // namespace
-
-std::string HtmlText(const std::string &text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string HtmlNumber(double value, int afterPoint) {
     return HtmlFixed(value, afterPoint + 4, afterPoint);
@@ -243,14 +224,16 @@ void HtmlParameterHeadings(THtmlPage &page, const std::string &database, const s
 }
 
 bool SaveHtmlPage(const QString &file, const THtmlPage &page, bool bom) {
-    std::string bytes = bom ? "\xEF\xBB\xBF" : "";
+    TSafeFile out(file);
+    if (bom)
+        out.Write("\xEF\xBB\xBF");
     for (const std::string &line : page)
-        bytes += line + "\r\n";
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return out.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-           static_cast<qint64>(bytes.size());
+        if (!out.Write(line) || !out.Write("\r\n"))
+            break;
+    if (out.Commit())
+        return true;
+    msgbox::error(MessageCaption(140), FileNotWrittenText(file));
+    return false;
 }
 
 std::string ParamSubfield(const std::string &parameters, char code) {

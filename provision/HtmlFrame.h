@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "common/TextEscapes.h"
 #include "provision/ReportEngines.h"
 
 #include <QString>
@@ -58,9 +59,10 @@ struct THtmlTableResult {
 // Lines of a page, each one piece of markup; written with CR LF after each.
 using THtmlPage = std::vector<std::string>;
 
-// "&", "<" and ">" of a text taken from a record or a menu as entities, so
-// that the text shows as text and cannot bring markup into the page.
-std::string HtmlText(const std::string &text);
+// A text taken from a record or a menu with its markup characters as entities
+// (common/TextEscapes.h), so that it shows as text and cannot bring markup
+// into the page.
+inline constexpr auto &HtmlText = HtmlEscape;
 
 // A coefficient, ratio or percentage: rounded half away from zero to at most
 // afterPoint + 4 significant digits and then to afterPoint decimals, printed
@@ -101,8 +103,10 @@ std::string HtmlParameterLine(const std::string &database, const std::string &fo
 void HtmlParameterHeadings(THtmlPage &page, const std::string &database, const std::string &format,
                            const std::string &parameters);
 
-// Writes the page: the UTF-8 byte-order mark first when bom, every line
-// followed by CR LF; an existing file is replaced. False when it cannot be written.
+// Writes the page through the safe writer: the UTF-8 byte-order mark first
+// when bom, every line followed by CR LF; an existing file is replaced only by
+// the whole page. False, with the failure shown and the file as it was, when
+// it cannot be written.
 bool SaveHtmlPage(const QString &file, const THtmlPage &page, bool bom);
 
 // The value of one subfield of the parameter string ("" when absent).

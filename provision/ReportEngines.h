@@ -85,8 +85,7 @@ struct THtmlTableRequest {
     // The discipline and faculty tables' number (the parameter string's
     // subfield "7" as a number, 0 when absent).
     int Number = 0;
-    // The file to write: a temporary file beside the one the user chose; the
-    // run puts it in place of the chosen file only after a successful build.
+    // The file the user chose; the builder writes it whole or not at all.
     QString OutputFile;
     // Raised by the window's stop button; the builder polls it after each unit.
     unsigned char *StopFlag = nullptr;

@@ -1,19 +1,14 @@
-// The file a report is written to. A report is built into a temporary file
-// beside the one the user chose, and that file is replaced only when the
-// build succeeded, so a failed or empty build never costs the user the file
-// they had.
+// The file a report is written to. Every report goes through the safe writer
+// (common/SafeFile.h), so the chosen file is replaced only by a whole report
+// and a failed or empty build never costs the user the file they had.
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <string>
-
-class QTemporaryFile;
 
 class TReportOutputFile {
 public:
     explicit TReportOutputFile(QString chosenFile);
-    ~TReportOutputFile();
     TReportOutputFile(const TReportOutputFile &) = delete;
     TReportOutputFile &operator=(const TReportOutputFile &) = delete;
 
@@ -21,16 +16,9 @@ public:
     // Whether the chosen file can be written (or made): its folder is writable
     // and an existing file is a writable file.
     bool Writable() const;
-    // Makes the temporary file beside the chosen one (closed, empty); empty
-    // when it cannot be made.
-    QString TemporaryFile();
-    // Puts the temporary file in place of the chosen one when it holds
-    // something; false (the chosen file untouched) otherwise.
-    bool Commit();
 
 private:
     QString chosen_;
-    std::unique_ptr<QTemporaryFile> temporary_;
 };
 
 // Whether a table answer is RTF (it begins with "{").
@@ -41,6 +29,6 @@ bool IsRtfAnswer(const std::string &text);
 // same table. rtfUtf8 is the answer as the server sent it.
 std::string NormalizedReportRtf(const std::string &rtfUtf8);
 
-// Writes the RTF into the output file (through its temporary file); false
-// when the file could not be written.
+// Writes the RTF into the output file whole; false (the file as it was) for
+// an empty text or when the file could not be written.
 bool SaveRtfReport(const std::string &rtf, TReportOutputFile &output);

@@ -9,6 +9,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/PaneDatabase.h"
@@ -122,15 +123,10 @@ bool ReportRun::chooseFile(bool html) {
 
 void ReportRun::runHtml(THtmlTableKind kind) {
     THtmlTableRequest request = htmlRequest(node_, result_.Query, kind);
-    request.OutputFile = output_->TemporaryFile();
+    request.OutputFile = output_->ChosenFile();
     request.StopFlag = host_.StopFlag();
     request.Progress = host_.Progress();
-    if (request.OutputFile.isEmpty()) {
-        msgbox::error(runCaption(140),
-                      QStringLiteral("Не удалось записать файл ") + output_->ChosenFile());
-        return;
-    }
-    if (engines_.Builder(kind)->Build(request) && output_->Commit())
+    if (engines_.Builder(kind)->Build(request))
         result_.File = output_->ChosenFile();
 }
 
@@ -263,8 +259,7 @@ void ReportRun::runRtf() {
     if (SaveRtfReport(result_.Rtf, *output_))
         result_.File = output_->ChosenFile();
     else
-        msgbox::error(runCaption(140),
-                      QStringLiteral("Не удалось записать файл ") + output_->ChosenFile());
+        msgbox::error(runCaption(140), FileNotWrittenText(output_->ChosenFile()));
 }
 
 void ReportRun::offerToOpen() {

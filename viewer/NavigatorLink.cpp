@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/StringList.h"
 #include "common/TextEscapes.h"
+#include "common/TextUtils.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ int fieldNumber(std::string_view text) {
     if (text.empty() || !tryStrToInt(text, value) || value < 0)
         return -1;
     return value;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && asciiUpperCase(text.substr(0, prefix.size())) == prefix;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/TextEscapes.h"
+#include "common/TextUtils.h"
 #include "server/Commands.h"
 #include "viewer/NavigatorCache.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 constexpr std::string_view kKvorn = "KVORN:";
 constexpr std::string_view kKvornFile = "KVORNFILE:";
-
-bool startsWithNoCase(const std::string &text, std::string_view prefix) {
-    return asciiUpperCase(text.substr(0, prefix.size())) == prefix;
-}
 
 std::string linkTakeField(std::string_view &rest) {
     const std::size_t comma = rest.find(',');

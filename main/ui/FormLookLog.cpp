@@ -4,9 +4,11 @@
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/SafeFile.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
@@ -16,7 +18,6 @@
 #include "main/ui/DblClickFilter.h"
 #include "main/ui/FormMaskLog.h"
 #include "main/ui/GridAdapter.h"
-#include "controls/MouseMoveFilter.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 
@@ -321,7 +322,7 @@ void TFormLookLog::ButtonExitClick() {
         const QString path =
             WorkFolder() + LocalPathFromSetting(AnsiToWide(state_.Settings.Text(Key("LogFile"))));
         if (!RewriteLogFile(path, rows_))
-            msgbox::error(MessageCaption(140, false), MessageTable().Message(139) + u' ' + path);
+            msgbox::error(MessageCaption(140, false), FileNotWrittenText(path));
         changed_ = false;
     }
     closing_ = true;
@@ -628,5 +629,5 @@ void TFormLookLog::SpeedButtonSaveClick() {
         return;
     const QString name = LogHtmFileName(chosen);
     if (!WriteTableFile(name, lines))
-        msgbox::error(MessageCaption(140, false), MessageTable().Message(139) + u' ' + name);
+        msgbox::error(MessageCaption(140, false), FileNotWrittenText(name));
 }

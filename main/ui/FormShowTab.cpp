@@ -4,14 +4,15 @@
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/SafeFile.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
 #include "main/LinkFillers.h"
 #include "main/ui/GridAdapter.h"
-#include "controls/MouseMoveFilter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -284,7 +285,7 @@ void TFormShowTab::BitBtnSaveClick() {
         TableSaveLines(*grid_, EditTitle->text(), TableSaveForm(tableView, filterIndex),
                        state_.Settings.Text(Key("SepCSV")));
     if (!WriteTableFile(name, lines)) {
-        msgbox::error(MessageCaption(140, false), MessageTable().Message(139) + u' ' + name);
+        msgbox::error(MessageCaption(140, false), FileNotWrittenText(name));
         return;
     }
     msgbox::warning(MessageCaption(138, false), MessageTable().Message(569) + u' ' + name);

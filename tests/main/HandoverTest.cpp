@@ -278,7 +278,11 @@ TEST_F(HandoverTest, RunningCataloguerGetsTheQueryAndReturns) {
     // The query's hits are the records handed over; faculties are linked by the sample's menu.
     EXPECT_EQ(state.Handover.Mfns.Count(), 2);
     EXPECT_EQ(state.Handover.RecordType, "FAK");
-    EXPECT_TRUE(serving_.waitForFinished(kPeerWaitMs));
+    // The peer may have ended already (waitForFinished would then say false):
+    // wait until the process is seen to have ended.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return serving_.state() == QProcess::NotRunning; }, kPeerWaitMs));
+    EXPECT_EQ(serving_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(serving_.exitCode(), 0);
 }
 
@@ -419,6 +423,7 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     const TIniFile kept((privateFolder() + QStringLiteral("/kvornbat.ini")).toStdString());
     EXPECT_EQ(kept.ReadString("Main", "Mode", ""), "0");
     EXPECT_EQ(kept.ReadString("Main", "Query", ""), "\"V=FAK\"");
+    EXPECT_EQ(kept.ReadString("Main", "UserPassword", "?"), "");
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(startFile(QStringLiteral("KvornGBL_Plus.ini"))));
 
@@ -439,7 +444,19 @@ TEST_F(HandoverTest, ProgramsThatCannotStartAreReported) {
     ASSERT_TRUE(form_->Started());
     form_->State().ActivePane = kLeftPane;
     form_->State().Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
-    // A program file that is no program.
+    const QString ini = privateFolder() + QStringLiteral("/kvornbat.ini");
+
+    // A missing print program is named, before the parameter ini (with the
+    // password) is written.
+    QFile::remove(startFile(QString::fromLatin1(kPrintProgram)));
+    form_->ToolButtonOut->click();
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Не найдено приложение ") +
+                                           startFile(QString::fromLatin1(kPrintProgram)));
+    EXPECT_FALSE(QFile::exists(ini));
+
+    // A program file that is no program: reported, and the password it would
+    // have read does not stay in the ini.
     const QString glob = startFile(QString::fromLatin1(kGlobalCorrectionProgram));
     QFile::remove(glob);
     QFile text(glob);
@@ -447,17 +464,13 @@ TEST_F(HandoverTest, ProgramsThatCannotStartAreReported) {
     text.write("not a program\n");
     text.close();
     form_->ToolButtonGlob->click();
-    ASSERT_EQ(msgbox::shown().size(), 1);
-    EXPECT_TRUE(msgbox::shown()[0].text.startsWith(
-        QStringLiteral("Не удалось запустить программу KvornGBL_Plus: ")))
-        << msgbox::shown()[0].text.toStdString();
-
-    // A missing print program is named.
-    QFile::remove(startFile(QString::fromLatin1(kPrintProgram)));
-    form_->ToolButtonOut->click();
     ASSERT_EQ(msgbox::shown().size(), 2);
-    EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("Не найдено приложение ") +
-                                           startFile(QString::fromLatin1(kPrintProgram)));
+    EXPECT_TRUE(msgbox::shown()[1].text.startsWith(
+        QStringLiteral("Не удалось запустить программу KvornGBL_Plus: ")))
+        << msgbox::shown()[1].text.toStdString();
+    const TIniFile written(ini.toStdString());
+    EXPECT_EQ(written.ReadString("Main", "UserName", ""), "LIBRARIAN");
+    EXPECT_EQ(written.ReadString("Main", "UserPassword", "?"), "");
 
     // A missing cataloguer: its own message after the program's, and the window stays enabled.
     QFile::remove(startFile(QString::fromLatin1(kCataloguerProgram)));

@@ -4,15 +4,19 @@
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/SafeFile.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/GridAccess.h"
+#include "main/LogViewer.h"
 #include "main/TableView.h"
 #include "main/ui/FormShowTab.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -133,6 +137,40 @@ TEST(TableViewSave, TabBlankAndHtmlForms) {
     const TStringList ansi =
         TableSaveLines(grid, QStringLiteral("Заголовок"), TTableSaveForm::Tab, ";");
     EXPECT_EQ(ansi[0], WideToAnsi(QStringLiteral("Заголовок")));
+}
+
+// The table view's and the log viewer's writers on a disk that fills up
+// half-way: the failure is reported and the old file stays whole.
+TEST(TableViewSave, AFullDiskKeepsTheOldFileAndReportsFailure) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.txt"));
+    const QByteArray old = "^A20250101^B1^Cold line\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    TStringList lines;
+    std::vector<TLogFileRow> rows;
+    // More than the limit below, less than a write buffer: a writer that does
+    // not check its last flush takes the cut file for a whole one.
+    for (int i = 0; i < 150; ++i) {
+        lines.Append(std::string(40, 'x') + std::to_string(i));
+        rows.push_back({"20250101", "1", std::string(40, 'p') + std::to_string(i), {}});
+    }
+    const std::vector<std::pair<const char *, std::function<bool()>>> writers = {
+        {"WriteTableFile", [&] { return WriteTableFile(path, lines); }},
+        {"RewriteLogFile", [&] { return RewriteLogFile(path, rows); }},
+    };
+    for (const auto &[name, write] : writers) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RunWithFileSizeLimit(2048, write), std::optional<bool>(false));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("old.txt")});
+    }
 }
 
 TEST(TableViewSave, FormAndExtensionFollowTheFilter) {
@@ -260,6 +298,11 @@ TEST_F(TableViewWindow, LinkPaneCopiedAsListAndAs691TableAndSavedInEveryForm) {
         ASSERT_GT(lines.size(), 2) << path.toStdString();
         EXPECT_EQ(lines[0], QString::fromUtf8(firstLine));
     }
+    // A file that cannot be written: the error names it and nothing says it was made.
+    const QString unwritable =
+        save(QStringLiteral("missing/v"), QStringLiteral("Сохранение файла в виде txt (*.txt)")) +
+        QStringLiteral(".txt");
+    EXPECT_EQ(msgbox::shown().last().text, FileNotWrittenText(unwritable));
 
     // The kept table comes back after the list was shown again; the list
     // leaves the table choice as it was.

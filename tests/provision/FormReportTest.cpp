@@ -473,8 +473,8 @@ TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
     EXPECT_EQ(request.Kind, THtmlTableKind::Faculty);
     EXPECT_EQ(request.Table, "KOSTATFAK");
     EXPECT_EQ(request.Parameters, "^AФИТ");
-    EXPECT_NE(request.OutputFile, file);
-    EXPECT_EQ(QFileInfo(request.OutputFile).path(), QFileInfo(file).path());
+    // The builder writes the chosen file, whole or not at all.
+    EXPECT_EQ(request.OutputFile, file);
     EXPECT_EQ(FileBytes(file), "<HTML>new</HTML>");
     EXPECT_EQ(opened_.files, QStringList{file});
 

@@ -40,7 +40,7 @@ TEST(HtmlNumbers, PercentCells) {
 }
 
 TEST(HtmlText, EscapesOnlyTheMarkupCharacters) {
-    EXPECT_EQ(HtmlText("A<B> & \"C\""), "A&lt;B&gt; &amp; \"C\"");
+    EXPECT_EQ(HtmlText("A<B> & \"C\""), "A&lt;B&gt; &amp; &quot;C&quot;");
 }
 
 TEST(HtmlFrame, StoredCoefficientOfTheGeneralOccurrence) {

@@ -1,19 +1,65 @@
 // The main of every test binary: a QApplication (on the offscreen platform
 // unless the caller chose another) so that tests can use the event loop,
-// sockets and widgets.
+// sockets and widgets, and a home folder of its own for every test.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 
 // A test binary may define this to prepare what must exist before the
 // application object (the navigator's tests register its URL schemes there).
 void kvTestBeforeApplication() __attribute__((weak));
 
+namespace {
+
+// Every test runs with a home folder of its own (HOME), and so with its own
+// work folder, whose default lies under it, and its own operation log: no test
+// reads or writes the files of the user who runs it, and no test sees what an
+// earlier one left. The folders stay until the binary ends, since a library
+// may keep using the home folder it found first.
+class OwnHomeFolders : public ::testing::EmptyTestEventListener {
+public:
+    explicit OwnHomeFolders(QString root) : root_(std::move(root)) {}
+
+    void OnTestStart(const ::testing::TestInfo &) override { useNewHome(); }
+
+    void useNewHome() {
+        const QString home = root_ + QStringLiteral("/home") + QString::number(++count_);
+        QDir().mkpath(home);
+        qputenv("HOME", QFile::encodeName(home));
+    }
+
+private:
+    QString root_;
+    int count_ = 0;
+};
+
+} // namespace
+
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir root;
+    if (!root.isValid())
+        return 2;
+    // The per-user folders follow HOME; the runtime folder (local sockets) is
+    // the binary's own, private as the desktop's is.
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qunsetenv(name);
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    auto *homes = new OwnHomeFolders(root.path());
+    homes->useNewHome();
+
     if (kvTestBeforeApplication)
         kvTestBeforeApplication();
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    // The listener list owns the listener.
+    ::testing::UnitTest::GetInstance()->listeners().Append(homes);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,69 @@
+#include "SafeFile.h"
+
+#include <QFileInfo>
+
+TSafeFile::TSafeFile(const QString &path) : file_(path) {
+    // Only a regular file (or a new one) is replaced: renaming over a device,
+    // a pipe or a folder would put a plain file in its place.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        error_ = QStringLiteral("not a regular file");
+        return;
+    }
+    // Never fall back to writing the target in place: that is what loses the
+    // old file on a full disk.
+    file_.setDirectWriteFallback(false);
+    // Unbuffered, so a write that the file system refuses fails at once
+    // rather than in a flush that the commit might not report.
+    ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!ok_)
+        error_ = file_.errorString();
+}
+
+void TSafeFile::fail() {
+    if (ok_)
+        error_ = file_.errorString();
+    ok_ = false;
+}
+
+bool TSafeFile::Write(std::string_view bytes) {
+    if (!ok_)
+        return false;
+    const char *data = bytes.data();
+    qint64 left = static_cast<qint64>(bytes.size());
+    while (left > 0) {
+        const qint64 written = file_.write(data, left);
+        if (written <= 0) {
+            fail();
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool TSafeFile::Commit() {
+    if (ok_ && (!file_.flush() || file_.error() != QFileDevice::NoError))
+        fail();
+    if (!ok_) {
+        file_.cancelWriting();
+        return false;
+    }
+    if (!file_.commit()) {
+        fail();
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
+bool SaveFileSafely(const QString &path, std::string_view bytes) {
+    TSafeFile file(path);
+    file.Write(bytes);
+    return file.Commit();
+}
+
+QString FileNotWrittenText(const QString &path) {
+    return QStringLiteral("Не удалось записать файл ") + path;
+}

@@ -1,0 +1,17 @@
+// The test main gives every test a home folder of its own, so that the work
+// folder and the operation log of a test never are the real user's.
+#include "common/LocalPaths.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+TEST(TestHome, EveryTestHasATemporaryHomeAndWorkFolder) {
+    const passwd *user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const QString home = QDir::homePath();
+    EXPECT_NE(home, QString::fromLocal8Bit(user->pw_dir));
+    EXPECT_TRUE(home.startsWith(QDir::tempPath())) << home.toStdString();
+    EXPECT_TRUE(WorkFolder().startsWith(home + u'/')) << WorkFolder().toStdString();
+}
