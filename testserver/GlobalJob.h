@@ -30,6 +30,7 @@ struct JobStatement {
     int tag = 0;         // ADD, DEL, REP
     char subfield = 0;   // 0: the whole field
     int occurrence = 0;  // 0: "*" or empty (every occurrence; ADD: a new one)
+    bool byFormat = false; // DEL "F": format 1 gives "1" (delete) or "0" per occurrence
     std::string format;  // format 1, ready for the formatter ("!" and UTF-8)
     std::size_t end = 0; // IF: the index of its FI
 };
