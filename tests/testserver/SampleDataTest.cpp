@@ -213,3 +213,13 @@ TEST_F(SampleDataTest, ThesaurusAndAuthorityFormats) {
     EXPECT_EQ(format("ATHRA", "!(mpu,|A=|v410/)", 4),
               (Lines{"0", "A=PUSHKIN, ALEKSANDR", "A=ПУШКИН, А. С."}));
 }
+
+TEST_F(SampleDataTest, OperativeStatisticsCountsTheDatabase) {
+    const Answer page = client.send("G", {"VUZ", "@OperStat", "-2", "0#0\x1F\x1E" "0#0"});
+    ASSERT_EQ(page.line(0), "0");
+    std::string html;
+    for (int i = 1; i < page.lines.Count(); ++i)
+        html += page.line(i);
+    EXPECT_NE(html.find("Дисциплин</td><td align=\"right\">23<"), std::string::npos) << html;
+    EXPECT_NE(html.find("Студентов в контингентах</td><td align=\"right\">"), std::string::npos);
+}
