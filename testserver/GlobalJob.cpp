@@ -173,15 +173,14 @@ bool GlobalJob::parse(const TStringList &lines, JobError &error) {
                 return false;
             }
             const std::string occurrence = trimmed(lineAt(i + 2));
-            statement.byFormat = statement.op == JobStatement::Op::Del &&
-                                 (occurrence == "F" || occurrence == "f");
+            statement.byFormat =
+                statement.op == JobStatement::Op::Del && (occurrence == "F" || occurrence == "f");
             if (!occurrence.empty() && occurrence != "*" && !statement.byFormat &&
                 (!decimal(occurrence, statement.occurrence) || statement.occurrence < 1)) {
-                error =
-                    failure("REP_ERROR",
-                            "\"" + occurrence +
-                                "\" is not \"*\", an occurrence number, empty or (DEL) \"F\"",
-                            statement.number);
+                error = failure("REP_ERROR",
+                                "\"" + occurrence +
+                                    "\" is not \"*\", an occurrence number, empty or (DEL) \"F\"",
+                                statement.number);
                 return false;
             }
             statement.format = "!" + lineAt(i + 3);

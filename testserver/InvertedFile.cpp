@@ -81,10 +81,10 @@ bool parseConcatPieces(const std::string &text, std::vector<std::string> &pieces
                 // A literal followed by a code: both only when the code has a value.
                 if (end + 1 < text.size() && text[end + 1] != ',')
                     return false;
-                pieces.push_back(std::string(1, '\1') +
-                                 static_cast<char>(std::toupper(
-                                     static_cast<unsigned char>(text[end]))) +
-                                 literal);
+                pieces.push_back(
+                    std::string(1, '\1') +
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(text[end]))) +
+                    literal);
                 ++end;
             } else {
                 pieces.push_back(std::string(1, '\0') + literal);

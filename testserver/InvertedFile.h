@@ -32,12 +32,12 @@ struct KeyRule {
     // value and only when there is one (the byte 1, the code, the text); a key
     // without any value is no key.
     std::vector<std::string> pieces;
-    int width = 0;         // Right: the value right-aligned with blanks to this width
-    int whenTag = 0;       // when set, the rule applies to records whose first
-    std::string whenValue; // field whenTag is whenValue (upper case)
-    std::vector<int> whenAbsent;   // ... and that have none of these fields
-    std::string whenSubfields;     // occurrences that have these subfields (upper case)
-    std::string whenNotSubfields;  // occurrences that lack these subfields
+    int width = 0;                // Right: the value right-aligned with blanks to this width
+    int whenTag = 0;              // when set, the rule applies to records whose first
+    std::string whenValue;        // field whenTag is whenValue (upper case)
+    std::vector<int> whenAbsent;  // ... and that have none of these fields
+    std::string whenSubfields;    // occurrences that have these subfields (upper case)
+    std::string whenNotSubfields; // occurrences that lack these subfields
 };
 
 // Reads a key table: one rule a line, "prefix tag subfield mode [conditions]",

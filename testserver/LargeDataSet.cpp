@@ -187,8 +187,8 @@ bool writeLargeDataSet(const QString &sampleFolder, const QString &target, std::
         for (std::size_t form = 0; form <= kForms.size(); ++form) {
             const bool branch = form == kForms.size();
             v += "MFN=" + std::to_string(++mfn) + "\n920#FAK\n93#" + facultyCode(f) + "\n98#" +
-                 (branch ? "Д/О" : kForms[form]) + "\n" + (branch ? "91#КФ\n" : "") +
-                 "92#И" + pad(f / 5 + 1, 2) + "\n1#Факультет " + std::to_string(f + 1) + "\n";
+                 (branch ? "Д/О" : kForms[form]) + "\n" + (branch ? "91#КФ\n" : "") + "92#И" +
+                 pad(f / 5 + 1, 2) + "\n1#Факультет " + std::to_string(f + 1) + "\n";
             for (int d = 0; d < kDepartmentsPerFaculty; ++d)
                 v += "5#" + departmentCode(f * kDepartmentsPerFaculty + d) + "\n";
             vuz.endRecord();

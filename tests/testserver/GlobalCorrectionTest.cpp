@@ -210,16 +210,23 @@ TEST_F(GlobalCorrectionTest, CurriculumJobsInCodePage1251DeleteAndReplaceByOccur
     };
     // Students of a contingent: the subfield out of every occurrence, then the
     // first occurrence replaced by itself ("v68" is the occurrence) plus ^Z.
-    const Lines students = {"0",   "IF",  "if val(mfn)=23 then '1' fi", "DEL", "68^Z", "*", "",
-                            "",    "REP", "68",  "1",  "v68,'^Z31'", "",    "FI"};
+    const Lines students = {"0",   "IF",   "if val(mfn)=23 then '1' fi",
+                            "DEL", "68^Z", "*",
+                            "",    "",     "REP",
+                            "68",  "1",    "v68,'^Z31'",
+                            "",    "FI"};
     EXPECT_EQ(correct(plain(students), "", {"2", "23", "24"}, "VUZ").line(1),
               "DBN=VUZ#MFN=23#STATUS=0#UPDATE=0#UPDUF=0");
     EXPECT_EQ(fields(23, "VUZ")[1], "68#^AФИТ^OД/О^F1^C09.03.01^VБ^Z31");
     // A faculty's field 83 out of its disciplines: the format says "1" or "0"
     // for each occurrence.
     const Lines faculty = {
-        "0", "DEL", "84", "F",
-        "(if p(v84) then if v84^A='ФИТ' and v84^O='Д/О' then '1' else '0' fi fi/)", ""};
+        "0",
+        "DEL",
+        "84",
+        "F",
+        "(if p(v84) then if v84^A='ФИТ' and v84^O='Д/О' then '1' else '0' fi fi/)",
+        ""};
     const Answer answer = correct(plain(faculty), "\"DFAK=ФИТ\" * \"DSS= 1\"", {"0 0 0"}, "VUZ");
     EXPECT_EQ(answer.line(0), "4");
     EXPECT_EQ(fields(3, "VUZ"),
@@ -233,7 +240,8 @@ TEST_F(GlobalCorrectionTest, NamedJobsOfTheSampleTakeTheirKeyInField991) {
     const auto prepared = [&](const std::string &database, const std::string &name,
                               const std::string &key) {
         TStringList lines;
-        lines.SetText(AnsiToUtf8Text(unwire(client.send("L", {"10." + database + "." + name}).line(0))));
+        lines.SetText(
+            AnsiToUtf8Text(unwire(client.send("L", {"10." + database + "." + name}).line(0))));
         Lines job{"0", "ADD", "991", "", "mpu,'" + key + "'", ""};
         for (int i = 1; i < lines.Count(); ++i)
             job.push_back(lines[i]);
@@ -244,14 +252,15 @@ TEST_F(GlobalCorrectionTest, NamedJobsOfTheSampleTakeTheirKeyInField991) {
                   .line(1)
                   .substr(0, 42),
               "DBN=VUZ#MFN=3#STATUS=0#UPDATE=0#UPDUF=0#GB");
-    EXPECT_EQ(fields(3, "VUZ"), (Lines{"920#DISC", "3#^0Д01^AМатематический анализ", "4#Б1.О",
-                                       "5#ВМ", "84#^AФИТ^OД/О^VБ^F1^C09.03.01",
-                                       "84#^AФИТ^OД/О^VБ^F1^C09.03.04"}));
+    EXPECT_EQ(fields(3, "VUZ"),
+              (Lines{"920#DISC", "3#^0Д01^AМатематический анализ", "4#Б1.О", "5#ВМ",
+                     "84#^AФИТ^OД/О^VБ^F1^C09.03.01", "84#^AФИТ^OД/О^VБ^F1^C09.03.04"}));
     // Deleting one discipline of a speciality asks the catalogue to follow.
     const Answer one = correct(prepared("VUZ", "vDEL83.gbl", "^aфит^oд/о^f1^c09.03.04^iД01"),
                                "\"IDD=Д01\"", {"0 0 0"}, "VUZ");
-    EXPECT_EQ(one.line(1), "DBN=VUZ#MFN=3#STATUS=0#UPDATE=0#UPDUF=0#GBL_PROTOCOL=LINKCORRTASK="
-                           "vDel691%DBN=KVCAT%QUERY=\"IDD=Д01\"%V991=^AФИТ^OД/О^F1^C09.03.04^IД01%");
+    EXPECT_EQ(one.line(1),
+              "DBN=VUZ#MFN=3#STATUS=0#UPDATE=0#UPDUF=0#GBL_PROTOCOL=LINKCORRTASK="
+              "vDel691%DBN=KVCAT%QUERY=\"IDD=Д01\"%V991=^AФИТ^OД/О^F1^C09.03.04^IД01%");
     EXPECT_EQ(fields(3, "VUZ").back(), "84#^AФИТ^OД/О^VБ^F1^C09.03.01");
     // The follow-up task it names runs on the catalogue with that key.
     const Answer follow = correct("@vDel691", "\"IDD=Д01\"", {"0 0 0"});
@@ -271,7 +280,12 @@ TEST_F(GlobalCorrectionTest, DisciplineWithoutCodeGetsOneFormedByAutoinput) {
     EXPECT_EQ(formedCode(69), "Д24");
     EXPECT_EQ(client.send("K", {"VUZ", "\"IDD=Д24\"", "0", "1", ""}).line(2), "69");
     // A record of another kind, or one with its code, is left alone.
-    ASSERT_EQ(client.send("D", {"VUZ", "0", "1", "0#0\x1F\x1E" "0#0\x1F\x1E" "920#VUZ"}).line(0),
+    ASSERT_EQ(client
+                  .send("D", {"VUZ", "0", "1",
+                              "0#0\x1F\x1E"
+                              "0#0\x1F\x1E"
+                              "920#VUZ"})
+                  .line(0),
               "70");
     EXPECT_EQ(fields(70, "VUZ"), Lines{"920#VUZ"});
     // "5" forms it unless its request ends with "&"; "J" the same.
@@ -281,12 +295,21 @@ TEST_F(GlobalCorrectionTest, DisciplineWithoutCodeGetsOneFormedByAutoinput) {
     EXPECT_EQ(formedCode(69), "");
     correct(inlineJob({"0", "PROT", "'x'"}), "", {"1", "69"}, "VUZ");
     EXPECT_EQ(formedCode(69), "Д24");
-    EXPECT_EQ(client.send("J", {"VUZ", "1", dropCode, "0#0\x1F\x1E" "0#0\x1F\x1E" "920#DISC\x1F\x1E"
-                                                     "3#^0Д09^AX"})
+    EXPECT_EQ(client
+                  .send("J", {"VUZ", "1", dropCode,
+                              "0#0\x1F\x1E"
+                              "0#0\x1F\x1E"
+                              "920#DISC\x1F\x1E"
+                              "3#^0Д09^AX"})
                   .line(1),
               wire("920#DISC\r\n3#^0Д25^AX"));
-    EXPECT_EQ(client.send("J", {"VUZ", "1", dropCode, "0#0\x1F\x1E" "0#0\x1F\x1E" "920#DISC\x1F\x1E"
-                                                     "3#^0Д09^AX", "*", "&"})
+    EXPECT_EQ(client
+                  .send("J", {"VUZ", "1", dropCode,
+                              "0#0\x1F\x1E"
+                              "0#0\x1F\x1E"
+                              "920#DISC\x1F\x1E"
+                              "3#^0Д09^AX",
+                              "*", "&"})
                   .line(1),
               wire("920#DISC\r\n3#^AX"));
 }

@@ -160,9 +160,9 @@ TEST_F(SampleDataTest, WorksheetsMenusAndJobsOfTheEditorsAreWellFormed) {
         EXPECT_EQ(wss.Count(), 1 + 10 * StrToIntOrZero(wss[0])) << name;
     }
     // Worksheets: pages, their names and line counts, ten lines a field line.
-    for (const char *name : {"10.VUZ.Disc83.ws", "10.VUZ.MoveDisc.ws", "10.VUZ.VUZ.ws",
-                             "10.VUZ.FAK.ws", "10.KVCAT.PAZK.WS", "10.HELP.HELP.ws",
-                             "10.TEZ.TEZ.ws", "10.ATHRA.ATHRA.ws"}) {
+    for (const char *name :
+         {"10.VUZ.Disc83.ws", "10.VUZ.MoveDisc.ws", "10.VUZ.VUZ.ws", "10.VUZ.FAK.ws",
+          "10.KVCAT.PAZK.WS", "10.HELP.HELP.ws", "10.TEZ.TEZ.ws", "10.ATHRA.ATHRA.ws"}) {
         const TStringList ws = lines(name);
         const int pages = StrToIntOrZero(ws[0]);
         ASSERT_GT(pages, 0) << name;
@@ -186,21 +186,27 @@ TEST_F(SampleDataTest, WorksheetsMenusAndJobsOfTheEditorsAreWellFormed) {
     // Every job the curriculum and the batch jobs name parses on the server.
     for (const char *name : {"DEL83", "DelSpecUPL", "vDEL83", "vAdd83", "vAdd691", "LinkDisc",
                              "AddDiscKont", "RepMark1", "MergeDBVuz", "RepCont", "ProLongWP"})
-        EXPECT_EQ(client.send("5", {"VUZ", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
-                      .line(0),
-                  "1")
+        EXPECT_EQ(
+            client.send("5", {"VUZ", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
+                .line(0),
+            "1")
             << name;
     for (const char *name : {"VDEL691", "vRep691", "KO693", "Update694", "RepItem", "RepItem2",
                              "RepGroup", "RepMark", "DelItem"})
-        EXPECT_EQ(client.send("5", {"KVCAT", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
-                      .line(0),
-                  "1")
+        EXPECT_EQ(
+            client
+                .send("5", {"KVCAT", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
+                .line(0),
+            "1")
             << name;
     EXPECT_EQ(client.send("5", {"RDR", "0", "@LinkRdr", "", "0", "0", "", "1", "99999"}).line(0),
               "1");
     // The format-logic check refuses a discipline without a name.
     EXPECT_EQ(all(client.send("G", {"VUZ", "@DBNFLCK", "-2",
-                                    "0#0\x1F\x1E" "0#0\x1F\x1E" "920#DISC\x1F\x1E" "5#ПИ"})),
+                                    "0#0\x1F\x1E"
+                                    "0#0\x1F\x1E"
+                                    "920#DISC\x1F\x1E"
+                                    "5#ПИ"})),
               (Lines{"0", "1Не задано название дисциплины", "0"}));
 }
 
@@ -215,7 +221,9 @@ TEST_F(SampleDataTest, ThesaurusAndAuthorityFormats) {
 }
 
 TEST_F(SampleDataTest, OperativeStatisticsCountsTheDatabase) {
-    const Answer page = client.send("G", {"VUZ", "@OperStat", "-2", "0#0\x1F\x1E" "0#0"});
+    const Answer page = client.send("G", {"VUZ", "@OperStat", "-2",
+                                          "0#0\x1F\x1E"
+                                          "0#0"});
     ASSERT_EQ(page.line(0), "0");
     std::string html;
     for (int i = 1; i < page.lines.Count(); ++i)

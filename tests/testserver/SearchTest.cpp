@@ -184,7 +184,7 @@ TEST_F(SearchTest, UniversityKeysFollowTheRecordKinds) {
     EXPECT_EQ(count("\"V=VUZ\" * \"VSPEC=09.03.04\""), "8");
     EXPECT_EQ(count("\"VSEM=3\" * \"VFAK=ЭФ\""), "3");
     EXPECT_EQ(count("\"DISCKH=ПИ\""), "11"); // discipline records only, not the faculty's field 5
-    EXPECT_EQ(count("\"KAFCH=ПИ\""), "2"); // and the branch's
+    EXPECT_EQ(count("\"KAFCH=ПИ\""), "2");   // and the branch's
     // Contingent keys: faculty, speciality, level, form and semester, each followed by "-".
     EXPECT_EQ(count("\"?ФИТ-09.03.01-Б-Д/О-1-\""), "2"); // with the branch's
     EXPECT_EQ(count("\"?ЭФ-$\""), "20");
@@ -210,8 +210,8 @@ TEST_F(SearchTest, KeysWithoutPrefixAndJoinedSubfields) {
 
 TEST(KeyTableTest, JoinedKeysNeedCodesOrQuotedLiterals) {
     QTemporaryDir dir;
-    for (const char *mode : {"concat:A,'-S", "concat:AB", "concat:A,", "concat:A,'x'yz",
-                             "right:0", "join:98,x", "whole !^", "whole 920", "whole !0"}) {
+    for (const char *mode : {"concat:A,'-S", "concat:AB", "concat:A,", "concat:A,'x'yz", "right:0",
+                             "join:98,x", "whole !^", "whole 920", "whole !0"}) {
         QFile file(dir.path() + "/index.keys");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("? 90 - ") + mode + "\n");
