@@ -1,5 +1,6 @@
 // Commands "5" (a global correction over stored records) and "J" (the same
 // job over one record sent with the request, answered and not stored).
+#include "Autoinput.h"
 #include "GlobalJob.h"
 #include "RecordFormat.h"
 #include "Search.h"
@@ -28,6 +29,28 @@ std::string protocolItem(const std::vector<std::string> &parts) {
 
 bool isClosingLine(const std::string &line) {
     return line == "*" || line == "&";
+}
+
+// Whether the closing lines of a request switch autoinput off ("&").
+bool autoinputOff(const TStringList &params, int from) {
+    for (int i = params.Count() - 1; i >= from && isClosingLine(params[i]); --i)
+        if (params[i] == "&")
+            return true;
+    return false;
+}
+
+// The autoinput step over a record list (head lines, then the fields).
+bool autoinputRecord(const Database &db, TStringList &record) {
+    TStringList fields;
+    for (int i = 4; i < record.Count(); ++i)
+        fields.AddObject(record[i], record.Objects(i));
+    if (!runAutoinput(db.index(), fields))
+        return false;
+    while (record.Count() > 4)
+        record.Delete(record.Count() - 1);
+    for (const auto &field : fields)
+        record.AddObject(field.text, field.object);
+    return true;
 }
 
 } // namespace
@@ -74,8 +97,9 @@ void ServerCore::globalCorrection(const Request &request, Reply &reply) {
     const bool actualize = request.param(1) == "1";
     const std::string query = request.param(3);
     // The record part follows the seven lines; closing lines "*" (no format
-    // check) and "&" (no autoinput) may end the request: the test server
-    // runs neither, so they change nothing.
+    // check, which the test server never runs) and "&" (no autoinput) may end
+    // the request.
+    const bool autoinput = !autoinputOff(request.params, 7);
     std::vector<std::string> part;
     for (int i = 7; i < request.params.Count(); ++i)
         part.push_back(request.params[i]);
@@ -145,11 +169,13 @@ void ServerCore::globalCorrection(const Request &request, Reply &reply) {
             continue;
         }
         TStringList record = db->recordList(mfn);
-        const GlobalJob::Outcome outcome = job.run(record, format);
+        GlobalJob::Outcome outcome = job.run(record, format);
         if (!outcome.error.empty()) {
             out.Append(recordLine(db->name(), mfn, stored->status) + "#" + outcome.error.item());
             continue;
         }
+        if (autoinput && autoinputRecord(*db, record))
+            outcome.changed = true;
         // The line tells the status the record has now: deleted by the job,
         // not actualized yet, or as it was when the write failed.
         std::string written;
@@ -188,6 +214,8 @@ void ServerCore::correctRecord(const Request &request, Reply &reply) {
     TStringList record = recordFromWire(request.param(3));
     const int mfn = GetRecordMfn(record);
     const GlobalJob::Outcome outcome = job.run(record, jobFormatRunner(request, db->name()));
+    if (outcome.error.empty() && !autoinputOff(request.params, 4))
+        autoinputRecord(*db, record);
     // The record's fields as one wire line ("tag#text" each), then the
     // record's protocol line as command "5" writes it; nothing is stored.
     TStringList fields;

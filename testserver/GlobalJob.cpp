@@ -173,12 +173,14 @@ bool GlobalJob::parse(const TStringList &lines, JobError &error) {
                 return false;
             }
             const std::string occurrence = trimmed(lineAt(i + 2));
-            if (!occurrence.empty() && occurrence != "*" &&
+            statement.byFormat =
+                statement.op == JobStatement::Op::Del && (occurrence == "F" || occurrence == "f");
+            if (!occurrence.empty() && occurrence != "*" && !statement.byFormat &&
                 (!decimal(occurrence, statement.occurrence) || statement.occurrence < 1)) {
-                error =
-                    failure("REP_ERROR",
-                            "\"" + occurrence + "\" is not \"*\", an occurrence number or empty",
-                            statement.number);
+                error = failure("REP_ERROR",
+                                "\"" + occurrence +
+                                    "\" is not \"*\", an occurrence number, empty or (DEL) \"F\"",
+                                statement.number);
                 return false;
             }
             statement.format = "!" + lineAt(i + 3);
@@ -293,7 +295,18 @@ GlobalJob::Outcome GlobalJob::run(TStringList &record, const JobFormatRunner &fo
             break;
         }
         case JobStatement::Op::Del: {
-            const std::vector<int> at = chosen(work, statement);
+            std::vector<int> at = chosen(work, statement);
+            if (statement.byFormat) {
+                // Line i of the output says whether occurrence i goes.
+                if (!formatted(statement, work))
+                    return outcome;
+                std::vector<int> marked;
+                for (std::size_t k = 0; k < at.size(); ++k)
+                    if (static_cast<int>(k) < lines.Count() &&
+                        trimmed(lines[static_cast<int>(k)]) == "1")
+                        marked.push_back(at[k]);
+                at = std::move(marked);
+            }
             for (auto it = at.rbegin(); it != at.rend(); ++it) {
                 if (statement.subfield == 0) {
                     work.Delete(*it);

@@ -26,10 +26,12 @@ struct JobError {
 struct JobStatement {
     enum class Op { Add, Del, Rep, DelR, If, Fi, Prot };
     Op op = Op::Add;
-    int number = 0;      // 1-based among the statements
-    int tag = 0;         // ADD, DEL, REP
-    char subfield = 0;   // 0: the whole field
-    int occurrence = 0;  // 0: "*" or empty (every occurrence; ADD: a new one)
+    int number = 0;     // 1-based among the statements
+    int tag = 0;        // ADD, DEL, REP
+    char subfield = 0;  // 0: the whole field
+    int occurrence = 0; // 0: "*" or empty (every occurrence; ADD: a new one)
+    // DEL "F": format 1 gives "1" (delete) or "0" for each occurrence.
+    bool byFormat = false;
     std::string format;  // format 1, ready for the formatter ("!" and UTF-8)
     std::size_t end = 0; // IF: the index of its FI
 };

@@ -76,9 +76,19 @@ bool parseConcatPieces(const std::string &text, std::vector<std::string> &pieces
             if (close == std::string::npos)
                 return false;
             end = close + 1;
-            if (end < text.size() && text[end] != ',')
-                return false;
-            pieces.push_back(std::string(1, '\0') + text.substr(pos + 1, close - pos - 1));
+            const std::string literal = text.substr(pos + 1, close - pos - 1);
+            if (end < text.size() && text[end] != ',') {
+                // A literal followed by a code: both only when the code has a value.
+                if (end + 1 < text.size() && text[end + 1] != ',')
+                    return false;
+                pieces.push_back(
+                    std::string(1, '\1') +
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(text[end]))) +
+                    literal);
+                ++end;
+            } else {
+                pieces.push_back(std::string(1, '\0') + literal);
+            }
         } else {
             if (end == std::string::npos)
                 end = text.size();
@@ -92,6 +102,42 @@ bool parseConcatPieces(const std::string &text, std::vector<std::string> &pieces
         pos = end + 1;
     }
     return !pieces.empty();
+}
+
+// "TAG=VALUE", "!TAG", "^C" or "!^C".
+bool parseCondition(const QString &text, KeyRule &rule) {
+    bool ok = false;
+    if (text.startsWith("!^") || text.startsWith('^')) {
+        const QString code = text.mid(text.indexOf('^') + 1);
+        if (code.size() != 1 || code[0].unicode() >= 128)
+            return false;
+        const char c = static_cast<char>(std::toupper(code[0].unicode()));
+        (text.startsWith('!') ? rule.whenNotSubfields : rule.whenSubfields) += c;
+        return true;
+    }
+    if (text.startsWith('!')) {
+        const int tag = text.mid(1).toInt(&ok);
+        if (ok && tag > 0)
+            rule.whenAbsent.push_back(tag);
+        return ok && tag > 0;
+    }
+    const qsizetype eq = text.indexOf('=');
+    if (eq <= 0 || rule.whenTag != 0)
+        return false;
+    rule.whenTag = text.left(eq).toInt(&ok);
+    rule.whenValue = UpperCaseUtf8(text.mid(eq + 1).toStdString());
+    return ok && rule.whenTag > 0;
+}
+
+// Whether an occurrence has (or lacks) the subfields a rule names.
+bool occurrenceQualifies(const KeyRule &rule, const std::string &field) {
+    for (const char code : rule.whenSubfields)
+        if (trimmed(valueOf(field, code)).empty())
+            return false;
+    for (const char code : rule.whenNotSubfields)
+        if (!trimmed(valueOf(field, code)).empty())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -118,7 +164,7 @@ bool parseKeyTable(const QByteArray &text, const QString &path, std::vector<KeyR
             continue;
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
         KeyRule rule;
-        bool ok = parts.size() == 4 || parts.size() == 5;
+        bool ok = parts.size() >= 4;
         if (ok) {
             rule.prefix = parts[0] == "\"\"" ? std::string() : parts[0].toStdString();
             rule.tag = parts[1].toInt(&ok);
@@ -138,26 +184,37 @@ bool parseKeyTable(const QByteArray &text, const QString &path, std::vector<KeyR
                 rule.mode = KeyRule::Mode::Words;
             } else if (mode.startsWith("join:")) {
                 rule.mode = KeyRule::Mode::Join;
-                rule.joinTag = mode.mid(5).toInt(&ok);
+                for (const QString &piece : mode.mid(5).split(',')) {
+                    const bool direct = piece.startsWith('+');
+                    const int tag = piece.mid(direct ? 1 : 0).toInt(&ok);
+                    ok = ok && tag > 0;
+                    if (!ok)
+                        break;
+                    rule.joinTags.push_back(direct ? -tag : tag);
+                }
             } else if (mode.startsWith("parts:") && mode.size() > 6) {
                 rule.mode = KeyRule::Mode::Parts;
                 rule.parts = asciiUpperCase(mode.mid(6).toStdString());
             } else if (mode.startsWith("concat:") && mode.size() > 7) {
                 rule.mode = KeyRule::Mode::Concat;
                 ok = parseConcatPieces(parts[3].mid(7).toStdString(), rule.pieces);
+            } else if (mode == "bare") {
+                rule.mode = KeyRule::Mode::Bare;
+            } else if (mode == "parent") {
+                rule.mode = KeyRule::Mode::Parent;
+            } else if (mode.startsWith("right:")) {
+                rule.mode = KeyRule::Mode::Right;
+                rule.width = mode.mid(6).toInt(&ok);
+                ok = ok && rule.width > 0 && rule.width <= 255;
             } else {
                 ok = false;
             }
         }
-        if (ok && parts.size() == 5) {
-            const qsizetype eq = parts[4].indexOf('=');
-            rule.whenTag = parts[4].left(eq).toInt(&ok);
-            rule.whenValue = UpperCaseUtf8(parts[4].mid(eq + 1).toStdString());
-            ok = ok && eq > 0;
-        }
+        for (qsizetype c = 4; ok && c < parts.size(); ++c)
+            ok = parseCondition(parts[c], rule);
         if (!ok || rule.tag <= 0) {
             error = path + ":" + QString::number(lineNumber) +
-                    ": expected \"prefix tag subfield mode [TAG=VALUE]\"";
+                    ": expected \"prefix tag subfield mode [conditions]\"";
             return false;
         }
         rules.push_back(rule);
@@ -174,16 +231,31 @@ InvertedFile::termsOf(int mfn, const TStringList &fields) const {
             if (at < 0 || UpperCaseUtf8(trimmed(fields[at])) != rule.whenValue)
                 continue;
         }
+        if (std::any_of(rule.whenAbsent.begin(), rule.whenAbsent.end(),
+                        [&](int tag) { return fields.IndexOfObject(tag) >= 0; }))
+            continue;
         int occurrence = 0;
         for (const auto &field : fields) {
             if (field.object != rule.tag)
                 continue;
             ++occurrence;
+            if (!occurrenceQualifies(rule, field.text))
+                continue;
             std::string value = trimmed(valueOf(field.text, rule.subfield));
-            if (value.empty())
+            if (value.empty() && rule.mode != KeyRule::Mode::Bare)
                 continue;
             Posting posting{mfn, static_cast<std::uint16_t>(rule.tag),
                             static_cast<std::uint16_t>(occurrence), 1};
+            if (rule.mode == KeyRule::Mode::Bare || rule.mode == KeyRule::Mode::Parent) {
+                const auto dot = value.rfind('.');
+                value = rule.mode == KeyRule::Mode::Bare || dot == std::string::npos
+                            ? std::string()
+                            : value.substr(0, dot);
+                out.emplace_back(cutTerm(rule.prefix + UpperCaseUtf8(value)), posting);
+                continue;
+            }
+            if (rule.mode == KeyRule::Mode::Right && static_cast<int>(value.size()) < rule.width)
+                value.insert(0, static_cast<std::size_t>(rule.width) - value.size(), ' ');
             if (rule.mode == KeyRule::Mode::Words) {
                 std::uint16_t position = 0;
                 for (const std::string &word : wordsOf(UpperCaseUtf8(value))) {
@@ -208,6 +280,13 @@ InvertedFile::termsOf(int mfn, const TStringList &fields) const {
                         value += piece.substr(1);
                         continue;
                     }
+                    if (piece.front() == '\1') {
+                        const std::string part = trimmed(valueOf(field.text, piece[1]));
+                        if (!part.empty())
+                            value += piece.substr(2) + part;
+                        anyValue = anyValue || !part.empty();
+                        continue;
+                    }
                     const std::string part = trimmed(valueOf(field.text, piece.front()));
                     anyValue = anyValue || !part.empty();
                     value += part;
@@ -216,13 +295,11 @@ InvertedFile::termsOf(int mfn, const TStringList &fields) const {
                     continue;
             }
             if (rule.mode == KeyRule::Mode::Join) {
-                std::string other;
-                for (const auto &f : fields)
-                    if (f.object == rule.joinTag) {
-                        other = trimmed(f.text);
-                        break;
-                    }
-                value += "-" + other;
+                for (const int joinTag : rule.joinTags) {
+                    const int at = fields.IndexOfObject(joinTag < 0 ? -joinTag : joinTag);
+                    const std::string other = at < 0 ? std::string() : trimmed(fields[at]);
+                    value += joinTag < 0 ? other : "-" + other;
+                }
             }
             out.emplace_back(cutTerm(rule.prefix + UpperCaseUtf8(value)), posting);
         }

@@ -18,26 +18,40 @@ namespace kvts {
 // One line of a key table: which field (and subfield) gives terms with which
 // prefix, and how its value becomes terms.
 struct KeyRule {
-    enum class Mode { Whole, Words, Join, Parts, Concat };
+    enum class Mode { Whole, Words, Join, Parts, Concat, Bare, Parent, Right };
     std::string prefix; // "T=", "DISC=", ...; empty for keys without a prefix
     int tag = 0;
     char subfield = 0; // 0 the whole field, '*' the text before the first "^", else a code
     Mode mode = Mode::Whole;
-    int joinTag = 0;   // Join: the value + "-" + the first value of this field
+    // Join: the value followed by the first field of each tag, after "-", or
+    // directly for a negative tag (nothing when the record has no such field).
+    std::vector<int> joinTags;
     std::string parts; // Parts: these subfield codes' values, each followed by "-"
-    // Concat: pieces joined without separators: a subfield code's value, or a
-    // literal (the byte 0 and the text); a key without any value is no key.
+    // Concat: pieces joined without separators: a subfield code's value, a
+    // literal (the byte 0 and the text), or a literal that goes with a code's
+    // value and only when there is one (the byte 1, the code, the text); a key
+    // without any value is no key.
     std::vector<std::string> pieces;
-    int whenTag = 0;       // when set, the rule applies to records whose first
-    std::string whenValue; // field whenTag is whenValue (upper case)
+    int width = 0;                // Right: the value right-aligned with blanks to this width
+    int whenTag = 0;              // when set, the rule applies to records whose first
+    std::string whenValue;        // field whenTag is whenValue (upper case)
+    std::vector<int> whenAbsent;  // ... and that have none of these fields
+    std::string whenSubfields;    // occurrences that have these subfields (upper case)
+    std::string whenNotSubfields; // occurrences that lack these subfields
 };
 
-// Reads a key table: one rule a line, "prefix tag subfield mode [TAG=VALUE]",
+// Reads a key table: one rule a line, "prefix tag subfield mode [conditions]",
 // "#" comments. The prefix "" stands for none. The subfield is "-" for the
 // whole field, "*" for the text before the first "^", or a code; the mode is
-// "whole", "words", "join:TAG", "parts:CODES" or "concat:PIECES" (pieces
-// separated by ",": a subfield code, or a literal between apostrophes);
-// the optional condition limits the rule to records of one kind.
+// "whole", "words", "join:TAGS" (tags separated by ",", "+" before one
+// that joins without the "-"), "parts:CODES", "concat:PIECES" (pieces
+// separated by ",": a subfield code, a literal between apostrophes, or a
+// literal followed by a code, which both count only when the code has a
+// value), "bare" (the prefix alone), "parent" (the value up to its last ".",
+// the prefix alone without one) or "right:N" (the value right-aligned with
+// blanks to N characters). Conditions limit the rule: "TAG=VALUE" (the
+// record's first field TAG), "!TAG" (the record has no field TAG), "^C" and
+// "!^C" (the occurrence has, or lacks, subfield C).
 bool loadKeyTable(const QString &path, std::vector<KeyRule> &rules, QString &error);
 // The same from the table's text; path only names it in the error.
 bool parseKeyTable(const QByteArray &text, const QString &path, std::vector<KeyRule> &rules,

@@ -139,7 +139,7 @@ bool writeLargeDataSet(const QString &sampleFolder, const QString &target, std::
         error = "every size must be at least 1";
         return false;
     }
-    for (const char *part : {"/server", "/system", "/databases"}) {
+    for (const char *part : {"/server", "/system", "/databases", "/DEPOSIT"}) {
         QDir(target + part).removeRecursively();
         if (!copyFolder(sampleFolder + part, target + part)) {
             error = "cannot copy " + sampleFolder + part + " to " + target;
@@ -147,7 +147,7 @@ bool writeLargeDataSet(const QString &sampleFolder, const QString &target, std::
         }
     }
     QDir().mkpath(target + "/records");
-    for (const char *kept : {"EBS.txt", "KVLOG.txt"}) {
+    for (const char *kept : {"EBS.txt", "KVLOG.txt", "HELP.txt", "TEZ.txt", "ATHRA.txt"}) {
         QFile::remove(target + "/records/" + kept);
         QFile::copy(sampleFolder + "/records/" + kept, target + "/records/" + kept);
     }
@@ -181,13 +181,18 @@ bool writeLargeDataSet(const QString &sampleFolder, const QString &target, std::
     int mfn = 0;
     std::string &v = vuz.buffer();
     v += "# Generated university database (seed " + std::to_string(seed) + ").\n\n";
-    for (int f = 0; f < kFaculties; ++f) {
-        v += "MFN=" + std::to_string(++mfn) + "\n920#FAK\n93#" + facultyCode(f) +
-             "\n98#Д/О\n1#Факультет " + std::to_string(f + 1) + "\n";
-        for (int d = 0; d < kDepartmentsPerFaculty; ++d)
-            v += "5#" + departmentCode(f * kDepartmentsPerFaculty + d) + "\n";
-        vuz.endRecord();
-    }
+    // A faculty record per faculty and form, and one for the branch, as the
+    // curriculum trees read them.
+    for (int f = 0; f < kFaculties; ++f)
+        for (std::size_t form = 0; form <= kForms.size(); ++form) {
+            const bool branch = form == kForms.size();
+            v += "MFN=" + std::to_string(++mfn) + "\n920#FAK\n93#" + facultyCode(f) + "\n98#" +
+                 (branch ? "Д/О" : kForms[form]) + "\n" + (branch ? "91#КФ\n" : "") + "92#И" +
+                 pad(f / 5 + 1, 2) + "\n1#Факультет " + std::to_string(f + 1) + "\n";
+            for (int d = 0; d < kDepartmentsPerFaculty; ++d)
+                v += "5#" + departmentCode(f * kDepartmentsPerFaculty + d) + "\n";
+            vuz.endRecord();
+        }
     std::vector<std::vector<std::string>> curriculum(static_cast<std::size_t>(sizes.disciplines));
     for (int s = 0; s < kSpecialities; ++s)
         for (int sem = 1; sem <= kSemesters; ++sem)

@@ -11,9 +11,10 @@ namespace kvts {
 
 struct LargeDataSizes {
     int textbooks = 100000;
-    int disciplines = 5000;
-    int contingents = 20000;
-    int readers = 50000;
+    // A university of 20 faculties with the curriculum of that size.
+    int disciplines = 2000;
+    int contingents = 10000;
+    int readers = 30000;
 };
 
 // Writes the folder target (made when missing; its records files are

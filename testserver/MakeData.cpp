@@ -19,9 +19,9 @@ int main(int argc, char **argv) {
                       QStringLiteral(KV_SOURCE_DIR "/testserver/data")});
     parser.addOption({"seed", "Seed of the generator (default 1).", "n", "1"});
     parser.addOption({"textbooks", "Catalogue records (default 100000).", "n", "100000"});
-    parser.addOption({"disciplines", "Discipline records (default 5000).", "n", "5000"});
-    parser.addOption({"contingents", "Contingent records (default 20000).", "n", "20000"});
-    parser.addOption({"readers", "Reader records (default 50000).", "n", "50000"});
+    parser.addOption({"disciplines", "Discipline records (default 2000).", "n", "2000"});
+    parser.addOption({"contingents", "Contingent records (default 10000).", "n", "10000"});
+    parser.addOption({"readers", "Reader records (default 30000).", "n", "30000"});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);

@@ -68,8 +68,10 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
         databases_[name] = std::move(db);
     }
     files_ = std::make_unique<ServerFiles>(
-        dataFolder + "/system", dataFolder + "/databases",
-        [this](const std::string &name) { return databaseFolder(name); });
+        dataFolder + "/system", dataFolder + "/databases", [this](const std::string &name) {
+            // Path code 10 without a database: the common folder DEPOSIT.
+            return name.empty() ? dataFolder_ + "/DEPOSIT" : databaseFolder(name);
+        });
     formatter_ = std::make_unique<RecordFormatter>(
         *files_, [this](const std::string &name) { return database(name); });
     return true;

@@ -40,6 +40,8 @@ constexpr int kRcNotLoggedIn = -1006;
 constexpr int kRcBadJob = -1011;
 // A table file of command "7" that is missing or does not parse (the log says why).
 constexpr int kRcBadTable = -1012;
+// A file write of "L" by a user without the right to write files.
+constexpr int kRcNoFileRight = -1013;
 
 // A user of the server: server/users.txt holds one a line.
 struct User {
@@ -47,9 +49,10 @@ struct User {
     std::string salt;
     std::string hash; // SHA-256 of salt + password, hexadecimal
     std::string workstations;
+    std::string rights; // letters: "F" may write files with "L"
 };
 
-// Reads the user list: "name;salt;sha256;workstations" a line, empty lines and
+// Reads the user list: "name;salt;sha256;workstations[;rights]" a line, empty lines and
 // "#" comments between. False, with the error, for a line of another shape.
 bool parseUsers(std::string_view text, std::map<std::string, User> &users, std::string &error);
 
@@ -136,7 +139,9 @@ private:
     void listFiles(const Request &request, Reply &reply);
     std::string readTextFile(const std::string &reference);
     void readBinaryFile(const std::string &reference, Reply &reply);
-    std::string writeFile(const std::string &reference);
+    std::string writeFile(const std::string &reference, bool mayWrite, std::string &note);
+    // Whether the request's user may write files ("F" in the user list's rights).
+    bool mayWriteFiles(const Request &request) const;
 
     // Global corrections ("5", "J") and the walk over records they share with
     // table outputs and searches.

@@ -58,10 +58,11 @@ void ServerCore::readFiles(const Request &request, Reply &reply) {
             return;
         }
     }
+    const bool mayWrite = mayWriteFiles(request);
     for (const auto &item : request.params) {
         std::string path, db, name;
         if (splitReference(item.text, path, db, name) && !name.empty() && name.front() == '&')
-            reply.lines.Append(writeFile(item.text));
+            reply.lines.Append(writeFile(item.text, mayWrite, reply.note));
         else
             reply.lines.Append(readTextFile(item.text));
         if (reply.lines[reply.lines.Count() - 1] == std::to_string(kRcUnsupported))
@@ -107,7 +108,15 @@ void ServerCore::readBinaryFile(const std::string &reference, Reply &reply) {
     }
 }
 
-std::string ServerCore::writeFile(const std::string &reference) {
+bool ServerCore::mayWriteFiles(const Request &request) const {
+    const auto session = sessions_.find(request.clientId);
+    if (session == sessions_.end())
+        return false;
+    const auto user = users_.find(session->second);
+    return user != users_.end() && user->second.rights.find('F') != std::string::npos;
+}
+
+std::string ServerCore::writeFile(const std::string &reference, bool mayWrite, std::string &note) {
     std::string pathCode, db, name;
     splitReference(reference, pathCode, db, name);
     // "&name&text" writes a text; "&name&&&&&bytes" uploads bytes (URL-encoded).
@@ -119,8 +128,14 @@ std::string ServerCore::writeFile(const std::string &reference) {
     QString folder, path;
     if (const int rc = files_->folderOf(pathCode, db, folder); rc != 0)
         return std::to_string(rc);
-    if (const int rc = files_->resolve(folder, fileName, path); rc != 0)
+    if (const int rc = files_->resolve(folder, fileName, path); rc != 0) {
+        note = "file name refused: " + fileName;
         return std::to_string(rc);
+    }
+    if (!mayWrite) {
+        note = "file write refused: the user may not write files";
+        return std::to_string(kRcNoFileRight);
+    }
     if (!writable_)
         return std::to_string(kRcWriteFailed);
     if (path.endsWith('/'))

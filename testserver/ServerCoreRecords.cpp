@@ -1,4 +1,5 @@
 // Records: the next MFN, reading and writing records, and formatting them.
+#include "Autoinput.h"
 #include "RecordFormat.h"
 #include "ServerCore.h"
 #include "common/Codecs.h"
@@ -76,6 +77,7 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
         }
     }
     reply.note = "MFN " + std::to_string(mfn);
+    runAutoinput(db->index(), fields);
     const int rc = db->write(mfn, status, version, guid, fields, lock, actualize, request.clientId);
     reply.lines.Append(std::to_string(rc));
     if (rc <= 0 && rc != kRcVersionMismatch)

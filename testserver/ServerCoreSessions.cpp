@@ -50,14 +50,15 @@ bool parseUsers(std::string_view text, std::map<std::string, User> &users, std::
             continue;
         TStringList parts;
         parts.SetDelimited(item.text, ';');
-        if (parts.Count() != 4) {
-            error = "expected \"name;salt;sha256;workstations\"";
+        if (parts.Count() != 4 && parts.Count() != 5) {
+            error = "expected \"name;salt;sha256;workstations[;rights]\"";
             return false;
         }
         std::string hash = parts[2];
         for (char &c : hash)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3]};
+        User user{asciiUpperCase(UpperCaseUtf8(parts[0])), parts[1], hash, parts[3],
+                  parts.Count() == 5 ? asciiUpperCase(parts[4]) : std::string()};
         users[user.name] = user;
     }
     return true;

@@ -120,19 +120,19 @@ TEST_F(EngineTest, MfnListWithoutItsCountLine) {
 
 TEST_F(EngineTest, WholeDatabaseInRanges) {
     start();
-    // VUZ holds 63 records: "O" answers 64.
+    // VUZ holds 68 records: "O" answers 69.
     TStringList list = linesOf({"0"});
     TGlobalCorrectionJob job = markingJobOver("VUZ", list, 25);
     RecordingView view;
     TStringList protocol;
     TGlobalCorrectionReport report;
     EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, nullptr, &report), 0);
-    EXPECT_EQ(correctionRecords(), (QStringList{"0 | 1 | 25", "0 | 26 | 50", "0 | 51 | 64"}));
+    EXPECT_EQ(correctionRecords(), (QStringList{"0 | 1 | 25", "0 | 26 | 50", "0 | 51 | 69"}));
     EXPECT_EQ(view.enabled, 2);
     EXPECT_TRUE(view.progressShown);
-    EXPECT_EQ(report.Processed, 63);
+    EXPECT_EQ(report.Processed, 68);
     EXPECT_EQ(marked("VUZ", 1), 1);
-    EXPECT_EQ(marked("VUZ", 63), 1);
+    EXPECT_EQ(marked("VUZ", 68), 1);
 }
 
 TEST_F(EngineTest, FailedPortionGoesToErrorsAndTheRunGoesOn) {

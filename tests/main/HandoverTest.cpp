@@ -276,7 +276,7 @@ TEST_F(HandoverTest, RunningCataloguerGetsTheQueryAndReturns) {
     EXPECT_EQ(peerArguments(kCataloguerProgram),
               QStringList({"--serve", privateFolder() + QStringLiteral("/ckvorncK.ini")}));
     // The query's hits are the records handed over; faculties are linked by the sample's menu.
-    EXPECT_EQ(state.Handover.Mfns.Count(), 2);
+    EXPECT_EQ(state.Handover.Mfns.Count(), 4);
     EXPECT_EQ(state.Handover.RecordType, "FAK");
     // The peer may have ended already (waitForFinished would then say false):
     // wait until the process is seen to have ended.
@@ -406,7 +406,7 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
                            "WaitNoModal", "MaxMfn", "RECUPDIF", "Dbname", "WsFdt", "Mode", "Hits",
                            "Marked", "Sexp", "Query", "QueryText"}));
     EXPECT_EQ(seen.ReadString("Main", "Mode", ""), "1");
-    EXPECT_EQ(seen.ReadString("Main", "Hits", ""), "2");
+    EXPECT_EQ(seen.ReadString("Main", "Hits", ""), "4");
     EXPECT_EQ(seen.ReadString("Main", "WsFdt", ""), "DEFAULT");
     EXPECT_EQ(seen.ReadString("Main", "Query", ""), "\"V=FAK\"");
     EXPECT_EQ(state.Views.RecordSourceKind, kLeftTermsGrid);

@@ -90,7 +90,7 @@ TEST_F(PaneDatabaseTest, OpensTheDatabaseWithItsFilesInOneRead) {
     const TEntryContext &pane = state_.Pane(kLinkPane);
     EXPECT_EQ(pane.DbName, "KVCAT");
     EXPECT_EQ(pane.State, kPaneOpened);
-    EXPECT_EQ(pane.MaxMfn, 53);
+    EXPECT_EQ(pane.MaxMfn, 54);
     ASSERT_EQ(pane.FormatMenu.Count(), 3);
     EXPECT_EQ(pane.FormatMenu[2], "m305");
     EXPECT_EQ(pane.FormatMenu.Objects(0), 2);

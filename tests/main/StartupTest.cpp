@@ -49,7 +49,7 @@ TEST_F(StartupTest, PanesOpenOnTheConfiguredDatabases) {
     EXPECT_EQ(state.CurrentPane, kLeftPane);
     for (const TEntryContext &pane : state.Panes)
         EXPECT_EQ(pane.State, kPaneOpened);
-    EXPECT_EQ(state.Pane(kLinkPane).MaxMfn, 53);
+    EXPECT_EQ(state.Pane(kLinkPane).MaxMfn, 54);
 
     // Format lists: the menu's entries, then message 305, the chosen one.
     const TStringList &formats = state.Pane(kLinkPane).FormatMenu;
@@ -67,7 +67,7 @@ TEST_F(StartupTest, PanesOpenOnTheConfiguredDatabases) {
 
     // What the panes show.
     EXPECT_EQ(form_->StatusBarLink->PanelText(0), QStringLiteral("  БД: KVCAT"));
-    EXPECT_EQ(form_->StatusBarLink->PanelText(1), QStringLiteral("  Записей: 53"));
+    EXPECT_EQ(form_->StatusBarLink->PanelText(1), QStringLiteral("  Записей: 54"));
     EXPECT_EQ(form_->StatusBarLeft->PanelText(0), QStringLiteral("  БД: VUZ"));
     EXPECT_EQ(comboItems(form_->ComboBoxSchType1),
               (QStringList{"Дисциплины", "Коды дисциплин", "Кафедры", "Специальности"}));

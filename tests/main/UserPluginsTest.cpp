@@ -141,7 +141,7 @@ TEST_F(UserPluginsTest, EntriesCallTheirFunctions) {
     button(0)->click();
     TStringList lines;
     lines.SetText(plugin.input());
-    ASSERT_EQ(lines.Count(), 2);
+    ASSERT_EQ(lines.Count(), 4); // the four faculty records of the sample
     EXPECT_EQ(DecodeLineBreaks(lines[0]).substr(0, 6), "0\r\n0\r\n");
 
     // A function that fills the whole buffer without a terminator.

@@ -146,26 +146,26 @@ TEST_F(SearchHelpersPeer, SearchOverSeveralDatabases) {
 using SearchHelpersServer = ServicesServerTest;
 
 TEST_F(SearchHelpersServer, PortionsAndDatabasesAgainstTheTestServer) {
-    // The university database holds 21 discipline records.
+    // The university database holds 23 discipline records.
     const std::string query = "\"V=DISC\"";
     TStringList whole;
-    EXPECT_EQ(SearchAllPortions("VUZ", query, 0, 1, "", whole), 21);
+    EXPECT_EQ(SearchAllPortions("VUZ", query, 0, 1, "", whole), 23);
     int before = queries();
     TStringList hits;
-    EXPECT_EQ(SearchAllPortions("VUZ", query, 7, 1, "", hits), 21);
-    EXPECT_EQ(queries(), before + 4); // the count and three portions
+    EXPECT_EQ(SearchAllPortions("VUZ", query, 7, 1, "", hits), 23);
+    EXPECT_EQ(queries(), before + 5); // the count and four portions
     EXPECT_EQ(hits, whole);
-    EXPECT_EQ(hits[1], "21");
-    EXPECT_GT(hits.Objects(21), hits.Objects(2));
+    EXPECT_EQ(hits[1], "23");
+    EXPECT_GT(hits.Objects(23), hits.Objects(2));
 
     // A query the server cannot read fails.
     EXPECT_EQ(SearchAllPortions("VUZ", "(\"V=DISC\"", 7, 1, "", hits), kSearchFailed);
 
     TStringList databases;
     EXPECT_EQ(SearchInDatabases(listOf({"KVCAT", "VUZ"}), query, 0, 1, "", hits, databases), 0);
-    EXPECT_EQ(hits.Count(), 23);
+    EXPECT_EQ(hits.Count(), 25);
     EXPECT_EQ(databases[2], "VUZ");
-    EXPECT_EQ(HitDatabase(hits, databases, 21).mfn, whole.Objects(21));
+    EXPECT_EQ(HitDatabase(hits, databases, 23).mfn, whole.Objects(23));
 }
 
 TEST(SearchHelpers, HalfYearCodeAroundItsBounds) {

@@ -122,3 +122,30 @@ TEST_F(FilesTest, ListingsMatchMasksWithFoldersFirst) {
     EXPECT_EQ(unwire(client.send("!", {"10\"\\scans\\\".KVCAT.*.jpg"}).line(0)), "one.JPG");
     EXPECT_EQ(client.send("!", {"10.VUZ.*.none"}).line(0), "");
 }
+
+TEST_F(FilesTest, OnlyUsersWithTheFileRightWriteAndUpload) {
+    TestClient reader(server.port());
+    reader.clientId = "515151";
+    reader.user = WideToAnsi(QStringLiteral("ИВАНОВА"));
+    reader.password = "1";
+    ASSERT_EQ(reader.login().line(0), "0");
+    for (const char *reference :
+         {"10.VUZ.&fo.mnu&X", "10.KVCAT.&scan.dat&&&&&%41", "10.KVCAT.&NewFolder\\&&&&&"})
+        EXPECT_EQ(reader.send("L", {reference}).line(0), "-1013") << reference;
+    EXPECT_EQ(read("10.VUZ.fo.mnu").substr(0, 4), ansi("Д/О\n")); // unchanged
+    EXPECT_FALSE(QFile::exists(server.folder() + "/databases/KVCAT/scan.dat"));
+    // Reading stays open to every user; the refusal is logged.
+    EXPECT_EQ(reader.send("L", {"10.VUZ.fo.mnu"}).line(0).substr(0, 3), ansi("Д/О"));
+    QFile log(server.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("file write refused: the user may not write files"));
+}
+
+TEST_F(FilesTest, DepositIsPathTenWithoutADatabase) {
+    EXPECT_EQ(read("10..kafv.mnu").substr(0, 3), ansi("ПИ\n"));
+    EXPECT_EQ(client.send("L", {"10..&spec.mnu&" + wire(ansi("01\r\nОбщий\r\n*****\r\n"))}).line(0),
+              "0");
+    EXPECT_EQ(onDisk("DEPOSIT/spec.mnu"), QByteArray("01\r\nОбщий\r\n*****\r\n"));
+    EXPECT_EQ(unwire(client.send("!", {"10..*.mnu"}).line(0)), "fo.mnu\r\nkafv.mnu\r\nspec.mnu");
+    EXPECT_EQ(client.send("L", {"10..&..\\server\\users.txt&x"}).line(0), "-1004");
+}

@@ -66,7 +66,7 @@ TEST_F(FormatTest, ListsAndRangesAnswerOneWireLinePerRecord) {
               (Lines{"0", "2#" + wire("Д01/ОРЛ-2\r\n280"), "3#" + wire("Д01/БЕЛ-3\r\n580")}));
     // A range is cut to the database; an MFN outside it comes back negated without text.
     EXPECT_EQ(all(format("KVCAT", "!v903", {"0", "52", "1000"})),
-              (Lines{"0", "52#Д05/ЛЕО-52", "53#Д04/КУЛ-53"}));
+              (Lines{"0", "52#Д05/ЛЕО-52", "53#Д04/КУЛ-53", "54#"}));
     EXPECT_EQ(all(format("KVCAT", "!v903", {"2", "700", "47", "-2147483648"})),
               (Lines{"0", "-700#", "47#Д20/ЛАЗ-47", "2147483648#"}));
 

@@ -63,8 +63,9 @@ TEST_F(GlobalCorrectionTest, JobChangesAListARangeAndTheHitsOfAQuery) {
     // A range: "0", first, last (cut to the database).
     const Answer range =
         correct(inlineJob({"0", "ADD", "999", "", "'диапазон'", ""}), "", {"0", "52", "1000"});
-    EXPECT_EQ(all(range), (Lines{"2", "DBN=KVCAT#MFN=52#STATUS=0#UPDATE=0#UPDUF=0",
-                                 "DBN=KVCAT#MFN=53#STATUS=0#UPDATE=0#UPDUF=0"}));
+    EXPECT_EQ(all(range), (Lines{"3", "DBN=KVCAT#MFN=52#STATUS=0#UPDATE=0#UPDUF=0",
+                                 "DBN=KVCAT#MFN=53#STATUS=0#UPDATE=0#UPDUF=0",
+                                 "DBN=KVCAT#MFN=54#STATUS=0#UPDATE=0#UPDUF=0"}));
     // The hits of a query, with the record part "0 0 0" and the closing lines.
     const Answer query =
         correct(inlineJob({"0", "DEL", "999", "*", "", ""}), "\"A=СЕРГЕЕВ\"", {"0 0 0", "*", "&"});
@@ -114,7 +115,8 @@ TEST_F(GlobalCorrectionTest, BrokenJobsAnswerAnErrorItemAndChangeNothing) {
          "GBL_ERROR=MET_ERROR=\"9x9\" is not a field tag from 1 to 65535 (\"^\" and a subfield "
          "code may follow)@@@IND_ERROR=6"},
         {{"0", "DEL", "910", "99999999999", "", ""},
-         "GBL_ERROR=REP_ERROR=\"99999999999\" is not \"*\", an occurrence number or empty@@@IND_"
+         "GBL_ERROR=REP_ERROR=\"99999999999\" is not \"*\", an occurrence number, empty or (DEL) "
+         "\"F\"@@@IND_"
          "ERROR=6"},
     };
     const std::string was = version(1);
@@ -196,4 +198,118 @@ TEST_F(GlobalCorrectionTest, CorrectRecordAnswersTheRecordSentCorrected) {
                      "DBN=KVCAT#MFN=0#STATUS=0#GBL_PROTOCOL=LINKCORRTASK=Fix%MFN=6%"}));
     EXPECT_EQ(client.send("O", {"KVCAT"}).line(0), kNextKvcat); // nothing stored
     EXPECT_EQ(client.send("J", {"KVCAT", "1", inlineJob({"0", "FI"}), record}).line(0), "-1011");
+}
+
+TEST_F(GlobalCorrectionTest, CurriculumJobsInCodePage1251DeleteAndReplaceByOccurrence) {
+    // Jobs the curriculum sends without "!", in code page 1251.
+    const auto plain = [](const Lines &lines) {
+        std::string text;
+        for (const std::string &line : lines)
+            text += Utf8ToAnsiText(line) + "\r\n";
+        return wire(text);
+    };
+    // Students of a contingent: the subfield out of every occurrence, then the
+    // first occurrence replaced by itself ("v68" is the occurrence) plus ^Z.
+    const Lines students = {"0",   "IF",   "if val(mfn)=23 then '1' fi",
+                            "DEL", "68^Z", "*",
+                            "",    "",     "REP",
+                            "68",  "1",    "v68,'^Z31'",
+                            "",    "FI"};
+    EXPECT_EQ(correct(plain(students), "", {"2", "23", "24"}, "VUZ").line(1),
+              "DBN=VUZ#MFN=23#STATUS=0#UPDATE=0#UPDUF=0");
+    EXPECT_EQ(fields(23, "VUZ")[1], "68#^AФИТ^OД/О^F1^C09.03.01^VБ^Z31");
+    // A faculty's field 83 out of its disciplines: the format says "1" or "0"
+    // for each occurrence.
+    const Lines faculty = {
+        "0",
+        "DEL",
+        "84",
+        "F",
+        "(if p(v84) then if v84^A='ФИТ' and v84^O='Д/О' then '1' else '0' fi fi/)",
+        ""};
+    const Answer answer = correct(plain(faculty), "\"DFAK=ФИТ\" * \"DSS= 1\"", {"0 0 0"}, "VUZ");
+    EXPECT_EQ(answer.line(0), "4");
+    EXPECT_EQ(fields(3, "VUZ"),
+              (Lines{"920#DISC", "3#^0Д01^AМатематический анализ", "4#Б1.О", "5#ВМ",
+                     "84#^AЭФ^OД/О^VБ^F1^C38.03.01", "84#^AЭФ^OД/О^VБ^F1^C38.03.02"}));
+}
+
+TEST_F(GlobalCorrectionTest, NamedJobsOfTheSampleTakeTheirKeyInField991) {
+    // The workstation reads the job, drops its parameters and puts "ADD 991"
+    // with an upper-cased key ("mpu") after line 0.
+    const auto prepared = [&](const std::string &database, const std::string &name,
+                              const std::string &key) {
+        TStringList lines;
+        lines.SetText(
+            AnsiToUtf8Text(unwire(client.send("L", {"10." + database + "." + name}).line(0))));
+        Lines job{"0", "ADD", "991", "", "mpu,'" + key + "'", ""};
+        for (int i = 1; i < lines.Count(); ++i)
+            job.push_back(lines[i]);
+        return inlineJob(job);
+    };
+    // Deleting a semester: the discipline loses its links to it.
+    EXPECT_EQ(correct(prepared("VUZ", "DEL83.gbl", "^aэф^oд/о^f1"), "\"IDD=Д01\"", {"0 0 0"}, "VUZ")
+                  .line(1)
+                  .substr(0, 42),
+              "DBN=VUZ#MFN=3#STATUS=0#UPDATE=0#UPDUF=0#GB");
+    EXPECT_EQ(fields(3, "VUZ"),
+              (Lines{"920#DISC", "3#^0Д01^AМатематический анализ", "4#Б1.О", "5#ВМ",
+                     "84#^AФИТ^OД/О^VБ^F1^C09.03.01", "84#^AФИТ^OД/О^VБ^F1^C09.03.04"}));
+    // Deleting one discipline of a speciality asks the catalogue to follow.
+    const Answer one = correct(prepared("VUZ", "vDEL83.gbl", "^aфит^oд/о^f1^c09.03.04^iД01"),
+                               "\"IDD=Д01\"", {"0 0 0"}, "VUZ");
+    EXPECT_EQ(one.line(1),
+              "DBN=VUZ#MFN=3#STATUS=0#UPDATE=0#UPDUF=0#GBL_PROTOCOL=LINKCORRTASK="
+              "vDel691%DBN=KVCAT%QUERY=\"IDD=Д01\"%V991=^AФИТ^OД/О^F1^C09.03.04^IД01%");
+    EXPECT_EQ(fields(3, "VUZ").back(), "84#^AФИТ^OД/О^VБ^F1^C09.03.01");
+    // The follow-up task it names runs on the catalogue with that key.
+    const Answer follow = correct("@vDel691", "\"IDD=Д01\"", {"0 0 0"});
+    EXPECT_EQ(follow.line(0), "4");
+}
+
+TEST_F(GlobalCorrectionTest, DisciplineWithoutCodeGetsOneFormedByAutoinput) {
+    const auto formedCode = [&](int mfn) {
+        return client.send("G", {"VUZ", "v3^0", "1", std::to_string(mfn)}).line(1);
+    };
+    const std::string discipline = "0#0\x1F\x1E"
+                                   "0#0\x1F\x1E"
+                                   "920#DISC\x1F\x1E"
+                                   "3#^AБазы знаний\x1F\x1E"
+                                   "5#ПИ";
+    ASSERT_EQ(client.send("D", {"VUZ", "0", "1", discipline}).line(0), kNextVuz);
+    EXPECT_EQ(formedCode(69), "Д24");
+    EXPECT_EQ(client.send("K", {"VUZ", "\"IDD=Д24\"", "0", "1", ""}).line(2), "69");
+    // A record of another kind, or one with its code, is left alone.
+    ASSERT_EQ(client
+                  .send("D", {"VUZ", "0", "1",
+                              "0#0\x1F\x1E"
+                              "0#0\x1F\x1E"
+                              "920#VUZ"})
+                  .line(0),
+              "70");
+    EXPECT_EQ(fields(70, "VUZ"), Lines{"920#VUZ"});
+    // "5" forms it unless its request ends with "&"; "J" the same.
+    const std::string dropCode = inlineJob({"0", "REP", "3^0", "*", "", ""});
+    EXPECT_EQ(correct(dropCode, "", {"1", "69", "&"}, "VUZ").line(1),
+              "DBN=VUZ#MFN=69#STATUS=0#UPDATE=0#UPDUF=0");
+    EXPECT_EQ(formedCode(69), "");
+    correct(inlineJob({"0", "PROT", "'x'"}), "", {"1", "69"}, "VUZ");
+    EXPECT_EQ(formedCode(69), "Д24");
+    EXPECT_EQ(client
+                  .send("J", {"VUZ", "1", dropCode,
+                              "0#0\x1F\x1E"
+                              "0#0\x1F\x1E"
+                              "920#DISC\x1F\x1E"
+                              "3#^0Д09^AX"})
+                  .line(1),
+              wire("920#DISC\r\n3#^0Д25^AX"));
+    EXPECT_EQ(client
+                  .send("J", {"VUZ", "1", dropCode,
+                              "0#0\x1F\x1E"
+                              "0#0\x1F\x1E"
+                              "920#DISC\x1F\x1E"
+                              "3#^0Д09^AX",
+                              "*", "&"})
+                  .line(1),
+              wire("920#DISC\r\n3#^AX"));
 }

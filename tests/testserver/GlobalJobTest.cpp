@@ -65,6 +65,12 @@ TEST(GlobalJobTest, StatementsChangeOccurrencesAndSubfields) {
         // Each occurrence's formats see that occurrence as the field.
         {{"REP", "910^1", "*", "f(val(v910^1)*2,0,0)", ""},
          {"215#^A130", "910#^AU^DАБ^142", "910#^AU^DЧЗ^16^TЗ/О", "910#^AC^DКФ^110"}},
+        // "F": the format's line i says whether occurrence i goes ("1"); with a
+        // subfield, the subfield goes from those occurrences.
+        {{"DEL", "910", "F", "(if v910^D='ЧЗ' then '1' else '0' fi/)", ""},
+         {"215#^A130", "910#^AU^DАБ^121", "910#^AC^DКФ^15"}},
+        {{"DEL", "910^1", "f", "'0'/'1'/'1'", ""},
+         {"215#^A130", "910#^AU^DАБ^121", "910#^AU^DЧЗ^TЗ/О", "910#^AC^DКФ"}},
         // An empty output deletes; nested conditions.
         {{"REP", "215", "1", "",   "",    "IF",  "'1'", "IF", "'0'", "DEL", "910",
           "*",   "",    "",  "FI", "DEL", "910", "3",   "",   "",    "FI"},
@@ -83,6 +89,26 @@ TEST(GlobalJobTest, StatementsChangeOccurrencesAndSubfields) {
                      .changed);
     EXPECT_TRUE(run({"DELR", "", "", "", ""}, record).changed);
     EXPECT_TRUE(IsRecordDeleted(record));
+}
+
+TEST(GlobalJobTest, OccurrenceFormatsOnlyForDel) {
+    kvts::GlobalJob job;
+    kvts::JobError error;
+    TStringList lines;
+    lines.SetText("0\nREP\n910\nF\n'1'\n\n");
+    EXPECT_FALSE(job.parse(lines, error));
+    EXPECT_EQ(error.key, "REP_ERROR");
+    // A "F" format that fails leaves the record as it was.
+    TStringList record = sampleRecord();
+    TStringList del;
+    del.SetText("0\nDEL\n910\nF\n(v910\n\n");
+    ASSERT_TRUE(job.parse(del, error));
+    const auto outcome = job.run(record, [](const std::string &format, const TStringList &over,
+                                            TStringList &out, std::string &) {
+        return FormatRecordLocal(over, "KVCAT", format, out) == 0 ? 0 : -1007;
+    });
+    EXPECT_EQ(outcome.error.key, "FORMAT_ERROR");
+    EXPECT_EQ(fieldsOf(record), fieldsOf(sampleRecord()));
 }
 
 TEST(GlobalJobTest, AFailingFormatLeavesTheRecordAsItWas) {

@@ -51,4 +51,10 @@ TEST(LargeDataSetTest, SeedDecidesTheBytesAndTheServerServesThem) {
     // The shapes of the sample: contingent keys, disciplines of the catalogue.
     EXPECT_NE(total("VUZ", "\"?Ф$\""), "0");
     EXPECT_NE(total("KVCAT", "\"IDD=Д$\""), "0");
+    // The curriculum: a faculty record per faculty and form and one for the
+    // branch; disciplines by faculty and semester.
+    EXPECT_EQ(total("VUZ", "\"V=FAK\""), "80");
+    EXPECT_EQ(total("VUZ", "\"FFO=Ф01-З/О\" + \"FFO=Ф01КФ-Д/О\""), "2");
+    EXPECT_NE(total("VUZ", "\"DFAK=Ф01\" * \"DSS= 1\""), "0");
+    EXPECT_EQ(total("TEZ", "\"U=\""), "2"); // the picker databases come along
 }

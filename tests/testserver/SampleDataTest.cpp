@@ -142,3 +142,92 @@ TEST_F(SampleDataTest, AnalogueJobsOfTheSample) {
     EXPECT_EQ(fields.find("991#"), std::string::npos);
     EXPECT_EQ(fields.find("992#"), std::string::npos);
 }
+
+TEST_F(SampleDataTest, WorksheetsMenusAndJobsOfTheEditorsAreWellFormed) {
+    const auto lines = [&](const std::string &reference) {
+        TStringList out;
+        out.SetText(unwire(client.send("L", {reference}).line(0)));
+        return out;
+    };
+    // Subfield worksheets: a count, then ten lines a subfield.
+    for (const char *name :
+         {"10.VUZ.NewFak.wss", "10.VUZ.NewKaf.wss", "10.VUZ.NewSem.wss", "10.VUZ.NewSpec.wss",
+          "10.VUZ.MoveSpec.Wss", "10.VUZ.MoveKaf.Wss", "10.VUZ.83K.wss", "10.VUZ.!VUZNUMB.WSS",
+          "10.VUZ.MergeDBVuz.wss", "10.RDR.MergeDBRdr.wss", "10.KVCAT.692g.wss",
+          "10.KVCAT.!Del691.WSS", "10.KVCAT.Kofor693.wss", "10.KVCAT.910.wss", "0..SetPriv.WSS"}) {
+        const TStringList wss = lines(name);
+        ASSERT_GT(wss.Count(), 0) << name;
+        EXPECT_EQ(wss.Count(), 1 + 10 * StrToIntOrZero(wss[0])) << name;
+    }
+    // Worksheets: pages, their names and line counts, ten lines a field line.
+    for (const char *name :
+         {"10.VUZ.Disc83.ws", "10.VUZ.MoveDisc.ws", "10.VUZ.VUZ.ws", "10.VUZ.FAK.ws",
+          "10.KVCAT.PAZK.WS", "10.HELP.HELP.ws", "10.TEZ.TEZ.ws", "10.ATHRA.ATHRA.ws"}) {
+        const TStringList ws = lines(name);
+        const int pages = StrToIntOrZero(ws[0]);
+        ASSERT_GT(pages, 0) << name;
+        int fieldLines = 0;
+        for (int p = 0; p < pages; ++p)
+            fieldLines += StrToIntOrZero(ws[1 + pages + p]);
+        EXPECT_EQ(ws.Count(), 1 + 2 * pages + 10 * fieldLines) << name;
+    }
+    // Menus: pairs of lines before "*****".
+    for (const char *name :
+         {"0..upmnu.mnu", "0..lang.mnu", "0..KvornMrk.mnu", "0..month.mnu", "10.VUZ.globk.mnu",
+          "10.VUZ.globkHELP.mnu", "10.KVCAT.globk.mnu", "10.KVCAT.globkHELP.mnu",
+          "10.RDR.globk.mnu", "10.VUZ.MergeDBVuzSch.mnu", "10.RDR.MergeDBRdrSch.mnu",
+          "10.VUZ.Importw.MNU", "10.KVCAT.ImportCSV.mnu", "10.HELP.PFT.MNU", "10.TEZ.PFT.MNU",
+          "10.ATHRA.PFT.MNU", "10.KVCAT.FMT.MNU", "10..kafv.mnu"}) {
+        TStringList menu = lines(name);
+        const int end = menu.IndexOf("*****");
+        const int pairs = end < 0 ? menu.Count() : end;
+        EXPECT_TRUE(pairs > 0 && pairs % 2 == 0) << name;
+    }
+    // Every job the curriculum and the batch jobs name parses on the server.
+    for (const char *name : {"DEL83", "DelSpecUPL", "vDEL83", "vAdd83", "vAdd691", "LinkDisc",
+                             "AddDiscKont", "RepMark1", "MergeDBVuz", "RepCont", "ProLongWP"})
+        EXPECT_EQ(
+            client.send("5", {"VUZ", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
+                .line(0),
+            "1")
+            << name;
+    for (const char *name : {"VDEL691", "vRep691", "KO693", "Update694", "RepItem", "RepItem2",
+                             "RepGroup", "RepMark", "DelItem"})
+        EXPECT_EQ(
+            client
+                .send("5", {"KVCAT", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
+                .line(0),
+            "1")
+            << name;
+    EXPECT_EQ(client.send("5", {"RDR", "0", "@LinkRdr", "", "0", "0", "", "1", "99999"}).line(0),
+              "1");
+    // The format-logic check refuses a discipline without a name.
+    EXPECT_EQ(all(client.send("G", {"VUZ", "@DBNFLCK", "-2",
+                                    "0#0\x1F\x1E"
+                                    "0#0\x1F\x1E"
+                                    "920#DISC\x1F\x1E"
+                                    "5#ПИ"})),
+              (Lines{"0", "1Не задано название дисциплины", "0"}));
+}
+
+TEST_F(SampleDataTest, ThesaurusAndAuthorityFormats) {
+    // The picker's search format gives each hit as a whole record.
+    const Answer tez = client.send("K", {"TEZ", "\"K=ДАННЫХ\"", "0", "1", "mpl,&UNIFOR('+0')"});
+    EXPECT_EQ(tez.line(1), "2"); // a descriptor and a non-descriptor
+    // The authority picker's three formats over a see reference.
+    EXPECT_EQ(format("ATHRA", "!(v410/)", 4), (Lines{"0", "Pushkin, Aleksandr", "Пушкин, А. С."}));
+    EXPECT_EQ(format("ATHRA", "!(mpu,|A=|v410/)", 4),
+              (Lines{"0", "A=PUSHKIN, ALEKSANDR", "A=ПУШКИН, А. С."}));
+}
+
+TEST_F(SampleDataTest, OperativeStatisticsCountsTheDatabase) {
+    const Answer page = client.send("G", {"VUZ", "@OperStat", "-2",
+                                          "0#0\x1F\x1E"
+                                          "0#0"});
+    ASSERT_EQ(page.line(0), "0");
+    std::string html;
+    for (int i = 1; i < page.lines.Count(); ++i)
+        html += page.line(i);
+    EXPECT_NE(html.find("Дисциплин</td><td align=\"right\">23<"), std::string::npos) << html;
+    EXPECT_NE(html.find("Студентов в контингентах</td><td align=\"right\">"), std::string::npos);
+}

@@ -180,11 +180,11 @@ TEST_F(SearchTest, UniversityKeysFollowTheRecordKinds) {
         return client.send("K", {"VUZ", query, "0", "0", ""}).line(1);
     };
     EXPECT_EQ(count("\"FFO=ФИТ-Д/О\""), "1");
-    EXPECT_EQ(count("\"V=DISC\""), "21");
+    EXPECT_EQ(count("\"V=DISC\""), "23");
     EXPECT_EQ(count("\"V=VUZ\" * \"VSPEC=09.03.04\""), "8");
     EXPECT_EQ(count("\"VSEM=3\" * \"VFAK=ЭФ\""), "3");
-    EXPECT_EQ(count("\"DISCKH=ПИ\""), "9"); // discipline records only, not the faculty's field 5
-    EXPECT_EQ(count("\"KAFCH=ПИ\""), "1");
+    EXPECT_EQ(count("\"DISCKH=ПИ\""), "11"); // discipline records only, not the faculty's field 5
+    EXPECT_EQ(count("\"KAFCH=ПИ\""), "2");   // and the branch's
     // Contingent keys: faculty, speciality, level, form and semester, each followed by "-".
     EXPECT_EQ(count("\"?ФИТ-09.03.01-Б-Д/О-1-\""), "2"); // with the branch's
     EXPECT_EQ(count("\"?ЭФ-$\""), "20");
@@ -210,7 +210,8 @@ TEST_F(SearchTest, KeysWithoutPrefixAndJoinedSubfields) {
 
 TEST(KeyTableTest, JoinedKeysNeedCodesOrQuotedLiterals) {
     QTemporaryDir dir;
-    for (const char *mode : {"concat:A,'-S", "concat:AB", "concat:A,", "concat:A,'x'y"}) {
+    for (const char *mode : {"concat:A,'-S", "concat:AB", "concat:A,", "concat:A,'x'yz", "right:0",
+                             "join:98,x", "whole !^", "whole 920", "whole !0"}) {
         QFile file(dir.path() + "/index.keys");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("? 90 - ") + mode + "\n");
@@ -219,4 +220,47 @@ TEST(KeyTableTest, JoinedKeysNeedCodesOrQuotedLiterals) {
         QString error;
         EXPECT_FALSE(kvts::loadKeyTable(dir.path() + "/index.keys", rules, error)) << mode;
     }
+}
+
+TEST_F(SearchTest, CurriculumAndPickerKeysFindTheirRecords) {
+    struct Case {
+        const char *database;
+        const char *query;
+        Lines mfns;
+    };
+    const Case cases[] = {
+        // Faculty records: faculty and branch written together before the form.
+        {"VUZ", "\"FFO=ФИТКФ-Д/О\"", {"64"}},
+        {"VUZ", "\"FFO=ЭФ-З/О\"", {"65"}},
+        // A faculty's contingents without and with a branch.
+        {"VUZ", "\"VFAKF=ФИТ\"", {"62", "63"}},
+        {"VUZ", "\"VFAK=ФИТ\" * \"VSEM=1\" * \"VSPEC=09.03.01\"", {"23"}},
+        // "!" + faculty + form, with "-S" + semester for a semester.
+        {"VUZ", "\"!ЭФЗ/О-S3\"", {"60"}},
+        {"VUZ", "\"!ЭФЗ/О\"", {"58", "59", "60", "61"}},
+        // Disciplines by the faculty of their contingents and by a semester of
+        // one character after a blank.
+        {"VUZ", "\"DSS= 5\" * \"DFAK=ФИТ\"", {"16", "66"}},
+        {"VUZ", "\"DFAKF=ФИТ\"", {"67"}},
+        {"VUZ", "\"WP=Д22\"", {"68"}},
+        // The rubricator: "G=" alone the first level, "G=" + code the sub-rubrics.
+        {"HELP", "\"G=\"", {"1", "6", "11"}},
+        {"HELP", "\"G=01.05\"", {"3", "4"}},
+        {"HELP", "\"K=МАТЕМАТИКА\"", {"2"}},
+        {"KVCAT", "\"R=01.05.07\"", {"1", "2"}},
+        {"KVCAT", "\"GLOB\"", {"54"}},
+        // The thesaurus: "U=" alone the top-level descriptors; the cycle pair has none.
+        {"TEZ", "\"U=\"", {"1", "8"}},
+        {"TEZ", "\"U=ИНФОРМАТИКА\"", {"2", "4"}},
+        {"TEZ", "\"U=ВЫЧИСЛИТЕЛЬНЫЕ МАШИНЫ\"", {"13"}},
+        {"TEZ", "\"T=СУБД\"", {"5"}},
+        {"ATHRA", "\"K=ПУШКИН\"", {"4"}},
+    };
+    for (const Case &c : cases) {
+        const Answer answer = client.send("K", {c.database, c.query, "0", "1", ""});
+        EXPECT_EQ(tail(answer, 2), c.mfns) << c.database << " " << c.query;
+    }
+    // Postings of an authority term carry the heading's tag and occurrence.
+    EXPECT_EQ(tail(client.send("I", {"ATHRA", "0", "1", "", "A=ПУШКИН, А. С."}), 0),
+              (Lines{"0", "4#410#2#1"}));
 }
