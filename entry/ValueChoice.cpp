@@ -144,3 +144,60 @@ std::string FormattedTermValue(const TStringList &answer) {
     const int line = n >= 0 && n + 2 <= result.Count() ? n + 1 : 2;
     return result[line];
 }
+
+TMenuParameter ParseMultiMenuParameter(const std::string &currentDatabase,
+                                       const std::string &parameter) {
+    TMenuParameter menu;
+    const std::size_t slash = parameter.find('\\');
+    menu.Name = parameter.substr(0, slash);
+    std::string rest = slash == std::string::npos ? std::string() : asciiUpperCase(parameter.substr(slash + 1));
+    const std::size_t second = rest.find('\\');
+    if (second != std::string::npos) {
+        const int column = StrToIntOrZero(rest.substr(second + 1));
+        menu.SearchColumn = column == 1 || column == 2 ? column : 0;
+        rest.resize(second);
+    }
+    if (rest.find("SYS") != std::string::npos) {
+        menu.PathCode = "0";
+    } else {
+        menu.PathCode = "10";
+        menu.Database = currentDatabase;
+    }
+    return menu;
+}
+
+std::string JoinChosenValues(const std::string &resultFormat, const TStringList &values) {
+    std::string result;
+    if (resultFormat.empty())
+        return result;
+    const std::string rest = resultFormat.substr(1);
+    switch (resultFormat[0]) {
+    case 'D': {
+        const std::size_t bar = rest.find('|');
+        const std::string prefix = rest.substr(0, bar);
+        const std::string suffix = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
+        for (int i = 0; i < values.Count(); ++i)
+            result += prefix + values[i] + suffix;
+        break;
+    }
+    case 'L':
+        if (rest.size() >= 3 && rest[0] == '^') {
+            const std::string codes = rest.substr(1);
+            for (int i = 0; i < values.Count() && i < static_cast<int>(codes.size()); ++i)
+                result += "^" + std::string(1, codes[i]) + values[i];
+        } else {
+            for (int i = 0; i < values.Count(); ++i)
+                result += rest + values[i];
+        }
+        break;
+    case 'R':
+        for (int i = 0; i < values.Count(); ++i)
+            result += (i > 0 ? rest : std::string()) + values[i];
+        break;
+    default:
+        for (int i = 0; i < values.Count(); ++i)
+            result += values[i];
+        break;
+    }
+    return result;
+}

@@ -68,3 +68,16 @@ int MenuValueRow(const std::vector<TMenuRow> &rows, const std::string &value);
 // "#"-separated part n selects result line n + 1 (line 2 when there are fewer
 // than n + 2). Empty when the answer cannot be read so.
 std::string FormattedTermValue(const TStringList &answer);
+
+// The multiple-choice pickers' menu parameter: the file name, optionally "\"
+// and a rest (upper-cased); a further "\" in the rest gives the sort column
+// after it (1 codes, 2 texts, else 0) and cuts the rest before it; a rest
+// holding "SYS" is the system folder, any other the current database's.
+TMenuParameter ParseMultiMenuParameter(const std::string &currentDatabase,
+                                       const std::string &parameter);
+
+// The chosen values joined by a result format: "D" prefix|suffix around each
+// value; "L^" + codes, each value a subfield of the next code (values beyond
+// the codes dropped); "L" + prefix before each value; "R" + separator between
+// them; any other first character: the values run together.
+std::string JoinChosenValues(const std::string &resultFormat, const TStringList &values);

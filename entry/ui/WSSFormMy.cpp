@@ -14,6 +14,7 @@
 #include "controls/UnicodeForm.h"
 #include "entry/FileRefLines.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -382,7 +383,9 @@ void TWSSFormMy::placeEditor() {
         WSSVarMask->setFocus();
     } else {
         QRect editRect = rect;
-        const bool tool = mode != 0;
+        const bool multiple = !worksheet_.Entry(row, kSubfieldResultFormat).empty();
+        const bool tool = mode == 1 || (mode == 2 && !multiple) || mode == 3 || mode == 4 ||
+                          mode == 6 || mode == 12;
         if (tool) {
             const int width = std::min(rect.height() + 4, rect.width() / 2);
             editRect.setWidth(rect.width() - width);
@@ -491,7 +494,21 @@ void TWSSFormMy::WSSVarBitBtnClick() {
     case 2:
     case 3:
     case 6:
-        if ((mode == 1 || mode == 2) && !resultFormat.empty())
+        if (mode == 1 && !resultFormat.empty()) {
+            if (!MultiMnuFormMy)
+                return;
+            MultiMnuFormMy->SelectedValues.Clear();
+            MultiMnuFormMy->setWindowTitle(choice.windowTitle());
+            MultiMnuFormMy->InputParam = parameter;
+            MultiMnuFormMy->ResultFormat = resultFormat;
+            if (MultiMnuFormMy->exec() == QDialog::Accepted &&
+                MultiMnuFormMy->SelectedValues.Count() > 0) {
+                answer = AnsiToUtf8Text(MultiMnuFormMy->SelectedValues[0]);
+                answered = true;
+            }
+            break;
+        }
+        if (mode == 2 && !resultFormat.empty())
             return;
         choice.Value = cellValue(row).toStdString();
         if (choice.exec() == QDialog::Accepted) {

@@ -195,3 +195,41 @@ TEST(ValueChoice, FormattedTermValueTakesTheLineTheHeadNames) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ValueChoice, ChosenValuesAreJoinedByTheResultFormat) {
+    TStringList values;
+    for (const char *v : {"a", "b", "c", "d"})
+        values.Append(v);
+    struct Case {
+        std::string format, joined;
+    };
+    for (const Case &c : std::initializer_list<Case>{{"L^xyz", "^xa^yb^zc"},
+                                                      {"L^x", "^xa^xb^xc^xd"},
+                                                      {"L; ", "; a; b; c; d"},
+                                                      {"R, ", "a, b, c, d"},
+                                                      {"D(|)", "(a)(b)(c)(d)"},
+                                                      {"D<", "<a<b<c<d"},
+                                                      {"Q", "abcd"}})
+        EXPECT_EQ(JoinChosenValues(c.format, values), c.joined) << c.format;
+}
+
+TEST(ValueChoice, MultiChoiceParametersNeedASecondBackslashForTheSortColumn) {
+    struct Case {
+        std::string parameter, pathCode;
+        int column;
+    };
+    for (const Case &c : std::initializer_list<Case>{{"m.mnu\\sys", "0", 0},
+                                                      {"m.mnu\\SYS\\2", "0", 2},
+                                                      {"m.mnu\\\\1", "10", 1},
+                                                      {"m.mnu\\2", "10", 0},
+                                                      {"m.mnu\\\\x", "10", 0}}) {
+        const TMenuParameter menu = ParseMultiMenuParameter("VUZ", c.parameter);
+        EXPECT_EQ(menu.PathCode, c.pathCode) << c.parameter;
+        EXPECT_EQ(menu.SearchColumn, c.column) << c.parameter;
+        EXPECT_EQ(menu.Name, "m.mnu");
+    }
+}
+
+} // namespace
