@@ -35,12 +35,6 @@ protected:
                             worksheetLine("4", QStringLiteral("Список баз данных"), ""));
         data_.writeFile(QStringLiteral("databases/VUZ/Job.wss"),
                         "1\n" + worksheetLine("S", QStringLiteral("Семестр"), "'3'"));
-        choice_ = std::make_unique<TAdvEntryFormMy>();
-        AdvEntryFormMy = choice_.get();
-        multi_ = std::make_unique<TMultiMnuFormMy>();
-        MultiMnuFormMy = multi_.get();
-        dialog_ = std::make_unique<TWSSFormMy>();
-        WSSFormMy = dialog_.get();
     }
     void TearDown() override {
         adapter_.reset();
@@ -51,8 +45,16 @@ protected:
         MultiMnuFormMy = nullptr;
         MainWindowTest::TearDown();
     }
+    // The forms are made after the start-up has read the message table, as
+    // the program makes them after its splash form.
     void startWithForms() {
         start();
+        choice_ = std::make_unique<TAdvEntryFormMy>();
+        AdvEntryFormMy = choice_.get();
+        multi_ = std::make_unique<TMultiMnuFormMy>();
+        MultiMnuFormMy = multi_.get();
+        dialog_ = std::make_unique<TWSSFormMy>();
+        WSSFormMy = dialog_.get();
         adapter_ = std::make_unique<EntryFormsAdapter>(form_->State());
     }
     // Types the value into the dialog's current row and presses OK (or ticks
@@ -66,6 +68,7 @@ protected:
             if (tick) {
                 EXPECT_TRUE(wss->CheckBox1->isVisible());
                 wss->CheckBox1->click();
+                EXPECT_TRUE(wss->grab().save(QStringLiteral(KV_BINARY_DIR "/parameter-dialog.png")));
             }
             wss->OKBitBtn->click();
         });
