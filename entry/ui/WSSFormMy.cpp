@@ -383,9 +383,8 @@ void TWSSFormMy::placeEditor() {
         WSSVarMask->setFocus();
     } else {
         QRect editRect = rect;
-        const bool multiple = !worksheet_.Entry(row, kSubfieldResultFormat).empty();
-        const bool tool = mode == 1 || (mode == 2 && !multiple) || mode == 3 || mode == 4 ||
-                          mode == 6 || mode == 12;
+        // The dictionary page and picker are not there yet: no tool for mode 2.
+        const bool tool = mode == 1 || mode == 3 || mode == 4 || mode == 6 || mode == 12;
         if (tool) {
             const int width = std::min(rect.height() + 4, rect.width() / 2);
             editRect.setWidth(rect.width() - width);
@@ -508,7 +507,7 @@ void TWSSFormMy::WSSVarBitBtnClick() {
             }
             break;
         }
-        if (mode == 2 && !resultFormat.empty())
+        if (mode == 2)
             return;
         choice.Value = cellValue(row).toStdString();
         if (choice.exec() == QDialog::Accepted) {

@@ -115,7 +115,8 @@ bool EntryFormsAdapter::EditKKOParameters(TStringList &record, const std::string
 
 bool EntryFormsAdapter::ChooseValue(const QString &caption, int mode,
                                     const std::string &modeParameter, std::string &value) {
-    if (!AdvEntryFormMy)
+    // The value-choice window has no dictionary page yet.
+    if (!AdvEntryFormMy || mode == 2)
         return false;
     AdvEntryFormMy->setWindowTitle(caption);
     AdvEntryFormMy->InputMode = mode;
