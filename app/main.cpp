@@ -2,6 +2,7 @@
 // the message table and the interface font), then every form of the
 // workstation with the main window first, then the message loop. The main
 // window's start-up timer logs in and opens the panes.
+#include "main/ui/EntryFormsAdapter.h"
 #include "common/ClientConfig.h"
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
@@ -12,6 +13,10 @@
 #include "controls/FormLog.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
+#include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/UpMnuFormMy.h"
+#include "entry/ui/WSSFormMy.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
 #include "main/ui/MnuPrivateForm.h"
@@ -140,6 +145,20 @@ int main(int argc, char *argv[]) {
     SetPrivateForm = &setPrivateForm;
     TMnuPrivateForm mnuPrivateForm(setPrivateForm.SetUnnamedStringGrid);
     MnuPrivateForm = &mnuPrivateForm;
+    // The entry forms; the menu of menus reads its local list now, before the
+    // login, so its default name applies.
+    TAdvEntryFormMy advEntryFormMy;
+    AdvEntryFormMy = &advEntryFormMy;
+    TUpMnuFormMy upMnuFormMy;
+    UpMnuFormMy = &upMnuFormMy;
+    TMultiMnuFormMy multiMnuFormMy;
+    MultiMnuFormMy = &multiMnuFormMy;
+    TWSSFormMy wssFormMy;
+    WSSFormMy = &wssFormMy;
+    EntryFormsAdapter entryForms(formBooks.State());
+    TReportEngines reportEngines = formReport.Engines();
+    reportEngines.Pickers = &entryForms;
+    formReport.SetEngines(reportEngines);
     TConnectForm connectForm;
     ConnectForm = &connectForm;
     TWaitForm waitForm;
@@ -151,6 +170,8 @@ int main(int argc, char *argv[]) {
     TSubsystems subsystems;
     subsystems.Navigator = &navigator;
     subsystems.Viewer = &viewer;
+    subsystems.EntryForms = &entryForms;
+    subsystems.KKOParameters = &entryForms;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

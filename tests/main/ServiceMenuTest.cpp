@@ -4,10 +4,14 @@
 
 #include "common/ClientConfig.h"
 #include "common/MessageBox.h"
+#include "controls/HintComboBox.h"
+#include "controls/MyAdvStringGrid.h"
 #include "main/ui/StatusPanels.h"
 #include "server/ServerFiles.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QMenu>
 
 namespace {

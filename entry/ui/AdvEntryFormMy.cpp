@@ -1,0 +1,333 @@
+#include "entry/ui/AdvEntryFormMy.h"
+
+#include "common/Codecs.h"
+#include "common/MenuFiles.h"
+#include "common/TextEscapes.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TAdvEntryFormMy *AdvEntryFormMy = nullptr;
+
+namespace {
+
+bool requestRunning() {
+    return WaitForm && WaitForm->RequestRunning();
+}
+
+} // namespace
+
+TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
+    setObjectName("AdvEntryFormMy");
+    resize(520, 440);
+
+    ModeNotebook = new QStackedWidget(this);
+    ModeNotebook->setObjectName("ModeNotebook");
+    MNU = new QWidget;
+    MNU->setObjectName("MNU");
+    TRM = new QWidget;
+    TRM->setObjectName("TRM");
+    RUB = new QWidget;
+    RUB->setObjectName("RUB");
+    Memo = new QWidget;
+    Memo->setObjectName("Memo");
+    Tree = new QWidget;
+    Tree->setObjectName("Tree");
+    for (QWidget *page : {MNU, TRM, RUB, Memo, Tree})
+        ModeNotebook->addWidget(page);
+
+    MNUStringGrid = new TMyAdvStringGrid(MNU);
+    MNUStringGrid->setObjectName("MNUStringGrid");
+    MNUStringGrid->SetColCount(2);
+    MNUStringGrid->SetRowCount(2);
+    MNUStringGrid->SetFixedRows(1);
+    MNUStringGrid->verticalHeader()->hide();
+    MNUStringGrid->horizontalHeader()->hide();
+    MNUStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MNUStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MNUStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    MNUStringGrid->SetCellText(0, 0, QStringLiteral("@112"));
+    MNUStringGrid->SetCellText(1, 0, QStringLiteral("@177"));
+    (new QVBoxLayout(MNU))->addWidget(MNUStringGrid);
+
+    AdvMemo = new QPlainTextEdit(Memo);
+    AdvMemo->setObjectName("AdvMemo");
+    AdvMemo->setToolTip(QStringLiteral("Окно для ввода текущего элемента данных"));
+    AdvMemo->installEventFilter(this);
+    (new QVBoxLayout(Memo))->addWidget(AdvMemo);
+
+    AdvTreeView = new QTreeWidget(Tree);
+    AdvTreeView->setObjectName("AdvTreeView");
+    AdvTreeView->setHeaderHidden(true);
+    AdvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    (new QVBoxLayout(Tree))->addWidget(AdvTreeView);
+
+    KeyLabel = new QLabel(QStringLiteral("@15"), this);
+    KeyLabel->setObjectName("KeyLabel");
+    KeyEdit = new QLineEdit(this);
+    KeyEdit->setObjectName("KeyEdit");
+    KeyEdit->setMaxLength(28);
+    KeyEdit->installEventFilter(this);
+    KeyLabel->setBuddy(KeyEdit);
+
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    OKBitBtn->setDefault(true);
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+
+    auto *key = new QHBoxLayout;
+    key->addWidget(KeyLabel);
+    key->addWidget(KeyEdit, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ModeNotebook, 1);
+    layout->addLayout(key);
+    layout->addLayout(buttons);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TAdvEntryFormMy::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(KeyEdit, &QLineEdit::textEdited, this, &TAdvEntryFormMy::KeyEditChange);
+    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+        if (row >= 1)
+            OKBitBtnClick();
+    });
+    connect(MNUStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (row == 0)
+            menuHeaderClicked(column);
+    });
+    connect(AdvTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item && item->childCount() == 0)
+            OKBitBtnClick();
+    });
+    connect(AdvTreeView, &QTreeWidget::itemExpanded, this,
+            [](QTreeWidgetItem *item) { item->setData(0, Qt::UserRole, 2); });
+    connect(AdvTreeView, &QTreeWidget::itemCollapsed, this,
+            [](QTreeWidgetItem *item) { item->setData(0, Qt::UserRole, 1); });
+
+    localizeForm(this);
+}
+
+void TAdvEntryFormMy::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (ModeNotebook->currentWidget() == MNU && MNUStringGrid->RowCount() > 1)
+        MNUStringGrid->FocusCell(0, 1);
+    QTimer::singleShot(0, this, &TAdvEntryFormMy::FormAfterShow);
+}
+
+void TAdvEntryFormMy::FormAfterShow() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    KeyEdit->hide();
+    KeyLabel->hide();
+    switch (InputMode) {
+    case 3:
+        ModeNotebook->setCurrentWidget(RUB);
+        break;
+    case 4:
+        ModeNotebook->setCurrentWidget(Memo);
+        AdvMemo->setFocus();
+        break;
+    case 6:
+        ModeNotebook->setCurrentWidget(Tree);
+        setUpTreePage();
+        break;
+    default:
+        ModeNotebook->setCurrentWidget(MNU);
+        setUpMenuPage();
+        break;
+    }
+    QApplication::restoreOverrideCursor();
+    if (KeyEdit->isVisible())
+        KeyEdit->setFocus();
+}
+
+void TAdvEntryFormMy::setUpMenuPage() {
+    searchColumn_ = 0;
+    TStringList lines;
+    const std::string database = CurrentDatabase ? CurrentDatabase() : std::string();
+    if (!ModeParameter.empty() || MenuItems.Count() == 0) {
+        if (!ModeParameter.empty()) {
+            const TMenuParameter menu = ParseMenuParameter(database, ModeParameter);
+            searchColumn_ = menu.SearchColumn;
+            GetServerTextFile(menu.PathCode, menu.Database, MenuFileName(menu.Name), lines);
+        }
+    } else {
+        lines = MenuItems;
+    }
+    menuRows_ = MenuRows(lines);
+    SortMenuRows(menuRows_, searchColumn_);
+    fillMenuGrid();
+    const int row = MenuValueRow(menuRows_, Utf8ToAnsiText(Value));
+    MNUStringGrid->FocusCell(0, row + 1);
+    if (searchColumn_ != 0) {
+        KeyEdit->clear();
+        KeyEdit->show();
+        KeyLabel->show();
+    }
+}
+
+void TAdvEntryFormMy::fillMenuGrid() {
+    const int rows = static_cast<int>(menuRows_.size());
+    MNUStringGrid->SetRowCount(std::max(rows, 1) + 1);
+    if (rows == 0) {
+        MNUStringGrid->SetCellText(0, 1, QString());
+        MNUStringGrid->SetCellText(1, 1, QString());
+    }
+    for (int r = 0; r < rows; ++r) {
+        MNUStringGrid->SetCellText(0, r + 1, AnsiToWide(menuRows_[r].Code));
+        MNUStringGrid->SetCellText(1, r + 1, AnsiToWide(menuRows_[r].Text));
+    }
+    MNUStringGrid->resizeColumnToContents(0);
+    MNUStringGrid->setColumnWidth(0, MNUStringGrid->columnWidth(0) + 2);
+    MNUStringGrid->horizontalHeader()->setStretchLastSection(true);
+}
+
+void TAdvEntryFormMy::menuHeaderClicked(int column) {
+    const int other = column == 0 ? 1 : 2;
+    if (searchColumn_ == 0 || other == searchColumn_)
+        return;
+    searchColumn_ = other;
+    SortMenuRows(menuRows_, searchColumn_);
+    fillMenuGrid();
+    MNUStringGrid->FocusCell(0, 1);
+}
+
+void TAdvEntryFormMy::setUpTreePage() {
+    AdvTreeView->clear();
+    const std::string database = CurrentDatabase ? CurrentDatabase() : std::string();
+    const TTreeParameter tree = ParseTreeParameter(database, ModeParameter);
+    treeSeparator_ = tree.Separator;
+    TStringList lines;
+    if (!tree.Name.empty())
+        GetServerTextFile(tree.PathCode, tree.Database, tree.Name, lines);
+    std::vector<TTreeMenuNode> nodes;
+    std::string error;
+    ParseTreeMenu(lines, nodes, error);
+    std::vector<QTreeWidgetItem *> items;
+    for (const TTreeMenuNode &node : nodes) {
+        QTreeWidgetItem *item = node.parent < 0 ? new QTreeWidgetItem(AdvTreeView)
+                                                : new QTreeWidgetItem(items[node.parent]);
+        item->setText(0, AnsiToWide(node.text));
+        items.push_back(item);
+    }
+    for (QTreeWidgetItem *item : items)
+        item->setData(0, Qt::UserRole, item->childCount() > 0 ? 1 : 0);
+    if (!items.empty())
+        AdvTreeView->setCurrentItem(items.front());
+    KeyEdit->setText(AnsiToWide(Utf8ToAnsiText(Value)));
+    KeyEdit->show();
+    KeyLabel->show();
+}
+
+void TAdvEntryFormMy::KeyEditChange(const QString &text) {
+    if (ModeNotebook->currentWidget() == MNU) {
+        const int row = MenuKeyRow(menuRows_, searchColumn_, WideToAnsi(text));
+        if (row >= 0)
+            MNUStringGrid->FocusCell(0, row + 1);
+    } else if (ModeNotebook->currentWidget() == Tree) {
+        treeKeySearch(text);
+    }
+}
+
+// Walks the tree from the first root: siblings while the typed text is
+// greater than the node's beginning, down into the previous sibling's first
+// child when it is smaller; an equal beginning stops.
+void TAdvEntryFormMy::treeKeySearch(const QString &text) {
+    const std::string typed = cp1251UpperCase(WideToAnsi(text));
+    if (typed.empty() || AdvTreeView->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *node = AdvTreeView->topLevelItem(0);
+    QTreeWidgetItem *previous = nullptr;
+    while (node) {
+        AdvTreeView->setCurrentItem(node);
+        const std::string begin =
+            cp1251UpperCase(WideToAnsi(node->text(0))).substr(0, typed.size());
+        if (typed == begin)
+            return;
+        if (typed > begin) {
+            previous = node;
+            QTreeWidgetItem *parent = node->parent();
+            const int index =
+                parent ? parent->indexOfChild(node) : AdvTreeView->indexOfTopLevelItem(node);
+            const int count = parent ? parent->childCount() : AdvTreeView->topLevelItemCount();
+            if (index + 1 >= count)
+                return;
+            node = parent ? parent->child(index + 1) : AdvTreeView->topLevelItem(index + 1);
+        } else {
+            if (!previous || previous->childCount() == 0)
+                return;
+            previous->setExpanded(true);
+            node = previous->child(0);
+            previous = nullptr;
+        }
+    }
+}
+
+void TAdvEntryFormMy::OKBitBtnClick() {
+    if (requestRunning())
+        return;
+    QWidget *page = ModeNotebook->currentWidget();
+    if (page == MNU) {
+        const int row = MNUStringGrid->Row() - 1;
+        if (row >= 0 && row < static_cast<int>(menuRows_.size()))
+            Value = AnsiToUtf8Text(menuRows_[row].Code);
+    } else if (page == Tree) {
+        QTreeWidgetItem *item = AdvTreeView->currentItem();
+        if (!item)
+            return;
+        const std::string text = WideToAnsi(item->text(0));
+        if (!treeSeparator_.empty() && text.find(treeSeparator_) == std::string::npos &&
+            item->childCount() > 0 && !item->isExpanded()) {
+            item->setExpanded(true);
+            AdvTreeView->setCurrentItem(item->child(0));
+            return;
+        }
+        Value = AnsiToUtf8Text(TreeMenuNodeValue(text, treeSeparator_));
+    }
+    accept();
+}
+
+bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == AdvMemo && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            return true;
+        if (watched == KeyEdit && key->key() == Qt::Key_F6) {
+            const int start = KeyEdit->hasSelectedText() ? KeyEdit->selectionStart() : 0;
+            const QString part =
+                KeyEdit->hasSelectedText() ? KeyEdit->selectedText() : KeyEdit->text();
+            const QString retyped = AnsiToWide(SwitchTextLayout(WideToAnsi(part)));
+            if (KeyEdit->hasSelectedText())
+                KeyEdit->insert(retyped);
+            else
+                KeyEdit->setText(retyped);
+            KeyEdit->setCursorPosition(start);
+            KeyEditChange(KeyEdit->text());
+            return true;
+        }
+        if (watched == KeyEdit && ModeNotebook->currentWidget() == MNU &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            QApplication::sendEvent(MNUStringGrid, event);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,667 @@
+#include "entry/ui/WSSFormMy.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/TextEscapes.h"
+#include "common/TextUtils.h"
+#include "controls/BarFormMy.h"
+#include "controls/FileChoiceDialog.h"
+#include "controls/HintHelpers.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/UnicodeForm.h"
+#include "entry/FileRefLines.h"
+#include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/UpMnuFormMy.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "services/FileChoice.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDate>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TWSSFormMy *WSSFormMy = nullptr;
+
+namespace {
+
+bool wssRequestRunning() {
+    return WaitForm && WaitForm->RequestRunning();
+}
+
+QString toolCaption(const std::string &rowName) {
+    return MessageTable().Message(315) + QStringLiteral(": \"") + AnsiToWide(rowName) +
+           QStringLiteral("\"");
+}
+
+} // namespace
+
+TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
+    setObjectName("WSSFormMy");
+    resize(620, 420);
+
+    WSSStringGrid = new TMyAdvStringGrid(this);
+    WSSStringGrid->setObjectName("WSSStringGrid");
+    WSSStringGrid->SetColCount(2);
+    WSSStringGrid->SetRowCount(2);
+    WSSStringGrid->SetFixedRows(1);
+    WSSStringGrid->verticalHeader()->hide();
+    WSSStringGrid->horizontalHeader()->hide();
+    WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    WSSStringGrid->setColumnWidth(0, 240);
+    WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
+    WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
+    WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
+    WSSStringGrid->setMouseTracking(true);
+    WSSStringGrid->viewport()->installEventFilter(this);
+
+    WSSVarEdit = new QLineEdit(WSSStringGrid->viewport());
+    WSSVarEdit->setObjectName("WSSVarEdit");
+    WSSVarEdit->installEventFilter(this);
+    WSSVarEdit->hide();
+    WSSVarMask = new QLineEdit(WSSStringGrid->viewport());
+    WSSVarMask->setObjectName("WSSVarMask");
+    WSSVarMask->installEventFilter(this);
+    WSSVarMask->hide();
+    WSSVarPanel = new QWidget(WSSStringGrid->viewport());
+    WSSVarPanel->setObjectName("WSSVarPanel");
+    WSSVarPanel->setAutoFillBackground(true);
+    WSSVarPanel->hide();
+    WSSVarBitBtn = new QToolButton(WSSStringGrid->viewport());
+    WSSVarBitBtn->setObjectName("WSSVarBitBtn");
+    WSSVarBitBtn->setText(QStringLiteral("..."));
+    WSSVarBitBtn->setToolTip(QStringLiteral("@262"));
+    WSSVarBitBtn->setFocusPolicy(Qt::NoFocus);
+    WSSVarBitBtn->hide();
+
+    HelpPanel = new QFrame(this);
+    HelpPanel->setObjectName("HelpPanel");
+    HelpPanel->setFrameShape(QFrame::StyledPanel);
+    HelpLabel = new QLabel(HelpPanel);
+    HelpLabel->setObjectName("HelpLabel");
+    HelpLabel->setWordWrap(true);
+    (new QVBoxLayout(HelpPanel))->addWidget(HelpLabel);
+
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    BitBtnMore = new QPushButton(QStringLiteral("Дальше"), this);
+    BitBtnMore->setObjectName("BitBtnMore");
+    BitBtnMore->hide();
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    CheckBox1 = new QCheckBox(
+        QStringLiteral("Не предлагать больше задание параметров вычисления ККО"), this);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->hide();
+    for (QPushButton *button : {OKBitBtn, BitBtnMore, CancelBitBtn}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 0, 10, 0);
+    buttons->addWidget(OKBitBtn);
+    buttons->addWidget(BitBtnMore);
+    buttons->addStretch();
+    buttons->addWidget(CheckBox1);
+    buttons->addStretch();
+    buttons->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(WSSStringGrid, 1);
+    layout->addWidget(HelpPanel);
+    layout->addLayout(buttons);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TWSSFormMy::OKBitBtnClick);
+    connect(BitBtnMore, &QPushButton::clicked, this, &TWSSFormMy::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(WSSVarBitBtn, &QToolButton::clicked, this, &TWSSFormMy::WSSVarBitBtnClick);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this](bool checked) {
+        if (Environment.SetAskCalculationParameters)
+            Environment.SetAskCalculationParameters(!checked);
+    });
+    connect(WSSVarEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (editedRow_ >= 0 && !placing_)
+            setCellValue(editedRow_, text);
+    });
+    connect(WSSVarMask, &QLineEdit::textChanged, this, [this](const QString &) {
+        if (editedRow_ >= 0 && !placing_)
+            setCellValue(editedRow_,
+                         AnsiToWide(MaskedValue(mask_, WideToAnsi(WSSVarMask->text()))));
+    });
+    connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previousRow, int) {
+                if (placing_ || row == previousRow)
+                    return;
+                if (previousRow >= 1 && row >= 1) {
+                    const int wanted = row;
+                    placing_ = true;
+                    WSSStringGrid->FocusCell(1, previousRow);
+                    placing_ = false;
+                    selectRow(wanted);
+                    return;
+                }
+                placeEditor();
+            });
+    connect(WSSStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { placeEditor(); });
+
+    InitRadioChoiceMy(
+        radio_, WSSVarPanel,
+        [this](QRadioButton *, QKeyEvent *event) {
+            if (EditorKeyDown(event->key(), event->modifiers()))
+                event->accept();
+        },
+        [this](QRadioButton *button) {
+            const int row = currentRow();
+            if (row < 0 || placing_)
+                return;
+            const int index = button->property("Tag").toInt();
+            setCellValue(row, AnsiToWide(RadioChoiceCode(radio_.state, index)));
+        });
+
+    const int size = localizeForm(this);
+    if (size != 8) {
+        for (QWidget *w : std::initializer_list<QWidget *>{WSSStringGrid, WSSVarEdit, WSSVarMask,
+                                                           WSSVarPanel, HelpPanel})
+            SetControlFontSize(w, size);
+    }
+}
+
+TWSSFormMy::~TWSSFormMy() {
+    FreeRadioChoiceMy(radio_);
+    if (WSSFormMy == this)
+        WSSFormMy = nullptr;
+}
+
+int TWSSFormMy::currentRow() const {
+    const int row = WSSStringGrid->Row() - 1;
+    return row >= 0 && row < worksheet_.RowCount() ? row : -1;
+}
+
+bool TWSSFormMy::rowProtected(int row) const {
+    if (row < 0 || row >= worksheet_.RowCount())
+        return false;
+    return worksheet_.Protected[row] || (Environment.AdvancedEntry && Environment.AdvancedEntry());
+}
+
+QString TWSSFormMy::cellValue(int row) const {
+    return WSSStringGrid->Cells(1, row + 1);
+}
+
+void TWSSFormMy::setCellValue(int row, const QString &value) {
+    WSSStringGrid->SetCellText(1, row + 1, value);
+}
+
+void TWSSFormMy::ClearValues() {
+    for (int r = 1; r < WSSStringGrid->RowCount(); ++r)
+        WSSStringGrid->SetCellText(1, r, QString());
+}
+
+std::string TWSSFormMy::recordSubfield(int row) const {
+    if (!RecordList)
+        return {};
+    const std::string field = SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence);
+    const std::string &code = worksheet_.Entry(row, kSubfieldCode);
+    if (code == "*") {
+        const std::size_t mark = field.find('^');
+        return field.substr(0, mark);
+    }
+    return GetSubfieldMy(field, AnsiToUtf8Text(code));
+}
+
+void TWSSFormMy::applyDefault(int row) {
+    if (!RecordList)
+        return;
+    bool applied = false;
+    const std::string value = RunSubfieldDefault(*RecordList, DatabaseName, FieldTag,
+                                                 worksheet_.Entry(row, kSubfieldDefault), applied);
+    if (applied)
+        setCellValue(row, QString::fromStdString(value));
+}
+
+bool TWSSFormMy::LoadSubfields() {
+    TStringList text;
+    GetServerTextFile("10", DatabaseName, WorksheetName, text);
+    if (text.Count() == 0 || !ParseSubfieldWorksheet(text, worksheet_)) {
+        worksheet_ = TSubfieldWorksheet();
+        msgbox::warning(MessageTable().Message(140), MessageTable().Message(313) +
+                                                         QStringLiteral(" ") +
+                                                         AnsiToWide(WorksheetName));
+        return false;
+    }
+    const QString heading0 = WSSStringGrid->Cells(0, 0), heading1 = WSSStringGrid->Cells(1, 0);
+    const int oldRows = WSSStringGrid->RowCount();
+    WSSStringGrid->SetRowCount(worksheet_.RowCount() + 1);
+    for (int r = oldRows; r < WSSStringGrid->RowCount(); ++r)
+        WSSStringGrid->SetCellText(1, r, QString());
+    WSSStringGrid->SetCellText(0, 0, heading0);
+    WSSStringGrid->SetCellText(1, 0, heading1);
+    for (int r = 0; r < worksheet_.RowCount(); ++r) {
+        WSSStringGrid->SetCellText(0, r + 1, AnsiToWide(worksheet_.Entry(r, kSubfieldName)));
+        applyDefault(r);
+    }
+    ResolveFileRefLinesMy(DatabaseName, worksheet_.Lines, 0);
+    return true;
+}
+
+void TWSSFormMy::PrepareSubfields(int) {
+    hideEditors();
+    if (WorksheetName != loadedWorksheet_ || DatabaseName != loadedDatabase_) {
+        if (!LoadSubfields()) {
+            loadedWorksheet_.clear();
+            loadedDatabase_.clear();
+            prepared_ = false;
+            WSSStringGrid->SetRowCount(2);
+            WSSStringGrid->SetCellText(0, 1, QString());
+            WSSStringGrid->SetCellText(1, 1, QString());
+            HelpLabel->clear();
+            return;
+        }
+        loadedWorksheet_ = WorksheetName;
+        loadedDatabase_ = DatabaseName;
+        prepared_ = true;
+        for (int r = 0; r < worksheet_.RowCount(); ++r) {
+            if (cellValue(r).isEmpty())
+                setCellValue(r, QString::fromStdString(recordSubfield(r)));
+        }
+    } else {
+        const bool empty =
+            !RecordList || SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence).empty();
+        for (int r = 0; r < worksheet_.RowCount() && empty; ++r) {
+            setCellValue(r, QString());
+            applyDefault(r);
+        }
+    }
+    placing_ = true;
+    WSSStringGrid->FocusCell(1, 1);
+    placing_ = false;
+    HelpLabel->setText(worksheet_.RowCount() > 0 ? AnsiToWide(worksheet_.Entry(0, kSubfieldHelp))
+                                                 : QString());
+}
+
+void TWSSFormMy::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    const bool calculation =
+        Environment.CalculationWorksheet && Environment.AskCalculationParameters &&
+        cp1251UpperCase(WorksheetName) == cp1251UpperCase(Environment.CalculationWorksheet()) &&
+        Environment.AskCalculationParameters();
+    CheckBox1->setVisible(calculation);
+    CheckBox1->setChecked(false);
+    loadedWorksheet_.clear();
+    loadedDatabase_.clear();
+    placing_ = true;
+    WSSStringGrid->FocusCell(1, 1);
+    placing_ = false;
+    placeEditor();
+}
+
+void TWSSFormMy::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    placeEditor();
+}
+
+void TWSSFormMy::done(int result) {
+    if (result != Accepted && WSSVarMask->isVisible())
+        WSSVarMask->undo();
+    hideEditors();
+    QDialog::done(result);
+}
+
+void TWSSFormMy::hideEditors() {
+    WSSVarEdit->hide();
+    WSSVarMask->hide();
+    WSSVarPanel->hide();
+    WSSVarBitBtn->hide();
+    editedRow_ = -1;
+}
+
+// Leaving a row validates it first; a refused row keeps the selection.
+void TWSSFormMy::selectRow(int row) {
+    if (row < 1 || row >= WSSStringGrid->RowCount())
+        return;
+    if (!ValidateCurrentRow())
+        return;
+    const int old = currentRow();
+    if (old >= 0)
+        setCellValue(old, cellValue(old).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+    hideEditors();
+    placing_ = true;
+    WSSStringGrid->FocusCell(1, row);
+    placing_ = false;
+    const int now = currentRow();
+    HelpLabel->setText(now >= 0 ? AnsiToWide(worksheet_.Entry(now, kSubfieldHelp)) : QString());
+    placeEditor();
+}
+
+// The editor of the current row's input mode, over its value cell.
+void TWSSFormMy::placeEditor() {
+    const int row = currentRow();
+    if (row < 0 || !isVisible()) {
+        hideEditors();
+        return;
+    }
+    placing_ = true;
+    QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row + 1, 1));
+    rect = rect.intersected(WSSStringGrid->viewport()->rect());
+    const int mode = worksheet_.Mode(row);
+    WSSVarEdit->hide();
+    WSSVarMask->hide();
+    WSSVarPanel->hide();
+    WSSVarBitBtn->hide();
+    editedRow_ = row;
+    if (mode == 7) {
+        WSSVarPanel->setGeometry(rect);
+        const std::string value = WideToAnsi(cellValue(row));
+        if (!FillRadioChoiceMy(radio_, value, worksheet_.Entry(row, kSubfieldParameter)))
+            setCellValue(row, AnsiToWide(radio_.state.value));
+        LayoutRadioChoiceMy(radio_);
+        if (radio_.state.checkedIndex >= 0)
+            radio_.buttons[radio_.state.checkedIndex]->setFocus();
+    } else if (mode == 9) {
+        mask_ = ConvertEditMask(worksheet_.Entry(row, kSubfieldParameter));
+        WSSVarMask->setInputMask(QString::fromLatin1(mask_.InputMask.c_str()));
+        WSSVarMask->setText(cellValue(row));
+        WSSVarMask->setGeometry(rect);
+        WSSVarMask->show();
+        WSSVarMask->setFocus();
+    } else {
+        QRect editRect = rect;
+        // The dictionary page and picker are not there yet: no tool for mode 2.
+        const bool tool = mode == 1 || mode == 3 || mode == 4 || mode == 6 || mode == 12;
+        if (tool) {
+            const int width = std::min(rect.height() + 4, rect.width() / 2);
+            editRect.setWidth(rect.width() - width);
+            WSSVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+            WSSVarBitBtn->show();
+        }
+        WSSVarEdit->setText(cellValue(row));
+        WSSVarEdit->setGeometry(editRect);
+        WSSVarEdit->setReadOnly(false);
+        WSSVarEdit->show();
+        WSSVarEdit->setFocus();
+    }
+    placing_ = false;
+}
+
+bool TWSSFormMy::ValidateCurrentRow() {
+    const int row = currentRow();
+    if (row < 0)
+        return true;
+    if (WSSVarMask->isVisible()) {
+        if (MaskedValue(mask_, WideToAnsi(WSSVarMask->text())).empty()) {
+            WSSVarMask->clear();
+        } else if (!WSSVarMask->hasAcceptableInput()) {
+            msgbox::error(MessageTable().Message(140),
+                          QStringLiteral("Invalid data. Press Escape"));
+            return false;
+        }
+    }
+    const std::string &control = worksheet_.Entry(row, kSubfieldControl);
+    if (!control.empty() && control[0] == '!') {
+        std::string answer;
+        RunBuiltinCheckMy(WideToAnsi(cellValue(row)), control.substr(1), answer);
+        if (!answer.empty() && answer[0] != '0') {
+            msgbox::warning(MessageTable().Message(314), AnsiToWide(answer.substr(1)));
+            if (answer[0] == '1')
+                return false;
+        }
+    }
+    return true;
+}
+
+void TWSSFormMy::OKBitBtnClick() {
+    if (!prepared_ || !RecordList)
+        return;
+    if (!ValidateCurrentRow())
+        return;
+    const int row = currentRow();
+    if (row >= 0)
+        setCellValue(row, cellValue(row).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+    std::vector<std::string> values;
+    for (int r = 0; r < worksheet_.RowCount(); ++r)
+        values.push_back(cellValue(r).toStdString());
+    StoreSubfieldOccurrence(*RecordList, FieldTag, Occurrence,
+                            BuildSubfieldOccurrence(worksheet_, values));
+    accept();
+}
+
+QString TWSSFormMy::editorValue() const {
+    if (WSSVarPanel->isVisible())
+        return AnsiToWide(radio_.state.value);
+    if (WSSVarMask->isVisible())
+        return WSSVarMask->text();
+    return WSSVarEdit->text();
+}
+
+void TWSSFormMy::setEditorValue(const QString &value) {
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (WSSVarPanel->isVisible()) {
+        SelectRadioChoiceMy(radio_, WideToAnsi(value));
+    } else if (WSSVarMask->isVisible()) {
+        WSSVarMask->setText(value);
+    } else {
+        WSSVarEdit->setText(value);
+        setCellValue(row, value);
+    }
+}
+
+void TWSSFormMy::insertAtCaret(const QString &text) {
+    if (WSSVarEdit->isVisible())
+        WSSVarEdit->insert(text);
+    else if (WSSVarMask->isVisible())
+        WSSVarMask->insert(text);
+}
+
+// The tool of the current row by its input mode; an answer of a menu,
+// dictionary, rubricator or tree is spread over the rows by subfield code.
+void TWSSFormMy::WSSVarBitBtnClick() {
+    const int row = currentRow();
+    if (row < 0 || !AdvEntryFormMy)
+        return;
+    const int mode = worksheet_.Mode(row);
+    const std::string &parameter = worksheet_.Entry(row, kSubfieldParameter);
+    const std::string &resultFormat = worksheet_.Entry(row, kSubfieldResultFormat);
+    TAdvEntryFormMy &choice = *AdvEntryFormMy;
+    choice.setWindowTitle(toolCaption(worksheet_.Entry(row, kSubfieldName)));
+    choice.InputMode = mode;
+    choice.ModeParameter = parameter;
+    if (cp1251UpperCase(parameter) == "TEMP.MNU")
+        choice.ModeParameter.clear();
+    std::string answer;
+    bool answered = false;
+    switch (mode) {
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+        if (mode == 1 && !resultFormat.empty()) {
+            if (!MultiMnuFormMy)
+                return;
+            MultiMnuFormMy->SelectedValues.Clear();
+            MultiMnuFormMy->setWindowTitle(choice.windowTitle());
+            MultiMnuFormMy->InputParam = parameter;
+            MultiMnuFormMy->ResultFormat = resultFormat;
+            if (MultiMnuFormMy->exec() == QDialog::Accepted &&
+                MultiMnuFormMy->SelectedValues.Count() > 0) {
+                answer = AnsiToUtf8Text(MultiMnuFormMy->SelectedValues[0]);
+                answered = true;
+            }
+            break;
+        }
+        if (mode == 2)
+            return;
+        choice.Value = cellValue(row).toStdString();
+        if (choice.exec() == QDialog::Accepted) {
+            answer = choice.Value;
+            answered = true;
+        }
+        break;
+    case 4:
+        choice.AdvMemo->setPlainText(cellValue(row));
+        if (choice.exec() == QDialog::Accepted)
+            setEditorValue(choice.AdvMemo->toPlainText());
+        break;
+    case 12: {
+        const bool lines = !resultFormat.empty() && resultFormat[0] == 'R';
+        std::string output;
+        ChooseFilesInputMy(this, parameter, lines, output,
+                           lines ? resultFormat.substr(1) : std::string());
+        if (!output.empty())
+            setEditorValue(AnsiToWide(output));
+        break;
+    }
+    default:
+        break;
+    }
+    if (answered) {
+        std::vector<std::string> values;
+        for (int r = 0; r < worksheet_.RowCount(); ++r)
+            values.push_back(cellValue(r).toStdString());
+        for (int changed : SpreadSubfieldAnswer(worksheet_, values, row, answer)) {
+            if (changed == row)
+                setEditorValue(QString::fromStdString(values[changed]));
+            else
+                setCellValue(changed, QString::fromStdString(values[changed]));
+        }
+    }
+    if (WSSVarEdit->isVisible())
+        WSSVarEdit->setFocus();
+}
+
+bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const int row = currentRow();
+    if (row < 0)
+        return false;
+    const bool isProtected = rowProtected(row);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const bool radio = WSSVarPanel->isVisible();
+    const int rows = worksheet_.RowCount();
+
+    if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const int digit = key - Qt::Key_0;
+        if (digit == 0) {
+            std::string value;
+            if (!isProtected && Environment.PickPrivateValue && Environment.PickPrivateValue(value))
+                setEditorValue(AnsiToWide(value));
+        } else if (ctrl) {
+            if (Environment.StorePrivateValue)
+                Environment.StorePrivateValue(digit, WideToAnsi(editorValue()));
+        } else if (!isProtected && Environment.PrivateValue) {
+            setEditorValue(AnsiToWide(Environment.PrivateValue(digit)));
+        }
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        selectRow(std::min(row + 1, rows - 1) + 1);
+        return true;
+    case Qt::Key_Up:
+        selectRow(std::max(row - 1, 0) + 1);
+        return true;
+    case Qt::Key_PageUp:
+        selectRow(1);
+        return true;
+    case Qt::Key_PageDown:
+        selectRow(rows);
+        return true;
+    case Qt::Key_Escape:
+        if (WSSVarMask->isVisible())
+            return false;
+        setEditorValue(QString::fromStdString(recordSubfield(row)));
+        return true;
+    case Qt::Key_F2:
+        if (WSSVarBitBtn->isVisible())
+            WSSVarBitBtnClick();
+        return true;
+    case Qt::Key_F4:
+        if (!isProtected && !alt && !radio && UpMnuFormMy && UpMnuFormMy->HasMenus() &&
+            UpMnuFormMy->exec() == QDialog::Accepted && AdvEntryFormMy)
+            insertAtCaret(QString::fromStdString(AdvEntryFormMy->Value));
+        return true;
+    case Qt::Key_F5:
+        if (WSSVarEdit->isVisible() && UnicodeForm) {
+            UnicodeForm->Target = WSSVarEdit;
+            UnicodeForm->exec();
+        }
+        return true;
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+        if (!isProtected && !radio) {
+            QLineEdit *edit = WSSVarMask->isVisible() ? WSSVarMask : WSSVarEdit;
+            const int caret = edit->cursorPosition();
+            const bool part = edit->hasSelectedText();
+            const std::string text = WideToAnsi(part ? edit->selectedText() : edit->text());
+            const QString changed =
+                AnsiToWide(key == Qt::Key_F6 ? SwitchTextLayout(text) : InvertTextCase(text));
+            if (part)
+                edit->insert(changed);
+            else
+                edit->setText(changed);
+            edit->setCursorPosition(caret);
+        }
+        return true;
+    case Qt::Key_F12:
+        if (!isProtected && !radio && BarFormMy && BarFormMy->exec() == QDialog::Accepted) {
+            insertAtCaret(BarFormMy->BarEdit->text());
+            selectRow(std::min(row + 1, rows - 1) + 1);
+        }
+        return true;
+    case Qt::Key_L:
+        if (alt) {
+            if (!isProtected && !radio)
+                insertAtCaret(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (isProtected && !radio) {
+        const bool editing = key == Qt::Key_Delete || key == Qt::Key_Insert ||
+                             key == Qt::Key_Backspace ||
+                             (ctrl && (key == Qt::Key_V || key == Qt::Key_X));
+        if (editing)
+            return true;
+        if (!ctrl && !alt && key >= Qt::Key_Space && key < Qt::Key_Escape) {
+            if (!wssRequestRunning() && WSSVarBitBtn->isVisible())
+                WSSVarBitBtnClick();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TWSSFormMy::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == WSSVarEdit || watched == WSSVarMask) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (EditorKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    if (watched == WSSStringGrid->viewport() && event->type() == QEvent::MouseMove) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        ShowClippedTextHint(WSSStringGrid, mouse->pos().x(), mouse->pos().y(), this);
+    }
+    return QDialog::eventFilter(watched, event);
+}

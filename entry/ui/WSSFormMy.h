@@ -1,0 +1,115 @@
+// The workstation's parameter dialog and subfield editor: one occurrence of
+// one field of a record list, edited subfield by subfield through a subfield
+// worksheet (".wss") read from the server. The windows that need parameters
+// (the provision calculation, the move command, batch jobs ...) describe them
+// as a worksheet, put the current values into field 1 of a scratch record,
+// show the dialog and read the answers back from that field.
+//
+// Calling protocol: set the fields, optionally empty column 1 of the grid,
+// call PrepareSubfields, show modally; after OK the occurrence holds the
+// answers.
+#pragma once
+
+#include "common/StringList.h"
+#include "entry/EditMask.h"
+#include "entry/SubfieldWorksheet.h"
+#include "entry/ui/MyRadioGroup.h"
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TMyAdvStringGrid;
+
+// What the dialog needs of the main program, which sets it at start-up; any
+// member may be empty.
+struct TWSSFormEnvironment {
+    // Private value n (1 to 9, 8-bit) stored and read; the pick list of
+    // private values (Ctrl+0, Alt+0), true after OK with its value.
+    std::function<void(int, const std::string &)> StorePrivateValue;
+    std::function<std::string(int)> PrivateValue;
+    std::function<bool(std::string &)> PickPrivateValue;
+    // The provision calculation's ask-for-parameters flag and its worksheet.
+    std::function<bool()> AskCalculationParameters;
+    std::function<void(bool)> SetAskCalculationParameters;
+    std::function<std::string()> CalculationWorksheet;
+    // [Main] AdvEntry: every row behaves as a protected row.
+    std::function<bool()> AdvancedEntry;
+};
+
+class TWSSFormMy : public QDialog {
+    Q_OBJECT
+public:
+    explicit TWSSFormMy(QWidget *parent = nullptr);
+    ~TWSSFormMy() override;
+
+    // Set by the caller.
+    std::string WorksheetName;
+    std::string DatabaseName;
+    TStringList *RecordList = nullptr;
+    int FieldTag = 1;
+    int Occurrence = 1;
+
+    TWSSFormEnvironment Environment;
+
+    TMyAdvStringGrid *WSSStringGrid;
+    QLineEdit *WSSVarEdit;
+    QLineEdit *WSSVarMask;
+    QWidget *WSSVarPanel;
+    QToolButton *WSSVarBitBtn;
+    QFrame *HelpPanel;
+    QLabel *HelpLabel;
+    QPushButton *OKBitBtn, *BitBtnMore, *CancelBitBtn;
+    QCheckBox *CheckBox1;
+
+    void PrepareSubfields(int control = 0);
+    // Empties the value column (callers that must not show old answers).
+    void ClearValues();
+    bool Prepared() const { return prepared_; }
+    const TSubfieldWorksheet &Worksheet() const { return worksheet_; }
+
+    void OKBitBtnClick();
+    void WSSVarBitBtnClick();
+    // Keys of the text and mask editors and the radio buttons; true when taken.
+    bool EditorKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    bool LoadSubfields();
+    bool ValidateCurrentRow();
+    void selectRow(int row);
+    void placeEditor();
+    void hideEditors();
+    int currentRow() const; // the worksheet row (from 0), -1 when none
+    bool rowProtected(int row) const;
+    QString cellValue(int row) const;
+    void setCellValue(int row, const QString &value);
+    void applyDefault(int row);
+    std::string recordSubfield(int row) const;
+    void insertAtCaret(const QString &text);
+    void setEditorValue(const QString &value);
+    QString editorValue() const;
+
+    TSubfieldWorksheet worksheet_;
+    std::string loadedWorksheet_;
+    std::string loadedDatabase_;
+    bool prepared_ = false;
+    TMyRadioGroup radio_;
+    TEditMask mask_;
+    int editedRow_ = -1;
+    bool placing_ = false;
+};
+
+extern TWSSFormMy *WSSFormMy;

@@ -1,0 +1,179 @@
+#include "main/ui/EntryFormsAdapter.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "entry/SubfieldWorksheet.h"
+#include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/UpMnuFormMy.h"
+#include "entry/ui/WSSFormMy.h"
+#include "main/BooksState.h"
+#include "main/ui/MnuPrivateForm.h"
+#include "main/ui/SetPrivateForm.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString privateValueKey(int n) {
+    return QStringLiteral("PRPARVALUE") + QString::number(n);
+}
+
+} // namespace
+
+EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
+    if (AdvEntryFormMy)
+        AdvEntryFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+    if (MultiMnuFormMy)
+        MultiMnuFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+    if (!WSSFormMy)
+        return;
+    TWSSFormEnvironment &env = WSSFormMy->Environment;
+    // Private value n is column 2, row n of the personal settings' grid and
+    // [PRIVATE] PRPARVALUEn of the workstation ini.
+    env.StorePrivateValue = [](int n, const std::string &value) {
+        WorkstationIni().WriteString("PRIVATE", privateValueKey(n).toStdString(), value);
+        if (SetPrivateForm)
+            SetPrivateForm->SetUnnamedStringGrid->SetCellText(2, n, AnsiToWide(value));
+    };
+    env.PrivateValue = [](int n) {
+        if (SetPrivateForm)
+            return WideToAnsi(SetPrivateForm->SetUnnamedStringGrid->Cells(2, n));
+        return WorkstationIni().ReadString("PRIVATE", privateValueKey(n).toStdString(), "");
+    };
+    env.PickPrivateValue = [](std::string &value) {
+        if (!MnuPrivateForm || MnuPrivateForm->exec() != QDialog::Accepted)
+            return false;
+        value = WideToAnsi(MnuPrivateForm->SelectedValue());
+        return true;
+    };
+    env.AskCalculationParameters = [this] { return state_.Settings.On(Key("PrModeCalcKKO")); };
+    env.SetAskCalculationParameters = [this](bool on) {
+        state_.Settings.SetOn(Key("PrModeCalcKKO"), on);
+    };
+    env.CalculationWorksheet = [this] { return state_.Settings.Text(Key("WssFor693")); };
+    env.AdvancedEntry = [this] { return state_.Settings.On(Key("AdvEntry")); };
+}
+
+void EntryFormsAdapter::HideCalculationQuestion() {
+    if (WSSFormMy)
+        WSSFormMy->CheckBox1->hide();
+}
+
+bool EntryFormsAdapter::EditWorksheetParameter(const std::string &worksheet,
+                                               const std::string &database, const QString &caption,
+                                               std::string &value) {
+    if (!WSSFormMy)
+        return false;
+    TStringList record;
+    InitNewRecord(record);
+    WSSFormMy->setWindowTitle(caption);
+    WSSFormMy->WorksheetName = worksheet;
+    WSSFormMy->DatabaseName = database;
+    WSSFormMy->RecordList = &record;
+    WSSFormMy->FieldTag = 1;
+    WSSFormMy->Occurrence = 1;
+    WSSFormMy->ClearValues();
+    WSSFormMy->PrepareSubfields();
+    const bool ok = WSSFormMy->exec() == QDialog::Accepted;
+    WSSFormMy->RecordList = nullptr;
+    if (ok)
+        value = SubfieldOccurrenceText(record, 1, 1);
+    return ok;
+}
+
+bool EntryFormsAdapter::ChooseMenuValue(const std::string &menu, const QString &caption,
+                                        std::string &value) {
+    std::string chosen = value;
+    if (!ChooseValue(caption, 1, menu, chosen))
+        return false;
+    value = chosen;
+    return true;
+}
+
+bool EntryFormsAdapter::EditKKOParameters(TStringList &record, const std::string &worksheet,
+                                          const std::string &database, bool &offerAgain) {
+    if (!WSSFormMy)
+        return false;
+    state_.Settings.SetOn(Key("PrModeCalcKKO"), offerAgain);
+    WSSFormMy->setWindowTitle(QStringLiteral("Параметры вычисления ККО"));
+    WSSFormMy->WorksheetName = worksheet;
+    WSSFormMy->DatabaseName = database;
+    WSSFormMy->RecordList = &record;
+    WSSFormMy->FieldTag = 1;
+    WSSFormMy->Occurrence = 1;
+    WSSFormMy->PrepareSubfields();
+    const bool ok = WSSFormMy->exec() == QDialog::Accepted;
+    WSSFormMy->RecordList = nullptr;
+    offerAgain = state_.Settings.On(Key("PrModeCalcKKO"));
+    return ok;
+}
+
+bool EntryFormsAdapter::ChooseValue(const QString &caption, int mode,
+                                    const std::string &modeParameter, std::string &value) {
+    // The value-choice window has no dictionary page yet.
+    if (!AdvEntryFormMy || mode == 2)
+        return false;
+    AdvEntryFormMy->setWindowTitle(caption);
+    AdvEntryFormMy->InputMode = mode;
+    AdvEntryFormMy->ModeParameter = modeParameter;
+    AdvEntryFormMy->Value = value;
+    if (AdvEntryFormMy->exec() != QDialog::Accepted)
+        return false;
+    value = AdvEntryFormMy->Value;
+    return true;
+}
+
+bool EntryFormsAdapter::EditMemo(const QString &caption, QString &text) {
+    if (!AdvEntryFormMy)
+        return false;
+    AdvEntryFormMy->setWindowTitle(caption);
+    AdvEntryFormMy->InputMode = 4;
+    AdvEntryFormMy->ModeParameter.clear();
+    AdvEntryFormMy->AdvMemo->setPlainText(text);
+    if (AdvEntryFormMy->exec() != QDialog::Accepted)
+        return false;
+    text = AdvEntryFormMy->AdvMemo->toPlainText();
+    return true;
+}
+
+bool EntryFormsAdapter::ChooseFromMenu(const QString &caption, const std::string &menu,
+                                       const std::string &resultFormat, std::string &firstLine) {
+    if (!MultiMnuFormMy)
+        return false;
+    MultiMnuFormMy->SelectedValues.Clear();
+    MultiMnuFormMy->setWindowTitle(caption);
+    MultiMnuFormMy->InputParam = menu;
+    MultiMnuFormMy->ResultFormat = resultFormat;
+    if (MultiMnuFormMy->exec() != QDialog::Accepted || MultiMnuFormMy->SelectedValues.Count() == 0)
+        return false;
+    firstLine = MultiMnuFormMy->SelectedValues[0];
+    return true;
+}
+
+bool EntryFormsAdapter::ChooseTerms(const QString &, const std::string &, const std::string &,
+                                    std::string &) {
+    return false;
+}
+
+bool EntryFormsAdapter::HasUpMenuItems() {
+    return UpMnuFormMy && UpMnuFormMy->HasMenus();
+}
+
+bool EntryFormsAdapter::ChooseFromUpMenu(std::string &value) {
+    if (!HasUpMenuItems() || UpMnuFormMy->exec() != QDialog::Accepted || !AdvEntryFormMy)
+        return false;
+    value = AdvEntryFormMy->Value;
+    return true;
+}
+
+bool EntryFormsAdapter::ChoosePrivateValue(QString &value) {
+    if (!MnuPrivateForm || MnuPrivateForm->exec() != QDialog::Accepted)
+        return false;
+    value = MnuPrivateForm->SelectedValue();
+    return true;
+}

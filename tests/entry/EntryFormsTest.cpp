@@ -1,0 +1,245 @@
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/UpMnuFormMy.h"
+#include "entry/ui/WSSFormMy.h"
+#include "server/ServerFiles.h"
+#include "tests/server/WaitFormFixture.h"
+#include "tests/support/TextFit.h"
+#include "controls/MyAdvStringGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+// One worksheet line: code, name, mode, mode parameter, format control, default.
+struct Row {
+    std::string code, name, mode, parameter, control, def;
+};
+
+class EntryForms : public TestServerWaitFormTest {
+protected:
+    void SetUp() override {
+        TestServerWaitFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        logIn();
+        choice_ = std::make_unique<TAdvEntryFormMy>();
+        choice_->CurrentDatabase = [] { return std::string("VUZ"); };
+        AdvEntryFormMy = choice_.get();
+        form_ = std::make_unique<TWSSFormMy>();
+        WSSFormMy = form_.get();
+        form_->Environment.StorePrivateValue = [this](int n, const std::string &v) {
+            privateValues_[n] = v;
+        };
+        form_->Environment.PrivateValue = [this](int n) { return privateValues_[n]; };
+        InitNewRecord(record_);
+    }
+    void TearDown() override {
+        form_.reset();
+        choice_.reset();
+        AdvEntryFormMy = nullptr;
+        TestServerWaitFormTest::TearDown();
+    }
+
+    void putFile(const std::string &name, std::initializer_list<std::string> lines) {
+        TStringList text, answer;
+        for (const std::string &line : lines)
+            text.Append(Utf8ToAnsiText(line));
+        ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
+        ClearServerFileCache();
+    }
+    void putWorksheet(const std::string &name, std::initializer_list<Row> rows) {
+        TStringList text, answer;
+        text.Append(std::to_string(rows.size()));
+        for (const Row &r : rows) {
+            for (const std::string &entry : {r.code, r.name, std::string("0"), std::string("0"),
+                                             r.mode, r.parameter, r.control, std::string("Подсказка"),
+                                             r.def, std::string()})
+                text.Append(Utf8ToAnsiText(entry));
+        }
+        ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
+        ClearServerFileCache();
+    }
+    void prepare(const std::string &worksheet) {
+        form_->WorksheetName = worksheet;
+        form_->DatabaseName = "VUZ";
+        form_->RecordList = &record_;
+        form_->FieldTag = 1;
+        form_->Occurrence = 1;
+        form_->ClearValues();
+        form_->PrepareSubfields();
+    }
+    QString cell(int row) const { return form_->WSSStringGrid->Cells(1, row); }
+    std::string field1() const { return GetFieldValue(record_, FindFieldOccurrence(record_, 1, 1), ""); }
+
+    std::unique_ptr<TAdvEntryFormMy> choice_;
+    std::unique_ptr<TWSSFormMy> form_;
+    std::map<int, std::string> privateValues_;
+    TStringList record_;
+};
+
+TEST_F(EntryForms, RecordValuesFillEmptyRowsAndOkBuildsTheOccurrenceInRowOrder) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
+                             {"C", "Курс", "0", "", "", ""},
+                             {"N", "Примечание", "0", "", "", "'x'"}});
+    AddField(record_, 1, -1, "^A1^C1");
+    prepare("Par.wss");
+    ASSERT_TRUE(form_->Prepared());
+    EXPECT_EQ(form_->WSSStringGrid->Cells(0, 1), QStringLiteral("Факультет"));
+    EXPECT_EQ(cell(1), "1");
+    EXPECT_EQ(cell(2), "1");
+    EXPECT_EQ(cell(3), "x");
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->result(), QDialog::Accepted);
+    EXPECT_EQ(field1(), "^A1^C1^Nx");
+
+    // Emptied rows: the occurrence is deleted; a missing one is appended empty.
+    form_->ClearValues();
+    form_->OKBitBtnClick();
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 0);
+    form_->OKBitBtnClick();
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+}
+
+TEST_F(EntryForms, AMissingWorksheetWarnsAndOkAnswersNothing) {
+    prepare("absent.wss");
+    EXPECT_FALSE(form_->Prepared());
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("absent.wss")));
+    form_->OKBitBtnClick();
+    EXPECT_NE(form_->result(), QDialog::Accepted);
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 0);
+}
+
+TEST_F(EntryForms, TheSameWorksheetIsReadAgainOnlyAfterTheDialogWasShown) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""}});
+    prepare("Par.wss");
+    const int before = queries();
+    prepare("Par.wss");
+    EXPECT_EQ(queries(), before) << "prepared twice without showing: nothing read";
+    form_->show();
+    form_->hide();
+    prepare("Par.wss");
+    EXPECT_TRUE(form_->Prepared()) << "answerable after every successful preparation";
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->result(), QDialog::Accepted);
+}
+
+TEST_F(EntryForms, AToolAnswerIsSpreadOverTheRowsByCode) {
+    putFile("ab.mnu", {"^Aa^Bb^Xx", "Всё сразу"});
+    putWorksheet("Tool.wss", {{"A", "Первый", "0", "", "", ""},
+                              {"B", "Второй", "0", "", "", ""},
+                              {"C", "Третий", "1", "ab.mnu", "", ""}});
+    prepare("Tool.wss");
+    form_->show();
+    form_->WSSStringGrid->setFocus();
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_Down);
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_Down);
+    ASSERT_EQ(form_->WSSStringGrid->Row(), 3);
+    ASSERT_TRUE(form_->WSSVarBitBtn->isVisible());
+    QTimer::singleShot(0, [this] {
+        (void)QTest::qWaitFor([this] { return !choice_->MNUStringGrid->Cells(0, 1).isEmpty(); });
+        choice_->OKBitBtnClick();
+    });
+    form_->WSSVarBitBtnClick();
+    EXPECT_EQ(cell(1), "a");
+    EXPECT_EQ(cell(2), "b");
+    EXPECT_EQ(cell(3), "^Xx") << "the rest goes to the current row";
+    EXPECT_EQ(form_->WSSVarEdit->text(), "^Xx");
+}
+
+TEST_F(EntryForms, PrivateValuesAreStoredEvenOnProtectedRowsAndInsertedOnlyOnOthers) {
+    putFile("yn.mnu", {"1", "Да", "0", "Нет"});
+    putWorksheet("Priv.wss", {{"A", "Защищённая", "!1", "yn.mnu", "", "'5'"},
+                              {"B", "Открытая", "0", "", "", ""}});
+    prepare("Priv.wss");
+    form_->show();
+    ASSERT_TRUE(form_->WSSVarEdit->isVisible());
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(privateValues_[5], "5");
+    privateValues_[6] = "шесть";
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_6, Qt::AltModifier);
+    EXPECT_EQ(cell(1), "5") << "Alt+digit inserts nothing on a protected row";
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_Delete);
+    EXPECT_EQ(cell(1), "5");
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_Return);
+    ASSERT_EQ(form_->WSSStringGrid->Row(), 2);
+    privateValues_[6] = Utf8ToAnsiText("шесть");
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_6, Qt::AltModifier);
+    EXPECT_EQ(cell(2), QStringLiteral("шесть"));
+}
+
+TEST_F(EntryForms, TheMenuPageOffersPairsBeforeTheEndAndSortsBySearchColumn) {
+    putFile("fo.mnu", {"О", "Очная", "З", "Заочная", "*****", "В", "Вечерняя"});
+    choice_->InputMode = 1;
+    choice_->ModeParameter = "fo.mnu\\db\\2";
+    choice_->Value = "нет такого";
+    QTimer::singleShot(0, [this] {
+        (void)QTest::qWaitFor([this] { return !choice_->MNUStringGrid->Cells(0, 1).isEmpty(); });
+        EXPECT_EQ(choice_->MNUStringGrid->RowCount(), 3);
+        EXPECT_EQ(choice_->MNUStringGrid->Cells(1, 1), QStringLiteral("Заочная")) << "sorted by text";
+        EXPECT_EQ(choice_->MNUStringGrid->Row(), 1) << "a value not in the menu selects row 1";
+        choice_->KeyEdit->setText(QStringLiteral("О"));
+        choice_->KeyEditChange(choice_->KeyEdit->text());
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(choice_->Value, "О");
+
+    choice_->InputMode = 3;
+    choice_->Value = "как было";
+    QTimer::singleShot(0, [this] {
+        (void)QTest::qWaitFor([this] { return choice_->ModeNotebook->currentWidget() == choice_->RUB; });
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(choice_->Value, "как было") << "the rubricator page returns the value unchanged";
+}
+
+TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
+    putFile("kaf.tre", {"Физико-математический", "\t01 - Кафедра алгебры", "\t02 - Кафедра физики",
+                        "Гуманитарный", "\t03 - Кафедра истории"});
+    choice_->InputMode = 6;
+    choice_->ModeParameter = "kaf.tre\\db\\ -";
+    choice_->Value = "";
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([this] { return choice_->AdvTreeView->topLevelItemCount() == 2; });
+        choice_->OKBitBtnClick();
+        stayedOpen = choice_->isVisible();
+        EXPECT_EQ(choice_->AdvTreeView->currentItem()->text(0), QStringLiteral("01 - Кафедра алгебры"));
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(choice_->Value, "01");
+}
+
+TEST_F(EntryForms, FormsShowTheirTexts) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "7", "yesno.mnu", "", ""}});
+    for (int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TWSSFormMy form;
+        form.WorksheetName = "Par.wss";
+        form.DatabaseName = "VUZ";
+        form.RecordList = &record_;
+        form.PrepareSubfields();
+        EXPECT_TEXTS_FIT(form);
+        TAdvEntryFormMy choice;
+        EXPECT_TEXTS_FIT(choice);
+    }
+}
+
+} // namespace
