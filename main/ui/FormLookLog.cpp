@@ -7,6 +7,7 @@
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
@@ -16,7 +17,6 @@
 #include "main/ui/DblClickFilter.h"
 #include "main/ui/FormMaskLog.h"
 #include "main/ui/GridAdapter.h"
-#include "controls/MouseMoveFilter.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 
@@ -258,8 +258,8 @@ bool TFormLookLog::showFile() {
             const int answer = msgbox::show(
                 {MessageCaption(138),
                  QStringLiteral("Размер таблицы протокола > ") + QString::number(maxSize) +
-                     QStringLiteral(". Рекомендуется очистить.\r"
-                                    "Да - продолжить\r"
+                     QStringLiteral(". Рекомендуется очистить.\n"
+                                    "Да - продолжить\n"
                                     "Отмена - да, больше не подавать сообщение"),
                  msgbox::Question, msgbox::Ok | msgbox::Cancel, msgbox::Ok});
             if (answer == msgbox::Cancel)
@@ -305,9 +305,7 @@ void TFormLookLog::ButtonDelClick() {
 }
 
 void TFormLookLog::ButtonDelAllClick() {
-    // Emptying the whole log is confirmed first; the file changes only on exit.
-    if (msgbox::question(MessageCaption(138), MessageTable().Message(1383)) != msgbox::Yes)
-        return;
+    // Only the grid empties: the file changes on exit, after its question.
     changed_ = true;
     rows_.clear();
     operations_.clear();

@@ -460,6 +460,11 @@ void TFormReport::TreeView1Change() {
 }
 
 void TFormReport::FormClose() {
+    // The sizes the user left are written back at exit and given to the
+    // window when it is opened again.
+    state_.Settings.SetInt(Key("SaveFormReportHeight"), height());
+    if (PanelSort->width() > 10)
+        state_.Settings.SetInt(Key("SavePanelSortWidth"), PanelSort->width());
     recs_.clear();
     state_.AdditionalDatabases = savedDatabases_;
 }
