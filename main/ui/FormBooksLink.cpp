@@ -85,6 +85,7 @@ void TFormBooks::createLinkPaneLogic() {
     connect(ToolButtonIntRupt, &QToolButton::clicked, this, &TFormBooks::ToolButtonIntRuptClick);
     linkView_->KeepCorLinkVisibility();
     createDatabasePanel();
+    createLinkPaging();
 
     // The key field searches a second after the last change; the timer is
     // started by a change only, never by the window's creation.
@@ -149,6 +150,11 @@ void TFormBooks::TimerScrollTimer() {
     if (!state_.Settings.On(Key("ListOpen")))
         return;
     FillLinkPane(grid, nullptr);
+    // The brief list may be shown sorted right away.
+    if (state_.Settings.On(Key("AccessSortOnce")) && StrgLink->isVisible()) {
+        state_.Link.BriefComplete = false;
+        LoadLinkBriefForSort(0, 1);
+    }
     state_.CurrentPane = kLeftPane;
 }
 
