@@ -142,6 +142,12 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
               QStringLiteral("Весенний семестр"));
     EXPECT_TRUE(form_->ToolButtonFilial->isVisibleTo(form_.get())); // the sample has a branch
     EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/provision-table.png")));
+    // The titles and the total rows (rows without a record) show their whole texts.
+    QList<int> fixedRows{0};
+    for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
+        if (form_->StrgTabLink->Objects(0, r) == 0 && !form_->StrgTabLink->Cells(1, r).isEmpty())
+            fixedRows.append(r);
+    EXPECT_EQ(CutCells(form_->StrgTabLink, fixedRows).join(u'\n').toStdString(), "");
 
     // Released: the brief list of the discipline again.
     form_->ToolButtonKum->click();
