@@ -78,8 +78,9 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
         if (link.AllMarked != 0) {
             start.BaseQuery = state.Link.Query;
             start.BaseKind = 2;
+            // The brief list's link filter format; a table's column test.
             start.BaseFilter =
-                views.LinkBriefShown ? state.Link.BriefFilter : state.Link.TableFilter;
+                views.LinkBriefShown ? state.Link.BriefFilter : state.Link.ColumnTest;
         } else {
             start.BaseMfns = CountedMfnLines(views.LinkBriefShown ? state.Link.BriefMarkedMfns
                                                                   : link.MarkedMfns);

@@ -82,9 +82,12 @@ struct TLinkPaneState {
     // The brief format as the server gets it, without the key prefix (the
     // table's row format is the panes' LinkRowFormat).
     std::string BriefFormat;
-    // Sequential expressions of the filter masks of the table and the brief list.
+    // Sequential expressions of the filter masks of the table and the brief
+    // list (the link filter format), and the link column test the mask made
+    // with them (the analogue launcher's filter of a marked table).
     std::string TableFilter;
     std::string BriefFilter;
+    std::string ColumnTest;
     // Terms of the link filter, each put in double quotes after the contingent key.
     TStringList FilterTerms;
     // No further portions are read once these are set.

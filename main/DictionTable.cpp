@@ -54,16 +54,24 @@ void termRecords(const std::string &db, const TTermLine &line, int postings, int
         mfns.push_back(line.mfn);
         return;
     }
-    TStringList answer;
-    if (RequestPostings(db, line.term, maxPostings, 0, answer) != 1 || answer[0] != "0") {
-        NoteError(errorCode, StrToIntOrZero(answer[0]));
-        return;
-    }
-    for (int i = 1; i < answer.Count(); ++i) {
-        const std::string &text = answer[i];
-        const int mfn = StrToIntOrZero(std::string_view(text).substr(0, text.find('#')));
-        if (mfn > 0)
-            mfns.push_back(mfn);
+    // The postings are read in portions of maxPostings until the term's
+    // count is reached, so that no record of a frequent term is left out.
+    const int portion = std::max(1, maxPostings);
+    for (int first = 1; first <= postings;) {
+        TStringList answer;
+        if (RequestPostings(db, line.term, portion, first, answer) != 1 || answer[0] != "0") {
+            NoteError(errorCode, StrToIntOrZero(answer[0]));
+            return;
+        }
+        if (answer.Count() < 2)
+            return;
+        for (int i = 1; i < answer.Count(); ++i) {
+            const std::string &text = answer[i];
+            const int mfn = StrToIntOrZero(std::string_view(text).substr(0, text.find('#')));
+            if (mfn > 0)
+                mfns.push_back(mfn);
+        }
+        first += answer.Count() - 1;
     }
 }
 

@@ -88,7 +88,7 @@ struct TDictionContext {
     // View B: 1 when a forward read from the very start came back short.
     int EndOfList = 0;
     // View B: [Main] MaxTabPortion (rows per portion outside the fast mode, see
-    // TableFast) and [Main] MaxTermPortion (records read per term).
+    // TableFast) and [Main] MaxTermPortion (postings of a term read per request).
     int MaxTabPortion = 1000;
     int MaxTermPortion = 100;
     // View B: [Main] DictionFast, pages of (RowCount - 1) x PagesPerPortion rows.

@@ -307,6 +307,7 @@ void ClearLinkPaneForSelection(TBooksState &state) {
     link.MarkedDatabases.Clear();
     link.TableFilter.clear();
     link.BriefFilter.clear();
+    link.ColumnTest.clear();
     state.CurrentPane = kLinkPane;
     link.LeftSelectionMfns.Clear();
     TEntryContext &pane = state.Pane(kLinkPane);
@@ -342,6 +343,7 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
     link.TableComplete = false;
     link.BriefComplete = false;
     state.Views.LinkBriefSortColumn = 0;
+    state.Views.LinkSortColumn = 0;
     link.BriefEnd = false;
     link.TableEnd = false;
     link.PortionSort = false;

@@ -6,6 +6,7 @@
 #include "main/LinkFillers.h"
 #include "main/LinkRefill.h"
 #include "main/PaneDatabase.h"
+#include "main/Startup.h"
 #include "main/StudentsForLink.h"
 #include "server/Commands.h"
 #include "services/SearchHelpers.h"
@@ -129,7 +130,9 @@ TLinkTotals CountLinkTotals(TBooksState &state, int itemIndex) {
     }
     if (!booksFormat.empty()) {
         const std::string key = keyByFormat(state, booksFormat);
-        totals.Books = searchCount(state.Settings.Text(Key("DBN")), key);
+        // The books are counted in the private database ("KVCAT" while
+        // [PRIVATE] DBN is empty).
+        totals.Books = searchCount(PrivateDatabaseName(state.Settings), key);
     }
     return totals;
 }

@@ -121,6 +121,14 @@ public:
                                    TStringList &protocol) = 0;
 };
 
+// A window of a later subsystem that a tool button (and its menu item, when
+// it has one) opens; it prepares and tidies up what its command needs.
+class TServiceWindow {
+public:
+    virtual ~TServiceWindow() = default;
+    virtual void Show() = 0;
+};
+
 // The implementations the program hands over; any may be null.
 struct TSubsystems {
     TWorksheetLibrary *Worksheets = nullptr;
@@ -132,4 +140,13 @@ struct TSubsystems {
     TLinkCorrection *LinkCorrection = nullptr;
     // Provision commands.
     TKKOParameterDialog *KKOParameters = nullptr;
+    // The service windows. While one is null its tool button and menu item
+    // are hidden (the batch job and the link-records command follow Batch).
+    TServiceWindow *ReferenceLists = nullptr; // "Формирование справочников"
+    TServiceWindow *CurriculumPlan = nullptr; // "Учебный план"
+    TServiceWindow *StudentNumbers = nullptr; // "Ввод количества студентов"
+    TServiceWindow *Reformat = nullptr;       // "Переформатирование БД"
+    TServiceWindow *Import = nullptr;         // "Импорт из XML-CSV-XLS"
+    TServiceWindow *Statistics = nullptr;     // "Оперативная статистика"
+    TServiceWindow *DataDeletion = nullptr;   // "Удаление данных в записи"
 };

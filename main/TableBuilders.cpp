@@ -143,14 +143,21 @@ void FillMultiDbTable(TBooksState &state, const TGridAccess &grid, const TString
         int nextRow = -1;
         int cells = 0;
         bool fresh = false;
+        std::string previousDatabase;
         for (int i = 0; i < collected.Count(); ++i) {
             const std::string &line = collected[i];
             const std::size_t cut = line.rfind(kSortKeySeparator);
             const std::string text = line.substr(0, cut);
-            const std::string database = line.substr(cut + kSortKeySeparator.size()).substr(0, 10);
+            const std::string source = line.substr(cut + kSortKeySeparator.size());
+            const std::string database = source.substr(0, 10);
             const int mfn = collected.Objects(i);
             const bool hasCells = text.find(kCellSeparator) != std::string::npos;
-            if (i == 0 || mfn != collected.Objects(i - 1)) {
+            // A record is its database and MFN: equal MFNs of two databases
+            // are two records.
+            const bool newRecord =
+                i == 0 || mfn != collected.Objects(i - 1) || source != previousDatabase;
+            previousDatabase = source;
+            if (newRecord) {
                 recordRow =
                     pane.TableRows.AddObject(database + std::string(kSortKeySeparator) + text, mfn);
                 cells = countSeparators(text);

@@ -14,6 +14,7 @@
 #include "server/ServerFiles.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -93,7 +94,9 @@ QString TableSaveExtension(bool tableView, int filterIndex) {
 }
 
 QString TableSaveFileName(const QString &chosen, bool tableView, int filterIndex) {
-    if (chosen.contains(u'.'))
+    // Only the file's own name counts: a folder such as "/home/i.ivanova"
+    // still gets the extension.
+    if (QFileInfo(chosen).fileName().contains(u'.'))
         return chosen;
     return chosen + TableSaveExtension(tableView, filterIndex);
 }

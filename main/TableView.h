@@ -38,7 +38,8 @@ enum class TTableSaveForm { Tab = 1, Separator = 2, Blank = 3, Html = 4 };
 // table view or in the list view.
 TTableSaveForm TableSaveForm(bool tableView, int filterIndex);
 QString TableSaveExtension(bool tableView, int filterIndex);
-// The name with the extension appended when it holds no "." at all.
+// The name with the extension appended when the file's own name (not its
+// folders) holds no ".".
 QString TableSaveFileName(const QString &chosen, bool tableView, int filterIndex);
 
 // The file's lines in code page 1251: the title, then every grid row with

@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -62,8 +63,9 @@ public:
     ~TFormBooks() override;
 
     TBooksState &State() { return state_; }
-    // The implementations of later subsystems (any may be null).
-    void SetSubsystems(const TSubsystems &subsystems) { subsystems_ = subsystems; }
+    // The implementations of later subsystems (any may be null); the commands
+    // of windows not handed over stay hidden.
+    void SetSubsystems(const TSubsystems &subsystems);
     const TSubsystems &Subsystems() const { return subsystems_; }
 
     // True once the start-up timer's work has run to its end.
@@ -228,6 +230,17 @@ public:
     // display of long operations.
     TLinkPaneView &LinkPaneView();
     TProgressDisplay &ProgressDisplay();
+    void LinkTabNextButtonClick();
+    void NextButtonTimerTimer();
+    void LinkTabPrevButtonClick();
+    int BriefRecScrollBarScroll(int code, int position);
+    void BriefRecScrollBarChange();
+    void LinkScrollBarScroll(int position);
+    bool StrgLinkKeyDown(int key);
+    bool StrgTabLinkKeyDown(int key);
+    bool StrgLinkMouseDown(int column, int row);
+    bool StrgTabLinkMouseDown(int column, int row);
+    void LoadLinkBriefForSort(int row, int column);
     // --- end of the link pane ---
 
     // --- provision commands and personal settings (FormBooksProvision.cpp) ---
@@ -428,6 +441,12 @@ private:
     bool dblMouseDownAttached_ = true;
     // --- Service area (FormBooksService.cpp).
     void createServiceCommands();
+    void showProvidedCommands();
+    void parkButton(QToolButton *button, bool provided);
+    QWidget *parking_ = nullptr;
+    QList<QAction *> serviceItems_;
+    std::map<QWidget *, QList<QWidget *>> barOrders_;
+    std::map<QToolButton *, QWidget *> buttonBars_;
     // --- grouped search items ---
     void createSearchTree();
     // The start-up's grouping of the search items, and which of the two
@@ -443,6 +462,10 @@ private:
     void createDatabasePanel();
     std::unique_ptr<TLinkPaneWidgets> linkView_;
     bool resizingLink_ = false;
+    void createLinkPaging();
+    void showLinkTableStep(bool previous, bool next);
+    void showLinkBriefMove(int position);
+    bool linkViewsOwnPaging() const;
     // --- end of the link pane ---
 
     // --- marks area ---

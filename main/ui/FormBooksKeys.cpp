@@ -113,6 +113,10 @@ bool TPaneWidgets::eventFilter(QObject *watched, QEvent *event) {
             return f->StrG1KeyDown(key);
         if (watched == f->StrG2)
             return f->StrG2KeyDown(key);
+        if (watched == f->StrgLink)
+            return f->StrgLinkKeyDown(key);
+        if (watched == f->StrgTabLink)
+            return f->StrgTabLinkKeyDown(key);
         break;
     }
     case QEvent::FocusOut: {
@@ -152,6 +156,14 @@ bool TPaneWidgets::eventFilter(QObject *watched, QEvent *event) {
                 f->StrgTab2MouseDown(column, row);
                 return true;
             }
+        } else if (watched == f->StrgLink->viewport()) {
+            f->StrgLink->MouseToCell(pos.x(), pos.y(), column, row);
+            if (row == 0 && f->StrgLinkMouseDown(column, row))
+                return true;
+        } else if (watched == f->StrgTabLink->viewport()) {
+            f->StrgTabLink->MouseToCell(pos.x(), pos.y(), column, row);
+            if (row == 0 && f->StrgTabLinkMouseDown(column, row))
+                return true;
         }
         break;
     }

@@ -434,6 +434,9 @@ QWidget *TFormBooks::createLinkPane() {
 
     HeaderKKO = new QHeaderView(Qt::Horizontal, PanelLink);
     HeaderKKO->setObjectName("HeaderKKO");
+    // Its sections follow the table's columns, down to the one-pixel split column.
+    HeaderKKO->setMinimumSectionSize(0);
+    HeaderKKO->setStretchLastSection(false);
     HeaderKKO->setModel(new QStandardItemModel(0, 2, HeaderKKO));
     HeaderKKO->hide();
 

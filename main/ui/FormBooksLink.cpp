@@ -85,6 +85,7 @@ void TFormBooks::createLinkPaneLogic() {
     connect(ToolButtonIntRupt, &QToolButton::clicked, this, &TFormBooks::ToolButtonIntRuptClick);
     linkView_->KeepCorLinkVisibility();
     createDatabasePanel();
+    createLinkPaging();
 
     // The key field searches a second after the last change; the timer is
     // started by a change only, never by the window's creation.
@@ -149,6 +150,11 @@ void TFormBooks::TimerScrollTimer() {
     if (!state_.Settings.On(Key("ListOpen")))
         return;
     FillLinkPane(grid, nullptr);
+    // The brief list may be shown sorted right away.
+    if (state_.Settings.On(Key("AccessSortOnce")) && StrgLink->isVisible()) {
+        state_.Link.BriefComplete = false;
+        LoadLinkBriefForSort(0, 1);
+    }
     state_.CurrentPane = kLeftPane;
 }
 
@@ -186,20 +192,36 @@ void TFormBooks::PanelLinkResize() {
         std::vector<int> widths(static_cast<std::size_t>(columns));
         std::vector<bool> titled(static_cast<std::size_t>(columns));
         const std::vector<TTableColumn> &described = state_.Views.LinkColumns;
+        // A provision table's columns are named by its own worksheet, whose
+        // names stand in its title cells.
+        const bool ownTitles = link.ProvisionTable;
         for (int k = 0; k < columns; ++k) {
             widths[static_cast<std::size_t>(k)] = StrgTabLink->columnWidth(k);
             // A column without a description keeps its width.
-            titled[static_cast<std::size_t>(k)] = k >= 1 && !StrgTabLink->Cells(k, 0).isEmpty() &&
-                                                  k <= static_cast<int>(described.size());
+            titled[static_cast<std::size_t>(k)] =
+                k >= 1 && !StrgTabLink->Cells(k, 0).isEmpty() &&
+                (ownTitles || k <= static_cast<int>(described.size()));
             if (titled[static_cast<std::size_t>(k)])
                 widths[static_cast<std::size_t>(k)] =
                     metrics.horizontalAdvance(
-                        AnsiToWide(described[static_cast<std::size_t>(k - 1)].Title)) +
+                        ownTitles ? StrgTabLink->Cells(k, 0)
+                                  : AnsiToWide(described[static_cast<std::size_t>(k - 1)].Title)) +
                     5;
         }
         const bool kumDown = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
         if (link.ProvisionTable || link.SpecialTable) {
             widths = FittedColumnWidths(widths, titled, clientWidth, 0);
+            // A title wraps at its blanks, so no column shrinks below the
+            // longest word of its title.
+            for (int k = 1; k < columns; ++k) {
+                if (!titled[static_cast<std::size_t>(k)])
+                    continue;
+                int word = 0;
+                for (const QString &part : StrgTabLink->Cells(k, 0).split(u' ', Qt::SkipEmptyParts))
+                    word = std::max(word, metrics.horizontalAdvance(part));
+                int &width = widths[static_cast<std::size_t>(k)];
+                width = std::max(width, word + 8);
+            }
             if (link.ProvisionTable && link.SplitColumn < columns) {
                 widths[1] += widths[static_cast<std::size_t>(link.SplitColumn)] - 1;
                 widths[static_cast<std::size_t>(link.SplitColumn)] = 1;
@@ -208,6 +230,12 @@ void TFormBooks::PanelLinkResize() {
                 StrgTabLink->setColumnWidth(k, widths[static_cast<std::size_t>(k)]);
             if (columns > 2 && fittingRows(StrgTabLink) > 1) {
                 applyRowHeights(StrgTabLink, true);
+                // A row whose texts wrap into more lines (a long title or
+                // total) grows to show them whole.
+                const QAbstractItemView *view = StrgTabLink;
+                for (int r = 0; r < StrgTabLink->RowCount(); ++r)
+                    StrgTabLink->setRowHeight(
+                        r, std::max(StrgTabLink->rowHeight(r), view->sizeHintForRow(r)));
                 if (kumDown && link.SeparatorRow > 0)
                     StrgTabLink->setRowHeight(link.SeparatorRow, 2);
             }

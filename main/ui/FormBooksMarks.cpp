@@ -439,7 +439,11 @@ void TFormBooks::BitBtnMaskLinkClick() {
     const std::vector<std::string> values = MaskForm->Values(MaskForm->StrgMaskLink);
     state_.MarksArea.LinkMask =
         BuildLinkMask(columns, values, link.KeyPrefix, state_.Settings.On(Key("AccessRDR")));
+    // The link filter format serves the table and the brief list; the column
+    // test goes to the analogue launcher.
     link.TableFilter = state_.MarksArea.LinkMask.FilterFormat;
+    link.BriefFilter = state_.MarksArea.LinkMask.FilterFormat;
+    link.ColumnTest = state_.MarksArea.LinkMask.ColumnTest;
     if (state_.MarksArea.LinkMask.ConditionTest.empty())
         return;
     if (state_.MarksArea.LinkBaseQuery.empty() ||
@@ -500,6 +504,7 @@ void TFormBooks::ToolButtonMaskDicClick() {
     form.SearchTypeIndex = std::max(0, ComboBoxSchType1->currentIndex());
     form.LinkFilterOn = state_.Settings.On(Key("FiltrRdrInKO"));
     form.ShowMessages = state_.Settings.On(Key("ShowMes"));
+    form.HitListLines = state_.MarksArea.SearchHits.Count();
     form.DictionPortion = state_.Settings.Int(Key("DictionPortion"));
     form.ClearSearchMarks = [this] { BitBtnNoSelClick(); };
     std::string &filter = state_.MarksArea.LinkFilterExpression;

@@ -185,8 +185,9 @@ void TFormBooks::createPaneViews() {
             &TFormBooks::StrgTab2TopLeftChanged);
     connect(StrgTab2, &QTableWidget::currentCellChanged, this,
             [this](int row) { StrgTab2SelectCell(row); });
-    // The mark column is narrower than the style's smallest section.
-    for (TMyAdvStringGrid *grid : {StrG1, StrG2, StrgTab, StrgTab2})
+    // The mark column (and the provision table's one-pixel split column) is
+    // narrower than the style's smallest section.
+    for (TMyAdvStringGrid *grid : {StrG1, StrG2, StrgTab, StrgTab2, StrgTabLink})
         grid->horizontalHeader()->setMinimumSectionSize(0);
     // The term lists show exactly one page of the view, their columns fitted
     // to the width: scroll bars of their own would only narrow the page.

@@ -23,13 +23,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QUrl>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -58,19 +63,124 @@ void TFormBooks::createServiceCommands() {
             &TFormBooks::ToolButtonLinkLikeThisClick);
     connect(ToolButtonFindEDL, &QToolButton::clicked, this, &TFormBooks::ToolButtonFindEDLClick);
 
-    // The Service menu offers only the commands whose windows the program
-    // has; the others join it with their windows (their actions stay, for the
-    // access rights that switch them).
-    for (QAction *item :
-         {MenuServMnu, MenuServLink, N3, ToolButtonInRdr, MenuServConv, MenuServUPL, MenuServImp})
-        MainMemuService->removeAction(item);
+    // The commands of later subsystems open their windows once these are
+    // handed over; until then their buttons and items are hidden.
+    const auto open = [this](TServiceWindow *TSubsystems::*window) {
+        if (TServiceWindow *w = subsystems_.*window)
+            w->Show();
+    };
+    const std::vector<std::tuple<QToolButton *, QAction *, TServiceWindow * TSubsystems::*>>
+        windows{{ToolButtonMnu, MenuServMnu, &TSubsystems::ReferenceLists},
+                {ToolButtonTree, MenuServUPL, &TSubsystems::CurriculumPlan},
+                {ToolButtonTab, ToolButtonInRdr, &TSubsystems::StudentNumbers},
+                {ToolButtonConv, MenuServConv, &TSubsystems::Reformat},
+                {ToolButtonXml, MenuServImp, &TSubsystems::Import},
+                {ToolButton1, nullptr, &TSubsystems::Statistics},
+                {ToolButtonDelLink, nullptr, &TSubsystems::DataDeletion}};
+    for (const auto &[button, item, window] : windows) {
+        connect(button, &QToolButton::clicked, this, [open, window] { open(window); });
+        if (item)
+            connect(item, &QAction::triggered, this, [open, window] { open(window); });
+    }
+    const auto batchJobs = [this] {
+        if (subsystems_.Batch)
+            subsystems_.Batch->ShowBatchJobs();
+    };
+    const auto linkRecords = [this] {
+        if (subsystems_.Batch)
+            subsystems_.Batch->ShowLinkRecords();
+    };
+    connect(ToolButtonGlobMy, &QToolButton::clicked, this, batchJobs);
+    connect(N3, &QAction::triggered, this, batchJobs);
+    connect(ToolButtonLink, &QToolButton::clicked, this, linkRecords);
+    connect(MenuServLink, &QAction::triggered, this, linkRecords);
     // Help opens the help file with the desktop's viewer, when there is one.
-    if (!QFileInfo::exists(serviceHelpFileName()))
-        MainMenuHelp->removeAction(N1);
     connect(N1, &QAction::triggered, this, &TFormBooks::N1Click);
+    connect(HelpToolButton, &QToolButton::clicked, this, &TFormBooks::N1Click);
+    parking_ = new QWidget(this);
+    parking_->setObjectName("HiddenCommands");
+    parking_->hide();
+    serviceItems_ = MainMemuService->actions();
+    showProvidedCommands();
     // A double click on the tool bar's free area refreshes the panes.
     ControlBarMain->installEventFilter(
         new TDblClickFilter(this, [this] { ControlBarMainDblClick(); }));
+}
+
+void TFormBooks::SetSubsystems(const TSubsystems &subsystems) {
+    subsystems_ = subsystems;
+    showProvidedCommands();
+}
+
+// A button whose window is missing waits in a hidden holder, so that the
+// access rights, which show and hide it, never put it on screen; it goes back
+// to its place in its tool bar (after the nearest button before it there) when
+// its window comes.
+void TFormBooks::parkButton(QToolButton *button, bool provided) {
+    const bool parked = button->parentWidget() == parking_;
+    if (provided == !parked)
+        return;
+    const bool shown = !button->isHidden();
+    if (!provided) {
+        QWidget *bar = button->parentWidget();
+        auto *layout = static_cast<QBoxLayout *>(bar->layout());
+        QList<QWidget *> &order = barOrders_[bar];
+        if (order.isEmpty())
+            for (int i = 0; i < layout->count(); ++i)
+                order.append(layout->itemAt(i)->widget());
+        buttonBars_[button] = bar;
+        layout->removeWidget(button);
+        button->setParent(parking_);
+    } else {
+        QWidget *bar = buttonBars_[button];
+        auto *layout = static_cast<QBoxLayout *>(bar->layout());
+        const QList<QWidget *> &order = barOrders_[bar];
+        int at = 0;
+        for (qsizetype i = order.indexOf(button) - 1; i >= 0; --i) {
+            const int index = order[i] ? layout->indexOf(order[i]) : -1;
+            if (index >= 0) {
+                at = index + 1;
+                break;
+            }
+        }
+        button->setParent(bar);
+        layout->insertWidget(at, button);
+    }
+    button->setVisible(shown);
+}
+
+void TFormBooks::showProvidedCommands() {
+    if (!parking_)
+        return;
+    const TSubsystems &s = subsystems_;
+    const bool help = QFileInfo::exists(serviceHelpFileName());
+    const std::vector<std::tuple<QToolButton *, QAction *, bool>> commands{
+        {ToolButtonMnu, MenuServMnu, s.ReferenceLists != nullptr},
+        {ToolButtonTree, MenuServUPL, s.CurriculumPlan != nullptr},
+        {ToolButtonTab, ToolButtonInRdr, s.StudentNumbers != nullptr},
+        {ToolButtonGlobMy, N3, s.Batch != nullptr},
+        {ToolButtonLink, MenuServLink, s.Batch != nullptr},
+        {ToolButtonConv, MenuServConv, s.Reformat != nullptr},
+        {ToolButtonXml, MenuServImp, s.Import != nullptr},
+        {ToolButton1, nullptr, s.Statistics != nullptr},
+        {ToolButtonDelLink, nullptr, s.DataDeletion != nullptr},
+        {HelpToolButton, N1, help},
+    };
+    QList<QAction *> absent;
+    for (const auto &[button, item, provided] : commands) {
+        parkButton(button, provided);
+        if (item && !provided)
+            absent.append(item);
+    }
+    // The Service menu keeps its order with the items present.
+    for (QAction *item : serviceItems_)
+        MainMemuService->removeAction(item);
+    for (QAction *item : serviceItems_)
+        if (!absent.contains(item))
+            MainMemuService->addAction(item);
+    MainMenuHelp->removeAction(N1);
+    if (help)
+        MainMenuHelp->insertAction(N2, N1);
 }
 
 void TFormBooks::N1Click() {

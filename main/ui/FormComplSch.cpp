@@ -481,14 +481,14 @@ void TFormComplSch::BitBtnClearClick() {
 }
 
 void TFormComplSch::BitBtnDoClick() {
-    // A count answer that is no sound count would empty the pane's list: say so
-    // and keep the list.
-    if (Refine.ApplyNeedsWarning()) {
-        if (ShowMessages)
+    // A count answer that is no sound count would empty the pane's list: the
+    // list stays and nothing changes. An applied count that replaces a list
+    // of another length says so.
+    if (!Refine.ApplyNeedsWarning()) {
+        Applied = true;
+        if (ShowMessages && Refine.CountAnswer.Count() != HitListLines)
             msgbox::warning(MessageTable().Message(138) + QLatin1Char('!'),
                             QStringLiteral("Изменилось количество записей в окне списка!"));
-    } else {
-        Applied = true;
     }
     AppliedNote = Refine.ApplyNote(WideToAnsi(ComboBoxSave->currentText()));
     done(2);

@@ -58,6 +58,8 @@ public:
     bool LinkFilterOn = false;
     bool ShowMessages = true;
     int DictionPortion = 3;
+    // Lines of the search pane's hit list that an applied count replaces.
+    int HitListLines = 0;
     // Reads a menu file of the database (path code 10); the server files by default.
     std::function<bool(const std::string &, const std::string &, TStringList &)> ReadMenu;
     // Clears the search pane's marks (the main window's clear-marks command).

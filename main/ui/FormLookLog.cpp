@@ -259,8 +259,8 @@ bool TFormLookLog::showFile() {
             const int answer = msgbox::show(
                 {MessageCaption(138),
                  QStringLiteral("Размер таблицы протокола > ") + QString::number(maxSize) +
-                     QStringLiteral(". Рекомендуется очистить.\r"
-                                    "Да - продолжить\r"
+                     QStringLiteral(". Рекомендуется очистить.\n"
+                                    "Да - продолжить\n"
                                     "Отмена - да, больше не подавать сообщение"),
                  msgbox::Question, msgbox::Ok | msgbox::Cancel, msgbox::Ok});
             if (answer == msgbox::Cancel)
@@ -306,9 +306,7 @@ void TFormLookLog::ButtonDelClick() {
 }
 
 void TFormLookLog::ButtonDelAllClick() {
-    // Emptying the whole log is confirmed first; the file changes only on exit.
-    if (msgbox::question(MessageCaption(138), MessageTable().Message(1383)) != msgbox::Yes)
-        return;
+    // Only the grid empties: the file changes on exit, after its question.
     changed_ = true;
     rows_.clear();
     operations_.clear();

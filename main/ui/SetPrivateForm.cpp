@@ -268,9 +268,20 @@ bool TSetPrivateForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers
             WSSStringGrid->FocusCell(1, row - 1);
         return true;
     case Qt::Key_Escape:
-        if (const TPrivateSettingRow *setting = rowOf(row))
-            WSSVarEdit->setText(
-                AnsiToWide(WorkstationIni().ReadString("PRIVATE", setting->Key, "")));
+        // The row gets back the value the window showed (a default that the
+        // ini lacks included), in its edit or its choice.
+        if (const TPrivateSettingRow *setting = rowOf(editedRow_)) {
+            const QString shown = AnsiToWide(ShownPrivateValue(state_, setting->Key));
+            WSSStringGrid->SetCellText(1, editedRow_, shown);
+            if (setting->Mode == 7) {
+                radio_->setExclusive(false);
+                for (QAbstractButton *b : radio_->buttons())
+                    b->setChecked(b->property("code").toString() == shown);
+                radio_->setExclusive(true);
+            } else {
+                WSSVarEdit->setText(shown);
+            }
+        }
         return true;
     case Qt::Key_L:
         if (modifiers & Qt::AltModifier) {

@@ -145,6 +145,9 @@ void TFormReport::createTree() {
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
+    // Long report names are scrolled to, not cut.
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
     auto *layout = new QVBoxLayout(PanelTree);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -460,6 +463,11 @@ void TFormReport::TreeView1Change() {
 }
 
 void TFormReport::FormClose() {
+    // The sizes the user left are written back at exit and given to the
+    // window when it is opened again.
+    state_.Settings.SetInt(Key("SaveFormReportHeight"), height());
+    if (PanelSort->width() > 10)
+        state_.Settings.SetInt(Key("SavePanelSortWidth"), PanelSort->width());
     recs_.clear();
     state_.AdditionalDatabases = savedDatabases_;
 }

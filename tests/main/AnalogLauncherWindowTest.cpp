@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "common/MessageBox.h"
+#include "main/AnalogLauncher.h"
 #include "main/BooksState.h"
 #include "provision/ui/FormAnalog.h"
 
@@ -33,4 +34,24 @@ TEST_F(MainWindowTest, AnalogueButtonOpensTheWindowOnTheMarkedTextbook) {
     form_->findChild<QToolButton *>("ToolButtonElectro")->click();
     EXPECT_FALSE(session.Electronic());
     FormAnalog->close();
+}
+
+TEST(AnalogLauncher, AllMarkedLinkRecordsTakeTheMasksFilterOfTheViewShown) {
+    TBooksState state;
+    for (int pane = 0; pane < 3; ++pane)
+        state.Pane(pane).DbName = "KVCAT";
+    state.Marks[kLinkPane].AllMarked = 1;
+    state.Marks[kLinkPane].MarkedMfns.Add(1);
+    state.Link.Query = "\"DISC=X\"";
+    state.Link.BriefFilter = "filter format";
+    state.Link.TableFilter = "filter format";
+    state.Link.ColumnTest = "column test";
+    for (const bool brief : {true, false}) {
+        msgbox::resetForTest();
+        TAnalogStart start;
+        ASSERT_TRUE(PrepareAnalogStart(state, false, {false, brief, false}, start));
+        EXPECT_EQ(start.BasePane, kLinkPane);
+        EXPECT_EQ(start.BaseKind, 2);
+        EXPECT_EQ(start.BaseFilter, brief ? "filter format" : "column test");
+    }
 }

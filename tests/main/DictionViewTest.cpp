@@ -336,6 +336,18 @@ TEST_F(DictionServerTest, ATermWithMoreRecordsThanAPortion) {
     EXPECT_EQ(seen, (std::vector<int>{151, 152, 153, 1, 2}));
 }
 
+TEST_F(DictionServerTest, ATermWithMorePostingsThanATermPortionShowsThemAll) {
+    setUpView("T=", 5, 2, true);
+    grid_ = TGridModel(2, 6);
+    view_.Format = TableRowFormat({{"Title", "", "", "v200^a"}});
+    view_.MaxTermPortion = 2; // MULTI has three records
+    InitDictionTableMy(view_);
+    EXPECT_EQ(grid_.Objects(0, 1), 151);
+    EXPECT_EQ(grid_.Objects(0, 2), 152);
+    EXPECT_EQ(grid_.Objects(0, 3), 153);
+    EXPECT_EQ(grid_.Cells(1, 4), "TERM001");
+}
+
 TEST_F(DictionServerTest, TheWholeTableForASort) {
     setUpView("T=", 5, 2, true);
     grid_ = TGridModel(2, 6);

@@ -234,6 +234,17 @@ TEST_F(Fillers, MultiDatabaseTableGroupsTheLinesOfEachRecord) {
     EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Objects(0), 1);
     EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Objects(1), 0);
     EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Objects(3), 2);
+
+    // Equal MFNs of two databases are two records.
+    references.Clear();
+    references.Append("KVCAT&&&1");
+    references.Append("VUZ&&&1");
+    state_.Pane(kLinkPane).TableRows.Clear();
+    state_.Pane(kLinkPane).TablePosition = 0;
+    FillMultiDbTable(state_, view_.table, references, nullptr, "'&&&&&a&&&&&b',/,'plain'");
+    EXPECT_EQ(textsOf(state_.Pane(kLinkPane).TableRows),
+              (std::vector<std::string>{"KVCAT#####&&&&&a&&&&&b", "&&&&&&&&&&plain",
+                                        "VUZ#####&&&&&a&&&&&b", "&&&&&&&&&&plain"}));
 }
 
 TEST_F(Fillers, FollowUpTableTakesTheDatabaseAndTheQueries) {

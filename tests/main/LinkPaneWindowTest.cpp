@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -158,4 +160,49 @@ TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase
     form_->BitBtnCancel->click();
     EXPECT_TRUE(form_->State().Link.DatabaseList.IsEmpty());
     EXPECT_FALSE(form_->PanelForTotalLeft->isVisible());
+}
+
+TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) {
+    data_.setIni("MAIN", "Scalable", "0");
+    data_.setIni("MAIN", "AccessSortOnce", "1");
+    start();
+    form_->resize(1000, 640);
+    // A link pane of two rows for a discipline of four textbooks.
+    const QList<int> sizes = form_->SplitterMain->sizes();
+    form_->SplitterMain->setSizes({sizes[0] + sizes[1] - 160, 160});
+    QTest::qWait(50);
+    showDisciplines();
+    selectAndWait(2);
+    selectAndWait(1);
+    TMyAdvStringGrid *brief = form_->StrgLink;
+    ASSERT_EQ(form_->State().Link.HitCount, 4);
+    ASSERT_LT(brief->RowCount() - 1, 4);
+    // Sorted after the refill, so the key field is offered.
+    EXPECT_EQ(form_->State().Views.LinkBriefSortColumn, 1);
+    EXPECT_TRUE(form_->PanelLinkKey->isVisible());
+    EXPECT_TRUE(form_->BriefRecScrollBar->isEnabled());
+
+    QStringList titles;
+    for (int r = 1; r < brief->RowCount(); ++r)
+        titles.append(brief->Cells(1, r));
+    brief->setFocus();
+    for (int step = 0; step < 6; ++step) {
+        brief->FocusCell(1, brief->RowCount() - 1);
+        QTest::keyClick(brief, Qt::Key_Down);
+        const QString last = brief->Cells(1, brief->RowCount() - 1);
+        if (!titles.contains(last))
+            titles.append(last);
+    }
+    EXPECT_EQ(titles.size(), 4) << titles.join(u'|').toStdString();
+    QStringList sorted = titles;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(titles, sorted);
+    EXPECT_EQ(form_->BriefRecScrollBar->value(), brief->Objects(1, brief->Row()));
+    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-paged.png")));
+
+    // Up on row 1 goes back to the first textbook.
+    brief->FocusCell(1, 1);
+    for (int step = 0; step < 4; ++step)
+        QTest::keyClick(brief, Qt::Key_Up);
+    EXPECT_EQ(brief->Cells(1, 1), titles.first());
 }

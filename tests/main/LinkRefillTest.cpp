@@ -177,6 +177,14 @@ TEST_F(ContingentLinks, DisciplineShowsItsContingentsWithBooksAndStudentsPerHalf
               "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 0 (ВС) / 129 (ОС)");
 }
 
+TEST_F(ContingentLinks, BooksAreCountedInKvcatWhileNoPrivateDatabaseIsSet) {
+    setting("PRIVATE", "DBN", "");
+    start("VUZ", "VUZ");
+    refillFor(QStringLiteral("Математический анализ"));
+    EXPECT_TRUE(view_.totalsCaption.contains(QStringLiteral("ВСЕГО книг: 4 ")))
+        << view_.totalsCaption.toStdString();
+}
+
 TEST_F(ContingentLinks, ReadersAreCountedByTheirSemestersWhenTheItemNamesThem) {
     data_.writeFile("databases/RDR/index.keys",
                     "V= 920 - whole\nVSPEC= 68 C whole\nSEM= 68 F whole\n");

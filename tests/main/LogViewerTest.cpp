@@ -165,8 +165,10 @@ TEST_F(LogFileView, SizeQuestionThenDeletionAndRewriteKeepingTheUser) {
     msgbox::setNextAnswer(msgbox::Cancel);
     ASSERT_TRUE(form.FormShow());
     EXPECT_EQ(msgbox::shown().size(), 2);
-    EXPECT_TRUE(
-        msgbox::shown().first().text.startsWith(QStringLiteral("Размер таблицы протокола > 3.")));
+    // Three lines, each on its own line of the box.
+    EXPECT_EQ(msgbox::shown().first().text,
+              QStringLiteral("Размер таблицы протокола > 3. Рекомендуется очистить.\n"
+                             "Да - продолжить\nОтмена - да, больше не подавать сообщение"));
     EXPECT_TRUE(state_.LogSizeWarningAnswered);
     ASSERT_EQ(form.StringGrid1->RowCount(), 5);
     EXPECT_EQ(form.StringGrid1->Cells(1, 1), QStringLiteral("Подбор"));
@@ -190,15 +192,13 @@ TEST_F(LogFileView, SizeQuestionThenDeletionAndRewriteKeepingTheUser) {
                            QStringLiteral("^A20250915^B^Cчетвёртая^DANN")}));
 }
 
-TEST_F(LogFileView, DeletingEverythingAsksAndTheOnlyEmptiedRowIsNotWritten) {
+TEST_F(LogFileView, DeletingEverythingAsksOnExitAndTheOnlyEmptiedRowIsNotWritten) {
     writeAnsi(path_, {QStringLiteral("^A20250915^B1^Cодна^DLIB")});
     TFormLookLog form(state_);
     ASSERT_TRUE(form.FormShow());
-    msgbox::setNextAnswer(msgbox::No);
+    // The grid empties at once; the question about the file comes on exit.
     form.ButtonDelAll->click();
-    EXPECT_EQ(form.StringGrid1->Cells(2, 1), QStringLiteral("одна"));
-    form.StringGrid1->FocusCell(1, 1);
-    form.ButtonDel->click();
+    EXPECT_TRUE(msgbox::shown().isEmpty());
     EXPECT_EQ(form.StringGrid1->Cells(2, 1), QString());
     // No on the rewrite question leaves the file as it was.
     msgbox::setNextAnswer(msgbox::No);

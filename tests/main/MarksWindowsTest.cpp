@@ -181,6 +181,8 @@ TEST_F(MarksWindowsTest, ARefinementIsCountedAndApplied) {
     QTest::qWait(50);
     EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/refine-form.png")));
 
+    // The search pane's list had as many lines as the count: nothing to say.
+    form.HitListLines = 2;
     form.BitBtnDo->click();
     EXPECT_EQ(form.result(), 2);
     EXPECT_FALSE(form.isVisible());
@@ -192,16 +194,13 @@ TEST_F(MarksWindowsTest, ARefinementIsCountedAndApplied) {
     EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
-TEST_F(MarksWindowsTest, ApplyingWithoutACountWarnsAndHandsNothingOver) {
+TEST_F(MarksWindowsTest, ApplyingWithoutACountHandsNothingOverAndSaysNothingChanged) {
     connect();
     TFormComplSch form;
     setUpRefinement(form);
     form.show();
-    msgbox::setNextAnswer(msgbox::Ok);
     form.BitBtnDo->click();
     EXPECT_EQ(form.result(), 2);
     EXPECT_FALSE(form.Applied);
-    ASSERT_EQ(msgbox::shown().size(), 1);
-    EXPECT_EQ(msgbox::shown()[0].text,
-              QStringLiteral("Изменилось количество записей в окне списка!"));
+    EXPECT_TRUE(msgbox::shown().isEmpty());
 }

@@ -20,10 +20,13 @@
 #include "tests/main/Lines.h"
 #include "tests/support/TextFit.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -101,9 +104,9 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
         "KVCAT",
         {{200, "^AВторой учебник"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^140"}});
     const int b4 = addRecord("KVCAT", {{200, "^AТретий учебник"},
-                                 {691, testDiscipline("Д/О", 1, "01.01")},
-                                 {691, testDiscipline("Д/О", 1, "01.02")},
-                                 {910, "^AU^112"}});
+                                       {691, testDiscipline("Д/О", 1, "01.01")},
+                                       {691, testDiscipline("Д/О", 1, "01.02")},
+                                       {910, "^AU^112"}});
     selectDiscipline();
     ASSERT_TRUE(form_->StrgLink->isVisible());
     const int searchesBefore = loggedRequests("K").size();
@@ -139,6 +142,12 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
               QStringLiteral("Весенний семестр"));
     EXPECT_TRUE(form_->ToolButtonFilial->isVisibleTo(form_.get())); // the sample has a branch
     EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/provision-table.png")));
+    // The titles and the total rows (rows without a record) show their whole texts.
+    QList<int> fixedRows{0};
+    for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
+        if (form_->StrgTabLink->Objects(0, r) == 0 && !form_->StrgTabLink->Cells(1, r).isEmpty())
+            fixedRows.append(r);
+    EXPECT_EQ(CutCells(form_->StrgTabLink, fixedRows).join(u'\n').toStdString(), "");
 
     // Released: the brief list of the discipline again.
     form_->ToolButtonKum->click();
@@ -178,9 +187,10 @@ TEST_F(ProvisionWindow, TheStudentCountsCarryTheRefinementsCondition) {
 TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
     startWithTestFaculty();
     addRecord("VUZ", {{920, "VUZ"}, {68, "^LКФ^AТСТ^OД/О^F1^C01.03^VБ^Z8"}});
-    const int book = addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
-    const int branchBook =
-        addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.03") + "^LКФ"}, {910, "^AC^DКФ^14"}});
+    const int book =
+        addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    const int branchBook = addRecord(
+        "KVCAT", {{691, testDiscipline("Д/О", 1, "01.03") + "^LКФ"}, {910, "^AC^DКФ^14"}});
     selectDiscipline();
     compute();
     ASSERT_GT(rowOf(book), 0);
@@ -239,8 +249,8 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     startWithTestFaculty();
     for (int i = 1; i <= 30; ++i)
         addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
-                      {691, testDiscipline("Д/О", 1, "01.01")},
-                      {693, "^D" + std::to_string(i) + "^E20^F0.25^CO^B2025"}});
+                            {691, testDiscipline("Д/О", 1, "01.01")},
+                            {693, "^D" + std::to_string(i) + "^E20^F0.25^CO^B2025"}});
     selectDiscipline();
     form_->ToolButton693->click();
     TMyAdvStringGrid *grid = form_->StrgTabLink;
@@ -326,6 +336,46 @@ TEST_F(ProvisionWindow, PersonalSettingsApplySendsTheLinesAtOnce) {
     EXPECT_EQ(got, expected);
 }
 
+TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
+    data_.writeFile("databases/VUZ/yesno.mnu", "1\nДа\n0\nНет\n*****\n");
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    onNextDialog([](QWidget *dialog) {
+        // A failed step still closes the dialog.
+        const auto closing = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                static_cast<QDialog *>(dialog)->reject();
+        });
+        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+        ASSERT_NE(settings, nullptr);
+        // Students by semesters: shown "1", its default, which the ini lacks.
+        settings->WSSStringGrid->FocusCell(1, 3);
+        EXPECT_EQ(settings->WSSStringGrid->Cells(1, 3), QStringLiteral("1"));
+        QRadioButton *no = nullptr;
+        for (QRadioButton *b : settings->WSSVarPanel->findChildren<QRadioButton *>())
+            if (b->property("code").toString() == QStringLiteral("0"))
+                no = b;
+        ASSERT_NE(no, nullptr);
+        no->click();
+        EXPECT_EQ(settings->WSSStringGrid->Cells(1, 3), QStringLiteral("0"));
+        QTest::keyClick(settings->WSSVarEdit, Qt::Key_Escape);
+        EXPECT_EQ(settings->WSSStringGrid->Cells(1, 3), QStringLiteral("1"));
+        // A typed row likewise.
+        settings->WSSStringGrid->FocusCell(1, 1);
+        const QString name = settings->WSSStringGrid->Cells(1, 1);
+        settings->WSSVarEdit->setText(QStringLiteral("Другое имя"));
+        QTest::keyClick(settings->WSSVarEdit, Qt::Key_Escape);
+        EXPECT_EQ(settings->WSSVarEdit->text(), name);
+        EXPECT_EQ(settings->WSSStringGrid->Cells(1, 1), name);
+        settings->ApplyBitBtn->click();
+    });
+    form_->ToolButtonSetPrive->click();
+    bool sent = false;
+    for (const auto &line : form_->State().ChangedSettings)
+        sent |= line.text == "SemInKKO=1";
+    EXPECT_TRUE(sent);
+}
+
 TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {
     data_.writeFile("system/SetPriv.WSS", "1\nDatFinOs\nКонец осеннего семестра\n0\n\n0\n\n\n"
                                           "Дата ГГГГММДД\n\n\n");
@@ -371,12 +421,12 @@ TEST(ProvisionWindows, TextsFit) {
 
 TEST_F(ProvisionWindow, HandOverFromATableOfTwoDatabasesOpensTheRowsDatabase) {
     startWithTestFaculty();
-    addRecord("KVCAT", {{200, "^AУчебник каталога"},
-                  {691, testDiscipline("Д/О", 1, "01.01")},
-                  {910, "^AU^110"}});
+    addRecord(
+        "KVCAT",
+        {{200, "^AУчебник каталога"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
     const int ebs = addRecord("EBS", {{200, "^AЭлектронный учебник"},
-                                {691, testDiscipline("Д/О", 1, "01.01")},
-                                {910, "^AU^15"}});
+                                      {691, testDiscipline("Д/О", 1, "01.01")},
+                                      {910, "^AU^15"}});
     selectDiscipline();
     TBooksState &state = form_->State();
     state.Link.DatabaseList = linesOf({"KVCAT", "EBS"});

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "common/Codecs.h"
+#include "common/MessageBox.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/ui/FormComplSch.h"
@@ -49,7 +50,7 @@ protected:
     }
     // The refine button; the window adds the term of its search type to a
     // filter row, counts and applies or cancels.
-    void refineBy(int searchType, const QString &term, bool apply) {
+    void refineBy(int searchType, const QString &term, bool apply, bool count = true) {
         QTimer answer;
         answer.setInterval(20);
         QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -63,7 +64,8 @@ protected:
                     window->StrGFiltr->FocusCell(1, row);
                     window->StrGFiltrDblClick();
                 }
-            window->BitBtnRun->click();
+            if (count)
+                window->BitBtnRun->click();
             (apply ? window->BitBtnDo : window->BitBtnCansel)->click();
         });
         answer.start();
@@ -110,6 +112,23 @@ TEST_F(RefineWindow, AnAppliedRefinementNarrowsTheLinkPaneUntilAnotherTermIsSele
     // And back: the refined term shows all its textbooks again.
     select(kAnalysis);
     EXPECT_EQ(linkMfns().size(), 4);
+}
+
+TEST_F(RefineWindow, OnlyAnAppliedCountSaysTheListChanged) {
+    startOnCatalogue();
+    select(kAnalysis);
+    const auto changed = [] {
+        int n = 0;
+        for (const auto &box : msgbox::shown())
+            n += box.text == QStringLiteral("Изменилось количество записей в окне списка!");
+        return n;
+    };
+    refineBy(3, QStringLiteral("ЭФ"), true, false);
+    EXPECT_FALSE(form_->State().Link.KeepRefinement);
+    EXPECT_FALSE(form_->EditFiltr->isVisible());
+    EXPECT_EQ(changed(), 0);
+    refineBy(3, QStringLiteral("ЭФ"), true);
+    EXPECT_EQ(changed(), 1);
 }
 
 TEST_F(RefineWindow, CancelLeavesTheLinkPaneAsItWas) {

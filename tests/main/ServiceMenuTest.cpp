@@ -10,9 +10,10 @@
 #include "server/ServerFiles.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QMenu>
+#include <QToolButton>
 
 namespace {
 
@@ -37,6 +38,86 @@ TEST_F(ServiceMenu, OffersOnlyTheCommandsWhoseWindowsExist) {
                            QStringLiteral("MenuServSetPriv"), QStringLiteral("MenuServReport"),
                            QStringLiteral("MenuServLog"), QStringLiteral("MenuServAnalog"),
                            QStringLiteral("MenuServElectro")}));
+}
+
+namespace {
+
+struct FakeWindow : TServiceWindow {
+    void Show() override { ++shown; }
+    int shown = 0;
+};
+
+struct FakeBatch : TBatchWindows {
+    int ShowBatchJobs() override { return ++jobs; }
+    int ShowLinkRecords() override { return ++links; }
+    int jobs = 0;
+    int links = 0;
+};
+
+} // namespace
+
+TEST_F(ServiceMenu, ButtonsOfMissingWindowsStayHiddenUntilTheWindowsAreHandedOver) {
+    data_.setIni("MAIN", "AccessInRdr", "1");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    const std::vector<QToolButton *> buttons{f.ToolButtonMnu,  f.ToolButtonTree, f.ToolButtonGlobMy,
+                                             f.ToolButtonLink, f.ToolButtonConv, f.ToolButtonXml,
+                                             f.ToolButton1,    f.HelpToolButton};
+    const auto visibleButtons = [&] {
+        QStringList names;
+        for (QToolButton *b : buttons)
+            if (b->isVisibleTo(&f))
+                names.append(b->objectName());
+        return names;
+    };
+    // The access rights switch them on, yet none has a window (and there is no help file).
+    EXPECT_EQ(visibleButtons(), QStringList());
+    f.ToolButtonDelLink->show();
+    f.ToolButtonTab->show();
+    EXPECT_FALSE(f.ToolButtonDelLink->isVisibleTo(&f));
+    EXPECT_FALSE(f.ToolButtonTab->isVisibleTo(&f));
+
+    FakeWindow lists, plan, students, reformat, import, statistics, deletion;
+    FakeBatch batch;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.ReferenceLists = &lists;
+    subsystems.CurriculumPlan = &plan;
+    subsystems.StudentNumbers = &students;
+    subsystems.Reformat = &reformat;
+    subsystems.Import = &import;
+    subsystems.Statistics = &statistics;
+    subsystems.DataDeletion = &deletion;
+    subsystems.Batch = &batch;
+    f.SetSubsystems(subsystems);
+    EXPECT_EQ(visibleButtons(),
+              (QStringList{"ToolButtonMnu", "ToolButtonTree", "ToolButtonGlobMy", "ToolButtonLink",
+                           "ToolButtonConv", "ToolButtonXml", "ToolButton1"}));
+    EXPECT_TRUE(f.ToolButtonDelLink->isVisibleTo(&f));
+    EXPECT_TRUE(f.ToolButtonTab->isVisibleTo(&f));
+    // Back in their places: the reference lists first, the statistics before the settings.
+    const QLayout *row = f.ToolBarService->layout();
+    EXPECT_EQ(row->indexOf(f.ToolButtonMnu), 0);
+    EXPECT_EQ(row->indexOf(f.ToolButton1) + 1, row->indexOf(f.ToolButtonSetPrive));
+    f.ToolButtonMnu->click();
+    f.ToolButtonTab->click();
+    f.ToolButtonDelLink->click();
+    f.ToolButtonLink->click();
+    f.N3->trigger();
+    EXPECT_EQ(lists.shown, 1);
+    EXPECT_EQ(students.shown, 1);
+    EXPECT_EQ(deletion.shown, 1);
+    EXPECT_EQ(batch.links, 1);
+    EXPECT_EQ(batch.jobs, 1);
+    QStringList offered;
+    for (QAction *item : f.MainMemuService->actions())
+        if (!item->isSeparator())
+            offered.append(item->objectName());
+    EXPECT_EQ(offered, (QStringList{"MenuServMnu", "MenuServOut", "MenuServGlob", "MenuServLink",
+                                    "MenuServSetPriv", "MenuServReport", "N3", "MenuServLog",
+                                    "ToolButtonInRdr", "MenuServAnalog", "MenuServElectro",
+                                    "MenuServConv", "MenuServUPL", "MenuServImp"}));
+    f.SetSubsystems({});
 }
 
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
@@ -71,9 +152,9 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
 
 TEST_F(ServiceMenu, TitleSearchPositionsTheTransferDictionaryOnTheSearchPaneTitle) {
     // The title item switches the search on; the transfer pane gets a title item.
-    for (auto [key, value] : {std::pair{"ItemSecTabBSemVal0", "1"}, std::pair{"ItemNumbMvCat", "1"},
-                              std::pair{"ItemNameMvCat0", "Заглавие"},
-                              std::pair{"ItemPrefMvCat0", "T="}})
+    for (auto [key, value] :
+         {std::pair{"ItemSecTabBSemVal0", "1"}, std::pair{"ItemNumbMvCat", "1"},
+          std::pair{"ItemNameMvCat0", "Заглавие"}, std::pair{"ItemPrefMvCat0", "T="}})
         data_.setIni(QStringLiteral("SearchKO"), QString::fromUtf8(key), QString::fromUtf8(value));
     start();
     ASSERT_TRUE(form_->Started());

@@ -129,7 +129,8 @@ TEST_F(StartupTest, DatabaseListIsFilteredForTheCombos) {
             EXPECT_FALSE(form_->PanelRight->isVisibleTo(form_.get()));
             EXPECT_FALSE(form_->ToolButtonGlob->isVisibleTo(form_.get()));
             EXPECT_FALSE(form_->MenuServGlob->isEnabled());
-            EXPECT_TRUE(form_->ToolButtonTree->isVisibleTo(form_.get()));
+            // The curriculum stays offered (once its window is there).
+            EXPECT_TRUE(form_->ToolButtonTree->isVisibleTo(form_->ToolButtonTree->parentWidget()));
         }
     }
 }

@@ -187,8 +187,10 @@ TEST(TableViewSave, FormAndExtensionFollowTheFilter) {
         {true, 4, "/w/t", TTableSaveForm::Html, "/w/t.htm"},
         {false, 1, "/w/t", TTableSaveForm::Tab, "/w/t.txt"},
         {false, 2, "/w/t", TTableSaveForm::Separator, "/w/t.xls"},
-        // A dot anywhere in the name keeps the name as chosen.
-        {true, 2, "/w.d/t", TTableSaveForm::Separator, "/w.d/t"},
+        // A dot in the file's own name keeps the name as chosen; one in a
+        // folder's name does not count.
+        {true, 2, "/w/t.old", TTableSaveForm::Separator, "/w/t.old"},
+        {true, 2, "/home/i.ivanova/t", TTableSaveForm::Separator, "/home/i.ivanova/t.csv"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TableSaveForm(c.table, c.filter), c.form) << c.chosen << c.filter;

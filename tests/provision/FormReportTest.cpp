@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -146,6 +147,20 @@ TEST_F(ReportWindowTest, TreeWithTheReadersDatabaseAndTheUserNode) {
     EXPECT_FALSE(report_->CheckFO->isEnabled());
     selectNode(32);
     EXPECT_FALSE(report_->CheckBoxFORdr->isEnabled());
+}
+
+TEST_F(ReportWindowTest, SizesTheUserLeftAreKeptForTheExit) {
+    startReports();
+    ASSERT_TRUE(report_);
+    report_->resize(report_->width(), 640);
+    const QList<int> sizes = report_->PanelClient->sizes();
+    report_->PanelClient->setSizes({sizes[0], sizes[1] + sizes[2] - 260, 260});
+    const int sortWidth = report_->PanelSort->width();
+    report_->close();
+    const TWorkstationSettings &s = form_->State().Settings;
+    EXPECT_EQ(s.Int(Key("SaveFormReportHeight")), 640);
+    EXPECT_EQ(s.Int(Key("SavePanelSortWidth")), sortWidth);
+    EXPECT_NE(sortWidth, 200);
 }
 
 TEST_F(ReportWindowTest, TreeWithoutTheReadersDatabase) {

@@ -5,13 +5,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableWidget>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -67,7 +71,101 @@ int neededWidth(const QAbstractButton *button) {
     return width;
 }
 
+// The height a text needs wrapped at a width (at word boundaries, as the
+// grids wrap their cells), and whether one of its words is wider than that.
+struct TWrapped {
+    int height = 0;
+    bool wordTooWide = false;
+};
+
+TWrapped wrapped(const QFontMetrics &metrics, const QString &text, int width) {
+    TWrapped result;
+    for (const QString &line : text.split(u'\n')) {
+        for (const QString &word : line.split(u' ', Qt::SkipEmptyParts))
+            result.wordTooWide |= metrics.horizontalAdvance(word) > width;
+        const QRect box =
+            metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, line);
+        result.height += std::max(box.height(), metrics.height());
+    }
+    return result;
+}
+
+// Sections of a header shown and wider than a line (a one-pixel column hides
+// on purpose) that are narrower than their titles.
+void checkHeader(const QHeaderView *header, QStringList &cut) {
+    if (header->orientation() != Qt::Horizontal || !header->isVisible() || header->height() < 2)
+        return;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QAbstractItemModel *model = header->model();
+    if (!model)
+        return;
+    for (int i = 0; i < header->count(); ++i) {
+        const int size = header->sectionSize(i);
+        if (header->isSectionHidden(i) || size <= 2)
+            continue;
+        const QString text = model->headerData(i, Qt::Horizontal).toString();
+        if (text.isEmpty())
+            continue;
+        const TWrapped need = wrapped(header->fontMetrics(), text, size - 2 * margin);
+        if (need.wordTooWide || need.height > header->height())
+            cut.append(QStringLiteral("%1 section %2: \"%3\" (%4 wide, %5 high)")
+                           .arg(header->objectName())
+                           .arg(i)
+                           .arg(text)
+                           .arg(size)
+                           .arg(header->height()));
+    }
+}
+
+// Items of a tree shown whose captions its column cuts.
+void checkTree(const QTreeWidget *tree, QStringList &cut) {
+    if (!tree->isVisible())
+        return;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        const QRect rect = tree->visualItemRect(item);
+        if (rect.isEmpty() || item->text(0).isEmpty())
+            continue;
+        int needed = tree->fontMetrics().horizontalAdvance(item->text(0)) + 6;
+        if (!item->icon(0).isNull())
+            needed += tree->iconSize().width() + 4;
+        if (rect.width() < needed)
+            cut.append(QStringLiteral("%1: \"%2\" (%3 < %4)")
+                           .arg(tree->objectName(), item->text(0))
+                           .arg(rect.width())
+                           .arg(needed));
+    }
+}
+
 } // namespace
+
+QStringList CutCells(QTableWidget *grid, const QList<int> &rows) {
+    QStringList cut;
+    const int margin =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (const int r : rows) {
+        if (r < 0 || r >= grid->rowCount() || grid->isRowHidden(r) || grid->rowHeight(r) <= 2)
+            continue;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem *item = grid->item(r, c);
+            const int width = grid->columnWidth(c);
+            if (!item || item->text().isEmpty() || grid->isColumnHidden(c) || width <= 2)
+                continue;
+            const QFontMetrics metrics(item->data(Qt::FontRole).isValid() ? item->font()
+                                                                          : grid->font());
+            const TWrapped need = wrapped(metrics, item->text(), width - margin);
+            if (need.wordTooWide || need.height > grid->rowHeight(r))
+                cut.append(QStringLiteral("%1 (%2, %3): \"%4\" (%5 wide, %6 high)")
+                               .arg(grid->objectName())
+                               .arg(c)
+                               .arg(r)
+                               .arg(item->text())
+                               .arg(width)
+                               .arg(grid->rowHeight(r)));
+        }
+    }
+    return cut;
+}
 
 QStringList CutTexts(QWidget *window) {
     window->show();
@@ -100,6 +198,12 @@ QStringList CutTexts(QWidget *window) {
         if (button->width() < needed)
             report(button, button->text(), needed);
     }
+    for (const QHeaderView *header : window->findChildren<QHeaderView *>())
+        if (header->isVisibleTo(window))
+            checkHeader(header, cut);
+    for (const QTreeWidget *tree : window->findChildren<QTreeWidget *>())
+        if (tree->isVisibleTo(window))
+            checkTree(tree, cut);
     return cut;
 }
 

@@ -20,7 +20,16 @@ class QWidget;
 // needs: "objectName: text (width < needed)". Word-wrapped labels are left out.
 // With the environment variable KV_WINDOW_PICTURES set to a folder, a picture
 // of the window goes there too ("<objectName>-<points>pt.png"), to look at.
+// Header sections shown (wider than a pixel) whose titles do not fit, and
+// tree items whose captions their column cuts, are listed too.
 QStringList CutTexts(QWidget *window);
+
+// The cells of the given rows of a grid (titles and totals, say: not the data
+// rows whose long texts the grid's hint shows) whose texts, wrapped at their
+// column's width, need more height than their row or hold a word wider than
+// the column: "objectName (column, row): text (width wide, height high)".
+class QTableWidget;
+QStringList CutCells(QTableWidget *grid, const QList<int> &rows);
 
 // The interface font size code ([Main] FontSize) for the windows made while
 // the scope lives; the previous size comes back afterwards.

@@ -1,0 +1,312 @@
+// Paging and title sorting of the link pane (main/LinkPaging.h): the link
+// table's step buttons with their timer, the brief list's scroll bar, the
+// page and arrow keys of both grids, the whole table's scroll bar, and the
+// title clicks that sort the brief list or the table.
+#include "FormBooks.h"
+#include "FormBooksLinkView.h"
+#include "PaneWidgets.h"
+
+#include "common/StringList.h"
+#include "controls/LoopSpeedButton.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/LinkPaging.h"
+#include "main/ui/GridAdapter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+TLinkGridKey linkKey(int key) {
+    switch (key) {
+    case Qt::Key_PageUp:
+        return TLinkGridKey::PageUp;
+    case Qt::Key_PageDown:
+        return TLinkGridKey::PageDown;
+    case Qt::Key_Up:
+        return TLinkGridKey::Up;
+    case Qt::Key_Down:
+        return TLinkGridKey::Down;
+    default:
+        return TLinkGridKey::Other;
+    }
+}
+
+// The scroll code of the brief scroll bar's action; -1 for dragging the thumb.
+int briefScrollCode(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return kBriefLineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return kBriefLineDown;
+    case QAbstractSlider::SliderPageStepSub:
+        return kBriefPageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+        return kBriefPageDown;
+    case QAbstractSlider::SliderToMinimum:
+        return kBriefTop;
+    case QAbstractSlider::SliderToMaximum:
+        return kBriefBottom;
+    default:
+        return -1;
+    }
+}
+
+class TLinkWaitCursor {
+public:
+    TLinkWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TLinkWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TLinkWaitCursor(const TLinkWaitCursor &) = delete;
+    TLinkWaitCursor &operator=(const TLinkWaitCursor &) = delete;
+};
+
+} // namespace
+
+void TFormBooks::createLinkPaging() {
+    connect(LinkTabNextButton, &QAbstractButton::clicked, this,
+            &TFormBooks::LinkTabNextButtonClick);
+    connect(LinkTabPrevButton, &QAbstractButton::clicked, this,
+            &TFormBooks::LinkTabPrevButtonClick);
+    connect(NextButtonTimer, &QTimer::timeout, this, &TFormBooks::NextButtonTimerTimer);
+    connect(BriefRecScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+        const int code = briefScrollCode(action);
+        if (code >= 0)
+            BriefRecScrollBar->setSliderPosition(
+                BriefRecScrollBarScroll(code, BriefRecScrollBar->value()));
+    });
+    connect(BriefRecScrollBar, &QScrollBar::sliderReleased, this, [this] {
+        BriefRecScrollBar->setSliderPosition(
+            BriefRecScrollBarScroll(kBriefThumb, BriefRecScrollBar->sliderPosition()));
+    });
+    connect(BriefRecScrollBar, &QScrollBar::valueChanged, this,
+            &TFormBooks::BriefRecScrollBarChange);
+    connect(LinkScrollBar, &QScrollBar::valueChanged, this, &TFormBooks::LinkScrollBarScroll);
+    // The whole table's scroll bar follows the selection.
+    connect(StrgTabLink, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (!LinkScrollBar->isVisible() || row < 1)
+            return;
+        const QSignalBlocker quiet(LinkScrollBar);
+        LinkScrollBar->setValue(row - 1);
+    });
+}
+
+// The provision table and the current values page with their own commands.
+bool TFormBooks::linkViewsOwnPaging() const {
+    return (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) ||
+           ToolButton693->isChecked() || state_.Link.ProvisionTable;
+}
+
+void TFormBooks::LinkTabNextButtonClick() {
+    if (RequestRunning() || linkViewsOwnPaging())
+        return;
+    NextButtonTimer->start();
+    if (PanelLinkKey->isVisible()) {
+        const QSignalBlocker quiet(FindKeyLink);
+        FindKeyLink->clear();
+    }
+}
+
+void TFormBooks::NextButtonTimerTimer() {
+    NextButtonTimer->stop();
+    if (RequestRunning() || linkViewsOwnPaging())
+        return;
+    TGridAdapter grid(StrgTabLink);
+    const TLinkTablePaging paging = StepLinkTable(state_, grid, true);
+    showLinkTableStep(paging.Previous, paging.Next);
+}
+
+void TFormBooks::LinkTabPrevButtonClick() {
+    if (RequestRunning() || linkViewsOwnPaging())
+        return;
+    TGridAdapter grid(StrgTabLink);
+    const TLinkTablePaging paging = StepLinkTable(state_, grid, false);
+    showLinkTableStep(paging.Previous, paging.Next);
+}
+
+// The buttons and colours after a move of the link table.
+void TFormBooks::showLinkTableStep(bool previous, bool next) {
+    LinkTabNextButton->setEnabled(next);
+    LinkTabPrevButton->setEnabled(previous);
+    if (PanelLinkKey->isVisible()) {
+        const QSignalBlocker quiet(FindKeyLink);
+        FindKeyLink->clear();
+    }
+    if (!(ToolButtonKum->isVisible() && ToolButtonKum->isChecked())) {
+        ActivatePaneColours(kLinkPane);
+        if (state_.Link.SpecialTable) {
+            QPalette colours = StrgTabLink->palette();
+            colours.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+            StrgTabLink->setPalette(colours);
+        }
+    }
+    StrgTabLink->viewport()->update();
+    StrgTabLink->setFocus();
+}
+
+int TFormBooks::BriefRecScrollBarScroll(int code, int position) {
+    StrgLink->setFocus();
+    if (PanelLinkKey->isVisible() && !FindKeyLink->text().isEmpty()) {
+        const QSignalBlocker quiet(FindKeyLink);
+        FindKeyLink->clear();
+    }
+    state_.CurrentPane = kLinkPane;
+    if (RequestRunning())
+        return position;
+    TGridAdapter grid(StrgLink);
+    const int result = ScrollLinkBrief(state_, grid, code, position);
+    showLinkBriefMove(result);
+    return result;
+}
+
+void TFormBooks::BriefRecScrollBarChange() {
+    ActivatePaneColours(kLinkPane);
+    const TWorkstationSettings &s = state_.Settings;
+    ToolButtonMove->setVisible(s.On(Key("AccessMove")) && !state_.Views.LeftToRight.Format.empty());
+    ToolButtonMove2->setVisible(s.On(Key("AccessMove")) &&
+                                !state_.Views.LinkToRight.Format.empty());
+    StrgLink->setFocus();
+}
+
+void TFormBooks::showLinkBriefMove(int position) {
+    {
+        const QSignalBlocker quiet(BriefRecScrollBar);
+        BriefRecScrollBar->setValue(position);
+    }
+    ActivatePaneColours(kLinkPane);
+    if (PanelLinkKey->isVisible() && FindKeyLink->isVisible())
+        FindKeyLink->setFocus();
+    StrgLink->setFocus();
+    StrgLink->viewport()->update();
+}
+
+void TFormBooks::LinkScrollBarScroll(int position) {
+    if (RequestRunning())
+        return;
+    StrgTabLink->setFocus();
+    state_.CurrentPane = kLinkPane;
+    if (position + 1 < StrgTabLink->RowCount())
+        StrgTabLink->FocusCell(std::max(0, StrgTabLink->Col()), position + 1);
+    ActivatePaneColours(kLinkPane);
+    StrgTabLink->viewport()->update();
+}
+
+bool TFormBooks::StrgLinkKeyDown(int key) {
+    if (RequestRunning())
+        return true;
+    state_.CurrentPane = kLinkPane;
+    TGridAdapter grid(StrgLink);
+    int position = BriefRecScrollBar->value();
+    if (!LinkBriefKey(state_, grid, linkKey(key), position))
+        return false;
+    showLinkBriefMove(position);
+    return true;
+}
+
+bool TFormBooks::StrgTabLinkKeyDown(int key) {
+    if (RequestRunning())
+        return true;
+    state_.CurrentPane = kLinkPane;
+    // A table that holds its whole result moves in the grid alone; its scroll
+    // bar follows the selection.
+    if (state_.Link.SpecialTable || linkViewsOwnPaging())
+        return false;
+    TGridAdapter grid(StrgTabLink);
+    TLinkTablePaging paging;
+    if (!LinkTableKey(state_, grid, linkKey(key), paging))
+        return false;
+    if (PanelLinkKey->isVisible()) {
+        const QSignalBlocker quiet(FindKeyLink);
+        FindKeyLink->clear();
+    }
+    LinkTabNextButton->setEnabled(paging.Next);
+    LinkTabPrevButton->setEnabled(paging.Previous);
+    StrgTabLink->viewport()->update();
+    return true;
+}
+
+// A title click on the brief list sorts it.
+bool TFormBooks::StrgLinkMouseDown(int column, int row) {
+    if (row != 0 || column != 1 || RequestRunning())
+        return false;
+    LoadLinkBriefForSort(row, column);
+    return true;
+}
+
+void TFormBooks::LoadLinkBriefForSort(int row, int column) {
+    if (row != 0 || column != 1)
+        return;
+    const TLinkWaitCursor hourglass;
+    TGridAdapter grid(StrgLink);
+    if (!SortLinkBrief(state_, grid))
+        return;
+    ToolButtonBuf->show();
+    StrgLink->viewport()->update();
+    const int rows = StrgLink->RowCount() - 1;
+    if (state_.Link.HitCount > rows) {
+        const QSignalBlocker quiet(BriefRecScrollBar);
+        BriefRecScrollBar->setEnabled(true);
+        BriefRecScrollBar->setRange(0, state_.Link.HitCount - 1);
+        BriefRecScrollBar->setPageStep(std::max(1, rows - 1));
+        BriefRecScrollBar->setValue(0);
+        PanelLinkKey->show();
+        const QSignalBlocker quietKey(FindKeyLink);
+        FindKeyLink->clear();
+    } else {
+        BriefRecScrollBar->setEnabled(false);
+        PanelLinkKey->hide();
+        state_.Views.LinkSortColumn = 0;
+    }
+}
+
+// A title click on the link table sorts the paged table by the column; on a
+// special table it shows the table's text.
+bool TFormBooks::StrgTabLinkMouseDown(int column, int row) {
+    if (row != 0 || RequestRunning())
+        return false;
+    TLinkPaneState &link = state_.Link;
+    if (link.SpecialTable) {
+        if (subsystems_.Viewer) {
+            TStringList lines;
+            for (const auto &line : state_.Pane(kLinkPane).TableRows) {
+                std::string text = line.text;
+                for (std::size_t at = text.find("&&&&&"); at != std::string::npos;
+                     at = text.find("&&&&&", at + 1))
+                    text.replace(at, 5, "\t");
+                lines.Append(text.substr(text.starts_with('\t') ? 1 : 0));
+            }
+            subsystems_.Viewer->ShowText(lines);
+        }
+        return true;
+    }
+    if (column < 1 || (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) ||
+        ToolButton693->isChecked() || link.ProvisionTable || link.HitCount <= 0)
+        return false;
+    const TLinkWaitCursor hourglass;
+    TGridAdapter grid(StrgTabLink);
+    const bool sorted = SortLinkTable(state_, grid, column, &ProgressDisplay());
+    if (sorted) {
+        StrgTabLink->FocusCell(std::max(1, StrgTabLink->Col()), 1);
+        const int last = StrgTabLink->RowCount() - 1;
+        LinkTabNextButton->setEnabled(last >= 1 && StrgTabLink->Objects(0, last) > 0);
+        LinkTabPrevButton->setEnabled(false);
+        BitBtnNoSelLinkClick();
+        if (LinkTabNextButton->isEnabled()) {
+            PanelLinkKey->show();
+        } else {
+            PanelLinkKey->hide();
+            state_.Views.LinkSortColumn = 0;
+        }
+        const QSignalBlocker quiet(FindKeyLink);
+        FindKeyLink->clear();
+        StrgTabLink->viewport()->update();
+    }
+    PanelForTotal->hide();
+    PanelForTotalLeft->hide();
+    ProgressDisplay().HideProgress();
+    return true;
+}
