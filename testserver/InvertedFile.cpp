@@ -249,14 +249,25 @@ void PostingList::insert(const Posting &posting) {
     count_ = static_cast<std::uint32_t>(rest_.size() + 1);
 }
 
+// The postings are in MFN order, so a record's postings are one run: found by
+// binary search and erased in place.
 void PostingList::removeMfn(int mfn) {
-    std::vector<Posting> all;
-    for (std::size_t i = 0; i < size(); ++i)
-        if ((*this)[i].mfn != mfn)
-            all.push_back((*this)[i]);
-    *this = PostingList();
-    for (const Posting &p : all)
-        insert(p);
+    if (count_ == 0)
+        return;
+    const auto from = std::lower_bound(rest_.begin(), rest_.end(), mfn,
+                                       [](const Posting &p, int m) { return p.mfn < m; });
+    const auto to = std::upper_bound(from, rest_.end(), mfn,
+                                     [](int m, const Posting &p) { return m < p.mfn; });
+    rest_.erase(from, to);
+    if (first_.mfn == mfn) {
+        if (rest_.empty()) {
+            *this = PostingList();
+            return;
+        }
+        first_ = rest_.front();
+        rest_.erase(rest_.begin());
+    }
+    count_ = static_cast<std::uint32_t>(rest_.size() + 1);
 }
 
 std::string_view InvertedFile::keep(std::string_view term) {
@@ -280,9 +291,15 @@ void InvertedFile::addRecord(int mfn, const TStringList &fields) {
     }
 }
 
-// The text of a term that goes stays in its block until the server ends.
+// The text of a term that goes stays in its block until the server ends. A
+// term the record gives several times loses the record's postings once.
 void InvertedFile::removeRecord(int mfn, const TStringList &fields) {
-    for (auto &[term, posting] : termsOf(mfn, fields)) {
+    std::vector<std::string> terms;
+    for (auto &[term, posting] : termsOf(mfn, fields))
+        terms.push_back(std::move(term));
+    std::sort(terms.begin(), terms.end());
+    terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
+    for (const std::string &term : terms) {
         auto it = terms_.find(std::string_view(term));
         if (it == terms_.end())
             continue;
@@ -300,16 +317,6 @@ void InvertedFile::compact() {
 const PostingList *InvertedFile::postings(std::string_view term) const {
     const auto it = terms_.find(term);
     return it == terms_.end() ? nullptr : &it->second;
-}
-
-std::vector<Posting> InvertedFile::postingsWithPrefix(std::string_view start) const {
-    std::vector<Posting> out;
-    for (auto it = terms_.lower_bound(start);
-         it != terms_.end() && it->first.substr(0, start.size()) == start; ++it)
-        for (std::size_t i = 0; i < it->second.size(); ++i)
-            out.push_back(it->second[i]);
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 } // namespace kvts

@@ -101,8 +101,6 @@ public:
 
     const Terms &terms() const { return terms_; }
     const PostingList *postings(std::string_view term) const;
-    // Postings of every term that begins with the text (right truncation).
-    std::vector<Posting> postingsWithPrefix(std::string_view start) const;
 
 private:
     std::string_view keep(std::string_view term);
