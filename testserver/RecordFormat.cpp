@@ -120,8 +120,9 @@ const RecordFormatter::CachedFile *RecordFormatter::cachedFile(const std::string
     if (it != fileCache_.end() && it->second.checked == generation_)
         return &it->second;
     if (it == fileCache_.end()) {
+        // Formats kept see the files read again by their versions.
         if (fileCache_.size() >= kMaxCachedFiles)
-            dropFileCache();
+            fileCache_.clear();
         CachedFile file;
         QString folder;
         if (files_.folderOf("10", database, folder) != 0 ||

@@ -117,7 +117,7 @@ void ServerCore::flush() {
     writeJournals();
     QDir().mkpath(dataFolder_ + "/records");
     for (auto &[name, db] : databases_)
-        if (db->journalBytes() > 0)
+        if (db->journalBytes() > 0 || db->hasUnwritten())
             db->save();
 }
 
@@ -130,7 +130,8 @@ void ServerCore::compactWhenIdle(std::chrono::milliseconds idleFor) {
         // A journal that outgrows its records file is folded in even under
         // load, so that it stays within the file's size.
         const qint64 limit = std::max<qint64>(QFileInfo(db->recordsFile()).size(), 1 << 20);
-        if (db->journalBytes() > 0 && (idle || db->journalBytes() > limit))
+        const bool waiting = db->journalBytes() > 0 || db->hasUnwritten();
+        if (waiting && (idle || db->journalBytes() > limit))
             db->save();
     }
 }
