@@ -396,14 +396,14 @@ int Database::write(int mfn, int status, int version, const std::string &guid,
 
 void Database::actualize(int mfn) {
     StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
-    const auto it = indexedAs_.find(mfn);
-    if (it != indexedAs_.end()) {
-        index_.removeRecord(mfn, it->second);
+    TStringList before;
+    if (const auto it = indexedAs_.find(mfn); it != indexedAs_.end()) {
+        before = std::move(it->second);
         indexedAs_.erase(it);
     }
     stored.status &= ~kStatusNotActualized;
-    if (!(stored.status & kStatusDeleted))
-        index_.addRecord(mfn, stored.fields());
+    index_.updateRecord(mfn, before,
+                        (stored.status & kStatusDeleted) ? TStringList() : stored.fields());
 }
 
 std::string Database::lockHolder(int mfn) const {

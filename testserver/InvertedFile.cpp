@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace kvts {
 
@@ -270,6 +271,25 @@ void PostingList::removeMfn(int mfn) {
     count_ = static_cast<std::uint32_t>(rest_.size() + 1);
 }
 
+void PostingList::remove(const Posting &posting) {
+    if (count_ == 0)
+        return;
+    if (first_ == posting) {
+        if (rest_.empty()) {
+            *this = PostingList();
+            return;
+        }
+        first_ = rest_.front();
+        rest_.erase(rest_.begin());
+    } else {
+        const auto at = std::lower_bound(rest_.begin(), rest_.end(), posting);
+        if (at == rest_.end() || !(*at == posting))
+            return;
+        rest_.erase(at);
+    }
+    count_ = static_cast<std::uint32_t>(rest_.size() + 1);
+}
+
 std::string_view InvertedFile::keep(std::string_view term) {
     constexpr std::size_t kBlock = 64 * 1024;
     if (blocks_.empty() || blockUsed_ + term.size() > kBlock) {
@@ -291,21 +311,42 @@ void InvertedFile::addRecord(int mfn, const TStringList &fields) {
     }
 }
 
-// The text of a term that goes stays in its block until the server ends. A
-// term the record gives several times loses the record's postings once.
-void InvertedFile::removeRecord(int mfn, const TStringList &fields) {
-    std::vector<std::string> terms;
-    for (auto &[term, posting] : termsOf(mfn, fields))
-        terms.push_back(std::move(term));
-    std::sort(terms.begin(), terms.end());
-    terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
-    for (const std::string &term : terms) {
+// The text of a term that goes stays in its block until the server ends.
+void InvertedFile::updateRecord(int mfn, const TStringList &before, const TStringList &after) {
+    using Entry = std::pair<std::string, Posting>;
+    const auto sorted = [&](const TStringList &fields) {
+        std::vector<Entry> entries = termsOf(mfn, fields);
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        return entries;
+    };
+    const std::vector<Entry> old = sorted(before), now = sorted(after);
+    std::vector<Entry> gone, added;
+    std::set_difference(old.begin(), old.end(), now.begin(), now.end(), std::back_inserter(gone));
+    std::set_difference(now.begin(), now.end(), old.begin(), old.end(), std::back_inserter(added));
+    for (std::size_t i = 0, end; i < gone.size(); i = end) {
+        const std::string &term = gone[i].first;
+        for (end = i; end < gone.size() && gone[end].first == term;)
+            ++end;
         auto it = terms_.find(std::string_view(term));
         if (it == terms_.end())
             continue;
-        it->second.removeMfn(mfn);
+        // A term the record no longer gives at all loses its postings at once.
+        const auto kept = std::lower_bound(now.begin(), now.end(), term,
+                                           [](const Entry &e, const std::string &t) { return e.first < t; });
+        if (kept == now.end() || kept->first != term)
+            it->second.removeMfn(mfn);
+        else
+            for (std::size_t k = i; k < end; ++k)
+                it->second.remove(gone[k].second);
         if (it->second.empty())
             terms_.erase(it);
+    }
+    for (const auto &[term, posting] : added) {
+        auto it = terms_.find(std::string_view(term));
+        if (it == terms_.end())
+            it = terms_.emplace(keep(term), PostingList()).first;
+        it->second.insert(posting);
     }
 }
 

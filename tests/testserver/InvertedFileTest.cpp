@@ -1,8 +1,10 @@
-// Posting lists of the test server's inverted file.
+// Posting lists of the test server's inverted file, and records re-indexed in it.
 #include "testserver/InvertedFile.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,5 +53,46 @@ TEST(PostingListTest, RemovingARecordGivesTheListBuiltWithoutIt) {
         PostingList again = expected;
         again.insert(back);
         ASSERT_EQ(contents(actual), contents(again)) << "round " << round;
+    }
+}
+
+namespace {
+
+// Every term with its postings, for comparing two inverted files.
+std::map<std::string, std::vector<Posting>> snapshot(const kvts::InvertedFile &index) {
+    std::map<std::string, std::vector<Posting>> out;
+    for (const auto &[term, list] : index.terms())
+        out[std::string(term)] = contents(list);
+    return out;
+}
+
+} // namespace
+
+TEST(InvertedFileTest, UpdatingARecordGivesTheIndexBuiltAnew) {
+    std::vector<kvts::KeyRule> rules;
+    QString error;
+    ASSERT_TRUE(kvts::parseKeyTable("K= 200 - words\nT= 200 a whole\n", "test", rules, error));
+    const char *words[] = {"alpha", "beta", "gamma", "beta alpha", "^Aalpha^Bx", "^Abeta"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> word(0, 5), fieldCount(0, 3), mfnOf(1, 5);
+    const auto randomFields = [&] {
+        TStringList fields;
+        for (int i = fieldCount(random); i > 0; --i)
+            fields.AddObject(words[word(random)], 200);
+        return fields;
+    };
+    kvts::InvertedFile index;
+    index.setRules(rules);
+    std::map<int, TStringList> records;
+    for (int round = 0; round < 2000; ++round) {
+        const int mfn = mfnOf(random);
+        const TStringList after = randomFields();
+        index.updateRecord(mfn, records[mfn], after);
+        records[mfn] = after;
+        kvts::InvertedFile rebuilt;
+        rebuilt.setRules(rules);
+        for (const auto &[m, fields] : records)
+            rebuilt.addRecord(m, fields);
+        ASSERT_EQ(snapshot(index), snapshot(rebuilt)) << "round " << round;
     }
 }
