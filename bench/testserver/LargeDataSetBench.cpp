@@ -101,10 +101,16 @@ void BM_JobOverCatalogue(benchmark::State &state) {
         constexpr int kPortion = 100;
         for (int first = 1; first <= records; first += kPortion) {
             const int count = std::min(kPortion, records - first + 1);
-            std::string params = "KVCAT\n" + actualize + "\n" + kJob + "\n\n0\n0\n\n" +
-                                 std::to_string(count);
-            for (int mfn = first; mfn < first + count; ++mfn)
-                params += "\n" + std::to_string(mfn);
+            std::string params = "KVCAT\n";
+            params += actualize;
+            params += "\n";
+            params += kJob;
+            params += "\n\n0\n0\n\n";
+            params += std::to_string(count);
+            for (int mfn = first; mfn < first + count; ++mfn) {
+                params += '\n';
+                params += std::to_string(mfn);
+            }
             const kvts::Reply reply = core->handle(request("5", params, ++query));
             if (reply.lines.Count() != count + 1) {
                 state.SkipWithError("a portion was not processed whole");
