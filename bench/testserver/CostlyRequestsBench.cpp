@@ -1,6 +1,7 @@
 // What a costly client does to the test server over the large data set
 // (100,000 textbooks, seed 1), the server on a thread of its own:
-// - a search of many bare truncations ("$+$+...", 50,000 terms): its time,
+// - a search of many bare truncations ("$+$+...", 50,000 terms, and 20 for a
+//   server without bounds, where each term holds every posting): its time,
 //   the server's peak memory above what it held before, its answer, and how
 //   long a keep-alive of another client sent right after it waited;
 // - one large global variable (8 MB, and 3 MB for reference) followed by 120
@@ -119,6 +120,7 @@ void BM_CostlySearch(benchmark::State &state) {
 }
 BENCHMARK(BM_CostlySearch)
     ->ArgName("terms")
+    ->Arg(20)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
