@@ -181,12 +181,19 @@ private:
         std::vector<Posting> found;
         if (term.back() == '$') {
             const std::string_view start = std::string_view(term).substr(0, term.size() - 1);
-            for (auto it = index_.terms().lower_bound(start);
-                 it != index_.terms().end() && it->first.substr(0, start.size()) == start; ++it) {
-                spend(it->second.size());
+            const auto first = index_.terms().lower_bound(start);
+            auto last = first;
+            // Counted (and refused beyond the budget) before anything is gathered.
+            std::size_t total = 0;
+            for (; last != index_.terms().end() && last->first.substr(0, start.size()) == start;
+                 ++last) {
+                spend(last->second.size());
+                total += last->second.size();
+            }
+            found.reserve(total);
+            for (auto it = first; it != last; ++it)
                 for (std::size_t i = 0; i < it->second.size(); ++i)
                     found.push_back(it->second[i]);
-            }
             std::sort(found.begin(), found.end());
         } else if (const PostingList *postings = index_.postings(term)) {
             spend(postings->size());

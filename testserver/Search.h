@@ -18,7 +18,7 @@ namespace kvts {
 // and the request's deadline.
 struct SearchLimits {
     std::size_t maxTerms = 10000;
-    std::size_t maxPostings = 5000000;
+    std::size_t maxPostings = 1000000;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
