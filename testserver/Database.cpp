@@ -92,6 +92,23 @@ void StoredRecord::setFields(const TStringList &fields) {
     packed_.shrink_to_fit();
 }
 
+namespace {
+
+// The journal of a records file: records/<DB>.journal beside records/<DB>.txt.
+QString journalPath(const QString &recordsFile) {
+    return (recordsFile.endsWith(".txt") ? recordsFile.chopped(4) : recordsFile) + ".journal";
+}
+
+// A record as the records file and the journal keep it.
+void appendRecordText(std::string &out, int mfn, const StoredRecord &record) {
+    out += "MFN=" + std::to_string(mfn) + " STATUS=" + std::to_string(record.status) +
+           " VERSION=" + std::to_string(record.version) + " GUID=" + record.guidText() + "\n";
+    out += record.packed();
+    out += "\n";
+}
+
+} // namespace
+
 bool Database::load(const std::string &name, const QString &recordsFile,
                     const QString &keyTableFile, QString &error) {
     std::vector<KeyRule> rules;
@@ -118,22 +135,59 @@ bool Database::read(const std::string &name, std::vector<KeyRule> rules, QIODevi
     records_.clear();
     locks_.clear();
     indexedAs_.clear();
+    changed_.clear();
+    journalBytes_ = 0;
     index_ = InvertedFile();
     index_.setRules(std::move(rules));
-
-    StoredRecord *current = nullptr;
-    auto finish = [&] {
-        if (current == nullptr)
-            return;
-        current->packed_.shrink_to_fit();
-        const int mfn = nextMfn() - 1;
-        if (current->status & kStatusNotActualized)
+    if (!readRecords(file, recordsFile, false, error))
+        return false;
+    // The records written since the file was saved last, when the server
+    // stopped before it could save them into the file.
+    QFile journal(journalPath(recordsFile));
+    if (journal.open(QIODevice::ReadOnly)) {
+        QByteArray text = journal.readAll();
+        journalBytes_ = text.size();
+        // Each record is written whole with its empty line; a record the
+        // server could not finish writing is left out.
+        const qsizetype end = text.lastIndexOf("\n\n");
+        text.truncate(end < 0 ? 0 : end + 2);
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        if (!readRecords(buffer, journal.fileName(), true, error))
+            return false;
+    }
+    for (int mfn = 1; mfn < nextMfn(); ++mfn) {
+        const StoredRecord &record = records_[static_cast<std::size_t>(mfn - 1)];
+        if (!record.present)
+            continue;
+        if (record.status & kStatusNotActualized)
             indexedAs_[mfn] = TStringList();
-        else if (!(current->status & kStatusDeleted))
-            index_.addRecord(mfn, current->fields());
-        current = nullptr;
-    };
+        else if (!(record.status & kStatusDeleted))
+            index_.addRecord(mfn, record.fields());
+    }
+    index_.compact();
+    return true;
+}
+
+bool Database::readRecords(QIODevice &file, const QString &fileName, bool journal,
+                           QString &error) {
+    StoredRecord current;
+    int currentMfn = 0;
     long long absent = 0;
+    for (const StoredRecord &record : records_)
+        absent += record.present ? 0 : 1;
+    // The record read is put in its place: a records file's MFNs grow, a
+    // journal's later record of an MFN replaces the one before.
+    auto finish = [&] {
+        if (currentMfn == 0)
+            return;
+        current.packed_.shrink_to_fit();
+        if (static_cast<std::size_t>(currentMfn) > records_.size())
+            records_.resize(static_cast<std::size_t>(currentMfn));
+        records_[static_cast<std::size_t>(currentMfn - 1)] = std::move(current);
+        current = StoredRecord();
+        currentMfn = 0;
+    };
     int lineNumber = 0;
     // Read in blocks, so that the file's text is never held whole beside the records.
     QByteArray block;
@@ -152,34 +206,36 @@ bool Database::read(const std::string &name, std::vector<KeyRule> rules, QIODevi
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             auto fail = [&](const char *what) {
-                error = recordsFile + ":" + QString::number(lineNumber) + ": " + what;
+                error = fileName + ":" + QString::number(lineNumber) + ": " + what;
                 return false;
             };
             if (line.empty()) {
                 finish();
                 continue;
             }
-            if (current == nullptr) {
+            if (currentMfn == 0) {
                 if (line.front() == '#')
                     continue;
                 StoredRecord record;
                 int mfn = 0;
                 if (!parseHeader(line, mfn, record))
                     return fail("expected \"MFN=n\"");
-                if (mfn < nextMfn())
+                if (!journal && mfn < nextMfn())
                     return fail("MFNs must grow from record to record");
                 // Every MFN up to the highest takes a place, so gaps are bounded.
-                absent += mfn - nextMfn();
+                if (mfn >= nextMfn())
+                    absent += mfn - nextMfn();
+                else if (!records_[static_cast<std::size_t>(mfn - 1)].present)
+                    --absent;
                 if (absent > kMaxAbsentRecords)
                     return fail("more than 1,000,000 absent records (gaps between MFNs)");
-                records_.resize(static_cast<std::size_t>(mfn));
                 record.present = true;
                 if (record.version <= 0)
                     record.version = 1;
                 if (record.guid.isNull())
                     record.guid = stableGuid(name_, mfn);
-                records_.back() = std::move(record);
-                current = &records_.back();
+                current = std::move(record);
+                currentMfn = mfn;
                 continue;
             }
             const auto hash = line.find('#');
@@ -187,39 +243,64 @@ bool Database::read(const std::string &name, std::vector<KeyRule> rules, QIODevi
             if (hash == std::string_view::npos || !tryStrToInt(line.substr(0, hash), tag) ||
                 tag <= 0)
                 return fail("expected \"tag#text\"");
-            current->packed_.append(line);
-            current->packed_ += '\n';
+            current.packed_.append(line);
+            current.packed_ += '\n';
         }
         rest.erase(0, pos);
     }
     finish();
-    index_.compact();
     return true;
 }
 
-bool Database::save() const {
+bool Database::writeJournal() {
+    if (changed_.empty())
+        return true;
+    std::string out;
+    for (const int mfn : changed_)
+        appendRecordText(out, mfn, records_[static_cast<std::size_t>(mfn - 1)]);
+    QFile file(journalPath(recordsFile_));
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+                    file.write(out.data(), static_cast<qint64>(out.size())) ==
+                        static_cast<qint64>(out.size()) &&
+                    file.flush();
+    if (ok) {
+        journalBytes_ += static_cast<qint64>(out.size());
+        changed_.clear();
+    }
+    return ok;
+}
+
+bool Database::save() {
     QSaveFile file(recordsFile_);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     std::string out;
+    bool ok = true;
     for (int mfn = 1; mfn < nextMfn(); ++mfn) {
         const StoredRecord &record = records_[static_cast<std::size_t>(mfn - 1)];
         if (!record.present)
             continue;
-        out += "MFN=" + std::to_string(mfn) + " STATUS=" + std::to_string(record.status) +
-               " VERSION=" + std::to_string(record.version) + " GUID=" + record.guidText() + "\n";
-        out += record.packed_;
-        out += "\n";
+        appendRecordText(out, mfn, record);
         if (out.size() > (1 << 20)) {
-            file.write(out.data(), static_cast<qint64>(out.size()));
+            ok = ok && file.write(out.data(), static_cast<qint64>(out.size())) ==
+                           static_cast<qint64>(out.size());
             out.clear();
         }
     }
-    file.write(out.data(), static_cast<qint64>(out.size()));
-    const bool ok = file.commit();
-    if (ok)
-        dirty_ = false;
-    return ok;
+    ok = ok && file.write(out.data(), static_cast<qint64>(out.size())) ==
+                   static_cast<qint64>(out.size());
+    if (!ok) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    // Everything the journal held is in the file now.
+    QFile::remove(journalPath(recordsFile_));
+    journalBytes_ = 0;
+    changed_.clear();
+    return true;
 }
 
 const StoredRecord *Database::record(int mfn) const {
@@ -309,20 +390,20 @@ int Database::write(int mfn, int status, int version, const std::string &guid,
         locks_[mfn] = client;
     else
         locks_.erase(mfn);
-    dirty_ = true;
+    changed_.insert(mfn);
     return mfn;
 }
 
 void Database::actualize(int mfn) {
     StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
-    const auto it = indexedAs_.find(mfn);
-    if (it != indexedAs_.end()) {
-        index_.removeRecord(mfn, it->second);
+    TStringList before;
+    if (const auto it = indexedAs_.find(mfn); it != indexedAs_.end()) {
+        before = std::move(it->second);
         indexedAs_.erase(it);
     }
     stored.status &= ~kStatusNotActualized;
-    if (!(stored.status & kStatusDeleted))
-        index_.addRecord(mfn, stored.fields());
+    index_.updateRecord(mfn, before,
+                        (stored.status & kStatusDeleted) ? TStringList() : stored.fields());
 }
 
 std::string Database::lockHolder(int mfn) const {

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,20 @@ public:
     // is where save() writes and what errors name.
     bool read(const std::string &name, std::vector<KeyRule> rules, QIODevice &records,
               const QString &recordsFile, QString &error);
-    bool save() const;
-    bool dirty() const { return dirty_; }
+    // Records written are kept in memory until writeJournal() appends them to
+    // the database's journal (records/<DB>.journal, the records file's form;
+    // a later record of an MFN replaces an earlier one), which load() reads
+    // after the records file. save() writes the records file whole and
+    // empties the journal.
+    bool writeJournal();
+    bool save();
+    // Records written and not yet in the journal.
+    bool hasUnwritten() const { return !changed_.empty(); }
+    // The journal's size: what save() would fold into the records file.
+    qint64 journalBytes() const { return journalBytes_; }
 
     const std::string &name() const { return name_; }
+    const QString &recordsFile() const { return recordsFile_; }
     int nextMfn() const { return static_cast<int>(records_.size()) + 1; }
     const StoredRecord *record(int mfn) const;
     int statusOf(int mfn) const; // with the lock bit
@@ -81,6 +92,9 @@ public:
 
 private:
     void actualize(int mfn);
+    // Records of a records file (MFNs growing) or of a journal (any order,
+    // a later one replacing the record there) into records_.
+    bool readRecords(QIODevice &file, const QString &fileName, bool journal, QString &error);
 
     std::string name_;
     QString recordsFile_;
@@ -88,7 +102,8 @@ private:
     std::map<int, std::string> locks_;     // MFN -> client id
     std::map<int, TStringList> indexedAs_; // fields of records not actualized, as indexed
     InvertedFile index_;
-    mutable bool dirty_ = false;
+    std::set<int> changed_; // MFNs written since the journal was written
+    qint64 journalBytes_ = 0;
 };
 
 } // namespace kvts

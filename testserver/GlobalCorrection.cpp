@@ -119,8 +119,10 @@ void ServerCore::globalCorrection(const Request &request, Reply &reply) {
     int first = range && part.size() > 1 ? StrToIntOrZero(part[1]) : 0;
     int last = range && part.size() > 2 ? StrToIntOrZero(part[2]) : 0;
     if (!query.empty() && (part.empty() || head == "0 0 0" || range)) {
-        if (const int rc = runSearch(db->index(), query, mfns); rc != 0) {
+        std::string why;
+        if (const int rc = runSearch(db->index(), query, mfns, searchLimits(), &why); rc != 0) {
             reply.lines.Append(std::to_string(rc));
+            reply.note = "search refused: " + why;
             return;
         }
         if (range && last > 0)

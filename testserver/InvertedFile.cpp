@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace kvts {
 
@@ -326,14 +327,44 @@ void PostingList::insert(const Posting &posting) {
     count_ = static_cast<std::uint32_t>(rest_.size() + 1);
 }
 
+// The postings are in MFN order, so a record's postings are one run: found by
+// binary search and erased in place.
 void PostingList::removeMfn(int mfn) {
-    std::vector<Posting> all;
-    for (std::size_t i = 0; i < size(); ++i)
-        if ((*this)[i].mfn != mfn)
-            all.push_back((*this)[i]);
-    *this = PostingList();
-    for (const Posting &p : all)
-        insert(p);
+    if (count_ == 0)
+        return;
+    const auto from = std::lower_bound(rest_.begin(), rest_.end(), mfn,
+                                       [](const Posting &p, int m) { return p.mfn < m; });
+    const auto to = std::upper_bound(from, rest_.end(), mfn,
+                                     [](int m, const Posting &p) { return m < p.mfn; });
+    rest_.erase(from, to);
+    if (first_.mfn == mfn) {
+        if (rest_.empty()) {
+            *this = PostingList();
+            return;
+        }
+        first_ = rest_.front();
+        rest_.erase(rest_.begin());
+    }
+    count_ = static_cast<std::uint32_t>(rest_.size() + 1);
+}
+
+void PostingList::remove(const Posting &posting) {
+    if (count_ == 0)
+        return;
+    if (first_ == posting) {
+        if (rest_.empty()) {
+            *this = PostingList();
+            return;
+        }
+        first_ = rest_.front();
+        rest_.erase(rest_.begin());
+    } else {
+        const auto at = std::lower_bound(rest_.begin(), rest_.end(), posting);
+        if (at == rest_.end() || !(*at == posting))
+            return;
+        rest_.erase(at);
+    }
+    count_ = static_cast<std::uint32_t>(rest_.size() + 1);
 }
 
 std::string_view InvertedFile::keep(std::string_view term) {
@@ -358,14 +389,41 @@ void InvertedFile::addRecord(int mfn, const TStringList &fields) {
 }
 
 // The text of a term that goes stays in its block until the server ends.
-void InvertedFile::removeRecord(int mfn, const TStringList &fields) {
-    for (auto &[term, posting] : termsOf(mfn, fields)) {
+void InvertedFile::updateRecord(int mfn, const TStringList &before, const TStringList &after) {
+    using Entry = std::pair<std::string, Posting>;
+    const auto sorted = [&](const TStringList &fields) {
+        std::vector<Entry> entries = termsOf(mfn, fields);
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        return entries;
+    };
+    const std::vector<Entry> old = sorted(before), now = sorted(after);
+    std::vector<Entry> gone, added;
+    std::set_difference(old.begin(), old.end(), now.begin(), now.end(), std::back_inserter(gone));
+    std::set_difference(now.begin(), now.end(), old.begin(), old.end(), std::back_inserter(added));
+    for (std::size_t i = 0, end; i < gone.size(); i = end) {
+        const std::string &term = gone[i].first;
+        for (end = i; end < gone.size() && gone[end].first == term;)
+            ++end;
         auto it = terms_.find(std::string_view(term));
         if (it == terms_.end())
             continue;
-        it->second.removeMfn(mfn);
+        // A term the record no longer gives at all loses its postings at once.
+        const auto kept = std::lower_bound(now.begin(), now.end(), term,
+                                           [](const Entry &e, const std::string &t) { return e.first < t; });
+        if (kept == now.end() || kept->first != term)
+            it->second.removeMfn(mfn);
+        else
+            for (std::size_t k = i; k < end; ++k)
+                it->second.remove(gone[k].second);
         if (it->second.empty())
             terms_.erase(it);
+    }
+    for (const auto &[term, posting] : added) {
+        auto it = terms_.find(std::string_view(term));
+        if (it == terms_.end())
+            it = terms_.emplace(keep(term), PostingList()).first;
+        it->second.insert(posting);
     }
 }
 
@@ -377,16 +435,6 @@ void InvertedFile::compact() {
 const PostingList *InvertedFile::postings(std::string_view term) const {
     const auto it = terms_.find(term);
     return it == terms_.end() ? nullptr : &it->second;
-}
-
-std::vector<Posting> InvertedFile::postingsWithPrefix(std::string_view start) const {
-    std::vector<Posting> out;
-    for (auto it = terms_.lower_bound(start);
-         it != terms_.end() && it->first.substr(0, start.size()) == start; ++it)
-        for (std::size_t i = 0; i < it->second.size(); ++i)
-            out.push_back(it->second[i]);
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 } // namespace kvts

@@ -86,7 +86,8 @@ public:
     const Posting &front() const { return first_; }
     const Posting &operator[](std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
     void insert(const Posting &posting); // keeps the order, ignores a posting already there
-    void removeMfn(int mfn);
+    void removeMfn(int mfn);              // every posting of the record
+    void remove(const Posting &posting); // that posting, when it is there
     void shrink() { rest_.shrink_to_fit(); }
 
 private:
@@ -109,14 +110,14 @@ public:
     // The terms a record's fields (text, tag as object) give, with their postings.
     std::vector<std::pair<std::string, Posting>> termsOf(int mfn, const TStringList &fields) const;
     void addRecord(int mfn, const TStringList &fields);
-    void removeRecord(int mfn, const TStringList &fields);
+    // The record's postings as the fields before give them become those of
+    // the fields after: only the postings that differ go and come.
+    void updateRecord(int mfn, const TStringList &before, const TStringList &after);
     // Gives back the spare room of the posting lists after a load.
     void compact();
 
     const Terms &terms() const { return terms_; }
     const PostingList *postings(std::string_view term) const;
-    // Postings of every term that begins with the text (right truncation).
-    std::vector<Posting> postingsWithPrefix(std::string_view start) const;
 
 private:
     std::string_view keep(std::string_view term);

@@ -152,6 +152,9 @@ bool writeLargeDataSet(const QString &sampleFolder, const QString &target, std::
         QFile::copy(sampleFolder + "/records/" + kept, target + "/records/" + kept);
     }
     QFile::remove(target + "/records/WORK.txt");
+    // Journals of a server that ran on the folder before would replace the new records.
+    for (const QString &journal : QDir(target + "/records").entryList({"*.journal"}, QDir::Files))
+        QFile::remove(target + "/records/" + journal);
 
     Draw draw(seed);
     std::vector<Speciality> specialities;

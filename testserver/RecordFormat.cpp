@@ -9,6 +9,7 @@
 #include "format/MachineCodes.h"
 #include "format/UniversalFunctions.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -72,11 +73,11 @@ RecordFormatter::RecordFormatter(const ServerFiles &files,
 }
 
 std::string RecordFormatter::optimisedFormat(const std::string &database,
-                                             const TStringList &record) const {
+                                             const TStringList &record) {
     TStringList choice;
-    QByteArray bytes;
-    if (readDatabaseFile(database, "pftw.opt", bytes))
-        choice.SetText(bytes.toStdString());
+    if (const CachedFile *file = cachedFile(database, "pftw.opt"); file && file->exists)
+        choice.SetText(std::string_view(file->bytes.constData(),
+                                        static_cast<std::size_t>(file->bytes.size())));
     int tag = 0;
     if (choice.Count() < 3 || !tryStrToInt(choice[0], tag))
         return "brief";
@@ -95,30 +96,142 @@ std::string RecordFormatter::optimisedFormat(const std::string &database,
     return "brief";
 }
 
-bool RecordFormatter::readDatabaseFile(const std::string &database, const std::string &fileName,
-                                       QByteArray &bytes) const {
-    QString folder, path;
-    if (files_.folderOf("10", database, folder) != 0 ||
-        files_.resolve(folder, fileName, path) != 0 || !QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return true;
+namespace {
+
+// Kept files and formats beyond these are all dropped: names a client makes
+// up must not grow the caches without end.
+constexpr std::size_t kMaxCachedFiles = 1000;
+
+std::string cacheKey(const std::string &database, const std::string &name) {
+    return asciiUpperCase(database) + "\n" + asciiUpperCase(name);
+}
+
+} // namespace
+
+void RecordFormatter::dropFileCache() {
+    fileCache_.clear();
+    preparedCache_.clear();
+}
+
+const RecordFormatter::CachedFile *RecordFormatter::cachedFile(const std::string &database,
+                                                               const std::string &fileName) {
+    const std::string key = cacheKey(database, fileName);
+    auto it = fileCache_.find(key);
+    if (it != fileCache_.end() && it->second.checked == generation_)
+        return &it->second;
+    if (it == fileCache_.end()) {
+        // Formats kept see the files read again by their versions.
+        if (fileCache_.size() >= kMaxCachedFiles)
+            fileCache_.clear();
+        CachedFile file;
+        QString folder;
+        if (files_.folderOf("10", database, folder) != 0 ||
+            files_.resolve(folder, fileName, file.path) != 0)
+            file.path.clear();
+        it = fileCache_.emplace(key, std::move(file)).first;
+    }
+    CachedFile &file = it->second;
+    file.checked = generation_;
+    const QFileInfo info(file.path);
+    const bool exists = !file.path.isEmpty() && info.isFile();
+    const qint64 size = exists ? info.size() : -1;
+    const qint64 modified = exists ? info.lastModified().toMSecsSinceEpoch() : 0;
+    if (file.version != 0 && exists == file.exists && size == file.size &&
+        modified == file.modified)
+        return &file;
+    file.exists = false;
+    file.bytes.clear();
+    QFile reader(file.path);
+    if (exists && reader.open(QIODevice::ReadOnly)) {
+        file.bytes = reader.readAll();
+        file.exists = true;
+    }
+    file.size = size;
+    file.modified = modified;
+    file.version = nextVersion_++;
+    return &file;
 }
 
 TStringList RecordFormatter::readFormatFile(const std::string &database,
                                             const std::string &fileName) {
     TStringList lines;
-    QByteArray bytes;
-    if (readDatabaseFile(database, fileName, bytes)) {
-        lines.SetText(ServerFiles::toWire(bytes));
+    const CachedFile *file = cachedFile(database, fileName);
+    if (reading_ != nullptr)
+        reading_->emplace_back(database, fileName, file->version);
+    if (file->exists) {
+        lines.SetText(ServerFiles::toWire(file->bytes));
         return lines;
     }
     if (missing_.empty())
         missing_ = fileName;
     return lines;
+}
+
+const RecordFormatter::PreparedFormat &
+RecordFormatter::preparedFormat(const std::string &database, const std::string &name) {
+    const std::string key = cacheKey(database, name);
+    auto it = preparedCache_.find(key);
+    if (it != preparedCache_.end() && it->second.checked != generation_) {
+        // Kept while every file it was made of is the one read then.
+        bool same = true;
+        for (const auto &[db, file, version] : it->second.files)
+            same = same && cachedFile(db, file)->version == version;
+        if (same)
+            it->second.checked = generation_;
+        else
+            preparedCache_.erase(it), it = preparedCache_.end();
+    }
+    if (it != preparedCache_.end())
+        return it->second;
+    if (preparedCache_.size() >= kMaxCachedFiles)
+        preparedCache_.clear();
+    PreparedFormat prepared;
+    const std::string missingBefore = missing_;
+    missing_.clear();
+    reading_ = &prepared.files;
+    prepared.text = PrepareFormatText(database, "@" + name, &prepared.code);
+    reading_ = nullptr;
+    prepared.missing = missing_;
+    prepared.checked = generation_;
+    missing_ = missingBefore;
+    return preparedCache_.emplace(key, std::move(prepared)).first->second;
+}
+
+// As the formatter's own run of a format file, with the preparation kept.
+int RecordFormatter::formatByFile(const TStringList &record, const std::string &database,
+                                  const std::string &name, TStringList &lines,
+                                  const TFormatValueLists *second) {
+    lines.Clear();
+    std::string output;
+    int code = 0;
+    try {
+        const PreparedFormat &prepared = preparedFormat(database, name);
+        if (missing_.empty())
+            missing_ = prepared.missing;
+        code = prepared.code;
+        if (code == 0)
+            code = RunFormat(record, database, name, second, 32000, output, prepared.text);
+    } catch (const std::exception &) {
+        reading_ = nullptr;
+        code = kFmtFunctionFailed;
+    }
+    lines.SetText(output);
+    return code;
+}
+
+void RecordFormatter::exchangeVariables(ClientVariables &variables) {
+    TFormatterState &state = Formatter();
+    std::swap(state.globalVariables, variables.list);
+    std::swap(state.globalVariablesRecord, variables.record);
+    ++state.globalVariablesChanges;
+}
+
+void RecordFormatter::forget(const std::string &client) {
+    const auto it = variables_.find(client);
+    if (it == variables_.end())
+        return;
+    variableBytes_ -= it->second.bytes;
+    variables_.erase(it);
 }
 
 int RecordFormatter::format(const std::string &client, const std::string &database,
@@ -136,12 +249,18 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     TFormatterState &state = Formatter();
     const bool outer = depth_ == 0;
     RecordFormatter *const before = running;
+    ClientVariables *variables = nullptr;
+    unsigned long long changes = 0;
     if (outer) {
         running = this;
         state.files = this;
         state.server = nullptr;
-        state.globalVariables = variables_[client];
-        RebuildGlobalVariables();
+        auto [it, added] = variables_.try_emplace(client);
+        variables = &it->second;
+        if (added)
+            InitNewRecord(variables->record);
+        exchangeVariables(*variables);
+        changes = state.globalVariablesChanges;
         missing_.clear();
         refused_.clear();
         client_ = client;
@@ -150,22 +269,44 @@ int RecordFormatter::format(const std::string &client, const std::string &databa
     ++depth_;
     int rc;
     bool outOfTime = false;
+    bool tooLarge = false;
     if (format == "@")
-        rc = FormatRecordByFile(record, database, optimisedFormat(database, record), lines, second);
+        rc = formatByFile(record, database, optimisedFormat(database, record), lines, second);
     else if (!format.empty() && format[0] == '@')
-        rc = FormatRecordByFile(record, database, format.substr(1), lines, second);
+        rc = formatByFile(record, database, format.substr(1), lines, second);
     else
         rc = FormatRecordLocal(record, database, format, lines, second);
     --depth_;
     if (outer) {
-        variables_[client] = state.globalVariables;
+        const bool changed = state.globalVariablesChanges != changes;
+        exchangeVariables(*variables);
         running = before;
         outOfTime = FormatDeadlinePassed();
         ClearFormatDeadline();
+        if (changed) {
+            std::size_t bytes = 0;
+            for (const auto &variable : variables->list)
+                bytes += variable.text.size();
+            variableBytes_ = variableBytes_ - variables->bytes + bytes;
+            variables->bytes = bytes;
+            tooLarge = bytes > variableLimitPerClient_ || variableBytes_ > variableLimitOverall_;
+            if (tooLarge) {
+                variableBytes_ -= bytes;
+                *variables = ClientVariables();
+                InitNewRecord(variables->record);
+            }
+        }
     }
 
     if (!missing_.empty())
         note = "format file " + missing_ + " not found";
+    if (tooLarge) {
+        lines.Clear();
+        note = "format error: the client's global variables would hold more than " +
+               std::to_string(variableLimitPerClient_) + " bytes (all clients' " +
+               std::to_string(variableLimitOverall_) + ")";
+        return kRcFormatError;
+    }
     if (rc == 0)
         return 0;
     lines.Clear();
@@ -209,7 +350,9 @@ std::string RecordFormatter::sumOverSearch(std::string_view argument) {
     std::string key(argument.substr(comma + 2, bar - comma - 2));
     std::erase(key, '"');
     std::vector<int> mfns;
-    if (runSearch(db->index(), "\"" + key + "\"", mfns) != 0)
+    SearchLimits limits;
+    limits.deadline = deadline_;
+    if (runSearch(db->index(), "\"" + key + "\"", mfns, limits) != 0)
         return {};
     // The format is part of a format text already prepared, so UTF-8.
     const std::string format = "!" + std::string(argument.substr(bar + 2));

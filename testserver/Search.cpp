@@ -6,6 +6,7 @@
 #include <cctype>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace kvts {
 
@@ -75,7 +76,8 @@ constexpr int kMaxNesting = 100;
 
 class Parser {
 public:
-    Parser(const InvertedFile &index, const std::string &text) : index_(index), text_(text) {}
+    Parser(const InvertedFile &index, const std::string &text, const SearchLimits &limits)
+        : index_(index), text_(text), limits_(limits) {}
 
     Hits parse() {
         Hits hits = orLevel();
@@ -163,15 +165,42 @@ private:
         }
         if (term.empty())
             throw SyntaxError("empty term");
+        if (++terms_ > limits_.maxTerms)
+            throw SyntaxError("more than " + std::to_string(limits_.maxTerms) + " terms");
         return lookUp(UpperCaseUtf8(term));
     }
-    Hits lookUp(const std::string &term) const {
+    // Counts postings against the search's budget, and looks at the clock now and then.
+    void spend(std::size_t postings) {
+        postings_ += postings;
+        if (postings_ > limits_.maxPostings)
+            throw SyntaxError("more than " + std::to_string(limits_.maxPostings) + " postings");
+        if ((++checks_ & 63) == 0 && std::chrono::steady_clock::now() > limits_.deadline)
+            throw SyntaxError("out of time");
+    }
+    Hits lookUp(const std::string &term) {
         std::vector<Posting> found;
         if (term.back() == '$') {
-            found = index_.postingsWithPrefix(std::string_view(term).substr(0, term.size() - 1));
+            const std::string_view start = std::string_view(term).substr(0, term.size() - 1);
+            const auto first = index_.terms().lower_bound(start);
+            auto last = first;
+            // Counted (and refused beyond the budget) before anything is gathered.
+            std::size_t total = 0;
+            for (; last != index_.terms().end() && last->first.substr(0, start.size()) == start;
+                 ++last) {
+                spend(last->second.size());
+                total += last->second.size();
+            }
+            found.reserve(total);
+            for (auto it = first; it != last; ++it)
+                for (std::size_t i = 0; i < it->second.size(); ++i)
+                    found.push_back(it->second[i]);
+            std::sort(found.begin(), found.end());
         } else if (const PostingList *postings = index_.postings(term)) {
+            spend(postings->size());
             for (std::size_t i = 0; i < postings->size(); ++i)
                 found.push_back((*postings)[i]);
+        } else {
+            spend(0);
         }
         Hits hits;
         hits.reserve(found.size());
@@ -183,18 +212,25 @@ private:
 
     const InvertedFile &index_;
     const std::string &text_;
+    const SearchLimits &limits_;
     std::size_t pos_ = 0;
     int nesting_ = 0;
+    std::size_t terms_ = 0;
+    std::size_t postings_ = 0;
+    unsigned checks_ = 0;
 };
 
 } // namespace
 
-int runSearch(const InvertedFile &index, const std::string &expression, std::vector<int> &mfns) {
+int runSearch(const InvertedFile &index, const std::string &expression, std::vector<int> &mfns,
+              const SearchLimits &limits, std::string *why) {
     mfns.clear();
     Hits hits;
     try {
-        hits = Parser(index, expression).parse();
-    } catch (const SyntaxError &) {
+        hits = Parser(index, expression, limits).parse();
+    } catch (const SyntaxError &error) {
+        if (why != nullptr)
+            *why = error.what();
         return kRcSearchSyntax;
     }
     for (const Hit &h : hits)

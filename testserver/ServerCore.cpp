@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace kvts {
 
@@ -74,6 +75,7 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
         });
     formatter_ = std::make_unique<RecordFormatter>(
         *files_, [this](const std::string &name) { return database(name); });
+    formatter_->setVariableLimits(variablesPerClient_, variablesOverall_);
     return true;
 }
 
@@ -99,13 +101,41 @@ Database *ServerCore::requestedDatabase(const Request &request, Reply &reply) {
     return db;
 }
 
+bool ServerCore::writeJournals() {
+    if (!writable_)
+        return true;
+    bool ok = true;
+    for (auto &[name, db] : databases_)
+        if (db->hasUnwritten()) {
+            QDir().mkpath(dataFolder_ + "/records");
+            ok = db->writeJournal() && ok;
+        }
+    return ok;
+}
+
 void ServerCore::flush() {
     if (!writable_)
         return;
+    writeJournals();
     QDir().mkpath(dataFolder_ + "/records");
     for (auto &[name, db] : databases_)
-        if (db->dirty())
+        if (db->journalBytes() > 0 || db->hasUnwritten())
             db->save();
+}
+
+void ServerCore::compactWhenIdle(std::chrono::milliseconds idleFor) {
+    if (!writable_)
+        return;
+    writeJournals();
+    const bool idle = std::chrono::steady_clock::now() - lastRequest_ >= idleFor;
+    for (auto &[name, db] : databases_) {
+        // A journal that outgrows its records file is folded in even under
+        // load, so that it stays within the file's size.
+        const qint64 limit = std::max<qint64>(QFileInfo(db->recordsFile()).size(), 1 << 20);
+        const bool waiting = db->journalBytes() > 0 || db->hasUnwritten();
+        if (waiting && (idle || db->journalBytes() > limit))
+            db->save();
+    }
 }
 
 const std::map<std::string, ServerCore::Command, std::less<>> &ServerCore::commands() {
@@ -172,9 +202,11 @@ Reply ServerCore::handle(const Request &request) {
     }
     if (!admits(request, reply))
         return reply;
-    if (formatter_)
-        formatter_->setDeadline(std::chrono::steady_clock::now() +
-                                std::chrono::milliseconds(formatMilliseconds_));
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(formatMilliseconds_);
+    if (formatter_) {
+        formatter_->setDeadline(deadline_);
+        formatter_->beginRequest();
+    }
 
     const auto &table = commands();
     const auto found = table.find(command);
@@ -182,8 +214,22 @@ Reply ServerCore::handle(const Request &request) {
         reply.lines.Append(std::to_string(kRcUnsupported));
         reply.note = "unsupported";
     } else {
-        (this->*found->second.handler)(request, reply);
+        // A request that takes more memory than there is fails alone; the
+        // server and the other clients go on.
+        try {
+            (this->*found->second.handler)(request, reply);
+        } catch (const std::bad_alloc &) {
+            reply = Reply();
+            reply.logText = command + " " + params;
+            reply.lines.Append(std::to_string(kRcOutOfMemory));
+            reply.note = "request failed: out of memory";
+        }
     }
+    // Records the request wrote are on disk before it is answered.
+    if (!writeJournals())
+        reply.note += std::string(reply.note.empty() ? "" : "; ") +
+                      "the records journal could not be written";
+    lastRequest_ = std::chrono::steady_clock::now();
     if (reply.lines.Count() > 0 && (found == table.end() || found->second.answersCode))
         reply.returnCode = StrToIntOrZero(reply.lines[0]);
     // Stop packets count for the request they name while it runs.
@@ -205,12 +251,27 @@ void ServerCore::noteStop(const Request &request, Reply &reply) {
     reply.note = "stop request for query " + request.queryNumber;
 }
 
+void ServerCore::setVariableLimits(std::size_t perClient, std::size_t overall) {
+    variablesPerClient_ = perClient;
+    variablesOverall_ = overall;
+    if (formatter_)
+        formatter_->setVariableLimits(perClient, overall);
+}
+
+SearchLimits ServerCore::searchLimits() const {
+    SearchLimits limits = searchLimits_;
+    limits.deadline = deadline_;
+    return limits;
+}
+
 bool ServerCore::nextRecord(const Request &request) {
     if (pause_) {
         const auto start = std::chrono::steady_clock::now();
         pause_();
+        const auto paused = std::chrono::steady_clock::now() - start;
+        deadline_ += paused;
         if (formatter_)
-            formatter_->postponeDeadline(std::chrono::steady_clock::now() - start);
+            formatter_->postponeDeadline(paused);
     }
     return stops_.count({request.clientId, request.queryNumber}) > 0;
 }

@@ -13,12 +13,14 @@
 #pragma once
 
 #include "Database.h"
+#include "Search.h"
 #include "ServerFiles.h"
 #include "Wire.h"
 #include "common/StringList.h"
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +44,8 @@ constexpr int kRcBadJob = -1011;
 constexpr int kRcBadTable = -1012;
 // A file write of "L" by a user without the right to write files.
 constexpr int kRcNoFileRight = -1013;
+// A request that needed more memory than the server could take (the log says so).
+constexpr int kRcOutOfMemory = -1014;
 
 // A user of the server: server/users.txt holds one a line.
 struct User {
@@ -81,10 +85,20 @@ public:
     // the reply holds -1006. handle() asks it too.
     bool admits(const Request &request, Reply &reply) const;
     // The time the formats of one request may take in all; beyond it a run
-    // stops with a format error.
+    // stops with a format error, and a search is refused.
     void setFormatTimeLimit(int milliseconds) { formatMilliseconds_ = milliseconds; }
-    // Writes changed databases back when the folder is writable.
+    // The terms and postings one search may take (the deadline is the request's).
+    void setSearchLimits(const SearchLimits &limits) { searchLimits_ = limits; }
+    // The bytes the formats' global variables may hold: one client's, and all
+    // clients' together.
+    void setVariableLimits(std::size_t perClient, std::size_t overall);
+    // Records written go into the databases' journals before the request
+    // that wrote them is answered. flush() folds every journal into its
+    // records file (at stop); compactWhenIdle() does so once no request has
+    // come for idleFor, or for a journal larger than its records file. Both do
+    // nothing when the folder is not writable.
     void flush();
+    void compactWhenIdle(std::chrono::milliseconds idleFor);
 
     Database *database(const std::string &name);
     const QString &dataFolder() const { return dataFolder_; }
@@ -95,6 +109,9 @@ public:
     void setRecordPause(std::function<void()> pause) { pause_ = std::move(pause); }
 
 private:
+    bool writeJournals();
+    // The limits of a search of this request.
+    SearchLimits searchLimits() const;
     bool checkPassword(const User &user, const std::string &password) const;
     const User *findUser(const std::string &name) const;
     QString iniPath(const std::string &user, bool forWriting) const;
@@ -174,6 +191,11 @@ private:
     std::unique_ptr<ServerFiles> files_;
     std::unique_ptr<RecordFormatter> formatter_;
     int formatMilliseconds_ = 10000;
+    std::size_t variablesPerClient_ = 4 * 1024 * 1024;
+    std::size_t variablesOverall_ = 64 * 1024 * 1024;
+    std::chrono::steady_clock::time_point lastRequest_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    SearchLimits searchLimits_;
 };
 
 // A hit or term text of several lines as one wire line (CR LF between lines).

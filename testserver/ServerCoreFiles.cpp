@@ -1,5 +1,6 @@
 // Server files: reading text and binary files, writing and uploading them,
 // and listing folders.
+#include "RecordFormat.h"
 #include "ServerCore.h"
 #include "common/Codecs.h"
 #include "common/TextEscapes.h"
@@ -138,6 +139,8 @@ std::string ServerCore::writeFile(const std::string &reference, bool mayWrite, s
     }
     if (!writable_)
         return std::to_string(kRcWriteFailed);
+    // The formats read files again after any write.
+    formatter_->dropFileCache();
     if (path.endsWith('/'))
         return QDir().mkpath(path) ? "0" : std::to_string(kRcWriteFailed);
     const QByteArray bytes = rest.rfind("&&&&", 0) == 0

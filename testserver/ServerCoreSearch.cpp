@@ -133,12 +133,14 @@ void ServerCore::search(const Request &request, Reply &reply) {
         return;
     const std::string &sequential = request.param(7);
     std::vector<int> mfns;
+    std::string why;
     // A sequential condition without an expression goes through every record.
     const int rc = request.param(1).empty() && !sequential.empty()
                        ? presentRecords(*db, mfns)
-                       : runSearch(db->index(), request.param(1), mfns);
+                       : runSearch(db->index(), request.param(1), mfns, searchLimits(), &why);
     if (rc != 0) {
         reply.lines.Append(std::to_string(rc));
+        reply.note = "search refused: " + why;
         return;
     }
     const int minMfn = StrToIntOrZero(request.param(5));

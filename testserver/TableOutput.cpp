@@ -214,8 +214,11 @@ void ServerCore::tableOutput(const Request &request, Reply &reply) {
     const int first = head == "0" && part.size() > 1 ? StrToIntOrZero(part[1]) : 0;
     const int last = head == "0" && part.size() > 2 ? StrToIntOrZero(part[2]) : 0;
     if (!query.empty() && (part.empty() || head == "0 0 0" || (head == "0" && last <= 0))) {
-        if (const int rc = runSearch(db->index(), UpperCaseUtf8(query), mfns); rc != 0) {
+        std::string why;
+        if (const int rc = runSearch(db->index(), UpperCaseUtf8(query), mfns, searchLimits(), &why);
+            rc != 0) {
             reply.lines.Append(std::to_string(rc));
+            reply.note = "search refused: " + why;
             return;
         }
     } else if (head == "0 0 0" || head == "0") {

@@ -28,8 +28,11 @@ bool copyFolder(const QString &from, const QString &to) {
 }
 
 TestServer::TestServer(QObject *parent) : QObject(parent) {
+    // Records go into the journals before each answer; the records files are
+    // written whole only when no request has come for a second.
     flushTimer_.setInterval(1000);
-    connect(&flushTimer_, &QTimer::timeout, this, [this] { core_.flush(); });
+    connect(&flushTimer_, &QTimer::timeout, this,
+            [this] { core_.compactWhenIdle(std::chrono::milliseconds(1000)); });
 }
 
 TestServer::~TestServer() {
@@ -98,9 +101,30 @@ quint16 TestServer::tunnelPort() const {
     return tunnel_ ? tunnel_->serverPort() : 0;
 }
 
+// Control bytes a client sent (terminal escapes among them) go into the log
+// as \xHH, so that reading the log cannot act on a terminal.
+static QByteArray escapeControlBytes(const QByteArray &text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void TestServer::log(const QString &line) {
     const QByteArray text =
-        (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + " " + line + "\n").toUtf8();
+        escapeControlBytes(
+            (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + " " + line).toUtf8()) +
+        "\n";
     if (logFile_.isOpen()) {
         logFile_.write(text);
         logFile_.flush();
@@ -113,6 +137,8 @@ void TestServer::log(const QString &line) {
 void TestServer::setLimits(const ServerLimits &limits) {
     limits_ = limits;
     core_.setFormatTimeLimit(limits.formatMilliseconds);
+    core_.setSearchLimits(limits.search);
+    core_.setVariableLimits(limits.variableBytesPerClient, limits.variableBytesOverall);
 }
 
 void TestServer::accept(QTcpServer *server, bool tunnel) {
@@ -125,23 +151,44 @@ struct TestServer::Connection {
     bool tunnel = false;
     QByteArray buffer;
     bool headerChecked = false;
+    bool loggedIn = false;    // the header is a logged-in client's: never closed to make room
     bool answered = false;    // nothing more is read into the buffer
     qsizetype drainLeft = -1; // after an answer given early: bytes of the packet still to drop
 };
 
+bool TestServer::makeRoom() {
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+        if (it->connection->loggedIn)
+            continue;
+        QTcpSocket *socket = it->socket;
+        open_.erase(it);
+        log("connection closed: making room for a new connection");
+        socket->abort();
+        socket->deleteLater();
+        return true;
+    }
+    return false;
+}
+
 void TestServer::serve(QTcpSocket *socket, bool tunnel) {
     socket->setParent(this);
-    if (connections_ >= limits_.maxConnections) {
-        log("connection refused: " + QString::number(connections_) + " connections are open");
+    if (static_cast<int>(open_.size()) >= limits_.maxConnections && !makeRoom()) {
+        log("connection refused: " + QString::number(open_.size()) +
+            " connections are open");
         socket->abort();
         socket->deleteLater();
         return;
     }
-    ++connections_;
-    connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+    auto connection = std::make_shared<Connection>();
+    connection->tunnel = tunnel;
+    open_.push_back({socket, connection});
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        open_.remove_if([socket](const Open &open) { return open.socket == socket; });
+    });
     // A client that sends nothing (or reads nothing of its answer) for a while
     // loses its connection, so that idle clients cannot hold the server's sockets.
     auto *idle = new QTimer(socket);
+    idle->setObjectName("idle");
     idle->setSingleShot(true);
     idle->setInterval(limits_.idleMilliseconds);
     connect(idle, &QTimer::timeout, this, [this, socket] {
@@ -150,13 +197,31 @@ void TestServer::serve(QTcpSocket *socket, bool tunnel) {
         socket->deleteLater();
     });
     idle->start();
-    auto connection = std::make_shared<Connection>();
-    connection->tunnel = tunnel;
+    // A request arrives in a bounded time, however slowly its bytes come: the
+    // header first, then the whole packet.
+    auto *late = new QTimer(socket);
+    late->setSingleShot(true);
+    late->setInterval(limits_.headerMilliseconds);
+    connect(late, &QTimer::timeout, this, [this, socket, connection] {
+        if (connection->answered)
+            return;
+        log(connection->headerChecked
+                ? "connection closed: the request did not come whole within " +
+                      QString::number(limits_.requestMilliseconds) + " ms"
+                : "connection closed: no request header within " +
+                      QString::number(limits_.headerMilliseconds) + " ms");
+        socket->abort();
+        socket->deleteLater();
+    });
+    late->start();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::bytesWritten, idle, [idle] { idle->start(); });
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection, idle] {
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection, idle, late] {
         idle->start();
+        const bool hadHeader = connection->headerChecked;
         receive(socket, *connection);
+        if (!hadHeader && connection->headerChecked && !connection->answered)
+            late->start(std::max(0, limits_.requestMilliseconds - limits_.headerMilliseconds));
     });
 }
 
@@ -183,7 +248,9 @@ void TestServer::receive(QTcpSocket *socket, Connection &connection) {
         peekRequestHeader(connection.buffer, tunnel, limits, request)) {
         connection.headerChecked = true;
         Reply reply;
-        if (!core_.admits(request, reply)) {
+        const bool admitted = core_.admits(request, reply);
+        connection.loggedIn = admitted && request.command != "A" && request.command != "4";
+        if (!admitted) {
             reply.logText = request.command + " (parameters not read)";
             answer(socket, tunnel, request, reply);
             logRequest(request, reply, 0);
@@ -231,7 +298,7 @@ void TestServer::receive(QTcpSocket *socket, Connection &connection) {
     // In slow mode a request waits between records, and stop packets are
     // taken in meanwhile; other requests wait for their turn.
     if (busy_ && request.command != "4") {
-        if (QTimer *idle = socket->findChild<QTimer *>())
+        if (QTimer *idle = socket->findChild<QTimer *>("idle"))
             idle->stop();
         waiting_.push_back({QPointer<QTcpSocket>(socket), request, tunnel});
         return;
@@ -248,7 +315,7 @@ void TestServer::run(QTcpSocket *connection, bool tunnel, const Request &request
     const QPointer<QTcpSocket> socket(connection);
     // The request is the connection's traffic while it runs: in slow mode the
     // idle timer would otherwise close it between records.
-    if (QTimer *idle = connection->findChild<QTimer *>())
+    if (QTimer *idle = connection->findChild<QTimer *>("idle"))
         idle->stop();
     if (!stop)
         busy_ = true;

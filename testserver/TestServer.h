@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
+#include <list>
 #include <memory>
 
 class QTcpServer;
@@ -24,8 +25,15 @@ namespace kvts {
 struct ServerLimits {
     WireLimits request;             // size and lines of one request
     int idleMilliseconds = 30000;   // a connection that sends nothing this long is closed
-    int maxConnections = 64;        // connections beyond these are closed at once
-    int formatMilliseconds = 10000; // the formats of one request, in all
+    int headerMilliseconds = 5000;  // the ten header lines must have come by then
+    int requestMilliseconds = 60000; // the whole packet must have come by then
+    // Open connections. When all are taken, a new one closes the oldest that
+    // is not a logged-in client's request; when every one is, it is refused.
+    int maxConnections = 64;
+    int formatMilliseconds = 10000; // the formats (and searches) of one request, in all
+    SearchLimits search;            // terms and postings of one search
+    std::size_t variableBytesPerClient = 4 * 1024 * 1024; // the formats' global variables
+    std::size_t variableBytesOverall = 64 * 1024 * 1024;
 };
 
 class TestServer : public QObject {
@@ -58,6 +66,9 @@ private:
     void accept(QTcpServer *server, bool tunnel);
     void serve(QTcpSocket *socket, bool tunnel);
     void receive(QTcpSocket *socket, Connection &connection);
+    // Closes the oldest connection that holds no logged-in client's request;
+    // false when there is none.
+    bool makeRoom();
     // Runs a whole request and answers it; in slow mode, while another one
     // runs, it waits in line.
     void run(QTcpSocket *socket, bool tunnel, const Request &request);
@@ -81,7 +92,12 @@ private:
     QFile logFile_;
     QTimer flushTimer_;
     ServerLimits limits_;
-    int connections_ = 0;
+    // The open connections, oldest first.
+    struct Open {
+        QTcpSocket *socket = nullptr;
+        std::shared_ptr<Connection> connection;
+    };
+    std::list<Open> open_;
 };
 
 // Copies a folder tree; false when anything could not be copied.

@@ -1,8 +1,10 @@
 // Test server figures over the large data set (100,000 textbooks, 5,000
 // disciplines, 20,000 contingents, 50,000 readers, seed 1): loading it (time,
 // peak memory against the bytes on disk) and a global-correction job of three
-// statements over the 100,000 catalogue records in portions of 100, counted
-// on the server side (records per second).
+// statements over the catalogue in portions of 100, counted on the server
+// side (records per second), with the dictionary actualized as the
+// workstation asks (and, for reference, without), at 10,000 and 100,000
+// textbooks.
 #include "LoadMeasure.h"
 #include "testserver/LargeDataSet.h"
 #include "testserver/ServerCore.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,19 +24,25 @@ struct Fixture {
     QString folder = dir.path() + "/large";
     qint64 recordBytes = 0;
     bool ok = false;
-    Fixture() {
+    explicit Fixture(int textbooks) {
         QString error;
+        kvts::LargeDataSizes sizes;
+        sizes.textbooks = textbooks;
         ok = kvts::writeLargeDataSet(QStringLiteral(KV_SOURCE_DIR "/testserver/data"), folder, 1,
-                                     kvts::LargeDataSizes(), error);
+                                     sizes, error);
         QDirIterator records(folder + "/records", QDir::Files);
         while (records.hasNext())
             recordBytes += QFileInfo(records.next()).size();
     }
 };
 
-Fixture &fixture() {
-    static Fixture f;
-    return f;
+// One data set per number of textbooks, written once.
+Fixture &fixture(int textbooks = kvts::LargeDataSizes().textbooks) {
+    static std::map<int, std::unique_ptr<Fixture>> sets;
+    auto &f = sets[textbooks];
+    if (!f)
+        f = std::make_unique<Fixture>(textbooks);
+    return *f;
 }
 
 kvts::Request request(const std::string &command, const std::string &params, int query) {
@@ -65,38 +74,66 @@ const char *const kJob = "!0\x1F\x1E"
                          "ADD\x1F\x1E"
                          "910^K\x1F\x1E*\x1F\x1E'1'\x1F\x1E\x1F\x1E";
 
-void BM_JobOverLargeCatalogue(benchmark::State &state) {
-    if (!fixture().ok) {
+// Arguments: textbooks in the data set, records of the catalogue the job goes
+// over (0: all of them), and the actualize flag ("1" as the workstation sends).
+void BM_JobOverCatalogue(benchmark::State &state) {
+    Fixture &data = fixture(static_cast<int>(state.range(0)));
+    if (!data.ok) {
         state.SkipWithError("the data set could not be written");
         return;
     }
-    kvts::ServerCore core;
-    QString error;
-    if (!core.open(fixture().folder, false, error)) {
-        state.SkipWithError(error.toStdString().c_str());
-        return;
-    }
-    int query = 0;
-    core.handle(request("A", "LIBRARIAN\nlib", ++query));
-    const int records = core.database("KVCAT")->recordCount();
-    constexpr int kPortion = 100;
+    const std::string actualize = state.range(2) ? "1" : "0";
+    int records = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto core = std::make_unique<kvts::ServerCore>();
+        QString error;
+        if (!core->open(data.folder, false, error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        int query = 0;
+        core->handle(request("A", "LIBRARIAN\nlib", ++query));
+        records = core->database("KVCAT")->recordCount();
+        if (state.range(1) > 0)
+            records = std::min(records, static_cast<int>(state.range(1)));
+        state.ResumeTiming();
+        constexpr int kPortion = 100;
         for (int first = 1; first <= records; first += kPortion) {
-            std::string params =
-                std::string("KVCAT\n0\n") + kJob + "\n\n0\n0\n\n" + std::to_string(kPortion);
-            for (int mfn = first; mfn < first + kPortion && mfn <= records; ++mfn)
-                params += "\n" + std::to_string(mfn);
-            const kvts::Reply reply = core.handle(request("5", params, ++query));
-            if (reply.lines.Count() != kPortion + 1) {
+            const int count = std::min(kPortion, records - first + 1);
+            std::string params = "KVCAT\n";
+            params += actualize;
+            params += "\n";
+            params += kJob;
+            params += "\n\n0\n0\n\n";
+            params += std::to_string(count);
+            for (int mfn = first; mfn < first + count; ++mfn) {
+                params += '\n';
+                params += std::to_string(mfn);
+            }
+            const kvts::Reply reply = core->handle(request("5", params, ++query));
+            if (reply.lines.Count() != count + 1) {
                 state.SkipWithError("a portion was not processed whole");
                 return;
             }
         }
+        state.PauseTiming();
+        core.reset();
+        state.ResumeTiming();
     }
+    state.counters["records"] = records;
     state.counters["records_per_s"] =
         benchmark::Counter(static_cast<double>(records) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_JobOverLargeCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The first pass writes every record; each iteration starts from the data set as written.
+BENCHMARK(BM_JobOverCatalogue)
+    ->ArgNames({"textbooks", "records", "actualize"})
+    ->Args({10000, 0, 1})
+    ->Args({100000, 5000, 1})
+    ->Args({100000, 0, 1})
+    ->Args({100000, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -219,3 +219,28 @@ TEST_F(FormatTest, SearchAndSumCountsStudents) {
     EXPECT_EQ(sum("VUZ,|?ЭФ-$|,(v68^Z"), Lines{"-1007"});
     EXPECT_NE(log().find("format error 98"), std::string::npos);
 }
+
+TEST_F(FormatTest, FormatFilesAreReadAgainWhenTheyChange) {
+    ASSERT_EQ(client.send("L", {"10.KVCAT.&outer.pft&'<',\x1C"
+                                "inner\x1D,'>'"})
+                  .line(0),
+              "0");
+    ASSERT_EQ(client.send("L", {"10.KVCAT.&inner.pft&'a'"}).line(0), "0");
+    EXPECT_EQ(all(format("KVCAT", "@outer", {"1", "1"})), (Lines{"0", "<a>"}));
+    // Written with "L": the next request reads it.
+    ASSERT_EQ(client.send("L", {"10.KVCAT.&inner.pft&'b'"}).line(0), "0");
+    EXPECT_EQ(all(format("KVCAT", "@outer", {"1", "1"})), (Lines{"0", "<b>"}));
+    // Changed on disk by someone else: the included file is looked at again.
+    QFile inner(server.folder() + "/databases/KVCAT/inner.pft");
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    inner.write("'ccc'");
+    inner.close();
+    EXPECT_EQ(all(format("KVCAT", "@outer", {"1", "1"})), (Lines{"0", "<ccc>"}));
+    // A missing file is noted in every request that needs it.
+    format("KVCAT", "@nosuch", {"1", "1"});
+    format("KVCAT", "@nosuch", {"1", "1"});
+    const std::string text = log();
+    const auto first = text.find("format file nosuch.pft not found");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(text.find("format file nosuch.pft not found", first + 1), std::string::npos);
+}

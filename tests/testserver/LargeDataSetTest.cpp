@@ -4,6 +4,7 @@
 #include "TestClient.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,7 +31,14 @@ TEST(LargeDataSetTest, SeedDecidesTheBytesAndTheServerServesThem) {
     QString error;
     ASSERT_TRUE(kvts::writeLargeDataSet(sampleFolder(), dir.path() + "/a", 7, sizes, error))
         << error.toStdString();
+    // A journal left by a server that ran on the folder before goes with the old records.
+    QDir().mkpath(dir.path() + "/b/records");
+    QFile journal(dir.path() + "/b/records/KVCAT.journal");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("MFN=1\n200#old\n\n");
+    journal.close();
     ASSERT_TRUE(kvts::writeLargeDataSet(sampleFolder(), dir.path() + "/b", 7, sizes, error));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/b/records/KVCAT.journal"));
     ASSERT_TRUE(kvts::writeLargeDataSet(sampleFolder(), dir.path() + "/c", 8, sizes, error));
     EXPECT_EQ(recordsDigest(dir.path() + "/a"), recordsDigest(dir.path() + "/b"));
     EXPECT_NE(recordsDigest(dir.path() + "/a"), recordsDigest(dir.path() + "/c"));

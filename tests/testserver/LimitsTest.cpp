@@ -136,21 +136,149 @@ TEST(LimitsTest, IdleConnectionsAreClosed) {
     EXPECT_TRUE(logHas(server, "connection closed: idle for 200 ms"));
 }
 
-TEST(LimitsTest, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+// A logged-in client's request whose header has come and whose parameters
+// have not: it holds its connection until its time is up.
+std::unique_ptr<QTcpSocket> startRequest(quint16 port, TestClient &client) {
+    auto socket = connectTo(port);
+    const QByteArray text = client.requestText("N", {});
+    socket->write(QByteArray::number(text.size() + 100) + "\n" + text);
+    socket->waitForBytesWritten(5000);
+    return socket;
+}
+
+TEST(LimitsTest, ConnectionsThatHaveNotLoggedInMakeRoomForThoseThatHave) {
     ServerThread server(QString(), false,
-                        limitsWith([](ServerLimits &l) { l.maxConnections = 2; }));
+                        limitsWith([](ServerLimits &l) { l.maxConnections = 3; }));
     ASSERT_TRUE(server.ok());
-    auto first = connectTo(server.port());
-    auto second = connectTo(server.port());
-    auto third = connectTo(server.port());
-    ASSERT_TRUE(first && second && third);
-    EXPECT_TRUE(closedByServer(*third));
-    EXPECT_TRUE(logHas(server, "connection refused: 2 connections are open"));
-    EXPECT_EQ(first->state(), QAbstractSocket::ConnectedState);
-    // A connection that ends makes room for the next client.
-    first->disconnectFromHost();
     TestClient client(server.port());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.login().line(0) == "0"; }, 5000));
+    ASSERT_EQ(client.login().line(0), "0");
+    auto holding = startRequest(server.port(), client);
+    ASSERT_TRUE(holding);
+    QTest::qWait(300); // the server reads its header
+    // Many silent connections: each new one closes the oldest silent one.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 20; ++i) {
+        silent.push_back(connectTo(server.port()));
+        ASSERT_TRUE(silent.back());
+    }
+    EXPECT_TRUE(closedByServer(*silent.front()));
+    EXPECT_TRUE(logHas(server, "connection closed: making room for a new connection"));
+    // A logged-in client is answered, and the request it started is kept.
+    EXPECT_EQ(client.send("N", {}).line(0), "0");
+    EXPECT_EQ(holding->state(), QAbstractSocket::ConnectedState);
+
+    // When every connection is a logged-in client's request, a new one is refused.
+    auto second = startRequest(server.port(), client);
+    auto third = startRequest(server.port(), client);
+    ASSERT_TRUE(second && third);
+    QTest::qWait(300);
+    auto refused = connectTo(server.port());
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(closedByServer(*refused));
+    EXPECT_TRUE(logHas(server, "connection refused: 3 connections are open"));
+    EXPECT_EQ(holding->state(), QAbstractSocket::ConnectedState);
+}
+
+TEST(LimitsTest, RequestsThatComeTooSlowlyAreClosed) {
+    ServerThread server(QString(), false, limitsWith([](ServerLimits &l) {
+                            l.headerMilliseconds = 300;
+                            l.requestMilliseconds = 900;
+                        }));
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.port());
+    ASSERT_EQ(client.login().line(0), "0");
+    // A byte now and then keeps the idle timer going, not the request's.
+    auto dribbling = connectTo(server.port());
+    ASSERT_TRUE(dribbling);
+    dribbling->write("100\nN\n");
+    dribbling->waitForBytesWritten(5000);
+    auto waiting = startRequest(server.port(), client);
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(closedByServer(*dribbling));
+    EXPECT_TRUE(closedByServer(*waiting));
+    EXPECT_TRUE(logHas(server, "connection closed: no request header within 300 ms"));
+    EXPECT_TRUE(logHas(server, "connection closed: the request did not come whole within 900 ms"));
+    EXPECT_EQ(client.send("N", {}).line(0), "0");
+}
+
+TEST(LimitsTest, ControlBytesAreLoggedAsHexadecimalEscapes) {
+    ServerThread server;
+    ASSERT_TRUE(server.ok());
+    TestClient stranger(server.port());
+    stranger.clientId = "\x1B[2J\x7F";
+    EXPECT_EQ(stranger.send("N", {"\x1B]0;title\x07"}).line(0), "-1006");
+    const std::string log = logText(server);
+    EXPECT_NE(log.find("client=\\x1B[2J\\x7F"), std::string::npos) << log;
+    for (const char c : log)
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F))
+            << static_cast<int>(c);
+}
+
+TEST(LimitsTest, CostlySearchesAreRefused) {
+    ServerThread server(QString(), false, limitsWith([](ServerLimits &l) {
+                            l.search.maxTerms = 3;
+                            l.search.maxPostings = 40;
+                        }));
+    ASSERT_TRUE(server.ok());
+    TestClient client(server.port());
+    ASSERT_EQ(client.login().line(0), "0");
+    struct Case {
+        const char *expression;
+        const char *answer;
+        const char *note;
+    };
+    const Case cases[] = {
+        {"\"A=СЕРГЕЕВ\" + \"A=ФРОЛОВ\"", "0", nullptr},
+        {"A=СЕРГЕЕВ + A=ФРОЛОВ + A=НИКТО + A=ЛАЗАРЕВА", "-1003", "more than 3 terms"},
+        {"$", "-1003", "more than 40 postings"},
+        {"$ + $", "-1003", "more than 40 postings"},
+    };
+    for (const Case &c : cases) {
+        const Answer answer = client.send("K", {"KVCAT", c.expression, "0", "0", ""});
+        EXPECT_EQ(answer.line(0), c.answer) << c.expression;
+        if (c.note) {
+            EXPECT_TRUE(logHas(server, std::string("search refused: ") + c.note)) << c.expression;
+        }
+    }
+    // A global correction's search is bounded alike.
+    EXPECT_EQ(client.send("5", {"KVCAT", "1", inlineJob({"0", "DELR", "", "", "", ""}), "$", "0",
+                                "0", "", "0 0 0"})
+                  .line(0),
+              "-1003");
+    EXPECT_EQ(client.send("O", {"KVCAT"}).line(0), kNextKvcat);
+}
+
+TEST(LimitsTest, GlobalVariablesAreCappedInSize) {
+    ServerThread server(QString(), false, limitsWith([](ServerLimits &l) {
+                            l.variableBytesPerClient = 1000;
+                            l.variableBytesOverall = 1500;
+                        }));
+    ASSERT_TRUE(server.ok());
+    TestClient first(server.port()), second(server.port());
+    second.clientId = "515151";
+    ASSERT_EQ(first.login().line(0), "0");
+    ASSERT_EQ(second.login().line(0), "0");
+    auto set = [](TestClient &client, int bytes) {
+        return client.send("G", {"VUZ", "!&uf('+7W1#" + std::string(bytes, 'x') + "'),'ok'",
+                                 "1", "1"});
+    };
+    auto read = [](TestClient &client) {
+        return client.send("G", {"VUZ", "!'['g1']'", "1", "1"});
+    };
+    EXPECT_EQ(set(first, 900).line(0), "0");
+    EXPECT_EQ(all(read(first)), (Lines{"0", "[" + std::string(900, 'x') + "]"}));
+    // Beyond one client's limit: a format error, and the client's variables are gone.
+    const Answer tooLarge = set(first, 1100);
+    EXPECT_EQ(tooLarge.line(0), "-1007");
+    EXPECT_TRUE(logHas(server, "format error: the client's global variables"));
+    EXPECT_EQ(all(read(first)), (Lines{"0", "[]"}));
+    // Beyond all clients' limit together.
+    EXPECT_EQ(set(first, 900).line(0), "0");
+    EXPECT_EQ(set(second, 700).line(0), "-1007");
+    EXPECT_EQ(set(second, 500).line(0), "0");
+    // A client that logs out gives its room back.
+    first.send("B", {"LIBRARIAN"});
+    EXPECT_EQ(set(second, 950).line(0), "0");
 }
 
 TEST(LimitsTest, FormatsOfARequestStopWhenTheirTimeIsUp) {

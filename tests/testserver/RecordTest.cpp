@@ -2,7 +2,13 @@
 #include "TestClient.h"
 #include "common/Codecs.h"
 
+#include "testserver/Database.h"
+#include "testserver/Search.h"
+
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kvts::test;
@@ -180,6 +186,78 @@ TEST_F(RecordTest, ChangesSurviveARestartAndTheSampleStaysUnchanged) {
     ASSERT_EQ(again.login().line(0), "0");
     EXPECT_EQ(again.send("O", {"KVCAT"}).line(0), kNextKvcat);
     EXPECT_FALSE(QFile::exists(sampleFolder() + "/databases/KVCAT/new.txt"));
+}
+
+// The catalogue as a server started now on the folder would load it.
+std::unique_ptr<kvts::Database> loadCatalogue(const QString &folder) {
+    auto db = std::make_unique<kvts::Database>();
+    QString error;
+    EXPECT_TRUE(db->load("KVCAT", folder + "/records/KVCAT.txt",
+                         folder + "/databases/KVCAT/index.keys", error))
+        << error.toStdString();
+    return db;
+}
+
+std::vector<int> found(const kvts::Database &db, const std::string &expression) {
+    std::vector<int> mfns;
+    kvts::runSearch(db.index(), expression, mfns);
+    return mfns;
+}
+
+TEST_F(RecordTest, WritesAreOnDiskBeforeTheyAreAnswered) {
+    const int added = StrToIntOrZero(kNextKvcat);
+    ASSERT_EQ(client.send("D", {"KVCAT", "0", "1",
+                                recordWire(0, 0, 0, kGuid, {{200, "^AЖурнальная"}})})
+                  .line(0),
+              kNextKvcat);
+    ASSERT_EQ(client.send("D", {"KVCAT", "0", "1", recordWire(2, 0, 1, kGuid, {{200, "^AВторая"}})})
+                  .line(0),
+              "2");
+    // What a server stopped now, without saving, would find in the folder.
+    const auto db = loadCatalogue(server.folder());
+    EXPECT_EQ(found(*db, "\"K=ЖУРНАЛЬНАЯ\""), std::vector<int>{added});
+    EXPECT_EQ(found(*db, "\"K=ВТОРАЯ\""), std::vector<int>{2});
+    ASSERT_NE(db->record(2), nullptr);
+    EXPECT_EQ(db->record(2)->version, 2);
+    EXPECT_EQ(db->nextMfn(), added + 1);
+}
+
+TEST(RecordJournalTest, JournalRecordsReplaceTheFilesAndSavingFoldsThemIn) {
+    QTemporaryDir dir;
+    const QString records = dir.path() + "/records/T.txt";
+    const QString keys = dir.path() + "/index.keys";
+    QDir().mkpath(dir.path() + "/records");
+    auto writeFile = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    writeFile(keys, "K= 200 - words\n");
+    writeFile(records, "MFN=1\n200#один\n\nMFN=2\n200#два\n\n");
+    // Later records of an MFN win; a record beyond the end leaves a gap; a
+    // record the server could not finish writing is left out.
+    writeFile(dir.path() + "/records/T.journal",
+              "MFN=2 VERSION=2\n200#два бис\n\nMFN=4\n200#четыре\n\nMFN=2 VERSION=3\n"
+              "200#два три\n\nMFN=5\n200#обрыв");
+    kvts::Database db;
+    QString error;
+    ASSERT_TRUE(db.load("T", records, keys, error)) << error.toStdString();
+    auto check = [](const kvts::Database &db) {
+        EXPECT_EQ(db.nextMfn(), 5);
+        EXPECT_EQ(db.record(3), nullptr);
+        ASSERT_NE(db.record(2), nullptr);
+        EXPECT_EQ(db.record(2)->version, 3);
+        EXPECT_EQ(found(db, "K=ДВА"), std::vector<int>{2});
+        EXPECT_EQ(found(db, "K=БИС"), std::vector<int>{});
+        EXPECT_EQ(found(db, "K=ЧЕТЫРЕ"), std::vector<int>{4});
+        EXPECT_EQ(found(db, "K=ОБРЫВ"), std::vector<int>{});
+    };
+    check(db);
+    ASSERT_TRUE(db.save());
+    EXPECT_FALSE(QFile::exists(dir.path() + "/records/T.journal"));
+    kvts::Database again;
+    ASSERT_TRUE(again.load("T", records, keys, error)) << error.toStdString();
+    check(again);
 }
 
 TEST(RecordGapTest, AbsentRecordsAnswerMinus605) {

@@ -50,6 +50,11 @@ TEST_F(SampleDataTest, UniversalFunctionsInFormatsTheServerRuns) {
                                     "val(v68^F)=1 or val(v68^F)=3 then v68^Z fi')",
                                     "-2", RecordToWireText(empty)})),
               (Lines{"0", "35"}));
+    // Month ranges: the month menu names the file of the record's language.
+    TStringList russian = empty;
+    AddField(russian, 101, 0, "rus");
+    EXPECT_EQ(all(client.send("G", {"KVCAT", "!&uf('Vянв-мар')", "-2", RecordToWireText(russian)})),
+              (Lines{"0", "январь,февраль,март"}));
 }
 
 TEST_F(SampleDataTest, StoredFormatsOfTheProvisionAndReports) {

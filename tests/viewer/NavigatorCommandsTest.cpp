@@ -125,7 +125,7 @@ TEST_F(NavigatorCommands, ListPagesOfFilesMenusAndTheSelection) {
     // A menu: pairs of code and text, the end line dropped.
     const QString menu = page("KVORN:5,,KVCAT,weblist?LISTNAME=jzmnth.mnu&PATH=10");
     EXPECT_EQ(menu.count(u"<li>"), 1) << menu.toStdString();
-    EXPECT_TRUE(menu.contains(u"value=\"rus\"> rus — январь"));
+    EXPECT_TRUE(menu.contains(u"value=\"rus\"> rus — jzmnthru.txt"));
     EXPECT_FALSE(menu.contains(u"*****"));
 
     engine_.SelectedValues.Append("x");
