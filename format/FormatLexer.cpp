@@ -9,6 +9,7 @@
 #include <QDir>
 #include <array>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -90,7 +91,64 @@ void initState(TFormatterState &s, const TIniFile *ini, std::string_view upperTa
         InitNewRecord(s.globalVariablesRecord);
 }
 
+// The token lists of the format texts run last on this thread. A text larger
+// than kLargestKeptText is read as it runs: its position table would cost
+// four times its size.
+constexpr std::size_t kKeptTexts = 16;
+constexpr std::size_t kLargestKeptText = 256u << 10;
+constexpr std::size_t kKeptTextBytes = 1u << 20;
+
+struct KeptTokens {
+    std::string text;
+    std::size_t hash = 0;
+    std::array<unsigned char, 256> upper{};
+    std::shared_ptr<TFormatTokens> tokens;
+    unsigned long long used = 0;
+};
+
+struct TokenCache {
+    std::vector<KeptTokens> kept;
+    std::size_t bytes = 0;
+    unsigned long long clock = 0;
+};
+
+TokenCache &tokenCache() {
+    static thread_local TokenCache cache;
+    return cache;
+}
+
 } // namespace
+
+std::shared_ptr<TFormatTokens> FormatTokensFor(const std::string &text) {
+    if (text.size() > kLargestKeptText)
+        return nullptr;
+    TokenCache &cache = tokenCache();
+    const unsigned char *upper = Formatter().upperTable;
+    const std::size_t hash = std::hash<std::string>{}(text);
+    for (KeptTokens &k : cache.kept)
+        if (k.hash == hash && k.text == text &&
+            std::equal(k.upper.begin(), k.upper.end(), upper)) {
+            k.used = ++cache.clock;
+            return k.tokens;
+        }
+    while (!cache.kept.empty() &&
+           (cache.kept.size() >= kKeptTexts || cache.bytes + text.size() > kKeptTextBytes)) {
+        const auto oldest = std::min_element(
+            cache.kept.begin(), cache.kept.end(),
+            [](const KeptTokens &a, const KeptTokens &b) { return a.used < b.used; });
+        cache.bytes -= oldest->text.size();
+        cache.kept.erase(oldest);
+    }
+    KeptTokens k;
+    k.text = text;
+    k.hash = hash;
+    std::copy_n(upper, 256, k.upper.begin());
+    k.tokens = std::make_shared<TFormatTokens>(text.size());
+    k.used = ++cache.clock;
+    cache.bytes += text.size();
+    cache.kept.push_back(std::move(k));
+    return cache.kept.back().tokens;
+}
 
 TFormatterState &Formatter() {
     return stateStorage();
@@ -164,11 +222,33 @@ int TFormatRun::ReadFormatInteger() {
 }
 
 void TFormatRun::NextFormatToken() {
-    using K = TFormatTokenKind;
     if (FormatDeadlinePassed()) {
         SetFormatError(kFmtOutOfTime);
         return;
     }
+    if (!tokens_ || stopped_ || pos_ >= tokens_->at.size()) {
+        readToken();
+        return;
+    }
+    const std::size_t start = pos_;
+    const int known = tokens_->at[start];
+    if (known >= 0) {
+        const TFormatTokens::Entry &entry = tokens_->entries[static_cast<std::size_t>(known)];
+        tok_ = entry.token;
+        pos_ = entry.end;
+        return;
+    }
+    readToken();
+    // A token that ended in an error is read again by a later run, which then
+    // fails the same way.
+    if (error_ == 0 && tokens_->entries.size() < static_cast<std::size_t>(INT_MAX)) {
+        tokens_->at[start] = static_cast<int>(tokens_->entries.size());
+        tokens_->entries.push_back({tok_, pos_});
+    }
+}
+
+void TFormatRun::readToken() {
+    using K = TFormatTokenKind;
     while (cur() == ' ')
         advance();
     tok_.text.clear();

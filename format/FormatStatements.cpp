@@ -79,6 +79,7 @@ TFormatRun::TFormatRun(const TStringList &record, std::string database, std::str
     const std::size_t zero = text_.find('\0');
     if (zero != std::string::npos)
         text_.resize(zero);
+    tokens_ = FormatTokensFor(text_);
     stack_.reserve(10);
 }
 

@@ -81,6 +81,27 @@ struct TFormatToken {
     }
 };
 
+// The tokens of one format text, read as a run asks for them and kept for
+// every later run of the same text on the thread: the token that starts at a
+// position of the text (its blanks before it included) and where it ends.
+// Reading a token depends only on the text, the position and the upper-case
+// table, so a repeat group's passes and the next record's run take a token
+// read once instead of reading the text again.
+struct TFormatTokens {
+    struct Entry {
+        TFormatToken token;
+        std::size_t end = 0;
+    };
+    explicit TFormatTokens(std::size_t textSize) : at(textSize + 1, -1) {}
+    // Index into entries per text position; -1 while no token was read there.
+    std::vector<int> at;
+    std::vector<Entry> entries;
+};
+
+// The shared tokens of a format text under the current upper-case table;
+// null for a text too large to keep (its runs read it as they go).
+std::shared_ptr<TFormatTokens> FormatTokensFor(const std::string &text);
+
 // Function indices of the function table and their value kinds.
 enum : int {
     kFnRsum = 1,
@@ -276,6 +297,8 @@ private:
     }
     unsigned char upper(unsigned char c) const { return upper_[c]; }
     void setEndToken(std::string text = {});
+    // Reads the token at the position from the text.
+    void readToken();
     bool enter();
     void leave() { --depth_; }
 
@@ -329,6 +352,7 @@ private:
     std::string database_;
     const std::vector<TValueList> *second_;
     std::string text_;
+    std::shared_ptr<TFormatTokens> tokens_;
     std::size_t pos_ = 0;
     bool stopped_ = false;
     TFormatToken tok_;
