@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,7 +76,17 @@ struct TFormatToken {
     int value2 = 0;
     long double number = 0;
 
-    bool is(TFormatTokenKind k, std::string_view t) const { return kind == k && text == t; }
+    // The text compared in place: token texts are short, and a library
+    // call per comparison would cost more than the comparison.
+    bool isText(std::string_view t) const {
+        if (text.size() != t.size())
+            return false;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (text[i] != t[i])
+                return false;
+        return true;
+    }
+    bool is(TFormatTokenKind k, std::string_view t) const { return kind == k && isText(t); }
     bool isPunct(char c) const {
         return kind == TFormatTokenKind::Punctuation && text.size() == 1 && text[0] == c;
     }
@@ -92,15 +103,20 @@ struct TFormatTokens {
         TFormatToken token;
         std::size_t end = 0;
     };
-    explicit TFormatTokens(std::size_t textSize) : at(textSize + 1, -1) {}
-    // Index into entries per text position; -1 while no token was read there.
-    std::vector<int> at;
-    std::vector<Entry> entries;
+    explicit TFormatTokens(std::string_view formatText)
+        : text(formatText), at(formatText.size() + 1, nullptr) {}
+    const std::string text;
+    // The token read at each text position; null while none was read there.
+    std::vector<const Entry *> at;
+    // A deque: a run points at its current token while a run nested in it
+    // (of the same text) adds tokens.
+    std::deque<Entry> entries;
 };
 
-// The shared tokens of a format text under the current upper-case table;
-// null for a text too large to keep (its runs read it as they go).
-std::shared_ptr<TFormatTokens> FormatTokensFor(const std::string &text);
+// The shared tokens of a format text (up to its first zero byte) under the
+// current upper-case table; null for a text too large to keep (its runs read
+// it as they go).
+std::shared_ptr<TFormatTokens> FormatTokensFor(std::string_view text);
 
 // Function indices of the function table and their value kinds.
 enum : int {
@@ -128,6 +144,9 @@ struct TFormatterState {
     unsigned char upperTable[256]{};
     unsigned char secondTable[256]{};
     bool wordChars[256]{};
+    // Changes whenever the tables are set, so that tokens read under other
+    // tables are told apart.
+    unsigned long long tablesVersion = 0;
     int maxCycle = 5000;
     // The workstation ini, kept for the universal functions (may be null).
     const TIniFile *ini = nullptr;
@@ -241,10 +260,14 @@ public:
     // list afterwards holds their changes, as an editor's record in memory
     // must. Given a const record, the run is read-only for its caller: those
     // functions change a copy made for the run at the first change.
-    TFormatRun(TStringList &record, std::string database, std::string formatText,
+    TFormatRun(TStringList &record, std::string database, std::string_view formatText,
                std::size_t outputSize = 32000, const std::vector<TValueList> *second = nullptr);
-    TFormatRun(const TStringList &record, std::string database, std::string formatText,
+    TFormatRun(const TStringList &record, std::string database, std::string_view formatText,
                std::size_t outputSize = 32000, const std::vector<TValueList> *second = nullptr);
+
+    // The run reads its format text in place: it is neither copied nor moved.
+    TFormatRun(const TFormatRun &) = delete;
+    TFormatRun &operator=(const TFormatRun &) = delete;
 
     // Runs the whole format; the output text is then output().
     int Run();
@@ -264,7 +287,7 @@ public:
     void NextFormatToken();
     void SetFormatError(int code);
     int ReadFormatInteger();
-    const TFormatToken &token() const { return tok_; }
+    const TFormatToken &token() const { return *tok_; }
 
     // Statements.
     void ExecFormatStatements();
@@ -351,11 +374,17 @@ private:
     const unsigned char *upper_; // the upper-case table, read once per run
     std::string database_;
     const std::vector<TValueList> *second_;
-    std::string text_;
+    // The format text: the shared tokens' copy, or ownText_ for a text too
+    // large to share.
     std::shared_ptr<TFormatTokens> tokens_;
+    std::string ownText_;
+    std::string_view text_;
     std::size_t pos_ = 0;
     bool stopped_ = false;
-    TFormatToken tok_;
+    // The current token: one of the shared tokens, or own_, where the lexer
+    // reads a token and the run makes its end token.
+    TFormatToken own_;
+    const TFormatToken *tok_ = &own_;
     int error_ = 0;
     int depth_ = 0;
 
