@@ -224,8 +224,24 @@ std::string FormatFNumber(long double value, int argc, long long width, long lon
 // than formatting a brief line.
 class TFormatBuffer {
 public:
-    explicit TFormatBuffer(std::size_t size)
-        : data_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+    // A buffer of the size a run of this thread gave back is taken again: a
+    // run per record would otherwise allocate and free it for every record.
+    explicit TFormatBuffer(std::size_t size) : size_(size) {
+        Spare &spare = this->spare();
+        if (spare.data && spare.size == size)
+            data_ = std::move(spare.data);
+        else
+            data_ = std::make_unique_for_overwrite<char[]>(size);
+    }
+    ~TFormatBuffer() {
+        Spare &spare = this->spare();
+        if (data_ && !spare.data && size_ <= kLargestSpare) {
+            spare.data = std::move(data_);
+            spare.size = size_;
+        }
+    }
+    TFormatBuffer(const TFormatBuffer &) = delete;
+    TFormatBuffer &operator=(const TFormatBuffer &) = delete;
     std::size_t size() const { return size_; }
     char *data() { return data_.get(); }
     const char *data() const { return data_.get(); }
@@ -239,6 +255,15 @@ public:
     }
 
 private:
+    static constexpr std::size_t kLargestSpare = 64u << 10;
+    struct Spare {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+    static Spare &spare() {
+        static thread_local Spare kept;
+        return kept;
+    }
     std::unique_ptr<char[]> data_;
     std::size_t size_;
 };
