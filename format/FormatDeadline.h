@@ -8,7 +8,16 @@
 
 void SetFormatDeadline(std::chrono::steady_clock::time_point deadline);
 void ClearFormatDeadline();
+namespace formatdeadline {
+// Whether the thread has a deadline; read inline, so that a run without one
+// pays a test per token.
+extern thread_local constinit bool set;
+bool passed();
+} // namespace formatdeadline
+
 // True once the deadline has passed. The clock is read at the first call
 // after SetFormatDeadline and then every 256th call, so a run pays for it
 // once per 256 tokens.
-bool FormatDeadlinePassed();
+inline bool FormatDeadlinePassed() {
+    return formatdeadline::set && formatdeadline::passed();
+}

@@ -162,7 +162,7 @@ int TFormatRun::EvalFormatExpression(int repeat) {
     lineWidth_ = exprWidth_;
     ownColumn();
     int kind;
-    if (tok_.is(K::Word, "NOT")) {
+    if (tok_->is(K::Word, "NOT")) {
         NextFormatToken();
         if (evalAndTerm(repeat) != kKindTruth)
             SetFormatError(kFmtKindMismatch);
@@ -171,7 +171,7 @@ int TFormatRun::EvalFormatExpression(int repeat) {
     } else {
         kind = evalAndTerm(repeat);
     }
-    while (error_ == 0 && tok_.is(K::Word, "OR")) {
+    while (error_ == 0 && tok_->is(K::Word, "OR")) {
         NextFormatToken();
         if (evalAndTerm(repeat) != kKindTruth) {
             SetFormatError(kFmtKindMismatch);
@@ -190,7 +190,7 @@ int TFormatRun::EvalFormatExpression(int repeat) {
 
 int TFormatRun::evalAndTerm(int repeat) {
     const int kind = evalComparison(repeat);
-    while (error_ == 0 && tok_.is(K::Word, "AND")) {
+    while (error_ == 0 && tok_->is(K::Word, "AND")) {
         NextFormatToken();
         if (evalComparison(repeat) != kind) {
             SetFormatError(kFmtKindMismatch);
@@ -215,12 +215,12 @@ int TFormatRun::evalComparison(int repeat) {
         outPos_ = std::min(start + length, out_.size());
     }
     bool compared = false;
-    while (error_ == 0 && tok_.kind == K::Comparison) {
+    while (error_ == 0 && tok_->kind == K::Comparison) {
         if (compared) {
             SetFormatError(kFmtKindMismatch);
             break;
         }
-        const std::string op = tok_.text;
+        const std::string op = tok_->text;
         NextFormatToken();
         if (evalSum(repeat) != kind) {
             SetFormatError(kFmtKindMismatch);
@@ -268,8 +268,8 @@ int TFormatRun::evalSum(int repeat) {
     const int savedWidth = lineWidth_;
     lineWidth_ = exprWidth_;
     int kind;
-    if (tok_.isPunct('+') || tok_.isPunct('-')) {
-        const bool negate = tok_.text == "-";
+    if (tok_->isPunct('+') || tok_->isPunct('-')) {
+        const bool negate = tok_->isText("-");
         NextFormatToken();
         kind = evalTerm(repeat);
         if (kind != kKindNumber)
@@ -279,8 +279,8 @@ int TFormatRun::evalSum(int repeat) {
     } else {
         kind = evalTerm(repeat);
     }
-    while (error_ == 0 && (tok_.isPunct('+') || tok_.isPunct('-'))) {
-        const bool minus = tok_.text == "-";
+    while (error_ == 0 && (tok_->isPunct('+') || tok_->isPunct('-'))) {
+        const bool minus = tok_->isText("-");
         NextFormatToken();
         // Sums of texts have no meaning: they are a kind mismatch like any other.
         if (evalTerm(repeat) != kind || kind == kKindText) {
@@ -299,8 +299,8 @@ int TFormatRun::evalSum(int repeat) {
 int TFormatRun::evalTerm(int repeat) {
     const int kind = evalPrimary(repeat);
     // "/" lexes as a command; between operands it divides.
-    while (error_ == 0 && (tok_.isPunct('*') || tok_.is(K::Command, "/"))) {
-        const bool divide = tok_.text == "/";
+    while (error_ == 0 && (tok_->isPunct('*') || tok_->is(K::Command, "/"))) {
+        const bool divide = tok_->isText("/");
         NextFormatToken();
         if (evalPrimary(repeat) != kind || kind == kKindText) {
             SetFormatError(kFmtKindMismatch);
@@ -317,16 +317,16 @@ int TFormatRun::evalTerm(int repeat) {
 }
 
 int TFormatRun::evalPrimary(int repeat) {
-    switch (tok_.kind) {
+    switch (tok_->kind) {
     case K::Number:
-        push(tok_.number);
+        push(tok_->number);
         NextFormatToken();
         return kKindNumber;
     case K::UnconditionalLiteral: {
         push(static_cast<long double>(outPos_));
-        putBytes(std::string_view(text_).substr(static_cast<std::size_t>(tok_.value1),
-                                                static_cast<std::size_t>(tok_.value2)));
-        push(tok_.value2);
+        putBytes(std::string_view(text_).substr(static_cast<std::size_t>(tok_->value1),
+                                                static_cast<std::size_t>(tok_->value2)));
+        push(tok_->value2);
         NextFormatToken();
         return kKindText;
     }
@@ -339,7 +339,7 @@ int TFormatRun::evalPrimary(int repeat) {
         return kKindText;
     }
     case K::Keyword:
-        if (tok_.text == "MFN") {
+        if (tok_->isText("MFN")) {
             push(GetRecordMfn(*record_));
             NextFormatToken();
             return kKindNumber;
@@ -348,7 +348,7 @@ int TFormatRun::evalPrimary(int repeat) {
     case K::FunctionName: {
         int index = 0;
         int kind = 0;
-        LookupFormatFunction(tok_.text, index, kind);
+        LookupFormatFunction(tok_->text, index, kind);
         if (kind == kKindText) {
             const std::size_t start = outPos_;
             push(static_cast<long double>(start));
@@ -360,12 +360,12 @@ int TFormatRun::evalPrimary(int repeat) {
         return kind;
     }
     case K::Punctuation:
-        if (tok_.text == "(") {
+        if (tok_->isText("(")) {
             NextFormatToken();
             const int kind = EvalFormatExpression(repeat);
             if (error_ != 0)
                 return kind;
-            if (!tok_.isPunct(')')) {
+            if (!tok_->isPunct(')')) {
                 SetFormatError(kFmtParenMissing);
                 return kind;
             }
@@ -386,11 +386,11 @@ bool TFormatRun::runArgumentFormat(int repeat) {
     const int savedColumn = column_;
     lineWidth_ = exprWidth_;
     ownColumn();
-    while (tok_.kind != K::End && !tok_.isPunct(')'))
+    while (tok_->kind != K::End && !tok_->isPunct(')'))
         ExecFormatStatement(repeat);
     lineWidth_ = savedWidth;
     column_ = savedColumn;
-    if (!tok_.isPunct(')')) {
+    if (!tok_->isPunct(')')) {
         SetFormatError(kFmtParenMissing);
         return false;
     }
@@ -402,13 +402,13 @@ bool TFormatRun::skipArgumentFormat() {
     int depth = 0;
     for (;;) {
         NextFormatToken();
-        if (tok_.kind == K::End) {
+        if (tok_->kind == K::End) {
             SetFormatError(kFmtParenMissing);
             return false;
         }
-        if (tok_.isPunct('(')) {
+        if (tok_->isPunct('(')) {
             ++depth;
-        } else if (tok_.isPunct(')')) {
+        } else if (tok_->isPunct(')')) {
             if (depth == 0)
                 break;
             --depth;
@@ -424,9 +424,9 @@ void TFormatRun::writeModeText(std::string_view text) {
 }
 
 void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
-    const std::string name = tok_.text.size() > 1 ? tok_.text.substr(1) : std::string();
+    const std::string name = tok_->text.size() > 1 ? tok_->text.substr(1) : std::string();
     NextFormatToken();
-    if (!tok_.isPunct('('))
+    if (!tok_->isPunct('('))
         return;
     const std::size_t start = outPos_;
     const int savedColumn = column_;
@@ -483,7 +483,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
                 return;
             }
             args[argc++] = pop();
-            if (!tok_.isPunct(','))
+            if (!tok_->isPunct(','))
                 break;
             if (argc == 3) {
                 SetFormatError(kFmtParenMissing);
@@ -491,7 +491,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
             }
             NextFormatToken();
         }
-        if (!tok_.isPunct(')')) {
+        if (!tok_->isPunct(')')) {
             SetFormatError(kFmtParenMissing);
             return;
         }
@@ -518,22 +518,22 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
     case kFnA:
     case kFnP: {
         NextFormatToken();
-        if (tok_.kind != K::FieldSelector && tok_.kind != K::GlobalSelector) {
+        if (tok_->kind != K::FieldSelector && tok_->kind != K::GlobalSelector) {
             SetFormatError(kFmtNotSelector);
             return;
         }
         const TStringList &rec =
-            tok_.kind == K::GlobalSelector ? Formatter().globalVariablesRecord : *record_;
-        const int tag = tok_.value1;
+            tok_->kind == K::GlobalSelector ? Formatter().globalVariablesRecord : *record_;
+        const int tag = tok_->value1;
         NextFormatToken();
         bool hasCode = false;
         unsigned char code = 0;
-        if (tok_.kind == K::SubfieldMark) {
+        if (tok_->kind == K::SubfieldMark) {
             hasCode = true;
-            code = tok_.text.size() > 1 ? static_cast<unsigned char>(tok_.text[1]) : 0;
+            code = tok_->text.size() > 1 ? static_cast<unsigned char>(tok_->text[1]) : 0;
             NextFormatToken();
         }
-        if (!tok_.isPunct(')')) {
+        if (!tok_->isPunct(')')) {
             SetFormatError(kFmtParenMissing);
             return;
         }
@@ -577,7 +577,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
         const int kind = EvalFormatExpression(repeat);
         if (error_ != 0)
             return;
-        if (kind != kKindNumber || !tok_.isPunct(',')) {
+        if (kind != kKindNumber || !tok_->isPunct(',')) {
             SetFormatError(kFmtRefArgument);
             return;
         }
@@ -597,7 +597,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
             return;
         int indent1 = 0;
         int indent2 = 0;
-        if (tok_.isPunct('(')) {
+        if (tok_->isPunct('(')) {
             readIndentationPair(indent1, indent2);
             if (error_ != 0)
                 return;

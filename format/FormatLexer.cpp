@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <array>
+#include <atomic>
 #include <climits>
+#include <functional>
 
 namespace {
+
+// Numbers the settings of the character tables over all threads.
+std::atomic<unsigned long long> tablesVersions{0};
 
 void fillTable(unsigned char (&table)[256], std::string_view given);
 
@@ -71,6 +76,7 @@ void fillTable(unsigned char (&table)[256], std::string_view given) {
 
 void initState(TFormatterState &s, const TIniFile *ini, std::string_view upperTable,
                std::string_view secondTable, std::string_view wordTable) {
+    s.tablesVersion = ++tablesVersions;
     fillTable(s.upperTable, upperTable);
     fillTable(s.secondTable, secondTable);
     if (wordTable.size() >= 255) {
@@ -90,7 +96,72 @@ void initState(TFormatterState &s, const TIniFile *ini, std::string_view upperTa
         InitNewRecord(s.globalVariablesRecord);
 }
 
+// The token lists of the format texts run last on this thread. A text larger
+// than kLargestKeptText is read as it runs: its position table would cost
+// four times its size.
+constexpr std::size_t kKeptTexts = 16;
+constexpr std::size_t kLargestKeptText = 256u << 10;
+constexpr std::size_t kKeptTextBytes = 1u << 20;
+
+struct KeptTokens {
+    std::size_t hash = 0;
+    unsigned long long tablesVersion = 0;
+    std::shared_ptr<TFormatTokens> tokens;
+    unsigned long long used = 0;
+};
+
+struct TokenCache {
+    std::vector<KeptTokens> kept;
+    std::size_t bytes = 0;
+    unsigned long long clock = 0;
+    std::size_t last = 0; // the entry found last: a run of many records asks for it again
+};
+
+TokenCache &tokenCache() {
+    static thread_local TokenCache cache;
+    return cache;
+}
+
 } // namespace
+
+std::shared_ptr<TFormatTokens> FormatTokensFor(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (text.size() > kLargestKeptText)
+        return nullptr;
+    TokenCache &cache = tokenCache();
+    const unsigned long long version = Formatter().tablesVersion;
+    const auto matches = [&](const KeptTokens &k) {
+        return k.tablesVersion == version && k.tokens->text == text;
+    };
+    if (cache.last < cache.kept.size() && matches(cache.kept[cache.last])) {
+        cache.kept[cache.last].used = ++cache.clock;
+        return cache.kept[cache.last].tokens;
+    }
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    for (std::size_t i = 0; i < cache.kept.size(); ++i)
+        if (cache.kept[i].hash == hash && matches(cache.kept[i])) {
+            cache.kept[i].used = ++cache.clock;
+            cache.last = i;
+            return cache.kept[i].tokens;
+        }
+    while (!cache.kept.empty() &&
+           (cache.kept.size() >= kKeptTexts || cache.bytes + text.size() > kKeptTextBytes)) {
+        const auto oldest = std::min_element(
+            cache.kept.begin(), cache.kept.end(),
+            [](const KeptTokens &a, const KeptTokens &b) { return a.used < b.used; });
+        cache.bytes -= oldest->tokens->text.size();
+        cache.kept.erase(oldest);
+    }
+    KeptTokens k;
+    k.hash = hash;
+    k.tablesVersion = version;
+    k.tokens = std::make_shared<TFormatTokens>(text);
+    k.used = ++cache.clock;
+    cache.bytes += text.size();
+    cache.kept.push_back(std::move(k));
+    cache.last = cache.kept.size() - 1;
+    return cache.kept.back().tokens;
+}
 
 TFormatterState &Formatter() {
     return stateStorage();
@@ -136,10 +207,11 @@ bool IsFormatKeyword(std::string_view text) {
 }
 
 void TFormatRun::setEndToken(std::string text) {
-    tok_.kind = TFormatTokenKind::End;
-    tok_.text = std::move(text);
-    tok_.value1 = tok_.value2 = 0;
-    tok_.number = 0;
+    tok_ = &own_;
+    own_.kind = TFormatTokenKind::End;
+    own_.text = std::move(text);
+    own_.value1 = own_.value2 = 0;
+    own_.number = 0;
 }
 
 void TFormatRun::SetFormatError(int code) {
@@ -164,16 +236,38 @@ int TFormatRun::ReadFormatInteger() {
 }
 
 void TFormatRun::NextFormatToken() {
-    using K = TFormatTokenKind;
     if (FormatDeadlinePassed()) {
         SetFormatError(kFmtOutOfTime);
         return;
     }
+    if (!tokens_ || stopped_ || pos_ >= tokens_->at.size()) {
+        readToken();
+        return;
+    }
+    const std::size_t start = pos_;
+    if (const TFormatTokens::Entry *known = tokens_->at[start]) {
+        tok_ = &known->token;
+        pos_ = known->end;
+        return;
+    }
+    readToken();
+    // A token that ended in an error is read again by a later run, which then
+    // fails the same way.
+    if (error_ == 0) {
+        tokens_->entries.push_back({own_, pos_});
+        tokens_->at[start] = &tokens_->entries.back();
+        tok_ = &tokens_->entries.back().token;
+    }
+}
+
+void TFormatRun::readToken() {
+    using K = TFormatTokenKind;
+    tok_ = &own_;
     while (cur() == ' ')
         advance();
-    tok_.text.clear();
-    tok_.value1 = tok_.value2 = 0;
-    tok_.number = 0;
+    own_.text.clear();
+    own_.value1 = own_.value2 = 0;
+    own_.number = 0;
     const unsigned char c = cur();
     if (c == 0x1C) {
         SetFormatError(kFmtNeedsServer);
@@ -181,27 +275,27 @@ void TFormatRun::NextFormatToken() {
     }
     const unsigned char u = upper(c);
     const auto store = [this](unsigned char ch) {
-        if (tok_.text.size() < 10)
-            tok_.text.push_back(static_cast<char>(upper(ch)));
+        if (own_.text.size() < 10)
+            own_.text.push_back(static_cast<char>(upper(ch)));
     };
 
     if ((u == 'C' || u == 'D' || u == 'G' || u == 'N' || u == 'V' || u == 'X') &&
         isDigit(at(pos_ + 1))) {
-        tok_.text.assign(1, static_cast<char>(u));
-        tok_.value1 = ReadFormatInteger();
+        own_.text.assign(1, static_cast<char>(u));
+        own_.value1 = ReadFormatInteger();
         switch (u) {
         case 'C':
         case 'X':
-            tok_.kind = K::Command;
+            own_.kind = K::Command;
             break;
         case 'G':
-            tok_.kind = K::GlobalSelector;
+            own_.kind = K::GlobalSelector;
             break;
         case 'V':
-            tok_.kind = K::FieldSelector;
+            own_.kind = K::FieldSelector;
             break;
         default:
-            tok_.kind = K::PresenceSelector;
+            own_.kind = K::PresenceSelector;
         }
         return;
     }
@@ -213,33 +307,33 @@ void TFormatRun::NextFormatToken() {
             store(cur());
             advance();
         }
-        const std::string &t = tok_.text;
+        const std::string &t = own_.text;
         int index = 0;
         int kind = 0;
         if (IsFormatKeyword(t)) {
             if (t[0] == 'M' && (t[1] == 'D' || t[1] == 'H' || t[1] == 'P')) {
-                tok_.kind = K::Mode;
-                tok_.value1 = t[1];
-                tok_.value2 = t[2];
+                own_.kind = K::Mode;
+                own_.value1 = t[1];
+                own_.value2 = t[2];
                 return;
             }
             if (t[0] == 'M' || t[0] == 'N') {
                 if (cur() == '(') {
-                    tok_.value1 = ReadFormatInteger();
+                    own_.value1 = ReadFormatInteger();
                     if (cur() != ')') {
                         SetFormatError(kFmtParenMissing);
                         return;
                     }
                     advance();
                 }
-                tok_.kind = t[1] == 'F' ? K::Keyword : K::PageControl;
+                own_.kind = t[1] == 'F' ? K::Keyword : K::PageControl;
                 return;
             }
-            tok_.kind = K::Keyword;
+            own_.kind = K::Keyword;
         } else if (LookupFormatFunction(t, index, kind)) {
-            tok_.kind = K::FunctionName;
+            own_.kind = K::FunctionName;
         } else {
-            tok_.kind = K::Word;
+            own_.kind = K::Word;
         }
         return;
     }
@@ -249,48 +343,48 @@ void TFormatRun::NextFormatToken() {
     case '\'':
     case '`':
     case '|': {
-        tok_.kind = c == '"'   ? K::ConditionalLiteral
+        own_.kind = c == '"'   ? K::ConditionalLiteral
                     : c == '|' ? K::RepeatableLiteral
                                : K::UnconditionalLiteral;
-        tok_.text.assign(1, static_cast<char>(c));
+        own_.text.assign(1, static_cast<char>(c));
         advance();
         const std::size_t start = pos_;
         while (cur() != 0 && cur() != c)
             advance();
-        tok_.value1 = static_cast<int>(start);
-        tok_.value2 = static_cast<int>(pos_ - start);
+        own_.value1 = static_cast<int>(start);
+        own_.value2 = static_cast<int>(pos_ - start);
         advance();
         return;
     }
     case '^': {
-        tok_.kind = K::SubfieldMark;
-        tok_.text.assign(1, '^');
+        own_.kind = K::SubfieldMark;
+        own_.text.assign(1, '^');
         advance();
         if (cur() != 0) {
-            tok_.text.push_back(static_cast<char>(upper(cur())));
+            own_.text.push_back(static_cast<char>(upper(cur())));
             advance();
         }
         return;
     }
     case '!': {
-        tok_.kind = K::EscapedLiteral;
-        tok_.text.assign(1, '!');
+        own_.kind = K::EscapedLiteral;
+        own_.text.assign(1, '!');
         advance();
         const unsigned char delimiter = cur();
         advance();
         const std::size_t start = pos_;
         while (delimiter != 0 && cur() != 0 && cur() != delimiter)
             advance();
-        tok_.value1 = static_cast<int>(start);
-        tok_.value2 = static_cast<int>(pos_ - start);
+        own_.value1 = static_cast<int>(start);
+        own_.value2 = static_cast<int>(pos_ - start);
         advance();
         return;
     }
     case '#':
     case '%':
     case '/':
-        tok_.kind = K::Command;
-        tok_.text.assign(1, static_cast<char>(c));
+        own_.kind = K::Command;
+        own_.text.assign(1, static_cast<char>(c));
         advance();
         return;
     case '(':
@@ -303,23 +397,23 @@ void TFormatRun::NextFormatToken() {
     case ';':
     case '[':
     case ']':
-        tok_.kind = K::Punctuation;
-        tok_.text.assign(1, static_cast<char>(c));
+        own_.kind = K::Punctuation;
+        own_.text.assign(1, static_cast<char>(c));
         advance();
         return;
     case ':':
     case '=':
-        tok_.kind = K::Comparison;
-        tok_.text.assign(1, static_cast<char>(c));
+        own_.kind = K::Comparison;
+        own_.text.assign(1, static_cast<char>(c));
         advance();
         return;
     case '<':
     case '>':
-        tok_.kind = K::Comparison;
-        tok_.text.assign(1, static_cast<char>(c));
+        own_.kind = K::Comparison;
+        own_.text.assign(1, static_cast<char>(c));
         advance();
         if (cur() == '=' || (c == '<' && cur() == '>')) {
-            tok_.text.push_back(static_cast<char>(cur()));
+            own_.text.push_back(static_cast<char>(cur()));
             advance();
         }
         return;
@@ -342,10 +436,10 @@ void TFormatRun::NextFormatToken() {
                 advance();
         }
         const std::string_view number(text_.data() + start, pos_ - start);
-        tok_.kind = K::Number;
+        own_.kind = K::Number;
         for (const char ch : number)
             store(static_cast<unsigned char>(ch));
-        tok_.number = ReadFormatNumber(number);
+        own_.number = ReadFormatNumber(number);
         return;
     }
     SetFormatError(kFmtBadToken);

@@ -71,21 +71,26 @@ std::string_view delimiterFor(unsigned char code) {
 
 } // namespace
 
-TFormatRun::TFormatRun(const TStringList &record, std::string database, std::string formatText,
-                       std::size_t outputSize, const std::vector<TValueList> *second)
+TFormatRun::TFormatRun(const TStringList &record, std::string database,
+                       std::string_view formatText, std::size_t outputSize,
+                       const std::vector<TValueList> *second)
     : record_(&record), upper_(Formatter().upperTable), database_(std::move(database)),
-      second_(second), text_(std::move(formatText)), out_(std::max<std::size_t>(outputSize, 1)) {
+      second_(second), out_(std::max<std::size_t>(outputSize, 1)) {
     // The format is a zero-terminated text: a zero byte ends it.
-    const std::size_t zero = text_.find('\0');
-    if (zero != std::string::npos)
-        text_.resize(zero);
+    formatText = formatText.substr(0, formatText.find('\0'));
+    tokens_ = FormatTokensFor(formatText);
+    if (tokens_) {
+        text_ = tokens_->text;
+    } else {
+        ownText_ = formatText;
+        text_ = ownText_;
+    }
     stack_.reserve(10);
 }
 
-TFormatRun::TFormatRun(TStringList &record, std::string database, std::string formatText,
+TFormatRun::TFormatRun(TStringList &record, std::string database, std::string_view formatText,
                        std::size_t outputSize, const std::vector<TValueList> *second)
-    : TFormatRun(std::as_const(record), std::move(database), std::move(formatText), outputSize,
-                 second) {
+    : TFormatRun(std::as_const(record), std::move(database), formatText, outputSize, second) {
     callerRecord_ = &record;
 }
 
@@ -330,7 +335,7 @@ void TFormatRun::writeFieldText(std::string_view s, bool anyCaret) {
 
 void TFormatRun::ExecFormatStatements() {
     fieldCount_ = std::max(0, record_->Count() - 4);
-    while (tok_.kind != TFormatTokenKind::End)
+    while (tok_->kind != TFormatTokenKind::End)
         ExecFormatStatement(0);
 }
 
@@ -338,7 +343,7 @@ void TFormatRun::ExecFormatStatement(int repeat) {
     using K = TFormatTokenKind;
     if (!enter())
         return;
-    switch (tok_.kind) {
+    switch (tok_->kind) {
     case K::FieldSelector:
     case K::PresenceSelector:
     case K::GlobalSelector:
@@ -347,13 +352,13 @@ void TFormatRun::ExecFormatStatement(int repeat) {
         ExecFieldStatement(repeat);
         break;
     case K::UnconditionalLiteral:
-        writeLiteral(tok_.value1, tok_.value2);
+        writeLiteral(tok_->value1, tok_->value2);
         NextFormatToken();
         break;
     case K::FunctionName: {
         int index = 0;
         int kind = 0;
-        LookupFormatFunction(tok_.text, index, kind);
+        LookupFormatFunction(tok_->text, index, kind);
         if (kind != kKindText)
             SetFormatError(kFmtNotTextFunction);
         else
@@ -362,23 +367,23 @@ void TFormatRun::ExecFormatStatement(int repeat) {
     }
     case K::Command:
     case K::EscapedLiteral:
-        writeCommand(tok_.kind, tok_.text[0], tok_.value1, tok_.value2);
+        writeCommand(tok_->kind, tok_->text[0], tok_->value1, tok_->value2);
         NextFormatToken();
         break;
     case K::PageControl:
-        putByte(tok_.text == "NC" ? '\x0B' : '\x0C');
-        putByte(static_cast<char>(tok_.value1));
+        putByte(tok_->isText("NC") ? '\x0B' : '\x0C');
+        putByte(static_cast<char>(tok_->value1));
         NextFormatToken();
         break;
     case K::Mode:
-        SetFormatMode(static_cast<char>(tok_.value1), static_cast<char>(tok_.value2));
+        SetFormatMode(static_cast<char>(tok_->value1), static_cast<char>(tok_->value2));
         NextFormatToken();
         break;
     case K::Keyword:
-        if (tok_.text == "IF") {
+        if (tok_->isText("IF")) {
             ExecIfStatement(repeat);
-        } else if (tok_.text == "MFN") {
-            int n = tok_.value1;
+        } else if (tok_->isText("MFN")) {
+            int n = tok_->value1;
             if (n <= 0 || n > 10)
                 n = 10;
             if (n > lineWidth_)
@@ -389,16 +394,16 @@ void TFormatRun::ExecFormatStatement(int repeat) {
             putBytes(std::string_view(digits).substr(0, static_cast<std::size_t>(n)));
             column_ += n;
             NextFormatToken();
-        } else if (tok_.text == "BREAK") {
+        } else if (tok_->isText("BREAK")) {
             setEndToken("BREAK");
         } else {
             SetFormatError(kFmtBadToken);
         }
         break;
     case K::Punctuation:
-        if (tok_.text == ",")
+        if (tok_->isText(","))
             NextFormatToken();
-        else if (tok_.text == "(")
+        else if (tok_->isText("("))
             ExecRepeatGroup();
         else
             SetFormatError(kFmtBadToken);
@@ -427,35 +432,35 @@ void TFormatRun::ExecFieldStatement(int repeat) {
         return false;
     };
     for (;;) {
-        if (tok_.kind == K::ConditionalLiteral || tok_.kind == K::Command ||
-            tok_.kind == K::EscapedLiteral || tok_.kind == K::Mode) {
+        if (tok_->kind == K::ConditionalLiteral || tok_->kind == K::Command ||
+            tok_->kind == K::EscapedLiteral || tok_->kind == K::Mode) {
             if (!roomForItem())
                 return;
-            items_.push_back({tok_.kind, tok_.value1, tok_.value2, tok_.text[0]});
-        } else if (tok_.kind == K::RepeatableLiteral && repeatPrefixStart < 0) {
+            items_.push_back({tok_->kind, tok_->value1, tok_->value2, tok_->text[0]});
+        } else if (tok_->kind == K::RepeatableLiteral && repeatPrefixStart < 0) {
             if (!roomForItem())
                 return;
-            repeatPrefixStart = tok_.value1;
-            repeatPrefixLength = tok_.value2;
+            repeatPrefixStart = tok_->value1;
+            repeatPrefixLength = tok_->value2;
             NextFormatToken();
-            if (tok_.isPunct('+')) {
+            if (tok_->isPunct('+')) {
                 repeatPrefixPlus = true;
                 NextFormatToken();
             }
             continue;
-        } else if (!tok_.isPunct(',')) {
+        } else if (!tok_->isPunct(',')) {
             break;
         }
         NextFormatToken();
     }
-    if (tok_.kind != K::FieldSelector && tok_.kind != K::GlobalSelector &&
-        tok_.kind != K::PresenceSelector)
+    if (tok_->kind != K::FieldSelector && tok_->kind != K::GlobalSelector &&
+        tok_->kind != K::PresenceSelector)
         return;
 
-    const bool presence = tok_.kind == K::PresenceSelector;
-    const bool absence = presence && tok_.text == "N";
-    const bool global = tok_.kind == K::GlobalSelector;
-    const int tag = tok_.value1;
+    const bool presence = tok_->kind == K::PresenceSelector;
+    const bool absence = presence && tok_->isText("N");
+    const bool global = tok_->kind == K::GlobalSelector;
+    const int tag = tok_->value1;
     bool hasSubfield = false;
     unsigned char code = 0;
     int offset = 0;
@@ -467,40 +472,40 @@ void TFormatRun::ExecFieldStatement(int repeat) {
     int condStart = -1, condLength = 0;
     NextFormatToken();
     if (!presence) {
-        if (tok_.kind == K::SubfieldMark) {
+        if (tok_->kind == K::SubfieldMark) {
             hasSubfield = true;
-            code = tok_.text.size() > 1 ? static_cast<unsigned char>(tok_.text[1]) : 0;
+            code = tok_->text.size() > 1 ? static_cast<unsigned char>(tok_->text[1]) : 0;
             NextFormatToken();
         }
-        if (tok_.isPunct('*')) {
+        if (tok_->isPunct('*')) {
             offset = ReadFormatInteger();
             NextFormatToken();
         }
-        if (tok_.isPunct('.')) {
+        if (tok_->isPunct('.')) {
             length = ReadFormatInteger();
             NextFormatToken();
         }
-        if (tok_.isPunct('(')) {
+        if (tok_->isPunct('(')) {
             readIndentationPair(indent1, indent2);
             if (error_ != 0)
                 return;
         }
-        if (tok_.isPunct('+')) {
+        if (tok_->isPunct('+')) {
             NextFormatToken();
-            if (tok_.kind != K::RepeatableLiteral) {
+            if (tok_->kind != K::RepeatableLiteral) {
                 SetFormatError(kFmtPlusWithoutLiteral);
                 return;
             }
             suffixPlus = true;
         }
-        if (tok_.kind == K::RepeatableLiteral) {
-            suffixStart = tok_.value1;
-            suffixLength = tok_.value2;
+        if (tok_->kind == K::RepeatableLiteral) {
+            suffixStart = tok_->value1;
+            suffixLength = tok_->value2;
             NextFormatToken();
         }
-        if (tok_.kind == K::ConditionalLiteral) {
-            condStart = tok_.value1;
-            condLength = tok_.value2;
+        if (tok_->kind == K::ConditionalLiteral) {
+            condStart = tok_->value1;
+            condLength = tok_->value2;
             NextFormatToken();
         }
     }
@@ -610,11 +615,11 @@ void TFormatRun::ExecFieldStatement(int repeat) {
 void TFormatRun::readIndentationPair(int &n1, int &n2) {
     n1 = ReadFormatInteger();
     NextFormatToken();
-    if (tok_.isPunct(',')) {
+    if (tok_->isPunct(',')) {
         n2 = ReadFormatInteger();
         NextFormatToken();
     }
-    if (!tok_.isPunct(')')) {
+    if (!tok_->isPunct(')')) {
         SetFormatError(kFmtParenMissing);
         return;
     }
@@ -637,7 +642,7 @@ void TFormatRun::ExecRepeatGroup() {
         pos_ = start;
         found_ = false;
         NextFormatToken();
-        while (tok_.kind != TFormatTokenKind::End && !tok_.isPunct(')'))
+        while (tok_->kind != TFormatTokenKind::End && !tok_->isPunct(')'))
             ExecFormatStatement(pass);
         if (error_ != 0)
             break;
@@ -645,9 +650,9 @@ void TFormatRun::ExecRepeatGroup() {
             SetFormatError(kFmtTooManyPasses);
             break;
         }
-        if (tok_.text == "BREAK")
+        if (tok_->isText("BREAK"))
             break;
-        if (!tok_.isPunct(')')) {
+        if (!tok_->isPunct(')')) {
             SetFormatError(kFmtParenMissing);
             break;
         }
@@ -656,7 +661,7 @@ void TFormatRun::ExecRepeatGroup() {
     }
     inGroup_ = false;
     found_ = broken_ = false;
-    if (tok_.isPunct(')'))
+    if (tok_->isPunct(')'))
         NextFormatToken();
 }
 
@@ -664,17 +669,17 @@ void TFormatRun::skipToElseOrFi(bool stopAtElse) {
     int depth = 0;
     for (;;) {
         NextFormatToken();
-        if (tok_.kind == TFormatTokenKind::End)
+        if (tok_->kind == TFormatTokenKind::End)
             return;
-        if (tok_.kind != TFormatTokenKind::Keyword)
+        if (tok_->kind != TFormatTokenKind::Keyword)
             continue;
-        if (tok_.text == "IF") {
+        if (tok_->isText("IF")) {
             ++depth;
-        } else if (tok_.text == "FI") {
+        } else if (tok_->isText("FI")) {
             if (depth == 0)
                 return;
             --depth;
-        } else if (stopAtElse && depth == 0 && tok_.text == "ELSE") {
+        } else if (stopAtElse && depth == 0 && tok_->isText("ELSE")) {
             return;
         }
     }
@@ -691,13 +696,13 @@ void TFormatRun::ExecIfStatement(int repeat) {
         return;
     }
     const bool condition = pop() == 1;
-    if (!tok_.is(K::Keyword, "THEN")) {
+    if (!tok_->is(K::Keyword, "THEN")) {
         SetFormatError(kFmtThenMissing);
         return;
     }
-    const auto isKeyword = [this](std::string_view word) { return tok_.is(K::Keyword, word); };
+    const auto isKeyword = [this](std::string_view word) { return tok_->is(K::Keyword, word); };
     const auto runBranch = [&](bool stopAtElse) {
-        while (tok_.kind != K::End && !isKeyword("FI") && !isKeyword("BREAK") &&
+        while (tok_->kind != K::End && !isKeyword("FI") && !isKeyword("BREAK") &&
                !(stopAtElse && isKeyword("ELSE")))
             ExecFormatStatement(repeat);
     };
@@ -729,7 +734,7 @@ void TFormatRun::ExecIfStatement(int repeat) {
     }
     if (!isKeyword("FI")) {
         // A BREAK of a nested IF already ended the format: that is no missing FI.
-        if (!(tok_.kind == K::End && tok_.text == "BREAK" && error_ == 0))
+        if (!(tok_->kind == K::End && tok_->isText("BREAK") && error_ == 0))
             SetFormatError(kFmtFiMissing);
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,11 +76,47 @@ struct TFormatToken {
     int value2 = 0;
     long double number = 0;
 
-    bool is(TFormatTokenKind k, std::string_view t) const { return kind == k && text == t; }
+    // The text compared in place: token texts are short, and a library
+    // call per comparison would cost more than the comparison.
+    bool isText(std::string_view t) const {
+        if (text.size() != t.size())
+            return false;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (text[i] != t[i])
+                return false;
+        return true;
+    }
+    bool is(TFormatTokenKind k, std::string_view t) const { return kind == k && isText(t); }
     bool isPunct(char c) const {
         return kind == TFormatTokenKind::Punctuation && text.size() == 1 && text[0] == c;
     }
 };
+
+// The tokens of one format text, read as a run asks for them and kept for
+// every later run of the same text on the thread: the token that starts at a
+// position of the text (its blanks before it included) and where it ends.
+// Reading a token depends only on the text, the position and the upper-case
+// table, so a repeat group's passes and the next record's run take a token
+// read once instead of reading the text again.
+struct TFormatTokens {
+    struct Entry {
+        TFormatToken token;
+        std::size_t end = 0;
+    };
+    explicit TFormatTokens(std::string_view formatText)
+        : text(formatText), at(formatText.size() + 1, nullptr) {}
+    const std::string text;
+    // The token read at each text position; null while none was read there.
+    std::vector<const Entry *> at;
+    // A deque: a run points at its current token while a run nested in it
+    // (of the same text) adds tokens.
+    std::deque<Entry> entries;
+};
+
+// The shared tokens of a format text (up to its first zero byte) under the
+// current upper-case table; null for a text too large to keep (its runs read
+// it as they go).
+std::shared_ptr<TFormatTokens> FormatTokensFor(std::string_view text);
 
 // Function indices of the function table and their value kinds.
 enum : int {
@@ -107,6 +144,9 @@ struct TFormatterState {
     unsigned char upperTable[256]{};
     unsigned char secondTable[256]{};
     bool wordChars[256]{};
+    // Changes whenever the tables are set, so that tokens read under other
+    // tables are told apart.
+    unsigned long long tablesVersion = 0;
     int maxCycle = 5000;
     // The workstation ini, kept for the universal functions (may be null).
     const TIniFile *ini = nullptr;
@@ -184,8 +224,24 @@ std::string FormatFNumber(long double value, int argc, long long width, long lon
 // than formatting a brief line.
 class TFormatBuffer {
 public:
-    explicit TFormatBuffer(std::size_t size)
-        : data_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+    // A buffer of the size a run of this thread gave back is taken again: a
+    // run per record would otherwise allocate and free it for every record.
+    explicit TFormatBuffer(std::size_t size) : size_(size) {
+        Spare &spare = this->spare();
+        if (spare.data && spare.size == size)
+            data_ = std::move(spare.data);
+        else
+            data_ = std::make_unique_for_overwrite<char[]>(size);
+    }
+    ~TFormatBuffer() {
+        Spare &spare = this->spare();
+        if (data_ && !spare.data && size_ <= kLargestSpare) {
+            spare.data = std::move(data_);
+            spare.size = size_;
+        }
+    }
+    TFormatBuffer(const TFormatBuffer &) = delete;
+    TFormatBuffer &operator=(const TFormatBuffer &) = delete;
     std::size_t size() const { return size_; }
     char *data() { return data_.get(); }
     const char *data() const { return data_.get(); }
@@ -199,6 +255,15 @@ public:
     }
 
 private:
+    static constexpr std::size_t kLargestSpare = 64u << 10;
+    struct Spare {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+    static Spare &spare() {
+        static thread_local Spare kept;
+        return kept;
+    }
     std::unique_ptr<char[]> data_;
     std::size_t size_;
 };
@@ -220,10 +285,14 @@ public:
     // list afterwards holds their changes, as an editor's record in memory
     // must. Given a const record, the run is read-only for its caller: those
     // functions change a copy made for the run at the first change.
-    TFormatRun(TStringList &record, std::string database, std::string formatText,
+    TFormatRun(TStringList &record, std::string database, std::string_view formatText,
                std::size_t outputSize = 32000, const std::vector<TValueList> *second = nullptr);
-    TFormatRun(const TStringList &record, std::string database, std::string formatText,
+    TFormatRun(const TStringList &record, std::string database, std::string_view formatText,
                std::size_t outputSize = 32000, const std::vector<TValueList> *second = nullptr);
+
+    // The run reads its format text in place: it is neither copied nor moved.
+    TFormatRun(const TFormatRun &) = delete;
+    TFormatRun &operator=(const TFormatRun &) = delete;
 
     // Runs the whole format; the output text is then output().
     int Run();
@@ -243,7 +312,7 @@ public:
     void NextFormatToken();
     void SetFormatError(int code);
     int ReadFormatInteger();
-    const TFormatToken &token() const { return tok_; }
+    const TFormatToken &token() const { return *tok_; }
 
     // Statements.
     void ExecFormatStatements();
@@ -276,6 +345,8 @@ private:
     }
     unsigned char upper(unsigned char c) const { return upper_[c]; }
     void setEndToken(std::string text = {});
+    // Reads the token at the position from the text.
+    void readToken();
     bool enter();
     void leave() { --depth_; }
 
@@ -328,10 +399,17 @@ private:
     const unsigned char *upper_; // the upper-case table, read once per run
     std::string database_;
     const std::vector<TValueList> *second_;
-    std::string text_;
+    // The format text: the shared tokens' copy, or ownText_ for a text too
+    // large to share.
+    std::shared_ptr<TFormatTokens> tokens_;
+    std::string ownText_;
+    std::string_view text_;
     std::size_t pos_ = 0;
     bool stopped_ = false;
-    TFormatToken tok_;
+    // The current token: one of the shared tokens, or own_, where the lexer
+    // reads a token and the run makes its end token.
+    TFormatToken own_;
+    const TFormatToken *tok_ = &own_;
     int error_ = 0;
     int depth_ = 0;
 

@@ -149,14 +149,6 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-// The lines of a text as views into it, split as splitLines splits.
-std::vector<std::string_view> lineViews(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (LineWalk walk(text, 0); !walk.atEnd();)
-        lines.push_back(walk.next());
-    return lines;
-}
-
 template <typename Line>
 std::string joinLines(const std::vector<Line> &lines, std::string_view separator) {
     std::string text;
@@ -169,66 +161,121 @@ std::string joinLines(const std::vector<Line> &lines, std::string_view separator
 }
 
 std::string linesWithBreaks(const std::vector<std::string> &lines) {
-    std::string text;
+    std::size_t size = 0;
     for (const std::string &line : lines)
-        text += line + "\r\n";
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string &line : lines) {
+        text += line;
+        text += "\r\n";
+    }
     return text;
 }
 
 // Lines compare without regard to case (Cyrillic letters included): equal
 // lines have equal keys, case-folded texts.
-std::string lineKey(std::string_view line) {
+void foldLine(std::string_view line, std::string &key) {
     if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; })) {
-        std::string key(line);
+        key.assign(line);
         for (char &c : key)
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c + 32);
-        return key;
+        return;
     }
-    return wideToUtf8(utf8ToWide(line).toCaseFolded());
+    key = wideToUtf8(utf8ToWide(line).toCaseFolded());
 }
 
-// For each line of a, whether it matches a line of b not matched before.
-std::vector<bool> matchLines(const std::vector<std::string_view> &a,
-                             const std::vector<std::string_view> &b) {
-    std::vector<bool> matched(a.size(), false);
-    if (b.empty())
-        return matched;
-    std::unordered_map<std::string, int> unmatched;
-    for (const std::string_view line : b)
-        ++unmatched[lineKey(line)];
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto it = unmatched.find(lineKey(a[i]));
-        if (it != unmatched.end() && it->second > 0) {
-            --it->second;
-            matched[i] = true;
-        }
-    }
-    return matched;
+std::string lineKey(std::string_view line) {
+    std::string key;
+    foldLine(line, key);
+    return key;
 }
+
+// The keys of a text's lines with the number of times each occurs, held in
+// one buffer: a text of many short lines costs no allocation per line.
+class LineCounts {
+public:
+    explicit LineCounts(std::string_view text) {
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        std::string key;
+        for (LineWalk walk(text, 0); !walk.atEnd();) {
+            foldLine(walk.next(), key);
+            spans.emplace_back(keys_.size(), key.size());
+            keys_ += key;
+        }
+        counts_.reserve(spans.size());
+        for (const auto &[at, size] : spans)
+            ++counts_[std::string_view(keys_).substr(at, size)];
+    }
+    // Takes one occurrence of the key; false when none is left.
+    bool take(std::string_view key) {
+        const auto it = counts_.find(key);
+        if (it == counts_.end() || it->second == 0)
+            return false;
+        --it->second;
+        return true;
+    }
+
+private:
+    std::string keys_;
+    std::unordered_map<std::string_view, int> counts_;
+};
 
 enum class SetOperation { Union, Intersection, Difference };
 
+// A's lines matched against B's (each line of B matches once): the union is
+// B's text followed by A's unmatched lines, the intersection A's matched and
+// the difference A's unmatched lines, lines joined by CR.
 std::string combine(const std::string &textA, const std::string &textB, SetOperation op) {
-    const std::vector<std::string_view> a = lineViews(textA);
-    const std::vector<std::string_view> b = lineViews(textB);
-    const std::vector<bool> matched = matchLines(a, b);
-    std::vector<std::string_view> kept;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (matched[i] == (op == SetOperation::Intersection))
-            kept.push_back(a[i]);
-    if (op != SetOperation::Union)
-        return joinLines(kept, "\r");
-    // B's text stays as it was; A's lines follow it, each after a CR.
-    if (textB.empty())
-        return joinLines(kept, "\r");
-    return kept.empty() ? textB : textB + "\r" + joinLines(kept, "\r");
+    const bool keepMatched = op == SetOperation::Intersection;
+    std::string kept;
+    bool any = false;
+    const auto keep = [&](std::string_view line) {
+        if (any)
+            kept += '\r';
+        kept += line;
+        any = true;
+    };
+    if (textB.empty()) {
+        if (!keepMatched) {
+            kept.reserve(textA.size());
+            for (LineWalk walk(textA, 0); !walk.atEnd();)
+                keep(walk.next());
+        }
+    } else {
+        LineCounts unmatched(textB);
+        std::string key;
+        for (LineWalk walk(textA, 0); !walk.atEnd();) {
+            const std::string_view line = walk.next();
+            foldLine(line, key);
+            if (unmatched.take(key) == keepMatched)
+                keep(line);
+        }
+    }
+    if (op != SetOperation::Union || textB.empty() || !any)
+        return op == SetOperation::Union && !textB.empty() ? textB : kept;
+    return textB + "\r" + kept;
 }
 
+// Sorted without regard to case, equal lines in their order; each line is
+// converted once, not at every comparison.
 void sortLines(std::vector<std::string> &lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const std::string &a, const std::string &b) {
-        return utf8ToWide(a).compare(utf8ToWide(b), Qt::CaseInsensitive) < 0;
+    std::vector<QString> wide;
+    wide.reserve(lines.size());
+    for (const std::string &line : lines)
+        wide.push_back(utf8ToWide(line));
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return wide[a].compare(wide[b], Qt::CaseInsensitive) < 0;
     });
+    std::vector<std::string> sorted;
+    sorted.reserve(lines.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(lines[i]));
+    lines = std::move(sorted);
 }
 
 // Distinct lines in the order the mode's first character asks for.

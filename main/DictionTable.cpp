@@ -47,12 +47,12 @@ bool rowHasRecord(const TDictionContext &view, int row) {
 }
 
 // The records of one term line: its own MFN when it has one record, else its
-// postings.
-void termRecords(const std::string &db, const TTermLine &line, int postings, int maxPostings,
+// postings. True when it asked the server.
+bool termRecords(const std::string &db, const TTermLine &line, int postings, int maxPostings,
                  std::vector<int> &mfns, int *errorCode) {
     if (postings == 1 && line.mfn > 0) {
         mfns.push_back(line.mfn);
-        return;
+        return false;
     }
     // The postings are read in portions of maxPostings until the term's
     // count is reached, so that no record of a frequent term is left out.
@@ -61,10 +61,10 @@ void termRecords(const std::string &db, const TTermLine &line, int postings, int
         TStringList answer;
         if (RequestPostings(db, line.term, portion, first, answer) != 1 || answer[0] != "0") {
             NoteError(errorCode, StrToIntOrZero(answer[0]));
-            return;
+            return true;
         }
         if (answer.Count() < 2)
-            return;
+            return true;
         for (int i = 1; i < answer.Count(); ++i) {
             const std::string &text = answer[i];
             const int mfn = StrToIntOrZero(std::string_view(text).substr(0, text.find('#')));
@@ -73,6 +73,7 @@ void termRecords(const std::string &db, const TTermLine &line, int postings, int
         }
         first += answer.Count() - 1;
     }
+    return true;
 }
 
 void drawRecords(TDictionContext &view) {
@@ -229,17 +230,21 @@ void locateKeepingRow(TDictionContext &view) {
 int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
                               const std::string &prefix, int &endOfList, const std::string &format,
                               TStringList &list, bool forward, int count, int maxTermPostings,
-                              int *errorCode) {
+                              int *errorCode, const TReadStep &step) {
     list.Clear();
     const std::string upperPrefix = UpperCaseUtf8(prefix);
     std::string key = upperPrefix + UpperCaseUtf8(start);
     const bool fromStart = forward && start.empty();
     const int ask = std::clamp(count, 2, kMostTermsAsked);
     std::string lastTerm;
+    const auto stopped = [&](std::size_t pending) {
+        return step && step(static_cast<long long>(list.Count()) + static_cast<long long>(pending),
+                            count);
+    };
     for (;;) {
         const std::string keyBefore = key;
         TStringList answer;
-        if (RequestTermPortion(db, key, ask, forward, answer, errorCode) != 1)
+        if (RequestTermPortion(db, key, ask, forward, answer, errorCode) != 1 || stopped(0))
             break;
         bool lastPass = answer.Count() - 1 < ask;
         // The records of this pass: (term without prefix, MFN) in order.
@@ -257,7 +262,9 @@ int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
             if (repeated || answer.Objects(i) <= 0)
                 continue;
             std::vector<int> mfns;
-            termRecords(db, line, answer.Objects(i), maxTermPostings, mfns, errorCode);
+            if (termRecords(db, line, answer.Objects(i), maxTermPostings, mfns, errorCode) &&
+                stopped(records.size()))
+                return -1;
             for (const int mfn : mfns)
                 records.emplace_back(term, mfn);
             lastTerm = std::move(term);
@@ -284,6 +291,8 @@ int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
                 if (text != texts.end())
                     list.AddObject(term + std::string(kSortKeySeparator) + text->second, mfn);
             }
+            if (stopped(0))
+                return -1;
         }
         if (list.Count() >= count || lastPass || key == keyBefore)
             break;
@@ -291,29 +300,47 @@ int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
     return list.Count() < count ? -1 : 0;
 }
 
-bool ReadWholeDictionTable(TDictionContext &view, int count) {
+bool ReadWholeDictionTable(TDictionContext &view, int count, const TReadStep &step) {
     if (view.Reading)
         return false;
     TReadingScope reading(view);
     count = std::max(1, count);
     int error = 0;
+    // A stopped read puts back the lines and the end flag it found.
+    TStringList kept = std::move(view.RecordPortion);
+    const int keptEnd = view.EndOfList;
+    bool stop = false;
+    long long held = 0;
+    const TReadStep inner = [&](long long done, long long) {
+        if (!stop && step)
+            stop = step(held + done, count);
+        return stop;
+    };
     ReadDictionRecordsPortion(view.Database, {}, view.Prefix, view.EndOfList, view.Format,
-                              view.RecordPortion, true, count, view.MaxTermPortion, &error);
+                              view.RecordPortion, true, count, view.MaxTermPortion, &error, inner);
     // A record found under several terms of the prefix gives several lines, so
     // the hit count may not reach the end: read on from the last term until a
     // read comes back short.
-    while (error == 0 && view.EndOfList != 1 && !view.RecordPortion.IsEmpty()) {
+    while (!stop && error == 0 && view.EndOfList != 1 && !view.RecordPortion.IsEmpty()) {
         TStringList more;
         int unused = 0;
-        const int held = view.RecordPortion.Count();
+        const int had = view.RecordPortion.Count();
+        held = had;
         const int result = ReadDictionRecordsPortion(
-            view.Database, termPart(view.RecordPortion, held - 1), view.Prefix, unused, view.Format,
-            more, true, count + termLines(view, true), view.MaxTermPortion, &error);
+            view.Database, termPart(view.RecordPortion, had - 1), view.Prefix, unused, view.Format,
+            more, true, count + termLines(view, true), view.MaxTermPortion, &error, inner);
+        if (stop)
+            break;
         appendRecords(view, more);
         if (result == -1 && error == 0)
             view.EndOfList = 1;
-        else if (view.RecordPortion.Count() == held)
+        else if (view.RecordPortion.Count() == had)
             break;
+    }
+    if (stop) {
+        view.RecordPortion = std::move(kept);
+        view.EndOfList = keptEnd;
+        return false;
     }
     if (error != 0)
         NoteError(&view.ErrorCode, error);

@@ -141,14 +141,20 @@ void RedrawDictionView(TDictionContext &view);
 // records of a term read with "I" when it has more than one. endOfList
 // becomes 1 when a forward read from the very start ends early. 0 when List
 // holds Count lines, -1 when fewer.
+//
+// step, when given, is called after each request with the lines read and
+// count; when it answers true the read stops at once with the lines it has.
+using TReadStep = std::function<bool(long long done, long long total)>;
 int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
                               const std::string &prefix, int &endOfList, const std::string &format,
                               TStringList &list, bool forward, int count, int maxTermPostings = 100,
-                              int *errorCode = nullptr);
+                              int *errorCode = nullptr, const TReadStep &step = {});
 void InitDictionTableMy(TDictionContext &view);
 // Reads every record line of the prefix into the view's record portion (the
-// first read asks for count lines); true when the end was reached.
-bool ReadWholeDictionTable(TDictionContext &view, int count);
+// first read asks for count lines); true when the end was reached. step, when
+// given, follows the read as for ReadDictionRecordsPortion (with count as the
+// total); a read it stops leaves the view as it was.
+bool ReadWholeDictionTable(TDictionContext &view, int count, const TReadStep &step = {});
 // Shows the records from the term Term (UTF-8) on; an empty term shows the start.
 void LocateDictionTableTerm(TDictionContext &view, const std::string &term);
 // Codes 0 to 3 as for view A; 4 takes Position as an index of the record lines.

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -52,12 +53,97 @@ TStringList discOutputLines(const TStringList &answer) {
     return out;
 }
 
-// Whether a single-record format answers "0" and then "1".
-bool discFormatSaysOne(const std::string &database, int mfn, const std::string &format) {
-    TStringList answer;
-    return RequestFormatRecord(database, mfn, format, answer) == 1 && answer[0] == "0" &&
-           answer[1] == "1";
-}
+// The answers of one format over the records of the discipline lines, asked
+// with lists of up to 1,000 MFNs per request instead of one request per line.
+// Each record's answer is kept as a one-record request gives it: the return
+// code, then the output's lines. A record the list did not answer (deleted or
+// missing, or a list the server refused) is asked on its own when needed.
+class TDiscAnswers {
+public:
+    static constexpr int kListSize = 1000;
+
+    explicit TDiscAnswers(std::string format) : format_(std::move(format)) {}
+
+    // Asks for every record once; MFNs below 1 are left to Answer.
+    void Request(const std::vector<std::pair<std::string, int>> &records) {
+        std::unordered_map<std::string, std::vector<int>> byDatabase;
+        std::vector<std::string> order;
+        for (const auto &[database, mfn] : records) {
+            if (mfn <= 0 || answers_.count(key(database, mfn)) != 0)
+                continue;
+            auto [it, added] = byDatabase.try_emplace(database);
+            if (added)
+                order.push_back(database);
+            it->second.push_back(mfn);
+            answers_.emplace(key(database, mfn), std::nullopt);
+        }
+        for (const std::string &database : order) {
+            const std::vector<int> &mfns = byDatabase[database];
+            for (std::size_t from = 0; from < mfns.size(); from += kListSize)
+                requestList(database, mfns, from,
+                            std::min(mfns.size(), from + static_cast<std::size_t>(kListSize)));
+        }
+    }
+
+    // The answer a one-record request gives for the record; the request's result.
+    int Answer(const std::string &database, int mfn, TStringList &answer) const {
+        const auto found = answers_.find(key(database, mfn));
+        if (found != answers_.end() && found->second) {
+            answer = *found->second;
+            return 1;
+        }
+        return RequestFormatRecord(database, mfn, format_, answer);
+    }
+
+    // Whether the record's answer is "0" and then "1".
+    bool SaysOne(const std::string &database, int mfn) const {
+        TStringList answer;
+        return Answer(database, mfn, answer) == 1 && answer[0] == "0" && answer[1] == "1";
+    }
+
+private:
+    static std::string key(const std::string &database, int mfn) {
+        return database + '\n' + std::to_string(mfn);
+    }
+
+    void requestList(const std::string &database, const std::vector<int> &mfns, std::size_t from,
+                     std::size_t to) {
+        TStringList list;
+        list.Append(std::to_string(to - from));
+        for (std::size_t i = from; i < to; ++i)
+            list.Append(std::to_string(mfns[i]));
+        TStringList answer;
+        if (RequestFormatRecords(database, list, format_, answer) != 1 || answer[0] != "0")
+            return;
+        for (int i = 1; i < answer.Count(); ++i) {
+            const int mfn = answer.Objects(i);
+            const auto it = answers_.find(key(database, mfn));
+            if (mfn <= 0 || it == answers_.end())
+                continue;
+            // A record's lines come as one wire line; a one-record answer has
+            // a line for each.
+            TStringList single;
+            single.Append("0");
+            const std::string &text = answer[i];
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t end = text.find(kWireLineBreak, at);
+                if (end == std::string::npos) {
+                    single.Append(text.substr(at));
+                    break;
+                }
+                single.Append(text.substr(at, end - at));
+                at = end + kWireLineBreak.size();
+            }
+            it->second = std::move(single);
+        }
+    }
+
+    // A line break inside a wire line.
+    static constexpr std::string_view kWireLineBreak = "\x1F\x1E";
+
+    std::string format_;
+    std::unordered_map<std::string, std::optional<TStringList>> answers_;
+};
 
 // A count as a number; what is not a whole number counts 0.
 long long discCount(const std::string &text) {
@@ -174,6 +260,20 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         args.Progress->Start();
     if (!collected.empty())
         ElectroFormat(state, collected.front().database);
+    // The three checks of every line, each asked for many records at once.
+    TDiscAnswers analogues("if p(v699) and v699^u: '0'  then '1' fi");
+    TDiscAnswers stored("(v693/)");
+    TDiscAnswers electronics(state.Provision.ElectroFormat);
+    {
+        std::vector<std::pair<std::string, int>> records;
+        records.reserve(collected.size());
+        for (const TDiscLine &d : collected)
+            records.emplace_back(d.database, d.mfn);
+        analogues.Request(records);
+        stored.Request(records);
+        if (!state.Provision.ElectroFormat.empty())
+            electronics.Request(records);
+    }
     std::vector<TDiscRow> rows;
     std::unordered_map<std::string, std::size_t> rowIndex;
     const int lineCount = static_cast<int>(collected.size());
@@ -186,13 +286,12 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         bool analogue = false, hasValue = false;
         double value = 0;
         if (d.mfn > 0) {
-            analogue =
-                discFormatSaysOne(d.database, d.mfn, "if p(v699) and v699^u: '0'  then '1' fi");
+            analogue = analogues.SaysOne(d.database, d.mfn);
             if (tracing)
                 trace.Append(Utf8ToAnsiText(name) + " DBN=" + d.database +
                              "   Mfn=" + std::to_string(d.mfn) + "   ekz=" + d.copies);
             TStringList answer;
-            if (RequestFormatRecord(d.database, d.mfn, "(v693/)", answer) == 1 &&
+            if (stored.Answer(d.database, d.mfn, answer) == 1 &&
                 answer[0] == "0") {
                 const TStringList occurrences = discOutputLines(answer);
                 std::string notNumber;
@@ -203,8 +302,8 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
                                                        notNumber + "\" не число, считается 0"));
             }
         }
-        const bool electronic = !state.Provision.ElectroFormat.empty() &&
-                                discFormatSaysOne(d.database, d.mfn, state.Provision.ElectroFormat);
+        const bool electronic =
+            !state.Provision.ElectroFormat.empty() && electronics.SaysOne(d.database, d.mfn);
         std::string rowKey = UpperCaseUtf8(name);
         if (args.DatabaseMode == 2)
             rowKey += "\n" + asciiUpperCase(d.database);

@@ -71,6 +71,23 @@ void BM_VariableUnionPerPass(benchmark::State &state) {
 }
 BENCHMARK(BM_VariableUnionPerPass)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The fuzzer's case through the entry point: each pass inserts a line into a
+// variable and writes its union with an empty one, until the output limit
+// stops the group; the output's lines are then split as every caller gets them.
+void BM_FuzzerUnionGroupEntryPoint(benchmark::State &state) {
+    const TStringList record = recordWith(0);
+    TStringList lines;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetFormatter();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            FormatRecordLocal(record, "IBIS", "(&uf('+7U3,3#x'),&uf('+1A3#4'))", lines));
+    }
+    state.counters["lines"] = lines.Count();
+}
+BENCHMARK(BM_FuzzerUnionGroupEntryPoint)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The union of two variables of n lines each, half of them shared.
 void BM_VariableUnionOfLongVariables(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));

@@ -1,7 +1,7 @@
 // The panes' paged views on loopback against the large data set (a catalogue of
 // 100,000 textbooks): a page down in the term view and in the record table of
-// the title dictionary, a jump to a typed key, and a title sort of 10,000 rows
-// read first. The grids are held in memory. Reported: the 50th and 95th
+// the title dictionary, a jump to a typed key, and a title sort of 10,000 and
+// 100,000 rows read first. The grids are held in memory. Reported: the 50th and 95th
 // percentile of one step, the requests it takes and the server's own share of
 // the time (from its log).
 #include "bench/BenchHelpers.h"
@@ -142,9 +142,9 @@ void BM_JumpToKey(benchmark::State &state) {
     steps.report(state);
 }
 
-// The title sort of a table whose 10,000 rows are read first: the read and
-// the sort reported apart.
-void BM_TitleSort10000Rows(benchmark::State &state) {
+// The title sort of a table whose rows (the argument: 10,000 or 100,000) are
+// read first: the read and the sort reported apart.
+void BM_TitleSortRows(benchmark::State &state) {
     if (!ready(state))
         return;
     TGridModel grid(3, kPageRows + 1);
@@ -159,7 +159,7 @@ void BM_TitleSort10000Rows(benchmark::State &state) {
         int end = 0;
         reads.start();
         ReadDictionRecordsPortion(view.Database, "", view.Prefix, end, view.Format, lines, true,
-                                  10000, view.MaxTermPortion);
+                                  static_cast<int>(state.range(0)), view.MaxTermPortion);
         reads.stop();
         rows = lines.Count();
         QElapsedTimer sort;
@@ -178,7 +178,8 @@ void BM_TitleSort10000Rows(benchmark::State &state) {
 BENCHMARK(BM_TermViewPageDown)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_RecordTablePageDown)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_JumpToKey)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_TitleSort10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TitleSortRows)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TitleSortRows)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

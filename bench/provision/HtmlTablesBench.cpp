@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -21,7 +22,8 @@ Fixture &fixture() {
 
 using TBuilder = THtmlTableResult (*)(TBooksState &, const THtmlTableArgs &);
 
-void runTable(benchmark::State &state, TBuilder build, const std::string &selection) {
+void runTable(benchmark::State &state, const char *name, TBuilder build,
+              const std::string &selection) {
     Fixture &f = fixture();
     if (!f.problem.empty()) {
         state.SkipWithError(f.problem.c_str());
@@ -52,6 +54,13 @@ void runTable(benchmark::State &state, TBuilder build, const std::string &select
     }
     if (!written)
         state.SkipWithError("no page was written");
+    // KV_BENCH_PAGES=folder keeps each page there, to compare runs byte for byte.
+    if (const QString keep = qEnvironmentVariable("KV_BENCH_PAGES"); !keep.isEmpty()) {
+        const QString kept = keep + QStringLiteral("/") + QString::fromLatin1(name) +
+                             QStringLiteral(".html");
+        QFile::remove(kept);
+        QFile::copy(args.OutputFile, kept);
+    }
     const double runs = static_cast<double>(state.iterations());
     state.counters["seconds"] = wall / runs;
     state.counters["requests"] = requests / runs;
@@ -62,13 +71,20 @@ void runTable(benchmark::State &state, TBuilder build, const std::string &select
 
 // Every textbook of the data set with a discipline.
 void BM_DisciplineTable(benchmark::State &state) {
-    runTable(state, BuildDisciplineProvisionTable, {});
+    runTable(state, "discipline", BuildDisciplineProvisionTable, {});
 }
 BENCHMARK(BM_DisciplineTable)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The textbooks of one faculty (a twentieth of the catalogue): its first
+// search stays within the server's time bound on a busy machine.
+void BM_DisciplineTableOneFaculty(benchmark::State &state) {
+    runTable(state, "discipline-faculty", BuildDisciplineProvisionTable, "\"FAK=Ф01\"");
+}
+BENCHMARK(BM_DisciplineTableOneFaculty)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Every faculty of the data set.
 void BM_FacultyTable(benchmark::State &state) {
-    runTable(state, BuildFacultyProvisionTable, {});
+    runTable(state, "faculty", BuildFacultyProvisionTable, {});
 }
 BENCHMARK(BM_FacultyTable)->Unit(benchmark::kSecond)->Iterations(1);
 

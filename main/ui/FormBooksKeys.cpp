@@ -10,6 +10,7 @@
 #include "common/TextEscapes.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/GridFill.h"
+#include "main/Interrupt.h"
 #include "main/PaneDatabase.h"
 #include "main/RecordMarks.h"
 #include "server/WaitForm.h"
@@ -365,8 +366,23 @@ void TFormBooks::sortTable(int pane, int column) {
     TDictionContext &view = left ? v.LeftTable : v.RightTable;
     int &sortColumn = left ? v.LeftSortColumn : v.RightSortColumn;
     TMyAdvStringGrid *grid = left ? StrgTab : StrgTab2;
-    if (view.EndOfList != 1)
-        ReadWholeDictionTable(view, (left ? v.LeftHitCount : v.RightHitCount) + 1);
+    // A click while the rows are being read (events run between requests)
+    // does nothing.
+    if (view.Reading)
+        return;
+    if (view.EndOfList != 1) {
+        // Every row is read first, with the progress bar and the interrupt
+        // button; a stopped read leaves the table as it was, unsorted.
+        const bool totalsShown = !PanelForTotal->isHidden();
+        {
+            TProgressScope progress(state_, &ProgressDisplay());
+            ReadWholeDictionTable(view, (left ? v.LeftHitCount : v.RightHitCount) + 1,
+                                  [&progress](long long done, long long total) {
+                                      return progress.Step(done, total);
+                                  });
+        }
+        PanelForTotal->setVisible(totalsShown);
+    }
     reportViewError(view);
     if (view.EndOfList != 1 || column == sortColumn)
         return;

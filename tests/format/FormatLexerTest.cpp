@@ -123,7 +123,9 @@ TEST(FormatLexer, TablesFromInitFormatter) {
     EXPECT_TRUE(Formatter().wordChars[0xC0]);
     EXPECT_FALSE(Formatter().wordChars['5']);
 
-    // A table that leaves lower case alone: "v10" is then no field selector.
+    // A table that leaves lower case alone: "v10" is then no field selector,
+    // though the same text was read under the built-in tables just before.
+    expectTokens("v10", {{K::FieldSelector, "V", 10}});
     std::string table(255, '\0');
     for (int c = 1; c < 256; ++c)
         table[static_cast<std::size_t>(c - 1)] = static_cast<char>(c);
@@ -133,6 +135,7 @@ TEST(FormatLexer, TablesFromInitFormatter) {
     lex("v10", &error);
     EXPECT_EQ(error, kFmtBadToken);
     resetFormatterForTest();
+    expectTokens("v10", {{K::FieldSelector, "V", 10}});
 
     int index = 0;
     int kind = 0;

@@ -56,6 +56,11 @@ TEST_F(GlobalVariables, ListOperationsWorkOnMultisets) {
         {"&uf('+1S1#2')", "a\rb"},
         {"&uf('+1A1#2')", "B\rc\ra\rb"},
         {"'<'&uf('+1A1')&uf('+1M12')'>'", "<>"},
+        // An empty line is a line; Cyrillic lines match without regard to
+        // case; a missing variable holds no line.
+        {"&uf('+1W7#x'#''#'Я')&uf('+1W8#я'#'X')", ""},
+        {"&uf('+1A7#99')'|'&uf('+1S7#7')'|'&uf('+1M7#8')'|'&uf('+1A8#7')'|'&uf('+1S99#7')",
+         "x\r\rЯ||x\rЯ|x\r\rЯ|"},
         {"&uf('+1G1#0')", "a\r\nb\r\n"},
         {"&uf('+1Ix'#'y'#'X'#'x#3')", "x\r\ny\r\n"},
         {"&uf('+1Ix'#'y'#'X'#'x#2')", "y\r\nx\r\n"},

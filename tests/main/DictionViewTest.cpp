@@ -358,6 +358,41 @@ TEST_F(DictionServerTest, TheWholeTableForASort) {
     EXPECT_EQ(view_.RecordPortion.Count(), kTerms + 3);
 }
 
+TEST_F(DictionServerTest, AStoppedWholeReadLeavesTheTableAsItWas) {
+    setUpView("T=", 5, 2, true);
+    grid_ = TGridModel(2, 6);
+    view_.Format = TableRowFormat({{"Title", "", "", "v200^a"}});
+    InitDictionTableMy(view_);
+    const auto lines = [this] {
+        std::vector<std::string> out;
+        for (const auto &line : view_.RecordPortion)
+            out.push_back(line.text);
+        return out;
+    };
+    const std::vector<std::string> before = lines();
+    const int end = view_.EndOfList;
+    std::vector<long long> steps;
+    // Stopped at the second step: the rows read so far are dropped.
+    EXPECT_FALSE(ReadWholeDictionTable(view_, 200, [&](long long done, long long total) {
+        EXPECT_EQ(total, 200);
+        steps.push_back(done);
+        return steps.size() == 2;
+    }));
+    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(view_.EndOfList, end);
+    // Read to the end, the steps follow the rows read.
+    steps.clear();
+    ASSERT_TRUE(ReadWholeDictionTable(view_, 200, [&](long long done, long long) {
+        steps.push_back(done);
+        return false;
+    }));
+    EXPECT_EQ(view_.RecordPortion.Count(), kTerms + 3);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.back(), kTerms + 3);
+}
+
 namespace {
 
 // A server answer of a dictionary request: "0", then the lines given.

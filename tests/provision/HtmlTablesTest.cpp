@@ -143,6 +143,29 @@ TEST_F(HtmlTablesTest, DisciplineTableOfTheTestsFaculty) {
     expectGolden("discipline-faculty-tst.html");
 }
 
+TEST_F(HtmlTablesTest, DisciplineChecksDoNotGrowWithTheTextbooks) {
+    // The analogue, electronic and stored-coefficient checks of the lines are
+    // asked for many records at once: thirty more textbooks of the same
+    // disciplines take no further request.
+    addTextbooks();
+    args.SelectionQuery = "\"FAK=ТСТ\"";
+    // The first build reads the format files into the cache.
+    ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
+    int before = queries();
+    ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
+    const int few = queries() - before;
+    for (int i = 0; i < 30; ++i)
+        add("KVCAT", {{920, "PAZK"},
+                      {691, discipline("Д/О", 1, "01.01")},
+                      {i % 2 ? 699 : 910, i % 2 ? "^u0" : "^a0"},
+                      {693, "^P0." + std::to_string(i % 10)}});
+    before = queries();
+    ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
+    EXPECT_EQ(queries() - before, few);
+    // The fifteen new textbooks without an analogue count in their row.
+    EXPECT_NE(page().find("<td>18 </td>"), std::string::npos);
+}
+
 TEST_F(HtmlTablesTest, DisciplineTableVariants) {
     addTextbooks();
     args.SelectionQuery = "\"FAK=ТСТ\"";
