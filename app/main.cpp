@@ -3,6 +3,8 @@
 // workstation with the main window first, then the message loop. The main
 // window's start-up timer logs in and opens the panes.
 #include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "controls/MyAdvStringGrid.h"
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "controls/BarFormMy.h"
@@ -27,6 +29,8 @@
 #include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/RecordViewerEntry.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -92,6 +96,30 @@ private:
     TFormBooks &books_;
 };
 
+// The personal-settings window's private values, as the worksheet editor's
+// Alt/Ctrl with a digit take and store them.
+class PrivateValuesOfSettings : public TWsPrivateValues {
+public:
+    PrivateValuesOfSettings(TSetPrivateForm &settings, TMnuPrivateForm &pickList)
+        : settings_(settings), pickList_(pickList) {}
+    QString Value(int n) override { return settings_.SetUnnamedStringGrid->Cells(2, n); }
+    void Store(int n, const QString &value) override {
+        settings_.SetUnnamedStringGrid->SetCellText(2, n, value);
+        WorkstationIni().WriteString("PRIVATE", "PRPARVALUE" + std::to_string(n),
+                                     WideToAnsi(value));
+    }
+    bool Choose(QString &value) override {
+        if (pickList_.exec() != QDialog::Accepted)
+            return false;
+        value = pickList_.SelectedValue();
+        return true;
+    }
+
+private:
+    TSetPrivateForm &settings_;
+    TMnuPrivateForm &pickList_;
+};
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -146,11 +174,14 @@ int main(int argc, char *argv[]) {
     WaitForm = &waitForm;
     TWaitWindow waitWindow(waitForm);
 
+    PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
+    TWorksheetLibraryImpl worksheets(&privateValues);
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;
     subsystems.Navigator = &navigator;
     subsystems.Viewer = &viewer;
+    subsystems.Worksheets = &worksheets;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

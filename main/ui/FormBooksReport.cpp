@@ -5,6 +5,7 @@
 #include "StatusPanels.h"
 
 #include "common/Codecs.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "provision/ui/FormReport.h"
 
