@@ -273,10 +273,11 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
             else if (currentMfn == 0)
                 InitNewRecord(record);
         }
-        reopen = false;
         writeEditorSettings(state, ini, nextEnabled, prevEnabled);
         library.WsInit(ini);
-        library.SetInitiallyChanged(pane.EditorChanged);
+        // Edits that were not written count as changes, so leaving asks first.
+        library.SetInitiallyChanged(reopen ? 1 : pane.EditorChanged);
+        reopen = false;
         const QString caption =
             count < 2 ? QStringLiteral("Ввод/Корректировка")
                       : QStringLiteral("Ввод/Корректировка. Всего записей ") + QString::number(count);

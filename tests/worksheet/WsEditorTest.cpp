@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "format/FormatBackends.h"
@@ -12,6 +13,7 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
+#include "tests/support/TextFit.h"
 #include "tests/server/TestServerProcess.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/WSForm.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -322,4 +325,23 @@ TEST_F(WsEditorTest, RefusedBeforeWsInitAndWithoutDatabase) {
     WsInit(ini);
     EXPECT_EQ(WsEditRecords("", "", "", record, QString()), -2);
     EXPECT_EQ(msgbox::shown().back().text, QStringLiteral("Не задана БД"));
+}
+
+TEST_F(WsEditorTest, TheEditorsTextsFitAtSmallAndLargeFonts) {
+    // The window's headers and notes come from the message file.
+    QTemporaryDir messages;
+    writeMessageFile(messages.path());
+    ASSERT_TRUE(MessageTable().LoadFromFile((messages.path() + "/KVORNMSG.TXT").toStdString()));
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие записи"}, {700, "Иванов И. И."},
+                                 {700, "Петров П. П."}, {555, "свободное поле"}});
+    for (const int fontSize : {1, 4}) {
+        const FontSizeScope font(fontSize);
+        TStringList record = readRecord(mfn);
+        edit(record, [] {
+            grid()->setCurrentCell(rowOf(QStringLiteral("Автор")), 3);
+            QApplication::processEvents();
+            EXPECT_TEXTS_FIT(*WSForm);
+        });
+    }
+    resetMessageTableForTest();
 }

@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
+#include "controls/HintHelpers.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "worksheet/CellPosting.h"
@@ -507,6 +508,11 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         return QDialog::eventFilter(watched, event);
     }
     TMyAdvStringGrid *grid = CurrentGrid();
+    if (grid && watched == grid->viewport() && type == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        ShowClippedTextHint(grid, at.x(), at.y(), this);
+        return QDialog::eventFilter(watched, event);
+    }
     if (grid && watched == grid->viewport() &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
