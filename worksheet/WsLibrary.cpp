@@ -147,6 +147,9 @@ std::string ExpandWorkPath(const std::string &path) {
     std::string text = path;
     if (text.size() < 3)
         text = f;
+    // A path of this system stays as it is, as the main window's work folder does.
+    if (text[0] == '/' || text[0] == '~')
+        return LocalPathFromSetting(AnsiToWide(text)).toStdString();
     if (text.find('\\') == std::string::npos && text.find('/') == std::string::npos)
         text = f + text;
     if (text.find(':') == std::string::npos && text.find("\\\\") == std::string::npos &&

@@ -8,6 +8,9 @@
 #include "worksheet/EditMask.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/WorksheetFile.h"
+#include "worksheet/WsLibrary.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -315,4 +318,25 @@ TEST(WorksheetEditMask, MasksBecomeInputMasksAndChecks) {
         EXPECT_EQ(mask.Value(QString::fromUtf8(c.shown)), QString::fromUtf8(c.value))
             << c.mask << " " << c.shown;
     }
+}
+
+TEST(WorksheetLibraryPaths, ExpandWorkPathCompletesAgainstTheStartFolder) {
+    resetWsStateForTest();
+    WsState().StartFolder = "/opt/kv/";
+    const std::string home = QDir::homePath().toStdString();
+    const struct {
+        const char *path;
+        std::string expanded;
+    } cases[] = {
+        {"", "/opt/kv/"},
+        {"work", "/opt/kv/work"},
+        {"\\zadozuve\\", home + "/zadozuve/"},
+        {"c:\\zadozuve\\", home + "/zadozuve/"},
+        {".\\data\\", "/opt/kv/data/"},
+        {"c:.\\data\\", "/opt/kv/data/"},
+        {"/tmp/w/", "/tmp/w/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExpandWorkPath(c.path), c.expanded) << c.path;
+    resetWsStateForTest();
 }

@@ -345,3 +345,52 @@ TEST_F(WsEditorTest, TheEditorsTextsFitAtSmallAndLargeFonts) {
     }
     resetMessageTableForTest();
 }
+
+namespace {
+// Private values 1 to 9 as a list; the pick list answers "выбрано".
+class FakePrivateValues : public TWsPrivateValues {
+public:
+    QString Value(int n) override { return values[n]; }
+    void Store(int n, const QString &value) override { values[n] = value; }
+    bool Choose(QString &value) override {
+        value = QStringLiteral("выбрано");
+        return true;
+    }
+    QString values[10];
+};
+} // namespace
+
+TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
+    FakePrivateValues privateValues;
+    privateValues.values[3] = QStringLiteral("личное");
+    resetWsStateForTest();
+    library_ = std::make_unique<TWorksheetLibraryImpl>(&privateValues);
+    ASSERT_EQ(library_->WsInit(ini_), 0);
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});
+    TStringList record = readRecord(mfn);
+    QString afterAlt3, afterCtrl0, radioValue;
+    int page = -1;
+    const int result = edit(record, [&] {
+        grid()->setCurrentCell(rowOf(QStringLiteral("Заглавие")), 3);
+        key(Qt::Key_3, Qt::AltModifier);
+        afterAlt3 = WSForm->WSVarEdit->text();
+        key(Qt::Key_0, Qt::ControlModifier);
+        afterCtrl0 = WSForm->WSVarEdit->text();
+        key(Qt::Key_5, Qt::ControlModifier); // stores the editor's value as value 5
+        // Ctrl+PageDown posts and goes to the next page, whose radio line holds
+        // a value that is none of its codes: the first code takes its place.
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        page = WSForm->CurrentPage();
+        grid()->setCurrentCell(rowOf(QStringLiteral("Режим")), 3);
+        radioValue = grid()->Cells(3, grid()->Row());
+        WSForm->EntrySaveToolButton->click();
+    });
+    EXPECT_EQ(afterAlt3, QStringLiteral("личное"));
+    EXPECT_EQ(afterCtrl0, QStringLiteral("выбрано"));
+    EXPECT_EQ(privateValues.values[5], QStringLiteral("выбрано"));
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(radioValue, QStringLiteral("Б"));
+    EXPECT_EQ(result, kWsSave);
+    EXPECT_EQ(field(record, 200), "выбрано");
+    EXPECT_EQ(field(record, 901), "Б");
+}
