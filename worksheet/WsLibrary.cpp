@@ -139,6 +139,13 @@ void resetWsStateForTest() {
 void SetWsWindowFactory(TWsWindowFactory f) { factory() = std::move(f); }
 TWsEditorWindow *WsWindow() { return window().get(); }
 
+void ReleaseWsWindow() {
+    window().reset();
+    factory() = nullptr;
+    state().Ini = nullptr;
+    state().FirstCall = true;
+}
+
 std::string ExpandWorkPath(const std::string &path) {
     TWsState &s = state();
     if (s.StartFolder.empty())

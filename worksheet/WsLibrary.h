@@ -118,6 +118,9 @@ public:
 using TWsWindowFactory = std::function<std::unique_ptr<TWsEditorWindow>()>;
 void SetWsWindowFactory(TWsWindowFactory factory);
 TWsEditorWindow *WsWindow();
+// Destroys the window (while the application still exists); the next WsInit
+// starts the library anew.
+void ReleaseWsWindow();
 
 // 0, or -2 after a message box when the settings cannot be read or the window
 // cannot be made.

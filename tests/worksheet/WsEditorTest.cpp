@@ -363,7 +363,7 @@ public:
 TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     FakePrivateValues privateValues;
     privateValues.values[3] = QStringLiteral("личное");
-    resetWsStateForTest();
+    library_.reset();
     library_ = std::make_unique<TWorksheetLibraryImpl>(&privateValues);
     ASSERT_EQ(library_->WsInit(ini_), 0);
     const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});

@@ -12,6 +12,8 @@ TWorksheetLibraryImpl::TWorksheetLibraryImpl(TWsPrivateValues *privateValues) {
     });
 }
 
+TWorksheetLibraryImpl::~TWorksheetLibraryImpl() { ReleaseWsWindow(); }
+
 int TWorksheetLibraryImpl::WsInit(TIniFile &ini) { return ::WsInit(ini); }
 
 int TWorksheetLibraryImpl::WsEditRecords(const std::string &database,

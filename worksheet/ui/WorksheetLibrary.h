@@ -11,6 +11,8 @@ class TWorksheetLibraryImpl : public TWorksheetLibrary {
 public:
     // privateValues may be null: Alt/Ctrl with a digit then do nothing.
     explicit TWorksheetLibraryImpl(TWsPrivateValues *privateValues = nullptr);
+    // The record editor window goes with the library.
+    ~TWorksheetLibraryImpl() override;
     int WsInit(TIniFile &ini) override;
     int WsEditRecords(const std::string &database, const std::string &worksheet,
                       const std::string &format, TStringList &record,
