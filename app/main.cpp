@@ -4,7 +4,6 @@
 // window's start-up timer logs in and opens the panes.
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
-#include "controls/MyAdvStringGrid.h"
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "controls/BarFormMy.h"
@@ -12,6 +11,7 @@
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
+#include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
 #include "main/ui/FormBooks.h"

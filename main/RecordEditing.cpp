@@ -85,9 +85,8 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
         } else if (!link.DatabaseList.IsEmpty()) {
             for (int i = 0; i < link.BriefMarkedMfns.Count(); ++i) {
                 lists.EditMfns.Append(std::to_string(link.BriefMarkedMfns.Get(i)));
-                lists.EditDatabases.Append(i < link.MarkedDatabases.Count()
-                                               ? link.MarkedDatabases[i]
-                                               : link.Database);
+                lists.EditDatabases.Append(
+                    i < link.MarkedDatabases.Count() ? link.MarkedDatabases[i] : link.Database);
             }
             mode = 1;
         } else {
@@ -191,14 +190,15 @@ void writeEditorSettings(TBooksState &state, TIniFile &ini, bool nextEnabled, bo
     const auto on = [&](const char *section, const char *key, bool def) {
         return ini.ReadBool(section, key, def);
     };
-    const bool newable = vuz ? on("WS", "NewableVuz", true)
-                             : rdr ? on("WS", "NewableRdr", true) : on("WS", "NewableCat", true);
-    const bool deleteable = vuz ? on("WS", "Deleteable", true)
-                                : rdr ? on("WS", "DeleteableRdr", false)
-                                      : on("WS", "DeleteableCat", false);
-    const bool clearable = vuz ? on("WS", "Clearable", true)
-                               : rdr ? on("WS", "ClearableRdr", false)
-                                     : on("WS", "ClearableCat", false);
+    const bool newable = vuz   ? on("WS", "NewableVuz", true)
+                         : rdr ? on("WS", "NewableRdr", true)
+                               : on("WS", "NewableCat", true);
+    const bool deleteable = vuz   ? on("WS", "Deleteable", true)
+                            : rdr ? on("WS", "DeleteableRdr", false)
+                                  : on("WS", "DeleteableCat", false);
+    const bool clearable = vuz   ? on("WS", "Clearable", true)
+                           : rdr ? on("WS", "ClearableRdr", false)
+                                 : on("WS", "ClearableCat", false);
     ini.WriteBool("WS", "Userable", newable);
     ini.WriteBool("WS", "ExitNewable", newable);
     ini.WriteBool("WS", "Deleteable", deleteable);
@@ -228,7 +228,8 @@ void writeEditorSettings(TBooksState &state, TIniFile &ini, bool nextEnabled, bo
         ini.WriteInteger("WS", "WsFormHeight", 500);
     if (ini.ReadInteger("WS", "WsFormWidth", 0) == 0)
         ini.WriteInteger("WS", "WsFormWidth", 700);
-    ini.WriteString("SEARCH", "ACCESSLEVEL", std::to_string(ini.ReadInteger("MAIN", "ACCESSLEVEL", 0)));
+    ini.WriteString("SEARCH", "ACCESSLEVEL",
+                    std::to_string(ini.ReadInteger("MAIN", "ACCESSLEVEL", 0)));
 }
 
 int entryNumber(const TStringList &list, int position) {
@@ -278,9 +279,9 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         // Edits that were not written count as changes, so leaving asks first.
         library.SetInitiallyChanged(reopen ? 1 : pane.EditorChanged);
         reopen = false;
-        const QString caption =
-            count < 2 ? QStringLiteral("Ввод/Корректировка")
-                      : QStringLiteral("Ввод/Корректировка. Всего записей ") + QString::number(count);
+        const QString caption = count < 2 ? QStringLiteral("Ввод/Корректировка")
+                                          : QStringLiteral("Ввод/Корректировка. Всего записей ") +
+                                                QString::number(count);
         const int result = library.WsEditRecords(database, "", "", record, caption);
         switch (result) {
         case 16:
@@ -370,11 +371,11 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
     loop.Protocol = AnsiToWide(protocol);
     const int disc = FindFieldOccurrence(record, 920, 1);
     if (state.Settings.On(Key("ShowMes")) && vuzPane && vuzSaved && disc > 0 &&
-        QString::fromStdString(record[disc + 3]).compare(QStringLiteral("DISC"),
-                                                         Qt::CaseInsensitive) == 0) {
-        const int answer = msgbox::show({MessageCaption(138),
-                                         QStringLiteral("Выполнить корректировку связанных записей?"),
-                                         msgbox::Question, msgbox::Yes | msgbox::No, msgbox::Yes});
+        QString::fromStdString(record[disc + 3])
+                .compare(QStringLiteral("DISC"), Qt::CaseInsensitive) == 0) {
+        const int answer = msgbox::show(
+            {MessageCaption(138), QStringLiteral("Выполнить корректировку связанных записей?"),
+             msgbox::Question, msgbox::Yes | msgbox::No, msgbox::Yes});
         if (answer == msgbox::Yes)
             host.RunLinkCommand();
     }

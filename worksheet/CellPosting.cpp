@@ -39,7 +39,9 @@ TCheckVerdict EvaluateCheckOutput(const TStringList &output, const QString &join
     return verdict;
 }
 
-std::string RunBuiltinCheck(const std::string &, const std::string &) { return "0"; }
+std::string RunBuiltinCheck(const std::string &, const std::string &) {
+    return "0";
+}
 
 namespace {
 
@@ -47,8 +49,8 @@ namespace {
 bool reportVerdict(const TCheckVerdict &verdict, int caption) {
     if (verdict.Status == '0')
         return true;
-    msgbox::show({MessageCaption(caption, false), verdict.Message, msgbox::Warning, msgbox::Ok,
-                  msgbox::Ok});
+    msgbox::show(
+        {MessageCaption(caption, false), verdict.Message, msgbox::Warning, msgbox::Ok, msgbox::Ok});
     if (verdict.Status != '1')
         return true;
     msgbox::show({MessageCaption(138, false), MessageTable().Message(640), msgbox::Warning,
@@ -72,9 +74,9 @@ bool ValidateFieldValue(const std::string &control, const QString &cellText, TSt
     if (control[0] == '!')
         return RunBuiltinCheck(WideToAnsi(cellText), control.substr(1)) == "0";
     const std::string format =
-        control[0] == '@' ? formatFileText(database, WithFileExtension(control.substr(1), ".pft",
-                                                                       ".PFT"))
-                          : control;
+        control[0] == '@'
+            ? formatFileText(database, WithFileExtension(control.substr(1), ".pft", ".PFT"))
+            : control;
     TStringList output;
     FormatRecordLocal(record, database, format, output);
     return reportVerdict(EvaluateCheckOutput(output, QStringLiteral("\r\n")), 295);
@@ -108,7 +110,8 @@ void addPieces(TStringList &record, int tag, const std::string &def) {
 } // namespace
 
 void AddLiteralDefaults(const TWorksheet &worksheet, TStringList &record) {
-    forEachDefault(worksheet, [&](int tag, const std::string &def) { addPieces(record, tag, def); });
+    forEachDefault(worksheet,
+                   [&](int tag, const std::string &def) { addPieces(record, tag, def); });
 }
 
 void ApplyDefaultValues(const TWorksheet &worksheet, TStringList &record,

@@ -53,15 +53,42 @@ TEditMask::TEditMask(const QString &mask) {
                 qt += QLatin1Char('\\') + slot.literal;
             }
             continue;
-        case 'L': slot = {Letter, true, {}}; code = 'X'; break;
-        case 'l': slot = {Letter, false, {}}; code = 'x'; break;
-        case 'A': slot = {AlphaNum, true, {}}; code = 'X'; break;
-        case 'a': slot = {AlphaNum, false, {}}; code = 'x'; break;
-        case 'C': slot = {Any, true, {}}; code = 'X'; break;
-        case 'c': slot = {Any, false, {}}; code = 'x'; break;
-        case '0': slot = {Digit, true, {}}; code = '9'; break;
-        case '9': slot = {Digit, false, {}}; code = '0'; break;
-        case '#': slot = {DigitSign, false, {}}; code = '#'; break;
+        case 'L':
+            slot = {Letter, true, {}};
+            code = 'X';
+            break;
+        case 'l':
+            slot = {Letter, false, {}};
+            code = 'x';
+            break;
+        case 'A':
+            slot = {AlphaNum, true, {}};
+            code = 'X';
+            break;
+        case 'a':
+            slot = {AlphaNum, false, {}};
+            code = 'x';
+            break;
+        case 'C':
+            slot = {Any, true, {}};
+            code = 'X';
+            break;
+        case 'c':
+            slot = {Any, false, {}};
+            code = 'x';
+            break;
+        case '0':
+            slot = {Digit, true, {}};
+            code = '9';
+            break;
+        case '9':
+            slot = {Digit, false, {}};
+            code = '0';
+            break;
+        case '#':
+            slot = {DigitSign, false, {}};
+            code = '#';
+            break;
         default:
             slot.literal = c;
             slots_.push_back(slot);
@@ -90,11 +117,20 @@ bool TEditMask::Valid(const QString &shown) const {
         }
         bool ok = true;
         switch (slot.kind) {
-        case Letter: ok = c.isLetter(); break;
-        case AlphaNum: ok = c.isLetterOrNumber(); break;
-        case Digit: ok = c.isDigit(); break;
-        case DigitSign: ok = c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-'); break;
-        default: break;
+        case Letter:
+            ok = c.isLetter();
+            break;
+        case AlphaNum:
+            ok = c.isLetterOrNumber();
+            break;
+        case Digit:
+            ok = c.isDigit();
+            break;
+        case DigitSign:
+            ok = c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
+            break;
+        default:
+            break;
         }
         if (!ok)
             return false;

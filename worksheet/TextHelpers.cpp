@@ -14,7 +14,9 @@ int CompareBytes(const char *a, const char *b, int n) {
 }
 
 namespace {
-char foldLatin(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char foldLatin(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 } // namespace
 
 bool MaskMismatch(std::string_view mask, std::string_view text) {
@@ -54,8 +56,8 @@ std::string DiffRecords(const TStringList &a, const TStringList &b) {
                 break;
             }
         if (!found)
-            result += std::to_string(tag) + "_" + std::to_string(FieldOccurrenceNumber(a, n)) +
-                      "\r\n";
+            result +=
+                std::to_string(tag) + "_" + std::to_string(FieldOccurrenceNumber(a, n)) + "\r\n";
     }
     return result;
 }

@@ -30,10 +30,18 @@ int fieldLinesOfPage(const TStringList &lines, int pageCount, int page) {
 
 } // namespace
 
-int TWorksheet::PageLineCount(int page) const { return numberOrZero(Lines[page]); }
-int TWorksheet::InputMode(int line) const { return numberOrZero(Entry(line, 4)); }
-int TWorksheet::Tag(int line) const { return numberOrZero(Entry(line, 0)); }
-bool TWorksheet::Repeatable(int line) const { return numberOrZero(Entry(line, 2)) != 0; }
+int TWorksheet::PageLineCount(int page) const {
+    return numberOrZero(Lines[page]);
+}
+int TWorksheet::InputMode(int line) const {
+    return numberOrZero(Entry(line, 4));
+}
+int TWorksheet::Tag(int line) const {
+    return numberOrZero(Entry(line, 0));
+}
+bool TWorksheet::Repeatable(int line) const {
+    return numberOrZero(Entry(line, 2)) != 0;
+}
 bool TWorksheet::LinkedData(int line) const {
     return Tag(line) < 0 || Entry(line, 4) == "99";
 }
@@ -57,8 +65,7 @@ int ExpandPageIncludes(TStringList &lines, const TWorksheetReader &read) {
         TStringList included;
         if (!read(name, included) || included.IsEmpty()) {
             msgbox::show({MessageCaption(140, false),
-                          QStringLiteral("No resourse ") + AnsiToWide(name) +
-                              QStringLiteral(".WS"),
+                          QStringLiteral("No resourse ") + AnsiToWide(name) + QStringLiteral(".WS"),
                           msgbox::Warning, msgbox::Ok, msgbox::Ok});
             lines.Delete(1 + a + page);
             lines.Delete(1 + page);
@@ -131,6 +138,11 @@ bool BuildWorksheet(TStringList lines, const TWorksheetReader &read, const TIniF
     }
     // Only the regular lines are in the file; the free page has none yet.
     const int end = lines.Objects(n);
+    // Empty entries at the very end of a file may be lost on the way: they
+    // are put back; a file short of more than that is broken.
+    if (lines.Count() < end && lines.Count() + 10 > end)
+        while (lines.Count() < end)
+            lines.Append("");
     if (lines.Count() < end) {
         error = QStringLiteral("Рабочий лист обрывается: не хватает строк полей");
         worksheet.Clear();
@@ -158,8 +170,8 @@ bool BuildWorksheet(TStringList lines, const TWorksheetReader &read, const TIniF
                 key = def.substr(c1 + 1, c2 - c1 - 1);
                 fallback = def.substr(c2 + 1);
             }
-            lines.Put(line + 8, ini && !key.empty() ? ini->ReadString(section, key, fallback)
-                                                    : fallback);
+            lines.Put(line + 8,
+                      ini && !key.empty() ? ini->ReadString(section, key, fallback) : fallback);
         }
         std::string mode = lines[line + 4];
         if (!mode.empty() && mode[0] == '!') {

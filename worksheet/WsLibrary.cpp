@@ -27,14 +27,15 @@ std::unique_ptr<TWsEditorWindow> &window() {
     return w;
 }
 
-QString caption138() { return MessageCaption(138, false); }
+QString caption138() {
+    return MessageCaption(138, false);
+}
 
 void errorBox(const QString &text) {
     msgbox::show({caption138(), text, msgbox::Critical, msgbox::Ok, msgbox::Ok});
 }
 
-bool readWorksheetFile(const std::string &database, const std::string &name,
-                       TStringList &lines) {
+bool readWorksheetFile(const std::string &database, const std::string &name, TStringList &lines) {
     GetServerTextFile("10", database, WithFileExtension(name, ".ws", ".WS"), lines);
     return !lines.IsEmpty();
 }
@@ -109,8 +110,7 @@ const std::vector<TWsButtonSetting> &WsButtonSettings() {
         {"EntryExitToolButton", "Exitable", true, "ExitHint", "Выход БЕЗ СОХРАНЕНИЯ изменений",
          "ExitImage", 5, nullptr},
         {"EntryExitNewToolButton", "ExitNewable", false, "ExitNewHint",
-         "Выход БЕЗ СОХРАНЕНИЯ изменений и переход к НОВОМУ", "ExitNewImage", 10,
-         "ExitNewEnabled"},
+         "Выход БЕЗ СОХРАНЕНИЯ изменений и переход к НОВОМУ", "ExitNewImage", 10, "ExitNewEnabled"},
         {"EntryExitPrevToolButton", "ExitPrevable", false, "ExitPrevHint",
          "Выход БЕЗ СОХРАНЕНИЯ изменений и переход к ПРЕДЫДУЩЕМУ", "ExitPrevImage", 12,
          "ExitPrevEnabled"},
@@ -121,23 +121,29 @@ const std::vector<TWsButtonSetting> &WsButtonSettings() {
          "Отменить все сделанные изменения", "CancelImage", 2, nullptr},
         {"EntryClearToolButton", "Clearable", true, "ClearHint", "Очистить запись", "ClearImage", 3,
          nullptr},
-        {"EntryDeleteToolButton", "Deleteable", true, "DeleteHint", "Удалить запись",
-         "DeleteImage", 4, nullptr},
+        {"EntryDeleteToolButton", "Deleteable", true, "DeleteHint", "Удалить запись", "DeleteImage",
+         4, nullptr},
         {"EntryUserToolButton", "Userable", false, "UserHint", "", "UserImage", 1, nullptr},
         {"EntryUserToolButton1", "Userable1", false, "UserHint1", "", "UserImage1", 1, nullptr},
     };
     return buttons;
 }
 
-TWsState &WsState() { return state(); }
+TWsState &WsState() {
+    return state();
+}
 
 void resetWsStateForTest() {
     window().reset();
     state() = TWsState();
 }
 
-void SetWsWindowFactory(TWsWindowFactory f) { factory() = std::move(f); }
-TWsEditorWindow *WsWindow() { return window().get(); }
+void SetWsWindowFactory(TWsWindowFactory f) {
+    factory() = std::move(f);
+}
+TWsEditorWindow *WsWindow() {
+    return window().get();
+}
 
 void ReleaseWsWindow() {
     window().reset();

@@ -53,7 +53,8 @@ public:
                   std::string("help"), std::string(), std::string()})
                 ws.Append(entry);
         answer.Clear();
-        PutServerTextFile("10", "KVCAT", "BENCH.WS", ws, answer);
+        uploaded_ = PutServerTextFile("10", "KVCAT", "BENCH.WS", ws, answer) == 1 &&
+                    answer.Count() > 0 && answer[0] == "0";
         library_ = std::make_unique<TWorksheetLibraryImpl>();
         library_->WsInit(ini_);
         InitNewRecord(record_);
@@ -66,21 +67,32 @@ public:
         ClearServerFileCache();
         WaitForm = nullptr;
     }
-    bool ok() const { return ok_; }
-    // Opens the editor, runs the step once it shows, and closes it.
+    bool ok() const { return ok_ && uploaded_; }
+    // Opens the editor, runs the step once it shows, and closes it; the
+    // milliseconds until it showed, or -1 when it did not open.
     double open(const std::function<void()> &step) {
         TStringList record = record_;
         QElapsedTimer timer;
-        double openedMs = 0;
-        QTimer::singleShot(0, [&] {
+        double openedMs = -1;
+        QTimer shown;
+        shown.setSingleShot(true);
+        shown.setInterval(0);
+        QObject::connect(&shown, &QTimer::timeout, [&] {
+            // The first opening reads the worksheet, running the event loop first.
+            if (!WSForm->isVisible()) {
+                shown.start();
+                return;
+            }
             openedMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             step();
             WSForm->done(kWsExit);
         });
         timer.start();
+        shown.start();
         library_->WsEditRecords("KVCAT", "BENCH", "", record, QString());
         return openedMs;
     }
+    std::string problem() const { return WsState().WorksheetError.toStdString(); }
 
 private:
     QTemporaryDir log_;
@@ -90,15 +102,19 @@ private:
     std::unique_ptr<TWorksheetLibraryImpl> library_;
     TStringList record_;
     bool ok_ = false;
+    bool uploaded_ = false;
 };
 
 void BM_OpenEditor(benchmark::State &state) {
     EditorSession session;
     if (!session.ok()) {
-        state.SkipWithError("no server");
+        state.SkipWithError("no server or no worksheet");
         return;
     }
-    session.open([] {}); // the worksheet into the client file cache
+    if (session.open([] {}) < 0) { // the worksheet into the client file cache
+        state.SkipWithError(("the editor did not open: " + session.problem()).c_str());
+        return;
+    }
     std::vector<double> samples;
     for (auto _ : state)
         samples.push_back(session.open([] {}));
@@ -131,4 +147,6 @@ void BM_Keystroke(benchmark::State &state) {
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->Iterations(500);
 
-int main(int argc, char **argv) { return runWidgetBenchmarks(argc, argv); }
+int main(int argc, char **argv) {
+    return runWidgetBenchmarks(argc, argv);
+}

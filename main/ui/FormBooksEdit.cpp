@@ -68,8 +68,8 @@ void TFormBooks::EditPaneRecordsOf(int pane) {
         break;
     }
     TFormBooksEditHost host(*this, subsystems_.Viewer);
-    const int result = EditPaneRecords(state_, WorkstationIni(), *subsystems_.Worksheets, host,
-                                       pane, grids);
+    const int result =
+        EditPaneRecords(state_, WorkstationIni(), *subsystems_.Worksheets, host, pane, grids);
     if (result > 0 && pane == kLinkPane)
         scheduleLinkRefill(0);
 }

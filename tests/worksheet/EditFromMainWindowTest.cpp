@@ -76,6 +76,9 @@ protected:
             auto step = std::move(steps_.front());
             steps_.pop_front();
             step();
+            // A step that closed the window waits for its next showing, even
+            // when no tick sees the window hidden in between.
+            shownNow_ = WSForm->isVisible();
         });
         QObject::connect(timer, &QTimer::timeout, [this] {
             if (WSForm && !WSForm->isVisible())

@@ -1,5 +1,6 @@
 // Worksheet files, the worksheet choice, the library's text helpers and the
 // edit masks, without a server or a window.
+#include "worksheet/WorksheetFile.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
@@ -7,7 +8,6 @@
 #include "worksheet/CellPosting.h"
 #include "worksheet/EditMask.h"
 #include "worksheet/TextHelpers.h"
-#include "worksheet/WorksheetFile.h"
 #include "worksheet/WsLibrary.h"
 
 #include <QDir>

@@ -13,8 +13,8 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
-#include "tests/support/TextFit.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
@@ -48,18 +48,20 @@ QString wsLine(const QString &tag, const QString &name, const QString &rep = "0"
 // choice by field 920 and a record check that refuses the text "ОТКАЗ".
 void writeFixtures(SampleDataCopy &data) {
     const QString db = QStringLiteral("databases/KVCAT/");
-    data.writeFile(db + "TESTWS.WS",
-                   "2\nОсновные\n@TESTINC\n5\n0\n" + wsLine("920", "Вид", "0", "!0") +
-                       wsLine("200", "Заглавие", "0", "0", "", "if v200='плохо' then '1Нельзя' fi") +
-                       wsLine("700", "Автор", "1") +
-                       wsLine("101", "Язык", "0", "0", "", "", "@Entry,Lang,rus") +
-                       wsLine("102", "Вид издания", "1", "0", "", "", "Книга%Брошюра"));
-    data.writeFile(db + "TESTINC.WS", "1\nДобавочные\n2\n" + wsLine("900", "Тип", "0", "0", "", "",
-                                                                  "@twolines") +
+    data.writeFile(
+        db + "TESTWS.WS",
+        "2\nОсновные\n@TESTINC\n5\n0\n" + wsLine("920", "Вид", "0", "!0") +
+            wsLine("200", "Заглавие", "0", "0", "", "if v200='плохо' then '1Нельзя' fi") +
+            wsLine("700", "Автор", "1") +
+            wsLine("101", "Язык", "0", "0", "", "", "@Entry,Lang,rus") +
+            wsLine("102", "Вид издания", "1", "0", "", "", "Книга%Брошюра"));
+    data.writeFile(db + "TESTINC.WS", "1\nДобавочные\n2\n" +
+                                          wsLine("900", "Тип", "0", "0", "", "", "@twolines") +
                                           wsLine("901", "Режим", "0", "7", "vo.mnu"));
     data.writeFile(db + "twolines.pft", "'первая'/'вторая'/\n");
     data.writeFile(db + "ws.opt", "920\n4\nTEST TESTWS\n*****\n");
-    data.writeFile(db + "DBNFLC.pft", "/* the record check\nif v200='ОТКАЗ' then '1Запись не принята' fi\n");
+    data.writeFile(db + "DBNFLC.pft",
+                   "/* the record check\nif v200='ОТКАЗ' then '1Запись не принята' fi\n");
     data.writeFile(db + "BROKEN.WS", "1\nA\nx\n");
 }
 
@@ -76,8 +78,8 @@ protected:
         WaitForm = waitForm_.get();
         TStringList answer;
         UseServerForFormats();
-        ASSERT_EQ(ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer),
-                  1);
+        ASSERT_EQ(
+            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
         resetWsStateForTest();
         library_ = std::make_unique<TWorksheetLibraryImpl>();
         ini_.WriteString("Entry", "Lang", "eng");
@@ -136,8 +138,8 @@ protected:
 
     static TMyAdvStringGrid *grid() { return WSForm->CurrentGrid(); }
     static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget *target = WSForm->WSVarEdit->isVisible() ? static_cast<QWidget *>(WSForm->WSVarEdit)
-                                                         : grid();
+        QWidget *target =
+            WSForm->WSVarEdit->isVisible() ? static_cast<QWidget *>(WSForm->WSVarEdit) : grid();
         QTest::keyClick(target, static_cast<Qt::Key>(k), mods);
     }
     // Types the text over the editor's text, one key event a character.
@@ -185,16 +187,17 @@ TEST_F(WsEditorTest, NewRecordGetsEveryKindOfDefaultThroughTheIncludedPages) {
     ASSERT_EQ(tabs.size(), 3);
     EXPECT_EQ(tabs[0], QStringLiteral("Основные"));
     EXPECT_EQ(tabs[1], QStringLiteral("Добавочные"));
-    EXPECT_EQ(field(record, 101), "eng");           // the ini value, not the default
-    EXPECT_EQ(field(record, 102, 1), "Книга");      // plain text: its "%" pieces
+    EXPECT_EQ(field(record, 101), "eng");      // the ini value, not the default
+    EXPECT_EQ(field(record, 102, 1), "Книга"); // plain text: its "%" pieces
     EXPECT_EQ(field(record, 102, 2), "Брошюра");
-    EXPECT_EQ(field(record, 900, 1), "первая");     // a format file: its output lines
+    EXPECT_EQ(field(record, 900, 1), "первая"); // a format file: its output lines
     EXPECT_EQ(field(record, 900, 2), "вторая");
     EXPECT_EQ(CountFieldOccurrences(record, 900), 2);
 }
 
 TEST_F(WsEditorTest, EditingFieldsAndOccurrencesThenSavingAndReadingBack) {
-    const int mfn = storeRecord({{920, "TEST"}, {200, "Старое"}, {700, "А1"}, {700, "А2"}, {555, "free"}});
+    const int mfn =
+        storeRecord({{920, "TEST"}, {200, "Старое"}, {700, "А1"}, {700, "А2"}, {555, "free"}});
     ASSERT_GT(mfn, 0);
     TStringList record = readRecord(mfn);
     QString helpText;
@@ -332,8 +335,11 @@ TEST_F(WsEditorTest, TheEditorsTextsFitAtSmallAndLargeFonts) {
     QTemporaryDir messages;
     writeMessageFile(messages.path());
     ASSERT_TRUE(MessageTable().LoadFromFile((messages.path() + "/KVORNMSG.TXT").toStdString()));
-    const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие записи"}, {700, "Иванов И. И."},
-                                 {700, "Петров П. П."}, {555, "свободное поле"}});
+    const int mfn = storeRecord({{920, "TEST"},
+                                 {200, "Заглавие записи"},
+                                 {700, "Иванов И. И."},
+                                 {700, "Петров П. П."},
+                                 {555, "свободное поле"}});
     for (const int fontSize : {1, 4}) {
         const FontSizeScope font(fontSize);
         TStringList record = readRecord(mfn);

@@ -35,21 +35,37 @@ namespace {
 QIcon wsButtonIcon(int image) {
     QStyle *style = QApplication::style();
     switch (image) {
-    case 1: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case 2: return style->standardIcon(QStyle::SP_BrowserReload);
-    case 3: return style->standardIcon(QStyle::SP_DialogResetButton);
-    case 4: return style->standardIcon(QStyle::SP_TrashIcon);
-    case 5: return style->standardIcon(QStyle::SP_DialogCloseButton);
-    case 6: return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case 7: case 10: case 13: return style->standardIcon(QStyle::SP_FileDialogNewFolder);
-    case 8: case 11: case 14: return style->standardIcon(QStyle::SP_ArrowForward);
-    case 9: case 12: case 15: return style->standardIcon(QStyle::SP_ArrowBack);
-    default: return style->standardIcon(QStyle::SP_FileIcon);
+    case 1:
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case 2:
+        return style->standardIcon(QStyle::SP_BrowserReload);
+    case 3:
+        return style->standardIcon(QStyle::SP_DialogResetButton);
+    case 4:
+        return style->standardIcon(QStyle::SP_TrashIcon);
+    case 5:
+        return style->standardIcon(QStyle::SP_DialogCloseButton);
+    case 6:
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case 7:
+    case 10:
+    case 13:
+        return style->standardIcon(QStyle::SP_FileDialogNewFolder);
+    case 8:
+    case 11:
+    case 14:
+        return style->standardIcon(QStyle::SP_ArrowForward);
+    case 9:
+    case 12:
+    case 15:
+        return style->standardIcon(QStyle::SP_ArrowBack);
+    default:
+        return style->standardIcon(QStyle::SP_FileIcon);
     }
 }
 
-const QString kEditorStyle = QStringLiteral(
-    "QLineEdit { color: white; background: purple; font-weight: bold; border: 0; }");
+const QString kEditorStyle =
+    QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; border: 0; }");
 
 } // namespace
 
@@ -109,13 +125,12 @@ void TWSForm::buildToolPanel() {
     auto *row = new QHBoxLayout(EntryToolPanel);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(1);
-    QToolButton **targets[] = {&EntrySaveToolButton,    &EntrySaveNewToolButton,
-                              &EntrySavePrevToolButton, &EntrySaveNextToolButton,
-                              &EntryExitToolButton,    &EntryExitNewToolButton,
-                              &EntryExitPrevToolButton, &EntryExitNextToolButton,
-                              &EntryCancelToolButton,  &EntryClearToolButton,
-                              &EntryDeleteToolButton,  &EntryUserToolButton,
-                              &EntryUserToolButton1};
+    QToolButton **targets[] = {
+        &EntrySaveToolButton,     &EntrySaveNewToolButton,  &EntrySavePrevToolButton,
+        &EntrySaveNextToolButton, &EntryExitToolButton,     &EntryExitNewToolButton,
+        &EntryExitPrevToolButton, &EntryExitNextToolButton, &EntryCancelToolButton,
+        &EntryClearToolButton,    &EntryDeleteToolButton,   &EntryUserToolButton,
+        &EntryUserToolButton1};
     void (TWSForm::*handlers[])() = {
         &TWSForm::EntrySaveToolButtonClick,     &TWSForm::EntrySaveNewToolButtonClick,
         &TWSForm::EntrySavePrevToolButtonClick, &TWSForm::EntrySaveNextToolButtonClick,
@@ -236,13 +251,12 @@ void TWSForm::ApplySettings() {
     const TWsState &s = WsState();
     TIniFile &ini = *s.Ini;
     const auto &settings = WsButtonSettings();
-    QToolButton *buttons[] = {EntrySaveToolButton,    EntrySaveNewToolButton,
-                              EntrySavePrevToolButton, EntrySaveNextToolButton,
-                              EntryExitToolButton,    EntryExitNewToolButton,
-                              EntryExitPrevToolButton, EntryExitNextToolButton,
-                              EntryCancelToolButton,  EntryClearToolButton,
-                              EntryDeleteToolButton,  EntryUserToolButton,
-                              EntryUserToolButton1};
+    QToolButton *buttons[] = {
+        EntrySaveToolButton,     EntrySaveNewToolButton,  EntrySavePrevToolButton,
+        EntrySaveNextToolButton, EntryExitToolButton,     EntryExitNewToolButton,
+        EntryExitPrevToolButton, EntryExitNextToolButton, EntryCancelToolButton,
+        EntryClearToolButton,    EntryDeleteToolButton,   EntryUserToolButton,
+        EntryUserToolButton1};
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const TWsButtonSetting &b = settings[i];
         QToolButton *button = buttons[i];
@@ -250,7 +264,8 @@ void TWSForm::ApplySettings() {
         button->setVisible(shown);
         if (!shown)
             continue;
-        button->setToolTip(AnsiToWide(ini.ReadString("WS", b.HintKey, WideToAnsi(QString::fromUtf8(b.HintDefault)))));
+        button->setToolTip(AnsiToWide(
+            ini.ReadString("WS", b.HintKey, WideToAnsi(QString::fromUtf8(b.HintDefault)))));
         button->setIcon(wsButtonIcon(ini.ReadInteger("WS", b.ImageKey, b.ImageDefault)));
         if (b.EnabledKey)
             button->setEnabled(ini.ReadBool("WS", b.EnabledKey, true));
@@ -292,8 +307,12 @@ void TWSForm::SelectWorksheetItem(const std::string &name) {
     WSComboBox->setCurrentIndex(0);
 }
 
-QString TWSForm::EditMfnText() const { return EditMfn->text(); }
-void TWSForm::ClearEditMfn() { EditMfn->clear(); }
+QString TWSForm::EditMfnText() const {
+    return EditMfn->text();
+}
+void TWSForm::ClearEditMfn() {
+    EditMfn->clear();
+}
 
 void TWSForm::Geometry(int &height, int &width, int &panelHeight) const {
     height = this->height();
@@ -382,16 +401,18 @@ void TWSForm::setReadOnlyState() {
     const TWsState &s = WsState();
     const bool lastTab = WSTabSet->currentIndex() == WSTabSet->count() - 1 &&
                          WSTabSet->count() > s.Worksheet.PageCount();
-    const bool readOnly = (s.RecordState != kRecordExisting &&
-                           s.RecordState != kRecordNewDefaults &&
-                           s.RecordState != kRecordNewContent) ||
-                          !s.Settings.DbAccess || (s.Settings.AccessLevel != 0 && lastTab);
+    const bool readOnly =
+        (s.RecordState != kRecordExisting && s.RecordState != kRecordNewDefaults &&
+         s.RecordState != kRecordNewContent) ||
+        !s.Settings.DbAccess || (s.Settings.AccessLevel != 0 && lastTab);
     WSVarEdit->setReadOnly(readOnly);
     WSVarMask->setReadOnly(readOnly);
     WSVarPanel->setEnabled(!readOnly);
 }
 
-bool TWSForm::editorReadOnly() const { return WSVarEdit->isReadOnly(); }
+bool TWSForm::editorReadOnly() const {
+    return WSVarEdit->isReadOnly();
+}
 
 TMyAdvStringGrid *TWSForm::CurrentGrid() const {
     const int page = CurrentPage();
@@ -400,7 +421,9 @@ TMyAdvStringGrid *TWSForm::CurrentGrid() const {
                : nullptr;
 }
 
-int TWSForm::CurrentPage() const { return WSTabSet->currentIndex(); }
+int TWSForm::CurrentPage() const {
+    return WSTabSet->currentIndex();
+}
 
 bool TWSForm::GoToPage(int page) {
     if (page < 0 || page >= WSTabSet->count() || page == CurrentPage())

@@ -94,8 +94,7 @@ public:
     QToolButton *EntrySaveToolButton, *EntrySaveNewToolButton, *EntrySaveNextToolButton,
         *EntrySavePrevToolButton, *EntryExitToolButton, *EntryExitNewToolButton,
         *EntryExitNextToolButton, *EntryExitPrevToolButton, *EntryCancelToolButton,
-        *EntryClearToolButton, *EntryDeleteToolButton, *EntryUserToolButton,
-        *EntryUserToolButton1;
+        *EntryClearToolButton, *EntryDeleteToolButton, *EntryUserToolButton, *EntryUserToolButton1;
     QLineEdit *EditMfn;
     QCheckBox *FlyUnicodeCheckBox, *KBVirtualCheckBox;
     QComboBox *WSComboBox, *FormatComboBox;

@@ -27,7 +27,9 @@ int askWs(int message, int buttons, int defaultButton) {
                          msgbox::Question, buttons, defaultButton});
 }
 
-bool wsSetting(const char *key) { return WsState().Ini->ReadBool("WS", key, true); }
+bool wsSetting(const char *key) {
+    return WsState().Ini->ReadBool("WS", key, true);
+}
 
 } // namespace
 
@@ -69,11 +71,20 @@ void TWSForm::exitWithQuestion(int exitResult) {
         return;
     int saveResult = kWsSave;
     switch (exitResult) {
-    case kWsExit: saveResult = kWsSavedAfterQuestion; break;
-    case kWsExitNew: saveResult = kWsSaveNew; break;
-    case kWsExitNext: saveResult = kWsSaveNext; break;
-    case kWsExitPrev: saveResult = kWsSavePrev; break;
-    default: break;
+    case kWsExit:
+        saveResult = kWsSavedAfterQuestion;
+        break;
+    case kWsExitNew:
+        saveResult = kWsSaveNew;
+        break;
+    case kWsExitNext:
+        saveResult = kWsSaveNext;
+        break;
+    case kWsExitPrev:
+        saveResult = kWsSavePrev;
+        break;
+    default:
+        break;
     }
     if (!wsSetting("SAVEASK") || !WsState().HasChanges()) {
         finish(exitResult);
@@ -86,11 +97,21 @@ void TWSForm::exitWithQuestion(int exitResult) {
         finish(saveResult);
 }
 
-void TWSForm::EntryExitToolButtonClick() { exitWithQuestion(kWsExit); }
-void TWSForm::EntryExitNewToolButtonClick() { exitWithQuestion(kWsExitNew); }
-void TWSForm::EntryExitNextToolButtonClick() { exitWithQuestion(kWsExitNext); }
-void TWSForm::EntryExitPrevToolButtonClick() { exitWithQuestion(kWsExitPrev); }
-void TWSForm::EntryUserToolButton1Click() { exitWithQuestion(kWsUser1); }
+void TWSForm::EntryExitToolButtonClick() {
+    exitWithQuestion(kWsExit);
+}
+void TWSForm::EntryExitNewToolButtonClick() {
+    exitWithQuestion(kWsExitNew);
+}
+void TWSForm::EntryExitNextToolButtonClick() {
+    exitWithQuestion(kWsExitNext);
+}
+void TWSForm::EntryExitPrevToolButtonClick() {
+    exitWithQuestion(kWsExitPrev);
+}
+void TWSForm::EntryUserToolButton1Click() {
+    exitWithQuestion(kWsUser1);
+}
 
 void TWSForm::EntryUserToolButtonClick() {
     if (!IsRequestInProgressMy())
@@ -168,10 +189,17 @@ void TWSForm::UpdateEntryState() {
     EntrySavePrevToolButton->setEnabled(changes && wsSetting("EntryPrevEnabled"));
     QString note = changes ? MessageTable().Message(945) : QString();
     switch (s.RecordState) {
-    case kRecordDeleted: note += QLatin1Char('(') + MessageTable().Message(947) + QLatin1Char(')'); break;
-    case kRecordNewDefaults: note += QLatin1Char('(') + MessageTable().Message(394) + QLatin1Char(')'); break;
-    case kRecordNewContent: note += QLatin1Char('(') + MessageTable().Message(737) + QLatin1Char(')'); break;
-    default: break;
+    case kRecordDeleted:
+        note += QLatin1Char('(') + MessageTable().Message(947) + QLatin1Char(')');
+        break;
+    case kRecordNewDefaults:
+        note += QLatin1Char('(') + MessageTable().Message(394) + QLatin1Char(')');
+        break;
+    case kRecordNewContent:
+        note += QLatin1Char('(') + MessageTable().Message(737) + QLatin1Char(')');
+        break;
+    default:
+        break;
     }
     StatusPanels[2]->setText(note);
 }
@@ -180,7 +208,8 @@ void TWSForm::WSComboBoxChange() {
     if (IsRequestInProgressMy())
         return;
     TWsState &s = WsState();
-    const std::string chosen = WideToAnsi(WSComboBox->currentText().section(QLatin1Char(' '), 0, 0));
+    const std::string chosen =
+        WideToAnsi(WSComboBox->currentText().section(QLatin1Char(' '), 0, 0));
     if (chosen.empty())
         return;
     const std::string previous = s.CurrentWorksheet;

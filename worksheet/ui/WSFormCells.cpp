@@ -27,8 +27,7 @@
 namespace {
 
 bool activeRecordState(int state) {
-    return state == kRecordExisting || state == kRecordNewDefaults ||
-           state == kRecordNewContent;
+    return state == kRecordExisting || state == kRecordNewDefaults || state == kRecordNewContent;
 }
 
 } // namespace
@@ -105,8 +104,8 @@ void TWSForm::placeCellEditor() {
         LayoutRadioChoiceMy(radio_);
         radio_.onClick = [this](QRadioButton *) { radioClicked(); };
         editor = radio_.state.checkedIndex >= 0 && s.RecordState != kRecordDeleted
-                     ? static_cast<QWidget *>(radio_.buttons[static_cast<std::size_t>(
-                           radio_.state.checkedIndex)])
+                     ? static_cast<QWidget *>(
+                           radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)])
                      : WSVarPanel;
         break;
     }

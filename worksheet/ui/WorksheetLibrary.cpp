@@ -12,15 +12,20 @@ TWorksheetLibraryImpl::TWorksheetLibraryImpl(TWsPrivateValues *privateValues) {
     });
 }
 
-TWorksheetLibraryImpl::~TWorksheetLibraryImpl() { ReleaseWsWindow(); }
+TWorksheetLibraryImpl::~TWorksheetLibraryImpl() {
+    ReleaseWsWindow();
+}
 
-int TWorksheetLibraryImpl::WsInit(TIniFile &ini) { return ::WsInit(ini); }
+int TWorksheetLibraryImpl::WsInit(TIniFile &ini) {
+    return ::WsInit(ini);
+}
 
-int TWorksheetLibraryImpl::WsEditRecords(const std::string &database,
-                                         const std::string &worksheet,
+int TWorksheetLibraryImpl::WsEditRecords(const std::string &database, const std::string &worksheet,
                                          const std::string &format, TStringList &record,
                                          const QString &caption) {
     return ::WsEditRecords(database, worksheet, format, record, caption);
 }
 
-void TWorksheetLibraryImpl::SetInitiallyChanged(int value) { WsState().InitiallyChanged = value; }
+void TWorksheetLibraryImpl::SetInitiallyChanged(int value) {
+    WsState().InitiallyChanged = value;
+}
