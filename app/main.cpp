@@ -4,6 +4,7 @@
 // window's start-up timer logs in and opens the panes.
 #include "main/ui/EntryFormsAdapter.h"
 #include "common/ClientConfig.h"
+#include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "controls/BarFormMy.h"
@@ -11,6 +12,7 @@
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
+#include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
 #include "entry/ui/AdvEntryFormMy.h"
@@ -32,6 +34,8 @@
 #include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/RecordViewerEntry.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -95,6 +99,30 @@ public:
 
 private:
     TFormBooks &books_;
+};
+
+// The personal-settings window's private values, as the worksheet editor's
+// Alt/Ctrl with a digit take and store them.
+class PrivateValuesOfSettings : public TWsPrivateValues {
+public:
+    PrivateValuesOfSettings(TSetPrivateForm &settings, TMnuPrivateForm &pickList)
+        : settings_(settings), pickList_(pickList) {}
+    QString Value(int n) override { return settings_.SetUnnamedStringGrid->Cells(2, n); }
+    void Store(int n, const QString &value) override {
+        settings_.SetUnnamedStringGrid->SetCellText(2, n, value);
+        WorkstationIni().WriteString("PRIVATE", "PRPARVALUE" + std::to_string(n),
+                                     WideToAnsi(value));
+    }
+    bool Choose(QString &value) override {
+        if (pickList_.exec() != QDialog::Accepted)
+            return false;
+        value = pickList_.SelectedValue();
+        return true;
+    }
+
+private:
+    TSetPrivateForm &settings_;
+    TMnuPrivateForm &pickList_;
 };
 
 } // namespace
@@ -165,6 +193,8 @@ int main(int argc, char *argv[]) {
     WaitForm = &waitForm;
     TWaitWindow waitWindow(waitForm);
 
+    PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
+    TWorksheetLibraryImpl worksheets(&privateValues);
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;
@@ -172,6 +202,7 @@ int main(int argc, char *argv[]) {
     subsystems.Viewer = &viewer;
     subsystems.EntryForms = &entryForms;
     subsystems.KKOParameters = &entryForms;
+    subsystems.Worksheets = &worksheets;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

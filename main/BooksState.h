@@ -197,6 +197,8 @@ struct TViewerLists {
     std::string Filter;
     TStringList EditMfns;
     TStringList EditDatabases;
+    // The MFN of every record the edit loop saved, in saving order.
+    TStringList EditedRecords;
 };
 
 // --- hand-overs to the cataloguer and the batch programs ---

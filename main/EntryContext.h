@@ -68,6 +68,10 @@ struct TEntryContext {
     TStringList RecordList;
     // Job files of the pane's commands are read here.
     TStringList JobLines;
+    // The autoinput job ([Main] AutoInFile), read before the pane's first write.
+    TStringList AutoInputJob;
+    // The pane's changed flag handed to the record editor (below 0: none).
+    int EditorChanged = -1;
 };
 
 // A record of the text viewer: five texts, left empty by the main window.

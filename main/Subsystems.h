@@ -25,6 +25,8 @@ public:
     virtual int WsEditRecords(const std::string &database, const std::string &worksheet,
                               const std::string &format, TStringList &record,
                               const QString &caption) = 0;
+    // The pane's changed flag handed to the next edit (below 0: none).
+    virtual void SetInitiallyChanged(int value) = 0;
 };
 
 // The web navigator.

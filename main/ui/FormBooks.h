@@ -468,6 +468,13 @@ private:
     bool linkViewsOwnPaging() const;
     // --- end of the link pane ---
 
+    // --- record editing ---
+    void createRecordEditing();
+    void ToolButtonCorLeftClick() { EditPaneRecordsOf(kLeftPane); }
+    void ToolButtonCorRightClick() { EditPaneRecordsOf(kRightPane); }
+    void ToolButtonCorLinkClick() { EditPaneRecordsOf(kLinkPane); }
+    void EditPaneRecordsOf(int pane);
+    // --- end of record editing ---
     // --- marks area ---
     void createMarks();
     TStatusPanels *marksStatusBar(int pane) const;

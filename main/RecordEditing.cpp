@@ -1,0 +1,390 @@
+#include "main/RecordEditing.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "format/FormatRunner.h"
+#include "main/ChosenRecords.h"
+#include "main/GridAccess.h"
+#include "main/LinkRefill.h"
+#include "main/PaneViewer.h"
+#include "main/Subsystems.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
+
+namespace {
+
+bool sameDatabase(const std::string &a, const std::string &b) {
+    return cp1251UpperCase(a) == cp1251UpperCase(b);
+}
+
+void appendMfns(TStringList &mfns, const TIntList &marked) {
+    for (int i = 0; i < marked.Count(); ++i)
+        mfns.Append(std::to_string(marked.Get(i)));
+}
+
+// The database of a link table row: column 8's object is one more than its
+// index in the table's database list; 0 or out of range is the pane's own.
+std::string editRowDatabase(const TBooksState &state, const TGridAccess *grid, int mfn) {
+    const TStringList &databases = state.Provision.TableDatabases;
+    if (grid)
+        for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+            if (!grid->Cells(0, row).isEmpty() && grid->Objects(0, row) == mfn) {
+                const int index = grid->Objects(8, row) - 1;
+                if (index >= 0 && index < databases.Count())
+                    return databases[index];
+                break;
+            }
+    return state.CurrentPaneRecord().DbName;
+}
+
+} // namespace
+
+int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids) {
+    TViewerLists &lists = state.Viewer;
+    lists.EditedRecords.Clear();
+    lists.EditMfns.Clear();
+    lists.EditDatabases.Clear();
+    state.CurrentPane = pane;
+    const TGridAccess *current = grids.FirstGridShown ? grids.FirstGrid : grids.ShownGrid;
+    std::string prefix, query;
+    TIntList marked;
+    int allMarked = 0;
+    int mode = 0;
+    if (pane == kRightPane && !state.RightMarkedRecords.IsEmpty()) {
+        lists.EditMfns = state.RightMarkedRecords;
+    } else if (pane == kLeftPane || pane == kRightPane) {
+        const TPaneMarks &marks = state.Marks[static_cast<std::size_t>(pane)];
+        prefix = pane == kLeftPane ? state.Views.LeftPrefix : state.Views.RightPrefix;
+        query = marks.MarkedTermQuery;
+        marked = marks.MarkedMfns;
+        allMarked = marks.AllMarked;
+    } else {
+        const TLinkPaneState &link = state.Link;
+        query = link.Query;
+        marked = grids.FirstGridShown ? link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns;
+        allMarked = state.Marks[kLinkPane].AllMarked;
+        if (query.empty() && marked.Count() == 0 && current) {
+            const int mfn = CurrentRowMfn(*current);
+            if (mfn > 0)
+                marked.Add(mfn);
+        }
+        if (!state.Settings.Text(Key("DbNameForKKO")).empty() &&
+            !state.Provision.TableDatabases.IsEmpty()) {
+            const TIntList &linkMarked = state.Marks[kLinkPane].MarkedMfns;
+            for (int i = 0; i < linkMarked.Count(); ++i)
+                if (const int mfn = linkMarked.Get(i); mfn > 0) {
+                    lists.EditMfns.Append(std::to_string(mfn));
+                    lists.EditDatabases.Append(editRowDatabase(state, grids.ShownGrid, mfn));
+                }
+            mode = 1;
+        } else if (!link.DatabaseList.IsEmpty()) {
+            for (int i = 0; i < link.BriefMarkedMfns.Count(); ++i) {
+                lists.EditMfns.Append(std::to_string(link.BriefMarkedMfns.Get(i)));
+                lists.EditDatabases.Append(
+                    i < link.MarkedDatabases.Count() ? link.MarkedDatabases[i] : link.Database);
+            }
+            mode = 1;
+        } else {
+            appendMfns(lists.EditMfns, marked);
+        }
+    }
+    if (lists.EditMfns.IsEmpty() && mode == 0) {
+        if (grids.FirstGridShown && grids.FirstGrid) {
+            if (query.empty()) {
+                const std::string term =
+                    QuotableTerm(grids.FirstGrid->Cells(2, grids.FirstGrid->Row()).toStdString());
+                if (!term.empty() && grids.FirstGrid->Row() >= grids.FirstGrid->FixedRows())
+                    query = "\"" + AnsiToUtf8Text(prefix) + term + "\"";
+            }
+        } else if (allMarked != 0) {
+            query = AnsiToUtf8Text(prefix) + "$";
+        } else {
+            query.clear();
+            appendMfns(lists.EditMfns, marked);
+            if (lists.EditMfns.IsEmpty() && current)
+                if (const int mfn = CurrentRowMfn(*current); mfn > 0)
+                    lists.EditMfns.Append(std::to_string(mfn));
+        }
+    }
+    if (lists.EditMfns.IsEmpty() && !query.empty()) {
+        TStringList hits;
+        if (SearchAllPortions(state.CurrentPaneRecord().DbName, query,
+                              state.Settings.Int(Key("MaxPortionGlob")), 1, "mfn", hits) >= 0 &&
+            hits.Count() > 2 && hits[0] == "0")
+            for (int i = 2; i < hits.Count(); ++i)
+                lists.EditMfns.Append(std::to_string(hits.Objects(i)));
+    }
+    return mode;
+}
+
+int SaveEditedRecords(TBooksState &state, const std::string &database, TStringList &record,
+                      std::string &protocol) {
+    const std::string check = state.Settings.Text(Key("DbnFLC"));
+    if (!check.empty()) {
+        TStringList lines;
+        GetServerTextFile("10", database, check + ".pft", lines);
+        std::string format;
+        for (const auto &line : lines)
+            if (line.text.rfind("/*", 0) != 0)
+                format += line.text;
+        if (!format.empty()) {
+            TStringList output;
+            FormatRecordLocal(std::as_const(record), database, format, output);
+            while (!output.IsEmpty() && output[0].empty())
+                output.Delete(0);
+            char verdict = '0';
+            for (const auto &line : output) {
+                if (line.text.empty() || line.text[0] == '0')
+                    continue;
+                if (verdict != '1')
+                    verdict = line.text[0];
+                protocol += " " + Utf8ToAnsiText(line.text.substr(1));
+            }
+            if (verdict == '1') {
+                // The record stays as edited (not marked deleted): the editor
+                // opens on it again.
+                protocol += " " + MessageTable().Line(302);
+                return -1;
+            }
+        }
+    }
+    TEntryContext &pane = state.CurrentPaneRecord();
+    const std::string autoIn = WorkstationIni().ReadString("Main", "AutoInFile", "Autoink.gbl");
+    if (pane.AutoInputJob.IsEmpty() && !autoIn.empty())
+        GetServerTextFile("10", database, autoIn, pane.AutoInputJob);
+    TStringList answer;
+    RequestWriteRecord(database, false, state.Settings.On(Key("RecUpdif")), record, answer);
+    if (answer.IsEmpty())
+        return 0;
+    const int code = StrToIntOrZero(answer[0]);
+    if (code > 0 || answer[0] == "0") {
+        if (HasAutoinputError(record))
+            protocol += " Ошибка автоввода. ";
+        if (!IsRecordActualized(record))
+            protocol += " Запись не актуализирована. ";
+        if (IsRecordDeleted(record))
+            protocol += " Запись логически удалена. ";
+        return GetRecordMfn(record);
+    }
+    if (code == -608)
+        protocol += " несовпадение версий записи";
+    else if (code == -602)
+        protocol += " MFN заблокирован другим пользователем";
+    else
+        protocol += " БД не доступна для ввода";
+    return 0;
+}
+
+namespace {
+
+void writeEditorSettings(TBooksState &state, TIniFile &ini, bool nextEnabled, bool prevEnabled) {
+    const TWorkstationSettings &s = state.Settings;
+    const std::string &db = state.CurrentPaneRecord().DbName;
+    const bool vuz = sameDatabase(db, s.Text(Key("NameVUZ")));
+    const bool rdr = sameDatabase(db, s.Text(Key("NameRdr")));
+    const auto on = [&](const char *section, const char *key, bool def) {
+        return ini.ReadBool(section, key, def);
+    };
+    const bool newable = vuz   ? on("WS", "NewableVuz", true)
+                         : rdr ? on("WS", "NewableRdr", true)
+                               : on("WS", "NewableCat", true);
+    const bool deleteable = vuz   ? on("WS", "Deleteable", true)
+                            : rdr ? on("WS", "DeleteableRdr", false)
+                                  : on("WS", "DeleteableCat", false);
+    const bool clearable = vuz   ? on("WS", "Clearable", true)
+                           : rdr ? on("WS", "ClearableRdr", false)
+                                 : on("WS", "ClearableCat", false);
+    ini.WriteBool("WS", "Userable", newable);
+    ini.WriteBool("WS", "ExitNewable", newable);
+    ini.WriteBool("WS", "Deleteable", deleteable);
+    ini.WriteBool("WS", "Clearable", clearable);
+    const auto copyText = [&](const char *key, const char *def) {
+        ini.WriteString("WS", key, ini.ReadString("WS", key, def));
+    };
+    copyText("UserHint", "Новая запись из текущей");
+    copyText("UserImage", "17");
+    ini.WriteBool("WS", "SaveNewable", false);
+    ini.WriteBool("WS", "SaveNextable", false);
+    ini.WriteBool("WS", "SavePrevable", false);
+    ini.WriteBool("WS", "WSMNUABLE", true);
+    copyText("SaveHint", "Сохранить");
+    copyText("ExitHint", "Выход");
+    copyText("ExitNewHint", "Новая");
+    copyText("ExitNewImage", "13");
+    copyText("ExitPrevImage", "15");
+    copyText("ExitPrevHint", "К предыдущей записи");
+    ini.WriteBool("WS", "ExitPrevEnabled", prevEnabled);
+    copyText("ExitNextImage", "14");
+    ini.WriteBool("WS", "ExitNextEnabled", nextEnabled);
+    copyText("ExitNextHint", "К следующей записи");
+    if (ini.ReadInteger("WS", "DISPLAYPanelHeight", 0) == 0)
+        ini.WriteInteger("WS", "DISPLAYPanelHeight", 80);
+    if (ini.ReadInteger("WS", "WsFormHeight", 0) == 0)
+        ini.WriteInteger("WS", "WsFormHeight", 500);
+    if (ini.ReadInteger("WS", "WsFormWidth", 0) == 0)
+        ini.WriteInteger("WS", "WsFormWidth", 700);
+    ini.WriteString("SEARCH", "ACCESSLEVEL",
+                    std::to_string(ini.ReadInteger("MAIN", "ACCESSLEVEL", 0)));
+}
+
+int entryNumber(const TStringList &list, int position) {
+    return StrToIntOrZero(list[position]);
+}
+
+} // namespace
+
+TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLibrary &library,
+                                TRecordEditHost &host, int mode) {
+    TViewerLists &lists = state.Viewer;
+    TEntryContext &pane = state.CurrentPaneRecord();
+    TEditLoopResult loop;
+    std::string protocol;
+    QString protocolCaption;
+    TStringList record;
+    int nextStep = 0;
+    int position = 0;
+    int currentMfn = 0;
+    bool vuzSaved = false;
+    // A record the server or the check refused opens again as edited.
+    bool reopen = false;
+    const bool vuzPane = sameDatabase(pane.DbName, state.Settings.Text(Key("NameVUZ")));
+    do {
+        std::string recordDb;
+        if (!reopen && position >= 0 && position < lists.EditMfns.Count()) {
+            currentMfn = entryNumber(lists.EditMfns, position);
+            if (mode == 1 && position < lists.EditDatabases.Count())
+                recordDb = lists.EditDatabases[position];
+        }
+        const int count = lists.EditMfns.Count();
+        ini.WriteBool("WS", "ExitNextable", count >= 2);
+        ini.WriteBool("WS", "ExitPrevable", count >= 2);
+        const bool nextEnabled = position < count - 1;
+        const bool prevEnabled = position > 0;
+        if (mode == 1 && recordDb.empty())
+            recordDb = pane.DbName;
+        const std::string database = mode == 1 ? recordDb : pane.DbName;
+        if (!reopen) {
+            if (currentMfn >= 1)
+                RequestReadRecord(database, currentMfn, false, record);
+            else if (currentMfn == 0)
+                InitNewRecord(record);
+        }
+        writeEditorSettings(state, ini, nextEnabled, prevEnabled);
+        library.WsInit(ini);
+        // Edits that were not written count as changes, so leaving asks first.
+        library.SetInitiallyChanged(reopen ? 1 : pane.EditorChanged);
+        reopen = false;
+        const QString caption = count < 2 ? QStringLiteral("Ввод/Корректировка")
+                                          : QStringLiteral("Ввод/Корректировка. Всего записей ") +
+                                                QString::number(count);
+        const int result = library.WsEditRecords(database, "", "", record, caption);
+        switch (result) {
+        case 16:
+            if (currentMfn >= 1) {
+                TStringList copy;
+                RequestReadRecord(pane.DbName, currentMfn, false, copy);
+                record = copy;
+                SetRecordMfn(record, 0);
+                currentMfn = -1;
+                lists.EditMfns.Clear();
+                position = 0;
+                protocolCaption = QStringLiteral(" Создание нового описания");
+            }
+            nextStep = 1;
+            continue;
+        case 17:
+            nextStep = 1;
+            continue;
+        case 18: {
+            lists.EditMfns.Clear();
+            position = 0;
+            const std::string mfn = ini.ReadString("WS", "MfnRecord", "");
+            if (mfn.empty()) {
+                nextStep = 0;
+            } else {
+                currentMfn = StrToIntOrZero(mfn);
+                lists.EditMfns.Append(mfn);
+                nextStep = 1;
+            }
+            continue;
+        }
+        case 20: {
+            UndeleteRecord(record);
+            TStringList answer;
+            RequestWriteRecord(database, false, state.Settings.On(Key("RecUpdif")), record, answer);
+            pane.EditorChanged = 0;
+            nextStep = 1;
+            continue;
+        }
+        case 1:
+        case 10:
+        case 11:
+        case 12:
+        case 21: {
+            protocol.clear();
+            if (state.Settings.On(Key("AutoClearSpaces")))
+                TrimSubfieldBlanks(record);
+            const int saved = SaveEditedRecords(state, database, record, protocol);
+            loop.Result = saved;
+            if (!protocol.empty())
+                host.ShowProtocol(protocolCaption, AnsiToWide(protocol));
+            if (saved <= 0) {
+                // Not written: the editor opens again on the record as edited.
+                reopen = true;
+                nextStep = 1;
+                continue;
+            }
+            if (vuzPane)
+                vuzSaved = true;
+            currentMfn = saved;
+            lists.EditedRecords.Append(std::to_string(saved));
+            pane.EditorChanged = 0;
+            nextStep = result == 21 ? 0 : 1;
+            break;
+        }
+        case 13:
+        case 14:
+        case 15:
+            break;
+        default:
+            nextStep = 0;
+            continue;
+        }
+        if (result == 10 || result == 13) {
+            lists.EditMfns.Clear();
+            position = 0;
+            currentMfn = 0;
+            nextStep = 1;
+        } else if ((result == 11 || result == 14) && position < lists.EditMfns.Count() - 1) {
+            ++position;
+            nextStep = entryNumber(lists.EditMfns, position);
+        } else if ((result == 12 || result == 15) && position > 0) {
+            --position;
+            nextStep = entryNumber(lists.EditMfns, position);
+        }
+    } while (nextStep > 0);
+    loop.Protocol = AnsiToWide(protocol);
+    const int disc = FindFieldOccurrence(record, 920, 1);
+    if (state.Settings.On(Key("ShowMes")) && vuzPane && vuzSaved && disc > 0 &&
+        QString::fromStdString(record[disc + 3])
+                .compare(QStringLiteral("DISC"), Qt::CaseInsensitive) == 0) {
+        const int answer = msgbox::show(
+            {MessageCaption(138), QStringLiteral("Выполнить корректировку связанных записей?"),
+             msgbox::Question, msgbox::Yes | msgbox::No, msgbox::Yes});
+        if (answer == msgbox::Yes)
+            host.RunLinkCommand();
+    }
+    return loop;
+}
+
+int EditPaneRecords(TBooksState &state, TIniFile &ini, TWorksheetLibrary &library,
+                    TRecordEditHost &host, int pane, const TEditPaneGrids &grids) {
+    host.CloseViewer();
+    const int mode = CollectEditRecords(state, pane, grids);
+    return RunRecordEditor(state, ini, library, host, mode).Result;
+}

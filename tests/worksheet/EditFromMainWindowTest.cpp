@@ -1,0 +1,199 @@
+// Editing a pane's marked records from the main window: the loop over the
+// record editor with its captions and moves, saving, going to an MFN, and a
+// record that the format-logic check refuses.
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "server/Commands.h"
+#include "tests/main/MainWindowFixture.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+class EditFromMainWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        resetWsStateForTest();
+    }
+    void TearDown() override {
+        resetWsStateForTest();
+        MainWindowTest::TearDown();
+    }
+    void startWithLibrary() {
+        start();
+        library_ = std::make_unique<TWorksheetLibraryImpl>();
+        TSubsystems subsystems;
+        subsystems.Worksheets = library_.get();
+        form_->SetSubsystems(subsystems);
+        database_ = form_->State().Pane(kLinkPane).DbName;
+    }
+    int storeRecord(const char *title) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, -1, "PAZK");
+        AddField(record, 200, -1, title);
+        TStringList answer;
+        RequestWriteRecord(database_, false, true, record, answer);
+        return GetRecordMfn(record);
+    }
+    std::string title(int mfn) {
+        TStringList record;
+        RequestReadRecord(database_, mfn, false, record);
+        const int f = FindFieldOccurrence(record, 200, 1);
+        return f > 0 ? record[f + 3] : std::string();
+    }
+    // Each showing of the editor runs the next step.
+    void onShowings(std::deque<std::function<void()>> steps) {
+        steps_ = std::move(steps);
+        auto *timer = new QTimer(form_.get());
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer] {
+            if (!WSForm || !WSForm->isVisible() || shownNow_)
+                return;
+            shownNow_ = true;
+            QApplication::processEvents();
+            if (steps_.empty()) {
+                timer->stop();
+                WSForm->done(kWsExit);
+                return;
+            }
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            step();
+            // A step that closed the window waits for its next showing, even
+            // when no tick sees the window hidden in between.
+            shownNow_ = WSForm->isVisible();
+        });
+        QObject::connect(timer, &QTimer::timeout, [this] {
+            if (WSForm && !WSForm->isVisible())
+                shownNow_ = false;
+        });
+        timer->start();
+    }
+    // Marks the records in the link pane (its table and brief list) and edits them.
+    void editLink(const std::vector<int> &mfns) {
+        TBooksState &state = form_->State();
+        state.Marks[kLinkPane].MarkedMfns.Clear();
+        state.Link.BriefMarkedMfns.Clear();
+        for (int mfn : mfns) {
+            state.Marks[kLinkPane].MarkedMfns.Add(mfn);
+            state.Link.BriefMarkedMfns.Add(mfn);
+        }
+        form_->ToolButtonCorLink->click();
+    }
+    // Types a title into the title row of the first page.
+    static void typeTitle(const QString &text) {
+        TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
+                grid->setCurrentCell(r, 3);
+        WSForm->WSVarEdit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(WSForm->WSVarEdit, &press);
+        }
+    }
+    static QString shownMfn() { return WSForm->StatusPanels[1]->text().section(' ', -1); }
+    static void goToEmptyMfn() {
+        WSForm->EditMfn->clear();
+        QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
+    }
+
+    std::unique_ptr<TWorksheetLibraryImpl> library_;
+    std::string database_;
+    std::deque<std::function<void()>> steps_;
+    bool shownNow_ = false;
+};
+
+} // namespace
+
+TEST_F(EditFromMainWindowTest, ThreeMarkedRecordsMoveSaveAndEndOnAnEmptyMfn) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Первая"), b = storeRecord("Вторая"), c = storeRecord("Третья");
+    QStringList captions, mfns;
+    bool nextShown = false, prevEnabledFirst = true;
+    onShowings({
+        [&] {
+            captions << WSForm->windowTitle();
+            mfns << shownMfn();
+            nextShown = WSForm->EntryExitNextToolButton->isVisible();
+            prevEnabledFirst = WSForm->EntryExitPrevToolButton->isEnabled();
+            WSForm->EntryExitNextToolButton->click();
+        },
+        [&] {
+            mfns << shownMfn();
+            typeTitle(QStringLiteral("Исправлено"));
+            WSForm->EntrySaveToolButton->click();
+        },
+        [&] {
+            // After a save the editor opens again on the record as stored.
+            mfns << shownMfn();
+            WSForm->EntryExitPrevToolButton->click();
+        },
+        [&] {
+            mfns << shownMfn();
+            goToEmptyMfn();
+        },
+    });
+    editLink({a, b, c});
+    EXPECT_EQ(captions.value(0), QStringLiteral("Ввод/Корректировка. Всего записей 3"));
+    EXPECT_TRUE(nextShown);
+    EXPECT_FALSE(prevEnabledFirst);
+    EXPECT_EQ(mfns, (QStringList{QString::number(a), QString::number(b), QString::number(b),
+                                 QString::number(a)}));
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(title(b), "Исправлено");
+    EXPECT_EQ(title(a), "Первая");
+    const TStringList &edited = form_->State().Viewer.EditedRecords;
+    ASSERT_EQ(edited.Count(), 1);
+    EXPECT_EQ(edited[0], std::to_string(b));
+}
+
+TEST_F(EditFromMainWindowTest, OneRecordAndARefusedCheckThatKeepsTheEdits) {
+    data_.writeFile(QStringLiteral("databases/KVCAT/DBNFLCK.pft"),
+                    QStringLiteral("if v200='ОТКАЗ' then '1Не принято' fi"));
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Одна");
+    QString caption, titleAfterRefusal;
+    bool nextShown = true;
+    onShowings({
+        [&] {
+            caption = WSForm->windowTitle();
+            nextShown = WSForm->EntryExitNextToolButton->isVisible();
+            typeTitle(QStringLiteral("ОТКАЗ"));
+            WSForm->EntrySaveToolButton->click();
+        },
+        [&] {
+            TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+            for (int r = 1; r < grid->RowCount(); ++r)
+                if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
+                    titleAfterRefusal = grid->Cells(3, r);
+            msgbox::setNextAnswer(msgbox::No);
+            WSForm->EntryExitToolButton->click();
+        },
+    });
+    editLink({a});
+    EXPECT_EQ(caption, QStringLiteral("Ввод/Корректировка"));
+    EXPECT_FALSE(nextShown);
+    EXPECT_EQ(titleAfterRefusal, QStringLiteral("ОТКАЗ"));
+    EXPECT_EQ(title(a), "Одна");
+    EXPECT_TRUE(form_->State().Viewer.EditedRecords.IsEmpty());
+}

@@ -1,0 +1,402 @@
+// The record-entry library against the test server: worksheets with includes
+// and defaults, the worksheet choice, editing in the record editor window,
+// the format controls, and saving and reading the record back.
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "format/FormatBackends.h"
+#include "server/Commands.h"
+#include "server/Login.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "tests/main/MainWindowFixture.h"
+#include "tests/server/TestServerProcess.h"
+#include "tests/support/TextFit.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Ten entries of a worksheet line, each followed by a line break.
+QString wsLine(const QString &tag, const QString &name, const QString &rep = "0",
+               const QString &mode = "0", const QString &param = "", const QString &control = "",
+               const QString &def = "") {
+    return QStringList{tag, name, rep, "0", mode, param, control, "help " + name, def, ""}.join(
+               "\n") +
+           "\n";
+}
+
+// KVCAT gets a worksheet TESTWS with an included worksheet TESTINC, a worksheet
+// choice by field 920 and a record check that refuses the text "ОТКАЗ".
+void writeFixtures(SampleDataCopy &data) {
+    const QString db = QStringLiteral("databases/KVCAT/");
+    data.writeFile(
+        db + "TESTWS.WS",
+        "2\nОсновные\n@TESTINC\n5\n0\n" + wsLine("920", "Вид", "0", "!0") +
+            wsLine("200", "Заглавие", "0", "0", "", "if v200='плохо' then '1Нельзя' fi") +
+            wsLine("700", "Автор", "1") +
+            wsLine("101", "Язык", "0", "0", "", "", "@Entry,Lang,rus") +
+            wsLine("102", "Вид издания", "1", "0", "", "", "Книга%Брошюра"));
+    data.writeFile(db + "TESTINC.WS", "1\nДобавочные\n2\n" +
+                                          wsLine("900", "Тип", "0", "0", "", "", "@twolines") +
+                                          wsLine("901", "Режим", "0", "7", "vo.mnu"));
+    data.writeFile(db + "twolines.pft", "'первая'/'вторая'/\n");
+    data.writeFile(db + "ws.opt", "920\n4\nTEST TESTWS\n*****\n");
+    data.writeFile(db + "DBNFLC.pft",
+                   "/* the record check\nif v200='ОТКАЗ' then '1Запись не принята' fi\n");
+    data.writeFile(db + "BROKEN.WS", "1\nA\nx\n");
+}
+
+class WsEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeFixtures(data_);
+        server_ = std::make_unique<TestServerProcess>(data_.path());
+        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
+        msgbox::resetForTest();
+        ClearServerFileCache();
+        TWaitForm::setProgramTerminator([] {});
+        waitForm_ = std::make_unique<TWaitForm>();
+        WaitForm = waitForm_.get();
+        TStringList answer;
+        UseServerForFormats();
+        ASSERT_EQ(
+            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
+        resetWsStateForTest();
+        library_ = std::make_unique<TWorksheetLibraryImpl>();
+        ini_.WriteString("Entry", "Lang", "eng");
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        ASSERT_NE(WSForm, nullptr);
+    }
+    void TearDown() override {
+        resetWsStateForTest();
+        library_.reset();
+        WaitForm = nullptr;
+        waitForm_.reset();
+        ClearServerFileCache();
+        msgbox::resetForTest();
+    }
+
+    // A record of KVCAT written on the server; its MFN.
+    int storeRecord(std::initializer_list<std::pair<int, const char *>> fields) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, -1, text);
+        TStringList answer;
+        RequestWriteRecord("KVCAT", false, true, record, answer);
+        return GetRecordMfn(record);
+    }
+    TStringList readRecord(int mfn) {
+        TStringList record;
+        RequestReadRecord("KVCAT", mfn, false, record);
+        return record;
+    }
+
+    // Edits the record in the window, running the steps once it is shown.
+    int edit(TStringList &record, std::function<void()> steps, const std::string &worksheet = "") {
+        whenShown([steps] {
+            steps();
+            if (WSForm->isVisible())
+                WSForm->done(kWsExit);
+        });
+        return library_->WsEditRecords("kvcat", worksheet, "", record, QString());
+    }
+    // Runs the steps once the window shows (the library's server requests run
+    // the event loop before it does).
+    static void whenShown(std::function<void()> steps) {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, steps] {
+            if (!WSForm->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::processEvents();
+            steps();
+        });
+        timer->start();
+    }
+
+    static TMyAdvStringGrid *grid() { return WSForm->CurrentGrid(); }
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *target =
+            WSForm->WSVarEdit->isVisible() ? static_cast<QWidget *>(WSForm->WSVarEdit) : grid();
+        QTest::keyClick(target, static_cast<Qt::Key>(k), mods);
+    }
+    // Types the text over the editor's text, one key event a character.
+    static void type(const QString &text) {
+        WSForm->WSVarEdit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(WSForm->WSVarEdit, &press);
+        }
+    }
+    static int rowOf(const QString &name) {
+        for (int r = 1; r < grid()->RowCount(); ++r)
+            if (grid()->Cells(1, r) == name)
+                return r;
+        return -1;
+    }
+    static std::string field(const TStringList &record, int tag, int k = 1) {
+        const int f = FindFieldOccurrence(record, tag, k);
+        return f > 0 ? record[f + 3] : std::string("<none>");
+    }
+
+    SampleDataCopy data_;
+    std::unique_ptr<TestServerProcess> server_;
+    std::unique_ptr<TWaitForm> waitForm_;
+    std::unique_ptr<TWorksheetLibraryImpl> library_;
+    TIniFile ini_;
+};
+
+} // namespace
+
+TEST_F(WsEditorTest, NewRecordGetsEveryKindOfDefaultThroughTheIncludedPages) {
+    TStringList record;
+    InitNewRecord(record);
+    QStringList tabs;
+    const int result = edit(
+        record,
+        [&] {
+            for (int i = 0; i < WSForm->WSTabSet->count(); ++i)
+                tabs << WSForm->WSTabSet->tabText(i);
+            // Nothing changed yet, so the button is disabled: its handler saves.
+            WSForm->EntrySaveToolButtonClick();
+        },
+        "TESTWS");
+    EXPECT_EQ(result, kWsSave);
+    ASSERT_EQ(tabs.size(), 3);
+    EXPECT_EQ(tabs[0], QStringLiteral("Основные"));
+    EXPECT_EQ(tabs[1], QStringLiteral("Добавочные"));
+    EXPECT_EQ(field(record, 101), "eng");      // the ini value, not the default
+    EXPECT_EQ(field(record, 102, 1), "Книга"); // plain text: its "%" pieces
+    EXPECT_EQ(field(record, 102, 2), "Брошюра");
+    EXPECT_EQ(field(record, 900, 1), "первая"); // a format file: its output lines
+    EXPECT_EQ(field(record, 900, 2), "вторая");
+    EXPECT_EQ(CountFieldOccurrences(record, 900), 2);
+}
+
+TEST_F(WsEditorTest, EditingFieldsAndOccurrencesThenSavingAndReadingBack) {
+    const int mfn =
+        storeRecord({{920, "TEST"}, {200, "Старое"}, {700, "А1"}, {700, "А2"}, {555, "free"}});
+    ASSERT_GT(mfn, 0);
+    TStringList record = readRecord(mfn);
+    QString helpText;
+    int rowsPerEnter = 0;
+    const int result = edit(record, [&] {
+        // The worksheet chosen by field 920 is TESTWS; the free page lists 555.
+        EXPECT_EQ(WSForm->WSTabSet->count(), 3);
+        const int title = rowOf(QStringLiteral("Заглавие"));
+        ASSERT_GT(title, 0);
+        grid()->setCurrentCell(title, 3);
+        ASSERT_TRUE(WSForm->WSVarEdit->isVisible());
+        type(QStringLiteral("Новое"));
+        // One Enter moves exactly one row and posts the value.
+        key(Qt::Key_Return);
+        rowsPerEnter = grid()->Row() - title;
+        helpText = WSForm->StatusPanels[3]->text();
+        // The second author: Ctrl+Down adds a third occurrence after it.
+        grid()->setCurrentCell(title + 2, 3);
+        EXPECT_EQ(grid()->Cells(2, title + 2), QStringLiteral("2"));
+        key(Qt::Key_Down, Qt::ControlModifier);
+        EXPECT_EQ(grid()->Row(), title + 3);
+        EXPECT_EQ(grid()->Cells(2, title + 3), QStringLiteral("3"));
+        type(QStringLiteral("А3"));
+        key(Qt::Key_Up);
+        // Emptying the first of three keeps an empty first occurrence.
+        key(Qt::Key_Up);
+        WSForm->WSVarEdit->clear();
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_Space);
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_Backspace);
+        WSForm->EntrySaveToolButton->click();
+    });
+    EXPECT_EQ(result, kWsSave);
+    EXPECT_EQ(rowsPerEnter, 1);
+    EXPECT_EQ(helpText, QStringLiteral("help Автор"));
+    EXPECT_EQ(field(record, 200), "Новое");
+    EXPECT_EQ(field(record, 700, 1), "");
+    EXPECT_EQ(field(record, 700, 2), "А2");
+    EXPECT_EQ(field(record, 700, 3), "А3");
+    EXPECT_EQ(field(record, 555), "free");
+
+    TStringList answer;
+    RequestWriteRecord("KVCAT", false, true, record, answer);
+    const TStringList stored = readRecord(mfn);
+    EXPECT_EQ(field(stored, 200), "Новое");
+    EXPECT_EQ(field(stored, 700, 3), "А3");
+}
+
+TEST_F(WsEditorTest, RefusedChecksKeepTheEditsInTheWindow) {
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Хорошо"}});
+    TStringList record = readRecord(mfn);
+    const TStringList original = record;
+    int rowAfterRefusal = 0, title = 0;
+    QString cellAfterRefusal;
+    std::string recordValueAfterRefusal;
+    bool stillOpen = false;
+    const int result = edit(record, [&] {
+        title = rowOf(QStringLiteral("Заглавие"));
+        grid()->setCurrentCell(title, 3);
+        type(QStringLiteral("плохо"));
+        msgbox::setNextAnswer(msgbox::Ok);
+        msgbox::setNextAnswer(msgbox::Ok);
+        key(Qt::Key_Down);
+        rowAfterRefusal = grid()->Row();
+        cellAfterRefusal = grid()->Cells(3, title);
+        recordValueAfterRefusal = field(WsState().Record, 200);
+        // Esc takes the record's value back; the record check then refuses
+        // "ОТКАЗ" on saving and the window stays open.
+        key(Qt::Key_Escape);
+        EXPECT_EQ(WSForm->WSVarEdit->text(), QStringLiteral("Хорошо"));
+        type(QStringLiteral("ОТКАЗ"));
+        WSForm->EntrySaveToolButton->click();
+        stillOpen = WSForm->isVisible();
+        // Leaving: the question, No.
+        msgbox::setNextAnswer(msgbox::No);
+        WSForm->EntryExitToolButton->click();
+    });
+    EXPECT_EQ(rowAfterRefusal, title);
+    EXPECT_EQ(cellAfterRefusal, QStringLiteral("плохо"));
+    EXPECT_EQ(recordValueAfterRefusal, "Хорошо");
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, kWsClosed);
+    EXPECT_EQ(record, original);
+    EXPECT_EQ(field(readRecord(mfn), 200), "Хорошо");
+}
+
+TEST_F(WsEditorTest, CancelReloadsTheCallersRecordAndResultsReachTheCaller) {
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Один"}});
+    TStringList record = readRecord(mfn);
+    int showings = 0;
+    QString titleOnSecondShowing;
+    whenShown([&] {
+        ++showings;
+        const int title = rowOf(QStringLiteral("Заглавие"));
+        grid()->setCurrentCell(title, 3);
+        type(QStringLiteral("Два"));
+        whenShown([&] {
+            ++showings;
+            titleOnSecondShowing = grid()->Cells(3, rowOf(QStringLiteral("Заглавие")));
+            EXPECT_FALSE(WSForm->EntrySaveToolButton->isEnabled());
+            WSForm->EditMfn->setText(QStringLiteral("7"));
+            QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
+        });
+        WSForm->EntryCancelToolButton->click();
+    });
+    EXPECT_EQ(library_->WsEditRecords("KVCAT", "", "", record, QString()), kWsGoToMfn);
+    EXPECT_EQ(showings, 2);
+    EXPECT_EQ(titleOnSecondShowing, QStringLiteral("Один"));
+    EXPECT_EQ(ini_.ReadString("WS", "MfnRecord", ""), "7");
+}
+
+TEST_F(WsEditorTest, AWorksheetThatDoesNotParseIsReportedAndNotShown) {
+    TStringList record;
+    InitNewRecord(record);
+    bool shown = false;
+    QTimer::singleShot(0, [&] { shown = WSForm->isVisible(); });
+    EXPECT_EQ(library_->WsEditRecords("KVCAT", "BROKEN", "", record, QString()), kWsClosed);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("BROKEN")));
+}
+
+TEST_F(WsEditorTest, RefusedBeforeWsInitAndWithoutDatabase) {
+    resetWsStateForTest();
+    TStringList record;
+    EXPECT_EQ(WsEditRecords("KVCAT", "", "", record, QString()), -1);
+    TIniFile ini;
+    WsInit(ini);
+    EXPECT_EQ(WsEditRecords("", "", "", record, QString()), -2);
+    EXPECT_EQ(msgbox::shown().back().text, QStringLiteral("Не задана БД"));
+}
+
+TEST_F(WsEditorTest, TheEditorsTextsFitAtSmallAndLargeFonts) {
+    // The window's headers and notes come from the message file.
+    QTemporaryDir messages;
+    writeMessageFile(messages.path());
+    ASSERT_TRUE(MessageTable().LoadFromFile((messages.path() + "/KVORNMSG.TXT").toStdString()));
+    const int mfn = storeRecord({{920, "TEST"},
+                                 {200, "Заглавие записи"},
+                                 {700, "Иванов И. И."},
+                                 {700, "Петров П. П."},
+                                 {555, "свободное поле"}});
+    for (const int fontSize : {1, 4}) {
+        const FontSizeScope font(fontSize);
+        TStringList record = readRecord(mfn);
+        edit(record, [] {
+            grid()->setCurrentCell(rowOf(QStringLiteral("Автор")), 3);
+            QApplication::processEvents();
+            EXPECT_TEXTS_FIT(*WSForm);
+        });
+    }
+    resetMessageTableForTest();
+}
+
+namespace {
+// Private values 1 to 9 as a list; the pick list answers "выбрано".
+class FakePrivateValues : public TWsPrivateValues {
+public:
+    QString Value(int n) override { return values[n]; }
+    void Store(int n, const QString &value) override { values[n] = value; }
+    bool Choose(QString &value) override {
+        value = QStringLiteral("выбрано");
+        return true;
+    }
+    QString values[10];
+};
+} // namespace
+
+TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
+    FakePrivateValues privateValues;
+    privateValues.values[3] = QStringLiteral("личное");
+    library_.reset();
+    library_ = std::make_unique<TWorksheetLibraryImpl>(&privateValues);
+    ASSERT_EQ(library_->WsInit(ini_), 0);
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});
+    TStringList record = readRecord(mfn);
+    QString afterAlt3, afterCtrl0, radioValue;
+    int page = -1;
+    const int result = edit(record, [&] {
+        grid()->setCurrentCell(rowOf(QStringLiteral("Заглавие")), 3);
+        key(Qt::Key_3, Qt::AltModifier);
+        afterAlt3 = WSForm->WSVarEdit->text();
+        key(Qt::Key_0, Qt::ControlModifier);
+        afterCtrl0 = WSForm->WSVarEdit->text();
+        key(Qt::Key_5, Qt::ControlModifier); // stores the editor's value as value 5
+        // Ctrl+PageDown posts and goes to the next page, whose radio line holds
+        // a value that is none of its codes: the first code takes its place.
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        page = WSForm->CurrentPage();
+        grid()->setCurrentCell(rowOf(QStringLiteral("Режим")), 3);
+        radioValue = grid()->Cells(3, grid()->Row());
+        WSForm->EntrySaveToolButton->click();
+    });
+    EXPECT_EQ(afterAlt3, QStringLiteral("личное"));
+    EXPECT_EQ(afterCtrl0, QStringLiteral("выбрано"));
+    EXPECT_EQ(privateValues.values[5], QStringLiteral("выбрано"));
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(radioValue, QStringLiteral("Б"));
+    EXPECT_EQ(result, kWsSave);
+    EXPECT_EQ(field(record, 200), "выбрано");
+    EXPECT_EQ(field(record, 901), "Б");
+}

@@ -1,0 +1,567 @@
+// The record editor window's cell editing: placing the cell editor over the
+// current value cell, posting the value into the working record, the
+// occurrence buttons and marks, and the key handler of grids and editors.
+#include "worksheet/ui/WSForm.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/TextEscapes.h"
+#include "controls/HintHelpers.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "worksheet/CellPosting.h"
+#include "worksheet/EditMask.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+bool activeRecordState(int state) {
+    return state == kRecordExisting || state == kRecordNewDefaults || state == kRecordNewContent;
+}
+
+} // namespace
+
+int TWSForm::currentLine() const {
+    const TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || grid->Row() < 1)
+        return -1;
+    bool ok = false;
+    const int line = grid->Cells(4, grid->Row()).toInt(&ok);
+    return ok ? line : -1;
+}
+
+int TWSForm::currentOccurrence() const {
+    const TMyAdvStringGrid *grid = CurrentGrid();
+    const QString number = grid ? grid->Cells(2, grid->Row()) : QString();
+    return number.isEmpty() ? 1 : number.toInt();
+}
+
+bool TWSForm::lineProtected() const {
+    const int line = currentLine();
+    return WsState().Settings.AdvEntry || (line >= 0 && WsState().Worksheet.Protected(line));
+}
+
+void TWSForm::hideCellEditors() {
+    WSVarEdit->hide();
+    WSVarMask->hide();
+    WSVarPanel->hide();
+}
+
+QString TWSForm::editorText() const {
+    if (WSVarMask->isVisible())
+        return TEditMask(AnsiToWide(WsState().Worksheet.Entry(editorLine_, 5)))
+            .Value(WSVarMask->displayText());
+    return WSVarEdit->text();
+}
+
+void TWSForm::setEditorText(const QString &text) {
+    if (WSVarPanel->isVisible()) {
+        SelectRadioChoiceMy(radio_, WideToAnsi(text));
+    } else if (WSVarMask->isVisible()) {
+        WSVarMask->setText(text);
+    } else {
+        WSVarEdit->setText(text);
+    }
+}
+
+void TWSForm::placeCellEditor() {
+    hideCellEditors();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    const int line = currentLine();
+    if (!grid || line < 0 || !isVisible())
+        return;
+    const int row = grid->Row();
+    const QRect cell = grid->visualRect(grid->model()->index(row, 3));
+    if (!cell.isValid() || cell.bottom() < 0 || cell.top() > grid->viewport()->height())
+        return;
+    const QRect rect(grid->viewport()->mapTo(this, cell.topLeft()), cell.size());
+    TWsState &s = WsState();
+    const TWorksheet &ws = s.Worksheet;
+    editorLine_ = line;
+    const QString value = grid->Cells(3, row);
+    QWidget *editor = nullptr;
+    switch (ws.InputMode(line)) {
+    case kModeRadioChoice: {
+        radio_.onClick = nullptr;
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5)) &&
+            s.RecordState != kRecordDeleted) {
+            grid->SetCellText(3, row, AnsiToWide(radio_.state.value));
+            s.CellChanged = true;
+            UpdateEntryState();
+        }
+        WSVarPanel->setGeometry(rect);
+        LayoutRadioChoiceMy(radio_);
+        radio_.onClick = [this](QRadioButton *) { radioClicked(); };
+        editor = radio_.state.checkedIndex >= 0 && s.RecordState != kRecordDeleted
+                     ? static_cast<QWidget *>(
+                           radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)])
+                     : WSVarPanel;
+        break;
+    }
+    case kModeEditMask: {
+        const TEditMask mask(AnsiToWide(ws.Entry(line, 5)));
+        WSVarMask->setInputMask(mask.InputMask());
+        WSVarMask->setText(value);
+        WSVarMask->setGeometry(rect);
+        editor = WSVarMask;
+        break;
+    }
+    default:
+        WSVarEdit->setText(value);
+        WSVarEdit->setGeometry(rect);
+        editor = WSVarEdit;
+        break;
+    }
+    if (editor != WSVarPanel && WSVarPanel->isVisible())
+        editor->setFocus();
+    if (editor == WSVarMask || editor == WSVarEdit) {
+        editor->show();
+        editor->raise();
+        editor->setFocus();
+    } else {
+        WSVarPanel->raise();
+        editor->setFocus();
+    }
+    if (activeRecordState(s.RecordState))
+        statusHelpText(AnsiToWide(ws.Entry(line, 7)));
+}
+
+void TWSForm::cellEdited() {
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || currentLine() < 0)
+        return;
+    grid->SetCellText(3, grid->Row(), editorText());
+    WsState().CellChanged = true;
+    UpdateEntryState();
+}
+
+void TWSForm::radioClicked() {
+    TWsState &s = WsState();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || s.RecordState == kRecordDeleted || radio_.state.checkedIndex < 0)
+        return;
+    radio_.state.value = RadioChoiceCode(radio_.state, radio_.state.checkedIndex);
+    grid->SetCellText(3, grid->Row(), AnsiToWide(radio_.state.value));
+    s.CellChanged = true;
+    UpdateEntryState();
+}
+
+bool TWSForm::PostCellToRecord() {
+    TWsState &s = WsState();
+    if (!s.CellChanged)
+        return true;
+    TMyAdvStringGrid *grid = CurrentGrid();
+    const int line = currentLine();
+    if (!grid || line < 0)
+        return true;
+    if (WSVarMask->isVisible()) {
+        const TEditMask mask(AnsiToWide(s.Worksheet.Entry(line, 5)));
+        if (mask.Value(WSVarMask->displayText()).isEmpty()) {
+            WSVarMask->clear();
+            grid->SetCellText(3, grid->Row(), QString());
+        } else if (!mask.Valid(WSVarMask->displayText())) {
+            msgbox::show({MessageCaption(140, false), QStringLiteral("Invalid data. Press Escape"),
+                          msgbox::Critical, msgbox::Ok, msgbox::Ok});
+            return false;
+        }
+    }
+    int tag = 0;
+    if (!tryStrToInt(s.Worksheet.Entry(line, 0), tag))
+        return true;
+    const int k = currentOccurrence();
+    const std::string &control = s.Worksheet.Entry(line, 6);
+    const int old = FindFieldOccurrence(s.Record, tag, k);
+    const std::string oldValue = old > 0 ? s.Record[old + 3] : std::string();
+    const QString text = grid->Cells(3, grid->Row());
+    WriteOccurrence(s.Record, tag, k, text.toStdString());
+    if (ValidateFieldValue(control, text, s.Record, s.CurrentDatabase)) {
+        s.CellChanged = false;
+        s.PagesStale = true;
+        s.RecordChanged = true;
+        UpdateEntryState();
+        return true;
+    }
+    WriteOccurrence(s.Record, tag, k, oldValue);
+    return false;
+}
+
+void TWSForm::ReloadCellFromRecord() {
+    TWsState &s = WsState();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    const int line = currentLine();
+    if (!s.CellChanged || !grid || line < 0)
+        return;
+    const int field = FindFieldOccurrence(s.Record, s.Worksheet.Tag(line), currentOccurrence());
+    grid->SetCellText(3, grid->Row(),
+                      field > 0 ? QString::fromStdString(s.Record[field + 3]) : QString());
+}
+
+void TWSForm::InsertRepeatAfter(int row) {
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || row < 1 || row >= grid->RowCount())
+        return;
+    TWsState &s = WsState();
+    const QString lineText = grid->Cells(4, row);
+    const int number = grid->Cells(2, row).toInt() + 1;
+    placing_ = true;
+    grid->InsertRows(row + 1, 1);
+    for (int c = 0; c < 4; ++c)
+        grid->SetCellText(c, row + 1, QString());
+    grid->SetCellText(2, row + 1, QString::number(number));
+    grid->SetCellText(4, row + 1, lineText);
+    InsertEmptyOccurrence(s.Record, s.Worksheet.Tag(lineText.toInt()), number);
+    for (int r = row + 2; r < grid->RowCount() && grid->Cells(4, r) == lineText; ++r)
+        grid->SetCellText(2, r, QString::number(grid->Cells(2, r).toInt() + 1));
+    grid->setCurrentCell(row + 1, 3);
+    placing_ = false;
+    s.RecordChanged = true;
+    s.PagesStale = true;
+    UpdateEntryState();
+    placeCellEditor();
+}
+
+void TWSForm::SetFocusToWS() {
+    if (WSVarEdit->isVisible())
+        WSVarEdit->setFocus();
+    else if (WSVarMask->isVisible())
+        WSVarMask->setFocus();
+    else if (WSVarPanel->isVisible())
+        WSVarPanel->setFocus();
+    else if (TMyAdvStringGrid *grid = CurrentGrid())
+        grid->setFocus();
+}
+
+bool TWSForm::GoToRow(int row) {
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || row < 1 || row >= grid->RowCount() || row == grid->Row())
+        return false;
+    if (IsRequestInProgressMy())
+        return false;
+    if (!PostCellToRecord()) {
+        SetFocusToWS();
+        return false;
+    }
+    placing_ = true;
+    grid->setCurrentCell(row, 3);
+    placing_ = false;
+    placeCellEditor();
+    return true;
+}
+
+void TWSForm::toggleMark(int row, bool extend) {
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || row < 1 || grid->Cells(4, row).isEmpty())
+        return;
+    TWsState &s = WsState();
+    const auto key = [&](int r) {
+        return RowMarkKey(s.Worksheet, grid->Cells(4, r).toInt(), grid->Cells(2, r));
+    };
+    const auto mark = [&](int r) {
+        if (grid->Cells(4, r).isEmpty())
+            return;
+        if (s.MarkedFields.IndexOf(key(r)) < 0)
+            s.MarkedFields.Append(key(r));
+        grid->SetCellText(0, r, QStringLiteral("+"));
+    };
+    if (grid->Cells(0, row) == QStringLiteral("+")) {
+        const int at = s.MarkedFields.IndexOf(key(row));
+        if (at >= 0)
+            s.MarkedFields.Delete(at);
+        grid->SetCellText(0, row, QString());
+    } else if (extend) {
+        int from = row;
+        int above = row - 1;
+        while (above >= 1 && grid->Cells(0, above) != QStringLiteral("+"))
+            --above;
+        if (above >= 1) {
+            from = above + 1;
+        } else {
+            int below = row + 1;
+            while (below < grid->RowCount() && grid->Cells(0, below) != QStringLiteral("+"))
+                ++below;
+            if (below < grid->RowCount())
+                from = below - 1;
+        }
+        for (int r = std::min(from, row); r <= std::max(from, row); ++r)
+            mark(r);
+    } else {
+        mark(row);
+    }
+    s.PagesStale = true;
+}
+
+void TWSForm::repeatButtonClicked(int row) {
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || !PostCellToRecord())
+        return;
+    const bool nextEmptySame = row + 1 < grid->RowCount() &&
+                               grid->Cells(4, row + 1) == grid->Cells(4, row) &&
+                               grid->Cells(3, row + 1).isEmpty();
+    if (grid->Cells(3, row).isEmpty() || nextEmptySame)
+        return;
+    repeatRow_ = row;
+    RepeatButTimer->start();
+}
+
+bool TWSForm::handleCtrlDigit(QKeyEvent *event) {
+    if (editorReadOnly() || lineProtected() || !privateValues_)
+        return true;
+    const int n = event->key() - Qt::Key_0;
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    QString value;
+    if (n == 0) {
+        if (!privateValues_->Choose(value))
+            return true;
+    } else if (alt) {
+        value = privateValues_->Value(n);
+    } else {
+        privateValues_->Store(n, editorText());
+        return true;
+    }
+    setEditorText(value);
+    if (WSVarPanel->isVisible())
+        radioClicked();
+    else
+        cellEdited();
+    return true;
+}
+
+bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
+    if (IsRequestInProgressMy())
+        return true;
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid)
+        return false;
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & Qt::AltModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool editable = !editorReadOnly();
+    const bool prot = lineProtected();
+    if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
+                 (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9)
+        return handleCtrlDigit(event);
+    const int row = grid->Row();
+    const int last = grid->RowCount() - 1;
+    const auto ctrlEnter = [&] {
+        const bool nextEmptySame = row + 1 < grid->RowCount() &&
+                                   grid->Cells(4, row + 1) == grid->Cells(4, row) &&
+                                   grid->Cells(3, row + 1).isEmpty();
+        if (!grid->Cells(2, row).isEmpty() && !grid->Cells(3, row).isEmpty() && !nextEmptySame &&
+            PostCellToRecord())
+            InsertRepeatAfter(row);
+    };
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!ctrl)
+            GoToRow(std::min(row + 1, last));
+        else if (editable)
+            ctrlEnter();
+        return true;
+    case Qt::Key_Escape:
+        if (WSVarMask->isVisible())
+            return false;
+        if (WsState().CellChanged || WsState().RecordChanged) {
+            ReloadCellFromRecord();
+            setEditorText(grid->Cells(3, grid->Row()));
+            WsState().CellChanged = false;
+            UpdateEntryState();
+        }
+        return true;
+    case Qt::Key_PageUp:
+        if (alt)
+            return false;
+        if (ctrl)
+            GoToPage(CurrentPage() - 1);
+        else
+            GoToRow(1);
+        return true;
+    case Qt::Key_PageDown:
+        if (alt)
+            return false;
+        if (ctrl)
+            GoToPage(CurrentPage() + 1);
+        else
+            GoToRow(last);
+        return true;
+    case Qt::Key_Home:
+        if (!ctrl || alt)
+            return false;
+        GoToPage(0);
+        return true;
+    case Qt::Key_End:
+        if (!ctrl || alt)
+            return false;
+        GoToPage(WSTabSet->count() - 1);
+        return true;
+    case Qt::Key_Left:
+        if (!ctrl || alt || CurrentPage() == 0)
+            return false;
+        GoToPage(CurrentPage() - 1);
+        return true;
+    case Qt::Key_Right:
+        if (!ctrl || alt)
+            return false;
+        GoToPage(CurrentPage() + 1);
+        return true;
+    case Qt::Key_Up:
+        if (alt)
+            return false;
+        GoToRow(std::max(row - 1, 1));
+        return true;
+    case Qt::Key_Down:
+        if (alt)
+            return false;
+        if (!ctrl)
+            GoToRow(std::min(row + 1, last));
+        else if (editable)
+            ctrlEnter();
+        return true;
+    case Qt::Key_Insert:
+        if (ctrl && !shift) {
+            toggleMark(row, false);
+            return true;
+        }
+        if (ctrl && shift) {
+            toggleMark(row, true);
+            return true;
+        }
+        return false;
+    case Qt::Key_L:
+        if (alt && editable && !prot && WSVarEdit->isVisible()) {
+            WSVarEdit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+            cellEdited();
+            return true;
+        }
+        return false;
+    case Qt::Key_F6:
+    case Qt::Key_F7: {
+        if (!editable || prot || WSVarPanel->isVisible())
+            return false;
+        QLineEdit *edit = WSVarMask->isVisible() ? WSVarMask : WSVarEdit;
+        const auto convert = [key](const QString &t) {
+            return key == Qt::Key_F6 ? SwitchKeyboardLayout(t) : InvertLetterCase(t);
+        };
+        const int caret = edit->cursorPosition();
+        if (edit->hasSelectedText()) {
+            const int start = edit->selectionStart();
+            const QString selected = convert(edit->selectedText());
+            edit->insert(selected);
+            edit->setSelection(start, static_cast<int>(selected.size()));
+        } else {
+            edit->setText(convert(edit->text()));
+            edit->setCursorPosition(caret);
+        }
+        cellEdited();
+        return true;
+    }
+    default:
+        break;
+    }
+    // Typing on a protected line is refused: its values come from its tools.
+    if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl)
+        return true;
+    return false;
+}
+
+bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (watched == EditMfn) {
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                finish(kWsGoToMfn);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == WSTabSet && type == QEvent::MouseButtonPress) {
+        const int tab = WSTabSet->tabAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (tab >= 0 && tab != CurrentPage() && !GoToPage(tab))
+            SetFocusToWS();
+        return true;
+    }
+    if (type == QEvent::KeyPress) {
+        const bool ours = watched == WSVarEdit || watched == WSVarMask ||
+                          std::find(grids_.begin(), grids_.end(), watched) != grids_.end() ||
+                          std::find(radio_.buttons.begin(), radio_.buttons.end(), watched) !=
+                              radio_.buttons.end();
+        if (ours && WSVarEditKeyDown(static_cast<QKeyEvent *>(event)))
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (grid && watched == grid->viewport() && type == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        ShowClippedTextHint(grid, at.x(), at.y(), this);
+        return QDialog::eventFilter(watched, event);
+    }
+    if (grid && watched == grid->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (IsRequestInProgressMy())
+            return true;
+        const QModelIndex index = grid->indexAt(mouse->position().toPoint());
+        const int row = index.isValid() ? index.row() : -1;
+        const int column = index.isValid() ? index.column() : -1;
+        if (row < 1)
+            return true;
+        if (type == QEvent::MouseButtonDblClick)
+            return true;
+        if (mouse->button() == Qt::LeftButton && column == 0) {
+            toggleMark(row, mouse->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton && column == 2 && !grid->Cells(2, row).isEmpty()) {
+            if (row == grid->Row() || GoToRow(row))
+                repeatButtonClicked(row);
+            return true;
+        }
+        GoToRow(row);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TWSForm::keyPressEvent(QKeyEvent *event) {
+    // Esc belongs to the cell editor (it takes the record's value back).
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void TWSForm::closeEvent(QCloseEvent *event) {
+    if (finished_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!WsState().HasChanges()) {
+        finish(kWsClosed);
+        return;
+    }
+    const int answer = msgbox::show({MessageCaption(138, false), MessageTable().Message(277),
+                                     msgbox::Question, msgbox::Yes | msgbox::No, msgbox::Yes});
+    if (answer == msgbox::Yes) {
+        // A refused save keeps the window open with the edits.
+        EntrySaveToolButtonClick();
+    } else {
+        finish(kWsExit);
+    }
+}
