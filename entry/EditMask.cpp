@@ -1,114 +1,156 @@
 #include "entry/EditMask.h"
 
-#include <string_view>
+#include <QStringList>
 
 namespace {
-
-// The mask editor's own characters, which a literal of the worksheet mask
-// must escape.
-bool isInputMaskSpecial(char c) {
-    return std::string_view("AaNnXx9D0d#HhBb><!;\\[]{}").find(c) != std::string_view::npos;
-}
-
+// Characters that the line edit's input mask treats as mask characters.
+const QString kQtMaskChars = QStringLiteral("AaNnXx9D0dHhBb#><!\\[]{}");
 } // namespace
 
-TEditMask ConvertEditMask(const std::string &mask) {
-    TEditMask result;
-    std::string body = mask;
-    char blank = '_';
-    const std::size_t first = mask.find(';');
-    if (first != std::string::npos) {
-        body = mask.substr(0, first);
-        const std::size_t second = mask.find(';', first + 1);
-        const std::string save = mask.substr(first + 1, second - first - 1);
-        result.SaveLiterals = save != "0";
-        if (second != std::string::npos && second + 1 < mask.size())
-            blank = mask[second + 1];
+TEditMask::TEditMask(const QString &mask) {
+    // The fields after the mask: literals kept, blank character.
+    QString body = mask;
+    const int semi = [&] {
+        for (int i = 0; i < mask.size(); ++i) {
+            if (mask[i] == QLatin1Char('\\')) {
+                ++i;
+                continue;
+            }
+            if (mask[i] == QLatin1Char(';'))
+                return i;
+        }
+        return -1;
+    }();
+    if (semi >= 0) {
+        body = mask.left(semi);
+        const QStringList fields = mask.mid(semi + 1).split(QLatin1Char(';'));
+        if (!fields.isEmpty() && fields[0] == QStringLiteral("0"))
+            saveLiterals_ = false;
+        if (fields.size() > 1 && !fields[1].isEmpty())
+            blank_ = fields[1][0];
     }
-    std::string &out = result.InputMask;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        auto literal = [&](char ch) {
-            if (isInputMaskSpecial(ch))
-                out += '\\';
-            out += ch;
-            result.Literal.push_back(true);
-        };
-        auto slot = [&](char ch) {
-            out += ch;
-            result.Literal.push_back(false);
-        };
-        switch (c) {
+    QString qt;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        Slot slot;
+        char code = 0;
+        switch (c.unicode()) {
+        case '!':
+            continue;
+        case '>':
+        case '<':
+            if (c == QLatin1Char('<') && i + 1 < body.size() && body[i + 1] == QLatin1Char('>')) {
+                qt += QLatin1Char('!');
+                ++i;
+            } else {
+                qt += c;
+            }
+            continue;
+        case '\\':
+            if (i + 1 < body.size()) {
+                slot.literal = body[++i];
+                slots_.push_back(slot);
+                qt += QLatin1Char('\\') + slot.literal;
+            }
+            continue;
         case 'L':
-            slot('A');
+            slot = {Letter, true, {}};
+            code = 'X';
             break;
         case 'l':
-            slot('a');
+            slot = {Letter, false, {}};
+            code = 'x';
             break;
         case 'A':
-            slot('N');
+            slot = {AlphaNum, true, {}};
+            code = 'X';
             break;
         case 'a':
-            slot('n');
+            slot = {AlphaNum, false, {}};
+            code = 'x';
             break;
         case 'C':
-            slot('X');
+            slot = {Any, true, {}};
+            code = 'X';
             break;
         case 'c':
-            slot('x');
+            slot = {Any, false, {}};
+            code = 'x';
             break;
         case '0':
-            slot('9');
+            slot = {Digit, true, {}};
+            code = '9';
             break;
         case '9':
-            slot('0');
+            slot = {Digit, false, {}};
+            code = '0';
             break;
         case '#':
-            slot('#');
-            break;
-        case '!':
-            break;
-        case '>':
-            if (i + 1 < body.size() && body[i + 1] == '<') {
-                out += '!';
-                ++i;
-            } else {
-                out += '>';
-            }
-            break;
-        case '<':
-            if (i + 1 < body.size() && body[i + 1] == '>') {
-                out += '!';
-                ++i;
-            } else {
-                out += '<';
-            }
-            break;
-        case '_':
-            literal(' ');
-            break;
-        case '\\':
-            if (i + 1 < body.size())
-                literal(body[++i]);
+            slot = {DigitSign, false, {}};
+            code = '#';
             break;
         default:
-            literal(c);
-            break;
+            slot.literal = c;
+            slots_.push_back(slot);
+            if (kQtMaskChars.contains(c) || c == QLatin1Char(';'))
+                qt += QLatin1Char('\\');
+            qt += c;
+            continue;
         }
+        slots_.push_back(slot);
+        qt += QLatin1Char(code);
     }
-    out += ';';
-    out += blank == ' ' ? ' ' : blank;
-    return result;
+    inputMask_ = slots_.empty() ? QString() : qt + QLatin1Char(';') + blank_;
 }
 
-std::string MaskedValue(const TEditMask &mask, const std::string &text) {
-    std::string value;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!mask.SaveLiterals && i < mask.Literal.size() && mask.Literal[i])
+bool TEditMask::Valid(const QString &shown) const {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot &slot = slots_[i];
+        if (slot.kind == Literal)
             continue;
-        value += text[i];
+        const int at = static_cast<int>(i);
+        const QChar c = at < shown.size() ? shown[at] : blank_;
+        if (c == blank_ || c == QLatin1Char(' ')) {
+            if (slot.required)
+                return false;
+            continue;
+        }
+        bool ok = true;
+        switch (slot.kind) {
+        case Letter:
+            ok = c.isLetter();
+            break;
+        case AlphaNum:
+            ok = c.isLetterOrNumber();
+            break;
+        case Digit:
+            ok = c.isDigit();
+            break;
+        case DigitSign:
+            ok = c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return false;
     }
-    while (!value.empty() && value.back() == ' ')
-        value.pop_back();
-    return value;
+    return true;
+}
+
+QString TEditMask::Value(const QString &shown) const {
+    QString value;
+    bool typed = false;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const int at = static_cast<int>(i);
+        const QChar c = at < shown.size() ? shown[at] : blank_;
+        if (slots_[i].kind == Literal) {
+            if (saveLiterals_)
+                value += slots_[i].literal;
+        } else if (c != blank_) {
+            value += c;
+            typed = true;
+        }
+    }
+    return typed ? value : QString();
 }

@@ -1,19 +1,44 @@
-// Edit masks of worksheet lines (input mode 9), written in the worksheet's
-// mask syntax ("mask;save literals;blank": L/l letter, A/a letter or digit,
-// C/c any character, 0 digit, 9 optional digit, # digit or sign, > < <> case,
-// \ a literal, ! leading blanks, _ a blank), converted to the input mask of
-// the mask editor (Qt's syntax).
+// The edit masks of input mode 9, written in the worksheet with the mask
+// characters of the original system, made into an input mask for a line edit
+// and a check of our own. Mask characters: L letter, l optional letter, A
+// letter or digit, a optional, C any character, c optional, 0 digit, 9
+// optional digit, # optional digit or sign, > upper case and < lower case from
+// there on, <> no case change, \ the next character is literal, a leading !
+// (blanks trimmed at the left, ignored here); every other character is a
+// literal. ";" then "0" or "1" says whether the literals stay in the value,
+// a second ";" gives the blank character (default "_").
 #pragma once
 
-#include <string>
+#include <QString>
 #include <vector>
 
-struct TEditMask {
-    std::string InputMask;     // for QLineEdit::setInputMask, with ";" + blank
-    bool SaveLiterals = true;  // the value keeps the mask's literal characters
-    std::vector<bool> Literal; // per character of the edited text
+class TEditMask {
+public:
+    explicit TEditMask(const QString &mask);
+
+    // The mask in the line edit's own input-mask syntax. Letter slots accept
+    // any character there (the line edit knows only Latin letters); Valid tells
+    // letters of every alphabet apart.
+    QString InputMask() const { return inputMask_; }
+    QChar Blank() const { return blank_; }
+    bool Empty() const { return slots_.empty(); }
+
+    // True when the text, as the line edit shows it (literals in place, blanks
+    // where nothing was typed), fills every required slot with a character of
+    // its kind and every filled optional slot too.
+    bool Valid(const QString &shown) const;
+    // The value kept in the record: blanks removed, literals kept or left out.
+    QString Value(const QString &shown) const;
+
+private:
+    enum Kind { Literal, Letter, AlphaNum, Any, Digit, DigitSign };
+    struct Slot {
+        Kind kind = Literal;
+        bool required = false;
+        QChar literal;
+    };
+    std::vector<Slot> slots_;
+    QString inputMask_;
+    QChar blank_ = QLatin1Char('_');
+    bool saveLiterals_ = true;
 };
-TEditMask ConvertEditMask(const std::string &mask);
-// The value a masked text gives: without the literal characters when the
-// mask does not save them; trailing blanks dropped.
-std::string MaskedValue(const TEditMask &mask, const std::string &text);

@@ -142,8 +142,7 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     });
     connect(WSSVarMask, &QLineEdit::textChanged, this, [this](const QString &) {
         if (editedRow_ >= 0 && !placing_)
-            setCellValue(editedRow_,
-                         AnsiToWide(MaskedValue(mask_, WideToAnsi(WSSVarMask->text()))));
+            setCellValue(editedRow_, mask_.Value(WSSVarMask->text()));
     });
     connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) {
@@ -375,8 +374,8 @@ void TWSSFormMy::placeEditor() {
         if (radio_.state.checkedIndex >= 0)
             radio_.buttons[radio_.state.checkedIndex]->setFocus();
     } else if (mode == 9) {
-        mask_ = ConvertEditMask(worksheet_.Entry(row, kSubfieldParameter));
-        WSSVarMask->setInputMask(QString::fromLatin1(mask_.InputMask.c_str()));
+        mask_ = TEditMask(AnsiToWide(worksheet_.Entry(row, kSubfieldParameter)));
+        WSSVarMask->setInputMask(mask_.InputMask());
         WSSVarMask->setText(cellValue(row));
         WSSVarMask->setGeometry(rect);
         WSSVarMask->show();
@@ -405,9 +404,9 @@ bool TWSSFormMy::ValidateCurrentRow() {
     if (row < 0)
         return true;
     if (WSSVarMask->isVisible()) {
-        if (MaskedValue(mask_, WideToAnsi(WSSVarMask->text())).empty()) {
+        if (mask_.Value(WSSVarMask->text()).isEmpty()) {
             WSSVarMask->clear();
-        } else if (!WSSVarMask->hasAcceptableInput()) {
+        } else if (!mask_.Valid(WSSVarMask->text())) {
             msgbox::error(MessageTable().Message(140),
                           QStringLiteral("Invalid data. Press Escape"));
             return false;

@@ -107,7 +107,7 @@ private:
     std::string loadedDatabase_;
     bool prepared_ = false;
     TMyRadioGroup radio_;
-    TEditMask mask_;
+    TEditMask mask_{QString()};
     int editedRow_ = -1;
     bool placing_ = false;
 };

@@ -1,7 +1,6 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/RecordList.h"
-#include "entry/EditMask.h"
 #include "entry/RecordConversion.h"
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ValueChoice.h"
@@ -126,26 +125,6 @@ TEST(RecordConversion, ListedTagsAreFormattedAndTheDefaultLineCopiesTheRest) {
     EXPECT_EQ(GetFieldCount(plain), 1) << "a default line whose output is not * adds nothing";
 }
 
-TEST(EditMask, MasksConvertToTheEditorsSyntax) {
-    struct Case {
-        std::string mask, inputMask;
-        bool saveLiterals;
-    };
-    for (const Case &c : std::initializer_list<Case>{
-             {"!99/99/0000;1;_", "00/00/9999;_", true},
-             {"LLL-000;0;*", "AAA-999;*", false},
-             {">Ll<<>cC", ">Aa<!xX;_", true},
-             {"\\A\\9 N", "\\A\\9 \\N;_", true},
-             {"aA#_", "nN# ;_", true},
-         }) {
-        const TEditMask mask = ConvertEditMask(c.mask);
-        EXPECT_EQ(mask.InputMask, c.inputMask) << c.mask;
-        EXPECT_EQ(mask.SaveLiterals, c.saveLiterals) << c.mask;
-    }
-    EXPECT_EQ(MaskedValue(ConvertEditMask("LLL-000;0;_"), "ABC-123"), "ABC123");
-    EXPECT_EQ(MaskedValue(ConvertEditMask("00/00;1;_"), "12/05"), "12/05");
-}
-
 TEST(ValueChoice, ParametersNameTheirFilesAndDatabases) {
     const TMenuParameter own = ParseMenuParameter("VUZ", "fo.mnu");
     EXPECT_EQ(own.PathCode, "10");
@@ -206,12 +185,12 @@ TEST(ValueChoice, ChosenValuesAreJoinedByTheResultFormat) {
         std::string format, joined;
     };
     for (const Case &c : std::initializer_list<Case>{{"L^xyz", "^xa^yb^zc"},
-                                                      {"L^x", "^xa^xb^xc^xd"},
-                                                      {"L; ", "; a; b; c; d"},
-                                                      {"R, ", "a, b, c, d"},
-                                                      {"D(|)", "(a)(b)(c)(d)"},
-                                                      {"D<", "<a<b<c<d"},
-                                                      {"Q", "abcd"}})
+                                                     {"L^x", "^xa^xb^xc^xd"},
+                                                     {"L; ", "; a; b; c; d"},
+                                                     {"R, ", "a, b, c, d"},
+                                                     {"D(|)", "(a)(b)(c)(d)"},
+                                                     {"D<", "<a<b<c<d"},
+                                                     {"Q", "abcd"}})
         EXPECT_EQ(JoinChosenValues(c.format, values), c.joined) << c.format;
 }
 
@@ -221,10 +200,10 @@ TEST(ValueChoice, MultiChoiceParametersNeedASecondBackslashForTheSortColumn) {
         int column;
     };
     for (const Case &c : std::initializer_list<Case>{{"m.mnu\\sys", "0", 0},
-                                                      {"m.mnu\\SYS\\2", "0", 2},
-                                                      {"m.mnu\\\\1", "10", 1},
-                                                      {"m.mnu\\2", "10", 0},
-                                                      {"m.mnu\\\\x", "10", 0}}) {
+                                                     {"m.mnu\\SYS\\2", "0", 2},
+                                                     {"m.mnu\\\\1", "10", 1},
+                                                     {"m.mnu\\2", "10", 0},
+                                                     {"m.mnu\\\\x", "10", 0}}) {
         const TMenuParameter menu = ParseMultiMenuParameter("VUZ", c.parameter);
         EXPECT_EQ(menu.PathCode, c.pathCode) << c.parameter;
         EXPECT_EQ(menu.SearchColumn, c.column) << c.parameter;

@@ -58,15 +58,18 @@ protected:
         const int f = FindFieldOccurrence(record, 200, 1);
         return f > 0 ? record[f + 3] : std::string();
     }
-    // Each showing of the editor runs the next step.
+    // Each showing of the editor runs the next step. Showings are counted by
+    // the window's show events, so that a window closed and shown again
+    // between two ticks of the timer still counts as a new showing.
     void onShowings(std::deque<std::function<void()>> steps) {
         steps_ = std::move(steps);
+        QApplication::instance()->installEventFilter(&showings_);
         auto *timer = new QTimer(form_.get());
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, [this, timer] {
-            if (!WSForm || !WSForm->isVisible() || shownNow_)
+            if (!WSForm || !WSForm->isVisible() || showings_.count <= handled_)
                 return;
-            shownNow_ = true;
+            handled_ = showings_.count;
             QApplication::processEvents();
             if (steps_.empty()) {
                 timer->stop();
@@ -76,13 +79,6 @@ protected:
             auto step = std::move(steps_.front());
             steps_.pop_front();
             step();
-            // A step that closed the window waits for its next showing, even
-            // when no tick sees the window hidden in between.
-            shownNow_ = WSForm->isVisible();
-        });
-        QObject::connect(timer, &QTimer::timeout, [this] {
-            if (WSForm && !WSForm->isVisible())
-                shownNow_ = false;
         });
         timer->start();
     }
@@ -118,7 +114,18 @@ protected:
     std::unique_ptr<TWorksheetLibraryImpl> library_;
     std::string database_;
     std::deque<std::function<void()>> steps_;
-    bool shownNow_ = false;
+    struct ShowCounter : QObject {
+        int count = 0;
+        // The editor window is made by the library's first initialisation,
+        // so its showings are seen through the application.
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Show && WSForm && watched == WSForm)
+                ++count;
+            return false;
+        }
+    };
+    ShowCounter showings_;
+    int handled_ = 0;
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "worksheet/CellPosting.h"
-#include "worksheet/EditMask.h"
+#include "entry/EditMask.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/WsLibrary.h"
 

@@ -12,7 +12,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "worksheet/CellPosting.h"
-#include "worksheet/EditMask.h"
+#include "entry/EditMask.h"
 
 #include <QCloseEvent>
 #include <QDate>
