@@ -523,7 +523,7 @@ void TFormatRun::EvalFormatFunction(bool statement, int index, int repeat) {
             return;
         }
         const TStringList &rec =
-            tok_->kind == K::GlobalSelector ? Formatter().globalVariablesRecord : *record_;
+            tok_->kind == K::GlobalSelector ? GlobalVariablesRecord() : *record_;
         const int tag = tok_->value1;
         NextFormatToken();
         bool hasCode = false;

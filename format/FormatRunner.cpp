@@ -5,6 +5,7 @@
 #include "format/OutputMarkup.h"
 
 #include <algorithm>
+#include <string_view>
 #include <exception>
 #include <vector>
 
@@ -188,6 +189,25 @@ int RunFormat(const TStringList &record, const std::string &database, const std:
 
 namespace {
 
+// A run stopped by the output limit (error 56) gives its caller only the
+// start of what it wrote: this many bytes at most, cut after the last whole
+// line. Up to the limit's 16 MB split into lines would cost the caller
+// hundreds of megabytes for a format that has failed anyway.
+constexpr std::size_t kFailedOutputShown = 32000;
+
+void cutFailedOutput(std::string &output) {
+    if (output.size() <= kFailedOutputShown)
+        return;
+    std::size_t end = std::string_view(output).substr(0, kFailedOutputShown).find_last_of("\r\n");
+    if (end == std::string::npos) {
+        // No line end: cut before a character's continuation bytes.
+        end = kFailedOutputShown;
+        while (end > 0 && (static_cast<unsigned char>(output[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    output.resize(end);
+}
+
 // Prepares and runs a format; every failure inside becomes a result code.
 template <typename Record>
 int runPrepared(Record &record, const std::string &database, const std::string &text,
@@ -203,6 +223,8 @@ int runPrepared(Record &record, const std::string &database, const std::string &
     } catch (const std::exception &) {
         code = kFmtFunctionFailed;
     }
+    if (code == kFmtOutputFull)
+        cutFailedOutput(output);
     lines.SetText(output);
     return code;
 }

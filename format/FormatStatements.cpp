@@ -158,6 +158,8 @@ int TFormatRun::Run() {
     NextFormatToken();
     ExecFormatStatements();
     applyPendingUpperCase();
+    // Whoever reads the variables' record after the run finds it up to date.
+    GlobalVariablesRecord();
     return error_;
 }
 
@@ -511,7 +513,7 @@ void TFormatRun::ExecFieldStatement(int repeat) {
     }
     (void)indent2; // lines are never broken at the fixed line width
 
-    const TStringList &rec = global ? Formatter().globalVariablesRecord : *record_;
+    const TStringList &rec = global ? GlobalVariablesRecord() : *record_;
     const auto &lines = rec.Items();
     const std::size_t firstField = 4;
     const auto nextOccurrence = [&](std::size_t from) {
@@ -741,8 +743,35 @@ void TFormatRun::ExecIfStatement(int repeat) {
     NextFormatToken();
 }
 
+TStringList &GlobalVariablesRecord() {
+    TFormatterState &s = Formatter();
+    TStringList &rec = s.globalVariablesRecord;
+    const int n = s.mirrorPending;
+    if (n < 0)
+        return rec;
+    s.mirrorPending = -1;
+    const int first = s.mirrorPendingFirst;
+    const int count = s.mirrorPendingCount;
+    if (first < 4 || first + count > rec.Count())
+        return rec;
+    TStringList lines;
+    if (n < s.globalVariables.Count())
+        lines.SetText(s.globalVariables[n]);
+    TStringList updated;
+    updated.Reserve(rec.Count() - count + lines.Count());
+    for (int i = 0; i < first; ++i)
+        updated.AddObject(rec.TakeString(i), rec.Objects(i));
+    for (int i = 0; i < lines.Count(); ++i)
+        updated.AddObject(lines.TakeString(i), n);
+    for (int i = first + count; i < rec.Count(); ++i)
+        updated.AddObject(rec.TakeString(i), rec.Objects(i));
+    rec = std::move(updated);
+    return rec;
+}
+
 void RebuildGlobalVariables() {
     TFormatterState &s = Formatter();
+    s.mirrorPending = -1;
     ++s.globalVariablesChanges;
     TStringList &rec = s.globalVariablesRecord;
     InitNewRecord(rec);
@@ -756,7 +785,7 @@ void RebuildGlobalVariables() {
 
 void SetGlobalVariable(int n, std::string_view text) {
     ++Formatter().globalVariablesChanges;
-    TStringList &rec = Formatter().globalVariablesRecord;
+    TStringList &rec = GlobalVariablesRecord();
     if (rec.Count() < 4)
         InitNewRecord(rec);
     // One pass over the record: deleting field by field would cost the square

@@ -177,6 +177,13 @@ struct TFormatterState {
     };
     std::array<TVariableMark, 4> variableMarks{};
     std::size_t nextVariableMark = 0;
+    // A variable whose lines were inserted one by one ("+7U") while its record
+    // fields lay together at mirrorPendingFirst (mirrorPendingCount of them):
+    // the fields are replaced by its lines when the record is next read
+    // (GlobalVariablesRecord) or changed, not shifted on every insert.
+    int mirrorPending = -1;
+    int mirrorPendingFirst = 0;
+    int mirrorPendingCount = 0;
     // The universal functions' output text and the capacity it shares with the
     // evaluator's copies of function results (grown by SetUniversalOutput).
     std::string universalOutput;
@@ -205,6 +212,9 @@ bool IsFormatKeyword(std::string_view text);
 
 void RebuildGlobalVariables();
 void SetGlobalVariable(int n, std::string_view text);
+// The record mirroring the global variables, with a pending variable's fields
+// brought up to date first.
+TStringList &GlobalVariablesRecord();
 
 // Texts of the value stack: comparisons and the number scan.
 int CompareOutputTexts(std::string_view a, std::string_view b);

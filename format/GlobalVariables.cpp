@@ -227,6 +227,29 @@ enum class SetOperation { Union, Intersection, Difference };
 // A's lines matched against B's (each line of B matches once): the union is
 // B's text followed by A's unmatched lines, the intersection A's matched and
 // the difference A's unmatched lines, lines joined by CR.
+// The lines of a text joined with CR: every line end (CR LF, CR or LF)
+// becomes one CR, and a final one is dropped. Copied a stretch at a time, as
+// a repeat group may join a long variable on every pass.
+std::string joinedWithCr(std::string_view text) {
+    std::string joined(text.size(), '\0');
+    char *to = joined.data();
+    const char *from = text.data();
+    const char *const end = from + text.size();
+    for (; from != end; ++from) {
+        const char c = *from;
+        // LF after CR belongs to the CR's line end; a lone LF becomes CR.
+        if (c != '\n')
+            *to++ = c;
+        else if (from == text.data() || from[-1] != '\r')
+            *to++ = '\r';
+    }
+    std::size_t size = static_cast<std::size_t>(to - joined.data());
+    if (size > 0 && joined[size - 1] == '\r')
+        --size;
+    joined.resize(size);
+    return joined;
+}
+
 std::string combine(const std::string &textA, const std::string &textB, SetOperation op) {
     const bool keepMatched = op == SetOperation::Intersection;
     std::string kept;
@@ -238,11 +261,8 @@ std::string combine(const std::string &textA, const std::string &textB, SetOpera
         any = true;
     };
     if (textB.empty()) {
-        if (!keepMatched) {
-            kept.reserve(textA.size());
-            for (LineWalk walk(textA, 0); !walk.atEnd();)
-                keep(walk.next());
-        }
+        if (!keepMatched)
+            return joinedWithCr(textA);
     } else {
         LineCounts unmatched(textB);
         std::string key;
@@ -509,13 +529,18 @@ void handleChangeSort(TUniversalCall &call) {
     writeVariable(n, linesWithBreaks(lines));
 }
 
-// Inserts a line into the record's fields of variable n as field line
-// (from 0) of lineCount, without rebuilding the others; false when the
-// fields do not lie together or do not match the lines, and the whole
-// variable must be mirrored anew. The fields' place is remembered until the
-// variables change otherwise.
-bool insertMirroredLine(int n, int line, int lineCount, const std::string &text) {
-    TStringList &rec = Formatter().globalVariablesRecord;
+// Takes an inserted line of variable n (whose text already holds it) into the
+// record's fields of the variable, field line (from 0) of lineCount, without
+// rebuilding the others; false when the fields do not lie together or do not
+// match the lines, and the whole variable must be mirrored anew. The fields
+// are not shifted here: they are replaced by the variable's lines when the
+// record is next read or changed (GlobalVariablesRecord), so a repeat group
+// inserting line after line costs one pass over the record, not one a line.
+bool insertMirroredLine(int n, int line, int lineCount) {
+    TFormatterState &s = Formatter();
+    if (s.mirrorPending == n)
+        return true;
+    TStringList &rec = GlobalVariablesRecord();
     TFormatterState::TVariableMark &mark = variableMark(n);
     if (mark.mirrorFirst < 0) {
         int first = -1;
@@ -532,9 +557,11 @@ bool insertMirroredLine(int n, int line, int lineCount, const std::string &text)
         mark.mirrorFirst = first;
         mark.mirrorCount = count;
     }
-    if (mark.mirrorFirst < 0 || mark.mirrorCount != lineCount)
+    if (mark.mirrorFirst < 0 || mark.mirrorCount != lineCount || line < 0 || line > lineCount)
         return false;
-    rec.InsertObject(mark.mirrorFirst + line, text, n);
+    s.mirrorPending = n;
+    s.mirrorPendingFirst = mark.mirrorFirst;
+    s.mirrorPendingCount = mark.mirrorCount;
     return true;
 }
 
@@ -568,7 +595,7 @@ void handleInsertLine(TUniversalCall &call) {
         variables().Put(n, std::move(changed));
         int mirrorFirst = -1;
         if (n > 0) {
-            if (insertMirroredLine(n, line, lines, std::string(text)))
+            if (insertMirroredLine(n, line, lines))
                 mirrorFirst = variableMark(n).mirrorFirst;
             else
                 SetGlobalVariable(n, variables()[n]);
@@ -691,9 +718,24 @@ void handleRemoveRepeatedTimes(TUniversalCall &call) {
         return;
     const qint64 window = static_cast<qint64>(minutes) * 60;
     std::vector<std::string> lines = splitLines(variableText(n));
-    std::stable_sort(lines.begin(), lines.end(), [](const std::string &a, const std::string &b) {
-        return compareTextCp1251(Utf8ToAnsiText(a), Utf8ToAnsiText(b)) < 0;
-    });
+    {
+        // Each line converted once, not at every comparison.
+        std::vector<std::string> keys;
+        keys.reserve(lines.size());
+        for (const std::string &line : lines)
+            keys.push_back(Utf8ToAnsiText(line));
+        std::vector<std::size_t> order(lines.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return compareTextCp1251(keys[a], keys[b]) < 0;
+        });
+        std::vector<std::string> sorted;
+        sorted.reserve(lines.size());
+        for (const std::size_t i : order)
+            sorted.push_back(std::move(lines[i]));
+        lines = std::move(sorted);
+    }
     for (std::size_t p = 0; p < lines.size(); ++p) {
         QDateTime first;
         if (!lineTime(lines[p], first))

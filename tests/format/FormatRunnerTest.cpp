@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -79,6 +80,19 @@ TEST_F(FormatRunner, LocalErrorKeepsPartialOutput) {
     lines.Append("old line");
     EXPECT_EQ(FormatRecordLocal(record, "IBIS", "'a'#'b' FI", lines), kFmtBadToken);
     EXPECT_EQ(lines.Text(), "a\r\nb\r\n");
+}
+
+// A repeat group that inserts a line into a variable and writes the variable
+// on every pass makes output of quadratic size: the run stops at the output
+// limit, and the caller gets only the start of it, in whole lines.
+TEST_F(FormatRunner, OutputLimitGivesBoundedLines) {
+    for (const char *format : {"(&uf('+7U3,3#x'),&uf('+1A3#4'))", "(&uf('+7U3,1#x'),&uf('+1A3#4'))"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(FormatRecordLocal(std::as_const(record), "IBIS", format, lines), kFmtOutputFull);
+        EXPECT_GT(lines.Count(), 1000);
+        EXPECT_LE(lines.Text().size(), 32000u + 2 * static_cast<std::size_t>(lines.Count()));
+        EXPECT_EQ(lines[lines.Count() - 1].find_first_not_of('x'), std::string::npos);
+    }
 }
 
 TEST_F(FormatRunner, HandOverSendsTheRecordInMemory) {
