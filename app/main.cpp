@@ -23,6 +23,7 @@
 #include "main/ui/LabelForm.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
+#include "main/ui/ValuePickers.h"
 #include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "provision/ui/FormReport.h"
@@ -186,6 +187,7 @@ int main(int argc, char *argv[]) {
     EntryFormsAdapter entryForms(formBooks.State());
     TReportEngines reportEngines = formReport.Engines();
     reportEngines.Pickers = &entryForms;
+    ValuePickers = &entryForms;
     formReport.SetEngines(reportEngines);
     TConnectForm connectForm;
     ConnectForm = &connectForm;

@@ -5,6 +5,7 @@
 #include "common/TextEscapes.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/ui/ValuePickers.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -224,7 +225,7 @@ void TMaskForm::PlaceEditor() {
     grid->SetCellControl(column, 1, VarEdit);
     VarEdit->raise();
     VarEdit->setFocus();
-    const bool menu = !grid->Cells(column, 2).isEmpty() && ChooseMenuValue;
+    const bool menu = !grid->Cells(column, 2).isEmpty() && ValuePickers;
     if (menu) {
         const int side = VarEdit->height() - 2;
         VarBitBtn1->setGeometry(VarEdit->width() - side - 1, 1, side, side);
@@ -248,11 +249,13 @@ void TMaskForm::VarEditChange(const QString &text) {
 void TMaskForm::VarBitBtn1Click() {
     TMyAdvStringGrid *grid = CurrentGrid();
     const int column = grid->Col();
-    QString chosen;
-    if (column < 0 || !ChooseMenuValue ||
-        !ChooseMenuValue(grid->Cells(column, 2), VarEdit->text(), grid->Cells(column, 0), chosen))
+    if (column < 0 || !ValuePickers || grid->Cells(column, 2).isEmpty())
         return;
-    VarEdit->setText(chosen.left(kMaxValueLength));
+    std::string value = AnsiToUtf8Text(WideToAnsi(VarEdit->text()));
+    if (!ValuePickers->ChooseValue(grid->Cells(column, 0), 1,
+                                   WideToAnsi(grid->Cells(column, 2)), value))
+        return;
+    VarEdit->setText(AnsiToWide(Utf8ToAnsiText(value)).left(kMaxValueLength));
     VarEditChange(VarEdit->text());
 }
 

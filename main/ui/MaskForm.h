@@ -18,6 +18,8 @@ class QWidget;
 class TMyAdvStringGrid;
 class TStringList;
 
+// The menu button of a column with a menu and F4 (the menu of menus) use the
+// program's value pickers; without them the button stays hidden.
 class TMaskForm : public QDialog {
     Q_OBJECT
 public:
@@ -36,11 +38,6 @@ public:
     // The marked-records window's mask worksheet: column c is protected when
     // its line 10 * c + 4 exists with object 1. Not owned; may be null.
     const TStringList *MaskWorksheet = nullptr;
-    // Opens the value choice of a column's menu (menu name, current value,
-    // column title); returns false when nothing was chosen. Without it the
-    // menu button stays hidden.
-    std::function<bool(const QString &, const QString &, const QString &, QString &)>
-        ChooseMenuValue;
 
     // Makes `grid` the only visible grid and gives it a column per title, with
     // the menu names of the columns (empty: no menu) in the hidden row 2.

@@ -9,6 +9,7 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
+#include "main/ui/ValuePickers.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 
@@ -112,6 +113,7 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
 
+    connect(WSSVarBitBtn, &QToolButton::clicked, this, &TSetPrivateForm::WSSVarBitBtnClick);
     connect(ApplyBitBtn, &QPushButton::clicked, this, &TSetPrivateForm::ApplyBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
     connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
@@ -193,6 +195,7 @@ void TSetPrivateForm::WSSStringGridSelectCell(int row) {
     const TPrivateSettingRow *setting = rowOf(row);
     WSSVarEdit->hide();
     WSSVarPanel->hide();
+    WSSVarBitBtn->hide();
     editedRow_ = setting ? row : -1;
     if (!setting)
         return;
@@ -228,18 +231,67 @@ void TSetPrivateForm::fillRadioChoice(const TPrivateSettingRow &row, const QStri
     }
 }
 
+bool TSetPrivateForm::HasTool(const TPrivateSettingRow &row) {
+    // The dictionary has no page in the value-choice window yet, and a
+    // rubricator or tree row with a multiple-choice entry offers nothing.
+    if (!ValuePickers)
+        return false;
+    switch (row.Mode) {
+    case 1:
+        return true;
+    case 3:
+    case 6:
+        return row.Multiple.empty();
+    case 4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TSetPrivateForm::WSSVarBitBtnClick() {
+    const TPrivateSettingRow *setting = rowOf(editedRow_);
+    if (!setting || !HasTool(*setting))
+        return;
+    const QString caption = QLatin1Char('"') + AnsiToWide(setting->Name) + QLatin1Char('"');
+    if (setting->Mode == 4) {
+        QString text = WSSVarEdit->text();
+        if (ValuePickers->EditMemo(caption, text))
+            WSSVarEdit->setText(text);
+    } else if (setting->Mode == 1 && !setting->Multiple.empty()) {
+        std::string first;
+        if (ValuePickers->ChooseFromMenu(caption, setting->Parameter, setting->Multiple, first))
+            WSSVarEdit->setText(AnsiToWide(first));
+    } else {
+        std::string value = WSSVarEdit->text().toStdString();
+        if (ValuePickers->ChooseValue(caption, setting->Mode, setting->Parameter, value))
+            WSSVarEdit->setText(QString::fromStdString(value));
+    }
+    WSSVarEdit->setFocus();
+}
+
 void TSetPrivateForm::placeEditor() {
     const TPrivateSettingRow *setting = rowOf(editedRow_);
     if (!setting || !isVisible())
         return;
     QRect cell = WSSStringGrid->CellRect(1, editedRow_);
     cell.setWidth(std::min(cell.width(), WSSStringGrid->viewport()->width() - cell.left()));
+    WSSVarBitBtn->hide();
     if (setting->Mode == 7) {
         WSSVarEdit->setGeometry(cell);
         WSSVarEdit->show();
         WSSVarPanel->setGeometry(cell);
         WSSVarPanel->show();
         WSSVarPanel->raise();
+    } else if (HasTool(*setting)) {
+        // The tool button sits at the right of the edit, which gives up its width.
+        const int side = cell.height();
+        WSSVarEdit->setGeometry(cell.adjusted(0, 0, -side, 0));
+        WSSVarEdit->show();
+        WSSVarEdit->raise();
+        WSSVarBitBtn->setGeometry(cell.right() - side + 1, cell.top(), side, side);
+        WSSVarBitBtn->show();
+        WSSVarBitBtn->raise();
     } else {
         WSSVarEdit->setGeometry(cell);
         WSSVarEdit->show();
@@ -283,6 +335,12 @@ bool TSetPrivateForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers
             }
         }
         return true;
+    case Qt::Key_F2:
+        if (WSSVarBitBtn->isVisible()) {
+            WSSVarBitBtnClick();
+            return true;
+        }
+        return false;
     case Qt::Key_L:
         if (modifiers & Qt::AltModifier) {
             WSSVarEdit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
@@ -299,6 +357,11 @@ bool TSetPrivateForm::eventFilter(QObject *watched, QEvent *event) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (WSSVarEditKeyDown(key->key(), key->modifiers()))
             return true;
+    }
+    if (watched == WSSVarEdit && event->type() == QEvent::MouseButtonDblClick &&
+        WSSVarBitBtn->isVisible()) {
+        WSSVarBitBtnClick();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

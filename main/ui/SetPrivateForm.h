@@ -42,6 +42,11 @@ public:
     void ApplyBitBtnClick();
     void WSSStringGridSelectCell(int row);
     void WSSVarEditChange(const QString &text);
+    // The row's value picker (F2, a double-click in the edit): the menu, the
+    // rubricator, the memo or the tree menu of the entry forms.
+    void WSSVarBitBtnClick();
+    // Whether a row of this input mode has a picker to offer.
+    static bool HasTool(const TPrivateSettingRow &row);
     // Keys of the cell editor; true when taken.
     bool WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers);
 

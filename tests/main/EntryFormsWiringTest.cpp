@@ -12,13 +12,26 @@
 #include "entry/ui/WSSFormMy.h"
 #include "main/BooksState.h"
 #include "main/ui/EntryFormsAdapter.h"
+#include "main/ui/MaskForm.h"
+#include "main/ui/SetPrivateForm.h"
+#include "main/ui/ValuePickers.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
+
+// One line of the personal settings worksheet: key, name, input mode, its
+// parameter and the multiple-choice entry.
+QString settingLine(const QString &key, const QString &name, int mode, const QString &parameter,
+                    const QString &multiple = {}) {
+    return key + "\n" + name + "\n\n\n" + QString::number(mode) + "\n" + parameter + "\n\n" +
+           name + "\n\n" + multiple + "\n";
+}
 
 // One worksheet line of ten entries: code, name, mode and default.
 QString worksheetLine(const QString &code, const QString &name, const QString &def) {
@@ -37,6 +50,7 @@ protected:
                         "1\n" + worksheetLine("S", QStringLiteral("Семестр"), "'3'"));
     }
     void TearDown() override {
+        ValuePickers = nullptr;
         adapter_.reset();
         dialog_.reset();
         multi_.reset();
@@ -56,6 +70,24 @@ protected:
         dialog_ = std::make_unique<TWSSFormMy>();
         WSSFormMy = dialog_.get();
         adapter_ = std::make_unique<EntryFormsAdapter>(form_->State());
+        ValuePickers = adapter_.get();
+    }
+    // Answers the value-choice window's menu page (the sample's forms of
+    // study) with the row of the code.
+    void chooseCode(const QString &code) {
+        onNextDialog([code](QWidget *dialog) {
+            auto *choice = qobject_cast<TAdvEntryFormMy *>(dialog);
+            ASSERT_NE(choice, nullptr);
+            if (!QTest::qWaitFor([choice] { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); })) {
+                ADD_FAILURE() << "the menu stays empty";
+                choice->reject();
+                return;
+            }
+            for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
+                if (choice->MNUStringGrid->Cells(0, row) == code)
+                    choice->MNUStringGrid->FocusCell(0, row);
+            choice->OKBitBtnClick();
+        });
     }
     // Types the value into the dialog's current row and presses OK (or ticks
     // the "do not offer again" box first).
@@ -105,4 +137,65 @@ TEST_F(EntryFormsWiring, AMoveParameterComesFromItsWorksheetAndCancelKeepsTheVal
     onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
     EXPECT_FALSE(adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
     EXPECT_EQ(value, "^S5");
+}
+
+TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
+    data_.writeFile("system/SetPriv.WSS",
+                    "4\n" + settingLine("FormaObuch", QStringLiteral("Форма"), 1, "fo.mnu") +
+                        settingLine("Slovar", QStringLiteral("Словарь"), 2, "K=") +
+                        settingLine("Zametka", QStringLiteral("Заметка"), 4, "") +
+                        settingLine("Rubr", QStringLiteral("Рубрика"), 3, "", "x"));
+    startWithForms();
+    TSetPrivateForm settings(form_->State());
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.WSSVarEdit->isVisible(); }));
+
+    // A menu row: the chosen code goes into the edit and the row.
+    ASSERT_TRUE(settings.WSSVarBitBtn->isVisible());
+    chooseCode(QStringLiteral("З/О"));
+    settings.WSSVarBitBtn->click();
+    EXPECT_EQ(settings.WSSVarEdit->text(), QStringLiteral("З/О"));
+    EXPECT_EQ(settings.WSSStringGrid->Cells(1, 1), QStringLiteral("З/О"));
+    EXPECT_TRUE(settings.grab().save(QStringLiteral(KV_BINARY_DIR "/settings-tool.png")));
+
+    // Cancel keeps the value.
+    onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    QTest::keyClick(settings.WSSVarEdit, Qt::Key_F2);
+    EXPECT_EQ(settings.WSSVarEdit->text(), QStringLiteral("З/О"));
+
+    // No tool for a dictionary row, nor for a rubricator row with a multiple choice.
+    QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
+    EXPECT_FALSE(settings.WSSVarBitBtn->isVisible());
+
+    // A memo row: the memo gets the edit's text and gives back its own.
+    QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
+    ASSERT_TRUE(settings.WSSVarBitBtn->isVisible());
+    settings.WSSVarEdit->setText(QStringLiteral("раз"));
+    onNextDialog([](QWidget *dialog) {
+        auto *choice = qobject_cast<TAdvEntryFormMy *>(dialog);
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->windowTitle(), QStringLiteral("\"Заметка\""));
+        EXPECT_EQ(choice->AdvMemo->toPlainText(), QStringLiteral("раз"));
+        choice->AdvMemo->setPlainText(QStringLiteral("два"));
+        choice->OKBitBtnClick();
+    });
+    settings.WSSVarBitBtn->click();
+    EXPECT_EQ(settings.WSSStringGrid->Cells(1, 3), QStringLiteral("два"));
+
+    QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
+    EXPECT_FALSE(settings.WSSVarBitBtn->isVisible());
+}
+
+TEST_F(EntryFormsWiring, TheMaskTakesAColumnsMenuValue) {
+    startWithForms();
+    TMaskForm mask;
+    mask.PrepareGrid(mask.StrgMask, {QStringLiteral("Заглавие"), QStringLiteral("Форма")},
+                     {QString(), QStringLiteral("fo.mnu")});
+    mask.show();
+    EXPECT_TRUE(mask.VarBitBtn1->isHidden()) << "no menu for the first column";
+    mask.StrgMask->FocusCell(1, 1);
+    ASSERT_FALSE(mask.VarBitBtn1->isHidden());
+    chooseCode(QStringLiteral("Д/О"));
+    mask.VarBitBtn1->click();
+    EXPECT_EQ(mask.StrgMask->Cells(1, 1), QStringLiteral("Д/О"));
 }

@@ -2,6 +2,7 @@
 // the mask, and a refinement counted and applied against the test server.
 #include "main/ui/FormComplSch.h"
 #include "main/ui/MaskForm.h"
+#include "main/ui/ValuePickers.h"
 
 #include "SmallDatabase.h"
 
@@ -73,6 +74,30 @@ protected:
     QTemporaryDir home_;
 };
 
+// A menu choice that answers with the menu's name and the caption.
+class MenuPickers : public TReportValuePickers {
+public:
+    bool ChooseValue(const QString &caption, int mode, const std::string &menu,
+                     std::string &value) override {
+        if (mode != 1)
+            return false;
+        value = menu + "/" + caption.toStdString();
+        return true;
+    }
+    bool EditMemo(const QString &, QString &) override { return false; }
+    bool ChooseFromMenu(const QString &, const std::string &, const std::string &,
+                        std::string &) override {
+        return false;
+    }
+    bool ChooseTerms(const QString &, const std::string &, const std::string &,
+                     std::string &) override {
+        return false;
+    }
+    bool HasUpMenuItems() override { return false; }
+    bool ChooseFromUpMenu(std::string &) override { return false; }
+    bool ChoosePrivateValue(QString &) override { return false; }
+};
+
 void fillMask(TMaskForm &form) {
     form.PrepareGrid(form.StrgMask,
                      {QStringLiteral("Заглавие"), QStringLiteral("Автор"), QStringLiteral("Тема"),
@@ -113,16 +138,14 @@ TEST_F(MarksWindowsTest, TheMaskTakesTypedValuesButNotInProtectedColumns) {
     // The menu button of a menu column needs the value choice.
     form.StrgMask->FocusCell(2, 1);
     EXPECT_TRUE(form.VarBitBtn1->isHidden());
-    form.ChooseMenuValue = [](const QString &menu, const QString &, const QString &title,
-                              QString &chosen) {
-        chosen = menu + QLatin1Char('/') + title;
-        return true;
-    };
+    MenuPickers pickers;
+    ValuePickers = &pickers;
     form.StrgMask->FocusCell(3, 1);
     form.StrgMask->FocusCell(2, 1);
     ASSERT_FALSE(form.VarBitBtn1->isHidden());
     form.VarBitBtn1->click();
     EXPECT_EQ(form.StrgMask->Cells(2, 1), QStringLiteral("subj/Тема"));
+    ValuePickers = nullptr;
 
     // A protected column keeps its value: what is typed there vanishes.
     TStringList worksheet;

@@ -1,0 +1,3 @@
+#include "ValuePickers.h"
+
+TReportValuePickers *ValuePickers = nullptr;
