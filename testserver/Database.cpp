@@ -266,6 +266,11 @@ bool Database::writeJournal() {
     if (ok) {
         journalBytes_ += static_cast<qint64>(out.size());
         changed_.clear();
+    } else if (file.isOpen()) {
+        // A torn append (a full disk) is cut back to the last whole record,
+        // so that the next append does not follow half a record; the
+        // records stay marked changed and are written again.
+        file.resize(journalBytes_);
     }
     return ok;
 }
