@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "server/Commands.h"
 #include "tests/main/MainWindowFixture.h"
 #include "worksheet/WsLibrary.h"
@@ -67,7 +68,10 @@ protected:
         auto *timer = new QTimer(form_.get());
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, [this, timer] {
-            if (!WSForm || !WSForm->isVisible() || showings_.count <= handled_)
+            // A request of the window runs the event loop, and this timer
+            // with it; the buttons ignore clicks until the request ends.
+            if (!WSForm || !WSForm->isVisible() || showings_.count <= handled_ ||
+                IsRequestInProgressMy())
                 return;
             handled_ = showings_.count;
             QApplication::processEvents();
