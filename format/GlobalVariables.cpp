@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -736,20 +737,39 @@ void handleRemoveRepeatedTimes(TUniversalCall &call) {
             sorted.push_back(std::move(lines[i]));
         lines = std::move(sorted);
     }
-    for (std::size_t p = 0; p < lines.size(); ++p) {
-        QDateTime first;
-        if (!lineTime(lines[p], first))
-            continue;
-        for (std::size_t r = p + 1; r < lines.size();) {
-            QDateTime later;
-            if (timedText(lines[r]) != timedText(lines[p]) || !lineTime(lines[r], later)) {
-                ++r;
-                continue;
-            }
-            if (first.secsTo(later) > window)
-                break;
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(r));
+    // A timed line removes the later lines of the same text within the
+    // window after it, up to the first one beyond the window; the lines left
+    // start windows of their own. Lines of different texts never meet and
+    // lines without a time take no part, so each text's timed lines are
+    // walked once, in the sorted order.
+    std::vector<bool> removed(lines.size(), false);
+    {
+        std::map<std::string, std::vector<std::pair<std::size_t, QDateTime>>> byText;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            QDateTime time;
+            if (lineTime(lines[i], time))
+                byText[timedText(lines[i])].emplace_back(i, time);
         }
+        for (const auto &[text, timed] : byText) {
+            std::size_t anchor = 0;
+            while (anchor < timed.size()) {
+                std::size_t next = anchor + 1;
+                while (next < timed.size() &&
+                       timed[anchor].second.secsTo(timed[next].second) <= window)
+                    removed[timed[next++].first] = true;
+                anchor = next;
+            }
+        }
+    }
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!removed[i]) {
+                if (kept != i)
+                    lines[kept] = std::move(lines[i]);
+                ++kept;
+            }
+        lines.resize(kept);
     }
     for (std::string &line : lines)
         line = line.substr(0, 8) + timedText(line);
