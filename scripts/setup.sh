@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev zbar-tools
   qt6-webchannel-dev libpoppler-qt6-dev libzint-dev
+  libhunspell-dev hunspell-ru
 )
 
 missing=()
