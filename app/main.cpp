@@ -36,6 +36,7 @@
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/RecordViewerEntry.h"
 #include "worksheet/ui/WSForm.h"
+#include "viewer/ui/OperstatForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
 #include <QApplication>
@@ -205,6 +206,16 @@ int main(int argc, char *argv[]) {
     subsystems.EntryForms = &entryForms;
     subsystems.KKOParameters = &entryForms;
     subsystems.Worksheets = &worksheets;
+    TOperStatCommand operStat;
+    operStat.Parent = &formBooks;
+    operStat.Setting = [&formBooks] { return formBooks.State().Settings.Text(Key("OperStatPft")); };
+    operStat.CurrentDatabase = [&formBooks] { return formBooks.State().CurrentPaneRecord().DbName; };
+    operStat.EditParameters = [&entryForms](const std::string &worksheet,
+                                            const std::string &database, const QString &caption,
+                                            std::string &value) {
+        return entryForms.EditWorksheetParameter(worksheet, database, caption, value);
+    };
+    subsystems.Statistics = &operStat;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();
