@@ -37,6 +37,7 @@
 #include "viewer/ui/RecordViewerEntry.h"
 #include "worksheet/ui/WSForm.h"
 #include "viewer/ui/OperstatForm.h"
+#include "worksheet/ui/FileListForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
 #include <QApplication>
@@ -198,6 +199,7 @@ int main(int argc, char *argv[]) {
 
     PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
     TWorksheetLibraryImpl worksheets(&privateValues);
+    RegisterServerFileList();
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;

@@ -1,0 +1,204 @@
+// The server file list over the test server: a folder's files by mask, the
+// sorts, entering and leaving folders, making a folder and uploading a file,
+// and the answer the pickers' table hands back.
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageTable.h"
+#include "controls/BarForm.h"
+#include "controls/FileDialog.h"
+#include "tests/server/WaitFormFixture.h"
+#include "worksheet/ui/FileListForm.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class FileListTest : public TestServerWaitFormTest {
+protected:
+    void SetUp() override {
+        TestServerWaitFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        logIn();
+        // The sample message file, so that the buttons show their captions.
+        TStringList messages;
+        messages.LoadFromFile(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT");
+        for (int i = 0; i < messages.Count(); ++i)
+            messages.Put(i, Utf8ToAnsiText(messages[i]));
+        MessageTable().SetLines(messages);
+        WorkstationIni().WriteBool("MAIN", "PUTFILEABLE", true);
+        RegisterServerFileList();
+    }
+    void TearDown() override {
+        delete FileListForm;
+        FileListForm = nullptr;
+        ClearPickersForTest();
+        resetMessageTableForTest();
+        TestServerWaitFormTest::TearDown();
+    }
+    static QStringList items() {
+        QStringList texts;
+        for (int i = 0; i < FileListForm->FileListBox->count(); ++i)
+            texts << FileListForm->FileListBox->item(i)->data(Qt::UserRole).toString();
+        return texts;
+    }
+    static void select(const QString &text, bool add = false) {
+        QListWidget *list = FileListForm->FileListBox;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == text) {
+                list->setCurrentRow(i, add ? QItemSelectionModel::Select
+                                           : QItemSelectionModel::ClearAndSelect);
+                return;
+            }
+        ADD_FAILURE() << "no item " << text.toStdString();
+    }
+    // Opens the list through the pickers' table and runs the steps once it
+    // has read its folder; a step left undone closes the list.
+    int open(TPickerCall &call, std::function<void()> steps) {
+        bool ran = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!FileListForm || !FileListForm->isVisible() || FileListForm->FileListBox->count() == 0)
+                return;
+            timer.stop();
+            ran = true;
+            steps();
+            if (FileListForm->isVisible())
+                FileListForm->done(2);
+        });
+        timer.start();
+        const int result = OpenPicker(TPickerKind::FileList, call, nullptr);
+        EXPECT_TRUE(ran);
+        return result;
+    }
+    // Answers the next name prompt with the text.
+    static void answerPrompt(const QString &text) {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, text] {
+            auto *prompt = qobject_cast<TBarForm *>(QApplication::activeModalWidget());
+            if (!prompt)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Имя папки"));
+            prompt->BarEdit->setText(text);
+            prompt->accept();
+        });
+        timer->start();
+    }
+};
+
+} // namespace
+
+TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
+    TPickerCall call;
+    call.Masks = {"*.wss", "*.pft"};
+    call.PathCode = 10;
+    call.Database = "VUZ";
+    QStringList byName, byExtension;
+    QString status;
+    const int result = open(call, [&] {
+        status = FileListForm->StatusPanels[0]->text();
+        byName = items();
+        FileListForm->SortExtMenuItem->trigger();
+        byExtension = items();
+        select(QStringLiteral("NewFak.wss"));
+        FileListForm->SortNameMenuItem->trigger();
+        FileListForm->grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/file-list.png"));
+        EXPECT_EQ(FileListForm->FileListBox->currentItem()->data(Qt::UserRole).toString(),
+                  QStringLiteral("NewFak.wss"));
+        FileListForm->OKBitBtn->click();
+    });
+    EXPECT_EQ(status, QStringLiteral("Папка: .."));
+    EXPECT_TRUE(byName.contains(QStringLiteral("NewFak.wss")));
+    EXPECT_TRUE(byName.contains(QStringLiteral("OperStat.pft")));
+    EXPECT_FALSE(byName.contains(QStringLiteral("..")));
+    EXPECT_FALSE(byName.contains(QStringLiteral("PFT.MNU")));
+    QStringList sorted = byName;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
+    EXPECT_EQ(byName, sorted);
+    // By extension every .pft comes before every .wss.
+    const auto lastPft = std::find_if(byExtension.rbegin(), byExtension.rend(), [](const QString &s) {
+        return s.endsWith(QStringLiteral(".pft"), Qt::CaseInsensitive);
+    });
+    const auto firstWss = std::find_if(byExtension.begin(), byExtension.end(), [](const QString &s) {
+        return s.endsWith(QStringLiteral(".wss"), Qt::CaseInsensitive);
+    });
+    EXPECT_LT(std::distance(byExtension.begin(), lastPft.base()),
+              std::distance(byExtension.begin(), firstWss) + 1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"NewFak.wss"});
+    EXPECT_EQ(call.ChosenSubFolder, "");
+}
+
+TEST_F(FileListTest, AFolderMadeEnteredFilledAndLeft) {
+    QTemporaryDir local;
+    const QString upload = local.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(upload);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text");
+    }
+    TPickerCall call;
+    call.Masks = {"*.*"};
+    call.PathCode = 10;
+    call.Database = "KVCAT";
+    call.AllowMultiple = true;
+    QStringList inside;
+    QString status;
+    bool putOffered = false;
+    const int result = open(call, [&] {
+        putOffered = FileListForm->FolderMenuItem->isEnabled();
+        answerPrompt(QStringLiteral("new"));
+        FileListForm->FolderMenuItem->trigger();
+        select(QStringLiteral("\\new"));
+        FileListForm->OKBitBtn->click();
+        EXPECT_EQ(FileListForm->SubFolder, "\\new");
+        FileDialog::setNextFileName(upload);
+        FileListForm->FileMenuItem->trigger();
+        inside = items();
+        status = FileListForm->StatusPanels[0]->text();
+        // Two items chosen with ".." among them: ".." is let go and the one
+        // file left decides.
+        select(QStringLiteral(".."));
+        select(QStringLiteral("notes.txt"), true);
+        FileListForm->OKBitBtn->click();
+    });
+    EXPECT_TRUE(putOffered);
+    EXPECT_EQ(inside, (QStringList{QStringLiteral(".."), QStringLiteral("notes.txt")}));
+    EXPECT_EQ(status, QStringLiteral("Папка: \\new"));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(call.ChosenSubFolder, "\\new");
+
+    // Up again, and Cancel answers nothing.
+    WorkstationIni().WriteBool("MAIN", "PUTFILEABLE", false);
+    TPickerCall again = call;
+    bool offered = true;
+    QStringList top;
+    const int cancelled = open(again, [&] {
+        offered = FileListForm->FileMenuItem->isEnabled();
+        top = items();
+        FileListForm->CancelBitBtn->click();
+    });
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(top.contains(QStringLiteral("\\new")));
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_TRUE(again.SelectedValues.empty());
+}
