@@ -2,6 +2,7 @@
 
 #include "common/StringList.h"
 #include "entry/ValueChoice.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -39,9 +40,10 @@ void ClearPickersForTest() {
 }
 
 int ShowModalForKeyboard(QDialog *dialog, QWidget *owner) {
+    AttachVirtualKeyboards(dialog);
     const int result = dialog->exec();
     if (owner)
-        owner->activateWindow();
+        AttachVirtualKeyboards(owner->window());
     return result;
 }
 

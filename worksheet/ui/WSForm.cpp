@@ -1,6 +1,7 @@
 // The record editor window: creation, settings and layout, the pages and
 // their grids, the status bar.
 #include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 
 #include "common/Codecs.h"
 #include "common/IniFile.h"
@@ -117,6 +118,7 @@ TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
 TWSForm::~TWSForm() {
     if (WSForm == this)
         WSForm = nullptr;
+    DestroyVirtualKeyboards();
 }
 
 void TWSForm::buildToolPanel() {
@@ -157,13 +159,16 @@ void TWSForm::buildToolPanel() {
     EditMfn->installEventFilter(this);
     row->addWidget(EditMfn);
     row->addSpacing(8);
-    // The virtual keyboards are not built yet: their check boxes stay hidden.
+    // The on-screen keyboards' switches (shown as the settings say).
     FlyUnicodeCheckBox = new QCheckBox(QStringLiteral("Кодовая ВК"), EntryToolPanel);
     FlyUnicodeCheckBox->setObjectName(QStringLiteral("FlyUnicodeCheckBox"));
-    FlyUnicodeCheckBox->hide();
+    FlyUnicodeCheckBox->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(FlyUnicodeCheckBox);
     KBVirtualCheckBox = new QCheckBox(QStringLiteral("Языковая ВК"), EntryToolPanel);
     KBVirtualCheckBox->setObjectName(QStringLiteral("KBVirtualCheckBox"));
-    KBVirtualCheckBox->hide();
+    KBVirtualCheckBox->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(KBVirtualCheckBox);
+
     WSComboBox = new QComboBox(EntryToolPanel);
     WSComboBox->setObjectName(QStringLiteral("WSComboBox"));
     WSComboBox->setFocusPolicy(Qt::NoFocus);
@@ -285,6 +290,16 @@ void TWSForm::ApplySettings() {
         grid->verticalHeader()->setDefaultSectionSize(st.FontSize == 8 ? 19 : 2 * st.FontSize + 3);
     }
     LocalizeControlMy(this, MessageTable());
+    // The switches of the on-screen keyboards.
+    FlyUnicodeCheckBox->setVisible(ini.ReadBool("WS", "KBVirtual1", true));
+    FlyUnicodeCheckBox->setToolTip(AnsiToWide(ini.ReadString(
+        "WS", "KBVirtual1Hint",
+        WideToAnsi(QStringLiteral("Включить/Выключить КОДОВУЮ виртуальную клавиатуру")))));
+    KBVirtualCheckBox->setVisible(ini.ReadBool("WS", "KBVirtual2", true));
+    KBVirtualCheckBox->setToolTip(AnsiToWide(ini.ReadString(
+        "WS", "KBVirtual2Hint",
+        WideToAnsi(QStringLiteral("Включить/Выключить ЯЗЫКОВУЮ виртуальную клавиатуру")))));
+    InitVirtualKeyboards(this, FlyUnicodeCheckBox, KBVirtualCheckBox);
 }
 
 void TWSForm::MenusChanged() {
@@ -333,6 +348,7 @@ int TWSForm::ShowEditor() {
     WSNotebook->setCurrentIndex(0);
     finished_ = false;
     setResult(kWsClosed);
+    AttachVirtualKeyboards(this);
     QTimer::singleShot(0, this, [this] {
         if (TMyAdvStringGrid *grid = CurrentGrid()) {
             placing_ = true;
