@@ -37,6 +37,7 @@ protected:
         MainWindowTest::TearDown();
     }
     void startWithLibrary() {
+        data_.setIni(QStringLiteral("WS"), QStringLiteral("DISPLAYABLE"), QStringLiteral("0"));
         start();
         library_ = std::make_unique<TWorksheetLibraryImpl>();
         TSubsystems subsystems;
