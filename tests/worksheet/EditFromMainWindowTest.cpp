@@ -209,3 +209,35 @@ TEST_F(EditFromMainWindowTest, OneRecordAndARefusedCheckThatKeepsTheEdits) {
     EXPECT_EQ(title(a), "Одна");
     EXPECT_TRUE(form_->State().Viewer.EditedRecords.IsEmpty());
 }
+
+TEST_F(EditFromMainWindowTest, AWriteRefusedForAnOlderVersionKeepsTheEditsInTheWindow) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Исходное");
+    QString titleAfterRefusal;
+    onShowings({
+        [&] {
+            typeTitle(QStringLiteral("Моё"));
+            // Another change reaches the server while the editor is open.
+            TStringList other;
+            RequestReadRecord(database_, a, false, other);
+            ReplaceFieldValue(other, FindFieldOccurrence(other, 200, 1), "Чужое");
+            TStringList answer;
+            RequestWriteRecord(database_, false, true, other, answer);
+            WSForm->EntrySaveToolButton->click();
+        },
+        [&] {
+            TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+            for (int r = 1; r < grid->RowCount(); ++r)
+                if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
+                    titleAfterRefusal = grid->Cells(3, r);
+            msgbox::setNextAnswer(msgbox::No);
+            WSForm->EntryExitToolButton->click();
+        },
+    });
+    editLink({a});
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(titleAfterRefusal, QStringLiteral("Моё"));
+    EXPECT_EQ(title(a), "Чужое");
+    EXPECT_TRUE(form_->State().Viewer.EditedRecords.IsEmpty());
+}
