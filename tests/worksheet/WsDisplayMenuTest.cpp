@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TntRichEditLink.h"
@@ -15,6 +16,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/TextFit.h"
 #include "viewer/ui/DesktopOpen.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/ViewerBrowser.h"
@@ -459,6 +461,24 @@ TEST(WsRecordBuffer, OrderLabelsInsertMarksAndCompare) {
     buffer.DelAllBitBtnClick();
     EXPECT_TRUE(buffer.IsEmpty());
     resetWsStateForTest();
+}
+
+TEST(WsRecordBuffer, TheWindowsTextsFitAtSmallAndLargeFonts) {
+    QTemporaryDir messages;
+    writeMessageFile(messages.path());
+    ASSERT_TRUE(MessageTable().LoadFromFile((messages.path() + "/KVORNMSG.TXT").toStdString()));
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "^AЗаглавие");
+    AddField(record, 700, -1, "^AИванов^BИ. И.");
+    AddField(record, 700, -1, "^AПетров^BП. П.");
+    for (const int fontSize : {1, 4}) {
+        const FontSizeScope font(fontSize);
+        TRecBufForm buffer;
+        buffer.LoadFromRecord(record);
+        EXPECT_TEXTS_FIT(buffer);
+    }
+    resetMessageTableForTest();
 }
 
 TEST(WsRecordBuffer, ShiftMarksRunToTheNearestMark) {

@@ -53,6 +53,7 @@ TRecBufForm::TRecBufForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     RecBufStringGrid->setColumnWidth(0, 50);
     RecBufStringGrid->setColumnWidth(1, 20);
     RecBufStringGrid->setColumnHidden(3, true);
+    RecBufStringGrid->horizontalHeader()->setStretchLastSection(true);
     RecBufStringGrid->verticalHeader()->setDefaultSectionSize(20);
     RecBufStringGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     RecBufStringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -271,11 +272,4 @@ bool TRecBufForm::eventFilter(QObject *watched, QEvent *event) {
 void TRecBufForm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     UnSelectBitBtnClick();
-}
-
-void TRecBufForm::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    RecBufStringGrid->setColumnWidth(2, std::max(50, RecBufStringGrid->viewport()->width() -
-                                                         RecBufStringGrid->columnWidth(0) -
-                                                         RecBufStringGrid->columnWidth(1)));
 }
