@@ -157,10 +157,15 @@ int SaveEditedRecords(TBooksState &state, const std::string &database, TStringLi
     const std::string autoIn = WorkstationIni().ReadString("Main", "AutoInFile", "Autoink.gbl");
     if (pane.AutoInputJob.IsEmpty() && !autoIn.empty())
         GetServerTextFile("10", database, autoIn, pane.AutoInputJob);
+    // A refused write leaves the answer's record (the server's, for -608) in
+    // the list: the edits are put back, so that the editor reopens on them.
+    const TStringList edited = record;
     TStringList answer;
     RequestWriteRecord(database, false, state.Settings.On(Key("RecUpdif")), record, answer);
-    if (answer.IsEmpty())
+    if (answer.IsEmpty()) {
+        record = edited;
         return 0;
+    }
     const int code = StrToIntOrZero(answer[0]);
     if (code > 0 || answer[0] == "0") {
         if (HasAutoinputError(record))
@@ -171,6 +176,7 @@ int SaveEditedRecords(TBooksState &state, const std::string &database, TStringLi
             protocol += " Запись логически удалена. ";
         return GetRecordMfn(record);
     }
+    record = edited;
     if (code == -608)
         protocol += " несовпадение версий записи";
     else if (code == -602)

@@ -37,6 +37,7 @@ protected:
         MainWindowTest::TearDown();
     }
     void startWithLibrary() {
+        data_.setIni(QStringLiteral("WS"), QStringLiteral("DISPLAYABLE"), QStringLiteral("0"));
         start();
         library_ = std::make_unique<TWorksheetLibraryImpl>();
         TSubsystems subsystems;
@@ -206,5 +207,37 @@ TEST_F(EditFromMainWindowTest, OneRecordAndARefusedCheckThatKeepsTheEdits) {
     EXPECT_FALSE(nextShown);
     EXPECT_EQ(titleAfterRefusal, QStringLiteral("ОТКАЗ"));
     EXPECT_EQ(title(a), "Одна");
+    EXPECT_TRUE(form_->State().Viewer.EditedRecords.IsEmpty());
+}
+
+TEST_F(EditFromMainWindowTest, AWriteRefusedForAnOlderVersionKeepsTheEditsInTheWindow) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Исходное");
+    QString titleAfterRefusal;
+    onShowings({
+        [&] {
+            typeTitle(QStringLiteral("Моё"));
+            // Another change reaches the server while the editor is open.
+            TStringList other;
+            RequestReadRecord(database_, a, false, other);
+            ReplaceFieldValue(other, FindFieldOccurrence(other, 200, 1), "Чужое");
+            TStringList answer;
+            RequestWriteRecord(database_, false, true, other, answer);
+            WSForm->EntrySaveToolButton->click();
+        },
+        [&] {
+            TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+            for (int r = 1; r < grid->RowCount(); ++r)
+                if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
+                    titleAfterRefusal = grid->Cells(3, r);
+            msgbox::setNextAnswer(msgbox::No);
+            WSForm->EntryExitToolButton->click();
+        },
+    });
+    editLink({a});
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(titleAfterRefusal, QStringLiteral("Моё"));
+    EXPECT_EQ(title(a), "Чужое");
     EXPECT_TRUE(form_->State().Viewer.EditedRecords.IsEmpty());
 }

@@ -83,6 +83,8 @@ protected:
         resetWsStateForTest();
         library_ = std::make_unique<TWorksheetLibraryImpl>();
         ini_.WriteString("Entry", "Lang", "eng");
+        // The display has tests of its own; here it would only add requests.
+        ini_.WriteBool("WS", "DISPLAYABLE", false);
         ASSERT_EQ(library_->WsInit(ini_), 0);
         ASSERT_NE(WSForm, nullptr);
     }

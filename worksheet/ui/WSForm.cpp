@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -81,7 +82,9 @@ TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
     buildToolPanel();
     layout->addWidget(EntryToolPanel);
     buildPages();
-    layout->addWidget(EntryPageControl, 1);
+    buildDisplay();
+    layout->addWidget(DisplaySplitter, 1);
+    buildEntryMenu();
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -174,10 +177,10 @@ void TWSForm::buildToolPanel() {
     WSComboBox->setFocusPolicy(Qt::NoFocus);
     connect(WSComboBox, &QComboBox::activated, this, [this](int) { WSComboBoxChange(); });
     row->addWidget(WSComboBox, 1);
-    // The formatted display is not built yet: its format list stays hidden.
     FormatComboBox = new QComboBox(EntryToolPanel);
     FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
-    FormatComboBox->hide();
+    FormatComboBox->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(FormatComboBox, 1);
 }
 
 void TWSForm::buildPages() {
@@ -280,6 +283,7 @@ void TWSForm::ApplySettings() {
     WSComboBox->setVisible(st.Entryable && st.WsMnuAble);
     StatusBar->setVisible(st.StatusBarAble);
     resize(st.FormWidth, st.FormHeight);
+    applyDisplaySettings();
     QFont font(st.FontName);
     font.setPointSize(st.FontSize);
     for (QWidget *w : {static_cast<QWidget *>(WSVarEdit), static_cast<QWidget *>(WSVarMask),
@@ -332,7 +336,8 @@ void TWSForm::ClearEditMfn() {
 void TWSForm::Geometry(int &height, int &width, int &panelHeight) const {
     height = this->height();
     width = this->width();
-    panelHeight = WsState().Settings.DisplayPanelHeight;
+    panelHeight = DisplayPanel->isHidden() ? WsState().Settings.DisplayPanelHeight
+                                           : DisplayPanel->height();
 }
 
 int TWSForm::ShowEditor() {
@@ -357,7 +362,9 @@ int TWSForm::ShowEditor() {
             placeCellEditor();
         }
     });
+    showDisplay();
     const int result = exec();
+    hideDisplay();
     hideCellEditors();
     return result == 0 ? kWsClosed : result;
 }

@@ -14,14 +14,23 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QMenu;
+class QSplitter;
 class QStackedWidget;
+class QTextEdit;
+class TDisplayHook;
+class TTntRichEditLink;
+class TViewerBrowser;
 class QStatusBar;
 class QTabBar;
 class QTimer;
@@ -40,6 +49,25 @@ public:
     virtual void Store(int n, const QString &value) = 0;
     // Shows the pick list; true with the chosen value after OK.
     virtual bool Choose(QString &value) = 0;
+};
+
+// What the subfield editor and the table input tell the record editor's
+// context menu, whose value-editor commands serve them too while their
+// window is shown.
+class TEntryMenuClient {
+public:
+    virtual ~TEntryMenuClient() = default;
+    // The editor's window is shown.
+    virtual bool MenuActive() const = 0;
+    // Situation 2 (table input) or 3 to 5 (subfield editor) for the value
+    // editor shown, and its edit control (null for a radio choice).
+    virtual int MenuSituation() const = 0;
+    virtual QLineEdit *MenuEditControl() const = 0;
+    virtual bool MenuLineProtected() const = 0;
+    virtual bool MenuPictureLine() const = 0;
+    virtual bool MenuToolShown() const = 0;
+    // A key handed to the editor's cell key handler.
+    virtual void MenuKeyDown(QKeyEvent *event) = 0;
 };
 
 class TWSForm : public QDialog, public TWsEditorWindow {
@@ -108,6 +136,71 @@ public:
     QLabel *StatusPanels[4];
     QTimer *ToyTimer, *RepeatButTimer;
 
+    // The formatted display below the pages (WSFormDisplay.cpp).
+    // Starts the display's refresh unless one is already due.
+    void StartDisplayTimer();
+    void RefreshRecordDisplay();
+    void FormatComboBoxChange();
+    void DisplayRichEditClickLink(const QString &link);
+    // A navigation of the display's browser; true lets the browser load it.
+    bool DisplayWebBrowserBeforeNavigate2(const QString &address);
+    bool LocateWordInRecord(const QString &word);
+    bool GoToFieldOccurrence(int tag, int occurrence, int length, int position);
+    void DisplayFormatMenuItemClick();
+    void DisplayCopyMenuItemClick();
+    void HTMLTimerTimer();
+    // The display's browser, made when an HTML display first needs it.
+    TViewerBrowser *DisplayBrowser();
+    // Opens the web navigator on an address (UTF-8); tests replace it.
+    std::function<void(const std::string &address)> OpenNavigator;
+
+    QSplitter *DisplaySplitter;
+    QWidget *DisplayPanel;
+    QStackedWidget *DisplayStack;
+    TViewerBrowser *DisplayWebBrowser = nullptr;
+    TTntRichEditLink *DisplayRichEdit;
+    QTimer *DisplayTimer, *HTMLTimer;
+    QMenu *DisplayPopupMenu;
+    QAction *DisplayFormatMenuItem, *DisplayCopyMenuItem;
+    // True after the last display went to the browser.
+    bool DisplayIsHtml = false;
+
+    // The context menu of the value editors (WSFormMenu.cpp).
+    // Prepares the menu for the value editor shown (the table input's or the
+    // subfield editor's when their window is shown); component is the edit
+    // control the menu opens for.
+    void EntryPopupMenuPopup(QWidget *component = nullptr);
+    void SetMenuClients(TEntryMenuClient *tableInput, TEntryMenuClient *subfieldEditor);
+    void EntryToolMenuItemClick();
+    void EntryMultiMenuItemClick();
+    void EntryUpMnuMenuItemClick();
+    void EntryRepeatMenuItemClick();
+    void EntryCopyMenuItemClick();
+    void EntryCutMenuItemClick();
+    void EntryDeleteMenuItemClick();
+    void EntryMrkMenuItemClick();
+    void EntryCopyAllMenuItemClick();
+    void EntryCutAllMenuItemClick();
+    void EntryDeleteAllMenuItemClick();
+    void EntryInsertMenuItemClick();
+    void EntryCopyMarkedFieldsMenuItemClick();
+    void EntryDeleteMarkedFieldsMenuItemClick();
+    void EntryUnselectMarkedFieldsMenuItemClick();
+    void EntryCopyRecBufMenuItemClick();
+    void EntryShowRecBufMenuItemClick();
+    void EntryInsertRecBufMenuItemClick();
+    void EntryFreeMenuItemClick();
+
+    QMenu *EntryPopupMenu;
+    QAction *EntryHelpMenuItem, *EntryToolMenuItem, *EntryMultiMenuItem, *EntryUpMnuMenuItem,
+        *EntryRepeatMenuItem, *EntryCopyMenuItem, *EntryCutMenuItem, *EntryDeleteMenuItem,
+        *EntryMrkMenuItem, *EntryCopyAllMenuItem, *EntryCutAllMenuItem, *EntryDeleteAllMenuItem,
+        *EntryInsertMenuItem, *EntryCopyMarkedFieldsMenuItem, *EntryDeleteMarkedFieldsMenuItem,
+        *EntryUnselectMarkedFieldsMenuItem, *EntryCopyRecBufMenuItem, *EntryShowRecBufMenuItem,
+        *EntryInsertRecBufMenuItem, *EntryFreeMenuItem;
+    // The situation of the last preparation.
+    int EntryMenuSituation = 8;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -115,6 +208,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend class TDisplayHook;
+    void buildDisplay();
+    void applyDisplaySettings();
+    void showDisplay();
+    void hideDisplay();
+    void showDisplayOutput(const QString &text, bool rtf);
+    void displayDoubleClick(const QPoint &at);
+    void buildEntryMenu();
+    bool handleMenuShortcut(QKeyEvent *event);
+    void clickIfEnabled(QAction *item);
+    void sendKeyToSituation(int key, Qt::KeyboardModifiers modifiers);
+    void rebuildAfterRecordChange(int row);
     void buildToolPanel();
     void buildPages();
     TMyAdvStringGrid *makeGrid(int page);
@@ -151,6 +256,11 @@ private:
     QString helpText_;
     int repeatRow_ = -1;
     int editorLine_ = -1;
+    QTextEdit *displayScratch_ = nullptr;
+    TDisplayHook *displayHook_ = nullptr;
+    QWidget *menuComponent_ = nullptr;
+    TEntryMenuClient *tableMenuClient_ = nullptr;
+    TEntryMenuClient *subfieldMenuClient_ = nullptr;
 };
 
 // The library's one window, made by the first WsInit.

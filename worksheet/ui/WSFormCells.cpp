@@ -190,6 +190,7 @@ bool TWSForm::PostCellToRecord() {
         s.PagesStale = true;
         s.RecordChanged = true;
         UpdateEntryState();
+        StartDisplayTimer();
         return true;
     }
     WriteOccurrence(s.Record, tag, k, oldValue);
@@ -205,6 +206,7 @@ void TWSForm::ReloadCellFromRecord() {
     const int field = FindFieldOccurrence(s.Record, s.Worksheet.Tag(line), currentOccurrence());
     grid->SetCellText(3, grid->Row(),
                       field > 0 ? QString::fromStdString(s.Record[field + 3]) : QString());
+    StartDisplayTimer();
 }
 
 void TWSForm::InsertRepeatAfter(int row) {
@@ -229,6 +231,7 @@ void TWSForm::InsertRepeatAfter(int row) {
     s.PagesStale = true;
     UpdateEntryState();
     placeCellEditor();
+    StartDisplayTimer();
 }
 
 void TWSForm::SetFocusToWS() {
@@ -350,6 +353,8 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     const bool shift = mods & Qt::ShiftModifier;
     const bool editable = !editorReadOnly();
     const bool prot = lineProtected();
+    if (handleMenuShortcut(event))
+        return true;
     if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
                  (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
         return true;

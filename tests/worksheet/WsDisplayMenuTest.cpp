@@ -1,0 +1,595 @@
+// The record editor window against the test server: the formatted display
+// (refresh after changes, RTF and HTML output, its links, the word of a
+// double click), the context menu and the record field buffer.
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/TntRichEditLink.h"
+#include "controls/WindowHelpers.h"
+#include "format/FormatBackends.h"
+#include "server/Commands.h"
+#include "server/Login.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "tests/main/MainWindowFixture.h"
+#include "tests/server/TestServerProcess.h"
+#include "tests/support/TextFit.h"
+#include "viewer/ui/DesktopOpen.h"
+#include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/ViewerBrowser.h"
+#include "worksheet/EntryMenu.h"
+#include "worksheet/RecordDisplay.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
+#include "worksheet/ui/RecBufForm.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The display's browser needs the navigator's schemes before the application
+// exists; as root (CI) its sandbox must be off, which only the tests do.
+void kvTestBeforeApplication() {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    RegisterNavigatorSchemes();
+}
+
+// Qt WebEngine 6.4 as Debian builds it deletes some of its own objects through
+// a base type of another size; AddressSanitizer would stop every browser test
+// on that report from inside the library.
+extern "C" const char *__asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+
+// Qt WebEngine and fontconfig keep objects for the life of the process that
+// they never free; only their own allocations are suppressed.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+
+namespace {
+
+QString windowWsLine(const QString &tag, const QString &name, const QString &rep = "0") {
+    return QStringList{tag, name, rep, "0", "0", "", "", "help", "", ""}.join("\n") + "\n";
+}
+
+class WsWindowTest : public ::testing::Test {
+protected:
+    // One server for the suite: its start is most of a test's time.
+    static void SetUpTestSuite() {
+        data_ = new SampleDataCopy;
+        const QString db = QStringLiteral("databases/KVCAT/");
+        data_->writeFile(db + "DISPWS.WS", "1\nОсновные\n3\n" + windowWsLine("920", "Вид") +
+                                               windowWsLine("200", "Заглавие") +
+                                               windowWsLine("700", "Автор", "1"));
+        data_->writeFile(db + "PFT.MNU", "DRTF\nRTF\nDHTML\nHTML\n*****\n");
+        data_->writeFile(db + "DRTF.pft", "'{\\rtf1\\ansi Заглавие: 'v200'\\par}'\n");
+        data_->writeFile(db + "DHTML.pft", "'<html><body><b>'v200'</b></body></html>'\n");
+        data_->writeFile(db + "DBRIEF.pft", "'{\\rtf1 Найдено: 'v200'\\par}'\n");
+        server_ = new TestServerProcess(data_->path());
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete data_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
+        msgbox::resetForTest();
+        ClearServerFileCache();
+        TWaitForm::setProgramTerminator([] {});
+        waitForm_ = std::make_unique<TWaitForm>();
+        WaitForm = waitForm_.get();
+        UseServerForFormats();
+        TStringList answer;
+        ASSERT_EQ(
+            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
+        resetWsStateForTest();
+        library_ = std::make_unique<TWorksheetLibraryImpl>();
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        ASSERT_NE(WSForm, nullptr);
+        WSForm->OpenNavigator = [this](const std::string &address) {
+            navigator_.push_back(address);
+        };
+        SetDesktopOpenerForTest([this](const QUrl &url) {
+            desktop_.push_back(url.toString());
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetDesktopOpenerForTest({});
+        resetWsStateForTest();
+        library_.reset();
+        WaitForm = nullptr;
+        waitForm_.reset();
+        ClearServerFileCache();
+        msgbox::resetForTest();
+    }
+
+    int storeRecord(std::initializer_list<std::pair<int, const char *>> fields) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, -1, text);
+        TStringList answer;
+        RequestWriteRecord("KVCAT", false, true, record, answer);
+        return GetRecordMfn(record);
+    }
+    // Edits the record with the display format, running the steps once the
+    // window shows; the window is closed afterwards.
+    void edit(TStringList &record, const std::string &format, std::function<void()> steps) {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, steps] {
+            if (!WSForm->isVisible() || IsRequestInProgressMy())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            steps();
+            if (WSForm->isVisible())
+                WSForm->done(kWsExit);
+        });
+        timer->start();
+        library_->WsEditRecords("KVCAT", "DISPWS", format, record, QString());
+    }
+    static int requests() { return StrToIntOrZero(WaitForm->QueryNumber); }
+    static TMyAdvStringGrid *grid() { return WSForm->CurrentGrid(); }
+    static int rowOf(const QString &name) {
+        for (int r = 1; r < grid()->RowCount(); ++r)
+            if (grid()->Cells(1, r) == name)
+                return r;
+        return -1;
+    }
+    static void type(const QString &text) {
+        WSForm->WSVarEdit->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(WSForm->WSVarEdit, &press);
+        }
+    }
+    static bool richShows(const QString &text) {
+        return QTest::qWaitFor(
+            [&] { return WSForm->DisplayRichEdit->toPlainText().contains(text); }, 5000);
+    }
+
+    static SampleDataCopy *data_;
+    static TestServerProcess *server_;
+    std::unique_ptr<TWaitForm> waitForm_;
+    std::unique_ptr<TWorksheetLibraryImpl> library_;
+    TIniFile ini_;
+    std::vector<std::string> navigator_;
+    QStringList desktop_;
+};
+
+SampleDataCopy *WsWindowTest::data_ = nullptr;
+TestServerProcess *WsWindowTest::server_ = nullptr;
+
+} // namespace
+
+TEST(WsDisplayLogic, AnswersFormatNamesAndWords) {
+    const auto lines = [](std::initializer_list<const char *> texts) {
+        TStringList list;
+        for (const char *text : texts)
+            list.Append(text);
+        return list;
+    };
+    struct Case {
+        TStringList answer;
+        QString text;
+        bool rtf;
+    } cases[] = {
+        {lines({"0", "{\\rtf1 x}", "y"}), "{\\rtf1 x}\r\ny", true},
+        {lines({"0", " {\\rtf1 x}"}), " {\\rtf1 x}", false},
+        {lines({"-3", "частично"}), "частично\r\n***Format error -3", false},
+        {lines({}), "***Format error -9999", false},
+        {lines({"abc", "x"}), "x\r\n***Format error -9999", false},
+    };
+    for (const Case &c : cases) {
+        const TDisplayOutput out = DisplayOutputFromAnswer(c.answer);
+        EXPECT_EQ(out.text, c.text);
+        EXPECT_EQ(out.rtf, c.rtf) << c.text.toStdString();
+    }
+    EXPECT_EQ(DisplayFormatReference(DisplayFormatName("brief - Краткое", false)), "@brief");
+    EXPECT_EQ(DisplayFormatReference(DisplayFormatName("Нет формата", true)), "@");
+
+    std::bitset<256> alphabet;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        alphabet.set(static_cast<unsigned char>(c));
+        alphabet.set(static_cast<unsigned char>(c - 'A' + 'a'));
+    }
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 700, -1, "Петровский");
+    AddField(record, 700, -1, "^aПетров^bИван");
+    AddField(record, 200, -1, "Word count");
+    TWordPlace place;
+    ASSERT_TRUE(FindWordInRecord(record, "петров", alphabet, place));
+    EXPECT_EQ(place.tag, 700);
+    EXPECT_EQ(place.occurrence, 2);
+    EXPECT_EQ(place.position, 3);
+    ASSERT_TRUE(FindWordInRecord(record, "COUNT", alphabet, place));
+    EXPECT_EQ(place.tag, 200);
+    EXPECT_EQ(place.position, 6);
+    EXPECT_FALSE(FindWordInRecord(record, "Петровск", alphabet, place));
+    EXPECT_EQ(DisplayWordAt("один, Петров.", 8, alphabet), QStringLiteral("Петров"));
+    EXPECT_EQ(DisplayWordAt("один, Петров.", 4, alphabet), QString());
+}
+
+TEST_F(WsWindowTest, ABurstOfChangesRefreshesOnceAndRtfShowsFormatted) {
+    const int mfn = storeRecord({{920, "PAZK"}, {200, "Начало"}, {700, "Автор"}});
+    TStringList record;
+    RequestReadRecord("KVCAT", mfn, false, record);
+    bool shownFirst = false, shownAfterBurst = false;
+    int refreshes = -1;
+    QString formatItem;
+    edit(record, "DRTF", [&] {
+        formatItem = WSForm->FormatComboBox->currentText();
+        shownFirst = richShows(QStringLiteral("Заглавие: Начало"));
+        EXPECT_FALSE(WSForm->DisplayRichEdit->toPlainText().contains(u'{'));
+        // Three postings within the display's delay: one formatting request.
+        grid()->setCurrentCell(rowOf("Заглавие"), 3);
+        QApplication::processEvents();
+        const int before = requests();
+        type(QStringLiteral("Один"));
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_Return);
+        type(QStringLiteral("Два"));
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_Up);
+        type(QStringLiteral("Три"));
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_Return);
+        shownAfterBurst = richShows(QStringLiteral("Заглавие: Три"));
+        // No refresh is due after the one that showed the last change.
+        EXPECT_FALSE(WSForm->DisplayTimer->isActive());
+        refreshes = requests() - before;
+    });
+    EXPECT_EQ(formatItem, QStringLiteral("DRTF - RTF"));
+    EXPECT_TRUE(shownFirst);
+    EXPECT_TRUE(shownAfterBurst);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(WsState().CurrentFormat, "DRTF");
+}
+
+TEST_F(WsWindowTest, LinksOfTheDisplay) {
+    storeRecord({{920, "PAZK"}, {200, "^AСсылочная"}});
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Новая");
+    QString shownByLink;
+    QStringList warnings;
+    edit(record, "DRTF", [&] {
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"5,KVCAT,что-то\""));
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"?1,KVCAT\""));
+        EXPECT_FALSE(WSForm->DisplayWebBrowserBeforeNavigate2(QStringLiteral("kvorn:1,?x")));
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"0,file:///bin/sh\""));
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"0,/bin/sh\""));
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"0,https://example.org/a\""));
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"2,KVCAT,T=X\""));
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"1,KVCAT,DBRIEF,T=НИЧЕГО\""));
+        WSForm->DisplayRichEditClickLink(QStringLiteral("\"1,KVCAT,DBRIEF,T=ССЫЛОЧНАЯ\""));
+        richShows(QStringLiteral("Найдено: "));
+        shownByLink = WSForm->DisplayRichEdit->toPlainText();
+    });
+    EXPECT_EQ(navigator_,
+              (std::vector<std::string>{"KVORN:5,KVCAT,что-то", "KVORN:?1,KVCAT", "kvorn:1,?x"}));
+    EXPECT_EQ(desktop_, QStringList{"https://example.org/a"});
+    for (const auto &box : msgbox::shown())
+        warnings << box.text;
+    ASSERT_EQ(warnings.size(), 4) << warnings.join(" | ").toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("File open error - ")));
+    EXPECT_TRUE(warnings[1].startsWith(QStringLiteral("File open error - ")));
+    EXPECT_EQ(warnings[2], QStringLiteral("Данная ссылка в этом контексте НЕ РАБОТАЕТ!"));
+    EXPECT_TRUE(shownByLink.startsWith(QStringLiteral("Найдено: "))) << shownByLink.toStdString();
+    EXPECT_TRUE(shownByLink.contains(QStringLiteral("Ссылочная")));
+}
+
+TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "<script>document.title='x'</script>Жирный");
+    int firstRead = -1, secondRead = -1;
+    bool html = false, loaded = false;
+    edit(record, "DHTML", [&] {
+        loaded = QTest::qWaitFor(
+            [] {
+                return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
+            },
+            20000);
+        html = WSForm->DisplayIsHtml &&
+               WSForm->DisplayStack->currentWidget() == WSForm->DisplayWebBrowser;
+        // A server file of the current database is read once into the work folder.
+        int before = requests();
+        WSForm->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORN:3,10,,DRTF.pft"));
+        firstRead = requests() - before;
+        before = requests();
+        WSForm->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORN:3,10,,DRTF.pft"));
+        secondRead = requests() - before;
+    });
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(html);
+    EXPECT_EQ(firstRead, 1);
+    EXPECT_EQ(secondRead, 0);
+}
+
+TEST_F(WsWindowTest, AWordOfTheDisplayPutsTheCaretInItsCell) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Заглавие");
+    AddField(record, 700, -1, "Иванов");
+    AddField(record, 700, -1, "^aПетров^bИван");
+    bool placed = false, partNotPlaced = true;
+    int caret = -1;
+    QString cell;
+    edit(record, "DRTF", [&] {
+        partNotPlaced = !WSForm->LocateWordInRecord(QStringLiteral("Ивано"));
+        placed = WSForm->LocateWordInRecord(QStringLiteral("петров"));
+        caret = WSForm->WSVarEdit->cursorPosition();
+        cell = WSForm->WSVarEdit->text();
+    });
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(partNotPlaced);
+    EXPECT_EQ(cell, QStringLiteral("^aПетров^bИван"));
+    EXPECT_EQ(caret, 2);
+}
+
+TEST(WsEntryMenu, EnablingBySituation) {
+    TEntryMenuInput in;
+    in.situation = kMenuRecordText;
+    in.selection = in.text = in.clipboardText = true;
+    in.repeatRule = in.hasOccurrence = true;
+    in.editingAllowed = in.bufferNotEmpty = in.marksNotEmpty = true;
+    TEntryMenuEnabled e = EntryMenuEnabling(in);
+    EXPECT_TRUE(e.cut && e.del && e.mark && e.cutAll && e.deleteAll && e.upMenu && e.free &&
+                e.insert && e.repeat && e.insertRecBuf && e.deleteMarked);
+    EXPECT_FALSE(e.tool || e.multi);
+
+    // AdvEntry: the rich edit keeps copying; insert only takes a picture.
+    in.protectedLine = true;
+    e = EntryMenuEnabling(in);
+    EXPECT_FALSE(e.cut || e.del || e.mark || e.cutAll || e.deleteAll || e.upMenu || e.free ||
+                 e.insert);
+    EXPECT_TRUE(e.copy && e.copyAll);
+    in.picture = true;
+    EXPECT_TRUE(EntryMenuEnabling(in).insert);
+
+    // A radio choice: help, repeat and the record commands only.
+    in.situation = kMenuRecordRadio;
+    e = EntryMenuEnabling(in);
+    EXPECT_TRUE(e.help && e.repeat && e.copyRecBuf && e.showRecBuf && e.copyMarked);
+    EXPECT_FALSE(e.copy || e.insert || e.free || e.upMenu);
+    in.recordState = kRecordDeleted;
+    EXPECT_FALSE(EntryMenuEnabling(in).repeat);
+
+    // The subfield editor and the table input: no record commands.
+    for (int situation : {kMenuSubfieldMask, kMenuSubfieldRadio, kMenuSubfieldText}) {
+        in.situation = situation;
+        e = EntryMenuEnabling(in);
+        EXPECT_FALSE(e.copyRecBuf || e.showRecBuf || e.insertRecBuf || e.copyMarked ||
+                     e.deleteMarked || e.unselectMarked || e.repeat)
+            << situation;
+    }
+    in.situation = kMenuTableText;
+    in.protectedLine = false;
+    in.picture = false;
+    e = EntryMenuEnabling(in);
+    EXPECT_TRUE(e.insert);
+    EXPECT_FALSE(e.copy || e.copyRecBuf);
+
+    struct Case {
+        const char *value, *opening, *closing;
+        bool ok;
+    } cases[] = {{"Жирный [[<b>]] и [[</b>]]", "[[<b>]]", "[[</b>]]", true},
+                 {"[[<i>]]", "[[<i>]]", "", true},
+                 {"без меток", "", "", false},
+                 {"]] [[", "", "", false}};
+    for (const Case &c : cases) {
+        QString opening, closing;
+        EXPECT_EQ(MarksOfMenuValue(QString::fromUtf8(c.value), opening, closing), c.ok) << c.value;
+        EXPECT_EQ(opening, QString::fromUtf8(c.opening));
+        EXPECT_EQ(closing, QString::fromUtf8(c.closing));
+    }
+}
+
+TEST(WsRecordBuffer, OrderLabelsInsertMarksAndCompare) {
+    resetWsStateForTest();
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 700, -1, "Автор");
+    AddField(record, 200, -1, "Первое");
+    AddField(record, 200, -1, "Второе");
+    AddField(record, 100, -1, "Сто");
+    TRecBufForm buffer;
+    buffer.LoadFromRecord(record);
+    buffer.LoadFromRecord(record);
+    TMyAdvStringGrid *grid = buffer.RecBufStringGrid;
+    QStringList labels, texts;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        labels << grid->Cells(0, r);
+        texts << grid->Cells(2, r);
+    }
+    EXPECT_EQ(labels, (QStringList{"100", "200/1", "200/2", "700"}));
+    EXPECT_EQ(texts, (QStringList{"Сто", "Первое", "Второе", "Автор"}));
+
+    // Inserting into the record it came from adds nothing; an edited text is
+    // added once, at the end.
+    TStringList target = record;
+    buffer.InsertIntoRecord(target);
+    EXPECT_EQ(target.Count(), record.Count());
+    grid->SetCellText(2, 2, QStringLiteral("Изменённое"));
+    buffer.InsertIntoRecord(target);
+    buffer.InsertIntoRecord(target);
+    ASSERT_EQ(GetFieldCount(target), 5);
+    EXPECT_EQ(GetFieldValue(target, 5, ""), "Изменённое");
+    EXPECT_EQ(GetFieldTag(target, 5), 200);
+
+    // Compare: the edited row is what the record lacks, and the record's
+    // first 200 is what the buffer lacks.
+    WsState().Record = record;
+    buffer.CompareBitBtnClick();
+    QStringList marks;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        marks << grid->Cells(1, r);
+    EXPECT_EQ(marks, (QStringList{"", "+", "", ""}));
+    ASSERT_EQ(WsState().MarkedFields.Count(), 1);
+    EXPECT_EQ(WsState().MarkedFields[0], "200_1");
+    EXPECT_TRUE(buffer.DelSelBitBtn->isEnabled());
+
+    // Delete marked keeps the others; Esc brings back a cell's text.
+    buffer.DelSelBitBtnClick();
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("200"));
+    grid->setCurrentCell(3, 2);
+    grid->SetCellText(2, 3, QStringLiteral("испорчено"));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(grid->Cells(2, 3), QStringLiteral("Автор"));
+
+    buffer.DelAllBitBtnClick();
+    EXPECT_TRUE(buffer.IsEmpty());
+    resetWsStateForTest();
+}
+
+TEST(WsRecordBuffer, TheWindowsTextsFitAtSmallAndLargeFonts) {
+    QTemporaryDir messages;
+    writeMessageFile(messages.path());
+    ASSERT_TRUE(MessageTable().LoadFromFile((messages.path() + "/KVORNMSG.TXT").toStdString()));
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "^AЗаглавие");
+    AddField(record, 700, -1, "^AИванов^BИ. И.");
+    AddField(record, 700, -1, "^AПетров^BП. П.");
+    for (const int fontSize : {1, 4}) {
+        const FontSizeScope font(fontSize);
+        TRecBufForm buffer;
+        buffer.LoadFromRecord(record);
+        EXPECT_TEXTS_FIT(buffer);
+    }
+    resetMessageTableForTest();
+}
+
+TEST(WsRecordBuffer, ShiftMarksRunToTheNearestMark) {
+    TStringList record;
+    InitNewRecord(record);
+    for (int tag = 1; tag <= 9; ++tag)
+        AddField(record, tag, -1, "x");
+    TRecBufForm buffer;
+    const auto marked = [&] {
+        QList<int> rows;
+        for (int r = 1; r < buffer.RecBufStringGrid->RowCount(); ++r)
+            if (buffer.RecBufStringGrid->Cells(1, r) == QStringLiteral("+"))
+                rows << r;
+        return rows;
+    };
+    struct Case {
+        int before;
+        QList<int> after;
+    } cases[] = {{2, {2, 3, 4, 5}}, {8, {5, 6, 7, 8}}, {0, {5}}};
+    for (const Case &c : cases) {
+        buffer.LoadFromRecord(record);
+        if (c.before)
+            buffer.MarkRow(c.before, false);
+        buffer.MarkRow(5, true);
+        EXPECT_EQ(marked(), c.after) << c.before;
+    }
+    buffer.MarkRow(5, false);
+    EXPECT_EQ(marked(), QList<int>{});
+    EXPECT_FALSE(buffer.DelSelBitBtn->isEnabled());
+}
+
+TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Заглавие");
+    AddField(record, 700, -1, "Первый");
+    AddField(record, 700, -1, "Второй");
+    AddField(record, 900, -1, "");
+    QString pasted;
+    bool insertOffWhenEmpty = false, showOffWhenEmpty = false;
+    int fieldsAfterDelete = -1, fieldsAfterNo = -1, fieldsAfterYes = -1;
+    edit(record, "DRTF", [&] {
+        RecBufForm()->DelAllBitBtnClick();
+        WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
+        insertOffWhenEmpty = !WSForm->EntryInsertRecBufMenuItem->isEnabled();
+        showOffWhenEmpty = !WSForm->EntryShowRecBufMenuItem->isEnabled();
+        WSForm->EntryCopyRecBufMenuItemClick();
+
+        // Ctrl+V takes the clipboard's first line.
+        grid()->setCurrentCell(rowOf("Заглавие"), 3);
+        QApplication::processEvents();
+        WSForm->WSVarEdit->clear();
+        QApplication::clipboard()->setText(QStringLiteral("первая строка\nвторая"));
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_V, Qt::ControlModifier);
+        pasted = WSForm->WSVarEdit->text();
+
+        // Both occurrences of 700 marked and deleted; the empty 900 goes too.
+        const QString authorLine = grid()->Cells(4, rowOf("Автор"));
+        for (int r = 1; r < grid()->RowCount(); ++r)
+            if (grid()->Cells(4, r) == authorLine)
+                QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  grid()->visualRect(grid()->model()->index(r, 0)).center());
+        WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
+        EXPECT_TRUE(WSForm->EntryDeleteMarkedFieldsMenuItem->isEnabled());
+        WSForm->EntryDeleteMarkedFieldsMenuItemClick();
+        fieldsAfterDelete = GetFieldCount(WsState().Record);
+
+        // Inserting the buffer asks first; No changes nothing.
+        WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
+        EXPECT_TRUE(WSForm->EntryInsertRecBufMenuItem->isEnabled());
+        msgbox::setNextAnswer(msgbox::No);
+        WSForm->EntryInsertRecBufMenuItemClick();
+        fieldsAfterNo = GetFieldCount(WsState().Record);
+        msgbox::setNextAnswer(msgbox::Yes);
+        WSForm->EntryInsertRecBufMenuItemClick();
+        fieldsAfterYes = GetFieldCount(WsState().Record);
+    });
+    EXPECT_TRUE(insertOffWhenEmpty);
+    EXPECT_TRUE(showOffWhenEmpty);
+    EXPECT_EQ(pasted, QStringLiteral("первая строка"));
+    EXPECT_EQ(fieldsAfterDelete, 1);
+    EXPECT_EQ(fieldsAfterNo, 1);
+    // The two 700 fields come back; the buffer's old title and empty 900 too.
+    EXPECT_EQ(fieldsAfterYes, 5);
+}
+
+TEST(WsDialogHelpers, HotkeysAndProgramsWithoutAShell) {
+    QLineEdit edit;
+    edit.setText(QStringLiteral("Abc деф"));
+    edit.setSelection(0, 3);
+    int key = Qt::Key_F7;
+    HandleEditHotkey(&edit, key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(edit.text(), QStringLiteral("aBC деф"));
+    edit.deselect();
+    edit.setCursorPosition(2);
+    key = Qt::Key_F7;
+    HandleEditHotkey(&edit, key, Qt::NoModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("Abc ДЕФ"));
+    EXPECT_EQ(edit.cursorPosition(), 2);
+    // Paging keys pass unless the edit is a picker's search edit.
+    key = Qt::Key_PageDown;
+    HandleEditHotkey(&edit, key, Qt::NoModifier);
+    EXPECT_EQ(key, Qt::Key_PageDown);
+
+    // Words are split as a shell would, but nothing a shell does happens.
+    const QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("made"));
+    EXPECT_GT(RunExternalProgram(QStringLiteral("true"), 1, 1), 0);
+    EXPECT_EQ(RunExternalProgram(QStringLiteral("true; touch ") + marker, 1, 1), -1);
+    EXPECT_GT(RunExternalProgram(QStringLiteral("echo 'a b' > ") + marker, 1, 1), 0);
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_EQ(RunExternalProgram(QStringLiteral("no-such-program-here"), 1, 0), -1);
+}

@@ -1,0 +1,137 @@
+#include "worksheet/ui/DialogHelpers.h"
+
+#include "common/TextEscapes.h"
+#include "controls/BarForm.h"
+#include "entry/ui/RtfStream.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/WSForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <map>
+
+namespace {
+
+std::map<const QObject *, TKeyEditHooks> &keyEdits() {
+    static std::map<const QObject *, TKeyEditHooks> edits;
+    return edits;
+}
+
+// The selection (or the whole text) converted, the caret where it was.
+void convertEditText(QLineEdit *edit, const std::function<QString(const QString &)> &convert) {
+    const int caret = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        const int start = edit->selectionStart();
+        const QString converted = convert(edit->selectedText());
+        edit->insert(converted);
+        edit->setSelection(start, static_cast<int>(converted.size()));
+    } else {
+        edit->setText(convert(edit->text()));
+    }
+    edit->setCursorPosition(caret);
+}
+
+QLineEdit *lineEditOf(QWidget *control) {
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit;
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->lineEdit();
+    return nullptr;
+}
+
+void takeBarcode(QWidget *control, QLineEdit *edit) {
+    if (!BarForm)
+        BarForm = new TBarForm(QApplication::activeWindow());
+    if (ShowModalForKeyboard(BarForm, QApplication::activeWindow()) != 1)
+        return;
+    edit->insert(BarForm->BarEdit->text());
+    const auto it = keyEdits().find(control);
+    if (it != keyEdits().end() && it->second.search)
+        it->second.search();
+    QApplication::postEvent(control, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                                   QStringLiteral("\r")));
+}
+
+} // namespace
+
+void RegisterKeyEdit(QWidget *edit, TKeyEditHooks hooks) {
+    keyEdits()[edit] = std::move(hooks);
+    QObject::connect(edit, &QObject::destroyed, [edit] { keyEdits().erase(edit); });
+}
+
+void HandleEditHotkey(QWidget *control, int &key, Qt::KeyboardModifiers modifiers) {
+    QLineEdit *edit = lineEditOf(control);
+    if (!edit)
+        return;
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (modifiers & Qt::AltModifier)
+            return;
+        const auto it = keyEdits().find(control);
+        if (it == keyEdits().end() || !it->second.list)
+            return;
+        if (QWidget *list = it->second.list())
+            QApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        key = 0;
+        return;
+    }
+    case Qt::Key_F6:
+        key = 0;
+        convertEditText(edit, [](const QString &t) { return SwitchKeyboardLayout(t); });
+        return;
+    case Qt::Key_F7:
+        key = 0;
+        convertEditText(edit, [](const QString &t) { return InvertLetterCase(t); });
+        return;
+    case Qt::Key_F12:
+        key = 0;
+        takeBarcode(control, edit);
+        return;
+    default:
+        return;
+    }
+}
+
+long long RunExternalProgram(const QString &commandLine, int /*showMode*/, int flags) {
+    QStringList words = QProcess::splitCommand(commandLine);
+    if (words.isEmpty())
+        return -1;
+    const QString program = words.takeFirst();
+    if (!(flags & 1)) {
+        qint64 pid = -1;
+        return QProcess::startDetached(program, words, {}, &pid) ? pid : -1;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop, &process] {
+        if (process.state() == QProcess::NotRunning)
+            loop.quit();
+    });
+    process.start(program, words);
+    if (!process.waitForStarted())
+        return -1;
+    const long long pid = process.processId();
+    QPointer<QWidget> window = WSForm;
+    if (window)
+        window->setEnabled(false);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    if (window)
+        window->setEnabled(true);
+    return pid;
+}
+
+void NormalizeRtfStream(QTextEdit *edit, QByteArray &stream) {
+    NormalizeRtfStreamMy(edit, stream);
+}

@@ -1,0 +1,43 @@
+// Helpers that the record-entry library's dialogs share beside those of
+// controls/ (IsRequestInProgressMy, localizeForm, ShowClippedTextHint,
+// SortGridByColumn ...): the hot keys of the pickers' search edits, starting an
+// external program, and the RTF clean-up of rich displays.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class QTextEdit;
+class QWidget;
+
+// What a picker's search edit tells the hot keys: the list its paging keys
+// move (the list of the picker's current page; null when none) and the
+// search that runs at once after a scanned barcode.
+struct TKeyEditHooks {
+    std::function<QWidget *()> list;
+    std::function<void()> search;
+};
+// The picker registers its search edit once; the entry goes with the edit.
+void RegisterKeyEdit(QWidget *edit, TKeyEditHooks hooks);
+
+// The hot keys of a Unicode edit or combo box (a QLineEdit or a QComboBox):
+// F6 retypes the selection (or the whole text) in the other keyboard layout,
+// F7 swaps the letters' case, F12 takes a barcode from the barcode window
+// into the selection, runs the picker's search and sends Enter; in a
+// registered search edit Page Up, Page Down, Up and Down without Alt go to
+// the picker's list. The key is set to 0 when it was taken.
+void HandleEditHotkey(QWidget *control, int &key, Qt::KeyboardModifiers modifiers);
+
+// Starts the command line as a new process, its words split as a shell would
+// split them but without a shell (no redirections, pipes or expansions). With
+// bit 0 of flags the record editor window is disabled and the event loop runs
+// until the program ends. The process id, or -1 when it did not start.
+// showMode is the caller's window show mode; a desktop program opens its own
+// windows as it chooses.
+long long RunExternalProgram(const QString &commandLine, int showMode, int flags);
+
+// The edit's content as RTF, cleaned of one level of escaping (a "{" text put
+// into the edit as plain text becomes RTF again); the stream is replaced.
+void NormalizeRtfStream(QTextEdit *edit, QByteArray &stream);
