@@ -66,6 +66,15 @@ bool HasValueTool(int inputMode, const std::string &resultFormat);
 // mode 14 (RunUserModeFunction) and mode 99 are not opened here.
 bool OpenValueTool(TValueToolCall &call, QWidget *owner);
 
+// F3: the tool of the row's mode for several values, each returned as its
+// own UTF-8 value (the result format is not used). Mode 4 gives the memo's
+// lines; mode 8 sends CurrentText (every occurrence followed by CR LF) and an
+// answer beginning with "!" sets replaceAll (the field's occurrences are
+// deleted before the values are appended). Mode 5 (the table input) is the
+// editor's own. False when nothing was chosen.
+bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::string> &values,
+                        bool &replaceAll);
+
 // Mode 17: the format of the parameter ("@" + a format file, or the format
 // text) on the record; "mode,info" for an allowed mode, else empty after a
 // warning box (an "@" answer shows its own text; any other mode

@@ -11,6 +11,9 @@
 
 #include "entry/ui/MyRadioGroup.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
+
+#include "worksheet/ui/ValueTools.h"
 
 #include <QDialog>
 #include <QString>
@@ -42,7 +45,7 @@ public:
     virtual bool Choose(QString &value) = 0;
 };
 
-class TWSForm : public QDialog, public TWsEditorWindow {
+class TWSForm : public QDialog, public TWsEditorWindow, public TAdvInlineHost {
 public:
     explicit TWSForm(QWidget *parent = nullptr);
     ~TWSForm() override;
@@ -90,6 +93,20 @@ public:
     void EntryUserToolButton1Click();
     void WSComboBoxChange();
 
+    // Input-mode tools (WSFormTools.cpp).
+    void WSVarBitBtn0Click();
+    void WSVarBitBtn1Click();
+    void WSVarBitBtn2Click();
+    void MultiRepeatInput();
+    std::string EvalInputModeFormat(const std::string &parameter);
+    // The inline prompt (WSFormPrompt.cpp).
+    void OpenAdvPanel();
+    void CloseAdvPanel() override;
+    void AcceptAdvValue() override;
+    void NewAdvTimerTimer();
+    void AutoServiceTimerTimer();
+    void WatchAdvPanelFocus();
+
     QWidget *EntryToolPanel;
     QToolButton *EntrySaveToolButton, *EntrySaveNewToolButton, *EntrySaveNextToolButton,
         *EntrySavePrevToolButton, *EntryExitToolButton, *EntryExitNewToolButton,
@@ -107,6 +124,9 @@ public:
     QStatusBar *StatusBar;
     QLabel *StatusPanels[4];
     QTimer *ToyTimer, *RepeatButTimer;
+    QToolButton *WSVarBitBtn0, *WSVarBitBtn1, *WSVarBitBtn2;
+    QWidget *WSNewAdvPanel;
+    QTimer *NewAdvTimer, *AutoServiceTimer, *F2Timer;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -116,6 +136,15 @@ protected:
 
 private:
     void buildToolPanel();
+    void buildValueTools();
+    void placeToolButton();
+    // F2, Alt+F2, F3 and typing that opens the inline prompt: true when taken.
+    bool toolKey(QKeyEvent *event);
+    void cellEntered();
+    TValueToolCall toolCall(int line) const;
+    void memoTool(int line);
+    void tableInput(int firstRow, int line);
+    void refillToLastOccurrence(int tag);
     void buildPages();
     TMyAdvStringGrid *makeGrid(int page);
     void setTabs();
