@@ -170,8 +170,9 @@ std::string RubItemCode(const std::string &text) {
 }
 
 int RubItemLevel(const std::string &text) {
+    // The blank's position counted from 1: codes of 2, 5 and 8 characters give 1, 2 and 3.
     const std::size_t blank = text.find(' ');
-    return static_cast<int>((blank == std::string::npos ? text.size() : blank) / 3);
+    return static_cast<int>(((blank == std::string::npos ? text.size() : blank) + 1) / 3);
 }
 
 void RubricatorSettings(const std::string &parameter, std::string &database, std::string &prefix) {
