@@ -234,15 +234,25 @@ std::string RubFragmentExpression(const std::string &textUtf8, bool morphology) 
     return expression;
 }
 
-std::string RubSeeAlsoExpression(const TStringList &record) {
+std::vector<std::string> RubHitFields(const TStringList &hit, int tag) {
+    std::vector<std::string> fields;
+    for (int i = 3; i < hit.Count(); ++i)
+        if (hit.Objects(i) == tag)
+            fields.push_back(hit[i]);
+    return fields;
+}
+
+std::string RubHitField(const TStringList &hit, int tag) {
+    const std::vector<std::string> fields = RubHitFields(hit, tag);
+    return fields.empty() ? std::string() : fields.front();
+}
+
+std::string RubSeeAlsoExpression(const TStringList &hit) {
     std::string expression;
-    for (int k = 1;; ++k) {
-        const int n = FindFieldOccurrence(record, 20, k);
-        if (n < 0)
-            break;
+    for (const std::string &reference : RubHitFields(hit, 20)) {
         if (!expression.empty())
             expression += "+";
-        expression += "\"" + record[n + 3] + "\"";
+        expression += "\"" + reference + "\"";
     }
     return expression;
 }

@@ -106,6 +106,11 @@ int RubJumpScan(const std::vector<std::string> &codes, const std::string &search
 // the word + "@" with morphology, else its stem (the Russian ending cut,
 // "$" after a stem of more than 3 characters); terms joined by "*".
 std::string RubFragmentExpression(const std::string &textUtf8, bool morphology);
+// The fields of a rubric hit (the search answer's line read with TextToRecord,
+// fields after its return code, MFN and version lines): every occurrence of
+// the tag, and the first one (empty when none).
+std::vector<std::string> RubHitFields(const TStringList &hit, int tag);
+std::string RubHitField(const TStringList &hit, int tag);
 // The expression of a rubric's see-also references: each field 20 quoted,
 // joined by "+".
-std::string RubSeeAlsoExpression(const TStringList &record);
+std::string RubSeeAlsoExpression(const TStringList &hit);

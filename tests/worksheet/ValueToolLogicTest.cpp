@@ -4,6 +4,7 @@
 #include "worksheet/ValueToolLogic.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/TextUtils.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <gtest/gtest.h>
@@ -146,10 +147,17 @@ TEST(ValueToolLogic, FragmentAndSeeAlsoExpressions) {
     EXPECT_EQ(RubFragmentExpression("история", false), "\"истори$\"");
     EXPECT_EQ(RubFragmentExpression("ум", false), "\"ум\"");
     EXPECT_EQ(RubFragmentExpression("базы данных", true), "\"базы@\"*\"данных@\"");
-    TStringList record;
-    InitNewRecord(record);
-    AddField(record, 3, -1, "01.05");
-    AddField(record, 20, -1, "I=02.03");
-    AddField(record, 20, -1, "I=03.01");
-    EXPECT_EQ(RubSeeAlsoExpression(record), "\"I=02.03\"+\"I=03.01\"");
+    // A hit as the rubricator's search answers it: return code, MFN and
+    // version lines, then the fields (MFN 20 is no field 20).
+    TStringList hit;
+    TextToRecord(hit, "0\x1f\x1e"
+                      "20#0\x1f\x1e"
+                      "0#1\x1f\x1e"
+                      "3#01.05\x1f\x1e"
+                      "2#Математика\x1f\x1e"
+                      "20#I=02.03\x1f\x1e"
+                      "20#I=03.01");
+    EXPECT_EQ(RubHitField(hit, 3), "01.05");
+    EXPECT_EQ(RubHitField(hit, 2), "Математика");
+    EXPECT_EQ(RubSeeAlsoExpression(hit), "\"I=02.03\"+\"I=03.01\"");
 }

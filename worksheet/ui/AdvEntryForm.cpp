@@ -609,7 +609,7 @@ void TAdvEntryForm::prepareTreePage() {
     treeSeparator_ = tree.Separator;
     TStringList lines;
     if (!tree.Name.empty())
-        GetServerTextFile(tree.PathCode, tree.Database, tree.Name, lines);
+        GetServerTextFile(tree.PathCode, tree.Database, MenuFileName(tree.Name), lines);
     std::vector<TTreeMenuNode> nodes;
     std::string error;
     const bool whole = ParseTreeMenu(lines, nodes, error);

@@ -47,11 +47,6 @@ long long itemObject(const QListWidgetItem *item) {
     return item->data(Qt::UserRole).toLongLong();
 }
 
-std::string fieldText(const TStringList &record, int tag) {
-    const int n = FindFieldOccurrence(record, tag, 1);
-    return n > 0 ? record[n + 3] : std::string();
-}
-
 // Draws a rubric item: its count, the indentation of its level with the
 // tree's connectors, its state, the see-also mark and its text.
 class TRubItemDelegate : public QStyledItemDelegate {
@@ -249,9 +244,9 @@ void TAdvEntryForm::ExpandRubric(int index) {
     for (int i = 2; i < answer.Count(); ++i) {
         TStringList record;
         TextToRecord(record, answer[i]);
-        const std::string text = fieldText(record, 3) + " " + fieldText(record, 2);
+        const std::string text = RubHitField(record, 3) + " " + RubHitField(record, 2);
         auto *item = new QListWidgetItem(QString::fromStdString(text));
-        item->setData(Qt::UserRole, RubObject(0, FindFieldOccurrence(record, 20, 1) > 0, 1));
+        item->setData(Qt::UserRole, RubObject(0, !RubHitField(record, 20).empty(), 1));
         RubListBox->insertItem(at++, item);
     }
     if (parent)
@@ -271,8 +266,8 @@ void TAdvEntryForm::rubCounts(int first, int count) {
     RequestPostingsForTerms(WsState().CurrentDatabase, terms, answer);
     for (int i = 0; i < count && i + 1 < answer.Count(); ++i) {
         QListWidgetItem *item = RubListBox->item(first + i);
-        item->setData(Qt::UserRole,
-                      RubWithCount(itemObject(item), GetHashPartInt(answer[i + 1], 0)));
+        // The answer's reader keeps each term's record count as the line's object.
+        item->setData(Qt::UserRole, RubWithCount(itemObject(item), answer.Objects(i + 1)));
     }
 }
 
@@ -376,11 +371,10 @@ void TAdvEntryForm::ShowRubricTable(int kind, const std::string &code, const std
                 TStringList record;
                 TextToRecord(record, hits[i]);
                 RubGrid->SetCellText(0, i + 1, QString());
-                RubGrid->SetCellText(1, i + 1, QString::fromStdString(fieldText(record, 3)));
-                RubGrid->SetCellText(2, i + 1,
-                                     FindFieldOccurrence(record, 20, 1) > 0 ? QStringLiteral("»")
-                                                                            : QString());
-                RubGrid->SetCellText(3, i + 1, QString::fromStdString(fieldText(record, 2)));
+                RubGrid->SetCellText(1, i + 1, QString::fromStdString(RubHitField(record, 3)));
+                RubGrid->SetCellText(
+                    2, i + 1, !RubHitField(record, 20).empty() ? QStringLiteral("»") : QString());
+                RubGrid->SetCellText(3, i + 1, QString::fromStdString(RubHitField(record, 2)));
             }
         }
         int longest = 0;
@@ -396,7 +390,7 @@ void TAdvEntryForm::ShowRubricTable(int kind, const std::string &code, const std
         RequestPostingsForTerms(WsState().CurrentDatabase, terms, answer);
         for (int r = 1; r < RubGrid->RowCount(); ++r)
             RubGrid->SetCellText(0, r,
-                                 r < answer.Count() ? QString::number(GetHashPartInt(answer[r], 0))
+                                 r < answer.Count() ? QString::number(answer.Objects(r))
                                                     : QStringLiteral("0"));
         if (RubGrid->RowCount() > 1)
             RubGrid->FocusCell(1, 1);
