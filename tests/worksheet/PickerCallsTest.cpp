@@ -11,9 +11,15 @@ TEST(PickerCalls, JoinByResultFormat) {
         std::string joined;
     };
     const Case cases[] = {
-        {"D<|>", true, "<a><b><c>"},     {"D*", true, "*a*b*c"},     {"L^xy", true, "^xa^yb"},
-        {"L^xy", false, "^xya^xyb^xyc"}, {"L^x", true, "^xa^xb^xc"}, {"L; ", true, "; a; b; c"},
-        {"R, ", true, "a, b, c"},        {"Z", true, "abc"},         {"", true, ""},
+        {"D<|>", true, "<a><b><c>"},
+        {"D*", true, "*a*b*c"},
+        {"L^xy", true, "^xa^yb"},
+        {"L^xy", false, "^xya^xyb^xyc"},
+        {"L^x", true, "^xa^xb^xc"},
+        {"L; ", true, "; a; b; c"},
+        {"R, ", true, "a, b, c"},
+        {"Z", true, "abc"},
+        {"", true, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(JoinByResultFormat(abc, c.format, c.withCodes), c.joined) << c.format;

@@ -5,8 +5,8 @@
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
-#include "entry/EditMask.h"
 #include "worksheet/CellPosting.h"
+#include "entry/EditMask.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/WsLibrary.h"
 
