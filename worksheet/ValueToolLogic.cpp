@@ -106,6 +106,19 @@ std::vector<std::string> MemoOpeningLines(const std::string &text,
     return values;
 }
 
+std::vector<int> SubfieldMarksBackward(const std::u16string &text) {
+    std::vector<int> marks;
+    for (int k = static_cast<int>(text.size()) - 2; k >= 0;) {
+        if (text[static_cast<std::size_t>(k)] == u'^') {
+            marks.push_back(k);
+            k -= 2;
+        } else {
+            --k;
+        }
+    }
+    return marks;
+}
+
 void CutMenuEnd(TStringList &lines) {
     for (int i = 0; i < lines.Count(); ++i) {
         if (lines[i] == "*****" || lines[i] == "\x1a") {

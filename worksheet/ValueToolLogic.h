@@ -35,6 +35,14 @@ std::vector<std::string> SplitByResultFormat(const std::string &text,
 // stores less than was there). An empty text or format opens as it is.
 std::vector<std::string> MemoOpeningLines(const std::string &text, const std::string &resultFormat);
 
+// --- Subfield marks ---
+
+// The positions (from 0) of the subfield marks the library colours: the text
+// is walked from its second-to-last character back to its first; a "^" at k
+// marks k and k + 1 and the walk goes on at k - 2. So in "^^a" only the
+// second "^" starts a mark, and a "^" in the last position starts none.
+std::vector<int> SubfieldMarksBackward(const std::u16string &text);
+
 // --- Menus ---
 
 // Cuts a menu's lines at the first "*****" line or line of the single

@@ -161,3 +161,10 @@ TEST(ValueToolLogic, FragmentAndSeeAlsoExpressions) {
     EXPECT_EQ(RubHitField(hit, 2), "Математика");
     EXPECT_EQ(RubSeeAlsoExpression(hit), "\"I=02.03\"+\"I=03.01\"");
 }
+
+TEST(ValueToolLogic, SubfieldMarksAreFoundWalkingBackwards) {
+    EXPECT_EQ(SubfieldMarksBackward(u"^aX^bY"), (std::vector<int>{3, 0}));
+    EXPECT_EQ(SubfieldMarksBackward(u"^^a"), std::vector<int>{1}); // not the first "^"
+    EXPECT_TRUE(SubfieldMarksBackward(u"ab^").empty());            // a last "^" starts no mark
+    EXPECT_TRUE(SubfieldMarksBackward(u"").empty());
+}

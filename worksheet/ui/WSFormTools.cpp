@@ -10,6 +10,7 @@
 #include "controls/WindowHelpers.h"
 #include "worksheet/CellPosting.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/SubfieldHighlightLib.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -75,6 +76,8 @@ void TWSForm::buildValueTools() {
         QApplication::sendEvent(WSVarEdit, &f2);
     });
     connect(WSVarEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (WSVarBitBtn1->isVisible())
+            HighlightSubfieldMarksLib(WSVarEdit);
         // The lent page follows the typing.
         TAdvEntryForm *form = AdvEntryForm();
         if (form->InlineDocked && form->InlineHost == this)
@@ -122,6 +125,8 @@ void TWSForm::placeToolButton() {
     button->setGeometry(edit.right() - side + 1, edit.top(), side, side);
     button->show();
     button->raise();
+    if (mode == 5)
+        HighlightSubfieldMarksLib(WSVarEdit);
 }
 
 std::string TWSForm::EvalInputModeFormat(const std::string &parameter) {
