@@ -39,6 +39,7 @@
 #include "viewer/ui/OperstatForm.h"
 #include "worksheet/ui/FileListForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
+#include "worksheet/ui/WorksheetTools.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -200,6 +201,7 @@ int main(int argc, char *argv[]) {
     PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
     TWorksheetLibraryImpl worksheets(&privateValues);
     RegisterServerFileList();
+    RegisterWorksheetTools();
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;

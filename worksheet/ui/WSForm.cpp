@@ -114,11 +114,15 @@ TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
             InsertRepeatAfter(repeatRow_);
         repeatRow_ = -1;
     });
+    buildValueTools();
     WsState().RecordState = kRecordExisting;
     resize(700, 500);
 }
 
 TWSForm::~TWSForm() {
+    // The value-choice window takes back a page lent to this window.
+    if (AdvEntryFormMade() && AdvEntryForm()->InlineHost == this)
+        CloseAdvPanel();
     if (WSForm == this)
         WSForm = nullptr;
     DestroyVirtualKeyboards();

@@ -11,6 +11,9 @@
 
 #include "entry/ui/MyRadioGroup.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
+
+#include "worksheet/ui/ValueTools.h"
 
 #include <QDialog>
 #include <QString>
@@ -70,7 +73,7 @@ public:
     virtual void MenuKeyDown(QKeyEvent *event) = 0;
 };
 
-class TWSForm : public QDialog, public TWsEditorWindow {
+class TWSForm : public QDialog, public TWsEditorWindow, public TAdvInlineHost {
 public:
     explicit TWSForm(QWidget *parent = nullptr);
     ~TWSForm() override;
@@ -118,6 +121,20 @@ public:
     void EntryUserToolButton1Click();
     void WSComboBoxChange();
 
+    // Input-mode tools (WSFormTools.cpp).
+    void WSVarBitBtn0Click();
+    void WSVarBitBtn1Click();
+    void WSVarBitBtn2Click();
+    void MultiRepeatInput();
+    std::string EvalInputModeFormat(const std::string &parameter);
+    // The inline prompt (WSFormPrompt.cpp).
+    void OpenAdvPanel();
+    void CloseAdvPanel() override;
+    void AcceptAdvValue() override;
+    void NewAdvTimerTimer();
+    void AutoServiceTimerTimer();
+    void WatchAdvPanelFocus();
+
     QWidget *EntryToolPanel;
     QToolButton *EntrySaveToolButton, *EntrySaveNewToolButton, *EntrySaveNextToolButton,
         *EntrySavePrevToolButton, *EntryExitToolButton, *EntryExitNewToolButton,
@@ -135,6 +152,9 @@ public:
     QStatusBar *StatusBar;
     QLabel *StatusPanels[4];
     QTimer *ToyTimer, *RepeatButTimer;
+    QToolButton *WSVarBitBtn0, *WSVarBitBtn1, *WSVarBitBtn2;
+    QWidget *WSNewAdvPanel;
+    QTimer *NewAdvTimer, *AutoServiceTimer, *F2Timer;
 
     // The formatted display below the pages (WSFormDisplay.cpp).
     // Starts the display's refresh unless one is already due.
@@ -221,6 +241,15 @@ private:
     void sendKeyToSituation(int key, Qt::KeyboardModifiers modifiers);
     void rebuildAfterRecordChange(int row);
     void buildToolPanel();
+    void buildValueTools();
+    void placeToolButton();
+    // F2, Alt+F2, F3 and typing that opens the inline prompt: true when taken.
+    bool toolKey(QKeyEvent *event);
+    void cellEntered();
+    TValueToolCall toolCall(int line) const;
+    void memoTool(int line);
+    void tableInput(int firstRow, int line);
+    void refillToLastOccurrence(int tag);
     void buildPages();
     TMyAdvStringGrid *makeGrid(int page);
     void setTabs();

@@ -23,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -53,6 +54,8 @@ bool TWSForm::lineProtected() const {
 }
 
 void TWSForm::hideCellEditors() {
+    for (QWidget *button : {WSVarBitBtn0, WSVarBitBtn1, WSVarBitBtn2})
+        button->hide();
     WSVarEdit->hide();
     WSVarMask->hide();
     WSVarPanel->hide();
@@ -133,6 +136,8 @@ void TWSForm::placeCellEditor() {
         WSVarPanel->raise();
         editor->setFocus();
     }
+    placeToolButton();
+    cellEntered();
     if (activeRecordState(s.RecordState))
         statusHelpText(AnsiToWide(ws.Entry(line, 7)));
 }
@@ -360,6 +365,8 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         return true;
     if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9)
         return handleCtrlDigit(event);
+    if (toolKey(event))
+        return true;
     const int row = grid->Row();
     const int last = grid->RowCount() - 1;
     const auto ctrlEnter = [&] {
@@ -527,8 +534,11 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         const int column = index.isValid() ? index.column() : -1;
         if (row < 1)
             return true;
-        if (type == QEvent::MouseButtonDblClick)
+        if (type == QEvent::MouseButtonDblClick) {
+            if (row == grid->Row())
+                MultiRepeatInput();
             return true;
+        }
         if (mouse->button() == Qt::LeftButton && column == 0) {
             toggleMark(row, mouse->modifiers() & Qt::ShiftModifier);
             return true;

@@ -2,6 +2,7 @@
 
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetTools.h"
 
 TWorksheetLibraryImpl::TWorksheetLibraryImpl(TWsPrivateValues *privateValues) {
     SetWsWindowFactory([privateValues]() -> std::unique_ptr<TWsEditorWindow> {
@@ -14,6 +15,7 @@ TWorksheetLibraryImpl::TWorksheetLibraryImpl(TWsPrivateValues *privateValues) {
 
 TWorksheetLibraryImpl::~TWorksheetLibraryImpl() {
     ReleaseWsWindow();
+    ReleaseWorksheetTools();
 }
 
 int TWorksheetLibraryImpl::WsInit(TIniFile &ini) {

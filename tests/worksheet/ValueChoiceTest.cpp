@@ -1,0 +1,261 @@
+// The value-choice window against the test server: the menu page (end
+// marker, key column, format menus, an empty menu), the tree and memo pages,
+// the dictionary page with its type-ahead and formatted term, and the
+// rubricator page; and the external-program window's clipboard exchange.
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "controls/MyAdvStringGrid.h"
+#include "format/FormatBackends.h"
+#include "server/Login.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "tests/main/MainWindowFixture.h"
+#include "tests/server/TestServerProcess.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
+#include "worksheet/ui/ExtInputForm.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/WorksheetTools.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ValueChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString db = QStringLiteral("databases/KVCAT/");
+        data_.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n*****\nC\nGamma\n");
+        data_.writeFile(db + "m3.mnu", "2\nГамма\n1\nБета\n3\nАльфа\n");
+        data_.writeFile(db + "m4.mnu", "A\n");
+        data_.writeFile(db + "t1.mnu", "Sciences\n\t01 - Mathematics\n\t02 - Physics\nArts\n");
+        server_ = std::make_unique<TestServerProcess>(data_.path());
+        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
+        msgbox::resetForTest();
+        ClearServerFileCache();
+        TWaitForm::setProgramTerminator([] {});
+        waitForm_ = std::make_unique<TWaitForm>();
+        WaitForm = waitForm_.get();
+        UseServerForFormats();
+        TStringList answer;
+        ASSERT_EQ(
+            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
+        resetWsStateForTest();
+        WsState().CurrentDatabase = "KVCAT";
+        form_ = AdvEntryForm();
+    }
+    void TearDown() override {
+        ReleaseWorksheetTools();
+        ClearPickersForTest();
+        resetWsStateForTest();
+        WaitForm = nullptr;
+        waitForm_.reset();
+        ClearServerFileCache();
+        msgbox::resetForTest();
+    }
+
+    // Prepares the page of the mode as a showing does.
+    void open(int mode, const std::string &param, const std::string &value = "") {
+        form_->InputMode = mode;
+        form_->InputParam = param;
+        form_->CurrentValue = value;
+        ASSERT_TRUE(form_->SelectModePage());
+    }
+    QString menuCell(int column, int row) const { return form_->MNUStringGrid->Cells(column, row); }
+
+    SampleDataCopy data_;
+    std::unique_ptr<TestServerProcess> server_;
+    std::unique_ptr<TWaitForm> waitForm_;
+    TAdvEntryForm *form_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ValueChoiceTest, MenuTreeAndMemoPages) {
+    // The menu ends at "*****"; the current value is found without regard to case.
+    open(1, "m1", "b");
+    ASSERT_EQ(form_->MNUStringGrid->RowCount(), 3);
+    EXPECT_EQ(menuCell(0, 2) + menuCell(1, 2), QStringLiteral("BBeta"));
+    EXPECT_EQ(form_->MNUStringGrid->Row(), 2);
+    EXPECT_TRUE(form_->KeyEdit->isHidden());
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->CurrentValue, "B");
+
+    // A key column: rows sorted by text, the search edit finds "бе", a click
+    // on the code column's header sorts by code.
+    open(1, "m3\\\\2", "zzz");
+    EXPECT_FALSE(form_->KeyEdit->isHidden());
+    EXPECT_EQ(form_->MNUStringGrid->Row(), 1); // a value not in the menu
+    EXPECT_EQ(menuCell(1, 1) + menuCell(1, 2) + menuCell(1, 3), QStringLiteral("АльфаБетаГамма"));
+    form_->KeyEdit->setText(QStringLiteral("бе"));
+    EXPECT_EQ(form_->MNUStringGrid->Row(), 2);
+    emit form_->MNUStringGrid->cellClicked(0, 0);
+    EXPECT_EQ(menuCell(0, 1) + menuCell(0, 2) + menuCell(0, 3), QStringLiteral("123"));
+
+    // A menu made by a format on the client; an empty menu is refused.
+    open(15, Utf8ToAnsiText("'X'/'Икс'/'Y'/'Игрек'/"));
+    EXPECT_EQ(menuCell(1, 2), QStringLiteral("Игрек"));
+    msgbox::resetForTest();
+    open(1, "m4");
+    ASSERT_EQ(msgbox::shown().size(), 1) << form_->MNUStringGrid->RowCount();
+    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Пустой справочник"));
+
+    // The tree: a heading opens instead of being chosen; a leaf gives its code.
+    open(6, "t1\\\\ -");
+    ASSERT_EQ(form_->AdvTreeView->topLevelItemCount(), 2);
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->AdvTreeView->currentItem()->text(0), QStringLiteral("01 - Mathematics"));
+    form_->AdvTreeView->setCurrentItem(form_->AdvTreeView->topLevelItem(0)->child(1));
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->CurrentValue, "02");
+
+    // The memo splits a value it can join back, and keeps any other whole.
+    form_->ResultFormat = "R; ";
+    form_->AdvMemo->setPlainText(QStringLiteral("a; b; c"));
+    open(4, "");
+    EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("a\nb\nc"));
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("a; b; c"));
+    form_->ResultFormat = "L^ab";
+    form_->AdvMemo->setPlainText(QStringLiteral("^aX^cY"));
+    open(4, "");
+    EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("^aX^cY"));
+}
+
+TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
+    // Shown, so that the term grid gets as many rows as fit.
+    form_->InputMode = 2;
+    form_->InputParam = ",T=";
+    form_->CurrentValue.clear();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form_->TRMStringGrid->RowCount() > 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TRMStringGrid->Cells(1, 1).isEmpty(); }));
+    EXPECT_FALSE(form_->TRMStringGrid->Cells(1, 1).isEmpty());
+    // Typing proposes the rest of the term found, selected after the typed part.
+    form_->KeyEdit->setText(QStringLiteral("ЛИН"));
+    form_->KeyEdit->setCursorPosition(3);
+    form_->KeyEditTimerTimer();
+    EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("ЛИНЕЙНАЯ АЛГЕБРА"));
+    EXPECT_EQ(form_->KeyEdit->selectedText(), QStringLiteral("ЕЙНАЯ АЛГЕБРА"));
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->CurrentValue, "ЛИНЕЙНАЯ АЛГЕБРА");
+    // Page Down in the grid pages the view and empties the search edit.
+    const QString first = form_->TRMStringGrid->Cells(1, 1);
+    QTest::keyClick(form_->TRMStringGrid, Qt::Key_PageDown);
+    EXPECT_NE(form_->TRMStringGrid->Cells(1, 1), first);
+    EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
+
+    form_->hide();
+    // A format part: the server formats the chosen term; the text after the
+    // term's posting and the term itself is the format's output.
+    open(2, ",T=,'first'/'second'/", "ЛИНЕЙНАЯ АЛГЕБРА");
+    form_->KeyEditTimerTimer();
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->CurrentValue, "first");
+}
+
+TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
+    open(3, "", "01.05.07");
+    QListWidget *list = form_->RubListBox;
+    const auto text = [list](int i) { return list->item(i)->text().toStdString(); };
+    const auto object = [list](int i) { return list->item(i)->data(Qt::UserRole).toLongLong(); };
+    // The current value opened its ancestors and is selected, with its count.
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(text(list->currentRow()).substr(0, 8), "01.05.07");
+    EXPECT_EQ(object(list->currentRow()) / 100 - 1, 2);
+    EXPECT_EQ(text(0).substr(0, 2), "01");
+    EXPECT_EQ(object(0) % 10, 2); // open
+    // Closing and reopening a rubric; a rubric without sub-rubrics is chosen.
+    list->setCurrentRow(0);
+    form_->RubListBoxDblClick(true);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(object(0) % 10, 1);
+    form_->KeyEdit->setText(QStringLiteral("02.0")); // not a whole code: nothing happens
+    EXPECT_EQ(list->count(), 3);
+    form_->KeyEdit->setText(QStringLiteral("02.03"));
+    EXPECT_EQ(text(list->currentRow()).substr(0, 5), "02.03");
+    EXPECT_EQ(object(list->currentRow()) / 10 % 10, 1); // it has see-also references
+    // See-also rubrics fill the table; OK there gives the code; Esc goes back to the list.
+    form_->RubLookBitBtnClick();
+    ASSERT_EQ(form_->RubNotebook->currentIndex(), 1);
+    ASSERT_EQ(form_->RubGrid->RowCount(), 2);
+    EXPECT_EQ(form_->RubGrid->Cells(1, 1), QStringLiteral("01.05"));
+    EXPECT_EQ(form_->RubGrid->Cells(2, 1), QStringLiteral("»"));
+    EXPECT_EQ(form_->RubGrid->Cells(0, 1), QStringLiteral("0"));
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->CurrentValue, "01.05");
+    QTest::keyClick(form_->RubGrid, Qt::Key_Escape);
+    EXPECT_EQ(form_->RubNotebook->currentIndex(), 0);
+    // A fragment search lists the rubrics whose names hold every stem; one
+    // without hits leaves the table and warns.
+    WsState().Settings.Morphology = false;
+    form_->RubFragmentSearch(QStringLiteral("программирование"));
+    ASSERT_EQ(form_->RubGrid->RowCount(), 2);
+    EXPECT_EQ(form_->RubGrid->Cells(1, 1), QStringLiteral("02.03.01"));
+    msgbox::resetForTest();
+    form_->RubFragmentSearch(QStringLiteral("несуществующее"));
+    EXPECT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(form_->RubGrid->Cells(1, 1), QStringLiteral("02.03.01"));
+}
+
+TEST_F(ValueChoiceTest, ExternalProgramAnswersThroughTheClipboard) {
+    QTemporaryDir start;
+    WsState().StartFolder = start.path().toStdString() + "/";
+    // A program that ends without answering cancels the input.
+    QFile silent(start.path() + "/silent.sh");
+    ASSERT_TRUE(silent.open(QIODevice::WriteOnly));
+    silent.write("#!/bin/sh\nexit 0\n");
+    silent.close();
+    silent.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RegisterWorksheetTools();
+    TPickerCall call;
+    call.InputParam = "silent.sh --flag";
+    call.CurrentValue = "старое";
+    EXPECT_EQ(OpenPicker(TPickerKind::ExternalInput, call, nullptr), 2);
+    EXPECT_EQ(call.CurrentValue, "старое");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("KVORNOUT0старое"));
+
+    // A program that answers: its lines joined by the result format, the clipboard emptied.
+    QFile answering(start.path() + "/answer.sh");
+    ASSERT_TRUE(answering.open(QIODevice::WriteOnly));
+    // It waits until its answer is on the clipboard (the file "answered").
+    answering.write("#!/bin/sh\nwhile [ ! -f \"$1\" ]; do sleep 0.01; done\n");
+    answering.close();
+    answering.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString seen;
+    // The offscreen clipboard is the process's own: the answer is put there
+    // while the program runs, as the program would.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (text.startsWith(QStringLiteral("KVORNOUT"))) {
+            seen = text;
+            QGuiApplication::clipboard()->setText(QStringLiteral("KVORNINпервое\r\nвторое"));
+            QFile(start.path() + "/answered").open(QIODevice::WriteOnly);
+        }
+    });
+    poll.start(1);
+    call.InputParam = "answer.sh " + (start.path() + "/answered").toStdString();
+    call.CurrentValue = "a\r\nb";
+    call.AllowMultiple = true;
+    call.ResultFormat = "R; ";
+    EXPECT_EQ(OpenPicker(TPickerKind::ExternalInput, call, nullptr), 1);
+    poll.stop();
+    EXPECT_EQ(seen, QStringLiteral("KVORNOUT1a\r\nb"));
+    EXPECT_EQ(call.CurrentValue, "первое; второе");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}

@@ -1,0 +1,250 @@
+// The record editor's input-mode tools against the test server: the tool
+// button of a menu line, the memo loop that a refusing check cannot trap,
+// F3 with local files and with an external program that replaces every
+// occurrence, and the inline prompt that follows the typing.
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "controls/FileDialog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "format/FormatBackends.h"
+#include "server/Login.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "tests/main/MainWindowFixture.h"
+#include "tests/server/TestServerProcess.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
+#include "worksheet/ui/WorksheetTools.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString line(const QString &tag, const QString &name, const QString &rep, const QString &mode,
+             const QString &param, const QString &control = "", const QString &multi = "") {
+    return QStringList{tag, name, rep, "0", mode, param, control, "", "", multi}.join("\n") + "\n";
+}
+
+// Runs the action once the window shows and no request runs; a window that
+// is still open long after is closed, so that a failure cannot hang the test.
+void whenReady(std::function<QWidget *()> window, std::function<void()> action) {
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, window, action] {
+        QWidget *w = window();
+        if (w && w->isVisible() && !IsRequestInProgressMy()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            action();
+        } else if (clock->elapsed() > 60000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+        }
+    });
+    timer->start();
+}
+
+class WsToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString db = QStringLiteral("databases/KVCAT/");
+        data_.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n");
+        data_.writeFile(
+            db + "TOOLWS.WS",
+            "1\nИнструменты\n4\n" + line("200", "Заглавие", "0", "1", "m1") +
+                line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
+                line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog"));
+        server_ = std::make_unique<TestServerProcess>(data_.path());
+        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+        ClearServerFileCache();
+        TWaitForm::setProgramTerminator([] {});
+        waitForm_ = std::make_unique<TWaitForm>();
+        WaitForm = waitForm_.get();
+        UseServerForFormats();
+        TStringList answer;
+        ASSERT_EQ(
+            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
+        resetWsStateForTest();
+        RegisterWorksheetTools();
+        library_ = std::make_unique<TWorksheetLibraryImpl>();
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+    }
+    void TearDown() override {
+        resetWsStateForTest();
+        library_.reset();
+        ClearPickersForTest();
+        WaitForm = nullptr;
+        waitForm_.reset();
+        ClearServerFileCache();
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+    }
+
+    void edit(TStringList &record, std::function<void()> steps) {
+        whenReady([] { return WSForm; },
+                  [steps] {
+                      QApplication::processEvents();
+                      steps();
+                      if (WSForm->isVisible())
+                          WSForm->done(kWsExit);
+                  });
+        library_->WsEditRecords("kvcat", "TOOLWS", "", record, QString());
+    }
+    static TMyAdvStringGrid *grid() { return WSForm->CurrentGrid(); }
+    static bool goTo(const QString &name) {
+        for (int r = 1; r < grid()->RowCount(); ++r)
+            if (grid()->Cells(1, r) == name)
+                return r == grid()->Row() || WSForm->GoToRow(r);
+        return false;
+    }
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(WSForm->WSVarEdit, static_cast<Qt::Key>(k), mods);
+    }
+    static std::string field(int tag, int k = 1) {
+        const TStringList &record = WsState().Record;
+        const int f = FindFieldOccurrence(record, tag, k);
+        return f > 0 ? record[f + 3] : std::string("<none>");
+    }
+
+    SampleDataCopy data_;
+    std::unique_ptr<TestServerProcess> server_;
+    std::unique_ptr<TWaitForm> waitForm_;
+    std::unique_ptr<TWorksheetLibraryImpl> library_;
+    TIniFile ini_;
+};
+
+} // namespace
+
+TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 300, -1, "a; b");
+    AddField(record, 701, -1, "old1");
+    AddField(record, 701, -1, "old2");
+    bool done = false;
+    QString menuValue, memoShown, menuButtons;
+    std::string memoAfterCancel, files1, files2, external1, external2, external3;
+    int checkBoxes = 0;
+    edit(record, [&] {
+        // The menu line's tool button: the chosen code goes into the value edit.
+        ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
+        EXPECT_TRUE(WSForm->WSVarBitBtn0->isVisible());
+        whenReady([] { return AdvEntryForm(); },
+                  [] {
+                      AdvEntryForm()->MNUStringGrid->FocusCell(0, 2);
+                      AdvEntryForm()->OKBitBtn->click();
+                  });
+        key(Qt::Key_F2);
+        menuValue = WSForm->WSVarEdit->text();
+
+        // The memo opens the stored value split by the result format; a value
+        // the check refuses shows the memo again, and Cancel gives the field back.
+        ASSERT_TRUE(goTo(QStringLiteral("Аннотация")));
+        whenReady([] { return AdvEntryForm(); },
+                  [&] {
+                      memoShown = AdvEntryForm()->AdvMemo->toPlainText();
+                      AdvEntryForm()->AdvMemo->setPlainText(QStringLiteral("плохо"));
+                      whenReady([] { return AdvEntryForm(); },
+                                [] { AdvEntryForm()->CancelBitBtn->click(); });
+                      AdvEntryForm()->OKBitBtn->click();
+                  });
+        WSForm->WSVarBitBtn0Click();
+        checkBoxes = static_cast<int>(msgbox::shown().size());
+        memoAfterCancel = field(300);
+
+        // F3 on a file line: every chosen file's name becomes a new occurrence.
+        ASSERT_TRUE(goTo(QStringLiteral("Файлы")));
+        FileDialog::setNextFileNames(
+            {QStringLiteral("/tmp/a/one.txt"), QStringLiteral("/tmp/b/two.txt")});
+        key(Qt::Key_F3);
+        files1 = field(700, 1);
+        files2 = field(700, 2);
+
+        // F3 on an external-program line whose answer starts with "!": every
+        // occurrence is replaced by the answer's lines.
+        RegisterPicker(TPickerKind::ExternalInput, [](TPickerCall &call, QWidget *) {
+            EXPECT_EQ(call.CurrentValue, "old1\r\nold2\r\n");
+            EXPECT_TRUE(call.AllowMultiple);
+            call.CurrentValue = "!new1\r\nnew2";
+            return 1;
+        });
+        ASSERT_TRUE(goTo(QStringLiteral("Внешние")));
+        key(Qt::Key_F3);
+        external1 = field(701, 1);
+        external2 = field(701, 2);
+        external3 = field(701, 3);
+        done = true;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(menuValue, QStringLiteral("B"));
+    EXPECT_EQ(memoShown, QStringLiteral("a\nb"));
+    EXPECT_EQ(checkBoxes, 2); // one refusal: the check's text, then message 640
+    EXPECT_EQ(memoAfterCancel, "a; b");
+    EXPECT_EQ(files1, "one.txt");
+    EXPECT_EQ(files2, "two.txt");
+    EXPECT_EQ(external1, "new1");
+    EXPECT_EQ(external2, "new2");
+    EXPECT_EQ(external3, "<none>");
+}
+
+TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
+    TStringList record;
+    InitNewRecord(record);
+    bool done = false;
+    bool openedAfterTyping = false, openedAgain = true, reopenedByAltF2 = false;
+    QString accepted;
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
+        TAdvEntryForm *form = AdvEntryForm();
+        QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("B"));
+        QApplication::sendEvent(WSForm->WSVarEdit, &b);
+        openedAfterTyping = QTest::qWaitFor([&] { return WSForm->WSNewAdvPanel->isVisible(); });
+        EXPECT_TRUE(form->InlineDocked);
+        EXPECT_FALSE(form->isVisible());
+        // Esc closes it; further typing in the same cell does not reopen it.
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(WSForm->WSNewAdvPanel->isVisible());
+        QApplication::sendEvent(WSForm->WSVarEdit, &b);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !WSForm->NewAdvTimer->isActive(); }));
+        openedAgain = WSForm->WSNewAdvPanel->isVisible();
+        // Alt+F2 opens it again; Enter takes the current row's code.
+        key(Qt::Key_F2, Qt::AltModifier);
+        reopenedByAltF2 = WSForm->WSNewAdvPanel->isVisible();
+        form->MNUStringGrid->FocusCell(0, 1);
+        key(Qt::Key_Return);
+        accepted = WSForm->WSVarEdit->text();
+        EXPECT_FALSE(form->InlineDocked);
+        done = true;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(openedAfterTyping);
+    EXPECT_FALSE(openedAgain);
+    EXPECT_TRUE(reopenedByAltF2);
+    EXPECT_EQ(accepted, QStringLiteral("A"));
+}

@@ -1,0 +1,1001 @@
+// The value-choice window: creation, showing, the menu, dictionary, memo and
+// tree pages, the search edit and OK. The rubricator page is in
+// AdvEntryFormRub.cpp.
+#include "worksheet/ui/AdvEntryForm.h"
+
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MenuFiles.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/TextEscapes.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ValueChoice.h"
+#include "format/FormatRunner.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "worksheet/ValueToolLogic.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/ValueTools.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<TAdvEntryForm> theForm;
+
+// The term grid as the dictionary view writes it.
+class TTermGridAccess : public TGridAccess {
+public:
+    explicit TTermGridAccess(TMyAdvStringGrid *grid) : grid_(grid) {}
+    int ColCount() const override { return grid_->ColCount(); }
+    void SetColCount(int count) override { grid_->SetColCount(count); }
+    int RowCount() const override { return grid_->RowCount(); }
+    void SetRowCount(int count) override { grid_->SetRowCount(count); }
+    int FixedRows() const override { return grid_->FixedRows(); }
+    void SetFixedRows(int count) override { grid_->SetFixedRows(count); }
+    QString Cells(int column, int row) const override { return grid_->Cells(column, row); }
+    void SetCell(int column, int row, const QString &text) override {
+        if (text.isEmpty() && !grid_->item(row, column))
+            return;
+        grid_->SetCellText(column, row, text);
+    }
+    int Objects(int column, int row) const override { return grid_->Objects(column, row); }
+    void SetObject(int column, int row, int object) override {
+        if (object == 0 && (row < 0 || column < 0 || !grid_->item(row, column)))
+            return;
+        grid_->SetObject(column, row, object);
+    }
+    void SetColWidth(int column, int width) override {
+        if (column >= 0 && column < grid_->ColCount())
+            grid_->setColumnWidth(column, width);
+    }
+    int Col() const override { return grid_->Col(); }
+    int Row() const override { return grid_->Row(); }
+    void SetRow(int row) override {
+        if (row >= 0 && row < grid_->RowCount())
+            grid_->FocusCell(std::max(0, grid_->Col()), row);
+    }
+
+private:
+    TMyAdvStringGrid *grid_;
+};
+
+TMyAdvStringGrid *makeListGrid(QWidget *parent, const char *name) {
+    auto *grid = new TMyAdvStringGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->SetColCount(2);
+    grid->SetRowCount(2);
+    grid->SetFixedRows(1);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(19);
+    return grid;
+}
+
+QVBoxLayout *pageBox(QWidget *page) {
+    auto *box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    return box;
+}
+
+const TIniFile &libraryIni() {
+    static const TIniFile none;
+    return WsState().Ini ? *WsState().Ini : none;
+}
+
+} // namespace
+
+bool AdvEntryFormMade() {
+    return !theForm.isNull();
+}
+
+void DestroyAdvEntryForm() {
+    delete theForm;
+}
+
+TAdvEntryForm *AdvEntryForm() {
+    if (!theForm)
+        theForm = new TAdvEntryForm;
+    return theForm;
+}
+
+int TAdvEntryForm::PageOfMode(int mode) {
+    switch (mode) {
+    case 1:
+    case 15:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+        return 3;
+    case 6:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AdvEntryForm"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(518, 308);
+
+    ModeNotebook = new QStackedWidget(this);
+    ModeNotebook->setObjectName(QStringLiteral("ModeNotebook"));
+    const char *names[] = {"MNU", "TRM", "RUB", "Memo", "Tree"};
+    QWidget **pages[] = {&MNU, &TRM, &RUB, &Memo, &Tree};
+    for (int i = 0; i < 5; ++i) {
+        *pages[i] = new QWidget;
+        (*pages[i])->setObjectName(QString::fromLatin1(names[i]));
+        pageBox(*pages[i]);
+        ModeNotebook->addWidget(*pages[i]);
+    }
+
+    MNUStringGrid = makeListGrid(MNU, "MNUStringGrid");
+    MNUStringGrid->setToolTip(QStringLiteral("@159"));
+    MNUStringGrid->SetCellText(0, 0, QStringLiteral("@112"));
+    MNUStringGrid->SetCellText(1, 0, QStringLiteral("@177"));
+    MNUStringGrid->installEventFilter(this);
+    pageLayout(0)->addWidget(MNUStringGrid);
+
+    auto *termBox = new QWidget(TRM);
+    termBox->setObjectName(QStringLiteral("TRMBox"));
+    auto *termRow = new QHBoxLayout(termBox);
+    termRow->setContentsMargins(0, 0, 0, 0);
+    termRow->setSpacing(0);
+    TRMStringGrid = makeListGrid(termBox, "TRMStringGrid");
+    TRMStringGrid->setToolTip(QStringLiteral("@585"));
+    TRMStringGrid->SetCellText(0, 0, QStringLiteral("@709"));
+    TRMStringGrid->SetCellText(1, 0, QStringLiteral("@176"));
+    TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TRMStringGrid->installEventFilter(this);
+    TRMStringGrid->viewport()->installEventFilter(this);
+    PanelTRMScrollBar = new QWidget(termBox);
+    PanelTRMScrollBar->setObjectName(QStringLiteral("PanelTRMScrollBar"));
+    PanelTRMScrollBar->setFixedWidth(16);
+    auto *scroll = new QVBoxLayout(PanelTRMScrollBar);
+    scroll->setContentsMargins(0, 0, 0, 0);
+    TRMPrevButton = new QToolButton(PanelTRMScrollBar);
+    TRMPrevButton->setObjectName(QStringLiteral("TRMPrevButton"));
+    TRMPrevButton->setArrowType(Qt::UpArrow);
+    TRMNextButton = new QToolButton(PanelTRMScrollBar);
+    TRMNextButton->setObjectName(QStringLiteral("TRMNextButton"));
+    TRMNextButton->setArrowType(Qt::DownArrow);
+    for (QToolButton *button : {TRMPrevButton, TRMNextButton}) {
+        button->setFixedSize(16, 16);
+        button->setAutoRepeat(true);
+    }
+    scroll->addWidget(TRMPrevButton);
+    scroll->addStretch();
+    scroll->addWidget(TRMNextButton);
+    termRow->addWidget(TRMStringGrid, 1);
+    termRow->addWidget(PanelTRMScrollBar);
+    pageLayout(1)->addWidget(termBox);
+
+    buildRubricatorPage();
+
+    AdvMemo = new QPlainTextEdit(Memo);
+    AdvMemo->setObjectName(QStringLiteral("AdvMemo"));
+    AdvMemo->setToolTip(QStringLiteral("Окно для ввода текущего элемента данных"));
+    AdvMemo->installEventFilter(this);
+    pageLayout(3)->addWidget(AdvMemo);
+
+    AdvTreeView = new QTreeWidget(Tree);
+    AdvTreeView->setObjectName(QStringLiteral("AdvTreeView"));
+    AdvTreeView->setHeaderHidden(true);
+    AdvTreeView->setIndentation(16);
+    AdvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvTreeView->installEventFilter(this);
+    pageLayout(4)->addWidget(AdvTreeView);
+
+    CntPanel = new QWidget(this);
+    CntPanel->setObjectName(QStringLiteral("CntPanel"));
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), CntPanel);
+    OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
+    OKBitBtn->setToolTip(QStringLiteral("@381"));
+    OKBitBtn->setAutoDefault(false);
+    KeyLabel = new QLabel(QStringLiteral("@15"), CntPanel);
+    KeyLabel->setObjectName(QStringLiteral("KeyLabel"));
+    QFont bold = KeyLabel->font();
+    bold.setBold(true);
+    KeyLabel->setFont(bold);
+    KeyEdit = new QLineEdit(CntPanel);
+    KeyEdit->setObjectName(QStringLiteral("KeyEdit"));
+    KeyEdit->setMaxLength(255);
+    KeyEdit->setToolTip(QStringLiteral("@382"));
+    KeyEdit->installEventFilter(this);
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), CntPanel);
+    CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
+    CancelBitBtn->setToolTip(QStringLiteral("@380"));
+    CancelBitBtn->setAutoDefault(false);
+    auto *bar = new QHBoxLayout(CntPanel);
+    bar->addWidget(OKBitBtn);
+    bar->addWidget(KeyLabel);
+    bar->addWidget(KeyEdit, 1);
+    bar->addWidget(CancelBitBtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ModeNotebook, 1);
+    layout->addWidget(CntPanel);
+
+    KeyEditTimer = new QTimer(this);
+    KeyEditTimer->setObjectName(QStringLiteral("KeyEditTimer"));
+    KeyEditTimer->setInterval(300);
+    KeyEditTimer->setSingleShot(true);
+
+    const int s = WsState().Settings.FontSize;
+    TRMStringGrid->setColumnWidth(0, 6 * std::clamp(s, 8, 12));
+    TRMStringGrid->horizontalHeader()->setStretchLastSection(true);
+    MNUStringGrid->horizontalHeader()->setStretchLastSection(true);
+
+    diction_.PagesPerPortion = libraryIni().ReadInteger("Main", "DictionPortion", 3);
+    termAccess_ = std::make_unique<TTermGridAccess>(TRMStringGrid);
+    diction_.Grid = termAccess_.get();
+    diction_.CountColumn = 0;
+    diction_.FreeKey = 1;
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TAdvEntryForm::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(KeyEdit, &QLineEdit::textChanged, this, [this] { KeyEditChange(); });
+    connect(KeyEditTimer, &QTimer::timeout, this, &TAdvEntryForm::KeyEditTimerTimer);
+    connect(ModeNotebook, &QStackedWidget::currentChanged, this,
+            [this] { ModeNotebookPageChanged(); });
+    for (TMyAdvStringGrid *grid : {MNUStringGrid, TRMStringGrid})
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+            if (row >= 1)
+                OKBitBtnClick();
+        });
+    connect(MNUStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (row == 0)
+            menuHeaderClicked(column);
+    });
+    const auto scrollBy = [this](int code) {
+        if (IsRequestInProgressMy())
+            return;
+        ScrollDictionViewAdv(diction_, code, 0);
+    };
+    connect(TRMPrevButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineUp); });
+    connect(TRMNextButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineDown); });
+    connect(AdvTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        if (item && item->childCount() == 0)
+            OKBitBtnClick();
+    });
+
+    localizeForm(this);
+}
+
+TAdvEntryForm::~TAdvEntryForm() = default;
+
+QVBoxLayout *TAdvEntryForm::pageLayout(int page) const {
+    return static_cast<QVBoxLayout *>(ModeNotebook->widget(page)->layout());
+}
+
+int TAdvEntryForm::Open(TPickerCall &call, QWidget *owner) {
+    TAdvEntryForm *form = AdvEntryForm();
+    form->setWindowTitle(call.Caption);
+    form->InputMode = call.InputMode;
+    form->InputParam = call.InputParam;
+    form->CurrentValue = call.CurrentValue;
+    if (call.InputMode == 4) {
+        form->AdvMemo->setPlainText(QString::fromStdString(call.AdvMemo));
+        form->ResultFormat = call.ResultFormat;
+        form->AllowMultiple = call.AllowMultiple;
+    }
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1) {
+        call.CurrentValue = form->CurrentValue;
+        call.AdvMemo = form->AdvMemo->toPlainText().toStdString();
+    }
+    return result;
+}
+
+void TAdvEntryForm::showEvent(QShowEvent *event) {
+    // Every inline prompt gives its controls back before the window shows them.
+    if (InlineDocked && InlineHost)
+        InlineHost->CloseAdvPanel();
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, &TAdvEntryForm::FormActivate);
+}
+
+void TAdvEntryForm::FormActivate() {
+    if (!isVisible())
+        return;
+    ClearListRows();
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    if (!SelectModePage())
+        return;
+    const int page = ModeNotebook->currentIndex();
+    if (KeyEdit->isVisible() && page != 3)
+        KeyEdit->setFocus();
+    else if (page == 1)
+        TRMStringGrid->setFocus();
+    else if (page == 3)
+        AdvMemo->setFocus();
+    else if (page == 4)
+        AdvTreeView->setFocus();
+    else if (page == 0)
+        MNUStringGrid->setFocus();
+}
+
+bool TAdvEntryForm::SelectModePage() {
+    const int page = PageOfMode(InputMode);
+    if (page < 0)
+        return false;
+    if (ModeNotebook->currentIndex() == page)
+        ModeNotebookPageChanged();
+    else
+        ModeNotebook->setCurrentIndex(page);
+    return true;
+}
+
+void TAdvEntryForm::ClearListRows() {
+    const int page = ModeNotebook->currentIndex();
+    TMyAdvStringGrid *grid = page == 0 ? MNUStringGrid : page == 1 ? TRMStringGrid : nullptr;
+    if (!grid)
+        return;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->SetCellText(c, r, QString());
+}
+
+std::vector<QWidget *> TAdvEntryForm::PageControls() const {
+    if (lentPage_ >= 0)
+        return lent_;
+    std::vector<QWidget *> controls;
+    QVBoxLayout *box = pageLayout(ModeNotebook->currentIndex());
+    for (int i = 0; i < box->count(); ++i)
+        if (QWidget *w = box->itemAt(i)->widget())
+            controls.push_back(w);
+    return controls;
+}
+
+void TAdvEntryForm::LendPage(QVBoxLayout *panel) {
+    if (lentPage_ >= 0)
+        return;
+    const std::vector<QWidget *> controls = PageControls();
+    lentPage_ = ModeNotebook->currentIndex();
+    lent_ = controls;
+    for (QWidget *w : controls) {
+        pageLayout(lentPage_)->removeWidget(w);
+        panel->addWidget(w);
+        w->show();
+    }
+}
+
+void TAdvEntryForm::TakePageBack() {
+    if (lentPage_ < 0)
+        return;
+    QVBoxLayout *box = pageLayout(lentPage_);
+    for (QWidget *w : lent_) {
+        if (w->parentWidget() && w->parentWidget()->layout())
+            w->parentWidget()->layout()->removeWidget(w);
+        w->setParent(ModeNotebook->widget(lentPage_));
+        box->addWidget(w);
+        w->show();
+    }
+    lent_.clear();
+    lentPage_ = -1;
+    for (TMyAdvStringGrid *grid : {MNUStringGrid, TRMStringGrid})
+        grid->setPalette(QPalette());
+}
+
+void TAdvEntryForm::ModeNotebookPageChanged() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    switch (ModeNotebook->currentIndex()) {
+    case 0:
+        prepareMenuPage();
+        break;
+    case 1:
+        prepareDictionPage();
+        break;
+    case 2:
+        prepareRubricatorPage();
+        break;
+    case 3:
+        prepareMemoPage();
+        break;
+    case 4:
+        prepareTreePage();
+        break;
+    default:
+        break;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+// --- Menu page ---
+
+void TAdvEntryForm::prepareMenuPage() {
+    keyColumn_ = 0;
+    TWsState &s = WsState();
+    TStringList lines;
+    if (InputMode == 15) {
+        int code = 0;
+        if (InputParam.empty() || InputParam[0] != '@') {
+            code = FormatRecordLocal(s.Record, s.CurrentDatabase, InputParam, lines);
+        } else if (s.RecordState == kRecordNewDefaults) {
+            code = FormatRecordByFile(s.Record, s.CurrentDatabase, InputParam.substr(1), lines);
+        } else {
+            TStringList answer;
+            RequestFormatVirtualRecord(s.CurrentDatabase, InputParam, s.Record, answer);
+            code = answer.Count() > 0 && tryStrToInt(answer[0], code) ? code : -9999;
+            for (int i = 1; i < answer.Count(); ++i)
+                lines.Add(answer[i]);
+        }
+        if (code != 0) {
+            lines.Add(std::to_string(code));
+            lines.Add("***Format error");
+        }
+        for (int i = 0; i < lines.Count(); ++i)
+            lines.Put(i, Utf8ToAnsiText(lines[i]));
+    } else {
+        const TMenuParameter menu = ParseMenuParameter(s.CurrentDatabase, InputParam);
+        keyColumn_ = menu.SearchColumn == 1 || menu.SearchColumn == 2 ? menu.SearchColumn : 0;
+        GetServerTextFile(menu.PathCode, menu.PathCode == "0" ? std::string() : menu.Database,
+                          MenuFileName(menu.Name), lines);
+    }
+    CutMenuEnd(lines);
+    if (lines.Count() < 2) {
+        msgbox::error(MessageCaption(138, false), QStringLiteral("Пустой справочник"));
+        return;
+    }
+    menuLines_ = lines;
+    menuOrder_.clear();
+    for (int m = 0; m < menuLines_.Count() / 2; ++m)
+        menuOrder_.push_back(m);
+    fillMenuGrid();
+    const std::string value = cp1251UpperCase(Utf8ToAnsiText(CurrentValue));
+    int row = 1;
+    for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
+        if (cp1251UpperCase(WideToAnsi(MNUStringGrid->Cells(0, r))) == value) {
+            row = r;
+            break;
+        }
+    MNUStringGrid->FocusCell(0, row);
+    const bool key = keyColumn_ != 0;
+    if (key) {
+        const QSignalBlocker quiet(KeyEdit);
+        KeyEdit->clear();
+    }
+    KeyEdit->setVisible(key);
+    KeyLabel->setVisible(key);
+}
+
+void TAdvEntryForm::fillMenuGrid() {
+    if (keyColumn_ != 0) {
+        const int column = keyColumn_ - 1;
+        std::stable_sort(menuOrder_.begin(), menuOrder_.end(), [&](int a, int b) {
+            return cp1251UpperCase(menuLines_[2 * a + column]) <
+                   cp1251UpperCase(menuLines_[2 * b + column]);
+        });
+    }
+    const int rows = static_cast<int>(menuOrder_.size());
+    MNUStringGrid->SetRowCount(rows + 1);
+    for (int r = 0; r < rows; ++r) {
+        const int m = menuOrder_[static_cast<std::size_t>(r)];
+        MNUStringGrid->SetCellText(0, r + 1, AnsiToWide(menuLines_[2 * m]));
+        MNUStringGrid->SetCellText(1, r + 1, AnsiToWide(menuLines_[2 * m + 1]));
+    }
+    MNUStringGrid->resizeColumnToContents(0);
+    MNUStringGrid->setColumnWidth(0, MNUStringGrid->columnWidth(0) + 2);
+    for (int c = 0; c < 2; ++c) {
+        QTableWidgetItem *head = MNUStringGrid->CellItem(c, 0);
+        if (head)
+            head->setForeground(c == keyColumn_ - 1 ? QBrush(Qt::red) : QBrush());
+    }
+}
+
+void TAdvEntryForm::menuHeaderClicked(int column) {
+    if (keyColumn_ == 0 || column + 1 == keyColumn_)
+        return;
+    keyColumn_ = column + 1;
+    const QString code = MNUStringGrid->Cells(0, MNUStringGrid->Row());
+    fillMenuGrid();
+    for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
+        if (MNUStringGrid->Cells(0, r) == code)
+            MNUStringGrid->FocusCell(0, r);
+}
+
+// --- Dictionary page ---
+
+void TAdvEntryForm::prepareDictionPage() {
+    TWsState &s = WsState();
+    const std::string upper = cp1251UpperCase(InputParam.substr(0, InputParam.find(',')));
+    const std::string param = upper + (InputParam.find(',') == std::string::npos
+                                           ? std::string()
+                                           : InputParam.substr(InputParam.find(',')));
+    const TDictionParameter p = ParseDictionParameter(s.CurrentDatabase, param, libraryIni());
+    dictionDatabase_ = p.Database;
+    dictionFormat_ = p.Format;
+    diction_.Database = dictionDatabase_;
+    diction_.Prefix = AnsiToUtf8Text(ResolveFormatParam(p.Prefix, s.Record, s.CurrentDatabase));
+    diction_.Portion.Clear();
+    diction_.FirstShown = -1;
+    termHeight_ = -1;
+    fitTermRows();
+    InitDictionViewAdv(diction_);
+    const QString value = QString::fromStdString(CurrentValue).left(255);
+    if (KeyEdit->text() == value)
+        KeyEditChange();
+    else
+        KeyEdit->setText(value);
+    KeyEdit->show();
+    KeyLabel->show();
+}
+
+void TAdvEntryForm::fitTermRows() {
+    const int height = TRMStringGrid->viewport()->height();
+    if (height == termHeight_)
+        return;
+    termHeight_ = height;
+    const int rowHeight = TRMStringGrid->verticalHeader()->defaultSectionSize();
+    const int rows = rowHeight > 0 ? height / rowHeight : 0;
+    if (rows > 1 && rows != TRMStringGrid->RowCount()) {
+        TRMStringGrid->SetRowCount(rows);
+        if (!diction_.Portion.IsEmpty() && diction_.FirstShown >= 0)
+            RedrawDictionView(diction_);
+    }
+}
+
+void TAdvEntryForm::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    if (!isVisible() || IsRequestInProgressMy() || ModeNotebook->currentIndex() != 1)
+        return;
+    const QString current = TRMStringGrid->Cells(1, TRMStringGrid->Row());
+    fitTermRows();
+    for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
+        if (TRMStringGrid->Cells(1, r) == current && !current.isEmpty())
+            TRMStringGrid->FocusCell(1, r);
+}
+
+// --- Memo and tree pages ---
+
+void TAdvEntryForm::prepareMemoPage() {
+    {
+        const QSignalBlocker quiet(KeyEdit);
+        KeyEdit->clear();
+    }
+    const std::string text = AdvMemo->toPlainText().toStdString();
+    if (!text.empty() && !ResultFormat.empty()) {
+        QStringList lines;
+        for (const std::string &line : MemoOpeningLines(text, ResultFormat))
+            lines << QString::fromStdString(line);
+        AdvMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    }
+    AdvMemo->setFocus();
+}
+
+std::string TAdvEntryForm::JoinMemo(const QString &text, const std::string &resultFormat) {
+    if (text.isEmpty() || resultFormat.empty())
+        return text.toStdString();
+    std::vector<std::string> values;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        values.push_back(line.toStdString());
+    return JoinByResultFormat(values, resultFormat);
+}
+
+void TAdvEntryForm::prepareTreePage() {
+    treeSeparator_.clear();
+    AdvTreeView->clear();
+    TWsState &s = WsState();
+    const TTreeParameter tree = ParseTreeParameter(s.CurrentDatabase, InputParam);
+    treeSeparator_ = tree.Separator;
+    TStringList lines;
+    if (!tree.Name.empty())
+        GetServerTextFile(tree.PathCode, tree.Database, MenuFileName(tree.Name), lines);
+    std::vector<TTreeMenuNode> nodes;
+    std::string error;
+    const bool whole = ParseTreeMenu(lines, nodes, error);
+    std::vector<QTreeWidgetItem *> items;
+    for (const TTreeMenuNode &node : nodes) {
+        QTreeWidgetItem *item = node.parent < 0 ? new QTreeWidgetItem(AdvTreeView)
+                                                : new QTreeWidgetItem(items[node.parent]);
+        item->setText(0, AnsiToWide(node.text));
+        items.push_back(item);
+    }
+    if (!whole && !error.empty())
+        msgbox::error(MessageCaption(138, false), AnsiToWide(error));
+    if (!items.empty())
+        AdvTreeView->setCurrentItem(items.front());
+    const QString value = AnsiToWide(Utf8ToAnsiText(CurrentValue));
+    if (KeyEdit->text() == value)
+        KeyEditChange();
+    else
+        KeyEdit->setText(value);
+    KeyEdit->show();
+    KeyLabel->show();
+}
+
+// Walks the tree from the first root: siblings while the typed text is
+// greater than the node's beginning, down into the previous sibling's first
+// child when it is smaller; an equal beginning stops.
+void TAdvEntryForm::treeKeySearch(const QString &text) {
+    const std::string typed = cp1251UpperCase(WideToAnsi(text));
+    if (typed.empty() || AdvTreeView->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *node = AdvTreeView->topLevelItem(0);
+    QTreeWidgetItem *previous = nullptr;
+    while (node) {
+        const std::string begin =
+            cp1251UpperCase(WideToAnsi(node->text(0))).substr(0, typed.size());
+        if (typed == begin) {
+            AdvTreeView->setCurrentItem(node);
+            return;
+        }
+        if (typed > begin) {
+            previous = node;
+            QTreeWidgetItem *parent = node->parent();
+            const int index =
+                parent ? parent->indexOfChild(node) : AdvTreeView->indexOfTopLevelItem(node);
+            const int count = parent ? parent->childCount() : AdvTreeView->topLevelItemCount();
+            if (index + 1 >= count)
+                return;
+            node = parent ? parent->child(index + 1) : AdvTreeView->topLevelItem(index + 1);
+        } else {
+            if (!previous || previous->childCount() == 0)
+                return;
+            previous->setExpanded(true);
+            node = previous->child(0);
+            AdvTreeView->setCurrentItem(node);
+            previous = nullptr;
+        }
+    }
+}
+
+// --- Search edit and OK ---
+
+void TAdvEntryForm::KeyEditChange() {
+    const QString text = KeyEdit->text();
+    switch (ModeNotebook->currentIndex()) {
+    case 0: {
+        if (keyColumn_ == 0)
+            return;
+        const std::string typed = cp1251UpperCase(WideToAnsi(text));
+        const int column = keyColumn_ - 1;
+        int row = MNUStringGrid->RowCount() - 1;
+        for (int r = 1; r < MNUStringGrid->RowCount(); ++r) {
+            const std::string cell = cp1251UpperCase(WideToAnsi(MNUStringGrid->Cells(column, r)))
+                                         .substr(0, typed.size());
+            if (cell >= typed) {
+                row = r;
+                break;
+            }
+        }
+        if (row >= 1)
+            MNUStringGrid->FocusCell(0, row);
+        break;
+    }
+    case 1:
+    case 3:
+        KeyEditTimer->start();
+        break;
+    case 2:
+        rubJumpByCode(text);
+        break;
+    case 4:
+        treeKeySearch(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void TAdvEntryForm::KeyEditTimerTimer() {
+    KeyEditTimer->stop();
+    if (IsRequestInProgressMy())
+        return;
+    const QString text = KeyEdit->text();
+    if (ModeNotebook->currentIndex() == 1) {
+        int found = -1;
+        for (int r = 1; r < TRMStringGrid->RowCount() && !text.isEmpty(); ++r)
+            if (TRMStringGrid->Cells(1, r).compare(text, Qt::CaseInsensitive) == 0)
+                found = r;
+        if (found > 0)
+            TRMStringGrid->FocusCell(1, found);
+        else
+            LocateDictionTermAdv(diction_, text.toUpper().toStdString());
+        if (text.isEmpty())
+            return;
+        const int caret = KeyEdit->cursorPosition();
+        const QString term = TRMStringGrid->Cells(1, TRMStringGrid->Row());
+        if (text.left(caret).toUpper() == term.left(caret).toUpper() && term.size() > caret) {
+            const QSignalBlocker quiet(KeyEdit);
+            KeyEdit->setText(term);
+            KeyEdit->setSelection(static_cast<int>(term.size()),
+                                  caret - static_cast<int>(term.size()));
+        }
+    } else if (ModeNotebook->currentIndex() == 3) {
+        const QString memo = AdvMemo->toPlainText();
+        if (memo.isEmpty() || text.isEmpty())
+            return;
+        QTextCursor cursor = AdvMemo->textCursor();
+        const int at = static_cast<int>(memo.indexOf(text));
+        cursor.setPosition(std::max(at, 0));
+        if (at >= 0)
+            cursor.setPosition(at + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
+        AdvMemo->setTextCursor(cursor);
+    }
+}
+
+void TAdvEntryForm::acceptOrClose() {
+    if (InlineDocked && InlineHost)
+        InlineHost->AcceptAdvValue();
+    else
+        done(1);
+}
+
+void TAdvEntryForm::OKBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    switch (ModeNotebook->currentIndex()) {
+    case 0: {
+        const int row = MNUStringGrid->Row();
+        if (row < 1)
+            return;
+        CurrentValue = AnsiToUtf8Text(WideToAnsi(MNUStringGrid->Cells(0, row)));
+        acceptOrClose();
+        break;
+    }
+    case 1: {
+        const int row = TRMStringGrid->Row();
+        if (row < 1 || TRMStringGrid->Cells(0, row).isEmpty())
+            return;
+        const std::string term = TRMStringGrid->Cells(1, row).toStdString();
+        if (dictionFormat_.empty()) {
+            CurrentValue = term;
+        } else {
+            CurrentValue.clear();
+            TStringList answer;
+            RequestTermsFormatted(dictionDatabase_, diction_.Prefix + term, 1, dictionFormat_,
+                                  answer);
+            CurrentValue = FormattedTermValue(answer);
+        }
+        acceptOrClose();
+        break;
+    }
+    case 2: {
+        const bool table = RubNotebook->currentIndex() == 1;
+        if (table) {
+            const int row = RubGrid->Row();
+            if (row < 1 || RubGrid->Cells(1, row).isEmpty())
+                return;
+            CurrentValue = RubGrid->Cells(1, row).toStdString();
+        } else {
+            QListWidgetItem *item = RubListBox->currentItem();
+            if (!item)
+                return;
+            CurrentValue = RubItemCode(item->text().toStdString());
+        }
+        acceptOrClose();
+        break;
+    }
+    case 3:
+        AdvMemo->setPlainText(
+            QString::fromStdString(JoinMemo(AdvMemo->toPlainText(), ResultFormat)));
+        done(1);
+        break;
+    case 4: {
+        QTreeWidgetItem *item = AdvTreeView->currentItem();
+        if (!item)
+            return;
+        const std::string text = WideToAnsi(item->text(0));
+        if (!treeSeparator_.empty() && text.find(treeSeparator_) == std::string::npos) {
+            if (item->childCount() > 0 && !item->isExpanded()) {
+                item->setExpanded(true);
+                AdvTreeView->setCurrentItem(item->child(0));
+            }
+            return;
+        }
+        CurrentValue = AnsiToUtf8Text(TreeMenuNodeValue(text, treeSeparator_));
+        done(1);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool TAdvEntryForm::listKey(QObject *watched, int key) {
+    // While the page is lent, Enter accepts and Esc closes the prompt.
+    if (!InlineDocked || !InlineHost)
+        return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        OKBitBtnClick();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        InlineHost->CloseAdvPanel();
+        return true;
+    }
+    Q_UNUSED(watched);
+    return false;
+}
+
+bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if ((watched == MNUStringGrid || watched == TRMStringGrid) && InlineDocked &&
+        type == QEvent::MouseButtonPress) {
+        QPalette lilac = static_cast<QWidget *>(watched)->palette();
+        lilac.setColor(QPalette::Base, QColor(255, 204, 255));
+        static_cast<QWidget *>(watched)->setPalette(lilac);
+    }
+    if (watched == TRMStringGrid->viewport() && type == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QKeyEvent key(QEvent::KeyPress, wheel->angleDelta().y() < 0 ? Qt::Key_Down : Qt::Key_Up,
+                      Qt::NoModifier);
+        QApplication::sendEvent(TRMStringGrid, &key);
+        return true;
+    }
+    if (type != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const int key = keyEvent->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const int page = ModeNotebook->currentIndex();
+    if (watched == KeyEdit) {
+        if (enter) {
+            if (page == 1 && !KeyEdit->text().isEmpty())
+                KeyEditTimerTimer();
+            if (page == 3)
+                AdvMemo->setFocus();
+            else if (page != 2)
+                OKBitBtnClick();
+            return true;
+        }
+        if (key == Qt::Key_Backspace && KeyEdit->hasSelectedText()) {
+            const QSignalBlocker quiet(KeyEdit);
+            KeyEdit->del();
+            return false;
+        }
+        if ((key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+             key == Qt::Key_PageDown) &&
+            !(keyEvent->modifiers() & Qt::AltModifier)) {
+            QWidget *list = page == 0   ? static_cast<QWidget *>(MNUStringGrid)
+                            : page == 1 ? static_cast<QWidget *>(TRMStringGrid)
+                            : page == 2 ? (RubNotebook->currentIndex() == 1
+                                               ? static_cast<QWidget *>(RubGrid)
+                                               : static_cast<QWidget *>(RubListBox))
+                            : page == 4 ? static_cast<QWidget *>(AdvTreeView)
+                                        : nullptr;
+            if (list) {
+                QKeyEvent copy(QEvent::KeyPress, key, keyEvent->modifiers());
+                QApplication::sendEvent(list, &copy);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == MNUStringGrid) {
+        if (listKey(watched, key))
+            return true;
+        if (enter) {
+            OKBitBtnClick();
+            return true;
+        }
+        const QString typed = keyEvent->text();
+        if (KeyEdit->isVisible() && isVisible() && !typed.isEmpty() && typed[0].isPrint()) {
+            KeyEdit->setFocus();
+            KeyEdit->insert(typed);
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == TRMStringGrid) {
+        if (IsRequestInProgressMy())
+            return true;
+        if (listKey(watched, key))
+            return true;
+        const int row = TRMStringGrid->Row();
+        bool moved = true;
+        switch (key) {
+        case Qt::Key_PageUp:
+            ScrollDictionViewAdv(diction_, kPageUp, 0);
+            break;
+        case Qt::Key_PageDown:
+            ScrollDictionViewAdv(diction_, kPageDown, 0);
+            break;
+        case Qt::Key_Up:
+            if (row <= 1)
+                ScrollDictionViewAdv(diction_, kLineUp, 0);
+            else
+                TRMStringGrid->FocusCell(1, row - 1);
+            break;
+        case Qt::Key_Down:
+            if (row >= TRMStringGrid->RowCount() - 1)
+                ScrollDictionViewAdv(diction_, kLineDown, 0);
+            else if (!TRMStringGrid->Cells(0, row + 1).isEmpty())
+                TRMStringGrid->FocusCell(1, row + 1);
+            break;
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+            return true;
+        default:
+            moved = false;
+            break;
+        }
+        if (moved) {
+            if (!KeyEdit->text().isEmpty()) {
+                const QSignalBlocker quiet(KeyEdit);
+                KeyEdit->clear();
+            }
+            return true;
+        }
+        if (isVisible()) {
+            KeyEdit->setFocus();
+            QKeyEvent copy(QEvent::KeyPress, key, keyEvent->modifiers(), keyEvent->text());
+            QApplication::sendEvent(KeyEdit, &copy);
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == AdvMemo) {
+        if (enter && !AllowMultiple)
+            return true;
+        if (key == Qt::Key_F6 || key == Qt::Key_F7) {
+            QTextCursor cursor = AdvMemo->textCursor();
+            const int caret = cursor.position();
+            if (!cursor.hasSelection())
+                cursor.select(QTextCursor::Document);
+            const QString part = cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n'));
+            cursor.insertText(key == Qt::Key_F6 ? SwitchKeyboardLayout(part)
+                                                : InvertLetterCase(part));
+            cursor.setPosition(caret);
+            AdvMemo->setTextCursor(cursor);
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == RubListBox || watched == RubGrid) {
+        if (key == Qt::Key_Escape) {
+            RubOutBitBtnClick();
+            return true;
+        }
+        if (enter) {
+            if (watched == RubListBox)
+                RubListBoxDblClick(true);
+            else
+                OKBitBtnClick();
+            return true;
+        }
+        if (watched == RubGrid && (key == Qt::Key_Backspace || key == Qt::Key_Delete))
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == AdvTreeView && enter) {
+        QTreeWidgetItem *item = AdvTreeView->currentItem();
+        if (item && item->childCount() == 0)
+            OKBitBtnClick();
+        else if (item)
+            item->setExpanded(!item->isExpanded());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,101 @@
+// The record editor's inline prompt: the value-choice window's current page
+// lent to a panel under the value edit, following the typing; closed by an
+// accept, Esc, F3, a modal show of the window or the focus leaving it.
+#include "worksheet/ui/WSForm.h"
+
+#include "common/Codecs.h"
+#include "controls/MyAdvStringGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void TWSForm::OpenAdvPanel() {
+    TAdvEntryForm *form = AdvEntryForm();
+    if (form->InlineClosed || form->InlineDocked)
+        return;
+    const int line = currentLine();
+    if (line < 0)
+        return;
+    const TWsState &s = WsState();
+    form->InputMode = s.Worksheet.InputMode(line);
+    form->InputParam = s.Worksheet.Entry(line, 5);
+    form->InlineDocked = true;
+    form->InlineHost = this;
+    form->CurrentValue = WSVarEdit->text().toStdString();
+
+    const QRect edit = WSVarEdit->geometry();
+    const int bottom = height() - (StatusBar->isVisible() ? StatusBar->height() : 0);
+    const int top = edit.bottom() + 1;
+    const int panelHeight = top + 200 < bottom ? 200 : std::max(bottom - top, 0);
+    WSNewAdvPanel->setGeometry(edit.left(), top, edit.width(), panelHeight);
+
+    form->ClearListRows();
+    if (!form->SelectModePage()) {
+        form->InlineDocked = false;
+        form->InlineHost = nullptr;
+        return;
+    }
+    form->LendPage(static_cast<QVBoxLayout *>(WSNewAdvPanel->layout()));
+    WSNewAdvPanel->show();
+    WSNewAdvPanel->raise();
+}
+
+void TWSForm::CloseAdvPanel() {
+    TAdvEntryForm *form = AdvEntryForm();
+    WSNewAdvPanel->hide();
+    if (form->InlineHost == this)
+        form->TakePageBack();
+    form->InlineDocked = false;
+    form->InlineHost = nullptr;
+    form->InlineClosed = true;
+}
+
+void TWSForm::AcceptAdvValue() {
+    CloseAdvPanel();
+    WSVarEdit->setText(QString::fromStdString(AdvEntryForm()->CurrentValue));
+    cellEdited();
+    WSVarEdit->setFocus();
+}
+
+void TWSForm::NewAdvTimerTimer() {
+    NewAdvTimer->stop();
+    OpenAdvPanel();
+}
+
+void TWSForm::AutoServiceTimerTimer() {
+    AutoServiceTimer->stop();
+    if (isVisible())
+        OpenAdvPanel();
+}
+
+void TWSForm::WatchAdvPanelFocus() {
+    TAdvEntryForm *form = AdvEntryForm();
+    if (!form->InlineDocked || form->InlineHost != this)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == WSVarEdit || WSNewAdvPanel->isAncestorOf(focus))
+        return;
+    // Only a focus that stays in this window closes the prompt.
+    if (focus->window() != this)
+        return;
+    CloseAdvPanel();
+}
+
+void TWSForm::cellEntered() {
+    AutoServiceTimer->stop();
+    TAdvEntryForm *form = AdvEntryForm();
+    if (form->InlineDocked && form->InlineHost == this)
+        CloseAdvPanel();
+    form->InlineClosed = false;
+    const int line = currentLine();
+    const TWsState &s = WsState();
+    if (line < 0 || !WSVarEdit->isVisible() || !s.Settings.AutoService || !s.Settings.PrNewAdv)
+        return;
+    const int mode = s.Worksheet.InputMode(line);
+    if ((mode == 1 || mode == 2 || mode == 15) && s.Worksheet.Entry(line, 9).empty() &&
+        WSVarEdit->text().isEmpty())
+        AutoServiceTimer->start();
+}

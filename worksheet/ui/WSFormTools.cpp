@@ -1,0 +1,414 @@
+// The record editor's input-mode tools: the tool button beside the value
+// edit, the subfield editor's "..." button, F3 (several values as new
+// occurrences), mode 17 and the keys that open them.
+#include "worksheet/ui/WSForm.h"
+
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "worksheet/CellPosting.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/SubfieldHighlightLib.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+int helpContext(const std::string &entry) {
+    const int context = StrToIntOrZero(entry);
+    return context == 0 ? 5301 : context;
+}
+
+void deleteOccurrences(TStringList &record, int tag) {
+    for (int n = FindFieldOccurrence(record, tag, 1); n > 0;
+         n = FindFieldOccurrence(record, tag, 1))
+        record.Delete(n + 3);
+}
+
+} // namespace
+
+void TWSForm::buildValueTools() {
+    const auto makeButton = [this](const char *name, const QString &text) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        return button;
+    };
+    WSVarBitBtn0 = makeButton("WSVarBitBtn0", QStringLiteral("▼"));
+    WSVarBitBtn1 = makeButton("WSVarBitBtn1", QStringLiteral("..."));
+    WSVarBitBtn2 = makeButton("WSVarBitBtn2", QStringLiteral("…"));
+    connect(WSVarBitBtn0, &QToolButton::clicked, this, &TWSForm::WSVarBitBtn0Click);
+    connect(WSVarBitBtn1, &QToolButton::clicked, this, &TWSForm::WSVarBitBtn1Click);
+    connect(WSVarBitBtn2, &QToolButton::clicked, this, &TWSForm::WSVarBitBtn2Click);
+
+    WSNewAdvPanel = new QWidget(this);
+    WSNewAdvPanel->setObjectName(QStringLiteral("WSNewAdvPanel"));
+    WSNewAdvPanel->setAutoFillBackground(true);
+    auto *panel = new QVBoxLayout(WSNewAdvPanel);
+    panel->setContentsMargins(1, 1, 1, 1);
+    WSNewAdvPanel->hide();
+
+    const auto makeTimer = [this](const char *name, int interval) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setInterval(interval);
+        timer->setSingleShot(true);
+        return timer;
+    };
+    NewAdvTimer = makeTimer("NewAdvTimer", 10);
+    AutoServiceTimer = makeTimer("AutoServiceTimer", 1000);
+    F2Timer = makeTimer("F2Timer", 100);
+    connect(NewAdvTimer, &QTimer::timeout, this, &TWSForm::NewAdvTimerTimer);
+    connect(AutoServiceTimer, &QTimer::timeout, this, &TWSForm::AutoServiceTimerTimer);
+    connect(F2Timer, &QTimer::timeout, this, [this] {
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(WSVarEdit, &f2);
+    });
+    connect(WSVarEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (WSVarBitBtn1->isVisible())
+            HighlightSubfieldMarksLib(WSVarEdit);
+        // The lent page follows the typing.
+        TAdvEntryForm *form = AdvEntryForm();
+        if (form->InlineDocked && form->InlineHost == this)
+            form->KeyEdit->setText(text);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
+}
+
+TValueToolCall TWSForm::toolCall(int line) const {
+    const TWsState &s = WsState();
+    TValueToolCall call;
+    call.InputMode = s.Worksheet.InputMode(line);
+    call.InputParam = s.Worksheet.Entry(line, 5);
+    call.ResultFormat = s.Worksheet.Entry(line, 9);
+    call.FieldName = AnsiToWide(s.Worksheet.Entry(line, 1));
+    call.CaptionMessage = 299;
+    call.CurrentText = WSVarEdit->text();
+    call.Record = &s.Record;
+    call.Database = s.CurrentDatabase;
+    call.Mode17Value = WSVarEdit->text();
+    return call;
+}
+
+void TWSForm::placeToolButton() {
+    WSVarBitBtn0->hide();
+    WSVarBitBtn1->hide();
+    WSVarBitBtn2->hide();
+    const int line = currentLine();
+    if (line < 0 || !WSVarEdit->isVisible())
+        return;
+    const TWorksheet &ws = WsState().Worksheet;
+    const int mode = ws.InputMode(line);
+    QToolButton *button = nullptr;
+    if (mode == 5)
+        button = HasPicker(TPickerKind::SubfieldEditor) ? WSVarBitBtn1 : nullptr;
+    else if (mode == kModeLinkedData)
+        button = nullptr; // the linked-data button has no action yet
+    else if (HasValueTool(mode, ws.Entry(line, 9)))
+        button = WSVarBitBtn0;
+    if (!button)
+        return;
+    const QRect edit = WSVarEdit->geometry();
+    const int side = edit.height();
+    WSVarEdit->setGeometry(edit.adjusted(0, 0, -side, 0));
+    button->setGeometry(edit.right() - side + 1, edit.top(), side, side);
+    button->show();
+    button->raise();
+    if (mode == 5)
+        HighlightSubfieldMarksLib(WSVarEdit);
+}
+
+std::string TWSForm::EvalInputModeFormat(const std::string &parameter) {
+    const int line = currentLine();
+    if (line < 0)
+        return {};
+    return ::EvalInputModeFormat(toolCall(line), parameter);
+}
+
+void TWSForm::WSVarBitBtn0Click() {
+    if (IsRequestInProgressMy())
+        return;
+    if (AutoServiceTimer->isActive() || AdvEntryForm()->InlineDocked) {
+        WSVarEdit->setFocus();
+        return;
+    }
+    const int line = currentLine();
+    if (line < 0 || !PostCellToRecord()) {
+        SetFocusToWS();
+        return;
+    }
+    if (WsState().Worksheet.InputMode(line) == 4) {
+        memoTool(line);
+    } else {
+        TValueToolCall call = toolCall(line);
+        if (OpenValueTool(call, this)) {
+            WSVarEdit->setText(call.Value);
+            cellEdited();
+        }
+    }
+    WSVarEdit->setFocus();
+}
+
+void TWSForm::memoTool(int line) {
+    TWsState &s = WsState();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    const int tag = s.Worksheet.Tag(line);
+    const int k = currentOccurrence();
+    const int field = FindFieldOccurrence(s.Record, tag, k);
+    const std::string before = field > 0 ? s.Record[field + 3] : std::string();
+    bool stored = false;
+    for (;;) {
+        const int n = FindFieldOccurrence(s.Record, tag, k);
+        TValueToolCall call = toolCall(line);
+        call.CurrentText = QString::fromStdString(n > 0 ? s.Record[n + 3] : std::string());
+        if (!OpenValueTool(call, this)) {
+            // Cancel gives the field back as it was before the tool opened
+            // and ends the loop, so a value the check refuses cannot trap the user.
+            if (stored)
+                WriteOccurrence(s.Record, tag, k, before);
+            const int m = FindFieldOccurrence(s.Record, tag, k);
+            grid->SetCellText(3, grid->Row(),
+                              QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
+            WSVarEdit->setText(grid->Cells(3, grid->Row()));
+            s.CellChanged = false;
+            UpdateEntryState();
+            return;
+        }
+        WriteOccurrence(s.Record, tag, k, call.Value.toStdString());
+        stored = true;
+        const int m = FindFieldOccurrence(s.Record, tag, k);
+        grid->SetCellText(3, grid->Row(),
+                          QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
+        s.CellChanged = false;
+        WSVarEdit->setText(grid->Cells(3, grid->Row()));
+        s.RecordChanged = true;
+        s.PagesStale = true;
+        UpdateEntryState();
+        if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
+                               s.CurrentDatabase))
+            return;
+    }
+}
+
+void TWSForm::WSVarBitBtn1Click() {
+    if (IsRequestInProgressMy())
+        return;
+    const int line = currentLine();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (line < 0 || !grid || !PostCellToRecord()) {
+        SetFocusToWS();
+        return;
+    }
+    TWsState &s = WsState();
+    const QString number = grid->Cells(2, grid->Row());
+    const int k = number.isEmpty() ? 1 : number.toInt();
+    TPickerCall pick;
+    pick.SubWorksheet = s.Worksheet.Entry(line, 5);
+    pick.FieldTag = s.Worksheet.Tag(line);
+    pick.Occurrence = k;
+    pick.OccurrenceKind = number.isEmpty() ? 0 : k == 1 ? 2 : 3;
+    pick.Caption = MessageTable().Message(299) + QStringLiteral(": \"") +
+                   AnsiToWide(s.Worksheet.Entry(line, 1)) + QStringLiteral("\" (повторение-") +
+                   QString::number(k) + QLatin1Char(')');
+    pick.Database = s.CurrentDatabase;
+    pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
+    for (;;) {
+        pick.NavigationRequest = 0;
+        if (OpenPicker(TPickerKind::SubfieldEditor, pick, this) != 1)
+            break;
+        const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
+        grid->SetCellText(3, grid->Row(),
+                          QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
+        s.CellChanged = false;
+        WSVarEdit->setText(grid->Cells(3, grid->Row()));
+        s.RecordChanged = true;
+        s.PagesStale = true;
+        UpdateEntryState();
+        if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
+                               s.CurrentDatabase))
+            break;
+    }
+    WSVarEdit->setFocus();
+    const int row = grid->Row();
+    if (pick.NavigationRequest == 1) {
+        GoToRow(std::max(row - 1, 1));
+        F2Timer->start();
+    } else if (pick.NavigationRequest == 2) {
+        if (row + 1 < grid->RowCount() && grid->Cells(2, row + 1).toInt() > k) {
+            GoToRow(row + 1);
+        } else {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+            WSVarEditKeyDown(&down);
+        }
+        F2Timer->start();
+    }
+}
+
+void TWSForm::WSVarBitBtn2Click() {
+    // The linked-data button has no action.
+}
+
+void TWSForm::refillToLastOccurrence(int tag) {
+    TWsState &s = WsState();
+    s.CellChanged = false;
+    s.RecordChanged = true;
+    s.PagesStale = false;
+    RefreshWorksheet();
+    UpdateEntryState();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid)
+        return;
+    int last = -1;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        bool ok = false;
+        const int line = grid->Cells(4, r).toInt(&ok);
+        if (ok && s.Worksheet.Tag(line) == tag)
+            last = r;
+    }
+    if (last > 0) {
+        placing_ = true;
+        grid->setCurrentCell(last, 3);
+        placing_ = false;
+    }
+    placeCellEditor();
+}
+
+void TWSForm::MultiRepeatInput() {
+    if (AdvEntryForm()->InlineDocked)
+        CloseAdvPanel();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid || IsRequestInProgressMy())
+        return;
+    const int row = grid->Row();
+    const QString number = grid->Cells(2, row);
+    if (row < 1 || number.isEmpty())
+        return;
+    const int first = row - number.toInt() + 1;
+    bool ok = false;
+    const int line = grid->Cells(4, first).toInt(&ok);
+    if (!ok || first < 1)
+        return;
+    if (!PostCellToRecord()) {
+        SetFocusToWS();
+        return;
+    }
+    TWsState &s = WsState();
+    const int tag = s.Worksheet.Tag(line);
+    if (s.Worksheet.InputMode(line) == 5) {
+        tableInput(first, line);
+        return;
+    }
+    TValueToolCall call = toolCall(line);
+    call.ResultFormat.clear();
+    if (call.InputMode == 8) {
+        std::string all;
+        for (int k = 1;; ++k) {
+            const int n = FindFieldOccurrence(s.Record, tag, k);
+            if (n <= 0 || s.Record[n + 3].empty())
+                break;
+            all += s.Record[n + 3] + "\r\n";
+        }
+        call.CurrentText = QString::fromStdString(all);
+    }
+    std::vector<std::string> values;
+    bool replaceAll = false;
+    if (!OpenMultiValueTool(call, this, values, replaceAll)) {
+        SetFocusToWS();
+        return;
+    }
+    if (replaceAll)
+        deleteOccurrences(s.Record, tag);
+    for (const std::string &value : values)
+        AddField(s.Record, tag, -1, value);
+    refillToLastOccurrence(tag);
+}
+
+void TWSForm::tableInput(int firstRow, int line) {
+    if (!HasPicker(TPickerKind::TableInput))
+        return;
+    TWsState &s = WsState();
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!GoToRow(firstRow) && grid->Row() != firstRow)
+        return;
+    if (!PostCellToRecord())
+        return;
+    const int tag = s.Worksheet.Tag(line);
+    TPickerCall pick;
+    pick.Caption = MessageTable().Message(299) + QStringLiteral(":  \"") +
+                   AnsiToWide(s.Worksheet.Entry(line, 1)) + QLatin1Char('"');
+    pick.InputParam = s.Worksheet.Entry(line, 5);
+    pick.FieldTag = tag;
+    pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
+    pick.Database = s.CurrentDatabase;
+    for (;;) {
+        if (OpenPicker(TPickerKind::TableInput, pick, this) != 1)
+            break;
+        refillToLastOccurrence(tag);
+        const int n = FindFieldOccurrence(s.Record, tag, 1);
+        if (ValidateFieldValue(s.Worksheet.Entry(line, 6),
+                               QString::fromStdString(n > 0 ? s.Record[n + 3] : std::string()),
+                               s.Record, s.CurrentDatabase))
+            break;
+    }
+    if (FindFieldOccurrence(s.Record, tag, 1) > 0)
+        refillToLastOccurrence(tag);
+}
+
+bool TWSForm::toolKey(QKeyEvent *event) {
+    const int key = event->key();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const int line = currentLine();
+    if (line < 0)
+        return false;
+    const TWsState &s = WsState();
+    const int mode = s.Worksheet.InputMode(line);
+    TAdvEntryForm *form = AdvEntryForm();
+    const bool promptLine = s.Settings.PrNewAdv && !form->InlineDocked &&
+                            (mode == 1 || mode == 2 || mode == 15) &&
+                            s.Worksheet.Entry(line, 9).empty();
+    if (key == Qt::Key_F2) {
+        if (alt && promptLine) {
+            form->InlineClosed = false;
+            OpenAdvPanel();
+        } else if (WSVarBitBtn1->isVisible()) {
+            WSVarBitBtn1Click();
+        } else if (WSVarBitBtn0->isVisible()) {
+            WSVarBitBtn0Click();
+        }
+        return true;
+    }
+    if (key == Qt::Key_F3) {
+        MultiRepeatInput();
+        return true;
+    }
+    // While the prompt is open, the list keys go to the lent page.
+    if (form->InlineDocked && form->InlineHost == this &&
+        (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+         key == Qt::Key_PageDown || key == Qt::Key_Return || key == Qt::Key_Enter ||
+         key == Qt::Key_Escape)) {
+        const std::vector<QWidget *> lent = form->PageControls();
+        QWidget *list =
+            form->ModeNotebook->currentIndex() == 1 ? form->TRMStringGrid : form->MNUStringGrid;
+        if (!lent.empty()) {
+            QKeyEvent copy(QEvent::KeyPress, key, event->modifiers());
+            QApplication::sendEvent(list, &copy);
+            return true;
+        }
+    }
+    const QString text = event->text();
+    if (promptLine && !lineProtected() && WSVarEdit->isVisible() && !text.isEmpty() &&
+        text[0].unicode() >= 32 && !(event->modifiers() & Qt::ControlModifier))
+        NewAdvTimer->start();
+    return false;
+}
