@@ -24,6 +24,7 @@
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
 #include "main/ui/ValuePickers.h"
+#include "pickers/ui/TBIForm.h"
 #include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "provision/ui/FormReport.h"
@@ -197,6 +198,7 @@ int main(int argc, char *argv[]) {
 
     PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
     TWorksheetLibraryImpl worksheets(&privateValues);
+    RegisterSubfieldPickers();
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;

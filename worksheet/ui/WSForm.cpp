@@ -198,6 +198,7 @@ void TWSForm::buildPages() {
     WSVarEdit->installEventFilter(this);
     WSVarEdit->hide();
     connect(WSVarEdit, &QLineEdit::textEdited, this, [this] { cellEdited(); });
+    buildSubfieldButton();
     WSVarMask = new QLineEdit(this);
     WSVarMask->setObjectName(QStringLiteral("WSVarMask"));
     WSVarMask->setStyleSheet(kEditorStyle);

@@ -89,6 +89,9 @@ public:
     void EntryUserToolButtonClick();
     void EntryUserToolButton1Click();
     void WSComboBoxChange();
+    // The subfield editor ("..." of input mode 5) and the table input (F3 on it).
+    void WSVarBitBtn1Click();
+    void TableInputForCurrentField();
 
     QWidget *EntryToolPanel;
     QToolButton *EntrySaveToolButton, *EntrySaveNewToolButton, *EntrySaveNextToolButton,
@@ -104,6 +107,7 @@ public:
     QLineEdit *WSVarEdit;
     QLineEdit *WSVarMask;
     QWidget *WSVarPanel;
+    QToolButton *WSVarBitBtn1 = nullptr;
     QStatusBar *StatusBar;
     QLabel *StatusPanels[4];
     QTimer *ToyTimer, *RepeatButTimer;
@@ -141,6 +145,10 @@ private:
     void exitWithQuestion(int exitResult);
     void statusHelpText(const QString &text);
     void toyTick();
+    void buildSubfieldButton();
+    bool subfieldLine() const;
+    void placeSubfieldButton();
+    bool subfieldKeyDown(int key);
 
     std::vector<TMyAdvStringGrid *> grids_;
     TMyRadioGroup radio_;

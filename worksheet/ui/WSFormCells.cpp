@@ -56,6 +56,7 @@ void TWSForm::hideCellEditors() {
     WSVarEdit->hide();
     WSVarMask->hide();
     WSVarPanel->hide();
+    WSVarBitBtn1->hide();
 }
 
 QString TWSForm::editorText() const {
@@ -133,6 +134,7 @@ void TWSForm::placeCellEditor() {
         WSVarPanel->raise();
         editor->setFocus();
     }
+    placeSubfieldButton();
     if (activeRecordState(s.RecordState))
         statusHelpText(AnsiToWide(ws.Entry(line, 7)));
 }
@@ -355,6 +357,8 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         return true;
     if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9)
         return handleCtrlDigit(event);
+    if (!ctrl && !alt && !shift && subfieldKeyDown(key))
+        return true;
     const int row = grid->Row();
     const int last = grid->RowCount() - 1;
     const auto ctrlEnter = [&] {

@@ -76,6 +76,8 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->verticalHeader()->setDefaultSectionSize(24);
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Hiding a focused editor must not move the current cell.
+    WSSStringGrid->setTabKeyNavigation(false);
     WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
     WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
     WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
