@@ -49,7 +49,13 @@ void TTableInput::renumber() {
 
 void TTableInput::Fill(const TStringList &record, int fieldTag,
                        const std::vector<std::string> &defaults) {
-    const int occurrences = CountFieldOccurrences(record, fieldTag);
+    // The occurrences' texts in one pass over the fields.
+    std::vector<std::string> texts;
+    for (int n = 1; n <= GetFieldCount(record); ++n) {
+        if (GetFieldTag(record, n) == fieldTag)
+            texts.push_back(GetFieldValue(record, n, ""));
+    }
+    const int occurrences = static_cast<int>(texts.size());
     grid_.texts.resize(1);
     grid_.objects.resize(1);
     keptParts_.clear();

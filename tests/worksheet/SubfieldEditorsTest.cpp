@@ -61,6 +61,7 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "TBIN.wss", "3\n" + subfieldLine("A", "Тип") +
                                         subfieldLine("B", "Файл", "12", "3,*.jpg") +
                                         subfieldLine("c", "Вид", "17", "'@Только из каталога'"));
+    data.writeFile(db + "BADCOUNT.wss", "два\n" + subfieldLine("a", "Статус"));
 }
 
 // The picker's answer for the value-choice window in these tests.
@@ -323,6 +324,25 @@ TEST_F(SubfieldEditorsTest, TableInputSortsUndoesDeletesAndWritesBack) {
     EXPECT_TRUE(undoEnabled);
     EXPECT_EQ(occurrences(WsState().Record, 910), (std::vector<std::string>{"^aб", "^aв^zQ"}));
     EXPECT_EQ(GetFieldTag(WsState().Record, 3), 10);
+}
+
+TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {
+    const TStringList before = recordOf({{910, "^aA^zZ"}});
+    WsState().Record = before;
+    // A count that is no number: a message, and OK writes nothing.
+    whenShown([] { return WSSForm; }, [] { WSSForm->OKBitBtn->click(); });
+    EXPECT_EQ(openSubfieldEditor("BADCOUNT.wss"), 2);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("два")));
+    // A missing worksheet: message 313; the table has nothing to edit.
+    msgbox::resetForTest();
+    whenShown([] { return TBIForm; }, [] { TBIForm->OKBitBtn->click(); });
+    TPickerCall call;
+    call.InputParam = "MISSING.wss";
+    call.FieldTag = 910;
+    EXPECT_EQ(OpenPicker(TPickerKind::TableInput, call, nullptr), 1);
+    EXPECT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(WsState().Record.Text(), before.Text());
 }
 
 } // namespace
