@@ -24,6 +24,7 @@
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
 #include "main/ui/ValuePickers.h"
+#include "pickers/ui/TBIForm.h"
 #include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "provision/ui/FormReport.h"
@@ -202,6 +203,7 @@ int main(int argc, char *argv[]) {
     TWorksheetLibraryImpl worksheets(&privateValues);
     RegisterServerFileList();
     RegisterWorksheetTools();
+    RegisterSubfieldPickers();
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;

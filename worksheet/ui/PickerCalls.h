@@ -63,6 +63,7 @@ struct TPickerCall {
     int OccurrenceKind = 0;
     std::string Database;
     int NavigationRequest = 0; // the subfield editor's request to move on (set by the editor)
+    int PendingKey = 0;        // a character typed into the field's empty cell, for the first row
     // The server file list.
     std::vector<std::string> Masks;
     int PathCode = 0;

@@ -120,7 +120,6 @@ public:
     void EntryUserToolButtonClick();
     void EntryUserToolButton1Click();
     void WSComboBoxChange();
-
     // Input-mode tools (WSFormTools.cpp).
     void WSVarBitBtn0Click();
     void WSVarBitBtn1Click();

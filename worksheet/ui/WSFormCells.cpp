@@ -59,6 +59,7 @@ void TWSForm::hideCellEditors() {
     WSVarEdit->hide();
     WSVarMask->hide();
     WSVarPanel->hide();
+    WSVarBitBtn1->hide();
 }
 
 QString TWSForm::editorText() const {

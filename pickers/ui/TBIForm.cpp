@@ -1,0 +1,670 @@
+#include "pickers/ui/TBIForm.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "entry/FileRefLines.h"
+#include "server/ServerFiles.h"
+#include "worksheet/CellPosting.h"
+#include "worksheet/SubfieldEditing.h"
+#include "worksheet/TextHelpers.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/SubfieldTools.h"
+#include "worksheet/ui/WSSForm.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TTBIForm *TBIForm = nullptr;
+
+TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
+    setObjectName("TBIForm");
+    resize(640, 360);
+
+    TBIStringGrid = new TMyAdvStringGrid(this);
+    TBIStringGrid->setObjectName("TBIStringGrid");
+    TBIStringGrid->SetFixedRows(1);
+    TBIStringGrid->SetFixedCols(1);
+    TBIStringGrid->verticalHeader()->hide();
+    TBIStringGrid->horizontalHeader()->hide();
+    TBIStringGrid->verticalHeader()->setDefaultSectionSize(24);
+    TBIStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TBIStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Hiding a focused editor must not move the current cell.
+    TBIStringGrid->setTabKeyNavigation(false);
+    TBIStringGrid->viewport()->installEventFilter(this);
+
+    PanelTBIVarEdit = new QWidget(TBIStringGrid->viewport());
+    PanelTBIVarEdit->setObjectName("PanelTBIVarEdit");
+    auto *editRow = new QHBoxLayout(PanelTBIVarEdit);
+    editRow->setContentsMargins(0, 0, 0, 0);
+    editRow->setSpacing(0);
+    TBIVarEdit = new QLineEdit(PanelTBIVarEdit);
+    TBIVarEdit->setObjectName("TBIVarEdit");
+    TBIVarEdit->setFrame(false);
+    TBIVarEdit->setStyleSheet(
+        QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));
+    TBIVarEdit->installEventFilter(this);
+    TBIVarBitBtn = new QToolButton(PanelTBIVarEdit);
+    TBIVarBitBtn->setObjectName("TBIVarBitBtn");
+    TBIVarBitBtn->setText(QStringLiteral("..."));
+    TBIVarBitBtn->setFocusPolicy(Qt::NoFocus);
+    TBIVarBitBtn->setFixedWidth(19);
+    editRow->addWidget(TBIVarEdit, 1);
+    editRow->addWidget(TBIVarBitBtn);
+    PanelTBIVarEdit->hide();
+    TBIVarMask = new QLineEdit(TBIStringGrid->viewport());
+    TBIVarMask->setObjectName("TBIVarMask");
+    TBIVarMask->setStyleSheet(TBIVarEdit->styleSheet());
+    TBIVarMask->installEventFilter(this);
+    TBIVarMask->hide();
+    PanelTBIVarMRG = new QWidget(TBIStringGrid->viewport());
+    PanelTBIVarMRG->setObjectName("PanelTBIVarMRG");
+    PanelTBIVarMRG->hide();
+
+    Panel = new QWidget(this);
+    Panel->setObjectName("Panel");
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), Panel);
+    OKBitBtn->setObjectName("OKBitBtn");
+    DelRowBitRtn = new QPushButton(QStringLiteral("@316"), Panel);
+    DelRowBitRtn->setObjectName("DelRowBitRtn");
+    DelAllBitBtn = new QPushButton(QStringLiteral("@317"), Panel);
+    DelAllBitBtn->setObjectName("DelAllBitBtn");
+    UndoSpeedButton = new QToolButton(Panel);
+    UndoSpeedButton->setObjectName("UndoSpeedButton");
+    UndoSpeedButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    UndoSpeedButton->setToolTip(QStringLiteral("@92"));
+    UndoSpeedButton->setEnabled(false);
+    UndoSpeedButton->setFocusPolicy(Qt::NoFocus);
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), Panel);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    for (QPushButton *button : {OKBitBtn, DelRowBitRtn, DelAllBitBtn, CancelBitBtn}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    auto *bar = new QHBoxLayout(Panel);
+    bar->addWidget(OKBitBtn);
+    bar->addWidget(DelRowBitRtn);
+    bar->addWidget(DelAllBitBtn);
+    bar->addWidget(UndoSpeedButton);
+    bar->addStretch();
+    bar->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(TBIStringGrid, 1);
+    layout->addWidget(Panel);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TTBIForm::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DelRowBitRtn, &QPushButton::clicked, this, &TTBIForm::DelRowBitRtnClick);
+    connect(DelAllBitBtn, &QPushButton::clicked, this, &TTBIForm::DelAllBitBtnClick);
+    connect(UndoSpeedButton, &QToolButton::clicked, this, &TTBIForm::UndoSpeedButtonClick);
+    connect(TBIVarBitBtn, &QToolButton::clicked, this, &TTBIForm::TBIVarBitBtnClick);
+    connect(TBIVarEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!placing_)
+            cellEdited(text);
+    });
+    connect(TBIVarMask, &QLineEdit::textChanged, this, [this](const QString &) {
+        if (!placing_)
+            cellEdited(mask_.Value(TBIVarMask->displayText()));
+    });
+    connect(TBIStringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int previousRow, int previousColumn) {
+                if (placing_ || (row == previousRow && column == previousColumn))
+                    return;
+                placing_ = true;
+                TBIStringGrid->FocusCell(previousColumn, previousRow);
+                placing_ = false;
+                EnterCell(column, row);
+            });
+
+    InitRadioChoiceMy(
+        radio_, PanelTBIVarMRG,
+        [this](QRadioButton *, QKeyEvent *event) {
+            if (TBIVarEditKeyDown(event->key(), event->modifiers()))
+                event->accept();
+        },
+        [this](QRadioButton *button) {
+            if (placing_)
+                return;
+            radio_.state.value = RadioChoiceCode(radio_.state, button->property("Tag").toInt());
+            cellEdited(AnsiToWide(radio_.state.value));
+        });
+    LocalizeControlMy(this, MessageTable());
+}
+
+TTBIForm::~TTBIForm() {
+    FreeRadioChoiceMy(radio_);
+    if (TBIForm == this)
+        TBIForm = nullptr;
+}
+
+int TTBIForm::mode(int column) const {
+    return column >= 1 && column <= table_.ColumnCount() ? table_.Worksheet().Mode(column - 1) : 0;
+}
+
+bool TTBIForm::cellProtected(int column) const {
+    return column >= 1 && column <= table_.ColumnCount() &&
+           (WsState().Settings.AdvEntry || table_.Worksheet().Protected[column - 1]);
+}
+
+QString TTBIForm::titleOf(int column) const {
+    return table_.Cell(column, 0);
+}
+
+bool TTBIForm::LoadSubWorksheet() {
+    hideEditors();
+    loaded_ = false;
+    TStringList text;
+    GetServerTextFile("10", Database, InputParam, text);
+    TSubfieldWorksheet worksheet;
+    if (text.Count() == 0 || !ParseSubfieldWorksheet(text, worksheet)) {
+        msgbox::warning(MessageCaption(140, false), MessageTable().Message(313));
+        table_.SetWorksheet(TSubfieldWorksheet());
+        return false;
+    }
+    ResolveFileRefLinesMy(Database, worksheet.Lines, 0);
+    table_.SetWorksheet(worksheet);
+    loaded_ = true;
+    return true;
+}
+
+std::vector<std::string> TTBIForm::columnDefaults() const {
+    std::vector<std::string> defaults;
+    for (int c = 0; c < table_.ColumnCount(); ++c)
+        defaults.push_back(
+            Record ? LibrarySubfieldDefault(*Record, Database,
+                                            table_.Worksheet().Entry(c, kSubfieldDefault))
+                   : std::string());
+    return defaults;
+}
+
+void TTBIForm::fillTable() {
+    if (Record)
+        table_.Fill(*Record, FieldTag, columnDefaults());
+    modified_ = false;
+    snapshotTaken_ = false;
+    UndoSpeedButton->setEnabled(false);
+}
+
+// Copies the table into the grid, keeping the current cell.
+void TTBIForm::showTable() {
+    const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
+    placing_ = true;
+    TBIStringGrid->setUpdatesEnabled(false);
+    TBIStringGrid->SetCells(table_.Cells());
+    for (int c = 0; c <= table_.ColumnCount(); ++c) {
+        QTableWidgetItem *title = TBIStringGrid->CellItem(c, 0);
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+        title->setForeground(c > 0 && std::abs(table_.SortColumn()) == c ? QColor(Qt::red)
+                                                                         : QColor(Qt::black));
+        const QBrush band(QColor(192, 192, 192));
+        title->setBackground(band);
+        for (int r = 1; r <= table_.RowCount(); ++r) {
+            QTableWidgetItem *item = TBIStringGrid->CellItem(c, r);
+            item->setBackground(c == 0 ? band : (r % 2 ? palette().base() : palette().button()));
+        }
+    }
+    TBIStringGrid->setUpdatesEnabled(true);
+    TBIStringGrid->FocusCell(std::clamp(column, 1, std::max(1, table_.ColumnCount())),
+                             std::clamp(row, 1, table_.RowCount()));
+    placing_ = false;
+}
+
+void TTBIForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    table_.ClearSortMark();
+    fillTable();
+    TBIStringGrid->SetColCount(table_.ColumnCount() + 1);
+    TBIStringGrid->SetRowCount(table_.RowCount() + 1);
+    placing_ = true;
+    TBIStringGrid->FocusCell(1, 1);
+    placing_ = false;
+    showTable();
+    TBIStringGrid->resizeColumnsToContents();
+    for (int c = 1; c <= table_.ColumnCount(); ++c)
+        TBIStringGrid->setColumnWidth(c, std::max(TBIStringGrid->columnWidth(c), 64));
+    cellTextOnEntry_ = table_.Cell(1, 1);
+    placeEditor();
+}
+
+void TTBIForm::done(int result) {
+    if (result != Accepted && TBIVarMask->isVisible())
+        TBIVarMask->undo();
+    hideEditors();
+    table_.ClearUndo();
+    QDialog::done(result);
+}
+
+void TTBIForm::hideEditors() {
+    PanelTBIVarEdit->hide();
+    TBIVarMask->hide();
+    PanelTBIVarMRG->hide();
+}
+
+bool TTBIForm::EnterCell(int column, int row) {
+    if (column < 1 || row < 1 || row > table_.RowCount() || column > table_.ColumnCount())
+        return false;
+    if ((column != TBIStringGrid->Col() || row != TBIStringGrid->Row()) && !ValidateCurrentCell())
+        return false;
+    hideEditors();
+    placing_ = true;
+    TBIStringGrid->FocusCell(column, row);
+    placing_ = false;
+    snapshotTaken_ = false;
+    cellTextOnEntry_ = table_.Cell(column, row);
+    placeEditor();
+    return true;
+}
+
+void TTBIForm::placeEditor() {
+    hideEditors();
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (!loaded_ || !isVisible() || column < 1 || row < 1 || column > table_.ColumnCount())
+        return;
+    const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
+                           .intersected(TBIStringGrid->viewport()->rect());
+    const std::string &parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
+    placing_ = true;
+    const QString value = table_.Cell(column, row);
+    switch (mode(column)) {
+    case 7:
+        PanelTBIVarMRG->setGeometry(rect);
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), parameter))
+            table_.SetCell(column, row, AnsiToWide(radio_.state.value));
+        LayoutRadioChoiceMy(radio_);
+        PanelTBIVarMRG->show();
+        PanelTBIVarMRG->raise();
+        if (radio_.state.checkedIndex >= 0)
+            radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)]->setFocus();
+        break;
+    case 9:
+        mask_ = TEditMask(AnsiToWide(parameter));
+        TBIVarMask->setInputMask(mask_.InputMask());
+        TBIVarMask->setText(value);
+        TBIVarMask->setGeometry(rect);
+        TBIVarMask->show();
+        TBIVarMask->raise();
+        TBIVarMask->setFocus();
+        break;
+    default:
+        TBIVarBitBtn->setVisible(
+            mode(column) > 0 &&
+            SubfieldRowHasTool(mode(column),
+                               table_.Worksheet().Entry(column - 1, kSubfieldResultFormat), true));
+        TBIVarEdit->setText(value);
+        PanelTBIVarEdit->setGeometry(rect);
+        PanelTBIVarEdit->show();
+        PanelTBIVarEdit->raise();
+        TBIVarEdit->setFocus();
+        break;
+    }
+    placing_ = false;
+}
+
+void TTBIForm::snapshotOnce() {
+    if (snapshotTaken_)
+        return;
+    table_.SaveUndoSnapshot();
+    snapshotTaken_ = true;
+    UndoSpeedButton->setEnabled(true);
+}
+
+void TTBIForm::setModified() {
+    modified_ = true;
+}
+
+void TTBIForm::cellEdited(const QString &text) {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1)
+        return;
+    snapshotOnce();
+    table_.SetCell(column, row, text);
+    TBIStringGrid->SetCellText(column, row, text);
+    setModified();
+}
+
+void TTBIForm::setEditorText(const QString &text) {
+    if (TBIVarEdit->isVisible())
+        TBIVarEdit->setText(text);
+    else if (TBIVarMask->isVisible())
+        TBIVarMask->setText(text);
+    else if (PanelTBIVarMRG->isVisible())
+        SelectRadioChoiceMy(radio_, WideToAnsi(text));
+}
+
+bool TTBIForm::ValidateCurrentCell() {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1 || column > table_.ColumnCount())
+        return true;
+    if (TBIVarMask->isVisible()) {
+        if (mask_.Value(TBIVarMask->displayText()).isEmpty()) {
+            TBIVarMask->clear();
+        } else if (!mask_.Valid(TBIVarMask->displayText())) {
+            msgbox::error(MessageCaption(140, false), QStringLiteral("Invalid data. Press Escape"));
+            return false;
+        }
+    }
+    const std::string &control = table_.Worksheet().Entry(column - 1, kSubfieldControl);
+    if (!control.empty() && control[0] == '!') {
+        const std::string answer =
+            RunBuiltinCheck(table_.Cell(column, row).toStdString(), control.substr(1));
+        if (!answer.empty() && answer[0] != '0') {
+            msgbox::warning(MessageCaption(314, false), AnsiToWide(answer.substr(1)));
+            if (answer[0] == '1')
+                return false;
+        }
+    }
+    return true;
+}
+
+void TTBIForm::OKBitBtnClick() {
+    if (!ValidateCurrentCell())
+        return;
+    if (modified_ && loaded_ && Record)
+        table_.WriteToRecord(*Record, FieldTag);
+    accept();
+}
+
+void TTBIForm::InsertRowAfter(int column, int row) {
+    if (row < 0 || row > table_.RowCount())
+        return;
+    if (!table_.InsertRowAfter(row, columnDefaults())) {
+        msgbox::warning(MessageCaption(138, false), MessageTable().Message(318));
+        return;
+    }
+    UndoSpeedButton->setEnabled(true);
+    setModified();
+    hideEditors();
+    TBIStringGrid->SetRowCount(table_.RowCount() + 1);
+    showTable();
+    placing_ = true;
+    TBIStringGrid->FocusCell(std::max(column, 1), row + 1);
+    placing_ = false;
+    snapshotTaken_ = false;
+    cellTextOnEntry_ = table_.Cell(std::max(column, 1), row + 1);
+    placeEditor();
+}
+
+void TTBIForm::DelRowBitRtnClick() {
+    table_.SaveUndoSnapshot();
+    UndoSpeedButton->setEnabled(true);
+    hideEditors();
+    table_.DeleteRow(TBIStringGrid->Row());
+    setModified();
+    TBIStringGrid->SetRowCount(table_.RowCount() + 1);
+    showTable();
+    snapshotTaken_ = false;
+    cellTextOnEntry_ = table_.Cell(TBIStringGrid->Col(), TBIStringGrid->Row());
+    placeEditor();
+}
+
+void TTBIForm::DelAllBitBtnClick() {
+    table_.SaveUndoSnapshot();
+    UndoSpeedButton->setEnabled(true);
+    hideEditors();
+    table_.DeleteAll();
+    setModified();
+    TBIStringGrid->SetRowCount(2);
+    showTable();
+    placing_ = true;
+    TBIStringGrid->FocusCell(1, 1);
+    placing_ = false;
+    snapshotTaken_ = false;
+    cellTextOnEntry_ = table_.Cell(1, 1);
+    placeEditor();
+}
+
+void TTBIForm::UndoSpeedButtonClick() {
+    if (!table_.Undo())
+        return;
+    UndoSpeedButton->setEnabled(table_.CanUndo());
+    hideEditors();
+    TBIStringGrid->SetRowCount(table_.RowCount() + 1);
+    showTable();
+    snapshotTaken_ = false;
+    cellTextOnEntry_ = table_.Cell(TBIStringGrid->Col(), TBIStringGrid->Row());
+    placeEditor();
+}
+
+void TTBIForm::SortByColumn(int column) {
+    if (column < 1 || column > table_.ColumnCount() || !ValidateCurrentCell())
+        return;
+    table_.SaveUndoSnapshot();
+    UndoSpeedButton->setEnabled(true);
+    hideEditors();
+    const int row = table_.SortByColumn(column, TBIStringGrid->Row());
+    setModified();
+    showTable();
+    placing_ = true;
+    TBIStringGrid->FocusCell(column, std::max(row, 1));
+    placing_ = false;
+    snapshotTaken_ = false;
+    cellTextOnEntry_ = table_.Cell(column, TBIStringGrid->Row());
+    placeEditor();
+}
+
+void TTBIForm::TBIVarBitBtnClick() {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1 || column > table_.ColumnCount())
+        return;
+    TSubfieldToolRequest request;
+    request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
+    request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
+    request.Mode = mode(column);
+    request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
+    request.ResultFormat = table_.Worksheet().Entry(column - 1, kSubfieldResultFormat);
+    request.CurrentValue = TBIVarEdit->text().toStdString();
+    request.Database = Database;
+    if (Record)
+        request.Record = *Record;
+    std::string value;
+    if (RunSubfieldTool(request, this, true, value)) {
+        snapshotOnce();
+        for (int changed : table_.SpreadOverRow(row, column, value)) {
+            if (changed == column)
+                setEditorText(table_.Cell(column, row));
+            TBIStringGrid->SetCellText(changed, row, table_.Cell(changed, row));
+        }
+        setModified();
+    }
+    if (TBIVarEdit->isVisible())
+        TBIVarEdit->setFocus();
+}
+
+void TTBIForm::MultiRowInput() {
+    const int column = TBIStringGrid->Col();
+    if (column < 1 || column > table_.ColumnCount())
+        return;
+    TSubfieldToolRequest request;
+    request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
+    request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
+    request.Mode = mode(column);
+    request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
+    request.Database = Database;
+    if (Record)
+        request.Record = *Record;
+    std::vector<std::string> values;
+    bool spread = true;
+    if (!RunMultiRowTool(request, this, values, spread))
+        return;
+    snapshotOnce();
+    bool first = true;
+    for (const std::string &value : values) {
+        const int row = table_.RowForNewValue(first);
+        first = false;
+        if (spread)
+            table_.SpreadOverRow(row, column, value);
+        else
+            table_.SetCell(column, row, QString::fromStdString(value));
+    }
+    setModified();
+    TBIStringGrid->SetRowCount(table_.RowCount() + 1);
+    showTable();
+    placeEditor();
+}
+
+bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1)
+        return false;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool isProtected = cellProtected(column);
+    const bool radio = PanelTBIVarMRG->isVisible();
+    QLineEdit *edit = TBIVarMask->isVisible() ? TBIVarMask : TBIVarEdit;
+    const int rows = table_.RowCount(), columns = table_.ColumnCount();
+
+    if (isProtected &&
+        (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
+         (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row < rows)
+            EnterCell(column, row + 1);
+        else if (column < columns)
+            EnterCell(column + 1, row);
+        return true;
+    case Qt::Key_Escape:
+        if (TBIVarMask->isVisible())
+            return false;
+        setEditorText(cellTextOnEntry_);
+        snapshotTaken_ = false;
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (alt)
+            return false;
+        EnterCell(column, key == Qt::Key_PageUp ? 1 : rows);
+        return true;
+    case Qt::Key_Left:
+        if (column > 1 && !radio && (ctrl || edit->cursorPosition() == 0)) {
+            EnterCell(column - 1, row);
+            return true;
+        }
+        return false;
+    case Qt::Key_Right:
+        if (column < columns && !radio && (ctrl || edit->cursorPosition() == edit->text().size())) {
+            EnterCell(column + 1, row);
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+        if (alt || shift)
+            return false;
+        if (row > 1)
+            EnterCell(column, row - 1);
+        return true;
+    case Qt::Key_Down:
+        if (alt || shift)
+            return false;
+        if (ctrl || row == rows) {
+            if (ValidateCurrentCell())
+                InsertRowAfter(column, row);
+        } else {
+            EnterCell(column, row + 1);
+        }
+        return true;
+    case Qt::Key_F2:
+        if (TBIVarEdit->isVisible() && TBIVarBitBtn->isVisible())
+            TBIVarBitBtnClick();
+        return true;
+    case Qt::Key_F3:
+        MultiRowInput();
+        return true;
+    case Qt::Key_L:
+        if (!alt)
+            break;
+        if (!isProtected && !radio)
+            edit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        return true;
+    case Qt::Key_F6:
+    case Qt::Key_F7: {
+        if (isProtected || radio)
+            return true;
+        const int caret = edit->cursorPosition();
+        const bool part = edit->hasSelectedText();
+        const QString text = part ? edit->selectedText() : edit->text();
+        const QString changed =
+            key == Qt::Key_F6 ? SwitchKeyboardLayout(text) : InvertLetterCase(text);
+        if (part)
+            edit->insert(changed);
+        else
+            edit->setText(changed);
+        edit->setCursorPosition(caret);
+        return true;
+    }
+    default:
+        break;
+    }
+    // A character in a protected cell opens the tool (the value comes only from it).
+    if (isProtected && edit == TBIVarEdit && !ctrl && !alt && key >= Qt::Key_Space &&
+        key < Qt::Key_Escape) {
+        if (TBIVarBitBtn->isVisible())
+            TBIVarBitBtnClick();
+        return true;
+    }
+    return false;
+}
+
+bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == TBIVarEdit || watched == TBIVarMask) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (TBIVarEditKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    if (watched == TBIStringGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        int column = -1, row = -1;
+        TBIStringGrid->MouseToCell(mouse->position().toPoint().x(), mouse->position().toPoint().y(),
+                                   column, row);
+        if (column == 0 && row >= 0) {
+            if (ValidateCurrentCell())
+                InsertRowAfter(1, row);
+            return true;
+        }
+        if (row == 0 && column >= 1 && mouse->button() == Qt::LeftButton) {
+            SortByColumn(column);
+            return true;
+        }
+        if (row >= 1 && column >= 1) {
+            EnterCell(column, row);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RegisterSubfieldPickers() {
+    RegisterSubfieldEditor();
+    RegisterPicker(TPickerKind::TableInput, [](TPickerCall &call, QWidget *owner) {
+        if (!TBIForm)
+            TBIForm = new TTBIForm(owner ? owner->window() : nullptr);
+        TTBIForm &form = *TBIForm;
+        form.setWindowTitle(call.Caption);
+        form.InputParam = call.InputParam;
+        form.Database = call.Database.empty() ? WsState().CurrentDatabase : call.Database;
+        form.Record = &WsState().Record;
+        form.FieldTag = call.FieldTag;
+        form.DefaultHelpContext = call.HelpContext > 0 ? call.HelpContext : 5301;
+        form.LoadSubWorksheet();
+        return ShowModalForKeyboard(&form, owner) == QDialog::Accepted ? 1 : 2;
+    });
+}

@@ -1,0 +1,99 @@
+// The record-entry library's table input TTBIForm: every occurrence of one
+// repeatable field as a row of a table whose columns are the subfield lines
+// of a subfield worksheet. Cells are edited through one text editor (with the
+// column's tool button), an edit mask or a radio choice placed into the
+// current cell; rows can be inserted, deleted and sorted by a title click,
+// with an undo of whole-table snapshots. OK writes row r as occurrence r of
+// the field into the library's working record (the table logic is
+// TTableInput).
+#pragma once
+
+#include "entry/EditMask.h"
+#include "entry/ui/MyRadioGroup.h"
+#include "worksheet/TableInput.h"
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TMyAdvStringGrid;
+
+class TTBIForm : public QDialog {
+public:
+    explicit TTBIForm(QWidget *parent = nullptr);
+    ~TTBIForm() override;
+
+    // Set by the caller.
+    std::string InputParam; // the subfield worksheet
+    std::string Database;
+    TStringList *Record = nullptr;
+    int FieldTag = 0;
+    int DefaultHelpContext = 5301;
+
+    TMyAdvStringGrid *TBIStringGrid;
+    QWidget *PanelTBIVarEdit;
+    QLineEdit *TBIVarEdit;
+    QToolButton *TBIVarBitBtn;
+    QLineEdit *TBIVarMask;
+    QWidget *PanelTBIVarMRG;
+    QWidget *Panel;
+    QPushButton *OKBitBtn, *DelRowBitRtn, *DelAllBitBtn, *CancelBitBtn;
+    QToolButton *UndoSpeedButton;
+
+    // Reads the subfield worksheet; false (after message 313) when it is empty.
+    bool LoadSubWorksheet();
+    bool ValidateCurrentCell();
+    void OKBitBtnClick();
+    void TBIVarBitBtnClick();
+    void MultiRowInput();
+    void InsertRowAfter(int column, int row);
+    void DelRowBitRtnClick();
+    void DelAllBitBtnClick();
+    void UndoSpeedButtonClick();
+    void SortByColumn(int column);
+    bool TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    const TTableInput &Table() const { return table_; }
+    bool TableModified() const { return modified_; }
+    // Moves to a cell (column and row from 1) after the check of the cell left.
+    bool EnterCell(int column, int row);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    void fillTable();
+    void showTable();
+    void placeEditor();
+    void hideEditors();
+    void snapshotOnce();
+    void cellEdited(const QString &text);
+    void setModified();
+    std::vector<std::string> columnDefaults() const;
+    bool cellProtected(int column) const;
+    int mode(int column) const;
+    QString titleOf(int column) const;
+    void setEditorText(const QString &text);
+
+    TTableInput table_;
+    bool loaded_ = false;
+    bool modified_ = false;
+    bool snapshotTaken_ = false;
+    bool placing_ = false;
+    QString cellTextOnEntry_;
+    TMyRadioGroup radio_;
+    TEditMask mask_{QString()};
+};
+
+// The library's one table input, made on first use.
+extern TTBIForm *TBIForm;
+
+// Registers the table input and the subfield editor in the picker table.
+void RegisterSubfieldPickers();

@@ -1,0 +1,348 @@
+// The subfield editor and the table input against the test server: opened
+// from the record editor's "..." button and F3, the rows and cells filled
+// from the record, a tool's value spread by code, binary rows, and the
+// occurrences written back with no subfield lost.
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "common/TextEscapes.h"
+#include "controls/FileDialog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "format/FormatBackends.h"
+#include "pickers/ui/TBIForm.h"
+#include "server/Commands.h"
+#include "server/Login.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "tests/main/MainWindowFixture.h"
+#include "tests/server/TestServerProcess.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WSSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString subfieldLine(const QString &code, const QString &name, const QString &mode = "0",
+                     const QString &param = "", const QString &def = "",
+                     const QString &resultFormat = "") {
+    return QStringList{code, name, "", "0", mode, param, "", "help " + name, def, resultFormat}
+               .join("\n") +
+           "\n";
+}
+
+void writeSubfieldFixtures(SampleDataCopy &data) {
+    const QString db = QStringLiteral("databases/KVCAT/");
+    data.writeFile(db + "TESTSUB.WS", "1\nЭкземпляры\n2\n"
+                                      "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                                      "910\nЭкземпляр\n1\n0\n5\nT910.wss\n\n\n\n\n");
+    data.writeFile(db + "ws.opt", "920\n4\nTEST TESTSUB\n*****\n");
+    data.writeFile(db + "T910.wss", "3\n" + subfieldLine("*", "Введение") +
+                                        subfieldLine("a", "Статус", "1", "st.mnu") +
+                                        subfieldLine("b", "Номер", "0", "", "'N1'"));
+    data.writeFile(db + "TBIN.wss", "3\n" + subfieldLine("A", "Тип") +
+                                        subfieldLine("B", "Файл", "12", "3,*.jpg") +
+                                        subfieldLine("c", "Вид", "17", "'@Только из каталога'"));
+    data.writeFile(db + "BADCOUNT.wss", "два\n" + subfieldLine("a", "Статус"));
+}
+
+// The picker's answer for the value-choice window in these tests.
+std::string g_choice;
+
+class SubfieldEditorsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeSubfieldFixtures(data_);
+        server_ = std::make_unique<TestServerProcess>(data_.path());
+        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
+        msgbox::resetForTest();
+        ClearServerFileCache();
+        TWaitForm::setProgramTerminator([] {});
+        waitForm_ = std::make_unique<TWaitForm>();
+        WaitForm = waitForm_.get();
+        TStringList answer;
+        UseServerForFormats();
+        ASSERT_EQ(
+            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
+        resetWsStateForTest();
+        library_ = std::make_unique<TWorksheetLibraryImpl>();
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        ClearPickersForTest();
+        RegisterSubfieldPickers();
+        RegisterPicker(TPickerKind::ValueChoice, [](TPickerCall &call, QWidget *) {
+            call.CurrentValue = g_choice;
+            return 1;
+        });
+        WsState().CurrentDatabase = "KVCAT";
+    }
+    void TearDown() override {
+        ClearPickersForTest();
+        {
+            // The editors are made on first use, without a parent outside the record editor.
+            const std::unique_ptr<TWSSForm> subfieldEditor(WSSForm);
+            const std::unique_ptr<TTBIForm> tableInput(TBIForm);
+        }
+        resetWsStateForTest();
+        library_.reset();
+        WaitForm = nullptr;
+        waitForm_.reset();
+        ClearServerFileCache();
+        msgbox::resetForTest();
+    }
+
+    // Runs the steps once the window is shown and its requests are done; a
+    // window still open after them (or after ten seconds) is closed.
+    void whenShown(std::function<QWidget *()> window, std::function<void()> steps) {
+        auto *timer = new QTimer(&drivers_);
+        timer->setInterval(10);
+        auto ticks = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            QWidget *w = window();
+            const bool ready = w && w->isVisible() && !IsRequestInProgressMy();
+            if (!ready && ++*ticks < 1000)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (ready) {
+                QApplication::processEvents();
+                steps();
+            }
+            if (auto *dialog = qobject_cast<QDialog *>(window()); dialog && dialog->isVisible())
+                dialog->reject();
+        });
+        timer->start();
+    }
+
+    static TStringList recordOf(std::initializer_list<std::pair<int, const char *>> fields) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, -1, text);
+        return record;
+    }
+    static std::vector<std::string> occurrences(const TStringList &record, int tag) {
+        std::vector<std::string> out;
+        for (int k = 1; FindFieldOccurrence(record, tag, k) > 0; ++k)
+            out.push_back(GetFieldValue(record, FindFieldOccurrence(record, tag, k), ""));
+        return out;
+    }
+    static int openSubfieldEditor(const char *worksheet, int occurrence = 1) {
+        TPickerCall call;
+        call.SubWorksheet = worksheet;
+        call.FieldTag = 910;
+        call.Occurrence = occurrence;
+        call.Database = "KVCAT";
+        return OpenPicker(TPickerKind::SubfieldEditor, call, nullptr);
+    }
+
+    SampleDataCopy data_;
+    std::unique_ptr<TestServerProcess> server_;
+    std::unique_ptr<TWaitForm> waitForm_;
+    std::unique_ptr<TWorksheetLibraryImpl> library_;
+    TIniFile ini_;
+    QObject drivers_; // the timers that drive the windows; none outlives its test
+};
+
+TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield) {
+    TStringList record = recordOf({{920, "TEST"}, {910, "Вв^aСтарый^zQ^bB1"}});
+    std::vector<QString> rows, afterTool;
+    std::vector<std::string> afterSubfields, afterTable;
+    bool buttonShown = false;
+    g_choice = "^aНовый^bB2";
+    whenShown([] { return WSForm; },
+              [&, this] {
+                  TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                  for (int r = 1; r < grid->RowCount(); ++r)
+                      if (grid->Cells(0, r).toInt() == 910 || grid->Cells(1, r) == "Экземпляр")
+                          WSForm->GoToRow(r);
+                  buttonShown = WSForm->WSVarBitBtn1->isVisible();
+                  whenShown([] { return WSSForm; },
+                            [&] {
+                                for (int r = 1; r <= 3; ++r)
+                                    rows.push_back(WSSForm->RowValue(r));
+                                WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+                                WSSForm->WSSVarBitBtnClick();
+                                for (int r = 1; r <= 3; ++r)
+                                    afterTool.push_back(WSSForm->RowValue(r));
+                                WSSForm->OKBitBtn->click();
+                            });
+                  WSForm->WSVarBitBtn1->click();
+                  afterSubfields = occurrences(WsState().Record, 910);
+
+                  // F3 on the field: the table input adds a second occurrence.
+                  whenShown([] { return TBIForm; },
+                            [&] {
+                                TBIForm->TBIVarEdit->setFocus();
+                                QTest::keyClick(TBIForm->TBIVarEdit,
+                                                Qt::Key_Down); // the last row: a new row
+                                TBIForm->EnterCell(3, 2);
+                                TBIForm->TBIVarEdit->setText(QStringLiteral("B3"));
+                                TBIForm->OKBitBtn->click();
+                            });
+                  QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
+                  afterTable = occurrences(WsState().Record, 910);
+                  WSForm->done(kWsExit);
+              });
+    library_->WsEditRecords("kvcat", "TESTSUB", "", record, QString());
+
+    EXPECT_TRUE(buttonShown);
+    EXPECT_EQ(rows, (std::vector<QString>{"Вв", "Старый", "B1"}));
+    EXPECT_EQ(afterTool, (std::vector<QString>{"Вв", "Новый", "B2"}));
+    EXPECT_EQ(afterSubfields, std::vector<std::string>{"Вв^aНовый^bB2^zQ"});
+    // The new row has the defaults of its columns (b "N1") and the typed text.
+    EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^bB2^zQ", "^bB3"}));
+}
+
+TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {
+    WsState().Record = recordOf({{910, "^bСохранено"}});
+    QString defaultRow, restored;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  defaultRow = WSSForm->RowValue(3);
+                  WSSForm->reject();
+              });
+    EXPECT_EQ(openSubfieldEditor("T910.wss", 2), 2);
+    EXPECT_EQ(defaultRow, "N1");
+
+    whenShown([] { return WSSForm; },
+              [&] {
+                  WSSForm->WSSStringGrid->setCurrentCell(3, 1);
+                  WSSForm->WSSVarEdit->setText("другое");
+                  QTest::keyClick(WSSForm->WSSVarEdit, Qt::Key_Escape);
+                  restored = WSSForm->RowValue(3);
+                  WSSForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("T910.wss"), 1);
+    EXPECT_EQ(restored, "Сохранено");
+    EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{"^bСохранено"});
+}
+
+TEST_F(SubfieldEditorsTest, BinaryRowsShowPicturesAndKeepTheirBytes) {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    const std::string encoded = UrlEncodeText(jpeg.toStdString());
+    const std::string corrupt = "^AJPG^B" + UrlEncodeText("not a picture");
+
+    // A picture: shown in the cell; Delete clears it and OK leaves the subfield out.
+    WsState().Record = recordOf({{910, ("^Ajpg^B" + encoded).c_str()}});
+    bool picture = false;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  picture =
+                      !WSSForm->WSSStringGrid->CellItem(1, 2)->data(Qt::DecorationRole).isNull();
+                  WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+                  QTest::keyClick(WSSForm, Qt::Key_Delete);
+                  WSSForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("TBIN.wss"), 1);
+    EXPECT_TRUE(picture);
+    EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{"^Ajpg"});
+
+    // A corrupt picture: the generic file image, the bytes kept.
+    WsState().Record = recordOf({{910, corrupt.c_str()}});
+    bool fileImage = false;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+                  fileImage =
+                      WSSForm->WSSVarImage->isVisible() && !WSSForm->WSSVarImage->pixmap().isNull();
+                  WSSForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("TBIN.wss"), 1);
+    EXPECT_TRUE(fileImage);
+    EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{corrupt});
+
+    // A file chosen with the row's tool replaces the bytes; mode 17's message stops its tool.
+    const QString file = data_.path() + "/picture.jpg";
+    image.save(file, "JPG");
+    FileDialog::setNextFileNames({file});
+    WsState().Record = recordOf({{910, corrupt.c_str()}});
+    whenShown([] { return WSSForm; },
+              [&] {
+                  WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+                  WSSForm->WSSVarBitBtnClick();
+                  picture =
+                      !WSSForm->WSSStringGrid->CellItem(1, 2)->data(Qt::DecorationRole).isNull();
+                  WSSForm->WSSStringGrid->setCurrentCell(3, 1);
+                  WSSForm->WSSVarBitBtnClick();
+                  WSSForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("TBIN.wss"), 1);
+    EXPECT_TRUE(picture);
+    const std::vector<std::string> stored = occurrences(WsState().Record, 910);
+    ASSERT_EQ(stored.size(), 1u);
+    QFile chosen(file);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored[0], "^Ajpg^B" + UrlEncodeText(chosen.readAll().toStdString()));
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Только из каталога"));
+}
+
+TEST_F(SubfieldEditorsTest, TableInputSortsUndoesDeletesAndWritesBack) {
+    WsState().Record = recordOf({{10, "x"}, {910, "^aв^zQ"}, {910, "^aа"}, {910, "^aб"}});
+    std::vector<QString> sorted;
+    bool undoEnabled = false;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TBIForm->SortByColumn(2);
+                  TBIForm->SortByColumn(2);
+                  for (int r = 1; r <= 3; ++r)
+                      sorted.push_back(TBIForm->TBIStringGrid->Cells(2, r));
+                  TBIForm->UndoSpeedButtonClick(); // back to ascending
+                  undoEnabled = TBIForm->UndoSpeedButton->isEnabled();
+                  TBIForm->EnterCell(2, 1);
+                  TBIForm->DelRowBitRtn->click(); // "а"
+                  TBIForm->OKBitBtn->click();
+              });
+    TPickerCall call;
+    call.InputParam = "T910.wss";
+    call.FieldTag = 910;
+    EXPECT_EQ(OpenPicker(TPickerKind::TableInput, call, nullptr), 1);
+    EXPECT_EQ(sorted, (std::vector<QString>{"в", "б", "а"}));
+    EXPECT_TRUE(undoEnabled);
+    EXPECT_EQ(occurrences(WsState().Record, 910), (std::vector<std::string>{"^aб", "^aв^zQ"}));
+    EXPECT_EQ(GetFieldTag(WsState().Record, 3), 10);
+}
+
+TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {
+    const TStringList before = recordOf({{910, "^aA^zZ"}});
+    WsState().Record = before;
+    // A count that is no number: a message, and OK writes nothing.
+    whenShown([] { return WSSForm; }, [] { WSSForm->OKBitBtn->click(); });
+    EXPECT_EQ(openSubfieldEditor("BADCOUNT.wss"), 2);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("два")));
+    // A missing worksheet: message 313; the table has nothing to edit.
+    msgbox::resetForTest();
+    whenShown([] { return TBIForm; }, [] { TBIForm->OKBitBtn->click(); });
+    TPickerCall call;
+    call.InputParam = "MISSING.wss";
+    call.FieldTag = 910;
+    EXPECT_EQ(OpenPicker(TPickerKind::TableInput, call, nullptr), 1);
+    EXPECT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(WsState().Record.Text(), before.Text());
+}
+
+} // namespace

@@ -1,0 +1,718 @@
+#include "worksheet/ui/WSSForm.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/TextEscapes.h"
+#include "common/TextUtils.h"
+#include "controls/FileChoiceDialog.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "entry/FileRefLines.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "worksheet/CellPosting.h"
+#include "worksheet/SubfieldEditing.h"
+#include "worksheet/TextHelpers.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/SubfieldTools.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TWSSForm *WSSForm = nullptr;
+
+namespace {
+
+bool wssFormRequestRunning() {
+    return WaitForm && WaitForm->RequestRunning();
+}
+
+// The extension of a binary value's file: its subfield A, Latin letters upper-cased.
+std::string binaryExtension(const std::string &field) {
+    return asciiUpperCase(GetSubfield(field, "A"));
+}
+
+QImage decodePicture(const std::string &encoded, const std::string &extension) {
+    QImage image;
+    if (encoded.empty())
+        return image;
+    const std::string bytes = UrlDecodeText(encoded);
+    const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (extension == "JPG" || extension == "JPEG")
+        image.loadFromData(data, "JPG");
+    else if (extension == "BMP")
+        image.loadFromData(data, "BMP");
+    else if (extension == "GIF")
+        image.loadFromData(data, "GIF");
+    return image;
+}
+
+} // namespace
+
+TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
+    setObjectName("WSSForm");
+    resize(514, 307);
+
+    WSSStringGrid = new TMyAdvStringGrid(this);
+    WSSStringGrid->setObjectName("WSSStringGrid");
+    WSSStringGrid->SetColCount(2);
+    WSSStringGrid->SetRowCount(2);
+    WSSStringGrid->SetFixedRows(1);
+    WSSStringGrid->verticalHeader()->hide();
+    WSSStringGrid->horizontalHeader()->hide();
+    WSSStringGrid->verticalHeader()->setDefaultSectionSize(24);
+    WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Hiding a focused editor must not move the current cell.
+    WSSStringGrid->setTabKeyNavigation(false);
+    WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
+    WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
+    WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
+    WSSStringGrid->setToolTip(QStringLiteral("@655"));
+
+    PanelWSSVarEdit = new QWidget(WSSStringGrid->viewport());
+    PanelWSSVarEdit->setObjectName("PanelWSSVarEdit");
+    PanelWSSVarEdit->setAutoFillBackground(true);
+    auto *editRow = new QHBoxLayout(PanelWSSVarEdit);
+    editRow->setContentsMargins(0, 0, 0, 0);
+    editRow->setSpacing(0);
+    WSSVarImage = new QLabel(PanelWSSVarEdit);
+    WSSVarImage->setObjectName("WSSVarImage");
+    WSSVarImage->setScaledContents(true);
+    WSSVarImage->hide();
+    WSSVarEdit = new QLineEdit(PanelWSSVarEdit);
+    WSSVarEdit->setObjectName("WSSVarEdit");
+    WSSVarEdit->setFrame(false);
+    WSSVarEdit->setStyleSheet(
+        QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));
+    WSSVarEdit->installEventFilter(this);
+    WSSVarBitBtn = new QToolButton(PanelWSSVarEdit);
+    WSSVarBitBtn->setObjectName("WSSVarBitBtn");
+    WSSVarBitBtn->setText(QStringLiteral("..."));
+    WSSVarBitBtn->setFocusPolicy(Qt::NoFocus);
+    editRow->addWidget(WSSVarImage);
+    editRow->addWidget(WSSVarEdit, 1);
+    editRow->addWidget(WSSVarBitBtn);
+    PanelWSSVarEdit->hide();
+
+    WSSVarMask = new QLineEdit(WSSStringGrid->viewport());
+    WSSVarMask->setObjectName("WSSVarMask");
+    WSSVarMask->setStyleSheet(WSSVarEdit->styleSheet());
+    WSSVarMask->installEventFilter(this);
+    WSSVarMask->hide();
+    PanelWSSVarMRG = new QWidget(WSSStringGrid->viewport());
+    PanelWSSVarMRG->setObjectName("PanelWSSVarMRG");
+    PanelWSSVarMRG->setStyleSheet(
+        QStringLiteral("QWidget#PanelWSSVarMRG { background: purple; } QRadioButton { color: "
+                       "white; }"));
+    PanelWSSVarMRG->setAttribute(Qt::WA_StyledBackground);
+    PanelWSSVarMRG->hide();
+
+    HelpPanel = new QFrame(this);
+    HelpPanel->setObjectName("HelpPanel");
+    HelpPanel->setFrameShape(QFrame::StyledPanel);
+    HelpLabel = new QLabel(HelpPanel);
+    HelpLabel->setObjectName("HelpLabel");
+    HelpLabel->setWordWrap(true);
+    (new QVBoxLayout(HelpPanel))->addWidget(HelpLabel);
+
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    OKBitBtn->setToolTip(QStringLiteral("@584"));
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    CancelBitBtn->setToolTip(QStringLiteral("@583"));
+    for (QPushButton *button : {OKBitBtn, CancelBitBtn}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    const auto navigationButton = [this](const char *name, QStyle::StandardPixmap icon,
+                                         const QString &hint) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolTip(hint);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    OKPrevSpeedButton = navigationButton("OKPrevSpeedButton", QStyle::SP_ArrowUp,
+                                         QStringLiteral("Ввод и Переход к предыдущему повторению"));
+    OKNextSpeedButton = navigationButton("OKNextSpeedButton", QStyle::SP_ArrowDown,
+                                         QStringLiteral("Ввод и Переход к следующему повторению"));
+    CancelPrevSpeedButton =
+        navigationButton("CancelPrevSpeedButton", QStyle::SP_ArrowUp,
+                         QStringLiteral("Отказ и Переход к предыдущему повторению"));
+    CancelNextSpeedButton =
+        navigationButton("CancelNextSpeedButton", QStyle::SP_ArrowDown,
+                         QStringLiteral("Отказ и Переход к следующему повторению"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKPrevSpeedButton);
+    buttons->addWidget(OKBitBtn);
+    buttons->addWidget(OKNextSpeedButton);
+    buttons->addStretch();
+    buttons->addWidget(CancelPrevSpeedButton);
+    buttons->addWidget(CancelBitBtn);
+    buttons->addWidget(CancelNextSpeedButton);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(HelpPanel, 1);
+    bottom->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(WSSStringGrid, 1);
+    layout->addLayout(bottom);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TWSSForm::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OKPrevSpeedButton, &QToolButton::clicked, this, [this] { navigate(1, true); });
+    connect(OKNextSpeedButton, &QToolButton::clicked, this, [this] { navigate(2, true); });
+    connect(CancelPrevSpeedButton, &QToolButton::clicked, this, [this] { navigate(1, false); });
+    connect(CancelNextSpeedButton, &QToolButton::clicked, this, [this] { navigate(2, false); });
+    connect(WSSVarBitBtn, &QToolButton::clicked, this, &TWSSForm::WSSVarBitBtnClick);
+    connect(WSSVarEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!placing_ && CurrentRow() > 0)
+            WSSStringGrid->SetCellText(1, CurrentRow(), text);
+    });
+    connect(WSSVarMask, &QLineEdit::textChanged, this, [this](const QString &) {
+        if (!placing_ && CurrentRow() > 0)
+            WSSStringGrid->SetCellText(1, CurrentRow(), mask_.Value(WSSVarMask->displayText()));
+    });
+    connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previousRow, int) {
+                if (placing_ || row == previousRow || row < 1)
+                    return;
+                // Leaving a row validates it first; a refused row keeps the selection.
+                placing_ = true;
+                WSSStringGrid->FocusCell(1, previousRow >= 1 ? previousRow : row);
+                placing_ = false;
+                selectRow(row);
+            });
+
+    InitRadioChoiceMy(
+        radio_, PanelWSSVarMRG,
+        [this](QRadioButton *, QKeyEvent *event) {
+            if (WSSVarEditKeyDown(event->key(), event->modifiers()))
+                event->accept();
+        },
+        [this](QRadioButton *button) {
+            if (placing_ || CurrentRow() < 1)
+                return;
+            radio_.state.value = RadioChoiceCode(radio_.state, button->property("Tag").toInt());
+            WSSStringGrid->SetCellText(1, CurrentRow(), AnsiToWide(radio_.state.value));
+        });
+
+    LocalizeControlMy(this, MessageTable());
+    WSSStringGrid->setColumnWidth(0, 8 * 30);
+}
+
+TWSSForm::~TWSSForm() {
+    FreeRadioChoiceMy(radio_);
+    if (WSSForm == this)
+        WSSForm = nullptr;
+}
+
+int TWSSForm::CurrentRow() const {
+    const int row = WSSStringGrid->Row();
+    return row >= 1 && row <= SubfieldLines.RowCount() ? row : 0;
+}
+
+QString TWSSForm::RowValue(int row) const {
+    return WSSStringGrid->Cells(1, row);
+}
+
+bool TWSSForm::rowProtected(int row) const {
+    return row >= 1 && row <= SubfieldLines.RowCount() &&
+           (WsState().Settings.AdvEntry || SubfieldLines.Protected[row - 1]);
+}
+
+bool TWSSForm::binaryRow(int row) const {
+    if (row < 1 || row > SubfieldLines.RowCount())
+        return false;
+    const int mode = SubfieldLines.Mode(row - 1);
+    const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
+    return (mode == 12 || mode == 16) && !parameter.empty() && parameter[0] == '3';
+}
+
+int TWSSForm::LoadSubWorksheet(const std::string &name) {
+    TStringList text;
+    GetServerTextFile("10", DatabaseName, name, text);
+    if (text.Count() == 0) {
+        msgbox::warning(MessageCaption(140, false), MessageTable().Message(313));
+        return -1;
+    }
+    if (!ParseSubfieldWorksheet(text, SubfieldLines)) {
+        msgbox::warning(MessageCaption(140, false),
+                        QStringLiteral("\"%1\" is not a valid integer value")
+                            .arg(AnsiToWide(TrimRightBlanks(text[0]))));
+        return -1;
+    }
+    WSSStringGrid->SetRowCount(SubfieldLines.RowCount() + 1);
+    for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
+        WSSStringGrid->SetCellText(0, r, AnsiToWide(SubfieldLines.Entry(r - 1, kSubfieldName)));
+        WSSStringGrid->SetCellText(1, r, QString());
+    }
+    ResolveFileRefLinesMy(DatabaseName, SubfieldLines.Lines, 0);
+    return 0;
+}
+
+void TWSSForm::PrepareSubfields() {
+    hideEditors();
+    filled_ = false;
+    if (SubWorksheetName == LoadedWorksheet && DatabaseName == LoadedDatabase)
+        return;
+    if (LoadSubWorksheet(SubWorksheetName) != 0) {
+        LoadedWorksheet.clear();
+        LoadedDatabase.clear();
+        SubfieldLines = TSubfieldWorksheet();
+        WSSStringGrid->SetRowCount(2);
+        WSSStringGrid->SetCellText(0, 1, QString());
+        WSSStringGrid->SetCellText(1, 1, QString());
+        HelpLabel->clear();
+        return;
+    }
+    LoadedWorksheet = SubWorksheetName;
+    LoadedDatabase = DatabaseName;
+}
+
+std::string TWSSForm::storedSubfield(int row) const {
+    if (!EditedRecord || row < 1)
+        return {};
+    return SubfieldRowValue(SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence),
+                            SubfieldLines.Entry(row - 1, kSubfieldCode));
+}
+
+// The rows from the occurrence, or the rows' defaults for an empty one.
+void TWSSForm::fillRows() {
+    BinaryValues.Clear();
+    pictures_.clear();
+    pictureFile_.clear();
+    const std::string field =
+        EditedRecord ? SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence) : std::string();
+    const std::string extension = binaryExtension(field);
+    for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
+        WSSStringGrid->CellItem(1, r)->setData(Qt::DecorationRole, QVariant());
+        WSSStringGrid->SetObject(1, r, 0);
+        if (binaryRow(r)) {
+            const std::string encoded = field.empty() ? std::string() : storedSubfield(r);
+            WSSStringGrid->SetObject(1, r, BinaryValues.Count());
+            BinaryValues.Add(encoded);
+            pictures_.push_back(decodePicture(encoded, extension));
+            pictureFile_.push_back(!encoded.empty());
+            WSSStringGrid->SetCellText(1, r, QString());
+            showRowPicture(r);
+            continue;
+        }
+        std::string value = field.empty() ? std::string() : storedSubfield(r);
+        if (field.empty() && EditedRecord)
+            value = LibrarySubfieldDefault(*EditedRecord, DatabaseName,
+                                           SubfieldLines.Entry(r - 1, kSubfieldDefault));
+        WSSStringGrid->SetCellText(1, r, QString::fromStdString(value));
+    }
+    filled_ = true;
+}
+
+void TWSSForm::showRowPicture(int row) {
+    const int index = WSSStringGrid->Objects(1, row);
+    if (!binaryRow(row) || index < 0 || index >= static_cast<int>(pictures_.size()))
+        return;
+    const QImage &image = pictures_[static_cast<std::size_t>(index)];
+    WSSStringGrid->CellItem(1, row)->setData(
+        Qt::DecorationRole, image.isNull()
+                                ? QVariant()
+                                : QVariant(QPixmap::fromImage(image.scaledToHeight(
+                                      WSSStringGrid->verticalHeader()->defaultSectionSize() - 2))));
+}
+
+void TWSSForm::setBinaryValue(int row, const std::string &encoded, const std::string &extension) {
+    const int index = WSSStringGrid->Objects(1, row);
+    if (index < 0 || index >= BinaryValues.Count())
+        return;
+    BinaryValues.Put(index, encoded);
+    pictures_[static_cast<std::size_t>(index)] = decodePicture(encoded, extension);
+    pictureFile_[static_cast<std::size_t>(index)] = !encoded.empty();
+    showRowPicture(row);
+}
+
+void TWSSForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    OKPrevSpeedButton->setVisible(OccurrenceKind & 1);
+    CancelPrevSpeedButton->setVisible(OccurrenceKind & 1);
+    OKNextSpeedButton->setVisible(OccurrenceKind & 2);
+    CancelNextSpeedButton->setVisible(OccurrenceKind & 2);
+    NavigationRequest = 0;
+    fillRows();
+    placing_ = true;
+    WSSStringGrid->FocusCell(1, 1);
+    placing_ = false;
+    selectRow(1);
+}
+
+void TWSSForm::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    placeEditor();
+}
+
+void TWSSForm::done(int result) {
+    if (result != Accepted && WSSVarMask->isVisible())
+        WSSVarMask->undo();
+    hideEditors();
+    QDialog::done(result);
+}
+
+void TWSSForm::hideEditors() {
+    PanelWSSVarEdit->hide();
+    WSSVarMask->hide();
+    PanelWSSVarMRG->hide();
+}
+
+void TWSSForm::selectRow(int row) {
+    if (row < 1 || row > SubfieldLines.RowCount())
+        return;
+    if (CurrentRow() != row && !ValidateCurrentRow())
+        return;
+    const int old = CurrentRow();
+    if (old > 0 && !binaryRow(old))
+        WSSStringGrid->SetCellText(
+            1, old, RowValue(old).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+    placing_ = true;
+    WSSStringGrid->FocusCell(1, row);
+    placing_ = false;
+    HelpLabel->setText(AnsiToWide(SubfieldLines.Entry(row - 1, kSubfieldHelp)));
+    placeEditor();
+}
+
+// The editor of the current row's input mode over its value cell.
+void TWSSForm::placeEditor() {
+    const int row = CurrentRow();
+    hideEditors();
+    if (row < 1 || !isVisible())
+        return;
+    placing_ = true;
+    const QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row, 1))
+                           .intersected(WSSStringGrid->viewport()->rect());
+    const int mode = SubfieldLines.Mode(row - 1);
+    const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
+    if (mode == 7) {
+        PanelWSSVarMRG->setGeometry(rect);
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter))
+            WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
+        LayoutRadioChoiceMy(radio_);
+        PanelWSSVarMRG->show();
+        PanelWSSVarMRG->raise();
+        if (radio_.state.checkedIndex >= 0)
+            radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)]->setFocus();
+    } else if (mode == 9) {
+        mask_ = TEditMask(AnsiToWide(parameter));
+        WSSVarMask->setInputMask(mask_.InputMask());
+        WSSVarMask->setText(RowValue(row));
+        WSSVarMask->setGeometry(rect);
+        WSSVarMask->show();
+        WSSVarMask->raise();
+        WSSVarMask->setFocus();
+    } else {
+        WSSVarBitBtn->setVisible(
+            mode > 0 &&
+            SubfieldRowHasTool(mode, SubfieldLines.Entry(row - 1, kSubfieldResultFormat), false));
+        PanelWSSVarEdit->setGeometry(rect);
+        if (binaryRow(row)) {
+            const int index = WSSStringGrid->Objects(1, row);
+            const bool valid = index >= 0 && index < static_cast<int>(pictures_.size());
+            const QImage picture = valid ? pictures_[static_cast<std::size_t>(index)] : QImage();
+            WSSVarEdit->hide();
+            if (!picture.isNull())
+                WSSVarImage->setPixmap(QPixmap::fromImage(picture));
+            else if (valid && pictureFile_[static_cast<std::size_t>(index)])
+                WSSVarImage->setPixmap(style()
+                                           ->standardIcon(QStyle::SP_FileIcon)
+                                           .pixmap(rect.height(), rect.height()));
+            else
+                WSSVarImage->clear();
+            const int h = std::max(1, rect.height());
+            WSSVarImage->setFixedWidth(
+                picture.isNull()
+                    ? h
+                    : std::max(1, picture.width() * h / std::max(1, picture.height())));
+            WSSVarImage->show();
+            PanelWSSVarEdit->show();
+            PanelWSSVarEdit->raise();
+            WSSStringGrid->setFocus();
+        } else {
+            WSSVarImage->hide();
+            WSSVarEdit->show();
+            WSSVarEdit->setText(RowValue(row));
+            WSSVarEdit->setReadOnly(false);
+            PanelWSSVarEdit->show();
+            PanelWSSVarEdit->raise();
+            WSSVarEdit->setFocus();
+        }
+    }
+    placing_ = false;
+    if (PendingKey != 0) {
+        const int key = PendingKey;
+        PendingKey = 0;
+        const int first = SubfieldLines.RowCount() > 0 ? SubfieldLines.Mode(0) : 0;
+        if (row == 1 && first != 7 && first != 9 && WSSVarEdit->isVisible()) {
+            WSSVarEdit->clear();
+            WSSVarEdit->insert(QString(QChar(key)));
+        }
+    }
+}
+
+bool TWSSForm::ValidateCurrentRow() {
+    const int row = CurrentRow();
+    if (row < 1)
+        return true;
+    if (WSSVarMask->isVisible()) {
+        if (mask_.Value(WSSVarMask->displayText()).isEmpty()) {
+            WSSVarMask->clear();
+        } else if (!mask_.Valid(WSSVarMask->displayText())) {
+            msgbox::error(MessageCaption(140, false), QStringLiteral("Invalid data. Press Escape"));
+            return false;
+        }
+    }
+    const std::string &control = SubfieldLines.Entry(row - 1, kSubfieldControl);
+    if (!control.empty() && control[0] == '!') {
+        const std::string answer = RunBuiltinCheck(RowValue(row).toStdString(), control.substr(1));
+        if (!answer.empty() && answer[0] != '0') {
+            msgbox::warning(MessageCaption(314, false), AnsiToWide(answer.substr(1)));
+            if (answer[0] == '1')
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string TWSSForm::BuiltField() const {
+    std::vector<std::string> values;
+    for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
+        if (binaryRow(r)) {
+            const int index = WSSStringGrid->Objects(1, r);
+            values.push_back(index >= 0 && index < BinaryValues.Count() ? BinaryValues[index]
+                                                                        : std::string());
+        } else {
+            values.push_back(
+                RowValue(r).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).toStdString());
+        }
+    }
+    const std::string original =
+        EditedRecord ? SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence) : std::string();
+    return BuildFieldFromRows(SubfieldLines, values, original);
+}
+
+void TWSSForm::OKBitBtnClick() {
+    if (LoadedWorksheet.empty() || !EditedRecord || !filled_ || wssFormRequestRunning())
+        return;
+    if (!ValidateCurrentRow())
+        return;
+    StoreFieldOccurrence(*EditedRecord, FieldTag, Occurrence, BuiltField());
+    accept();
+}
+
+void TWSSForm::navigate(int request, bool ok) {
+    NavigationRequest = request;
+    if (ok)
+        OKBitBtnClick();
+    else
+        reject();
+}
+
+void TWSSForm::SpreadValue(const std::string &valueUtf8) {
+    const int current = CurrentRow();
+    std::vector<std::string> values;
+    for (int r = 1; r <= SubfieldLines.RowCount(); ++r)
+        values.push_back(RowValue(r).toStdString());
+    const std::string extension = binaryExtension(valueUtf8);
+    for (int index : SpreadSubfieldAnswer(SubfieldLines, values, current - 1, valueUtf8)) {
+        const int row = index + 1;
+        const QString value = QString::fromStdString(values[static_cast<std::size_t>(index)]);
+        if (binaryRow(row)) {
+            if (row == current && value.contains(QLatin1Char('^')))
+                continue; // what no row took is no picture
+            setBinaryValue(row, values[static_cast<std::size_t>(index)], extension);
+        } else if (row == current && WSSVarEdit->isVisible()) {
+            WSSVarEdit->setText(value);
+        } else if (row == current && WSSVarMask->isVisible()) {
+            WSSVarMask->setText(value);
+        } else {
+            WSSStringGrid->SetCellText(1, row, value);
+        }
+    }
+    if (current > 0 && binaryRow(current)) {
+        placeEditor();
+        WSSStringGrid->setFocus();
+    } else if (current > 0 && SubfieldLines.Mode(current - 1) == 7) {
+        placeEditor();
+    }
+}
+
+void TWSSForm::WSSVarBitBtnClick() {
+    const int row = CurrentRow();
+    if (row < 1 || wssFormRequestRunning())
+        return;
+    TSubfieldToolRequest request;
+    request.Caption = MessageTable().Message(315) + QStringLiteral(": \"") +
+                      AnsiToWide(SubfieldLines.Entry(row - 1, kSubfieldName)) +
+                      QStringLiteral("\"");
+    request.Name = SubfieldLines.Entry(row - 1, kSubfieldName);
+    request.Mode = SubfieldLines.Mode(row - 1);
+    request.Parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
+    request.ResultFormat = SubfieldLines.Entry(row - 1, kSubfieldResultFormat);
+    request.CurrentValue = WSSVarEdit->text().toStdString();
+    request.Database = DatabaseName;
+    if (EditedRecord)
+        request.Record = *EditedRecord;
+    request.FieldValue = BuiltField();
+    request.FieldTag = FieldTag;
+    request.Occurrence = Occurrence;
+    std::string value;
+    if (RunSubfieldTool(request, this, false, value))
+        SpreadValue(value);
+    if (WSSVarEdit->isVisible())
+        WSSVarEdit->setFocus();
+}
+
+bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const int row = CurrentRow();
+    if (row < 1)
+        return false;
+    const bool isProtected = rowProtected(row);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool radio = PanelWSSVarMRG->isVisible();
+    const int rows = SubfieldLines.RowCount();
+    QLineEdit *edit = WSSVarMask->isVisible() ? WSSVarMask : WSSVarEdit;
+
+    if (isProtected &&
+        (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
+         (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row < rows)
+            selectRow(row + 1);
+        return true;
+    case Qt::Key_Escape:
+        if (WSSVarMask->isVisible())
+            return false;
+        if (radio)
+            SelectRadioChoiceMy(radio_, Utf8ToAnsiText(storedSubfield(row)));
+        else if (!binaryRow(row))
+            WSSVarEdit->setText(QString::fromStdString(storedSubfield(row)));
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (alt)
+            return false;
+        selectRow(key == Qt::Key_PageUp ? 1 : rows);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (alt || shift)
+            return false;
+        if (key == Qt::Key_Up && row > 1)
+            selectRow(row - 1);
+        else if (key == Qt::Key_Down && row < rows)
+            selectRow(row + 1);
+        return true;
+    case Qt::Key_F2:
+        if (!radio && !WSSVarMask->isVisible() && WSSVarBitBtn->isVisible() &&
+            PanelWSSVarEdit->isVisible())
+            WSSVarBitBtnClick();
+        return false;
+    case Qt::Key_L:
+        if (!alt)
+            break;
+        if (!radio && !isProtected)
+            edit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        return true;
+    case Qt::Key_F6:
+    case Qt::Key_F7: {
+        if (isProtected || radio)
+            return true;
+        const int caret = edit->cursorPosition();
+        const bool part = edit->hasSelectedText();
+        const QString text = part ? edit->selectedText() : edit->text();
+        const QString changed =
+            key == Qt::Key_F6 ? SwitchKeyboardLayout(text) : InvertLetterCase(text);
+        if (part)
+            edit->insert(changed);
+        else
+            edit->setText(changed);
+        edit->setCursorPosition(caret);
+        return true;
+    }
+    default:
+        break;
+    }
+    // A character in a protected row opens the row's tool instead.
+    if (isProtected && !radio && !ctrl && !alt && key >= Qt::Key_Space && key < Qt::Key_Escape) {
+        if (WSSVarBitBtn->isVisible() && PanelWSSVarEdit->isVisible())
+            WSSVarBitBtnClick();
+        return true;
+    }
+    return false;
+}
+
+bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == WSSVarEdit || watched == WSSVarMask) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (WSSVarEditKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TWSSForm::keyPressEvent(QKeyEvent *event) {
+    const int row = CurrentRow();
+    // While a picture row is current, the grid has the focus: its keys move
+    // between the rows, and Delete removes the row's value.
+    if (row > 0 && binaryRow(row) && PanelWSSVarEdit->isVisible()) {
+        if (event->key() == Qt::Key_Delete) {
+            const int index = WSSStringGrid->Objects(1, row);
+            if (index >= 0 && index < BinaryValues.Count() && !BinaryValues[index].empty()) {
+                setBinaryValue(row, std::string(), std::string());
+                placeEditor();
+                return;
+            }
+        } else if (event->key() != Qt::Key_Escape &&
+                   WSSVarEditKeyDown(event->key(), event->modifiers())) {
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void RegisterSubfieldEditor() {
+    RegisterPicker(TPickerKind::SubfieldEditor, [](TPickerCall &call, QWidget *owner) {
+        if (!WSSForm)
+            WSSForm = new TWSSForm(owner ? owner->window() : nullptr);
+        TWSSForm &form = *WSSForm;
+        form.setWindowTitle(call.Caption);
+        form.SubWorksheetName = call.SubWorksheet;
+        form.DatabaseName = call.Database;
+        form.EditedRecord = &WsState().Record;
+        form.FieldTag = call.FieldTag;
+        form.Occurrence = call.Occurrence;
+        form.OccurrenceKind = call.OccurrenceKind;
+        form.DefaultHelpContext = call.HelpContext > 0 ? call.HelpContext : 5301;
+        form.PendingKey = call.PendingKey;
+        form.PrepareSubfields();
+        const int result = ShowModalForKeyboard(&form, owner);
+        call.NavigationRequest = form.NavigationRequest;
+        return result == QDialog::Accepted ? 1 : 2;
+    });
+}

@@ -1,0 +1,117 @@
+// The record-entry library's subfield editor TWSSForm: one occurrence of one
+// field of the working record, edited subfield by subfield through a subfield
+// worksheet (".wss") of the database's folder. One grid row per subfield
+// (name, value); the current row's value is edited in a text editor with the
+// row's tool button, an edit mask, a radio choice or a picture (binary rows of
+// the file input modes). OK writes the occurrence into the record; the
+// subfields the worksheet does not describe are kept.
+//
+// The record editor opens it through the picker table (TPickerKind::
+// SubfieldEditor); RegisterSubfieldEditor installs that opener.
+#pragma once
+
+#include "common/StringList.h"
+#include "entry/EditMask.h"
+#include "entry/SubfieldWorksheet.h"
+#include "entry/ui/MyRadioGroup.h"
+
+#include <QDialog>
+#include <QImage>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TMyAdvStringGrid;
+struct TPickerCall;
+
+class TWSSForm : public QDialog {
+public:
+    explicit TWSSForm(QWidget *parent = nullptr);
+    ~TWSSForm() override;
+
+    // Set by the caller before each showing.
+    std::string SubWorksheetName;
+    std::string DatabaseName;
+    TStringList *EditedRecord = nullptr;
+    int FieldTag = 0;
+    int Occurrence = 1;
+    int OccurrenceKind = 0; // 0 no navigation, 1 previous, 2 next, 3 both
+    int DefaultHelpContext = 5301;
+    int NavigationRequest = 0; // set by the navigation buttons: 1 previous, 2 next
+    int PendingKey = 0;        // a character to type into the first row
+
+    std::string LoadedWorksheet, LoadedDatabase;
+    TSubfieldWorksheet SubfieldLines;
+    // One item per binary row: the %-encoded bytes of its value.
+    TStringList BinaryValues;
+
+    TMyAdvStringGrid *WSSStringGrid;
+    QWidget *PanelWSSVarEdit;
+    QLabel *WSSVarImage;
+    QLineEdit *WSSVarEdit;
+    QToolButton *WSSVarBitBtn;
+    QLineEdit *WSSVarMask;
+    QWidget *PanelWSSVarMRG;
+    QFrame *HelpPanel;
+    QLabel *HelpLabel;
+    QPushButton *OKBitBtn, *CancelBitBtn;
+    QToolButton *OKPrevSpeedButton, *OKNextSpeedButton, *CancelPrevSpeedButton,
+        *CancelNextSpeedButton;
+
+    void PrepareSubfields();
+    int LoadSubWorksheet(const std::string &name);
+    bool ValidateCurrentRow();
+    void OKBitBtnClick();
+    void WSSVarBitBtnClick();
+    // The value editors' keys; true when the key was taken.
+    bool WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // The current row (from 1), 0 when none.
+    int CurrentRow() const;
+    QString RowValue(int row) const;
+    // Spreads a tool's value (UTF-8) over the rows by subfield code.
+    void SpreadValue(const std::string &valueUtf8);
+    // The occurrence the rows give now, as OK would write it.
+    std::string BuiltField() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    void fillRows();
+    void selectRow(int row);
+    void placeEditor();
+    void hideEditors();
+    bool rowProtected(int row) const;
+    bool binaryRow(int row) const;
+    void setRowValue(int row, const QString &value);
+    void setBinaryValue(int row, const std::string &encoded, const std::string &extension);
+    void showRowPicture(int row);
+    void navigate(int request, bool ok);
+    bool openTool(int row, int mode, const std::string &parameter, std::string &value,
+                  bool &eightBit);
+    std::string storedSubfield(int row) const;
+
+    TMyRadioGroup radio_;
+    TEditMask mask_{QString()};
+    std::vector<QImage> pictures_;  // per BinaryValues item; null for no picture
+    std::vector<bool> pictureFile_; // a value that is no picture
+    bool placing_ = false;
+    bool filled_ = false;
+};
+
+// The library's one subfield editor, made on first use.
+extern TWSSForm *WSSForm;
+
+// Registers the subfield editor as the picker of TPickerKind::SubfieldEditor.
+void RegisterSubfieldEditor();
