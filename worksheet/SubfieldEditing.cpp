@@ -163,27 +163,6 @@ std::string RunModeFormat(const TStringList &record, const std::string &database
     return Utf8ToAnsiText(firstLine(lines));
 }
 
-TModeAnswer ParseModeAnswer(const std::string &answer) {
-    TModeAnswer parsed;
-    if (!answer.empty() && answer[0] == '@') {
-        parsed.Message = true;
-        parsed.Parameter = answer.substr(1);
-        return parsed;
-    }
-    const std::size_t comma = answer.find(',');
-    int mode = -1;
-    if (!tryStrToInt(answer.substr(0, comma), mode))
-        mode = -1;
-    parsed.Mode = mode;
-    if (comma != std::string::npos)
-        parsed.Parameter = answer.substr(comma + 1);
-    return parsed;
-}
-
-bool SubfieldEditorModeAllowed(int mode) {
-    return mode >= 1 && mode <= 16 && mode != 5 && mode != 7 && mode != 9;
-}
-
 QRect SubfieldPromptGeometry(const QRect &cell, int gridClientWidth, int formClientHeight,
                              int choiceWindowWidth) {
     const int x = cell.x(), y = cell.y(), w = cell.width(), h = cell.height();

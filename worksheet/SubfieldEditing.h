@@ -60,17 +60,6 @@ std::string LibrarySubfieldDefault(const TStringList &record, const std::string 
 std::string RunModeFormat(const TStringList &record, const std::string &database,
                           const std::string &format, const std::string &currentValue);
 
-// A mode-17 answer split at its first ",": the mode (-1 when not a number)
-// and the parameter. `message` is true for an answer beginning with "@",
-// whose text (after the "@") is in `parameter`.
-struct TModeAnswer {
-    bool Message = false;
-    int Mode = -1;
-    std::string Parameter;
-};
-TModeAnswer ParseModeAnswer(const std::string &answer);
-// The modes a subfield row may take from its format: 1 to 16 except 5, 7, 9.
-bool SubfieldEditorModeAllowed(int mode);
 
 // The subfield editor's inline prompt beside the current value cell: `cell`
 // in form coordinates, the grid's client width, the form's client height and

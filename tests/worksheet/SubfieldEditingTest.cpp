@@ -95,32 +95,6 @@ TEST(SubfieldEditing, RowValuesComeFromTheOccurrence) {
     EXPECT_EQ(SubfieldRowValue("^aX", "b"), "");
 }
 
-TEST(SubfieldEditing, ModeAnswers) {
-    struct Case {
-        std::string answer;
-        bool message;
-        int mode;
-        std::string parameter;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"2,DIC=", false, 2, "DIC=", true},
-        {"5,x.wss", false, 5, "x.wss", false},
-        {"9", false, 9, "", false},
-        {"", false, -1, "", false},
-        {"@Нельзя", true, -1, "Нельзя", false},
-        {"16,3", false, 16, "3", true},
-        {"x,1", false, -1, "1", false},
-    };
-    for (const Case &c : cases) {
-        const TModeAnswer a = ParseModeAnswer(c.answer);
-        EXPECT_EQ(a.Message, c.message) << c.answer;
-        EXPECT_EQ(a.Mode, c.mode) << c.answer;
-        EXPECT_EQ(a.Parameter, c.parameter) << c.answer;
-        EXPECT_EQ(!a.Message && SubfieldEditorModeAllowed(a.Mode), c.allowed) << c.answer;
-    }
-}
-
 TEST(SubfieldEditing, PromptPlacement) {
     // A narrow value column: 245 wide against the grid's right edge, below the row.
     EXPECT_EQ(SubfieldPromptGeometry(QRect(150, 40, 200, 24), 400, 300, 600),

@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "controls/FileChoiceDialog.h"
 #include "worksheet/SubfieldEditing.h"
+#include "worksheet/ValueToolLogic.h"
 #include "worksheet/ui/PickerCalls.h"
 
 namespace {
@@ -28,9 +29,10 @@ bool resolveModeFormat(const TSubfieldToolRequest &request, bool table, int &mod
                        std::string &parameter) {
     const std::string answer = RunModeFormat(request.Record, request.Database, request.Parameter,
                                              table ? std::string() : request.FieldValue);
-    const TModeAnswer parsed = ParseModeAnswer(answer);
-    if (parsed.Message) {
-        msgbox::warning(MessageCaption(140, false), AnsiToWide(parsed.Parameter));
+    TModeAnswer parsed;
+    const bool allowed = ReadModeAnswer(answer, false, parsed);
+    if (!answer.empty() && answer[0] == '@') {
+        msgbox::warning(MessageCaption(140, false), AnsiToWide(parsed.Message));
         return false;
     }
     if (table) {
@@ -40,12 +42,12 @@ bool resolveModeFormat(const TSubfieldToolRequest &request, bool table, int &mod
         }
         if (answer.find(',') == std::string::npos)
             return false;
-    } else if (!SubfieldEditorModeAllowed(parsed.Mode)) {
+    } else if (!allowed) {
         refuseMode(parsed.Mode);
         return false;
     }
     mode = parsed.Mode;
-    parameter = parsed.Parameter;
+    parameter = parsed.Info;
     return true;
 }
 
