@@ -37,6 +37,7 @@
 #include "viewer/ui/RecordViewerEntry.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
+#include "pickers/ui/ValuePickers.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -197,6 +198,7 @@ int main(int argc, char *argv[]) {
 
     PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
     TWorksheetLibraryImpl worksheets(&privateValues);
+    RegisterValuePickers();
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;
