@@ -34,6 +34,8 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
     UpMnuStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     UpMnuStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     UpMnuStringGrid->setColumnWidth(0, 30);
+    UpMnuStringGrid->setWordWrap(false);
+    UpMnuStringGrid->horizontalHeader()->setStretchLastSection(true);
     UpMnuStringGrid->setMouseTracking(true);
     UpMnuStringGrid->installEventFilter(this);
 
@@ -103,12 +105,6 @@ void TUpMnuForm::showEvent(QShowEvent *event) {
         Timer1->start();
     else
         UpMnuStringGrid->setFocus();
-}
-
-void TUpMnuForm::resizeEvent(QResizeEvent *event) {
-    QDialog::resizeEvent(event);
-    UpMnuStringGrid->setColumnWidth(
-        1, std::max(UpMnuStringGrid->viewport()->width() - UpMnuStringGrid->columnWidth(0), 40));
 }
 
 void TUpMnuForm::OKBitBtnClick() {

@@ -2,6 +2,7 @@
 
 #include "pickers/ui/MultiMnuForm.h"
 #include "pickers/ui/MultiTreForm.h"
+#include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/UpMnuForm.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -52,6 +53,20 @@ int openMultiTree(TPickerCall &call, QWidget *owner) {
     return result;
 }
 
+int openMultiTerm(TPickerCall &call, QWidget *owner) {
+    TMultiTrmForm *form = pickerForm(MultiTrmForm);
+    form->setWindowTitle(call.Caption);
+    form->SelectedValues.Clear();
+    form->ChosenTerms.Clear();
+    form->InputParam = call.InputParam;
+    form->ResultFormat = call.ResultFormat;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        copyResults(form->SelectedValues, call);
+    return result;
+}
+
 int openUpMenu(TPickerCall &call, QWidget *owner) {
     TUpMnuForm *form = pickerForm(UpMnuForm);
     if (form->UpMenuLines.Count() == 0)
@@ -71,5 +86,6 @@ int openUpMenu(TPickerCall &call, QWidget *owner) {
 void RegisterValuePickers() {
     RegisterPicker(TPickerKind::MultiMenu, openMultiMenu);
     RegisterPicker(TPickerKind::MultiTree, openMultiTree);
+    RegisterPicker(TPickerKind::MultiTerm, openMultiTerm);
     RegisterPicker(TPickerKind::UpMenu, openUpMenu);
 }

@@ -146,6 +146,7 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         form_->OKBitBtnClick();
         EXPECT_EQ(form_->result(), -1);
         tick({"A", "C", "A", "A"});
+        SaveScreenshot(form_.get(), "picker-menu.png");
         ASSERT_EQ(form_->SelectedValues.Count(), 2);
         EXPECT_EQ(form_->SelectedValues[0], "C");
         EXPECT_EQ(form_->SelectedValues[1], "A");
@@ -255,6 +256,8 @@ TEST_F(MultiTree, ValuesCutAtTheSeparatorInTickingOrderAndKeys) {
             EXPECT_EQ(form_->TreeView->topLevelItem(0)->childCount(), 2);
             for (const char *text : c.ticks)
                 form_->ToggleNode(node(text));
+            form_->TreeView->expandAll();
+            SaveScreenshot(form_.get(), "picker-tree.png");
             form_->OKBitBtnClick();
             EXPECT_EQ(form_->result(), QDialog::Accepted);
             std::vector<std::string> got;
@@ -325,6 +328,9 @@ TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
         // The sample up-menu of the system folder holds four menus.
         form_->LoadUpMenu();
         ASSERT_EQ(form_->UpMnuStringGrid->RowCount(), 4);
+        form_->show();
+        SaveScreenshot(form_.get(), "picker-up-menu.png");
+        form_->hide();
         answers_ = {"", "05"};
         TPickerCall call;
         DriveModal(

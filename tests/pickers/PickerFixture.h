@@ -2,6 +2,7 @@
 // library state on a database, and a driver for a picker shown modally.
 #pragma once
 
+#include "common/MessageTable.h"
 #include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 #include "tests/server/WaitFormFixture.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -34,8 +36,15 @@ protected:
                   1);
         resetWsStateForTest();
         WsState().CurrentDatabase = "VUZ";
+        // The sample message file (kept in UTF-8), so that the forms show their texts.
+        TStringList messages;
+        messages.LoadFromFile(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT");
+        for (int i = 0; i < messages.Count(); ++i)
+            messages.Put(i, Utf8ToAnsiText(messages[i]));
+        MessageTable().SetLines(messages);
     }
     void TearDown() override {
+        resetMessageTableForTest();
         resetWsStateForTest();
         WaitForm = nullptr;
         ClearServerFileCache();
@@ -54,6 +63,15 @@ protected:
 
     std::unique_ptr<TWaitForm> window_;
 };
+
+// Saves what the user sees of a window into the folder KV_SCREENSHOTS names
+// (nothing when it is unset), for the pictures of the documentation.
+inline void SaveScreenshot(QWidget *window, const char *fileName) {
+    const QByteArray folder = qgetenv("KV_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                            QLatin1String(fileName));
+}
 
 // Runs act on the modal window that the opener shows, once it is visible,
 // ready (ready() true) and no request runs; closes it after ten seconds if
