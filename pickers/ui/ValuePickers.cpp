@@ -1,6 +1,7 @@
 #include "pickers/ui/ValuePickers.h"
 
 #include "pickers/ui/MultiMnuForm.h"
+#include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/MultiTreForm.h"
 #include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/UpMnuForm.h"
@@ -67,6 +68,21 @@ int openMultiTerm(TPickerCall &call, QWidget *owner) {
     return result;
 }
 
+// The rubricator picker returns one item per chosen rubric, its display text
+// (code, blank, name; UTF-8): the editor takes the code before the blank.
+int openRubricator(TPickerCall &call, QWidget *owner) {
+    TMultiRubForm *form = pickerForm(MultiRubForm);
+    form->setWindowTitle(call.Caption.isEmpty() ? form->windowTitle() : call.Caption);
+    form->RubricatorDatabase = call.RubricatorDatabase.empty() ? "HELP" : call.RubricatorDatabase;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1) {
+        for (int i = 0; i < form->RubSelectForm->Count(); ++i)
+            call.SelectedValues.push_back(form->RubSelectForm->Text(i).toStdString());
+    }
+    return result;
+}
+
 int openUpMenu(TPickerCall &call, QWidget *owner) {
     TUpMnuForm *form = pickerForm(UpMnuForm);
     if (form->UpMenuLines.Count() == 0)
@@ -87,5 +103,6 @@ void RegisterValuePickers() {
     RegisterPicker(TPickerKind::MultiMenu, openMultiMenu);
     RegisterPicker(TPickerKind::MultiTree, openMultiTree);
     RegisterPicker(TPickerKind::MultiTerm, openMultiTerm);
+    RegisterPicker(TPickerKind::Rubricator, openRubricator);
     RegisterPicker(TPickerKind::UpMenu, openUpMenu);
 }
