@@ -3,6 +3,7 @@
 #include "pickers/ui/MultiMnuForm.h"
 #include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/MultiTreForm.h"
+#include "pickers/ui/TezForm.h"
 #include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/UpMnuForm.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -83,6 +84,19 @@ int openRubricator(TPickerCall &call, QWidget *owner) {
     return result;
 }
 
+int openThesaurus(TPickerCall &call, QWidget *owner) {
+    TTezForm *form = pickerForm(TezForm);
+    if (!call.Caption.isEmpty())
+        form->setWindowTitle(call.Caption);
+    form->ResultFormat = call.ResultFormat;
+    form->AllowMultiple = call.AllowMultiple;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        copyResults(form->SelectedValues, call);
+    return result;
+}
+
 int openUpMenu(TPickerCall &call, QWidget *owner) {
     TUpMnuForm *form = pickerForm(UpMnuForm);
     if (form->UpMenuLines.Count() == 0)
@@ -104,5 +118,6 @@ void RegisterValuePickers() {
     RegisterPicker(TPickerKind::MultiTree, openMultiTree);
     RegisterPicker(TPickerKind::MultiTerm, openMultiTerm);
     RegisterPicker(TPickerKind::Rubricator, openRubricator);
+    RegisterPicker(TPickerKind::Thesaurus, openThesaurus);
     RegisterPicker(TPickerKind::UpMenu, openUpMenu);
 }
