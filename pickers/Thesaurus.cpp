@@ -99,9 +99,8 @@ TTezChain ClimbThesaurus(int mfn) {
         const std::vector<TTezTerm> hits = SearchThesaurus("\"T=" + current.Broader + "\"");
         if (hits.empty())
             break;
-        auto found = std::find_if(hits.begin(), hits.end(), [&](const TTezTerm &hit) {
-            return hit.Term == current.Broader;
-        });
+        auto found = std::find_if(hits.begin(), hits.end(),
+                                  [&](const TTezTerm &hit) { return hit.Term == current.Broader; });
         const std::string broader = current.Broader;
         current = found != hits.end() ? *found : hits.back();
         chain.Terms.push_back(broader);

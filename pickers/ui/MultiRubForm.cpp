@@ -177,8 +177,8 @@ TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
             RubFragCheckListBox->setFocus();
         } else if (isVisible() && !IsRequestInProgressMy()) {
             // An empty fragment page asks for key terms at once.
-            QMetaObject::invokeMethod(this, [this] { FragEnterBitBtnClick(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { FragEnterBitBtnClick(); }, Qt::QueuedConnection);
         }
     });
     if (const int size = localizeForm(this); size != 8) {
@@ -199,7 +199,8 @@ int TMultiRubForm::NodeMfn(const QTreeWidgetItem *node) {
 
 void TMultiRubForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }
 
 void TMultiRubForm::FormActivate() {
@@ -241,8 +242,7 @@ void TMultiRubForm::TreeInitBitBtnClick() {
 void TMultiRubForm::addHits(QTreeWidgetItem *parent, const std::string &code) {
     if (RubricCodeLevel(code) >= 3)
         return;
-    for (const TRubricHit &hit :
-         SearchRubrics(RubricatorDatabase, RubricLevelExpression(code))) {
+    for (const TRubricHit &hit : SearchRubrics(RubricatorDatabase, RubricLevelExpression(code))) {
         auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(RubTreeView);
         node->setText(0, QString::fromStdString(hit.DisplayText()));
         node->setData(0, kNodeCodeRole, QString::fromStdString(hit.Code));
@@ -358,12 +358,12 @@ void TMultiRubForm::RunFragmentSearch(const QString &keys) {
     RubFragLabel->setText(RubFragForm->KeyLabel->text() + QStringLiteral(" ") + keys.toUpper());
     filling_ = true;
     RubFragCheckListBox->clear();
-    const std::vector<TRubricHit> hits = SearchRubrics(
-        RubricatorDatabase,
-        RubricFragmentExpression(keys.toStdString(), WsState().Settings.Morphology));
+    const std::vector<TRubricHit> hits =
+        SearchRubrics(RubricatorDatabase,
+                      RubricFragmentExpression(keys.toStdString(), WsState().Settings.Morphology));
     for (const TRubricHit &hit : hits) {
-        auto *item = new QListWidgetItem(QString::fromStdString(hit.DisplayText()),
-                                         RubFragCheckListBox);
+        auto *item =
+            new QListWidgetItem(QString::fromStdString(hit.DisplayText()), RubFragCheckListBox);
         item->setData(kNodeMfnRole, hit.Mfn);
         item->setData(kSeeAlsoRole, hit.SeeAlso);
         item->setIcon(style()->standardIcon(hit.SeeAlso ? QStyle::SP_FileDialogInfoView
@@ -439,10 +439,9 @@ void TMultiRubForm::SelectedBitBtnClick() {
 }
 
 bool TMultiRubForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == RubTreeView->viewport() &&
-        (event->type() == QEvent::MouseButtonPress ||
-         event->type() == QEvent::MouseButtonDblClick ||
-         event->type() == QEvent::MouseButtonRelease)) {
+    if (watched == RubTreeView->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                               event->type() == QEvent::MouseButtonDblClick ||
+                                               event->type() == QEvent::MouseButtonRelease)) {
         // The node's tick box goes through the selection.
         auto *mouse = static_cast<QMouseEvent *>(event);
         QTreeWidgetItem *node = RubTreeView->itemAt(mouse->position().toPoint());

@@ -3,8 +3,8 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageTable.h"
-#include "controls/LoopSpeedButton.h"
 #include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
@@ -205,7 +205,8 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
 
 void TMultiTrmForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }
 
 void TMultiTrmForm::hideEvent(QHideEvent *event) {
@@ -293,7 +294,8 @@ void TMultiTrmForm::RefreshMarks() {
                 TRMStringGrid->SetCellText(0, rest, QString());
             break;
         }
-        TRMStringGrid->SetCellText(0, r, isChosen(term) ? QStringLiteral("1") : QStringLiteral("0"));
+        TRMStringGrid->SetCellText(0, r,
+                                   isChosen(term) ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 

@@ -183,7 +183,8 @@ TRubSeeAlsoForm::TRubSeeAlsoForm(TRubSelectForm *selection, QWidget *parent)
 
 void TRubSeeAlsoForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }
 
 void TRubSeeAlsoForm::FormActivate() {
@@ -196,9 +197,9 @@ void TRubSeeAlsoForm::FormActivate() {
             return;
     }
     const int name = FindFieldOccurrence(RubricRecord, 2, 1);
-    RubLabel->setText(MessageTable().Message(19) + QStringLiteral(" ") +
-                      QString::fromStdString(name < 0 ? std::string()
-                                                      : GetFieldValue(RubricRecord, name, {})));
+    RubLabel->setText(
+        MessageTable().Message(19) + QStringLiteral(" ") +
+        QString::fromStdString(name < 0 ? std::string() : GetFieldValue(RubricRecord, name, {})));
     filling_ = true;
     RubSeeAlsoCheckListBox->clear();
     const std::string expression = RubricSeeAlsoExpression(RubricRecord);

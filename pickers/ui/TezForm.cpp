@@ -254,7 +254,8 @@ int TTezForm::NodeMfn(const QTreeWidgetItem *node) {
 
 void TTezForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }
 
 void TTezForm::FormActivate() {
@@ -307,7 +308,8 @@ void TTezForm::FragBitBtnClick() {
         const TTezTerm &hit = hits[order[r]];
         FragStringGrid->SetCellText(0, r + 1, hit.Level < 0 ? QString() : QStringLiteral("0"));
         FragStringGrid->SetObject(0, r + 1, -1);
-        FragStringGrid->SetCellText(1, r + 1, hit.Status == 0 ? QString() : QString::number(hit.Status));
+        FragStringGrid->SetCellText(1, r + 1,
+                                    hit.Status == 0 ? QString() : QString::number(hit.Status));
         FragStringGrid->SetObject(1, r + 1, hit.Status);
         FragStringGrid->SetCellText(2, r + 1, QString::fromStdString(hit.Term));
         FragStringGrid->SetObject(2, r + 1, hit.Mfn);
@@ -422,10 +424,10 @@ bool TTezForm::ExpandNode(QTreeWidgetItem *node) {
         child->setText(0, QString::fromStdString(hit.Term));
         child->setData(0, kTezMfnRole, hit.Mfn);
         child->setFlags(child->flags() & ~Qt::ItemIsUserCheckable);
-        child->setCheckState(0, SelectedValues.IndexOf(hit.Term) >= 0 ? Qt::Checked
-                                                                     : Qt::Unchecked);
-        child->setIcon(0, style()->standardIcon(hit.HasNarrower ? QStyle::SP_DirIcon
-                                                                : QStyle::SP_FileIcon));
+        child->setCheckState(0,
+                             SelectedValues.IndexOf(hit.Term) >= 0 ? Qt::Checked : Qt::Unchecked);
+        child->setIcon(
+            0, style()->standardIcon(hit.HasNarrower ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
         new QTreeWidgetItem(child, QStringList(kTezPlaceholder));
     }
     if (node && node->childCount() == 0)
@@ -473,8 +475,7 @@ void TTezForm::LocateTermInTree(int mfn) {
         TezTreeView->scrollToItem(node);
     } else if (chain.StoppedByCycle) {
         // The broader terms lead round in a circle: say where the climb stopped.
-        msgbox::warning(MessageTable().Message(138),
-                        QString::fromStdString(chain.Terms.back()));
+        msgbox::warning(MessageTable().Message(138), QString::fromStdString(chain.Terms.back()));
     }
     SyncTreeChecks();
 }
@@ -540,10 +541,9 @@ void TTezForm::KeyEditChange() {
 }
 
 bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == TezTreeView->viewport() &&
-        (event->type() == QEvent::MouseButtonPress ||
-         event->type() == QEvent::MouseButtonDblClick ||
-         event->type() == QEvent::MouseButtonRelease)) {
+    if (watched == TezTreeView->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                               event->type() == QEvent::MouseButtonDblClick ||
+                                               event->type() == QEvent::MouseButtonRelease)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         QTreeWidgetItem *node = TezTreeView->itemAt(mouse->position().toPoint());
         if (node && NodeMfn(node) != 0) {

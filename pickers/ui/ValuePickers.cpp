@@ -3,8 +3,8 @@
 #include "pickers/ui/MultiMnuForm.h"
 #include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/MultiTreForm.h"
-#include "pickers/ui/TezForm.h"
 #include "pickers/ui/MultiTrmForm.h"
+#include "pickers/ui/TezForm.h"
 #include "pickers/ui/UpMnuForm.h"
 #include "worksheet/ui/PickerCalls.h"
 

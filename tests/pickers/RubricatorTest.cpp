@@ -1,6 +1,6 @@
+#include "pickers/Rubricator.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
-#include "pickers/Rubricator.h"
 #include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
@@ -30,9 +30,9 @@ TEST(Rubricator, CodeFieldAcceptsOnlyRubricCodes) {
         char c;
         bool accepted;
     } cases[] = {
-        {"", '0', true},        {"0", '1', true},         {"", 'a', false},
-        {"01", '0', false},     {"01", '.', true},        {"01.0", '5', true},
-        {"01.05.07", '1', false}, {"01.05", '.', true},   {"01.05.0", 'x', false},
+        {"", '0', true},          {"0", '1', true},     {"", 'a', false},
+        {"01", '0', false},       {"01", '.', true},    {"01.0", '5', true},
+        {"01.05.07", '1', false}, {"01.05", '.', true}, {"01.05.0", 'x', false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RubricCodeCharAccepted(c.text, c.c), c.accepted) << c.text << " " << c.c;

@@ -1,7 +1,7 @@
+#include "pickers/Thesaurus.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/MyAdvStringGrid.h"
-#include "pickers/Thesaurus.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
@@ -107,14 +107,12 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             form_->FragStringGrid->FocusCell(2, bases);
             form_->TezTreeBitBtnClick();
             ASSERT_NE(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ")), nullptr);
-            EXPECT_EQ(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"))->checkState(0),
-                      Qt::Checked);
+            EXPECT_EQ(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"))->checkState(0), Qt::Checked);
             SaveScreenshot(form_.get(), "picker-thesaurus.png");
             form_->OKBitBtn->click();
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Thesaurus, call, nullptr), 1);
-    EXPECT_EQ(call.SelectedValues,
-              std::vector<std::string>{"ЯЗЫКИ ПРОГРАММИРОВАНИЯ; БАЗЫ ДАННЫХ"});
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"ЯЗЫКИ ПРОГРАММИРОВАНИЯ; БАЗЫ ДАННЫХ"});
 
     // A single choice: a second tick is refused with message 147.
     call.AllowMultiple = false;
