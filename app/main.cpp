@@ -41,6 +41,7 @@
 #include "worksheet/ui/FileListForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 #include "worksheet/ui/WorksheetTools.h"
+#include "pickers/ui/ValuePickers.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -204,6 +205,7 @@ int main(int argc, char *argv[]) {
     RegisterServerFileList();
     RegisterWorksheetTools();
     RegisterSubfieldPickers();
+    RegisterValuePickers();
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;

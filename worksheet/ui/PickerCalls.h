@@ -35,6 +35,7 @@ enum class TPickerKind {
     TableInput,     // TTBIForm
     SubfieldEditor, // TWSSForm
     FileList,       // TFileListForm
+    UpMenu,         // TUpMnuForm: the menu of menus (F4); the chosen code in CurrentValue
 };
 
 // The fields an editor sets before a picker is shown, and the results the

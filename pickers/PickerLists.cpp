@@ -1,0 +1,140 @@
+#include "pickers/PickerLists.h"
+
+#include "common/Codecs.h"
+#include "common/MenuFiles.h"
+#include "entry/ValueChoice.h"
+#include "format/FormatRunner.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "worksheet/WsLibrary.h"
+
+#include <algorithm>
+#include <utility>
+
+bool RemoveFirstEqualNoCase(TStringList &values, const std::string &value) {
+    const std::string upper = cp1251UpperCase(value);
+    for (int i = 0; i < values.Count(); ++i) {
+        if (cp1251UpperCase(values[i]) == upper) {
+            values.Delete(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DecrementIndexesAbove(TStringList &values, int position) {
+    for (int i = 0; i < values.Count(); ++i) {
+        if (values.Objects(i) > position)
+            values.PutObject(i, values.Objects(i) - 1);
+    }
+}
+
+bool RemoveValueAtPosition(TStringList &values, int position) {
+    const int i = values.IndexOfObject(position);
+    if (i < 0)
+        return false;
+    values.Delete(i);
+    DecrementIndexesAbove(values, position);
+    return true;
+}
+
+namespace {
+
+bool isMenuEndLine(const std::string &line) {
+    return line == "*****" || line == "\x1a";
+}
+
+// A format-made menu: a format text runs here, "@" and a name runs here only
+// for a new record filled with defaults, otherwise the server formats the
+// working record. The output is UTF-8; the menu is 8-bit.
+void formatMenuLines(const std::string &format, TStringList &lines) {
+    TWsState &state = WsState();
+    TStringList output;
+    int code = 0;
+    if (!format.empty() && format[0] == '@' && state.RecordState != kRecordNewDefaults) {
+        TStringList answer;
+        RequestFormatVirtualRecord(state.CurrentDatabase, format, state.Record, answer);
+        if (answer.IsEmpty()) {
+            code = 2;
+        } else {
+            code = StrToIntOrZero(answer[0]);
+            for (int i = 1; i < answer.Count(); ++i)
+                output.Append(answer[i]);
+        }
+    } else if (!format.empty() && format[0] == '@') {
+        code = FormatRecordByFile(std::as_const(state.Record), state.CurrentDatabase,
+                                  format.substr(1), output);
+    } else {
+        code =
+            FormatRecordLocal(std::as_const(state.Record), state.CurrentDatabase, format, output);
+    }
+    if (code != 0) {
+        output.Append(std::to_string(code));
+        output.Append("***Format error");
+    }
+    for (int i = 0; i < output.Count(); ++i)
+        lines.Append(Utf8ToAnsiText(output[i]));
+}
+
+} // namespace
+
+void LoadMultiMenu(int inputMode, std::string &inputParam, TStringList &lines, int &keyColumn) {
+    lines.Clear();
+    keyColumn = 0;
+    if (inputMode == 15) {
+        formatMenuLines(inputParam, lines);
+    } else {
+        const TMenuParameter menu = ParseMultiMenuParameter(WsState().CurrentDatabase, inputParam);
+        inputParam = menu.Name;
+        keyColumn = menu.SearchColumn;
+        if (!menu.Name.empty())
+            GetServerTextFile(menu.PathCode, menu.Database, MenuFileName(menu.Name), lines);
+    }
+    // A menu ends at its end line: what follows it goes first, then the line.
+    while (true) {
+        int end = -1;
+        for (int i = 0; i < lines.Count(); ++i) {
+            if (isMenuEndLine(lines[i])) {
+                end = i;
+                break;
+            }
+        }
+        if (end < 0)
+            break;
+        lines.Delete(lines.Count() - 1);
+    }
+}
+
+std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn) {
+    std::vector<TMultiMenuRow> rows;
+    for (int i = 0; i + 1 < lines.Count(); i += 2)
+        rows.push_back({lines[i], lines[i + 1]});
+    if (keyColumn == 1 || keyColumn == 2) {
+        std::stable_sort(rows.begin(), rows.end(), [keyColumn](const auto &a, const auto &b) {
+            return cp1251UpperCase(keyColumn == 1 ? a.Code : a.Text) <
+                   cp1251UpperCase(keyColumn == 1 ? b.Code : b.Text);
+        });
+    }
+    return rows;
+}
+
+TMultiTreeParameter ParseMultiTreeParameter(const std::string &currentDatabase,
+                                            const std::string &parameter) {
+    TMultiTreeParameter tree;
+    const std::size_t slash = parameter.find('\\');
+    tree.Name = parameter.substr(0, slash);
+    std::string rest =
+        slash == std::string::npos ? std::string() : asciiUpperCase(parameter.substr(slash + 1));
+    const std::size_t second = rest.find('\\');
+    if (second != std::string::npos) {
+        tree.Separator = rest.substr(second + 1);
+        rest.resize(second);
+    }
+    if (rest.find("SYS") != std::string::npos) {
+        tree.PathCode = "0";
+    } else {
+        tree.PathCode = "10";
+        tree.Database = currentDatabase;
+    }
+    return tree;
+}

@@ -1,0 +1,42 @@
+// What the multi-choice pickers share without widgets: the list of chosen
+// values in ticking order, the menus and tree menus they read.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <string>
+#include <vector>
+
+// Removes the first item equal to the value without regard to case (code
+// page 1251); false when there is none.
+bool RemoveFirstEqualNoCase(TStringList &values, const std::string &value);
+
+// Removes the value whose object is the position, then lowers every object
+// above that position by one; false when no value has that object.
+bool RemoveValueAtPosition(TStringList &values, int position);
+// Lowers by one every object greater than the position.
+void DecrementIndexesAbove(TStringList &values, int position);
+
+// The menu of the menu multi-choice picker. Input mode 1: the parameter names
+// a menu file (name, name\SYS, name\\n, name\SYS\n; n the key column, 1 codes,
+// 2 texts); mode 15: the parameter is a format run over the working record.
+// lines gets the menu's lines with trailing end lines ("*****", a lone 0x1A)
+// removed; keyColumn the key column (0 none). inputParam is cut to the file
+// name for mode 1.
+void LoadMultiMenu(int inputMode, std::string &inputParam, TStringList &lines, int &keyColumn);
+
+// The pairs of the menu's lines (a last code without text dropped), ordered by
+// the key column's text without regard to case when there is one.
+struct TMultiMenuRow {
+    std::string Code, Text;
+};
+std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn);
+
+// The tree menu parameter of the tree multi-choice picker: the file name
+// before the first "\"; the rest upper-cased; a further "\" in the rest gives
+// the separator after it; "SYS" in what remains is the system folder.
+struct TMultiTreeParameter {
+    std::string PathCode, Database, Name, Separator;
+};
+TMultiTreeParameter ParseMultiTreeParameter(const std::string &currentDatabase,
+                                            const std::string &parameter);

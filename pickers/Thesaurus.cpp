@@ -1,0 +1,109 @@
+#include "pickers/Thesaurus.h"
+
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "common/TextUtils.h"
+#include "common/WordEndings.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+#include <algorithm>
+
+namespace {
+
+// The first occurrence of a field: from line 4 in a record list, from line 3
+// in a hit's record (the answer form has no identifier line).
+std::string tezField(const TStringList &record, int tag, bool answerForm) {
+    for (int i = answerForm ? 3 : 4; i < record.Count(); ++i) {
+        if (record.Objects(i) == tag)
+            return record[i];
+    }
+    return {};
+}
+
+bool tezHasField(const TStringList &record, int tag, bool answerForm) {
+    return !tezField(record, tag, answerForm).empty();
+}
+
+} // namespace
+
+TTezTerm TezTermOfRecord(const TStringList &record, int mfn, bool answerForm) {
+    TTezTerm term;
+    term.Mfn = mfn;
+    term.Term = UpperCaseUtf8(tezField(record, 1, answerForm));
+    term.Broader = UpperCaseUtf8(tezField(record, 4, answerForm));
+    term.HasNarrower = tezHasField(record, 5, answerForm);
+    if (tezField(record, 2, answerForm) == "1") {
+        term.Status = (term.Broader.empty() ? 0 : 1) + (term.HasNarrower ? 2 : 0);
+        term.Level = StrToIntOrZero(tezField(record, 14, answerForm));
+    } else {
+        // A non-descriptor without entries counts as one with field 6.
+        term.Status = tezHasField(record, 8, answerForm)   ? 6
+                      : tezHasField(record, 7, answerForm) ? 5
+                                                           : 4;
+        term.Level = -1;
+    }
+    return term;
+}
+
+std::vector<TTezTerm> SearchThesaurus(const std::string &expression) {
+    std::vector<TTezTerm> terms;
+    TStringList answer;
+    RequestSearch(kThesaurusDatabase, expression, 0, 1, "mpl,&UNIFOR('+0')", answer);
+    for (int i = 2; i < answer.Count(); ++i) {
+        TStringList record;
+        TextToRecord(record, answer[i]);
+        terms.push_back(TezTermOfRecord(record, answer.Objects(i), true));
+    }
+    return terms;
+}
+
+std::string TezFragmentExpression(const TStringList &words, bool morphology) {
+    std::string expression;
+    for (int i = 0; i < words.Count(); ++i) {
+        if (!expression.empty())
+            expression += "*";
+        expression += "\"K=" + words[i] + (morphology ? "@" : "$") + "\"";
+    }
+    return expression;
+}
+
+TStringList TezFragmentWords(const std::string &text) {
+    TStringList stopWords;
+    GetServerTextFile("10", kThesaurusDatabase, "TEZ.STW", stopWords);
+    for (int i = 0; i < stopWords.Count(); ++i)
+        stopWords.Put(i, AnsiToUtf8Text(stopWords[i]));
+    TStringList words;
+    SplitIntoWords(text, {}, stopWords, true, nullptr, words);
+    return words;
+}
+
+TTezChain ClimbThesaurus(int mfn) {
+    TTezChain chain;
+    TStringList record;
+    RequestReadRecord(kThesaurusDatabase, mfn, false, record);
+    TTezTerm current = TezTermOfRecord(record, mfn, false);
+    if (current.Term.empty())
+        return chain;
+    chain.Terms.push_back(current.Term);
+    while (!current.Broader.empty()) {
+        if (std::find(chain.Terms.begin(), chain.Terms.end(), current.Broader) !=
+            chain.Terms.end()) {
+            chain.StoppedByCycle = true;
+            break;
+        }
+        if (static_cast<int>(chain.Terms.size()) > kMaxTezDepth) {
+            chain.StoppedByCycle = true;
+            break;
+        }
+        const std::vector<TTezTerm> hits = SearchThesaurus("\"T=" + current.Broader + "\"");
+        if (hits.empty())
+            break;
+        auto found = std::find_if(hits.begin(), hits.end(),
+                                  [&](const TTezTerm &hit) { return hit.Term == current.Broader; });
+        const std::string broader = current.Broader;
+        current = found != hits.end() ? *found : hits.back();
+        chain.Terms.push_back(broader);
+    }
+    return chain;
+}

@@ -1,0 +1,497 @@
+#include "pickers/ui/MultiTrmForm.h"
+
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "common/MessageTable.h"
+#include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ValueChoice.h"
+#include "pickers/PickerLists.h"
+#include "pickers/ui/TickDelegate.h"
+#include "server/Commands.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+TMultiTrmForm *MultiTrmForm = nullptr;
+
+TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker), picker_(picker) {
+    setObjectName("MultiTRMSelectForm");
+    setWindowTitle(QStringLiteral("@717"));
+    setMinimumWidth(200);
+    resize(399, 265);
+    TRMSelectListBox = new QListWidget(this);
+    TRMSelectListBox->setObjectName("TRMSelectListBox");
+    TRMSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TRMSelectListBox->setMouseTracking(true);
+    OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);
+    DeleteBitBtn->setObjectName("DeleteBitBtn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(DeleteBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(TRMSelectListBox, 1);
+    layout->addLayout(buttons);
+    connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiTRMSelectForm::DeleteBitBtnClick);
+    connect(TRMSelectListBox, &QListWidget::itemEntered, this,
+            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    if (const int size = localizeForm(this); size != 8)
+        SetControlFontSize(TRMSelectListBox, size);
+}
+
+void TMultiTRMSelectForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TMultiTRMSelectForm::FormShow() {
+    TRMSelectListBox->clear();
+    for (int i = 0; i < picker_->SelectedValues.Count(); ++i)
+        TRMSelectListBox->addItem(QString::fromStdString(picker_->SelectedValues[i]));
+    if (TRMSelectListBox->count() > 0)
+        TRMSelectListBox->setCurrentRow(0);
+}
+
+void TMultiTRMSelectForm::DeleteBitBtnClick() {
+    TStringList &values = picker_->SelectedValues;
+    TStringList &terms = picker_->ChosenTerms;
+    std::vector<bool> marked(values.Count(), false);
+    for (int i = 0; i < TRMSelectListBox->count() && i < values.Count(); ++i) {
+        if (!TRMSelectListBox->item(i)->isSelected())
+            continue;
+        marked[i] = true;
+        const int position = values.Objects(i);
+        bool shared = false;
+        for (int j = 0; j < values.Count(); ++j)
+            shared = shared || (j != i && !marked[j] && values.Objects(j) == position);
+        if (shared || position < 0 || position >= terms.Count())
+            continue;
+        terms.Delete(position);
+        DecrementIndexesAbove(values, position);
+    }
+    for (int i = values.Count() - 1; i >= 0; --i) {
+        if (marked[i])
+            values.Delete(i);
+    }
+    picker_->RefreshMarks();
+    picker_->UpdateSelectedCaption();
+    FormShow();
+}
+
+TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
+    setObjectName("MultiTrmForm");
+    setMinimumWidth(485);
+    resize(485, 380);
+    TRMStringGrid = new TMyAdvStringGrid(this);
+    TRMStringGrid->setObjectName("TRMStringGrid");
+    TRMStringGrid->SetColCount(3);
+    TRMStringGrid->SetRowCount(2);
+    TRMStringGrid->SetFixedRows(1);
+    TRMStringGrid->verticalHeader()->hide();
+    TRMStringGrid->horizontalHeader()->hide();
+    TRMStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TRMStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TRMStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TRMStringGrid->setItemDelegateForColumn(0, new TTickDelegate(TRMStringGrid));
+    TRMStringGrid->setColumnWidth(0, 19);
+    TRMStringGrid->SetCellText(1, 0, QStringLiteral("@709"));
+    TRMStringGrid->SetCellText(2, 0, QStringLiteral("@176"));
+    TRMStringGrid->installEventFilter(this);
+    TRMStringGrid->viewport()->installEventFilter(this);
+
+    PanelTRMScrollBar = new QWidget(this);
+    PanelTRMScrollBar->setObjectName("PanelTRMScrollBar");
+    PanelTRMScrollBar->setFixedWidth(16);
+    TRMPrevButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
+    TRMPrevButton->setObjectName("TRMPrevButton");
+    TRMPrevButton->setArrowType(Qt::UpArrow);
+    TRMNextButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
+    TRMNextButton->setObjectName("TRMNextButton");
+    TRMNextButton->setArrowType(Qt::DownArrow);
+    auto *bar = new QVBoxLayout(PanelTRMScrollBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(TRMPrevButton);
+    bar->addStretch();
+    bar->addWidget(TRMNextButton);
+
+    KeyLabel = new QLabel(QStringLiteral("@15"), this);
+    KeyLabel->setObjectName("KeyLabel");
+    KeyEdit = new QLineEdit(this);
+    KeyEdit->setObjectName("KeyEdit");
+    KeyEdit->setMaxLength(28);
+    KeyEdit->setToolTip(QStringLiteral("@382"));
+    KeyEdit->installEventFilter(this);
+    KeyEditTimer = new QTimer(this);
+    KeyEditTimer->setObjectName("KeyEditTimer");
+    KeyEditTimer->setInterval(300);
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    OKBitBtn->setDefault(true);
+    SelectedBitBtn = new QPushButton(this);
+    SelectedBitBtn->setObjectName("SelectedBitBtn");
+    SelectedBitBtn->setAutoDefault(false);
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    CancelBitBtn->setAutoDefault(false);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(0);
+    top->addWidget(TRMStringGrid, 1);
+    top->addWidget(PanelTRMScrollBar);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(OKBitBtn);
+    bottom->addWidget(SelectedBitBtn);
+    bottom->addWidget(KeyLabel);
+    bottom->addWidget(KeyEdit, 1);
+    bottom->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+
+    SelectForm = new TMultiTRMSelectForm(this);
+
+    gridAccess_ = std::make_unique<TPickerGridAccess>(TRMStringGrid);
+    view_.Grid = gridAccess_.get();
+    view_.CountColumn = 1;
+    view_.FreeKey = 1;
+    view_.PagesPerPortion = 3;
+    if (TIniFile *ini = WsState().Ini)
+        view_.PagesPerPortion = std::max(1, ini->ReadInteger("Main", "DictionPortion", 3));
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TMultiTrmForm::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SelectedBitBtn, &QPushButton::clicked, this, &TMultiTrmForm::SelectedBitBtnClick);
+    connect(TRMPrevButton, &QToolButton::clicked, this, [this] { Scroll(kLineUp); });
+    connect(TRMNextButton, &QToolButton::clicked, this, [this] { Scroll(kLineDown); });
+    connect(KeyEditTimer, &QTimer::timeout, this, &TMultiTrmForm::KeyEditTimerTimer);
+    connect(KeyEdit, &QLineEdit::textChanged, this, [this] {
+        if (!completing_)
+            KeyEditTimer->start();
+    });
+    connect(TRMStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 0)
+            ToggleRow(row);
+    });
+    // A double click toggles the row; on the tick cell its first click has
+    // toggled it already, so the tick ends as it was.
+    connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { ToggleRow(row); });
+    if (const int size = localizeForm(this); size != 8) {
+        SetControlFontSize(TRMStringGrid, size);
+        SetControlFontSize(KeyEdit, size);
+        TRMStringGrid->verticalHeader()->setDefaultSectionSize(2 * size);
+    }
+    UpdateSelectedCaption();
+}
+
+void TMultiTrmForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    QMetaObject::invokeMethod(
+        this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TMultiTrmForm::hideEvent(QHideEvent *event) {
+    activated_ = false;
+    KeyEditTimer->stop();
+    completing_ = true;
+    KeyEdit->clear();
+    completing_ = false;
+    QDialog::hideEvent(event);
+}
+
+void TMultiTrmForm::FormActivate() {
+    for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
+        gridAccess_->ClearRowTexts(r);
+    static const TIniFile noIni;
+    const TIniFile &ini = WsState().Ini ? *WsState().Ini : noIni;
+    const TDictionParameter parameter =
+        ParseDictionParameter(WsState().CurrentDatabase, InputParam, ini);
+    database_ = parameter.Database;
+    format_ = parameter.Format;
+    view_.Database = database_;
+    view_.Prefix = parameter.Prefix;
+    fitRows();
+    InitDictionViewAdv(view_);
+    activated_ = true;
+    RefreshMarks();
+    UpdateSelectedCaption();
+    KeyEdit->setFocus();
+}
+
+void TMultiTrmForm::fitRows() {
+    const int height = TRMStringGrid->viewport()->height();
+    const int rowHeight = std::max(1, TRMStringGrid->verticalHeader()->defaultSectionSize());
+    const int rows = height / rowHeight;
+    if (rows > 1)
+        TRMStringGrid->SetRowCount(rows);
+    const int rest = TRMStringGrid->viewport()->width() - TRMStringGrid->columnWidth(0) -
+                     TRMStringGrid->columnWidth(1);
+    TRMStringGrid->setColumnWidth(2, std::max(rest, 40));
+}
+
+void TMultiTrmForm::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    if (!activated_ || view_.Reading || IsRequestInProgressMy()) {
+        fitRows();
+        return;
+    }
+    const int before = TRMStringGrid->RowCount();
+    const std::string first = termOfRow(1);
+    const std::string current = termOfRow(TRMStringGrid->Row());
+    fitRows();
+    if (TRMStringGrid->RowCount() == before)
+        return;
+    // The page is read again from the term shown first, the current term kept.
+    LocateDictionTermAdv(view_, first);
+    for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
+        if (!current.empty() && termOfRow(r) == current) {
+            TRMStringGrid->FocusCell(2, r);
+            break;
+        }
+    }
+    RefreshMarks();
+}
+
+std::string TMultiTrmForm::termOfRow(int row) const {
+    if (row < 1 || row >= TRMStringGrid->RowCount() || TRMStringGrid->Cells(1, row).isEmpty())
+        return {};
+    return TRMStringGrid->Cells(2, row).toStdString();
+}
+
+bool TMultiTrmForm::isChosen(const std::string &term) const {
+    const std::string upper = UpperCaseUtf8(term);
+    for (int i = 0; i < ChosenTerms.Count(); ++i) {
+        if (UpperCaseUtf8(ChosenTerms[i]) == upper)
+            return true;
+    }
+    return false;
+}
+
+void TMultiTrmForm::RefreshMarks() {
+    for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
+        const std::string term = termOfRow(r);
+        if (term.empty()) {
+            for (int rest = r; rest < TRMStringGrid->RowCount(); ++rest)
+                TRMStringGrid->SetCellText(0, rest, QString());
+            break;
+        }
+        TRMStringGrid->SetCellText(0, r,
+                                   isChosen(term) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+void TMultiTrmForm::UpdateSelectedCaption() {
+    SelectedBitBtn->setText(MessageTable().Message(710) + QStringLiteral(" (") +
+                            QString::number(SelectedValues.Count()) + QStringLiteral(")"));
+}
+
+void TMultiTrmForm::ToggleRow(int row) {
+    const std::string term = termOfRow(row);
+    if (term.empty())
+        return;
+    TRMStringGrid->FocusCell(2, row);
+    const int position = ChosenTerms.IndexOf(term);
+    if (position >= 0) {
+        ChosenTerms.Delete(position);
+        RemoveValueAtPosition(SelectedValues, position);
+    } else {
+        ChosenTerms.Append(term);
+        std::string value = term;
+        if (!format_.empty()) {
+            TStringList answer;
+            RequestTermsFormatted(database_, view_.Prefix + term, 1, format_, answer);
+            const std::string formatted = FormattedTermValue(answer);
+            if (!formatted.empty())
+                value = formatted;
+        }
+        SelectedValues.AddObject(value, ChosenTerms.Count() - 1);
+    }
+    RefreshMarks();
+    UpdateSelectedCaption();
+}
+
+void TMultiTrmForm::Scroll(int code) {
+    if (IsRequestInProgressMy() || view_.Reading)
+        return;
+    ScrollDictionViewAdv(view_, code, 0);
+    RefreshMarks();
+}
+
+void TMultiTrmForm::KeyEditTimerTimer() {
+    if (IsRequestInProgressMy())
+        return; // tried again on the next tick
+    KeyEditTimer->stop();
+    const std::string key = UpperCaseUtf8(KeyEdit->text().toStdString());
+    int found = -1;
+    for (int r = 1; r < TRMStringGrid->RowCount() && !key.empty(); ++r) {
+        const std::string term = termOfRow(r);
+        if (term.empty())
+            break;
+        if (UpperCaseUtf8(term) >= key) {
+            found = r;
+            break;
+        }
+    }
+    // On the page when the key lies between its first and last term.
+    int last = 1;
+    while (last + 1 < TRMStringGrid->RowCount() && !termOfRow(last + 1).empty())
+        ++last;
+    const std::string first = UpperCaseUtf8(termOfRow(1));
+    if (found > 0 && first <= key && key <= UpperCaseUtf8(termOfRow(last))) {
+        TRMStringGrid->FocusCell(2, found);
+    } else {
+        LocateDictionTermAdv(view_, key);
+        RefreshMarks();
+    }
+    // Completion: the current term completes what was typed, its rest selected.
+    const QString typed = KeyEdit->text();
+    const int caret = KeyEdit->cursorPosition();
+    const QString term = QString::fromStdString(termOfRow(TRMStringGrid->Row()));
+    if (!typed.isEmpty() && typed.left(caret).toUpper() == term.left(caret).toUpper() &&
+        term.size() > caret) {
+        completing_ = true;
+        KeyEdit->setText(term);
+        KeyEdit->setSelection(term.size(), caret - term.size());
+        completing_ = false;
+    }
+}
+
+void TMultiTrmForm::OKBitBtnClick() {
+    if (SelectedValues.Count() == 0)
+        return;
+    if (!ResultFormat.empty()) {
+        std::vector<std::string> values;
+        for (int i = 0; i < SelectedValues.Count(); ++i)
+            values.push_back(SelectedValues[i]);
+        const std::string joined = JoinByResultFormat(values, ResultFormat);
+        SelectedValues.Clear();
+        SelectedValues.Append(joined);
+    }
+    accept();
+}
+
+void TMultiTrmForm::SelectedBitBtnClick() {
+    if (SelectedValues.Count() == 0)
+        return;
+    ShowModalForKeyboard(SelectForm, this);
+}
+
+bool TMultiTrmForm::gridKey(QKeyEvent *key) {
+    if (IsRequestInProgressMy() || view_.Reading)
+        return true;
+    const int row = TRMStringGrid->Row();
+    int lastRow = TRMStringGrid->RowCount() - 1;
+    bool handled = false;
+    switch (key->key()) {
+    case Qt::Key_PageUp:
+        Scroll(kPageUp);
+        handled = true;
+        break;
+    case Qt::Key_PageDown:
+        Scroll(kPageDown);
+        handled = true;
+        break;
+    case Qt::Key_Up:
+        if (row <= 1) {
+            Scroll(kLineUp);
+            handled = true;
+        }
+        break;
+    case Qt::Key_Down:
+        if (row >= lastRow) {
+            Scroll(kLineDown);
+            handled = true;
+        } else if (termOfRow(row + 1).empty()) {
+            handled = true; // only rows with a term can be selected
+        }
+        break;
+    case Qt::Key_Insert:
+        ToggleRow(row);
+        handled = true;
+        break;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+        break;
+    default:
+        if (!key->text().isEmpty() && key->text()[0].isPrint()) {
+            KeyEdit->setFocus();
+            KeyEdit->insert(key->text());
+            return true;
+        }
+        return false;
+    }
+    if (!handled) {
+        // Up and Down inside the page: the grid moves, then the ticks follow.
+        return false;
+    }
+    RefreshMarks();
+    if (!KeyEdit->text().isEmpty()) {
+        completing_ = true;
+        KeyEdit->clear();
+        completing_ = false;
+    }
+    return true;
+}
+
+bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == TRMStringGrid && event->type() == QEvent::KeyPress)
+        return gridKey(static_cast<QKeyEvent *>(event));
+    if (watched == TRMStringGrid->viewport() && event->type() == QEvent::Wheel) {
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta != 0)
+            Scroll(delta > 0 ? kLineUp : kLineDown);
+        return true;
+    }
+    if (watched == KeyEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & Qt::AltModifier)) {
+            switch (key->key()) {
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Insert: {
+                QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
+                gridKey(&copy);
+                if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                    const int row = TRMStringGrid->Row() + (key->key() == Qt::Key_Up ? -1 : 1);
+                    if (!termOfRow(row).empty())
+                        TRMStringGrid->FocusCell(2, row);
+                }
+                return true;
+            }
+            case Qt::Key_Backspace:
+                // A selected completion goes first, then one character as usual.
+                if (KeyEdit->hasSelectedText()) {
+                    completing_ = true;
+                    KeyEdit->del();
+                    completing_ = false;
+                }
+                return false;
+            default:
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,95 @@
+// The thesaurus picker of the record-entry library: terms of the thesaurus
+// "TEZ" chosen from a word search (the fragment page) or from the hierarchy
+// of broader and narrower terms read branch by branch (the tree page).
+// SelectedValues, the chosen terms in upper case in the order chosen, is the
+// one source of every tick; OK returns them one per line or joined by the
+// result format (an "L" text is always a prefix).
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QDialog>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TMyAdvStringGrid;
+class TTezForm;
+
+class TTezSelForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTezSelForm(TTezForm *picker);
+    QListWidget *SelListBox;
+    QPushButton *DelBitBtn, *TezTreeBitBtn, *OKBitBtn;
+
+    void FormShow();
+    void DelBitBtnClick();
+    void TezTreeBitBtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TTezForm *picker_;
+};
+
+class TTezForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTezForm(QWidget *parent = nullptr);
+
+    // Set by the caller before each showing.
+    std::string ResultFormat;
+    bool AllowMultiple = true;
+    TStringList SelectedValues; // UTF-8, upper case; after OK the result
+    TStringList FragTerms;
+
+    QTabWidget *TezTabbedNotebook;
+    QComboBox *FragComboBox;
+    QPushButton *FragBitBtn;
+    TMyAdvStringGrid *FragStringGrid;
+    QTreeWidget *TezTreeView;
+    QLabel *KeyLabel;
+    QLineEdit *KeyEdit;
+    QPushButton *CompleteBitBtn, *TezTreeBitBtn, *SelectedBitBtn, *OKBitBtn, *CancelBitBtn;
+    TTezSelForm *TezSelForm;
+
+    void FragBitBtnClick();
+    // Reads a node's narrower terms when it holds only the placeholder (the
+    // top level without a node); false when a request runs.
+    bool ExpandNode(QTreeWidgetItem *node);
+    void ReloadTree();
+    void LocateTermInTree(int mfn);
+    void SyncGridMarks();
+    void SyncTreeChecks();
+    // Chooses or unchooses a term (a grid row's or a node's).
+    void ToggleGridRow(int row);
+    void ToggleNode(QTreeWidgetItem *node);
+    void TezTreeBitBtnClick();
+    void SelectedBitBtnClick();
+    void OKBitBtnClick();
+    void UpdateSelectedCaption();
+    void KeyEditChange();
+
+    static int NodeMfn(const QTreeWidgetItem *node);
+    QTreeWidgetItem *NodeOfTerm(const QString &term) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormActivate();
+    bool choose(const std::string &term);
+    void updateTreeButton();
+    bool gridRowChoosable(int row) const;
+};
+
+extern TTezForm *TezForm;

@@ -1,0 +1,123 @@
+#include "pickers/ui/ValuePickers.h"
+
+#include "pickers/ui/MultiMnuForm.h"
+#include "pickers/ui/MultiRubForm.h"
+#include "pickers/ui/MultiTreForm.h"
+#include "pickers/ui/MultiTrmForm.h"
+#include "pickers/ui/TezForm.h"
+#include "pickers/ui/UpMnuForm.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QApplication>
+
+namespace {
+
+// The windows live until the application ends.
+template <typename Form> Form *pickerForm(Form *&instance) {
+    if (!instance) {
+        instance = new Form;
+        QObject::connect(instance, &QObject::destroyed, [&instance] { instance = nullptr; });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance, &QObject::deleteLater);
+    }
+    return instance;
+}
+
+void copyResults(const TStringList &values, TPickerCall &call) {
+    call.SelectedValues.clear();
+    for (int i = 0; i < values.Count(); ++i)
+        call.SelectedValues.push_back(values[i]);
+}
+
+int openMultiMenu(TPickerCall &call, QWidget *owner) {
+    TMultiMnuForm *form = pickerForm(MultiMnuForm);
+    form->setWindowTitle(call.Caption);
+    form->SelectedValues.Clear();
+    form->InputParam = call.InputParam;
+    form->ResultFormat = call.ResultFormat;
+    form->InputMode = call.InputMode == 15 ? 15 : 1;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        copyResults(form->SelectedValues, call);
+    return result;
+}
+
+int openMultiTree(TPickerCall &call, QWidget *owner) {
+    TMultiTreForm *form = pickerForm(MultiTreForm);
+    form->setWindowTitle(call.Caption);
+    form->SelectedValues.Clear();
+    form->InputParam = call.InputParam;
+    form->ResultFormat = call.ResultFormat;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        copyResults(form->SelectedValues, call);
+    return result;
+}
+
+int openMultiTerm(TPickerCall &call, QWidget *owner) {
+    TMultiTrmForm *form = pickerForm(MultiTrmForm);
+    form->setWindowTitle(call.Caption);
+    form->SelectedValues.Clear();
+    form->ChosenTerms.Clear();
+    form->InputParam = call.InputParam;
+    form->ResultFormat = call.ResultFormat;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        copyResults(form->SelectedValues, call);
+    return result;
+}
+
+// The rubricator picker returns one item per chosen rubric, its display text
+// (code, blank, name; UTF-8): the editor takes the code before the blank.
+int openRubricator(TPickerCall &call, QWidget *owner) {
+    TMultiRubForm *form = pickerForm(MultiRubForm);
+    form->setWindowTitle(call.Caption.isEmpty() ? form->windowTitle() : call.Caption);
+    form->RubricatorDatabase = call.RubricatorDatabase.empty() ? "HELP" : call.RubricatorDatabase;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1) {
+        for (int i = 0; i < form->RubSelectForm->Count(); ++i)
+            call.SelectedValues.push_back(form->RubSelectForm->Text(i).toStdString());
+    }
+    return result;
+}
+
+int openThesaurus(TPickerCall &call, QWidget *owner) {
+    TTezForm *form = pickerForm(TezForm);
+    if (!call.Caption.isEmpty())
+        form->setWindowTitle(call.Caption);
+    form->ResultFormat = call.ResultFormat;
+    form->AllowMultiple = call.AllowMultiple;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        copyResults(form->SelectedValues, call);
+    return result;
+}
+
+int openUpMenu(TPickerCall &call, QWidget *owner) {
+    TUpMnuForm *form = pickerForm(UpMnuForm);
+    if (form->UpMenuLines.Count() == 0)
+        form->LoadUpMenu();
+    call.CurrentValue.clear();
+    if (form->UpMenuLines.Count() == 0)
+        return 2;
+    form->CurrentValue.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        call.CurrentValue = form->CurrentValue;
+    return result;
+}
+
+} // namespace
+
+void RegisterValuePickers() {
+    RegisterPicker(TPickerKind::MultiMenu, openMultiMenu);
+    RegisterPicker(TPickerKind::MultiTree, openMultiTree);
+    RegisterPicker(TPickerKind::MultiTerm, openMultiTerm);
+    RegisterPicker(TPickerKind::Rubricator, openRubricator);
+    RegisterPicker(TPickerKind::Thesaurus, openThesaurus);
+    RegisterPicker(TPickerKind::UpMenu, openUpMenu);
+}

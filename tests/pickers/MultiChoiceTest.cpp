@@ -1,0 +1,366 @@
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "controls/MyAdvStringGrid.h"
+#include "pickers/PickerLists.h"
+#include "pickers/ui/MultiMnuForm.h"
+#include "pickers/ui/MultiTreForm.h"
+#include "pickers/ui/UpMnuForm.h"
+#include "pickers/ui/ValuePickers.h"
+#include "tests/pickers/PickerFixture.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+
+TEST(PickerLists, UntickingLowersThePositionsAbove) {
+    TStringList values;
+    values.AddObject("X", 0);
+    values.AddObject("Y", 1);
+    values.AddObject("Z", 2);
+    EXPECT_TRUE(RemoveValueAtPosition(values, 1));
+    ASSERT_EQ(values.Count(), 2);
+    EXPECT_EQ(values[1], "Z");
+    EXPECT_EQ(values.Objects(0), 0);
+    EXPECT_EQ(values.Objects(1), 1);
+    EXPECT_FALSE(RemoveValueAtPosition(values, 5));
+}
+
+TEST(PickerLists, TreeParameterGivesFolderAndSeparator) {
+    struct Case {
+        const char *parameter, *pathCode, *name, *separator;
+    } cases[] = {
+        {"tree1", "10", "tree1", ""},
+        {"tree1\\SYS", "0", "tree1", ""},
+        {"tree1\\sys\\ -", "0", "tree1", " -"},
+        {"tree1\\\\ - ", "10", "tree1", " - "},
+    };
+    for (const Case &c : cases) {
+        const TMultiTreeParameter tree = ParseMultiTreeParameter("VUZ", c.parameter);
+        EXPECT_EQ(tree.PathCode, c.pathCode) << c.parameter;
+        EXPECT_EQ(tree.Name, c.name) << c.parameter;
+        EXPECT_EQ(tree.Separator, c.separator) << c.parameter;
+    }
+}
+
+class MultiMenu : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        putFile("10", "VUZ", "m1.mnu",
+                {"A", "Альфа", "C", "Гамма", "B", "Бета", "*****", "D", "после конца"});
+        form_ = std::make_unique<TMultiMnuForm>();
+        MultiMnuForm = form_.get();
+    }
+    void TearDown() override {
+        MultiMnuForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    // Shows the form without a modal loop and waits for its rows.
+    void showMenu(const std::string &parameter, const std::string &format = {}) {
+        form_->InputMode = 1;
+        form_->InputParam = parameter;
+        form_->ResultFormat = format;
+        form_->SelectedValues.Clear();
+        form_->MNUStringGrid->SetRowCount(2);
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->MNUStringGrid->RowCount() == 4; }));
+    }
+    int rowOf(const char *code) {
+        for (int r = 1; r < form_->MNUStringGrid->RowCount(); ++r)
+            if (form_->MNUStringGrid->Cells(1, r) == QLatin1String(code))
+                return r;
+        return -1;
+    }
+    void tick(std::initializer_list<const char *> codes) {
+        for (const char *code : codes)
+            form_->ToggleRow(rowOf(code));
+    }
+
+    std::unique_ptr<TMultiMnuForm> form_;
+};
+
+TEST_F(MultiMenu, TicksJoinByEveryRuleAndTheOpenerCopiesThem) {
+    {
+        struct Case {
+            std::string format;
+            std::vector<std::string> expected;
+        } cases[] = {
+            {"", {"A", "C", "B"}},    {"R; ", {"A; C; B"}}, {"Dx|y", {"xAyxCyxBy"}},
+            {"L^abc", {"^aA^bC^cB"}}, {"L^ab", {"^aA^bC"}},
+        };
+        for (const Case &c : cases) {
+            showMenu("m1", c.format);
+            EXPECT_EQ(form_->InputParam, "m1");
+            tick({"A", "C", "B"});
+            form_->OKBitBtnClick();
+            EXPECT_EQ(form_->result(), QDialog::Accepted) << c.format;
+            std::vector<std::string> got;
+            for (int i = 0; i < form_->SelectedValues.Count(); ++i)
+                got.push_back(form_->SelectedValues[i]);
+            EXPECT_EQ(got, c.expected) << c.format;
+            form_->hide();
+            form_->MNUStringGrid->SetRowCount(2);
+        }
+    }
+    {
+        RegisterValuePickers();
+        TPickerCall call;
+        call.InputMode = 1;
+        call.InputParam = "m1";
+        call.ResultFormat = "R, ";
+        DriveModal(
+            form_.get(), [&] { return form_->MNUStringGrid->RowCount() == 4; },
+            [&] {
+                tick({"B", "A"});
+                form_->OKBitBtn->click();
+            });
+        EXPECT_EQ(OpenPicker(TPickerKind::MultiMenu, call, nullptr), 1);
+        EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"B, A"});
+
+        call.InputParam = "m1";
+        DriveModal(
+            form_.get(), [&] { return form_->MNUStringGrid->RowCount() == 4; },
+            [&] {
+                tick({"C"});
+                form_->CancelBitBtn->click();
+            });
+        EXPECT_EQ(OpenPicker(TPickerKind::MultiMenu, call, nullptr), 0);
+        EXPECT_TRUE(call.SelectedValues.empty());
+    }
+}
+
+TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
+    {
+        showMenu("m1");
+        form_->setResult(-1);
+        form_->OKBitBtnClick();
+        EXPECT_EQ(form_->result(), -1);
+        tick({"A", "C", "A", "A"});
+        SaveScreenshot(form_.get(), "picker-menu.png");
+        ASSERT_EQ(form_->SelectedValues.Count(), 2);
+        EXPECT_EQ(form_->SelectedValues[0], "C");
+        EXPECT_EQ(form_->SelectedValues[1], "A");
+        // Insert in the grid toggles the current row.
+        form_->MNUStringGrid->FocusCell(1, rowOf("B"));
+        QTest::keyClick(form_->MNUStringGrid, Qt::Key_Insert);
+        EXPECT_EQ(form_->SelectedValues.Count(), 3);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "1");
+        // The chosen-codes window unticks two selected codes at once.
+        form_->SelectForm->FormShow();
+        form_->SelectForm->MNUSelectListBox->item(0)->setSelected(true);
+        form_->SelectForm->MNUSelectListBox->item(2)->setSelected(true);
+        form_->SelectForm->DeleteBitBtnClick();
+        ASSERT_EQ(form_->SelectedValues.Count(), 1);
+        EXPECT_EQ(form_->SelectedValues[0], "A");
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("C")), "0");
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
+        EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
+        EXPECT_EQ(form_->SelectForm->MNUSelectListBox->count(), 1);
+    }
+    form_->hide();
+    {
+        showMenu("m1\\\\2");
+        EXPECT_EQ(form_->KeyColumn(), 2);
+        EXPECT_TRUE(form_->KeyEdit->isVisibleTo(form_.get()));
+        // Rows in the order of the texts: Альфа, Бета, Гамма.
+        EXPECT_EQ(form_->MNUStringGrid->Cells(1, 1), "A");
+        EXPECT_EQ(form_->MNUStringGrid->Cells(1, 2), "B");
+        EXPECT_EQ(form_->MNUStringGrid->Cells(1, 3), "C");
+        form_->KeyEdit->setText(QStringLiteral("Бе"));
+        EXPECT_EQ(form_->MNUStringGrid->Row(), 2);
+        form_->KeyEdit->setText(QStringLiteral("Я"));
+        EXPECT_EQ(form_->MNUStringGrid->Row(), 3);
+        // The code column's header makes the codes the key.
+        form_->ToggleRow(3);
+        form_->SortByColumn(1);
+        EXPECT_EQ(form_->KeyColumn(), 1);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(1, 3), "C");
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, 3), "1");
+        form_->KeyEdit->setText(QStringLiteral("b"));
+        EXPECT_EQ(form_->MNUStringGrid->Row(), 2);
+    }
+    form_->hide();
+    {
+        putFile("10", "VUZ", "short.mnu", {"A", "*****"});
+        form_->InputMode = 1;
+        form_->InputParam = "short";
+        form_->SelectedValues.Clear();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !msgbox::shown().isEmpty(); }));
+        EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Пустой справочник"));
+        form_->setResult(-1);
+        form_->OKBitBtnClick();
+        EXPECT_EQ(form_->result(), -1);
+    }
+}
+
+class MultiTree : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        putFile("10", "VUZ", "tree1.mnu",
+                {"Sciences", "\t01 - Mathematics", "\t02 - Physics", "Arts", "\t-nameless"});
+        form_ = std::make_unique<TMultiTreForm>();
+        MultiTreForm = form_.get();
+    }
+    void TearDown() override {
+        MultiTreForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    QTreeWidgetItem *node(const char *text) {
+        const auto found = form_->TreeView->findItems(QString::fromUtf8(text),
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    std::unique_ptr<TMultiTreForm> form_;
+};
+
+TEST_F(MultiTree, ValuesCutAtTheSeparatorInTickingOrderAndKeys) {
+    {
+        struct Case {
+            std::string parameter, format;
+            std::vector<const char *> ticks;
+            std::vector<std::string> expected;
+        } cases[] = {
+            {"tree1\\\\ -", "", {"01 - Mathematics", "02 - Physics"}, {"01", "02"}},
+            {"tree1\\\\ -", "", {"Sciences"}, {"Sciences"}},
+            {"tree1\\\\-", "", {"Arts", "-nameless"}, {"Arts", ""}},
+            {"tree1\\\\ -", "R, ", {"02 - Physics", "01 - Mathematics"}, {"02, 01"}},
+            // Unticked and ticked again: last in the order.
+            {"tree1\\\\ -",
+             "R, ",
+             {"02 - Physics", "01 - Mathematics", "02 - Physics", "02 - Physics"},
+             {"01, 02"}},
+        };
+        for (const Case &c : cases) {
+            form_->InputParam = c.parameter;
+            form_->ResultFormat = c.format;
+            form_->SelectedValues.Clear();
+            form_->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form_->TreeView->topLevelItemCount() == 2; }));
+            EXPECT_EQ(form_->TreeView->topLevelItem(0)->childCount(), 2);
+            for (const char *text : c.ticks)
+                form_->ToggleNode(node(text));
+            form_->TreeView->expandAll();
+            SaveScreenshot(form_.get(), "picker-tree.png");
+            form_->OKBitBtnClick();
+            EXPECT_EQ(form_->result(), QDialog::Accepted);
+            std::vector<std::string> got;
+            for (int i = 0; i < form_->SelectedValues.Count(); ++i)
+                got.push_back(form_->SelectedValues[i]);
+            EXPECT_EQ(got, c.expected) << c.format;
+            form_->hide();
+            form_->TreeView->clear();
+        }
+    }
+    {
+        RegisterValuePickers();
+        TPickerCall call;
+        call.InputParam = "tree1\\\\ -";
+        DriveModal(
+            form_.get(), [&] { return form_->TreeView->topLevelItemCount() == 2; },
+            [&] {
+                QTreeWidgetItem *leaf = node("01 - Mathematics");
+                form_->TreeView->setCurrentItem(leaf);
+                // Space on a leaf does nothing; Insert toggles.
+                QTest::keyClick(form_->TreeView, Qt::Key_Space);
+                EXPECT_FALSE(form_->IsTicked(leaf));
+                QTest::keyClick(form_->TreeView, Qt::Key_Insert);
+                EXPECT_TRUE(form_->IsTicked(leaf));
+                QTest::keyClick(form_->TreeView, Qt::Key_Insert);
+                form_->OKBitBtnClick(); // nothing ticked: stays open
+                EXPECT_TRUE(form_->isVisible());
+                QTest::keyClick(form_->TreeView, Qt::Key_Insert);
+                form_->OKBitBtn->click();
+            });
+        EXPECT_EQ(OpenPicker(TPickerKind::MultiTree, call, nullptr), 1);
+        EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"01"});
+    }
+}
+
+class UpMenu : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        form_ = std::make_unique<TUpMnuForm>();
+        UpMnuForm = form_.get();
+        RegisterValuePickers();
+        // The value-choice window is another window's: a fake answers for it.
+        RegisterPicker(TPickerKind::ValueChoice, [this](TPickerCall &call, QWidget *) {
+            opened_.push_back(call.InputParam);
+            if (answers_.empty())
+                return 2;
+            call.CurrentValue = answers_.front();
+            answers_.erase(answers_.begin());
+            return call.CurrentValue.empty() ? 2 : 1;
+        });
+    }
+    void TearDown() override {
+        UpMnuForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+
+    std::unique_ptr<TUpMnuForm> form_;
+    std::vector<std::string> opened_, answers_;
+};
+
+TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
+    {
+        // The sample up-menu of the system folder holds four menus.
+        form_->LoadUpMenu();
+        ASSERT_EQ(form_->UpMnuStringGrid->RowCount(), 4);
+        form_->show();
+        SaveScreenshot(form_.get(), "picker-up-menu.png");
+        form_->hide();
+        answers_ = {"", "05"};
+        TPickerCall call;
+        DriveModal(
+            form_.get(), [] { return true; },
+            [&] {
+                QTest::keyClick(form_->UpMnuStringGrid, Qt::Key_7); // no seventh menu
+                QTest::keyClick(form_->UpMnuStringGrid, Qt::Key_0);
+                EXPECT_TRUE(opened_.empty());
+                QTest::keyClick(form_->UpMnuStringGrid, Qt::Key_2); // cancelled there
+                EXPECT_TRUE(form_->isVisible());
+                QTest::keyClick(form_->UpMnuStringGrid, Qt::Key_2);
+            });
+        EXPECT_EQ(OpenPicker(TPickerKind::UpMenu, call, nullptr), 1);
+        EXPECT_EQ(opened_, (std::vector<std::string>{"month.mnu\\SYS", "month.mnu\\SYS"}));
+        EXPECT_EQ(call.CurrentValue, "05");
+    }
+    {
+        form_->UpMenuLines.Clear();
+        opened_.clear();
+        form_->UpMenuLines.Append("yesno.mnu\\SYS");
+        form_->UpMenuLines.Append("Да / нет");
+        form_->UpMenuLines.Append("odd line");
+        form_->FillGrid();
+        ASSERT_EQ(form_->UpMnuStringGrid->RowCount(), 1);
+        answers_ = {"1"};
+        TPickerCall call;
+        EXPECT_EQ(OpenPicker(TPickerKind::UpMenu, call, nullptr), 1);
+        EXPECT_EQ(opened_, std::vector<std::string>{"yesno.mnu\\SYS"});
+        EXPECT_EQ(call.CurrentValue, "1");
+    }
+}
+
+} // namespace

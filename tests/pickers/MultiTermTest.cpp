@@ -1,0 +1,163 @@
+#include "common/Codecs.h"
+#include "common/IniFile.h"
+#include "controls/MyAdvStringGrid.h"
+#include "pickers/ui/MultiTrmForm.h"
+#include "pickers/ui/ValuePickers.h"
+#include "tests/pickers/PickerFixture.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <memory>
+
+namespace {
+
+class MultiTerm : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        form_ = std::make_unique<TMultiTrmForm>();
+        MultiTrmForm = form_.get();
+        form_->resize(485, 700);
+    }
+    void TearDown() override {
+        MultiTrmForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    void showTerms(const std::string &parameter, const std::string &format = {}) {
+        form_->InputParam = parameter;
+        form_->ResultFormat = format;
+        form_->SelectedValues.Clear();
+        form_->ChosenTerms.Clear();
+        form_->TRMStringGrid->SetCellText(1, 1, QString());
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->TRMStringGrid->Cells(2, 1).isEmpty(); }));
+    }
+    int rowOf(const char *term) {
+        for (int r = 1; r < form_->TRMStringGrid->RowCount(); ++r)
+            if (form_->TRMStringGrid->Cells(2, r) == QString::fromUtf8(term))
+                return r;
+        return -1;
+    }
+    std::vector<std::string> values() {
+        std::vector<std::string> got;
+        for (int i = 0; i < form_->SelectedValues.Count(); ++i)
+            got.push_back(form_->SelectedValues[i]);
+        return got;
+    }
+
+    std::unique_ptr<TMultiTrmForm> form_;
+};
+
+TEST_F(MultiTerm, TicksUntickingAndTheJoinedResult) {
+    showTerms("tez,T=");
+    EXPECT_EQ(form_->TermDatabase(), "TEZ");
+    EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), QStringLiteral("БАЗЫ ДАННЫХ"));
+    EXPECT_EQ(form_->TRMStringGrid->Cells(1, 1), "1");
+    form_->setResult(-1);
+    form_->OKBitBtnClick(); // nothing ticked
+    EXPECT_EQ(form_->result(), -1);
+
+    for (const char *term : {"БАЗЫ ДАННЫХ", "ИНФОРМАТИКА", "ПРОГРАММИРОВАНИЕ"})
+        form_->ToggleRow(rowOf(term));
+    form_->ToggleRow(rowOf("ИНФОРМАТИКА"));
+    EXPECT_EQ(values(), (std::vector<std::string>{"БАЗЫ ДАННЫХ", "ПРОГРАММИРОВАНИЕ"}));
+    EXPECT_EQ(form_->SelectedValues.Objects(0), 0);
+    EXPECT_EQ(form_->SelectedValues.Objects(1), 1);
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("ИНФОРМАТИКА")), "0");
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("БАЗЫ ДАННЫХ")), "1");
+    EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
+    SaveScreenshot(form_.get(), "picker-terms.png");
+
+    // A double click on the term column toggles once.
+    const int row = rowOf("СУБД");
+    ASSERT_GT(row, 0);
+    emit form_->TRMStringGrid->cellDoubleClicked(row, 2);
+    EXPECT_EQ(form_->ChosenTerms.Count(), 3);
+
+    // The ticked list removes two values and their ticks.
+    form_->SelectForm->FormShow();
+    form_->SelectForm->TRMSelectListBox->item(0)->setSelected(true);
+    form_->SelectForm->TRMSelectListBox->item(2)->setSelected(true);
+    form_->SelectForm->DeleteBitBtnClick();
+    EXPECT_EQ(values(), std::vector<std::string>{"ПРОГРАММИРОВАНИЕ"});
+    EXPECT_EQ(form_->SelectedValues.Objects(0), 0);
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("СУБД")), "0");
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("БАЗЫ ДАННЫХ")), "0");
+
+    form_->ToggleRow(rowOf("ЭВМ"));
+    form_->ResultFormat = "R; ";
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->result(), QDialog::Accepted);
+    EXPECT_EQ(values(), std::vector<std::string>{"ПРОГРАММИРОВАНИЕ; ЭВМ"});
+}
+
+TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
+    RegisterValuePickers();
+    WsState().CurrentDatabase = "TEZ";
+    form_->resize(485, 260); // fewer rows than terms
+    TPickerCall call;
+    call.InputParam = ",T=";
+    DriveModal(
+        form_.get(), [&] { return !form_->TRMStringGrid->Cells(2, 1).isEmpty(); },
+        [&] {
+            const QString first = form_->TRMStringGrid->Cells(2, 1);
+            form_->Scroll(kLineDown);
+            EXPECT_NE(form_->TRMStringGrid->Cells(2, 1), first);
+            form_->Scroll(kLineUp);
+            EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), first);
+
+            // Typing "пр" makes ПРОГРАММИРОВАНИЕ current and completes it.
+            form_->KeyEdit->setFocus();
+            form_->KeyEdit->setText(QStringLiteral("пр"));
+            form_->KeyEdit->setCursorPosition(2);
+            form_->KeyEditTimerTimer();
+            EXPECT_EQ(form_->TRMStringGrid->Cells(2, form_->TRMStringGrid->Row()),
+                      QStringLiteral("ПРОГРАММИРОВАНИЕ"));
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("ПРОГРАММИРОВАНИЕ"));
+            EXPECT_EQ(form_->KeyEdit->selectedText(), QStringLiteral("ОГРАММИРОВАНИЕ"));
+            QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QCoreApplication::sendEvent(form_->KeyEdit, &back);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("П"));
+
+            // Insert in the key edit ticks the current row.
+            QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+            QCoreApplication::sendEvent(form_->KeyEdit, &insert);
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::MultiTerm, call, nullptr), 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"ПРОГРАММИРОВАНИЕ"});
+
+    // Cancel leaves the call's results empty.
+    DriveModal(
+        form_.get(), [&] { return !form_->TRMStringGrid->Cells(2, 1).isEmpty(); },
+        [&] {
+            form_->ToggleRow(1);
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::MultiTerm, call, nullptr), 0);
+    EXPECT_TRUE(call.SelectedValues.empty());
+}
+
+TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
+    TIniFile ini;
+    ini.WriteString("MAIN", "TERMDB", "tez");
+    WsState().Ini = &ini;
+    showTerms("@MAIN/TERMDB/TERMS,T=,v4");
+    EXPECT_EQ(form_->TermDatabase(), "TEZ");
+    EXPECT_EQ(form_->TermFormat(), "v4");
+    // The server formats the term's record: its broader term.
+    form_->ToggleRow(rowOf("ПРОГРАММИРОВАНИЕ"));
+    ASSERT_EQ(form_->SelectedValues.Count(), 1);
+    EXPECT_EQ(form_->SelectedValues[0], "ИНФОРМАТИКА");
+    EXPECT_EQ(form_->ChosenTerms[0], "ПРОГРАММИРОВАНИЕ");
+    WsState().Ini = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "pickers/Rubricator.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "pickers/ui/MultiRubForm.h"
+#include "pickers/ui/ValuePickers.h"
+#include "tests/pickers/PickerFixture.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+
+TEST(Rubricator, FragmentExpressions) {
+    EXPECT_EQ(RubricFragmentExpression("история россии", true), "\"история@\"*\"россии@\"");
+    EXPECT_EQ(RubricFragmentExpression("история россии", false), "\"истори$\"*\"росси$\"");
+    // A short stem gets no truncation; two blanks give an empty word.
+    EXPECT_EQ(RubricFragmentExpression("по", false), "\"по\"");
+    EXPECT_EQ(RubricFragmentExpression("a  b ", true), "\"a@\"*\"@\"*\"b@\"");
+}
+
+TEST(Rubricator, CodeFieldAcceptsOnlyRubricCodes) {
+    struct Case {
+        const char *text;
+        char c;
+        bool accepted;
+    } cases[] = {
+        {"", '0', true},          {"0", '1', true},     {"", 'a', false},
+        {"01", '0', false},       {"01", '.', true},    {"01.0", '5', true},
+        {"01.05.07", '1', false}, {"01.05", '.', true}, {"01.05.0", 'x', false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RubricCodeCharAccepted(c.text, c.c), c.accepted) << c.text << " " << c.c;
+    EXPECT_EQ(RubricCodeLevel("01"), 1);
+    EXPECT_EQ(RubricCodeLevel("01.05.07"), 3);
+    EXPECT_EQ(RubricLevelExpression(""), "\"G=\"");
+}
+
+class RubricatorPicker : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WsState().Settings.Morphology = false;
+        form_ = std::make_unique<TMultiRubForm>();
+        MultiRubForm = form_.get();
+        RegisterValuePickers();
+    }
+    void TearDown() override {
+        MultiRubForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    QListWidgetItem *fragmentItem(int mfn) {
+        for (int i = 0; i < form_->RubFragCheckListBox->count(); ++i)
+            if (form_->RubFragCheckListBox->item(i)->data(Qt::UserRole + 1).toInt() == mfn)
+                return form_->RubFragCheckListBox->item(i);
+        return nullptr;
+    }
+
+    std::unique_ptr<TMultiRubForm> form_;
+};
+
+TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
+    TPickerCall call;
+    call.RubricatorDatabase = "HELP";
+    DriveModal(
+        form_.get(), [&] { return form_->RubTreeView->topLevelItemCount() == 3; },
+        [&] {
+            // Only the first level is read, each node with its placeholder.
+            QTreeWidgetItem *first = form_->RubTreeView->topLevelItem(0);
+            EXPECT_EQ(first->text(0), QStringLiteral("01 Естественные науки"));
+            ASSERT_EQ(first->childCount(), 1);
+            EXPECT_EQ(first->child(0)->text(0), "@");
+
+            // Jumping to 01.05.07 reads 01, then 01.05.
+            form_->LocateRubric("01.05.07");
+            QTreeWidgetItem *current = form_->RubTreeView->currentItem();
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(TMultiRubForm::NodeCode(current), "01.05.07");
+            // A missing third level stops at the rubric found last.
+            form_->LocateRubric("02.09");
+            EXPECT_EQ(TMultiRubForm::NodeCode(form_->RubTreeView->currentItem()), "02");
+
+            // Typed codes: a letter is refused, digits jump.
+            form_->FindKeyEdit->clear();
+            form_->FindKeyEdit->setFocus();
+            QTest::keyClicks(form_->FindKeyEdit, "0a1.05");
+            EXPECT_EQ(form_->FindKeyEdit->text(), "01.05");
+            EXPECT_EQ(TMultiRubForm::NodeCode(form_->RubTreeView->currentItem()), "01.05");
+
+            // 1: the tree.
+            form_->ToggleNode(form_->NodeOfCode("01.05.07"));
+            // 2: a fragment search.
+            form_->RunFragmentSearch(QStringLiteral("K=БАЗЫ"));
+            ASSERT_EQ(form_->RubFragCheckListBox->count(), 1);
+            EXPECT_EQ(form_->RubFragCheckListBox->item(0)->text(),
+                      QStringLiteral("02.03.04 Базы данных"));
+            form_->RubFragCheckListBox->item(0)->setCheckState(Qt::Checked);
+            EXPECT_EQ(form_->NodeOfCode("02.03.04"), nullptr); // not read yet
+            form_->RubFragCheckListBox->setCurrentRow(0);
+            form_->FragTreeBitBtnClick();
+            ASSERT_NE(form_->NodeOfCode("02.03.04"), nullptr);
+            EXPECT_EQ(form_->NodeOfCode("02.03.04")->checkState(0), Qt::Checked);
+
+            // 3: the see-also list of 01.05 (its reference finds 02.03).
+            form_->RubSeeAlsoForm->Database = "HELP";
+            form_->RubSeeAlsoForm->RubricMfn = TMultiRubForm::NodeMfn(form_->NodeOfCode("01.05"));
+            form_->RubSeeAlsoForm->FormActivate();
+            ASSERT_EQ(form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->count(), 1);
+            form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->item(0)->setCheckState(Qt::Checked);
+            EXPECT_EQ(form_->NodeOfCode("02.03")->checkState(0), Qt::Checked);
+            EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(3)"));
+            SaveScreenshot(form_.get(), "picker-rubricator.png");
+
+            // Deleting in the selection dialog unticks the fragment item and the node.
+            form_->RubSelectForm->SelectedRubListBox->setCurrentRow(1);
+            form_->RubSelectForm->DeleteBitBtnClick();
+            EXPECT_EQ(fragmentItem(9)->checkState(), Qt::Unchecked);
+            EXPECT_EQ(form_->NodeOfCode("02.03.04")->checkState(0), Qt::Unchecked);
+            form_->RubFragCheckListBox->item(0)->setCheckState(Qt::Checked);
+
+            // Nothing found: message 154, an empty list.
+            form_->RunFragmentSearch(QStringLiteral("K=НЕТТАКОГО"));
+            EXPECT_EQ(form_->RubFragCheckListBox->count(), 0);
+            EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(154));
+            form_->RubRunBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Rubricator, call, nullptr), 1);
+    EXPECT_EQ(call.SelectedValues,
+              (std::vector<std::string>{"01.05.07 Математический анализ",
+                                        "02.03 Информатика и вычислительная техника",
+                                        "02.03.04 Базы данных"}));
+
+    // Shown again: an empty selection, the tree as it was left.
+    DriveModal(
+        form_.get(), [&] { return form_->SelectedBitBtn->text().endsWith("(0)"); },
+        [&] {
+            EXPECT_NE(form_->NodeOfCode("01.05.07"), nullptr);
+            EXPECT_EQ(form_->NodeOfCode("01.05.07")->checkState(0), Qt::Unchecked);
+            form_->RubRunBitBtnClick(); // nothing chosen: stays open
+            EXPECT_TRUE(form_->isVisible());
+            form_->RubExitBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Rubricator, call, nullptr), 0);
+    EXPECT_TRUE(call.SelectedValues.empty());
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "pickers/Thesaurus.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
+#include "pickers/ui/TezForm.h"
+#include "pickers/ui/ValuePickers.h"
+#include "tests/pickers/PickerFixture.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+
+TEST(Thesaurus, FragmentExpression) {
+    TStringList words;
+    words.Append("БАЗ");
+    words.Append("ДАНН");
+    EXPECT_EQ(TezFragmentExpression(words, true), "\"K=БАЗ@\"*\"K=ДАНН@\"");
+    EXPECT_EQ(TezFragmentExpression(words, false), "\"K=БАЗ$\"*\"K=ДАНН$\"");
+    EXPECT_EQ(TezFragmentExpression(TStringList(), false), "");
+}
+
+class ThesaurusPicker : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WsState().Settings.Morphology = false;
+        form_ = std::make_unique<TTezForm>();
+        TezForm = form_.get();
+        RegisterValuePickers();
+    }
+    void TearDown() override {
+        TezForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    int rowOf(const char *term) {
+        for (int r = 1; r < form_->FragStringGrid->RowCount(); ++r)
+            if (form_->FragStringGrid->Cells(2, r) == QString::fromUtf8(term))
+                return r;
+        return -1;
+    }
+
+    std::unique_ptr<TTezForm> form_;
+};
+
+TEST_F(ThesaurusPicker, TheClimbStopsOnACycleOfBroaderTerms) {
+    const TTezChain chain = ClimbThesaurus(3);
+    EXPECT_EQ(chain.Terms, (std::vector<std::string>{"ЯЗЫКИ ПРОГРАММИРОВАНИЯ", "ПРОГРАММИРОВАНИЕ",
+                                                     "ИНФОРМАТИКА"}));
+    EXPECT_FALSE(chain.StoppedByCycle);
+    // MFN 12 and 13 name each other as the broader term.
+    const TTezChain cycle = ClimbThesaurus(12);
+    EXPECT_EQ(cycle.Terms,
+              (std::vector<std::string>{"ВЫЧИСЛИТЕЛЬНЫЕ МАШИНЫ", "ВЫЧИСЛИТЕЛЬНАЯ ТЕХНИКА"}));
+    EXPECT_TRUE(cycle.StoppedByCycle);
+}
+
+TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
+    TPickerCall call;
+    call.ResultFormat = "R; ";
+    call.AllowMultiple = true;
+    DriveModal(
+        form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
+        [&] {
+            // The top level: descriptors without a broader term, sorted.
+            EXPECT_EQ(form_->TezTreeView->topLevelItem(0)->text(0), QStringLiteral("ИНФОРМАТИКА"));
+            EXPECT_EQ(form_->TezTreeView->topLevelItem(1)->text(0), QStringLiteral("ЭКОНОМИКА"));
+            form_->LocateTermInTree(3);
+            QTreeWidgetItem *node = form_->TezTreeView->currentItem();
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->text(0), QStringLiteral("ЯЗЫКИ ПРОГРАММИРОВАНИЯ"));
+            form_->ToggleNode(node);
+
+            // The cycle's terms are not in the tree: the picker says where the climb stopped.
+            form_->LocateTermInTree(12);
+            EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("ВЫЧИСЛИТЕЛЬНАЯ ТЕХНИКА"));
+
+            form_->TezTabbedNotebook->setCurrentIndex(0);
+            form_->FragComboBox->setEditText(QStringLiteral("данных"));
+            form_->FragBitBtnClick();
+            form_->FragBitBtnClick(); // the same text enters the history once
+            EXPECT_EQ(form_->FragComboBox->count(), 1);
+            ASSERT_EQ(form_->FragStringGrid->RowCount(), 3);
+            const int banks = rowOf("БАНКИ ДАННЫХ");
+            const int bases = rowOf("БАЗЫ ДАННЫХ");
+            ASSERT_GT(banks, 0);
+            ASSERT_GT(bases, 0);
+            // A non-descriptor cannot be chosen and cannot be shown in the tree.
+            EXPECT_EQ(form_->FragStringGrid->Cells(0, banks), "");
+            EXPECT_EQ(form_->FragStringGrid->Objects(1, banks), 5);
+            form_->ToggleGridRow(banks);
+            form_->FragStringGrid->FocusCell(2, banks);
+            EXPECT_FALSE(form_->TezTreeBitBtn->isEnabled());
+            form_->ToggleGridRow(bases);
+            EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "1");
+            EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
+            // Shown in the tree, the term is ticked there too.
+            form_->FragStringGrid->FocusCell(2, bases);
+            form_->TezTreeBitBtnClick();
+            ASSERT_NE(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ")), nullptr);
+            EXPECT_EQ(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"))->checkState(0), Qt::Checked);
+            SaveScreenshot(form_.get(), "picker-thesaurus.png");
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Thesaurus, call, nullptr), 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"ЯЗЫКИ ПРОГРАММИРОВАНИЯ; БАЗЫ ДАННЫХ"});
+
+    // A single choice: a second tick is refused with message 147.
+    call.AllowMultiple = false;
+    call.ResultFormat = "L^a";
+    DriveModal(
+        form_.get(), [&] { return form_->SelectedBitBtn->text().endsWith("(0)"); },
+        [&] {
+            form_->OKBitBtnClick(); // nothing chosen: stays open
+            EXPECT_TRUE(form_->isVisible());
+            form_->ToggleNode(form_->NodeOfTerm(QStringLiteral("ИНФОРМАТИКА")));
+            form_->ToggleNode(form_->NodeOfTerm(QStringLiteral("ЭКОНОМИКА")));
+            EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(147));
+            EXPECT_EQ(form_->SelectedValues.Count(), 1);
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Thesaurus, call, nullptr), 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"^aИНФОРМАТИКА"});
+}
+
+} // namespace
