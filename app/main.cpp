@@ -17,6 +17,8 @@
 #include "controls/WidgetMessageBox.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/MultiTreFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "main/ui/FormBooks.h"
@@ -182,6 +184,10 @@ int main(int argc, char *argv[]) {
     UpMnuFormMy = &upMnuFormMy;
     TMultiMnuFormMy multiMnuFormMy;
     MultiMnuFormMy = &multiMnuFormMy;
+    TMultiTrmFormMy multiTrmFormMy;
+    MultiTrmFormMy = &multiTrmFormMy;
+    TMultiTreFormMy multiTreFormMy;
+    MultiTreFormMy = &multiTreFormMy;
     TWSSFormMy wssFormMy;
     WSSFormMy = &wssFormMy;
     EntryFormsAdapter entryForms(formBooks.State());

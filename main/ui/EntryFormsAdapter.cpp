@@ -8,14 +8,17 @@
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "main/BooksState.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
+#include "main/ui/TermPagerAdapter.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -26,10 +29,27 @@ QString privateValueKey(int n) {
 } // namespace
 
 EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
-    if (AdvEntryFormMy)
+    if (AdvEntryFormMy) {
         AdvEntryFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+        AdvEntryFormMy->MakeTermPager = MakeDictionTermPager();
+        AdvEntryFormMy->DictionFast = [this] { return state_.Settings.On(Key("DictionFast")); };
+        AdvEntryFormMy->DictionPortion = [this] {
+            return std::max(1, state_.Settings.Int(Key("DictionPortion")));
+        };
+    }
     if (MultiMnuFormMy)
         MultiMnuFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+    if (MultiTrmFormMy) {
+        MultiTrmFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+        MultiTrmFormMy->KnownDatabase = [this](const std::string &name) {
+            return state_.DatabaseList.IndexOf(cp1251UpperCase(name)) >= 0;
+        };
+        MultiTrmFormMy->MakeTermPager = MakeDictionTermPager();
+        MultiTrmFormMy->DictionFast = [this] { return state_.Settings.On(Key("DictionFast")); };
+        MultiTrmFormMy->DictionPortion = [this] {
+            return std::max(1, state_.Settings.Int(Key("DictionPortion")));
+        };
+    }
     if (!WSSFormMy)
         return;
     TWSSFormEnvironment &env = WSSFormMy->Environment;
@@ -115,8 +135,7 @@ bool EntryFormsAdapter::EditKKOParameters(TStringList &record, const std::string
 
 bool EntryFormsAdapter::ChooseValue(const QString &caption, int mode,
                                     const std::string &modeParameter, std::string &value) {
-    // The value-choice window has no dictionary page yet.
-    if (!AdvEntryFormMy || mode == 2)
+    if (!AdvEntryFormMy)
         return false;
     AdvEntryFormMy->setWindowTitle(caption);
     AdvEntryFormMy->InputMode = mode;
@@ -155,9 +174,19 @@ bool EntryFormsAdapter::ChooseFromMenu(const QString &caption, const std::string
     return true;
 }
 
-bool EntryFormsAdapter::ChooseTerms(const QString &, const std::string &, const std::string &,
-                                    std::string &) {
-    return false;
+bool EntryFormsAdapter::ChooseTerms(const QString &caption, const std::string &dictionary,
+                                    const std::string &resultFormat, std::string &firstLine) {
+    if (!MultiTrmFormMy)
+        return false;
+    MultiTrmFormMy->ChosenTerms.Clear();
+    MultiTrmFormMy->SelectedValues.Clear();
+    MultiTrmFormMy->setWindowTitle(caption);
+    MultiTrmFormMy->InputParam = dictionary;
+    MultiTrmFormMy->ResultFormat = resultFormat;
+    if (MultiTrmFormMy->exec() != QDialog::Accepted || MultiTrmFormMy->SelectedValues.Count() == 0)
+        return false;
+    firstLine = MultiTrmFormMy->SelectedValues[0];
+    return true;
 }
 
 bool EntryFormsAdapter::HasUpMenuItems() {

@@ -6,6 +6,7 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
@@ -16,7 +17,10 @@
 #include "main/ui/SetPrivateForm.h"
 #include "main/ui/ValuePickers.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QLineEdit>
@@ -142,7 +146,7 @@ TEST_F(EntryFormsWiring, AMoveParameterComesFromItsWorksheetAndCancelKeepsTheVal
 TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
     data_.writeFile("system/SetPriv.WSS",
                     "4\n" + settingLine("FormaObuch", QStringLiteral("Форма"), 1, "fo.mnu") +
-                        settingLine("Slovar", QStringLiteral("Словарь"), 2, "K=") +
+                        settingLine("Slovar", QStringLiteral("Словарь"), 2, "VUZ,DISCN=") +
                         settingLine("Zametka", QStringLiteral("Заметка"), 4, "") +
                         settingLine("Rubr", QStringLiteral("Рубрика"), 3, "", "x"));
     startWithForms();
@@ -163,9 +167,26 @@ TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_F2);
     EXPECT_EQ(settings.WSSVarEdit->text(), QStringLiteral("З/О"));
 
-    // No tool for a dictionary row, nor for a rubricator row with a multiple choice.
+    // A dictionary row: the term chosen on the dictionary page.
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
-    EXPECT_FALSE(settings.WSSVarBitBtn->isVisible());
+    ASSERT_TRUE(settings.WSSVarBitBtn->isVisible());
+    QString term;
+    onNextDialog([&term](QWidget *dialog) {
+        auto *choice = qobject_cast<TAdvEntryFormMy *>(dialog);
+        ASSERT_NE(choice, nullptr);
+        if (!QTest::qWaitFor([choice] {
+                return !choice->TRMStringGrid->Cells(1, 1).isEmpty() && !IsRequestInProgressMy();
+            })) {
+            ADD_FAILURE() << "the dictionary stays empty";
+            choice->reject();
+            return;
+        }
+        term = choice->TRMStringGrid->Cells(1, 1);
+        choice->OKBitBtnClick();
+    });
+    settings.WSSVarBitBtn->click();
+    EXPECT_FALSE(term.isEmpty());
+    EXPECT_EQ(settings.WSSVarEdit->text(), term);
 
     // A memo row: the memo gets the edit's text and gives back its own.
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
@@ -198,4 +219,46 @@ TEST_F(EntryFormsWiring, TheMaskTakesAColumnsMenuValue) {
     chooseCode(QStringLiteral("Д/О"));
     mask.VarBitBtn1->click();
     EXPECT_EQ(mask.StrgMask->Cells(1, 1), QStringLiteral("Д/О"));
+}
+
+TEST_F(EntryFormsWiring, MaskF4PastesTheValueChosenThroughTheMenuOfMenus) {
+    startWithForms();
+    // One menu in the list: it opens at once.
+    const QString list = home_.filePath(QStringLiteral("UpMnu.mnu"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WideToAnsi(QStringLiteral("fo.mnu\r\nФормы обучения\r\n")).c_str());
+    }
+    TUpMnuFormMy upMenu(WideToAnsi(list));
+    UpMnuFormMy = &upMenu;
+    ASSERT_TRUE(adapter_->HasUpMenuItems());
+
+    TMaskForm mask;
+    mask.PrepareGrid(mask.StrgMask, {QStringLiteral("Форма")});
+    mask.show();
+    mask.StrgMask->FocusCell(0, 1);
+    mask.VarEdit->setText(QStringLiteral("Ф:"));
+    auto *driver = new QTimer(&mask);
+    driver->setInterval(10);
+    QObject::connect(driver, &QTimer::timeout, [driver] {
+        auto *choice = qobject_cast<TAdvEntryFormMy *>(QApplication::activeModalWidget());
+        if (!choice || choice->MNUStringGrid->Cells(0, 1).isEmpty() || IsRequestInProgressMy())
+            return;
+        driver->stop();
+        for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
+            if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("Д/О"))
+                choice->MNUStringGrid->FocusCell(0, row);
+        choice->OKBitBtnClick();
+    });
+    driver->start();
+    // A window left open fails the test instead of hanging it.
+    QTimer::singleShot(20000, &mask, [] {
+        while (QWidget *open = QApplication::activeModalWidget())
+            open->close();
+    });
+    QTest::keyClick(mask.VarEdit, Qt::Key_F4);
+    EXPECT_EQ(mask.VarEdit->text(), QStringLiteral("Ф:Д/О"));
+    EXPECT_EQ(mask.StrgMask->Cells(0, 1), QStringLiteral("Ф:Д/О"));
+    UpMnuFormMy = nullptr;
 }
