@@ -19,6 +19,8 @@
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/TBIFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "main/ui/FormBooks.h"
@@ -190,6 +192,10 @@ int main(int argc, char *argv[]) {
     MultiTreFormMy = &multiTreFormMy;
     TWSSFormMy wssFormMy;
     WSSFormMy = &wssFormMy;
+    TWsFormMy wsFormMy;
+    WsFormMy = &wsFormMy;
+    TTBIFormMy tbiFormMy;
+    TBIFormMy = &tbiFormMy;
     EntryFormsAdapter entryForms(formBooks.State());
     TReportEngines reportEngines = formReport.Engines();
     reportEngines.Pickers = &entryForms;

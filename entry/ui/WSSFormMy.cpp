@@ -311,6 +311,9 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;
     placeEditor();
+    if (!PendingText.isEmpty() && WSSVarEdit->isVisible())
+        setEditorValue(PendingText);
+    PendingText.clear();
 }
 
 void TWSSFormMy::resizeEvent(QResizeEvent *event) {

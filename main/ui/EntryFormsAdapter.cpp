@@ -9,9 +9,12 @@
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/TBIFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "main/BooksState.h"
+#include "main/PaneDatabase.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
 #include "main/ui/TermPagerAdapter.h"
@@ -77,6 +80,31 @@ EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
     };
     env.CalculationWorksheet = [this] { return state_.Settings.Text(Key("WssFor693")); };
     env.AdvancedEntry = [this] { return state_.Settings.On(Key("AdvEntry")); };
+    // The one-page dialog and the table input take the same private values.
+    if (WsFormMy) {
+        WsFormMy->Environment = env;
+        WsFormMy->MarkChanged = [this] { state_.CurrentPaneRecord().Flags[2] = 1; };
+    }
+    if (TBIFormMy)
+        TBIFormMy->Environment = env;
+}
+
+bool EntryFormsAdapter::EditRecordOnePage(const std::string &worksheet, const QString &caption,
+                                          TStringList &record) {
+    if (!WsFormMy || !LoadWorksheetMy(state_, worksheet))
+        return false;
+    TEntryContext &pane = state_.CurrentPaneRecord();
+    TStringList scratch = record;
+    WsFormMy->WorksheetLines = &pane.WorksheetLines;
+    WsFormMy->RecordList = &scratch;
+    WsFormMy->PaneRecordList = &pane.RecordList;
+    WsFormMy->DatabaseName = pane.DbName;
+    WsFormMy->setWindowTitle(caption);
+    const bool ok = WsFormMy->exec() == QDialog::Accepted;
+    WsFormMy->RecordList = nullptr;
+    if (ok)
+        record = std::move(scratch);
+    return ok;
 }
 
 void EntryFormsAdapter::HideCalculationQuestion() {

@@ -11,6 +11,7 @@
 #include "entry/ui/MultiTrmFormMy.h"
 #include "main/ui/TermPagerAdapter.h"
 #include "server/ServerFiles.h"
+#include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
 
 #include <QLineEdit>
@@ -23,18 +24,6 @@
 
 namespace {
 
-// Acts on a modal window once it is ready and no request runs; a window that
-// never gets ready is closed, so that the test fails instead of hanging.
-void whenReady(QDialog *dialog, std::function<bool()> ready, std::function<void()> act) {
-    QTimer::singleShot(0, dialog, [dialog, ready, act] {
-        const bool ok = QTest::qWaitFor([&] { return ready() && !IsRequestInProgressMy(); }, 5000);
-        EXPECT_TRUE(ok) << "the window did not get ready";
-        if (ok)
-            act();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
 
 class DictionPickers : public TestServerWaitFormTest {
 protected:
@@ -60,7 +49,7 @@ TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
     choice.InputMode = 2;
     choice.ModeParameter = ",DISCN=,";
     QString second;
-    whenReady(
+    actWhenReady(
         &choice, [&] { return !choice.TRMStringGrid->Cells(1, 2).isEmpty(); },
         [&] {
             EXPECT_TRUE(choice.TRMStringGrid->isVisible());
@@ -79,7 +68,7 @@ TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
 
     // With a format part the value is what the format makes of the term's record.
     choice.ModeParameter = "vuz,DISCN=,v920";
-    whenReady(
+    actWhenReady(
         &choice, [&] { return !choice.TRMStringGrid->Cells(1, 1).isEmpty(); },
         [&] { choice.OKBitBtnClick(); });
     ASSERT_EQ(choice.exec(), QDialog::Accepted);
@@ -94,7 +83,7 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
     picker.InputParam = ",DISCN=";
     picker.ResultFormat = "R; ";
     QStringList terms;
-    whenReady(
+    actWhenReady(
         &picker, [&] { return !picker.TRMStringGrid->Cells(2, 3).isEmpty(); },
         [&] {
             EXPECT_EQ(picker.Database(), "VUZ") << "an empty database is the pane's";
@@ -123,7 +112,7 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
     picker.SelectedValues.Clear();
     picker.InputParam = "VUZ,DISCN=,v920";
     picker.ResultFormat = "D(|)";
-    whenReady(
+    actWhenReady(
         &picker, [&] { return !picker.TRMStringGrid->Cells(2, 2).isEmpty(); },
         [&] {
             picker.OKBitBtnClick();
@@ -151,7 +140,7 @@ TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
     picker.DatabaseName = "VUZ";
     picker.InputParam = "Kinds.tre\\\\: ";
     picker.ResultFormat = "R,";
-    whenReady(
+    actWhenReady(
         &picker, [&] { return picker.TreeView->topLevelItemCount() == 3; },
         [&] {
             QTreeWidgetItem *a = picker.TreeView->topLevelItem(0);
@@ -171,7 +160,7 @@ TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
     picker.SelectedValues.Clear();
     picker.InputParam = "Bad.tre";
     msgbox::resetForTest();
-    whenReady(
+    actWhenReady(
         &picker, [&] { return picker.TreeView->topLevelItemCount() == 1; }, [] {});
     EXPECT_EQ(picker.exec(), QDialog::Rejected);
     ASSERT_EQ(msgbox::shown().size(), 1);
