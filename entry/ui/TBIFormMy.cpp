@@ -10,6 +10,7 @@
 #include "entry/OnePageWorksheet.h"
 #include "entry/RadioChoice.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/EditorText.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -598,6 +599,13 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             AdvEntryFormMy && TBIVarEdit->isVisible()) {
             TBIVarEdit->insert(utf8ToWide(AdvEntryFormMy->Value));
             setCell(row, column, TBIVarEdit->text());
+        }
+        return true;
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+        if (!isProtected && !radio) {
+            RetypeEditorText(TBIVarMask->isVisible() ? TBIVarMask : TBIVarEdit, key == Qt::Key_F6);
+            setCell(row, column, editorValue());
         }
         return true;
     case Qt::Key_L:

@@ -10,6 +10,7 @@
 #include "entry/RadioChoice.h"
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/EditorText.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/SubfieldHighlight.h"
@@ -478,6 +479,12 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
                 WSVarBitBtn1->click();
             else if (WSVarBitBtn0->isVisible())
                 WSVarBitBtn0->click();
+        }
+        return true;
+    case Qt::Key_F6:
+        if (WsVarEdit->isVisible() || WSVarMask->isVisible()) {
+            RetypeEditorText(WsVarEdit->isVisible() ? WsVarEdit : WSVarMask, true);
+            WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
         }
         return true;
     case Qt::Key_L:

@@ -32,6 +32,11 @@ protected:
         if (HasFatalFailure())
             return;
         logIn();
+        loadSampleMessages();
+    }
+    void TearDown() override {
+        resetMessageTableForTest();
+        TestServerWaitFormTest::TearDown();
     }
 
     void putFile(const std::string &name, const std::string &text) {
@@ -53,6 +58,7 @@ TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
         &choice, [&] { return !choice.TRMStringGrid->Cells(1, 2).isEmpty(); },
         [&] {
             EXPECT_TRUE(choice.TRMStringGrid->isVisible());
+            EXPECT_TRUE(choice.grab().save(QStringLiteral(KV_BINARY_DIR "/value-choice-dictionary.png")));
             second = choice.TRMStringGrid->Cells(1, 2);
             // Typing the second term's beginning brings it to the top.
             choice.KeyEdit->setText(second.left(4));
@@ -101,6 +107,7 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
             }
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 1), QStringLiteral("0"));
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 2), QStringLiteral("1"));
+            EXPECT_TRUE(picker.grab().save(QStringLiteral(KV_BINARY_DIR "/dictionary-multi-choice.png")));
             picker.OKBitBtnClick();
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);
@@ -150,6 +157,8 @@ TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
             picker.ToggleNode(picker.TreeView->topLevelItem(1));
             picker.ToggleNode(picker.TreeView->topLevelItem(2));
             picker.ToggleNode(picker.TreeView->topLevelItem(2));
+            a->setExpanded(true);
+            EXPECT_TRUE(picker.grab().save(QStringLiteral(KV_BINARY_DIR "/tree-multi-choice.png")));
             picker.OKBitBtnClick();
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);

@@ -39,7 +39,12 @@ protected:
         if (HasFatalFailure())
             return;
         logIn();
+        loadSampleMessages();
         InitNewRecord(record_);
+    }
+    void TearDown() override {
+        resetMessageTableForTest();
+        TestServerWaitFormTest::TearDown();
     }
     // A subfield worksheet of the VUZ folder: per line code, name and mode.
     void putWorksheet(const std::string &name,
@@ -104,6 +109,7 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
             QTest::keyClicks(form.WsVarEdit, "q");
             EXPECT_EQ(typed, QStringLiteral("q"));
             EXPECT_EQ(grid->Cells(2, 4), QStringLiteral("^Aq"));
+            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/one-page-worksheet.png")));
             form.OKBitBtnClick();
         });
     ASSERT_EQ(form.exec(), QDialog::Accepted);
@@ -137,6 +143,7 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
             EXPECT_EQ(grid->CellItem(2, 0)->foreground().color(), QColor(Qt::red));
             form.SortByColumn(2);
             EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
+            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/table-input.png")));
             grid->FocusCell(1, 2);
             form.DelRowBitRtnClick();
             EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("2"));
