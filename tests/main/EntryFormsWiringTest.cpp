@@ -11,6 +11,7 @@
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "main/BooksState.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "main/ui/MaskForm.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTimer>
 #include <QPlainTextEdit>
@@ -92,6 +94,31 @@ protected:
                     choice->MNUStringGrid->FocusCell(0, row);
             choice->OKBitBtnClick();
         });
+    }
+    // Acts on the value-choice window once it is the modal window, ready and
+    // no request runs; the check never waits inside the window's own
+    // requests. A window that does not get ready is closed.
+    void onReadyChoice(std::function<bool(TAdvEntryFormMy *)> ready,
+                       std::function<void(TAdvEntryFormMy *)> act) {
+        auto *timer = new QTimer(form_.get());
+        timer->setInterval(10);
+        const QDeadlineTimer deadline(20000);
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            auto *choice = qobject_cast<TAdvEntryFormMy *>(QApplication::activeModalWidget());
+            const bool shown = choice && ready(choice) && !IsRequestInProgressMy();
+            if (!shown && !deadline.hasExpired())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (shown) {
+                act(choice);
+                return;
+            }
+            ADD_FAILURE() << "the value-choice window did not get ready";
+            while (QWidget *open = QApplication::activeModalWidget())
+                open->close();
+        });
+        timer->start();
     }
     // Types the value into the dialog's current row and presses OK (or ticks
     // the "do not offer again" box first).
@@ -171,19 +198,12 @@ TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
     ASSERT_TRUE(settings.WSSVarBitBtn->isVisible());
     QString term;
-    onNextDialog([&term](QWidget *dialog) {
-        auto *choice = qobject_cast<TAdvEntryFormMy *>(dialog);
-        ASSERT_NE(choice, nullptr);
-        if (!QTest::qWaitFor([choice] {
-                return !choice->TRMStringGrid->Cells(1, 1).isEmpty() && !IsRequestInProgressMy();
-            })) {
-            ADD_FAILURE() << "the dictionary stays empty";
-            choice->reject();
-            return;
-        }
-        term = choice->TRMStringGrid->Cells(1, 1);
-        choice->OKBitBtnClick();
-    });
+    onReadyChoice(
+        [](TAdvEntryFormMy *choice) { return !choice->TRMStringGrid->Cells(1, 1).isEmpty(); },
+        [&term](TAdvEntryFormMy *choice) {
+            term = choice->TRMStringGrid->Cells(1, 1);
+            choice->OKBitBtnClick();
+        });
     settings.WSSVarBitBtn->click();
     EXPECT_FALSE(term.isEmpty());
     EXPECT_EQ(settings.WSSVarEdit->text(), term);
@@ -239,26 +259,49 @@ TEST_F(EntryFormsWiring, MaskF4PastesTheValueChosenThroughTheMenuOfMenus) {
     mask.show();
     mask.StrgMask->FocusCell(0, 1);
     mask.VarEdit->setText(QStringLiteral("Ф:"));
-    auto *driver = new QTimer(&mask);
-    driver->setInterval(10);
-    QObject::connect(driver, &QTimer::timeout, [driver] {
-        auto *choice = qobject_cast<TAdvEntryFormMy *>(QApplication::activeModalWidget());
-        if (!choice || choice->MNUStringGrid->Cells(0, 1).isEmpty() || IsRequestInProgressMy())
-            return;
-        driver->stop();
-        for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
-            if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("Д/О"))
-                choice->MNUStringGrid->FocusCell(0, row);
-        choice->OKBitBtnClick();
-    });
-    driver->start();
-    // A window left open fails the test instead of hanging it.
-    QTimer::singleShot(20000, &mask, [] {
-        while (QWidget *open = QApplication::activeModalWidget())
-            open->close();
-    });
+    onReadyChoice([](TAdvEntryFormMy *choice) { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); },
+                  [](TAdvEntryFormMy *choice) {
+                      for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
+                          if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("Д/О"))
+                              choice->MNUStringGrid->FocusCell(0, row);
+                      choice->OKBitBtnClick();
+                  });
     QTest::keyClick(mask.VarEdit, Qt::Key_F4);
     EXPECT_EQ(mask.VarEdit->text(), QStringLiteral("Ф:Д/О"));
     EXPECT_EQ(mask.StrgMask->Cells(0, 1), QStringLiteral("Ф:Д/О"));
     UpMnuFormMy = nullptr;
+}
+
+TEST_F(EntryFormsWiring, TheOnePageDialogEditsARecordWithThePanesWorksheet) {
+    startWithForms();
+    TWsFormMy onePage;
+    WsFormMy = &onePage;
+    // The adapter hands the dialog the program's private values and flag.
+    adapter_ = std::make_unique<EntryFormsAdapter>(form_->State());
+    ASSERT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 93, -1, "GF");
+    AddField(record, 920, -1, "FAK");
+    onNextDialog([&onePage](QWidget *dialog) {
+        ASSERT_EQ(dialog, &onePage);
+        if (!QTest::qWaitFor([&] { return onePage.WSDefaultStringGrid->RowCount() > 2; }, 20000)) {
+            ADD_FAILURE() << "the worksheet's page stays empty";
+            onePage.reject();
+            return;
+        }
+        EXPECT_EQ(onePage.WSDefaultStringGrid->Cells(2, 1), QStringLiteral("GF"));
+        onePage.WSDefaultStringGrid->SetCellText(2, 1, QStringLiteral("ЮФ"));
+        onePage.OKBitBtnClick();
+    });
+    ASSERT_TRUE(adapter_->EditRecordOnePage("FAK", QStringLiteral("Факультет"), record));
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 93, 1), ""),
+              AnsiToUtf8Text(WideToAnsi(QStringLiteral("ЮФ"))));
+    EXPECT_EQ(CountFieldOccurrences(record, 920), 1);
+
+    const TStringList before = record;
+    onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    EXPECT_FALSE(adapter_->EditRecordOnePage("FAK", QStringLiteral("Факультет"), record));
+    EXPECT_EQ(record.Text(), before.Text());
+    WsFormMy = nullptr;
 }
