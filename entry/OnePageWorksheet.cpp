@@ -8,7 +8,8 @@
 namespace {
 
 void deleteTag(TStringList &record, int tag) {
-    for (int n = FindFieldOccurrence(record, tag, 1); n >= 1; n = FindFieldOccurrence(record, tag, 1))
+    for (int n = FindFieldOccurrence(record, tag, 1); n >= 1;
+         n = FindFieldOccurrence(record, tag, 1))
         SetFieldValue(record, n, std::string());
 }
 

@@ -19,10 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -295,8 +295,8 @@ void TAdvEntryFormMy::setUpTreePage() {
     AdvTreeView->clear();
     // The folder of the database the dictionary page last used, else the pane's.
     const std::string database = !dictionDatabase_.empty() ? dictionDatabase_
-                                 : CurrentDatabase    ? CurrentDatabase()
-                                                      : std::string();
+                                 : CurrentDatabase         ? CurrentDatabase()
+                                                           : std::string();
     const TTreeParameter tree = ParseTreeParameter(database, ModeParameter);
     treeSeparator_ = tree.Separator;
     TStringList lines;

@@ -9,7 +9,8 @@ void RetypeEditorText(QLineEdit *edit, bool switchLayout) {
     const int caret = edit->cursorPosition();
     const bool part = edit->hasSelectedText();
     const std::string text = WideToAnsi(part ? edit->selectedText() : edit->text());
-    const QString changed = AnsiToWide(switchLayout ? SwitchTextLayout(text) : InvertTextCase(text));
+    const QString changed =
+        AnsiToWide(switchLayout ? SwitchTextLayout(text) : InvertTextCase(text));
     if (part)
         edit->insert(changed);
     else

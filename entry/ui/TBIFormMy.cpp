@@ -154,9 +154,8 @@ void TTBIFormMy::FormShow() {
     worksheet_ = TSubfieldWorksheet();
     if (text.IsEmpty() || !ParseSubfieldWorksheet(text, worksheet_)) {
         worksheet_ = TSubfieldWorksheet();
-        msgbox::warning(MessageTable().Message(140), MessageTable().Message(141) +
-                                                         QStringLiteral(" ") +
-                                                         AnsiToWide(InputParam));
+        msgbox::warning(MessageTable().Message(140),
+                        MessageTable().Message(141) + QStringLiteral(" ") + AnsiToWide(InputParam));
     } else {
         ResolveFileRefLinesMy(DatabaseName, worksheet_.Lines, 0);
     }
@@ -194,8 +193,8 @@ void TTBIFormMy::FormShow() {
 }
 
 bool TTBIFormMy::columnProtected(int column) const {
-    const bool marked = column >= 1 && column <= worksheet_.RowCount() &&
-                        worksheet_.Protected[column - 1];
+    const bool marked =
+        column >= 1 && column <= worksheet_.RowCount() && worksheet_.Protected[column - 1];
     return marked || (Environment.AdvancedEntry && Environment.AdvancedEntry());
 }
 
@@ -212,8 +211,8 @@ void TTBIFormMy::placeEditor() {
     if (row < 1 || column < 1 || column > worksheet_.RowCount() || !isVisible())
         return;
     placing_ = true;
-    const QRect rect = TBIStringGrid->CellRect(column, row).intersected(
-        TBIStringGrid->viewport()->rect());
+    const QRect rect =
+        TBIStringGrid->CellRect(column, row).intersected(TBIStringGrid->viewport()->rect());
     const int mode = worksheet_.Mode(column - 1);
     const QString value = TBIStringGrid->Cells(column, row);
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
@@ -385,8 +384,8 @@ void TTBIFormMy::TBIVarBitBtnClick() {
     const int mode = worksheet_.Mode(c);
     const std::string &parameter = worksheet_.Entry(c, kSubfieldParameter);
     const std::string &resultFormat = worksheet_.Entry(c, kSubfieldResultFormat);
-    const QString caption = MessageTable().Message(315) + QStringLiteral(": ") +
-                            TBIStringGrid->Cells(column, 0);
+    const QString caption =
+        MessageTable().Message(315) + QStringLiteral(": ") + TBIStringGrid->Cells(column, 0);
     if (AdvEntryFormMy) {
         AdvEntryFormMy->setWindowTitle(caption);
         AdvEntryFormMy->InputMode = mode;
@@ -454,8 +453,8 @@ void TTBIFormMy::AddChosenRows() {
         return;
     const int mode = worksheet_.Mode(column - 1);
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
-    const QString caption = MessageTable().Message(315) + QStringLiteral(": ") +
-                            TBIStringGrid->Cells(column, 0);
+    const QString caption =
+        MessageTable().Message(315) + QStringLiteral(": ") + TBIStringGrid->Cells(column, 0);
     TStringList chosen;
     if (mode == 1 && MultiMnuFormMy) {
         MultiMnuFormMy->SelectedValues.Clear();
@@ -545,11 +544,12 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         return true;
     }
-    if (isProtected && (key == Qt::Key_Delete || key == Qt::Key_Insert ||
-                        key == Qt::Key_Backspace || (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+    if (isProtected &&
+        (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
+         (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
         return true;
-    if (!validateCurrentCell() && (key == Qt::Key_Return || key == Qt::Key_Enter ||
-                                   key == Qt::Key_Up || key == Qt::Key_Down))
+    if (!validateCurrentCell() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down))
         return true;
     switch (key) {
     case Qt::Key_Return:

@@ -31,7 +31,13 @@ TWsFormMy *WsFormMy = nullptr;
 
 namespace {
 
-enum WsColumn { kNameColumn = 0, kNumberColumn = 1, kValueColumn = 2, kLineColumn = 3, kTagColumn = 4 };
+enum WsColumn {
+    kNameColumn = 0,
+    kNumberColumn = 1,
+    kValueColumn = 2,
+    kLineColumn = 3,
+    kTagColumn = 4
+};
 
 QString quotedCaption(int message, const std::string &name, const QString &gap) {
     return MessageTable().Message(message) + QStringLiteral(":") + gap + QLatin1Char('"') +
@@ -169,7 +175,8 @@ void TWsFormMy::FormActivate() {
     WSDefaultStringGrid->setColumnHidden(kLineColumn, true);
     WSDefaultStringGrid->setColumnHidden(kTagColumn, true);
     WSDefaultStringGrid->horizontalHeader()->setStretchLastSection(false);
-    WSDefaultStringGrid->horizontalHeader()->setSectionResizeMode(kValueColumn, QHeaderView::Stretch);
+    WSDefaultStringGrid->horizontalHeader()->setSectionResizeMode(kValueColumn,
+                                                                  QHeaderView::Stretch);
     FillWSStringGrid();
     WSDefaultStringGrid->show();
     placeEditor();
@@ -205,7 +212,8 @@ int TWsFormMy::lineOf(int row) const {
 
 std::string TWsFormMy::entry(int row, int e) const {
     const int line = lineOf(row);
-    return line < 0 || !WorksheetLines ? std::string() : WorksheetLineEntry(*WorksheetLines, line, e);
+    return line < 0 || !WorksheetLines ? std::string()
+                                       : WorksheetLineEntry(*WorksheetLines, line, e);
 }
 
 int TWsFormMy::mode(int row) const {
@@ -398,7 +406,8 @@ void TWsFormMy::InsertOccurrenceRow(int row) {
     grid->SetCellText(kLineColumn, row + 1, line);
     grid->SetCellText(kTagColumn, row + 1, grid->Cells(kTagColumn, row));
     for (int r = row + 2; r < grid->RowCount() && grid->Cells(kLineColumn, r) == line; ++r)
-        grid->SetCellText(kNumberColumn, r, QString::number(grid->Cells(kNumberColumn, r).toInt() + 1));
+        grid->SetCellText(kNumberColumn, r,
+                          QString::number(grid->Cells(kNumberColumn, r).toInt() + 1));
     grid->FocusCell(kValueColumn, row + 1);
     placing_ = false;
     hideEditors();

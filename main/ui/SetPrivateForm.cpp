@@ -262,7 +262,8 @@ void TSetPrivateForm::WSSVarBitBtnClick() {
         std::string first;
         const bool chosen =
             setting->Mode == 1
-                ? ValuePickers->ChooseFromMenu(caption, setting->Parameter, setting->Multiple, first)
+                ? ValuePickers->ChooseFromMenu(caption, setting->Parameter, setting->Multiple,
+                                               first)
                 : ValuePickers->ChooseTerms(caption, setting->Parameter, setting->Multiple, first);
         if (chosen)
             WSSVarEdit->setText(AnsiToWide(first));

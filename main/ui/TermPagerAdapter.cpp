@@ -21,9 +21,7 @@ public:
         InitDictionViewAdv(view_);
     }
     void Locate(const std::string &term) override { LocateDictionTermAdv(view_, term); }
-    void Scroll(int code, int position) override {
-        ScrollDictionViewAdv(view_, code, position);
-    }
+    void Scroll(int code, int position) override { ScrollDictionViewAdv(view_, code, position); }
     TTermPagerBar Bar() const override {
         TTermPagerBar bar;
         bar.Min = view_.ScrollBar.Min;

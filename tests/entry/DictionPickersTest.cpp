@@ -24,7 +24,6 @@
 
 namespace {
 
-
 class DictionPickers : public TestServerWaitFormTest {
 protected:
     void SetUp() override {
@@ -58,7 +57,8 @@ TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
         &choice, [&] { return !choice.TRMStringGrid->Cells(1, 2).isEmpty(); },
         [&] {
             EXPECT_TRUE(choice.TRMStringGrid->isVisible());
-            EXPECT_TRUE(choice.grab().save(QStringLiteral(KV_BINARY_DIR "/value-choice-dictionary.png")));
+            EXPECT_TRUE(
+                choice.grab().save(QStringLiteral(KV_BINARY_DIR "/value-choice-dictionary.png")));
             second = choice.TRMStringGrid->Cells(1, 2);
             // Typing the second term's beginning brings it to the top.
             choice.KeyEdit->setText(second.left(4));
@@ -107,7 +107,8 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
             }
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 1), QStringLiteral("0"));
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 2), QStringLiteral("1"));
-            EXPECT_TRUE(picker.grab().save(QStringLiteral(KV_BINARY_DIR "/dictionary-multi-choice.png")));
+            EXPECT_TRUE(
+                picker.grab().save(QStringLiteral(KV_BINARY_DIR "/dictionary-multi-choice.png")));
             picker.OKBitBtnClick();
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);
@@ -162,7 +163,8 @@ TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
             picker.OKBitBtnClick();
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);
-    EXPECT_EQ(picker.SelectedValues[0], "A,B,") << "a node beginning with the delimiter gives nothing";
+    EXPECT_EQ(picker.SelectedValues[0], "A,B,")
+        << "a node beginning with the delimiter gives nothing";
 
     // A depth jump stops the loading with the tree error.
     putFile("Bad.tre", "A\n\t\tdeep\n");

@@ -1,6 +1,6 @@
-// Helpers of the entry forms' window tests. actWhenReady drives a modal window from a timer: once the window is shown, ready and no
-// server request runs, the action is taken; a window left open afterwards, or
-// one that does not get ready in time, is closed, so that a failing test fails
+// Helpers of the entry forms' window tests. actWhenReady drives a modal window from a timer: once
+// the window is shown, ready and no server request runs, the action is taken; a window left open
+// afterwards, or one that does not get ready in time, is closed, so that a failing test fails
 // instead of hanging.
 #pragma once
 

@@ -1,8 +1,8 @@
 // The one-page worksheet dialog's rows and record, and the table input's
 // write-back, without their windows.
+#include "entry/OnePageWorksheet.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
-#include "entry/OnePageWorksheet.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ TStringList paneWorksheet(std::initializer_list<Field> fields) {
     list.AddObject(std::to_string(fields.size()), 2);
     list.Append("0");
     for (const Field &f : fields)
-        for (const std::string &line : {f.tag, f.name, f.repeatable, std::string("0"), f.mode,
-                                        std::string(), std::string(), std::string(), f.def,
-                                        std::string()})
+        for (const std::string &line :
+             {f.tag, f.name, f.repeatable, std::string("0"), f.mode, std::string(), std::string(),
+              std::string(), f.def, std::string()})
             list.Append(Utf8ToAnsiText(line));
     return list;
 }
@@ -59,10 +59,10 @@ TEST(OnePageWorksheet, RowsFollowTheOccurrencesAndOkRebuildsTheFields) {
         std::vector<std::string> authors;
         std::vector<std::string> expected;
     };
-    for (const Case &c : std::initializer_list<Case>{
-             {"all three changed", {"x", "y", "z"}, {"x", "y", "z"}},
-             {"all emptied keep theirs", {"", "", ""}, {"a", "b", "c"}},
-             {"only the first kept", {"a", "", ""}, {"a"}}}) {
+    for (const Case &c :
+         std::initializer_list<Case>{{"all three changed", {"x", "y", "z"}, {"x", "y", "z"}},
+                                     {"all emptied keep theirs", {"", "", ""}, {"a", "b", "c"}},
+                                     {"only the first kept", {"a", "", ""}, {"a"}}}) {
         TStringList copy = record;
         std::vector<TOnePageRow> edited = rows;
         for (int i = 0; i < 3; ++i)

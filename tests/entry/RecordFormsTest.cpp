@@ -14,16 +14,15 @@
 #include "tests/server/WaitFormFixture.h"
 
 #include <QApplication>
-#include <array>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
 
 std::vector<std::string> occurrences(const TStringList &record, int tag) {
     std::vector<std::string> out;
@@ -52,9 +51,9 @@ protected:
         TStringList text, answer;
         text.Append(std::to_string(lines.size()));
         for (const auto &l : lines)
-            for (const std::string &entry : {l[0], l[1], std::string("0"), std::string("0"), l[2],
-                                             std::string(), std::string(), std::string(),
-                                             std::string(), std::string()})
+            for (const std::string &entry :
+                 {l[0], l[1], std::string("0"), std::string("0"), l[2], std::string(),
+                  std::string(), std::string(), std::string(), std::string()})
                 text.Append(Utf8ToAnsiText(entry));
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
         ClearServerFileCache();
@@ -70,8 +69,8 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     TStringList ws;
     ws.AddObject("2", 2);
     ws.Append("0");
-    for (const char *line : {"10", "Автор", "1", "0", "0", "", "", "", "", "",  //
-                                    "20", "Части", "0", "0", "5", "Sub.wss", "", "", "", ""})
+    for (const char *line : {"10", "Автор", "1", "0", "0", "",        "", "", "", "", //
+                             "20", "Части", "0", "0", "5", "Sub.wss", "", "", "", ""})
         ws.Append(Utf8ToAnsiText(line));
     AddField(record_, 10, -1, "a");
     AddField(record_, 10, -1, "b");
@@ -139,7 +138,8 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
             form.SortByColumn(2);
             form.SortByColumn(2);
             EXPECT_EQ(form.SortColumn(), -2);
-            EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("3")) << "the second click sorts descending";
+            EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("3"))
+                << "the second click sorts descending";
             EXPECT_EQ(grid->CellItem(2, 0)->foreground().color(), QColor(Qt::red));
             form.SortByColumn(2);
             EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));

@@ -22,12 +22,12 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTimer>
-#include <QPlainTextEdit>
-#include <QToolButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -35,8 +35,8 @@ namespace {
 // parameter and the multiple-choice entry.
 QString settingLine(const QString &key, const QString &name, int mode, const QString &parameter,
                     const QString &multiple = {}) {
-    return key + "\n" + name + "\n\n\n" + QString::number(mode) + "\n" + parameter + "\n\n" +
-           name + "\n\n" + multiple + "\n";
+    return key + "\n" + name + "\n\n\n" + QString::number(mode) + "\n" + parameter + "\n\n" + name +
+           "\n\n" + multiple + "\n";
 }
 
 // One worksheet line of ten entries: code, name, mode and default.
@@ -84,7 +84,8 @@ protected:
         onNextDialog([code](QWidget *dialog) {
             auto *choice = qobject_cast<TAdvEntryFormMy *>(dialog);
             ASSERT_NE(choice, nullptr);
-            if (!QTest::qWaitFor([choice] { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); })) {
+            if (!QTest::qWaitFor(
+                    [choice] { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); })) {
                 ADD_FAILURE() << "the menu stays empty";
                 choice->reject();
                 return;
@@ -131,7 +132,8 @@ protected:
             if (tick) {
                 EXPECT_TRUE(wss->CheckBox1->isVisible());
                 wss->CheckBox1->click();
-                EXPECT_TRUE(wss->grab().save(QStringLiteral(KV_BINARY_DIR "/parameter-dialog.png")));
+                EXPECT_TRUE(
+                    wss->grab().save(QStringLiteral(KV_BINARY_DIR "/parameter-dialog.png")));
             }
             wss->OKBitBtn->click();
         });
@@ -162,11 +164,13 @@ TEST_F(EntryFormsWiring, AMoveParameterComesFromItsWorksheetAndCancelKeepsTheVal
     startWithForms();
     std::string value = "old";
     answerWith(QStringLiteral("5"));
-    ASSERT_TRUE(adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
+    ASSERT_TRUE(
+        adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
     EXPECT_EQ(value, "^S5");
 
     onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
-    EXPECT_FALSE(adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
+    EXPECT_FALSE(
+        adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
     EXPECT_EQ(value, "^S5");
 }
 
@@ -259,13 +263,14 @@ TEST_F(EntryFormsWiring, MaskF4PastesTheValueChosenThroughTheMenuOfMenus) {
     mask.show();
     mask.StrgMask->FocusCell(0, 1);
     mask.VarEdit->setText(QStringLiteral("Ф:"));
-    onReadyChoice([](TAdvEntryFormMy *choice) { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); },
-                  [](TAdvEntryFormMy *choice) {
-                      for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
-                          if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("Д/О"))
-                              choice->MNUStringGrid->FocusCell(0, row);
-                      choice->OKBitBtnClick();
-                  });
+    onReadyChoice(
+        [](TAdvEntryFormMy *choice) { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); },
+        [](TAdvEntryFormMy *choice) {
+            for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
+                if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("Д/О"))
+                    choice->MNUStringGrid->FocusCell(0, row);
+            choice->OKBitBtnClick();
+        });
     QTest::keyClick(mask.VarEdit, Qt::Key_F4);
     EXPECT_EQ(mask.VarEdit->text(), QStringLiteral("Ф:Д/О"));
     EXPECT_EQ(mask.StrgMask->Cells(0, 1), QStringLiteral("Ф:Д/О"));
