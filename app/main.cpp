@@ -17,6 +17,10 @@
 #include "controls/WidgetMessageBox.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/MultiTreFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/TBIFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "main/ui/FormBooks.h"
@@ -187,8 +191,16 @@ int main(int argc, char *argv[]) {
     UpMnuFormMy = &upMnuFormMy;
     TMultiMnuFormMy multiMnuFormMy;
     MultiMnuFormMy = &multiMnuFormMy;
+    TMultiTrmFormMy multiTrmFormMy;
+    MultiTrmFormMy = &multiTrmFormMy;
+    TMultiTreFormMy multiTreFormMy;
+    MultiTreFormMy = &multiTreFormMy;
     TWSSFormMy wssFormMy;
     WSSFormMy = &wssFormMy;
+    TWsFormMy wsFormMy;
+    WsFormMy = &wsFormMy;
+    TTBIFormMy tbiFormMy;
+    TBIFormMy = &tbiFormMy;
     EntryFormsAdapter entryForms(formBooks.State());
     TReportEngines reportEngines = formReport.Engines();
     reportEngines.Pickers = &entryForms;

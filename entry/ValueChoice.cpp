@@ -88,6 +88,26 @@ TTreeParameter ParseTreeParameter(const std::string &database, const std::string
     return tree;
 }
 
+TTreeParameter ParseMultiTreeParameter(const std::string &database, const std::string &parameter) {
+    TTreeParameter tree;
+    const std::size_t slash = parameter.find('\\');
+    tree.Name = parameter.substr(0, slash);
+    std::string rest =
+        slash == std::string::npos ? std::string() : asciiUpperCase(parameter.substr(slash + 1));
+    const std::size_t second = rest.find('\\');
+    if (second != std::string::npos) {
+        tree.Separator = rest.substr(second + 1);
+        rest.resize(second);
+    }
+    if (rest.find("SYS") != std::string::npos) {
+        tree.PathCode = "0";
+    } else {
+        tree.PathCode = "10";
+        tree.Database = database;
+    }
+    return tree;
+}
+
 std::vector<TMenuRow> MenuRows(const TStringList &lines) {
     const TStringList kept = MenuLinesBeforeEnd(lines, TMenuEnd::EndLineOrEofMark);
     std::vector<TMenuRow> rows;

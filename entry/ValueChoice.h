@@ -46,6 +46,12 @@ struct TTreeParameter {
 };
 TTreeParameter ParseTreeParameter(const std::string &database, const std::string &parameter);
 
+// The tree-menu picker's parameter: the file name, optionally "\" and a rest
+// (upper-cased); a further "\" in the rest gives the delimiter after it and
+// cuts the rest before it; a rest holding "SYS" is the system folder, any
+// other the given database's.
+TTreeParameter ParseMultiTreeParameter(const std::string &database, const std::string &parameter);
+
 // The menu's rows: its lines cut before the first "*****" or 0x1A line, in
 // pairs of code and text (a last code without text gets an empty one).
 struct TMenuRow {

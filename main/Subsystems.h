@@ -73,6 +73,13 @@ public:
                                         const QString &caption, std::string &value) = 0;
     virtual bool ChooseMenuValue(const std::string &menu, const QString &caption,
                                  std::string &value) = 0;
+    // The one-page worksheet dialog: the first page of the worksheet (name +
+    // ".WS" of the current pane's database, loaded into the pane) over the
+    // record; true after OK with the entered values in the record, which
+    // Cancel leaves as it was.
+    virtual bool EditRecordOnePage(const std::string &, const QString &, TStringList &) {
+        return false;
+    }
 };
 
 // --- provision commands: the calculation's parameter dialog ---

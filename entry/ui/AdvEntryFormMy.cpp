@@ -1,10 +1,12 @@
 #include "entry/ui/AdvEntryFormMy.h"
 
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MenuFiles.h"
 #include "common/TextEscapes.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 
@@ -16,11 +18,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TAdvEntryFormMy *AdvEntryFormMy = nullptr;
 
@@ -65,6 +70,44 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@177"));
     (new QVBoxLayout(MNU))->addWidget(MNUStringGrid);
 
+    // The dictionary page: count, term and looked-up value; the scroll bar
+    // and the step buttons at the right.
+    TRMStringGrid = new TMyAdvStringGrid(TRM);
+    TRMStringGrid->setObjectName("TRMStringGrid");
+    TRMStringGrid->SetColCount(3);
+    TRMStringGrid->SetRowCount(2);
+    TRMStringGrid->SetFixedRows(1);
+    TRMStringGrid->verticalHeader()->hide();
+    TRMStringGrid->horizontalHeader()->hide();
+    TRMStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TRMStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TRMStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TRMStringGrid->setColumnWidth(0, 49);
+    TRMStringGrid->setColumnWidth(1, 253);
+    TRMStringGrid->horizontalHeader()->setStretchLastSection(true);
+    TRMStringGrid->SetCellText(0, 0, QStringLiteral("@709"));
+    TRMStringGrid->SetCellText(1, 0, QStringLiteral("@176"));
+    TRMStringGrid->installEventFilter(this);
+    TRMScrollBar = new QScrollBar(Qt::Vertical, TRM);
+    TRMScrollBar->setObjectName("TRMScrollBar");
+    TRMPrevButton = new QToolButton(TRM);
+    TRMPrevButton->setObjectName("TRMPrevButton");
+    TRMPrevButton->setArrowType(Qt::UpArrow);
+    TRMPrevButton->setAutoRepeat(true);
+    TRMNextButton = new QToolButton(TRM);
+    TRMNextButton->setObjectName("TRMNextButton");
+    TRMNextButton->setArrowType(Qt::DownArrow);
+    TRMNextButton->setAutoRepeat(true);
+    auto *bar = new QVBoxLayout;
+    bar->addWidget(TRMPrevButton);
+    bar->addWidget(TRMScrollBar, 1);
+    bar->addStretch();
+    bar->addWidget(TRMNextButton);
+    auto *trm = new QHBoxLayout(TRM);
+    trm->addWidget(TRMStringGrid, 1);
+    trm->addLayout(bar);
+
     AdvMemo = new QPlainTextEdit(Memo);
     AdvMemo->setObjectName("AdvMemo");
     AdvMemo->setToolTip(QStringLiteral("Окно для ввода текущего элемента данных"));
@@ -106,6 +149,34 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     connect(OKBitBtn, &QPushButton::clicked, this, &TAdvEntryFormMy::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(KeyEdit, &QLineEdit::textEdited, this, &TAdvEntryFormMy::KeyEditChange);
+    connect(TRMPrevButton, &QToolButton::clicked, this,
+            [this] { dictionScroll(TTermPager::LineUp); });
+    connect(TRMNextButton, &QToolButton::clicked, this,
+            [this] { dictionScroll(TTermPager::LineDown); });
+    connect(TRMScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            dictionScroll(TTermPager::LineUp);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            dictionScroll(TTermPager::LineDown);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            dictionScroll(TTermPager::PageUp);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            dictionScroll(TTermPager::PageDown);
+            break;
+        default:
+            break;
+        }
+    });
+    connect(TRMScrollBar, &QScrollBar::sliderReleased, this,
+            [this] { dictionScroll(TTermPager::GoTo, TRMScrollBar->sliderPosition()); });
+    connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+        if (row >= 1)
+            OKBitBtnClick();
+    });
     connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         if (row >= 1)
             OKBitBtnClick();
@@ -128,8 +199,14 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
 
 void TAdvEntryFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    TRMScrollBar->hide();
     if (ModeNotebook->currentWidget() == MNU && MNUStringGrid->RowCount() > 1)
         MNUStringGrid->FocusCell(0, 1);
+    if (ModeNotebook->currentWidget() == TRM) {
+        for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
+            for (int c = 0; c < TRMStringGrid->ColCount(); ++c)
+                TRMStringGrid->SetCellText(c, r, QString());
+    }
     QTimer::singleShot(0, this, &TAdvEntryFormMy::FormAfterShow);
 }
 
@@ -138,6 +215,10 @@ void TAdvEntryFormMy::FormAfterShow() {
     KeyEdit->hide();
     KeyLabel->hide();
     switch (InputMode) {
+    case 2:
+        ModeNotebook->setCurrentWidget(TRM);
+        setUpDictionPage();
+        break;
     case 3:
         ModeNotebook->setCurrentWidget(RUB);
         break;
@@ -212,7 +293,10 @@ void TAdvEntryFormMy::menuHeaderClicked(int column) {
 
 void TAdvEntryFormMy::setUpTreePage() {
     AdvTreeView->clear();
-    const std::string database = CurrentDatabase ? CurrentDatabase() : std::string();
+    // The folder of the database the dictionary page last used, else the pane's.
+    const std::string database = !dictionDatabase_.empty() ? dictionDatabase_
+                                 : CurrentDatabase         ? CurrentDatabase()
+                                                           : std::string();
     const TTreeParameter tree = ParseTreeParameter(database, ModeParameter);
     treeSeparator_ = tree.Separator;
     TStringList lines;
@@ -238,7 +322,16 @@ void TAdvEntryFormMy::setUpTreePage() {
 }
 
 void TAdvEntryFormMy::KeyEditChange(const QString &text) {
-    if (ModeNotebook->currentWidget() == MNU) {
+    if (ModeNotebook->currentWidget() == TRM) {
+        const bool fast = DictionFast ? DictionFast() : true;
+        if (pager_ && !requestRunning() && (fast || TRMScrollBar->isEnabled())) {
+            pager_->Locate(wideToUtf8(text));
+            const TTermPagerBar bar = pager_->Bar();
+            TRMScrollBar->setValue(bar.Position);
+            TRMPrevButton->setEnabled(bar.PrevEnabled);
+            TRMNextButton->setEnabled(bar.NextEnabled);
+        }
+    } else if (ModeNotebook->currentWidget() == MNU) {
         const int row = MenuKeyRow(menuRows_, searchColumn_, WideToAnsi(text));
         if (row >= 0)
             MNUStringGrid->FocusCell(0, row + 1);
@@ -289,6 +382,9 @@ void TAdvEntryFormMy::OKBitBtnClick() {
         const int row = MNUStringGrid->Row() - 1;
         if (row >= 0 && row < static_cast<int>(menuRows_.size()))
             Value = AnsiToUtf8Text(menuRows_[row].Code);
+    } else if (page == TRM) {
+        if (!dictionOk())
+            return;
     } else if (page == Tree) {
         QTreeWidgetItem *item = AdvTreeView->currentItem();
         if (!item)
@@ -323,6 +419,32 @@ bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
             KeyEditChange(KeyEdit->text());
             return true;
         }
+        if (watched == TRMStringGrid) {
+            const int row = TRMStringGrid->Row();
+            const int last = TRMStringGrid->RowCount() - 1;
+            switch (key->key()) {
+            case Qt::Key_PageUp:
+                dictionScroll(TTermPager::PageUp);
+                return true;
+            case Qt::Key_PageDown:
+                dictionScroll(TTermPager::PageDown);
+                return true;
+            case Qt::Key_Up:
+                if (row <= 1) {
+                    dictionScroll(TTermPager::LineUp);
+                    return true;
+                }
+                break;
+            case Qt::Key_Down:
+                if (row >= last) {
+                    dictionScroll(TTermPager::LineDown);
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
         if (watched == KeyEdit && ModeNotebook->currentWidget() == MNU &&
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
             QApplication::sendEvent(MNUStringGrid, event);
@@ -330,4 +452,81 @@ bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TAdvEntryFormMy::setUpDictionPage() {
+    const std::string current = CurrentDatabase ? CurrentDatabase() : std::string();
+    dictionParameter_ = ParseDictionParameter(current, ModeParameter, WorkstationIni());
+    dictionDatabase_ = dictionParameter_.Database;
+    const bool fast = DictionFast ? DictionFast() : true;
+    TRMScrollBar->setVisible(!fast);
+    TRMPrevButton->setVisible(fast);
+    TRMNextButton->setVisible(fast);
+    fitDictionRows();
+    pager_.reset();
+    if (MakeTermPager)
+        pager_ = MakeTermPager(TRMStringGrid, 0, DictionPortion ? DictionPortion() : 3, fast);
+    if (pager_)
+        pager_->Reset(dictionParameter_.Database, AnsiToUtf8Text(dictionParameter_.Prefix));
+    TRMStringGrid->FocusCell(1, 1);
+    dictionMoved();
+    KeyEdit->setText(utf8ToWide(Value).left(28));
+    KeyEdit->show();
+    KeyLabel->show();
+    if (!KeyEdit->text().isEmpty())
+        KeyEditChange(KeyEdit->text());
+}
+
+void TAdvEntryFormMy::fitDictionRows() {
+    FitGridRows(TRMStringGrid);
+}
+
+void TAdvEntryFormMy::dictionScroll(int code, int position) {
+    if (!pager_ || requestRunning() || pager_->Reading())
+        return;
+    pager_->Scroll(code, position);
+    dictionMoved();
+}
+
+// The scroll bar and buttons follow the view; the key field is emptied
+// without moving the list.
+void TAdvEntryFormMy::dictionMoved() {
+    const TTermPagerBar bar = pager_ ? pager_->Bar() : TTermPagerBar();
+    {
+        const QSignalBlocker block(TRMScrollBar);
+        TRMScrollBar->setRange(bar.Min, bar.Max);
+        TRMScrollBar->setSliderPosition(bar.Position);
+        TRMScrollBar->setValue(bar.Position);
+        TRMScrollBar->setEnabled(bar.Enabled);
+    }
+    TRMPrevButton->setEnabled(bar.PrevEnabled);
+    TRMNextButton->setEnabled(bar.NextEnabled);
+    KeyEdit->clear();
+}
+
+// The term of the current row, or with a format part the value the server's
+// format makes of it (empty when its answer cannot be read).
+bool TAdvEntryFormMy::dictionOk() {
+    const int row = std::max(1, TRMStringGrid->Row());
+    const std::string term = wideToUtf8(TRMStringGrid->Cells(1, row));
+    if (dictionParameter_.Format.empty()) {
+        Value = term;
+        return true;
+    }
+    TStringList answer;
+    Value.clear();
+    if (RequestTermsFormatted(dictionParameter_.Database,
+                              AnsiToUtf8Text(dictionParameter_.Prefix) + term, 1,
+                              dictionParameter_.Format, answer) == 1)
+        Value = FormattedTermValue(answer);
+    return true;
+}
+
+void TAdvEntryFormMy::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    if (ModeNotebook->currentWidget() != TRM || !isVisible() || !pager_ || requestRunning())
+        return;
+    fitDictionRows();
+    pager_->Reset(dictionParameter_.Database, AnsiToUtf8Text(dictionParameter_.Prefix));
+    dictionMoved();
 }

@@ -15,6 +15,7 @@
 #include "entry/FileRefLines.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -309,6 +311,9 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;
     placeEditor();
+    if (!PendingText.isEmpty() && WSSVarEdit->isVisible())
+        setEditorValue(PendingText);
+    PendingText.clear();
 }
 
 void TWSSFormMy::resizeEvent(QResizeEvent *event) {
@@ -382,8 +387,8 @@ void TWSSFormMy::placeEditor() {
         WSSVarMask->setFocus();
     } else {
         QRect editRect = rect;
-        // The dictionary page and picker are not there yet: no tool for mode 2.
-        const bool tool = mode == 1 || mode == 3 || mode == 4 || mode == 6 || mode == 12;
+        const bool tool =
+            mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 6 || mode == 12;
         if (tool) {
             const int width = std::min(rect.height() + 4, rect.width() / 2);
             editRect.setWidth(rect.width() - width);
@@ -506,8 +511,21 @@ void TWSSFormMy::WSSVarBitBtnClick() {
             }
             break;
         }
-        if (mode == 2)
-            return;
+        if (mode == 2 && !resultFormat.empty()) {
+            if (!MultiTrmFormMy)
+                return;
+            MultiTrmFormMy->ChosenTerms.Clear();
+            MultiTrmFormMy->SelectedValues.Clear();
+            MultiTrmFormMy->setWindowTitle(choice.windowTitle());
+            MultiTrmFormMy->InputParam = parameter;
+            MultiTrmFormMy->ResultFormat = resultFormat;
+            if (MultiTrmFormMy->exec() == QDialog::Accepted &&
+                MultiTrmFormMy->SelectedValues.Count() > 0) {
+                answer = AnsiToUtf8Text(MultiTrmFormMy->SelectedValues[0]);
+                answered = true;
+            }
+            break;
+        }
         choice.Value = cellValue(row).toStdString();
         if (choice.exec() == QDialog::Accepted) {
             answer = choice.Value;

@@ -58,6 +58,9 @@ public:
     int Occurrence = 1;
 
     TWSSFormEnvironment Environment;
+    // A text the editor of the first row starts with when the dialog is next
+    // shown (a character typed where the dialog was opened from).
+    QString PendingText;
 
     TMyAdvStringGrid *WSSStringGrid;
     QLineEdit *WSSVarEdit;

@@ -8,14 +8,20 @@
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/TBIFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "main/BooksState.h"
+#include "main/PaneDatabase.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
+#include "main/ui/TermPagerAdapter.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -26,10 +32,27 @@ QString privateValueKey(int n) {
 } // namespace
 
 EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
-    if (AdvEntryFormMy)
+    if (AdvEntryFormMy) {
         AdvEntryFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+        AdvEntryFormMy->MakeTermPager = MakeDictionTermPager();
+        AdvEntryFormMy->DictionFast = [this] { return state_.Settings.On(Key("DictionFast")); };
+        AdvEntryFormMy->DictionPortion = [this] {
+            return std::max(1, state_.Settings.Int(Key("DictionPortion")));
+        };
+    }
     if (MultiMnuFormMy)
         MultiMnuFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+    if (MultiTrmFormMy) {
+        MultiTrmFormMy->CurrentDatabase = [this] { return state_.CurrentPaneRecord().DbName; };
+        MultiTrmFormMy->KnownDatabase = [this](const std::string &name) {
+            return state_.DatabaseList.IndexOf(cp1251UpperCase(name)) >= 0;
+        };
+        MultiTrmFormMy->MakeTermPager = MakeDictionTermPager();
+        MultiTrmFormMy->DictionFast = [this] { return state_.Settings.On(Key("DictionFast")); };
+        MultiTrmFormMy->DictionPortion = [this] {
+            return std::max(1, state_.Settings.Int(Key("DictionPortion")));
+        };
+    }
     if (!WSSFormMy)
         return;
     TWSSFormEnvironment &env = WSSFormMy->Environment;
@@ -57,6 +80,31 @@ EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
     };
     env.CalculationWorksheet = [this] { return state_.Settings.Text(Key("WssFor693")); };
     env.AdvancedEntry = [this] { return state_.Settings.On(Key("AdvEntry")); };
+    // The one-page dialog and the table input take the same private values.
+    if (WsFormMy) {
+        WsFormMy->Environment = env;
+        WsFormMy->MarkChanged = [this] { state_.CurrentPaneRecord().Flags[2] = 1; };
+    }
+    if (TBIFormMy)
+        TBIFormMy->Environment = env;
+}
+
+bool EntryFormsAdapter::EditRecordOnePage(const std::string &worksheet, const QString &caption,
+                                          TStringList &record) {
+    if (!WsFormMy || !LoadWorksheetMy(state_, worksheet))
+        return false;
+    TEntryContext &pane = state_.CurrentPaneRecord();
+    TStringList scratch = record;
+    WsFormMy->WorksheetLines = &pane.WorksheetLines;
+    WsFormMy->RecordList = &scratch;
+    WsFormMy->PaneRecordList = &pane.RecordList;
+    WsFormMy->DatabaseName = pane.DbName;
+    WsFormMy->setWindowTitle(caption);
+    const bool ok = WsFormMy->exec() == QDialog::Accepted;
+    WsFormMy->RecordList = nullptr;
+    if (ok)
+        record = std::move(scratch);
+    return ok;
 }
 
 void EntryFormsAdapter::HideCalculationQuestion() {
@@ -115,8 +163,7 @@ bool EntryFormsAdapter::EditKKOParameters(TStringList &record, const std::string
 
 bool EntryFormsAdapter::ChooseValue(const QString &caption, int mode,
                                     const std::string &modeParameter, std::string &value) {
-    // The value-choice window has no dictionary page yet.
-    if (!AdvEntryFormMy || mode == 2)
+    if (!AdvEntryFormMy)
         return false;
     AdvEntryFormMy->setWindowTitle(caption);
     AdvEntryFormMy->InputMode = mode;
@@ -155,9 +202,19 @@ bool EntryFormsAdapter::ChooseFromMenu(const QString &caption, const std::string
     return true;
 }
 
-bool EntryFormsAdapter::ChooseTerms(const QString &, const std::string &, const std::string &,
-                                    std::string &) {
-    return false;
+bool EntryFormsAdapter::ChooseTerms(const QString &caption, const std::string &dictionary,
+                                    const std::string &resultFormat, std::string &firstLine) {
+    if (!MultiTrmFormMy)
+        return false;
+    MultiTrmFormMy->ChosenTerms.Clear();
+    MultiTrmFormMy->SelectedValues.Clear();
+    MultiTrmFormMy->setWindowTitle(caption);
+    MultiTrmFormMy->InputParam = dictionary;
+    MultiTrmFormMy->ResultFormat = resultFormat;
+    if (MultiTrmFormMy->exec() != QDialog::Accepted || MultiTrmFormMy->SelectedValues.Count() == 0)
+        return false;
+    firstLine = MultiTrmFormMy->SelectedValues[0];
+    return true;
 }
 
 bool EntryFormsAdapter::HasUpMenuItems() {

@@ -7,6 +7,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/ui/ValuePickers.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -281,6 +283,10 @@ bool TMaskForm::eventFilter(QObject *watched, QEvent *event) {
             switchEditorLayout();
             return true;
         }
+        if (key->key() == Qt::Key_F4 && !(key->modifiers() & Qt::AltModifier)) {
+            insertFromUpMenu();
+            return true;
+        }
         // Left and right at the editor's ends move to the neighbouring column.
         TMyAdvStringGrid *grid = CurrentGrid();
         const int column = grid->Col();
@@ -292,6 +298,19 @@ bool TMaskForm::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// F4: the value chosen through the menu of menus goes on the clipboard and
+// is pasted at the caret.
+void TMaskForm::insertFromUpMenu() {
+    std::string value;
+    if (!ValuePickers || !ValuePickers->HasUpMenuItems() || !ValuePickers->ChooseFromUpMenu(value))
+        return;
+    const QString text = AnsiToWide(Utf8ToAnsiText(value));
+    QApplication::clipboard()->setText(text);
+    VarEdit->insert(text);
+    VarEdit->setText(VarEdit->text().left(kMaxValueLength));
+    VarEditChange(VarEdit->text());
 }
 
 void TMaskForm::BitBtnSetClick() {

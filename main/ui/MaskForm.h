@@ -69,6 +69,7 @@ private:
     TMyAdvStringGrid *makeGrid(const char *name);
     // F6: the selection, or the whole text, retyped in the other keyboard layout.
     void switchEditorLayout();
+    void insertFromUpMenu();
 
     bool placing_ = false;
 };

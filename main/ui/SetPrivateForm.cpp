@@ -232,12 +232,12 @@ void TSetPrivateForm::fillRadioChoice(const TPrivateSettingRow &row, const QStri
 }
 
 bool TSetPrivateForm::HasTool(const TPrivateSettingRow &row) {
-    // The dictionary has no page in the value-choice window yet, and a
-    // rubricator or tree row with a multiple-choice entry offers nothing.
+    // A rubricator or tree row with a multiple-choice entry offers nothing.
     if (!ValuePickers)
         return false;
     switch (row.Mode) {
     case 1:
+    case 2:
         return true;
     case 3:
     case 6:
@@ -258,9 +258,14 @@ void TSetPrivateForm::WSSVarBitBtnClick() {
         QString text = WSSVarEdit->text();
         if (ValuePickers->EditMemo(caption, text))
             WSSVarEdit->setText(text);
-    } else if (setting->Mode == 1 && !setting->Multiple.empty()) {
+    } else if ((setting->Mode == 1 || setting->Mode == 2) && !setting->Multiple.empty()) {
         std::string first;
-        if (ValuePickers->ChooseFromMenu(caption, setting->Parameter, setting->Multiple, first))
+        const bool chosen =
+            setting->Mode == 1
+                ? ValuePickers->ChooseFromMenu(caption, setting->Parameter, setting->Multiple,
+                                               first)
+                : ValuePickers->ChooseTerms(caption, setting->Parameter, setting->Multiple, first);
+        if (chosen)
             WSSVarEdit->setText(AnsiToWide(first));
     } else {
         std::string value = WSSVarEdit->text().toStdString();

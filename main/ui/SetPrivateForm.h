@@ -43,7 +43,7 @@ public:
     void WSSStringGridSelectCell(int row);
     void WSSVarEditChange(const QString &text);
     // The row's value picker (F2, a double-click in the edit): the menu, the
-    // rubricator, the memo or the tree menu of the entry forms.
+    // dictionary, the rubricator, the memo or the tree menu of the entry forms.
     void WSSVarBitBtnClick();
     // Whether a row of this input mode has a picker to offer.
     static bool HasTool(const TPrivateSettingRow &row);

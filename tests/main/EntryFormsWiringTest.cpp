@@ -6,22 +6,28 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "main/BooksState.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "main/ui/MaskForm.h"
 #include "main/ui/SetPrivateForm.h"
 #include "main/ui/ValuePickers.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QToolButton>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -29,8 +35,8 @@ namespace {
 // parameter and the multiple-choice entry.
 QString settingLine(const QString &key, const QString &name, int mode, const QString &parameter,
                     const QString &multiple = {}) {
-    return key + "\n" + name + "\n\n\n" + QString::number(mode) + "\n" + parameter + "\n\n" +
-           name + "\n\n" + multiple + "\n";
+    return key + "\n" + name + "\n\n\n" + QString::number(mode) + "\n" + parameter + "\n\n" + name +
+           "\n\n" + multiple + "\n";
 }
 
 // One worksheet line of ten entries: code, name, mode and default.
@@ -78,7 +84,8 @@ protected:
         onNextDialog([code](QWidget *dialog) {
             auto *choice = qobject_cast<TAdvEntryFormMy *>(dialog);
             ASSERT_NE(choice, nullptr);
-            if (!QTest::qWaitFor([choice] { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); })) {
+            if (!QTest::qWaitFor(
+                    [choice] { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); })) {
                 ADD_FAILURE() << "the menu stays empty";
                 choice->reject();
                 return;
@@ -88,6 +95,31 @@ protected:
                     choice->MNUStringGrid->FocusCell(0, row);
             choice->OKBitBtnClick();
         });
+    }
+    // Acts on the value-choice window once it is the modal window, ready and
+    // no request runs; the check never waits inside the window's own
+    // requests. A window that does not get ready is closed.
+    void onReadyChoice(std::function<bool(TAdvEntryFormMy *)> ready,
+                       std::function<void(TAdvEntryFormMy *)> act) {
+        auto *timer = new QTimer(form_.get());
+        timer->setInterval(10);
+        const QDeadlineTimer deadline(20000);
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            auto *choice = qobject_cast<TAdvEntryFormMy *>(QApplication::activeModalWidget());
+            const bool shown = choice && ready(choice) && !IsRequestInProgressMy();
+            if (!shown && !deadline.hasExpired())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (shown) {
+                act(choice);
+                return;
+            }
+            ADD_FAILURE() << "the value-choice window did not get ready";
+            while (QWidget *open = QApplication::activeModalWidget())
+                open->close();
+        });
+        timer->start();
     }
     // Types the value into the dialog's current row and presses OK (or ticks
     // the "do not offer again" box first).
@@ -100,7 +132,8 @@ protected:
             if (tick) {
                 EXPECT_TRUE(wss->CheckBox1->isVisible());
                 wss->CheckBox1->click();
-                EXPECT_TRUE(wss->grab().save(QStringLiteral(KV_BINARY_DIR "/parameter-dialog.png")));
+                EXPECT_TRUE(
+                    wss->grab().save(QStringLiteral(KV_BINARY_DIR "/parameter-dialog.png")));
             }
             wss->OKBitBtn->click();
         });
@@ -131,18 +164,20 @@ TEST_F(EntryFormsWiring, AMoveParameterComesFromItsWorksheetAndCancelKeepsTheVal
     startWithForms();
     std::string value = "old";
     answerWith(QStringLiteral("5"));
-    ASSERT_TRUE(adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
+    ASSERT_TRUE(
+        adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
     EXPECT_EQ(value, "^S5");
 
     onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
-    EXPECT_FALSE(adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
+    EXPECT_FALSE(
+        adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
     EXPECT_EQ(value, "^S5");
 }
 
 TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
     data_.writeFile("system/SetPriv.WSS",
                     "4\n" + settingLine("FormaObuch", QStringLiteral("Форма"), 1, "fo.mnu") +
-                        settingLine("Slovar", QStringLiteral("Словарь"), 2, "K=") +
+                        settingLine("Slovar", QStringLiteral("Словарь"), 2, "VUZ,DISCN=") +
                         settingLine("Zametka", QStringLiteral("Заметка"), 4, "") +
                         settingLine("Rubr", QStringLiteral("Рубрика"), 3, "", "x"));
     startWithForms();
@@ -163,9 +198,19 @@ TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_F2);
     EXPECT_EQ(settings.WSSVarEdit->text(), QStringLiteral("З/О"));
 
-    // No tool for a dictionary row, nor for a rubricator row with a multiple choice.
+    // A dictionary row: the term chosen on the dictionary page.
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
-    EXPECT_FALSE(settings.WSSVarBitBtn->isVisible());
+    ASSERT_TRUE(settings.WSSVarBitBtn->isVisible());
+    QString term;
+    onReadyChoice(
+        [](TAdvEntryFormMy *choice) { return !choice->TRMStringGrid->Cells(1, 1).isEmpty(); },
+        [&term](TAdvEntryFormMy *choice) {
+            term = choice->TRMStringGrid->Cells(1, 1);
+            choice->OKBitBtnClick();
+        });
+    settings.WSSVarBitBtn->click();
+    EXPECT_FALSE(term.isEmpty());
+    EXPECT_EQ(settings.WSSVarEdit->text(), term);
 
     // A memo row: the memo gets the edit's text and gives back its own.
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
@@ -198,4 +243,70 @@ TEST_F(EntryFormsWiring, TheMaskTakesAColumnsMenuValue) {
     chooseCode(QStringLiteral("Д/О"));
     mask.VarBitBtn1->click();
     EXPECT_EQ(mask.StrgMask->Cells(1, 1), QStringLiteral("Д/О"));
+}
+
+TEST_F(EntryFormsWiring, MaskF4PastesTheValueChosenThroughTheMenuOfMenus) {
+    startWithForms();
+    // One menu in the list: it opens at once.
+    const QString list = home_.filePath(QStringLiteral("UpMnu.mnu"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WideToAnsi(QStringLiteral("fo.mnu\r\nФормы обучения\r\n")).c_str());
+    }
+    TUpMnuFormMy upMenu(WideToAnsi(list));
+    UpMnuFormMy = &upMenu;
+    ASSERT_TRUE(adapter_->HasUpMenuItems());
+
+    TMaskForm mask;
+    mask.PrepareGrid(mask.StrgMask, {QStringLiteral("Форма")});
+    mask.show();
+    mask.StrgMask->FocusCell(0, 1);
+    mask.VarEdit->setText(QStringLiteral("Ф:"));
+    onReadyChoice(
+        [](TAdvEntryFormMy *choice) { return !choice->MNUStringGrid->Cells(0, 1).isEmpty(); },
+        [](TAdvEntryFormMy *choice) {
+            for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
+                if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("Д/О"))
+                    choice->MNUStringGrid->FocusCell(0, row);
+            choice->OKBitBtnClick();
+        });
+    QTest::keyClick(mask.VarEdit, Qt::Key_F4);
+    EXPECT_EQ(mask.VarEdit->text(), QStringLiteral("Ф:Д/О"));
+    EXPECT_EQ(mask.StrgMask->Cells(0, 1), QStringLiteral("Ф:Д/О"));
+    UpMnuFormMy = nullptr;
+}
+
+TEST_F(EntryFormsWiring, TheOnePageDialogEditsARecordWithThePanesWorksheet) {
+    startWithForms();
+    TWsFormMy onePage;
+    WsFormMy = &onePage;
+    // The adapter hands the dialog the program's private values and flag.
+    adapter_ = std::make_unique<EntryFormsAdapter>(form_->State());
+    ASSERT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 93, -1, "GF");
+    AddField(record, 920, -1, "FAK");
+    onNextDialog([&onePage](QWidget *dialog) {
+        ASSERT_EQ(dialog, &onePage);
+        if (!QTest::qWaitFor([&] { return onePage.WSDefaultStringGrid->RowCount() > 2; }, 20000)) {
+            ADD_FAILURE() << "the worksheet's page stays empty";
+            onePage.reject();
+            return;
+        }
+        EXPECT_EQ(onePage.WSDefaultStringGrid->Cells(2, 1), QStringLiteral("GF"));
+        onePage.WSDefaultStringGrid->SetCellText(2, 1, QStringLiteral("ЮФ"));
+        onePage.OKBitBtnClick();
+    });
+    ASSERT_TRUE(adapter_->EditRecordOnePage("FAK", QStringLiteral("Факультет"), record));
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 93, 1), ""),
+              AnsiToUtf8Text(WideToAnsi(QStringLiteral("ЮФ"))));
+    EXPECT_EQ(CountFieldOccurrences(record, 920), 1);
+
+    const TStringList before = record;
+    onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    EXPECT_FALSE(adapter_->EditRecordOnePage("FAK", QStringLiteral("Факультет"), record));
+    EXPECT_EQ(record.Text(), before.Text());
+    WsFormMy = nullptr;
 }

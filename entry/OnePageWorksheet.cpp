@@ -1,0 +1,80 @@
+#include "entry/OnePageWorksheet.h"
+
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+
+#include <algorithm>
+
+namespace {
+
+void deleteTag(TStringList &record, int tag) {
+    for (int n = FindFieldOccurrence(record, tag, 1); n >= 1;
+         n = FindFieldOccurrence(record, tag, 1))
+        SetFieldValue(record, n, std::string());
+}
+
+} // namespace
+
+std::string WorksheetLineEntry(const TStringList &worksheet, int line, int entry) {
+    const int at = line + entry;
+    return at >= 0 && at < worksheet.Count() ? worksheet[at] : std::string();
+}
+
+std::vector<TOnePageRow> OnePageRows(const TStringList &worksheet, const TStringList &record) {
+    std::vector<TOnePageRow> rows;
+    if (worksheet.IsEmpty())
+        return rows;
+    const int lines = StrToIntOrZero(worksheet[0]);
+    const int start = worksheet.Objects(0);
+    for (int k = 0; k < lines; ++k) {
+        const int line = start + 10 * k;
+        if (line + 9 >= worksheet.Count())
+            break;
+        const int tag = StrToIntOrZero(WorksheetLineEntry(worksheet, line, 0));
+        const bool repeatable = StrToIntOrZero(WorksheetLineEntry(worksheet, line, 2)) != 0;
+        const int count = repeatable ? std::max(1, CountFieldOccurrences(record, tag)) : 1;
+        const std::string defaultValue = AnsiToUtf8Text(WorksheetLineEntry(worksheet, line, 8));
+        for (int occurrence = 1; occurrence <= count; ++occurrence) {
+            TOnePageRow row;
+            if (occurrence == 1)
+                row.Name = WorksheetLineEntry(worksheet, line, 1);
+            row.Occurrence = repeatable ? occurrence : 0;
+            const std::string text =
+                GetFieldValue(record, FindFieldOccurrence(record, tag, occurrence), "");
+            row.Value = text.empty() ? defaultValue : text;
+            row.Line = line;
+            row.Tag = tag;
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows) {
+    for (const TOnePageRow &row : rows)
+        if (row.Tag >= 1 && !row.Value.empty())
+            deleteTag(record, row.Tag);
+    for (const TOnePageRow &row : rows)
+        if (row.Tag >= 1 && !row.Value.empty())
+            AddField(record, row.Tag, -1, row.Value);
+}
+
+std::string TableRowField(const std::vector<std::string> &codes,
+                          const std::vector<std::string> &cells) {
+    std::string text;
+    for (std::size_t c = 0; c < codes.size() && c < cells.size(); ++c) {
+        if (cells[c].empty())
+            continue;
+        if (codes[c] != "*")
+            text += "^" + codes[c];
+        text += cells[c];
+    }
+    return text;
+}
+
+void StoreTableRows(TStringList &record, int tag, const std::vector<std::string> &fields) {
+    deleteTag(record, tag);
+    for (std::size_t n = 0; n < fields.size(); ++n)
+        if (!fields[n].empty())
+            AddField(record, tag, static_cast<int>(n) + 1, fields[n]);
+}

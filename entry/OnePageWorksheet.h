@@ -1,0 +1,43 @@
+// The one-page worksheet dialog and the table input without their widgets:
+// the rows the first page of a pane's worksheet gives over a record, the
+// record rebuilt from the rows, and a repeatable field rebuilt from a table
+// of subfield columns.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <string>
+#include <vector>
+
+// One row of the first page: a field occurrence. Occurrence is 0 for a field
+// that is not repeatable; Value is wide-text ready UTF-8.
+struct TOnePageRow {
+    std::string Name; // the field's name on its first row, empty on the others (8-bit)
+    int Occurrence = 0;
+    std::string Value; // UTF-8
+    int Line = 0;      // index of the field's worksheet line in the worksheet list
+    int Tag = 0;
+};
+
+// The worksheet list as the pane keeps it: its first line holds the number of
+// lines of the first page, that line's object the index where their ten-line
+// blocks start. A repeatable field gets a row per occurrence in the record (at
+// least one); every row shows the line's default unless the occurrence has a
+// text.
+std::vector<TOnePageRow> OnePageRows(const TStringList &worksheet, const TStringList &record);
+// Entry e of the worksheet line at index line (empty beyond the list).
+std::string WorksheetLineEntry(const TStringList &worksheet, int line, int entry);
+
+// OK of the dialog: every tag with a non-empty row loses its occurrences, then
+// each non-empty row is appended as a field of its tag, in row order. A tag
+// whose rows are all empty keeps its occurrences.
+void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows);
+
+// A table row as a field text: the non-empty cells in column order, each after
+// "^" and its column's code, or bare for the code "*".
+std::string TableRowField(const std::vector<std::string> &codes,
+                          const std::vector<std::string> &cells);
+// The table written back: every occurrence of the tag deleted, then row n's
+// non-empty text inserted as field number n of the record (appended when the
+// record has fewer fields).
+void StoreTableRows(TStringList &record, int tag, const std::vector<std::string> &fields);

@@ -1,0 +1,8 @@
+// The text keys of the entry forms' line editors.
+#pragma once
+
+class QLineEdit;
+
+// F6 retypes the selection, or the whole text, in the other keyboard layout;
+// F7 inverts its letter case. The caret stays where it was.
+void RetypeEditorText(QLineEdit *edit, bool switchLayout);

@@ -1,0 +1,639 @@
+#include "entry/ui/TBIFormMy.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "entry/FileRefLines.h"
+#include "entry/OnePageWorksheet.h"
+#include "entry/RadioChoice.h"
+#include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/EditorText.h"
+#include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/MultiTreFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/UpMnuFormMy.h"
+#include "server/ServerFiles.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TTBIFormMy *TBIFormMy = nullptr;
+
+TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
+    setObjectName("TBIFormMy");
+    resize(640, 400);
+    TBIStringGrid = new TMyAdvStringGrid(this);
+    TBIStringGrid->setObjectName("TBIStringGrid");
+    TBIStringGrid->SetColCount(1);
+    TBIStringGrid->SetRowCount(2);
+    TBIStringGrid->SetFixedRows(1);
+    TBIStringGrid->SetFixedCols(1);
+    TBIStringGrid->verticalHeader()->hide();
+    TBIStringGrid->horizontalHeader()->hide();
+    TBIStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TBIStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    TBIVarEdit = new QLineEdit(TBIStringGrid->viewport());
+    TBIVarEdit->setObjectName("TBIVarEdit");
+    TBIVarMask = new QLineEdit(TBIStringGrid->viewport());
+    TBIVarMask->setObjectName("TBIVarMask");
+    TBIVarPanel = new QWidget(TBIStringGrid->viewport());
+    TBIVarPanel->setObjectName("TBIVarPanel");
+    TBIVarBitBtn = new QToolButton(TBIStringGrid->viewport());
+    TBIVarBitBtn->setObjectName("TBIVarBitBtn");
+    TBIVarBitBtn->setText(QStringLiteral("..."));
+    TBIVarBitBtn->setToolTip(QStringLiteral("@262"));
+    TBIVarEdit->installEventFilter(this);
+    TBIVarMask->installEventFilter(this);
+    hideEditors();
+
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    DelRowBitRtn = new QPushButton(QStringLiteral("@316"), this);
+    DelRowBitRtn->setObjectName("DelRowBitRtn");
+    DelAllBitBtn = new QPushButton(QStringLiteral("@317"), this);
+    DelAllBitBtn->setObjectName("DelAllBitBtn");
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(DelRowBitRtn);
+    buttons->addWidget(DelAllBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(TBIStringGrid, 1);
+    layout->addLayout(buttons);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TTBIFormMy::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DelRowBitRtn, &QPushButton::clicked, this, &TTBIFormMy::DelRowBitRtnClick);
+    connect(DelAllBitBtn, &QPushButton::clicked, this, &TTBIFormMy::DelAllBitBtnClick);
+    connect(TBIVarBitBtn, &QToolButton::clicked, this, &TTBIFormMy::TBIVarBitBtnClick);
+    connect(TBIVarEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!placing_ && TBIStringGrid->Row() >= 1 && TBIStringGrid->Col() >= 1)
+            setCell(TBIStringGrid->Row(), TBIStringGrid->Col(), text);
+    });
+    connect(TBIVarMask, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!placing_ && TBIStringGrid->Row() >= 1 && TBIStringGrid->Col() >= 1)
+            setCell(TBIStringGrid->Row(), TBIStringGrid->Col(), mask_.Value(text));
+    });
+    connect(TBIStringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int previousRow, int previousColumn) {
+                if (placing_)
+                    return;
+                if (row >= 1 && previousRow >= 1 && previousColumn >= 1 &&
+                    (row != previousRow || column != previousColumn) && !validateCurrentCell()) {
+                    placing_ = true;
+                    TBIStringGrid->FocusCell(previousColumn, previousRow);
+                    placing_ = false;
+                    return;
+                }
+                placeEditor();
+            });
+    connect(TBIStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (row == 0 && column >= 1)
+            SortByColumn(column);
+        else if (row >= 1 && column == 0)
+            InsertRowAfter(row, 1);
+    });
+    connect(TBIStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        // The value of the same column in the row above.
+        if (row >= 2 && column >= 1) {
+            setCell(row, column, TBIStringGrid->Cells(column, row - 1));
+            placeEditor();
+        }
+    });
+
+    InitRadioChoiceMy(
+        radio_, TBIVarPanel,
+        [this](QRadioButton *, QKeyEvent *event) {
+            if (EditorKeyDown(event->key(), event->modifiers()))
+                event->accept();
+        },
+        [this](QRadioButton *button) {
+            if (placing_ || TBIStringGrid->Row() < 1 || TBIStringGrid->Col() < 1)
+                return;
+            const int index = button->property("Tag").toInt();
+            setCell(TBIStringGrid->Row(), TBIStringGrid->Col(),
+                    AnsiToWide(RadioChoiceCode(radio_.state, index)));
+        });
+    localizeForm(this);
+}
+
+TTBIFormMy::~TTBIFormMy() {
+    FreeRadioChoiceMy(radio_);
+    if (TBIFormMy == this)
+        TBIFormMy = nullptr;
+}
+
+void TTBIFormMy::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TTBIFormMy::FormShow() {
+    placing_ = true;
+    hideEditors();
+    TStringList text;
+    GetServerTextFile("10", DatabaseName, InputParam, text);
+    worksheet_ = TSubfieldWorksheet();
+    if (text.IsEmpty() || !ParseSubfieldWorksheet(text, worksheet_)) {
+        worksheet_ = TSubfieldWorksheet();
+        msgbox::warning(MessageTable().Message(140),
+                        MessageTable().Message(141) + QStringLiteral(" ") + AnsiToWide(InputParam));
+    } else {
+        ResolveFileRefLinesMy(DatabaseName, worksheet_.Lines, 0);
+    }
+    const int columns = worksheet_.RowCount();
+    const int occurrences = RecordList ? CountFieldOccurrences(*RecordList, FieldTag) : 0;
+    TBIStringGrid->clearContents();
+    TBIStringGrid->SetColCount(columns + 1);
+    TBIStringGrid->SetRowCount(std::max(occurrences, 1) + 1);
+    TBIStringGrid->SetCellText(0, 0, QStringLiteral("№"));
+    TBIStringGrid->setColumnWidth(0, 28);
+    const QFontMetrics metrics(TBIStringGrid->font());
+    for (int c = 1; c <= columns; ++c) {
+        const QString heading = AnsiToWide(worksheet_.Entry(c - 1, kSubfieldName));
+        TBIStringGrid->SetCellText(c, 0, heading);
+        TBIStringGrid->setColumnWidth(c, std::max(50, metrics.horizontalAdvance(heading) + 12));
+    }
+    for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
+        TBIStringGrid->SetCellText(0, r, QString::number(r));
+        if (r > occurrences)
+            continue;
+        const int field = FindFieldOccurrence(*RecordList, FieldTag, r);
+        for (int c = 1; c <= columns; ++c) {
+            const std::string &code = worksheet_.Entry(c - 1, kSubfieldCode);
+            const std::string value =
+                GetFieldValue(*RecordList, field, code == "*" ? std::string("*") : code);
+            TBIStringGrid->SetCellText(c, r, utf8ToWide(value));
+        }
+    }
+    changed_ = false;
+    sortColumn_ = 0;
+    if (columns > 0)
+        TBIStringGrid->FocusCell(1, 1);
+    placing_ = false;
+    placeEditor();
+}
+
+bool TTBIFormMy::columnProtected(int column) const {
+    const bool marked =
+        column >= 1 && column <= worksheet_.RowCount() && worksheet_.Protected[column - 1];
+    return marked || (Environment.AdvancedEntry && Environment.AdvancedEntry());
+}
+
+void TTBIFormMy::hideEditors() {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{TBIVarEdit, TBIVarMask, TBIVarPanel, TBIVarBitBtn})
+        w->hide();
+}
+
+void TTBIFormMy::placeEditor() {
+    const int row = TBIStringGrid->Row();
+    const int column = TBIStringGrid->Col();
+    hideEditors();
+    if (row < 1 || column < 1 || column > worksheet_.RowCount() || !isVisible())
+        return;
+    placing_ = true;
+    const QRect rect =
+        TBIStringGrid->CellRect(column, row).intersected(TBIStringGrid->viewport()->rect());
+    const int mode = worksheet_.Mode(column - 1);
+    const QString value = TBIStringGrid->Cells(column, row);
+    const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
+    if (mode == 7) {
+        TBIVarPanel->setGeometry(rect);
+        // A value that is not among the codes takes the first item's code.
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), parameter))
+            TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
+        LayoutRadioChoiceMy(radio_);
+        TBIVarPanel->show();
+        if (radio_.state.checkedIndex >= 0)
+            radio_.buttons[radio_.state.checkedIndex]->setFocus();
+    } else if (mode == 9) {
+        mask_ = TEditMask(AnsiToWide(parameter));
+        TBIVarMask->setInputMask(mask_.InputMask());
+        TBIVarMask->setText(value);
+        TBIVarMask->setGeometry(rect);
+        TBIVarMask->show();
+        TBIVarMask->setFocus();
+    } else {
+        QRect editRect = rect;
+        if (mode != 0) {
+            const int width = std::min(rect.height() + 4, rect.width() / 2);
+            editRect.setWidth(rect.width() - width);
+            TBIVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+            TBIVarBitBtn->show();
+        }
+        TBIVarEdit->setText(value);
+        TBIVarEdit->setGeometry(editRect);
+        TBIVarEdit->show();
+        TBIVarEdit->setFocus();
+    }
+    placing_ = false;
+}
+
+bool TTBIFormMy::validateCurrentCell() {
+    if (TBIVarMask->isVisible() && !mask_.Value(TBIVarMask->text()).isEmpty() &&
+        !mask_.Valid(TBIVarMask->text()))
+        return false;
+    return true;
+}
+
+void TTBIFormMy::setCell(int row, int column, const QString &value) {
+    TBIStringGrid->SetCellText(column, row, value);
+    changed_ = true;
+}
+
+void TTBIFormMy::setEditorValue(const QString &value) {
+    const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
+    if (row < 1 || column < 1)
+        return;
+    setCell(row, column, value);
+    placeEditor();
+}
+
+QString TTBIFormMy::editorValue() const {
+    if (TBIVarPanel->isVisible())
+        return AnsiToWide(radio_.state.value);
+    if (TBIVarMask->isVisible())
+        return mask_.Value(TBIVarMask->text());
+    return TBIVarEdit->text();
+}
+
+bool TTBIFormMy::rowHasValue(int row) const {
+    for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+        if (!TBIStringGrid->Cells(c, row).isEmpty())
+            return true;
+    return false;
+}
+
+void TTBIFormMy::renumber(int from) {
+    for (int r = std::max(1, from); r < TBIStringGrid->RowCount(); ++r)
+        TBIStringGrid->SetCellText(0, r, QString::number(r));
+}
+
+bool TTBIFormMy::InsertRowAfter(int row, int column) {
+    const int last = TBIStringGrid->RowCount() - 1;
+    if (row < 1 || row > last || !rowHasValue(row) || (row < last && !rowHasValue(row + 1))) {
+        msgbox::warning(MessageTable().Message(138), MessageTable().Message(318));
+        return false;
+    }
+    placing_ = true;
+    hideEditors();
+    TBIStringGrid->InsertRows(row + 1, 1);
+    renumber(row + 1);
+    TBIStringGrid->FocusCell(std::max(1, column), row + 1);
+    placing_ = false;
+    changed_ = true;
+    placeEditor();
+    return true;
+}
+
+void TTBIFormMy::DelRowBitRtnClick() {
+    const int row = std::max(1, TBIStringGrid->Row());
+    placing_ = true;
+    hideEditors();
+    if (TBIStringGrid->RowCount() > 2) {
+        TBIStringGrid->RemoveRows(row, 1);
+        renumber(row);
+        TBIStringGrid->FocusCell(std::max(1, TBIStringGrid->Col()),
+                                 std::min(row, TBIStringGrid->RowCount() - 1));
+    } else {
+        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+            TBIStringGrid->SetCellText(c, 1, QString());
+    }
+    placing_ = false;
+    hideEditors();
+    changed_ = true;
+}
+
+void TTBIFormMy::DelAllBitBtnClick() {
+    placing_ = true;
+    hideEditors();
+    TBIStringGrid->SetRowCount(2);
+    for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+        TBIStringGrid->SetCellText(c, 1, QString());
+    TBIStringGrid->SetCellText(0, 1, QStringLiteral("1"));
+    TBIStringGrid->FocusCell(1, 1);
+    placing_ = false;
+    hideEditors();
+    changed_ = true;
+}
+
+// Ascending, or descending when the same column was sorted ascending just before.
+void TTBIFormMy::SortByColumn(int column) {
+    if (column < 1 || column >= TBIStringGrid->ColCount())
+        return;
+    sortColumn_ = sortColumn_ == column ? -column : column;
+    const bool descending = sortColumn_ < 0;
+    std::vector<std::vector<QString>> rows;
+    for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
+        std::vector<QString> cells;
+        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+            cells.push_back(TBIStringGrid->Cells(c, r));
+        rows.push_back(std::move(cells));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
+        const int order = a[column - 1].compare(b[column - 1], Qt::CaseInsensitive);
+        return descending ? order > 0 : order < 0;
+    });
+    placing_ = true;
+    hideEditors();
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+            TBIStringGrid->SetCellText(c, r + 1, rows[r][c - 1]);
+    renumber(1);
+    for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+        if (QTableWidgetItem *item = TBIStringGrid->CellItem(c, 0))
+            item->setForeground(c == column ? QBrush(Qt::red) : QBrush());
+    placing_ = false;
+    changed_ = true;
+    placeEditor();
+}
+
+// An answer spread over the row by subfield codes; the rest into the cell.
+void TTBIFormMy::spreadAnswer(int row, int column, const std::string &answer) {
+    std::vector<std::string> values;
+    for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+        values.push_back(wideToUtf8(TBIStringGrid->Cells(c, row)));
+    for (int changed : SpreadSubfieldAnswer(worksheet_, values, column - 1, answer))
+        setCell(row, changed + 1, utf8ToWide(values[changed]));
+}
+
+void TTBIFormMy::TBIVarBitBtnClick() {
+    const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
+    if (row < 1 || column < 1 || column > worksheet_.RowCount())
+        return;
+    const int c = column - 1;
+    const int mode = worksheet_.Mode(c);
+    const std::string &parameter = worksheet_.Entry(c, kSubfieldParameter);
+    const std::string &resultFormat = worksheet_.Entry(c, kSubfieldResultFormat);
+    const QString caption =
+        MessageTable().Message(315) + QStringLiteral(": ") + TBIStringGrid->Cells(column, 0);
+    if (AdvEntryFormMy) {
+        AdvEntryFormMy->setWindowTitle(caption);
+        AdvEntryFormMy->InputMode = mode;
+        AdvEntryFormMy->ModeParameter = parameter;
+    }
+    std::string answer;
+    bool answered = false;
+    if (mode >= 1 && mode <= 3 && !resultFormat.empty()) {
+        if (mode == 1 && MultiMnuFormMy) {
+            MultiMnuFormMy->SelectedValues.Clear();
+            MultiMnuFormMy->setWindowTitle(caption);
+            MultiMnuFormMy->InputParam = parameter;
+            MultiMnuFormMy->ResultFormat = resultFormat;
+            if (MultiMnuFormMy->exec() == QDialog::Accepted &&
+                MultiMnuFormMy->SelectedValues.Count() > 0) {
+                answer = AnsiToUtf8Text(MultiMnuFormMy->SelectedValues[0]);
+                answered = true;
+            }
+        } else if (mode == 2 && MultiTrmFormMy) {
+            MultiTrmFormMy->ChosenTerms.Clear();
+            MultiTrmFormMy->SelectedValues.Clear();
+            MultiTrmFormMy->setWindowTitle(caption);
+            MultiTrmFormMy->InputParam = parameter;
+            MultiTrmFormMy->ResultFormat = resultFormat;
+            if (MultiTrmFormMy->exec() == QDialog::Accepted &&
+                MultiTrmFormMy->SelectedValues.Count() > 0) {
+                answer = AnsiToUtf8Text(MultiTrmFormMy->SelectedValues[0]);
+                answered = true;
+            }
+        }
+    } else if (mode >= 1 && mode <= 3 && AdvEntryFormMy) {
+        // The chosen value counts only after OK.
+        AdvEntryFormMy->Value = wideToUtf8(TBIVarEdit->text());
+        if (AdvEntryFormMy->exec() == QDialog::Accepted) {
+            answer = AdvEntryFormMy->Value;
+            answered = true;
+        }
+    } else if (mode == 4 && AdvEntryFormMy) {
+        AdvEntryFormMy->AdvMemo->setPlainText(TBIVarEdit->text());
+        if (AdvEntryFormMy->exec() == QDialog::Accepted)
+            setEditorValue(AdvEntryFormMy->AdvMemo->toPlainText());
+    } else if (mode == 6 && MultiTreFormMy) {
+        MultiTreFormMy->SelectedValues.Clear();
+        MultiTreFormMy->setWindowTitle(caption);
+        MultiTreFormMy->InputParam = parameter;
+        MultiTreFormMy->ResultFormat = resultFormat;
+        MultiTreFormMy->DatabaseName = DatabaseName;
+        if (MultiTreFormMy->exec() == QDialog::Accepted &&
+            MultiTreFormMy->SelectedValues.Count() > 0) {
+            answer = AnsiToUtf8Text(MultiTreFormMy->SelectedValues[0]);
+            answered = true;
+        }
+    }
+    if (answered) {
+        spreadAnswer(row, column, answer);
+        placeEditor();
+    }
+    if (TBIVarEdit->isVisible())
+        TBIVarEdit->setFocus();
+}
+
+void TTBIFormMy::AddChosenRows() {
+    const int column = TBIStringGrid->Col();
+    if (column < 1 || column > worksheet_.RowCount())
+        return;
+    const int mode = worksheet_.Mode(column - 1);
+    const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
+    const QString caption =
+        MessageTable().Message(315) + QStringLiteral(": ") + TBIStringGrid->Cells(column, 0);
+    TStringList chosen;
+    if (mode == 1 && MultiMnuFormMy) {
+        MultiMnuFormMy->SelectedValues.Clear();
+        MultiMnuFormMy->setWindowTitle(caption);
+        MultiMnuFormMy->InputParam = parameter;
+        MultiMnuFormMy->ResultFormat.clear();
+        if (MultiMnuFormMy->exec() == QDialog::Accepted)
+            chosen = MultiMnuFormMy->SelectedValues;
+    } else if (mode == 2 && MultiTrmFormMy) {
+        MultiTrmFormMy->ChosenTerms.Clear();
+        MultiTrmFormMy->SelectedValues.Clear();
+        MultiTrmFormMy->setWindowTitle(caption);
+        MultiTrmFormMy->InputParam = parameter;
+        MultiTrmFormMy->ResultFormat.clear();
+        if (MultiTrmFormMy->exec() == QDialog::Accepted)
+            chosen = MultiTrmFormMy->SelectedValues;
+    } else {
+        return;
+    }
+    placing_ = true;
+    hideEditors();
+    for (int i = 0; i < chosen.Count(); ++i) {
+        int row = TBIStringGrid->RowCount() - 1;
+        if (i > 0 || rowHasValue(row)) {
+            TBIStringGrid->SetRowCount(row + 2);
+            ++row;
+            TBIStringGrid->SetCellText(0, row, QString::number(row));
+        }
+        const std::string value = AnsiToUtf8Text(chosen[i]);
+        if (mode == 2)
+            spreadAnswer(row, column, value);
+        else
+            setCell(row, column, utf8ToWide(value));
+    }
+    placing_ = false;
+    changed_ = true;
+    placeEditor();
+}
+
+void TTBIFormMy::writeBack() {
+    if (!RecordList)
+        return;
+    std::vector<std::string> codes;
+    for (int c = 0; c < worksheet_.RowCount(); ++c)
+        codes.push_back(worksheet_.Entry(c, kSubfieldCode));
+    std::vector<std::string> fields;
+    for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
+        std::vector<std::string> cells;
+        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+            cells.push_back(wideToUtf8(TBIStringGrid->Cells(c, r)));
+        fields.push_back(TableRowField(codes, cells));
+    }
+    StoreTableRows(*RecordList, FieldTag, fields);
+}
+
+void TTBIFormMy::OKBitBtnClick() {
+    if (!validateCurrentCell())
+        return;
+    if (changed_)
+        writeBack();
+    accept();
+}
+
+bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
+    if (row < 1 || column < 1)
+        return false;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const bool isProtected = columnProtected(column);
+    const bool radio = TBIVarPanel->isVisible();
+    const int last = TBIStringGrid->RowCount() - 1;
+    const int lastColumn = TBIStringGrid->ColCount() - 1;
+    if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const int digit = key - Qt::Key_0;
+        if (ctrl && digit > 0) {
+            if (Environment.StorePrivateValue)
+                Environment.StorePrivateValue(digit, WideToAnsi(editorValue()));
+        } else if (!isProtected) {
+            std::string value;
+            if (digit == 0 ? Environment.PickPrivateValue && Environment.PickPrivateValue(value)
+                           : static_cast<bool>(Environment.PrivateValue)) {
+                if (digit != 0)
+                    value = Environment.PrivateValue(digit);
+                setEditorValue(AnsiToWide(value));
+            }
+        }
+        return true;
+    }
+    if (isProtected &&
+        (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
+         (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    if (!validateCurrentCell() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down))
+        return true;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row < last)
+            TBIStringGrid->FocusCell(column, row + 1);
+        else if (column < lastColumn)
+            TBIStringGrid->FocusCell(column + 1, row);
+        return true;
+    case Qt::Key_Up:
+        if (row > 1)
+            TBIStringGrid->FocusCell(column, row - 1);
+        return true;
+    case Qt::Key_Down:
+        if (ctrl || row == last)
+            InsertRowAfter(row, column);
+        else
+            TBIStringGrid->FocusCell(column, row + 1);
+        return true;
+    case Qt::Key_PageUp:
+        TBIStringGrid->FocusCell(column, 1);
+        return true;
+    case Qt::Key_PageDown:
+        TBIStringGrid->FocusCell(column, last);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!ctrl)
+            return false;
+        TBIStringGrid->FocusCell(std::clamp(column + (key == Qt::Key_Left ? -1 : 1), 1, lastColumn),
+                                 row);
+        return true;
+    case Qt::Key_Insert:
+    case Qt::Key_V:
+        // Pasting is not possible here.
+        return (key == Qt::Key_Insert && (modifiers & Qt::ShiftModifier)) ||
+               (key == Qt::Key_V && ctrl);
+    case Qt::Key_F2:
+        if (TBIVarBitBtn->isVisible())
+            TBIVarBitBtn->click();
+        return true;
+    case Qt::Key_F3:
+        AddChosenRows();
+        return true;
+    case Qt::Key_F4:
+        if (!isProtected && !alt && !radio && UpMnuFormMy && UpMnuFormMy->HasMenus() &&
+            AdvEntryFormMy && TBIVarEdit->isVisible()) {
+            TBIVarEdit->insert(utf8ToWide(AdvEntryFormMy->Value));
+            setCell(row, column, TBIVarEdit->text());
+        }
+        return true;
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+        if (!isProtected && !radio) {
+            RetypeEditorText(TBIVarMask->isVisible() ? TBIVarMask : TBIVarEdit, key == Qt::Key_F6);
+            setCell(row, column, editorValue());
+        }
+        return true;
+    case Qt::Key_L:
+        if (!alt)
+            return false;
+        if (!isProtected && !radio) {
+            QLineEdit *edit = TBIVarMask->isVisible() ? TBIVarMask : TBIVarEdit;
+            edit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+            setCell(row, column, editorValue());
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TTBIFormMy::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == TBIVarEdit || watched == TBIVarMask) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (EditorKeyDown(key->key(), key->modifiers()))
+            return true;
+        // A typed character on a protected column opens the column's tool.
+        const QString text = key->text();
+        if (!text.isEmpty() && text[0].unicode() >= 32 && columnProtected(TBIStringGrid->Col())) {
+            if (TBIVarBitBtn->isVisible())
+                TBIVarBitBtn->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

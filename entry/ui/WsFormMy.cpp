@@ -1,0 +1,543 @@
+#include "entry/ui/WsFormMy.h"
+
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "entry/OnePageWorksheet.h"
+#include "entry/RadioChoice.h"
+#include "entry/SubfieldWorksheet.h"
+#include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/EditorText.h"
+#include "entry/ui/MultiMnuFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/SubfieldHighlight.h"
+#include "entry/ui/TBIFormMy.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TWsFormMy *WsFormMy = nullptr;
+
+namespace {
+
+enum WsColumn {
+    kNameColumn = 0,
+    kNumberColumn = 1,
+    kValueColumn = 2,
+    kLineColumn = 3,
+    kTagColumn = 4
+};
+
+QString quotedCaption(int message, const std::string &name, const QString &gap) {
+    return MessageTable().Message(message) + QStringLiteral(":") + gap + QLatin1Char('"') +
+           AnsiToWide(name) + QLatin1Char('"');
+}
+
+} // namespace
+
+TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
+    setObjectName("WsFormMy");
+    resize(640, 420);
+    WSDefaultStringGrid = new TMyAdvStringGrid(this);
+    WSDefaultStringGrid->setObjectName("WSDefaultStringGrid");
+    WSDefaultStringGrid->SetColCount(5);
+    WSDefaultStringGrid->SetRowCount(2);
+    WSDefaultStringGrid->SetFixedRows(1);
+    WSDefaultStringGrid->verticalHeader()->hide();
+    WSDefaultStringGrid->horizontalHeader()->hide();
+    WSDefaultStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    WSDefaultStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    WSDefaultStringGrid->setToolTip(
+        QStringLiteral("Рабочий лист для ввода/корректировки текущего документа"));
+
+    WsVarEdit = new QLineEdit(WSDefaultStringGrid->viewport());
+    WsVarEdit->setObjectName("WsVarEdit");
+    WSVarMask = new QLineEdit(WSDefaultStringGrid->viewport());
+    WSVarMask->setObjectName("WSVarMask");
+    WSVarPanel = new QWidget(WSDefaultStringGrid->viewport());
+    WSVarPanel->setObjectName("WSVarPanel");
+    WSVarBitBtn0 = new QToolButton(WSDefaultStringGrid->viewport());
+    WSVarBitBtn0->setObjectName("WSVarBitBtn0");
+    WSVarBitBtn0->setText(QStringLiteral("..."));
+    WSVarBitBtn0->setToolTip(QStringLiteral("Подключение расширенных средств ввода"));
+    WSVarBitBtn1 = new QToolButton(WSDefaultStringGrid->viewport());
+    WSVarBitBtn1->setObjectName("WSVarBitBtn1");
+    WSVarBitBtn1->setText(QStringLiteral("..."));
+    WSVarBitBtn1->setToolTip(QStringLiteral("Подключение расширенных средств ввода"));
+    for (QWidget *w : std::initializer_list<QWidget *>{WsVarEdit, WSVarMask, WSVarPanel,
+                                                       WSVarBitBtn0, WSVarBitBtn1})
+        w->hide();
+    WsVarEdit->installEventFilter(this);
+    WSVarMask->installEventFilter(this);
+
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    OKBitBtn->setToolTip(QStringLiteral("Выход с учетом выполненных изменений"));
+    CancelBitBtn = new QPushButton(QStringLiteral("@90"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    CancelBitBtn->setToolTip(QStringLiteral("Выход без учета выполненных изменений"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(WSDefaultStringGrid, 1);
+    layout->addLayout(buttons);
+
+    connect(OKBitBtn, &QPushButton::clicked, this, &TWsFormMy::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(WSVarBitBtn0, &QToolButton::clicked, this, &TWsFormMy::WSVarBitBtn0Click);
+    connect(WSVarBitBtn1, &QToolButton::clicked, this, &TWsFormMy::WSVarBitBtn1Click);
+    connect(WsVarEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int row = WSDefaultStringGrid->Row();
+        if (row < 1 || placing_)
+            return;
+        const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
+        if (before.compare(text, Qt::CaseInsensitive) != 0 && MarkChanged)
+            MarkChanged();
+        WSDefaultStringGrid->SetCellText(kValueColumn, row, text);
+    });
+    connect(WSVarMask, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int row = WSDefaultStringGrid->Row();
+        if (row >= 1 && !placing_)
+            WSDefaultStringGrid->SetCellText(kValueColumn, row, mask_.Value(text));
+    });
+    connect(WSDefaultStringGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) {
+                if (placing_)
+                    return;
+                // Only the value column is selected; nothing moves while a request runs.
+                if (IsRequestInProgressMy() || row < 1) {
+                    hideEditors();
+                    return;
+                }
+                if (column != kValueColumn) {
+                    WSDefaultStringGrid->FocusCell(kValueColumn, row);
+                    return;
+                }
+                placeEditor();
+            });
+    connect(WSDefaultStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == kNumberColumn)
+            InsertOccurrenceRow(row);
+    });
+    connect(WSDefaultStringGrid, &QTableWidget::cellDoubleClicked, this,
+            &TWsFormMy::WSDefaultStringGridDblClick);
+    connect(WSDefaultStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { hideEditors(); });
+
+    InitRadioChoiceMy(
+        radio_, WSVarPanel,
+        [this](QRadioButton *, QKeyEvent *event) {
+            if (EditorKeyDown(event->key(), event->modifiers()))
+                event->accept();
+        },
+        [this](QRadioButton *button) {
+            const int row = WSDefaultStringGrid->Row();
+            if (row < 1 || placing_)
+                return;
+            const int index = button->property("Tag").toInt();
+            WSDefaultStringGrid->SetCellText(kValueColumn, row,
+                                             AnsiToWide(RadioChoiceCode(radio_.state, index)));
+        });
+    localizeForm(this);
+}
+
+TWsFormMy::~TWsFormMy() {
+    FreeRadioChoiceMy(radio_);
+    if (WsFormMy == this)
+        WsFormMy = nullptr;
+}
+
+void TWsFormMy::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TWsFormMy::FormActivate() {
+    WSDefaultStringGrid->hide();
+    WSDefaultStringGrid->SetCellText(kNameColumn, 0, MessageTable().Message(297));
+    WSDefaultStringGrid->SetCellText(kNumberColumn, 0, QStringLiteral("№"));
+    WSDefaultStringGrid->SetCellText(kValueColumn, 0, MessageTable().Message(112));
+    WSDefaultStringGrid->setColumnWidth(kNameColumn, 240);
+    WSDefaultStringGrid->setColumnWidth(kNumberColumn, 28);
+    WSDefaultStringGrid->setColumnHidden(kLineColumn, true);
+    WSDefaultStringGrid->setColumnHidden(kTagColumn, true);
+    WSDefaultStringGrid->horizontalHeader()->setStretchLastSection(false);
+    WSDefaultStringGrid->horizontalHeader()->setSectionResizeMode(kValueColumn,
+                                                                  QHeaderView::Stretch);
+    FillWSStringGrid();
+    WSDefaultStringGrid->show();
+    placeEditor();
+}
+
+void TWsFormMy::FillWSStringGrid() {
+    hideEditors();
+    std::vector<TOnePageRow> rows;
+    if (WorksheetLines && RecordList)
+        rows = OnePageRows(*WorksheetLines, *RecordList);
+    placing_ = true;
+    WSDefaultStringGrid->SetRowCount(std::max<int>(rows.size(), 1) + 1);
+    for (int c = 0; c < 5; ++c)
+        WSDefaultStringGrid->SetCellText(c, 1, QString());
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const TOnePageRow &row = rows[r];
+        WSDefaultStringGrid->SetCellText(kNameColumn, r + 1, AnsiToWide(row.Name));
+        WSDefaultStringGrid->SetCellText(
+            kNumberColumn, r + 1, row.Occurrence ? QString::number(row.Occurrence) : QString());
+        WSDefaultStringGrid->SetCellText(kValueColumn, r + 1, utf8ToWide(row.Value));
+        WSDefaultStringGrid->SetCellText(kLineColumn, r + 1, QString::number(row.Line));
+        WSDefaultStringGrid->SetCellText(kTagColumn, r + 1, QString::number(row.Tag));
+    }
+    WSDefaultStringGrid->FocusCell(kValueColumn, 1);
+    placing_ = false;
+    WsVarEdit->setReadOnly(false);
+}
+
+int TWsFormMy::lineOf(int row) const {
+    const QString text = WSDefaultStringGrid->Cells(kLineColumn, row);
+    return text.isEmpty() ? -1 : text.toInt();
+}
+
+std::string TWsFormMy::entry(int row, int e) const {
+    const int line = lineOf(row);
+    return line < 0 || !WorksheetLines ? std::string()
+                                       : WorksheetLineEntry(*WorksheetLines, line, e);
+}
+
+int TWsFormMy::mode(int row) const {
+    return StrToIntOrZero(entry(row, 4));
+}
+
+bool TWsFormMy::rowProtected(int row) const {
+    const int line = lineOf(row);
+    const bool marked = line >= 0 && WorksheetLines && line + 4 < WorksheetLines->Count() &&
+                        WorksheetLines->Objects(line + 4) == 1;
+    return marked || (Environment.AdvancedEntry && Environment.AdvancedEntry());
+}
+
+void TWsFormMy::hideEditors() {
+    for (QWidget *w : std::initializer_list<QWidget *>{WsVarEdit, WSVarMask, WSVarPanel,
+                                                       WSVarBitBtn0, WSVarBitBtn1})
+        w->hide();
+    editedRow_ = -1;
+}
+
+// The editor of the row's input mode over its value cell: the radio choice
+// (7), the mask (9) or the text editor with the tool button of its mode.
+void TWsFormMy::placeEditor() {
+    const int row = WSDefaultStringGrid->Row();
+    if (row < 1 || lineOf(row) < 0 || !isVisible()) {
+        hideEditors();
+        return;
+    }
+    hideEditors();
+    placing_ = true;
+    editedRow_ = row;
+    QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, row);
+    rect = rect.intersected(WSDefaultStringGrid->viewport()->rect());
+    const int m = mode(row);
+    const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
+    if (m == 7) {
+        WSVarPanel->setGeometry(rect);
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), entry(row, 5)))
+            WSDefaultStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
+        LayoutRadioChoiceMy(radio_);
+        WSVarPanel->show();
+        if (radio_.state.checkedIndex >= 0)
+            radio_.buttons[radio_.state.checkedIndex]->setFocus();
+    } else if (m == 9) {
+        mask_ = TEditMask(AnsiToWide(entry(row, 5)));
+        WSVarMask->setInputMask(mask_.InputMask());
+        WSVarMask->setText(value);
+        WSVarMask->setGeometry(rect);
+        WSVarMask->show();
+        WSVarMask->setFocus();
+    } else {
+        QRect editRect = rect;
+        if (m != 0) {
+            QToolButton *tool = m == 5 ? WSVarBitBtn1 : WSVarBitBtn0;
+            const int width = std::min(rect.height() + 4, rect.width() / 2);
+            editRect.setWidth(rect.width() - width);
+            tool->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+            tool->show();
+        }
+        WsVarEdit->setText(value);
+        WsVarEdit->setGeometry(editRect);
+        WsVarEdit->show();
+        WsVarEdit->setFocus();
+    }
+    placing_ = false;
+}
+
+void TWsFormMy::setEditorValue(const QString &value) {
+    const int row = WSDefaultStringGrid->Row();
+    if (row < 1)
+        return;
+    WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
+    if (WSVarPanel->isVisible())
+        SelectRadioChoiceMy(radio_, WideToAnsi(value));
+    else if (WSVarMask->isVisible())
+        WSVarMask->setText(value);
+    else
+        WsVarEdit->setText(value);
+}
+
+QString TWsFormMy::editorValue() const {
+    if (WSVarPanel->isVisible())
+        return AnsiToWide(radio_.state.value);
+    if (WSVarMask->isVisible())
+        return mask_.Value(WSVarMask->text());
+    return WsVarEdit->text();
+}
+
+void TWsFormMy::selectRow(int row) {
+    if (row >= 1 && row < WSDefaultStringGrid->RowCount())
+        WSDefaultStringGrid->FocusCell(kValueColumn, row);
+}
+
+void TWsFormMy::OKBitBtnClick() {
+    if (RecordList) {
+        std::vector<TOnePageRow> rows;
+        for (int r = 1; r < WSDefaultStringGrid->RowCount(); ++r) {
+            TOnePageRow row;
+            row.Tag = WSDefaultStringGrid->Cells(kTagColumn, r).toInt();
+            row.Value = wideToUtf8(WSDefaultStringGrid->Cells(kValueColumn, r));
+            rows.push_back(std::move(row));
+        }
+        StoreOnePageRows(*RecordList, rows);
+    }
+    accept();
+}
+
+// The menu, dictionary, rubricator or tree of a row (modes 1, 2, 3, 6); with
+// a result format the menu and dictionary multi-choice pickers.
+void TWsFormMy::WSVarBitBtn0Click() {
+    const int row = WSDefaultStringGrid->Row();
+    const int m = row >= 1 ? mode(row) : 0;
+    if ((m < 1 || m > 3) && m != 6) {
+        WsVarEdit->setFocus();
+        return;
+    }
+    const std::string name = entry(row, 1);
+    const std::string parameter = entry(row, 5);
+    const std::string resultFormat = entry(row, 9);
+    if (AdvEntryFormMy) {
+        AdvEntryFormMy->setWindowTitle(quotedCaption(299, name, QStringLiteral(" ")));
+        AdvEntryFormMy->InputMode = m;
+        AdvEntryFormMy->ModeParameter = parameter;
+    }
+    if (!resultFormat.empty()) {
+        const QString caption = quotedCaption(315, name, QStringLiteral(" "));
+        if (m == 1 && MultiMnuFormMy) {
+            MultiMnuFormMy->SelectedValues.Clear();
+            MultiMnuFormMy->setWindowTitle(caption);
+            MultiMnuFormMy->InputParam = parameter;
+            MultiMnuFormMy->ResultFormat = resultFormat;
+            if (MultiMnuFormMy->exec() == QDialog::Accepted &&
+                MultiMnuFormMy->SelectedValues.Count() > 0)
+                setEditorValue(AnsiToWide(MultiMnuFormMy->SelectedValues[0]));
+        } else if (m == 2 && MultiTrmFormMy) {
+            MultiTrmFormMy->ChosenTerms.Clear();
+            MultiTrmFormMy->SelectedValues.Clear();
+            MultiTrmFormMy->setWindowTitle(caption);
+            MultiTrmFormMy->InputParam = parameter;
+            MultiTrmFormMy->ResultFormat = resultFormat;
+            if (MultiTrmFormMy->exec() == QDialog::Accepted &&
+                MultiTrmFormMy->SelectedValues.Count() > 0)
+                setEditorValue(AnsiToWide(MultiTrmFormMy->SelectedValues[0]));
+        }
+    } else if (AdvEntryFormMy) {
+        AdvEntryFormMy->Value = wideToUtf8(WsVarEdit->text());
+        if (AdvEntryFormMy->exec() == QDialog::Accepted)
+            setEditorValue(utf8ToWide(AdvEntryFormMy->Value));
+    }
+    if (WsVarEdit->isVisible())
+        WsVarEdit->setFocus();
+}
+
+// The row's subfield worksheet through the subfield editor, over the
+// occurrence of the row in the scratch record.
+void TWsFormMy::WSVarBitBtn1Click() {
+    const int row = WSDefaultStringGrid->Row();
+    if (row < 1 || !WSSFormMy || !RecordList || mode(row) != 5)
+        return;
+    const int tag = StrToIntOrZero(entry(row, 0));
+    const QString number = WSDefaultStringGrid->Cells(kNumberColumn, row);
+    const int occurrence = number.isEmpty() ? 1 : number.toInt();
+    WSSFormMy->WorksheetName = entry(row, 5);
+    WSSFormMy->FieldTag = tag;
+    WSSFormMy->Occurrence = occurrence;
+    WSSFormMy->RecordList = RecordList;
+    WSSFormMy->DatabaseName = DatabaseName;
+    WSSFormMy->setWindowTitle(QStringLiteral("Новая дисциплина"));
+    WSSFormMy->PrepareSubfields();
+    const bool ok = WSSFormMy->exec() == QDialog::Accepted;
+    WSSFormMy->RecordList = nullptr;
+    if (ok)
+        setEditorValue(utf8ToWide(SubfieldOccurrenceText(*RecordList, tag, occurrence)));
+    WsVarEdit->setFocus();
+}
+
+void TWsFormMy::InsertOccurrenceRow(int row) {
+    TMyAdvStringGrid *grid = WSDefaultStringGrid;
+    const QString number = grid->Cells(kNumberColumn, row);
+    if (row < 1 || number.isEmpty() || grid->Cells(kValueColumn, row).isEmpty())
+        return;
+    const QString line = grid->Cells(kLineColumn, row);
+    if (row + 1 < grid->RowCount() && grid->Cells(kLineColumn, row + 1) == line &&
+        grid->Cells(kValueColumn, row + 1).isEmpty())
+        return;
+    placing_ = true;
+    hideEditors();
+    grid->InsertRows(row + 1, 1);
+    grid->SetCellText(kNumberColumn, row + 1, QString::number(number.toInt() + 1));
+    grid->SetCellText(kLineColumn, row + 1, line);
+    grid->SetCellText(kTagColumn, row + 1, grid->Cells(kTagColumn, row));
+    for (int r = row + 2; r < grid->RowCount() && grid->Cells(kLineColumn, r) == line; ++r)
+        grid->SetCellText(kNumberColumn, r,
+                          QString::number(grid->Cells(kNumberColumn, r).toInt() + 1));
+    grid->FocusCell(kValueColumn, row + 1);
+    placing_ = false;
+    hideEditors();
+}
+
+void TWsFormMy::WSDefaultStringGridDblClick(int row) {
+    if (row < 1 || WSDefaultStringGrid->Cells(kNumberColumn, row).isEmpty() || mode(row) != 5 ||
+        !TBIFormMy || !RecordList || !PaneRecordList)
+        return;
+    const QString line = WSDefaultStringGrid->Cells(kLineColumn, row);
+    int first = row;
+    while (first > 1 && WSDefaultStringGrid->Cells(kLineColumn, first - 1) == line)
+        --first;
+    *PaneRecordList = *RecordList;
+    selectRow(first);
+    TBIFormMy->setWindowTitle(quotedCaption(299, entry(first, 1), QStringLiteral("  ")));
+    TBIFormMy->InputParam = entry(first, 5);
+    TBIFormMy->FieldTag = StrToIntOrZero(entry(first, 0));
+    TBIFormMy->InputMode = 5;
+    TBIFormMy->RecordList = PaneRecordList;
+    TBIFormMy->DatabaseName = DatabaseName;
+    if (TBIFormMy->exec() == QDialog::Accepted) {
+        *RecordList = *PaneRecordList;
+        FillWSStringGrid();
+        for (int r = 1; r < WSDefaultStringGrid->RowCount(); ++r) {
+            if (WSDefaultStringGrid->Cells(kLineColumn, r) == line) {
+                selectRow(r);
+                break;
+            }
+        }
+    }
+}
+
+bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const int row = WSDefaultStringGrid->Row();
+    if (row < 1)
+        return false;
+    if (IsRequestInProgressMy())
+        return true;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const int last = WSDefaultStringGrid->RowCount() - 1;
+    if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const int digit = key - Qt::Key_0;
+        if (digit == 0) {
+            std::string value;
+            if (Environment.PickPrivateValue && Environment.PickPrivateValue(value)) {
+                if (MarkChanged)
+                    MarkChanged();
+                setEditorValue(AnsiToWide(value));
+            }
+        } else if (ctrl) {
+            if (Environment.StorePrivateValue)
+                Environment.StorePrivateValue(digit, WideToAnsi(editorValue()));
+        } else if (Environment.PrivateValue) {
+            setEditorValue(AnsiToWide(Environment.PrivateValue(digit)));
+        }
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        selectRow(std::min(row + 1, last));
+        return true;
+    case Qt::Key_Up:
+        selectRow(std::max(row - 1, 1));
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (ctrl)
+            return false;
+        selectRow(key == Qt::Key_PageUp ? 1 : last);
+        return true;
+    case Qt::Key_F2:
+        if (WsVarEdit->isVisible() && !WsVarEdit->isReadOnly()) {
+            if (WSVarBitBtn1->isVisible())
+                WSVarBitBtn1->click();
+            else if (WSVarBitBtn0->isVisible())
+                WSVarBitBtn0->click();
+        }
+        return true;
+    case Qt::Key_F6:
+        if (WsVarEdit->isVisible() || WSVarMask->isVisible()) {
+            RetypeEditorText(WsVarEdit->isVisible() ? WsVarEdit : WSVarMask, true);
+            WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
+        }
+        return true;
+    case Qt::Key_L:
+        if (alt) {
+            const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+            if (WsVarEdit->isVisible())
+                WsVarEdit->insert(today);
+            else if (WSVarMask->isVisible())
+                WSVarMask->insert(today);
+            const int r = WSDefaultStringGrid->Row();
+            WSDefaultStringGrid->SetCellText(kValueColumn, r, editorValue());
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == WsVarEdit || watched == WSVarMask) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (EditorKeyDown(key->key(), key->modifiers()))
+            return true;
+        // A typed character on a protected row opens the row's tool instead.
+        const QString text = key->text();
+        const int row = WSDefaultStringGrid->Row();
+        if (watched == WsVarEdit && !text.isEmpty() && text[0].unicode() >= 32 && row >= 1 &&
+            !WsVarEdit->isReadOnly()) {
+            if (rowProtected(row)) {
+                if (WSVarBitBtn1->isVisible())
+                    WSVarBitBtn1->click();
+                else if (WSVarBitBtn0->isVisible())
+                    WSVarBitBtn0->click();
+                return true;
+            }
+            // Typing into an empty mode-5 row opens the subfield editor with
+            // the character typed into it.
+            if (WsVarEdit->text().isEmpty() && WSVarBitBtn1->isVisible() && WSSFormMy) {
+                WSSFormMy->PendingText = text;
+                WSVarBitBtn1->click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

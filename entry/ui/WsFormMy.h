@@ -1,0 +1,80 @@
+// The one-page worksheet dialog: the first page of the current pane's
+// worksheet as one grid, a row per field occurrence, over a scratch record.
+// The caller loads the worksheet into the pane, puts the record into the
+// scratch list, sets the caption, shows the dialog modally and after OK finds
+// the entered values in the record (and by row in the grid's columns 2 and 4).
+#pragma once
+
+#include "common/StringList.h"
+#include "entry/EditMask.h"
+#include "entry/ui/MyRadioGroup.h"
+#include "entry/ui/WSSFormMy.h"
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QToolButton;
+class QPushButton;
+class QWidget;
+class TMyAdvStringGrid;
+
+class TWsFormMy : public QDialog {
+    Q_OBJECT
+public:
+    explicit TWsFormMy(QWidget *parent = nullptr);
+    ~TWsFormMy() override;
+
+    // Set by the caller: the pane's worksheet list (the layout the pane's
+    // worksheet loading makes), the scratch record, the pane's record list
+    // (the table input's record) and the pane's database.
+    const TStringList *WorksheetLines = nullptr;
+    TStringList *RecordList = nullptr;
+    TStringList *PaneRecordList = nullptr;
+    std::string DatabaseName;
+    // Raises the pane's changed-record flag; private values as in the
+    // parameter dialog.
+    std::function<void()> MarkChanged;
+    TWSSFormEnvironment Environment;
+
+    TMyAdvStringGrid *WSDefaultStringGrid;
+    QLineEdit *WsVarEdit;
+    QLineEdit *WSVarMask;
+    QWidget *WSVarPanel;
+    QToolButton *WSVarBitBtn0, *WSVarBitBtn1;
+    QPushButton *OKBitBtn, *CancelBitBtn;
+
+    void FillWSStringGrid();
+    void OKBitBtnClick();
+    void WSVarBitBtn0Click();
+    void WSVarBitBtn1Click();
+    // A press on an occurrence number: a new empty row after it.
+    void InsertOccurrenceRow(int row);
+    // The table input of a mode-5 row with an occurrence number.
+    void WSDefaultStringGridDblClick(int row);
+    bool EditorKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormActivate();
+    void placeEditor();
+    void hideEditors();
+    int lineOf(int row) const;
+    std::string entry(int row, int e) const;
+    int mode(int row) const;
+    bool rowProtected(int row) const;
+    void setEditorValue(const QString &value);
+    QString editorValue() const;
+    void selectRow(int row);
+
+    TMyRadioGroup radio_;
+    TEditMask mask_{QString()};
+    int editedRow_ = -1;
+    bool placing_ = false;
+};
+
+extern TWsFormMy *WsFormMy;

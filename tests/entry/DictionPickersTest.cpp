@@ -1,0 +1,181 @@
+// The dictionary page of the value-choice window and the dictionary and
+// tree-menu multi-choice pickers against the test server (VUZ: "DISCN=" holds
+// the names of the disciplines).
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/MultiTreFormMy.h"
+#include "entry/ui/MultiTrmFormMy.h"
+#include "main/ui/TermPagerAdapter.h"
+#include "server/ServerFiles.h"
+#include "tests/entry/ModalDriver.h"
+#include "tests/server/WaitFormFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class DictionPickers : public TestServerWaitFormTest {
+protected:
+    void SetUp() override {
+        TestServerWaitFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        logIn();
+        loadSampleMessages();
+    }
+    void TearDown() override {
+        resetMessageTableForTest();
+        TestServerWaitFormTest::TearDown();
+    }
+
+    void putFile(const std::string &name, const std::string &text) {
+        TStringList lines, answer;
+        lines.SetText(Utf8ToAnsiText(text));
+        ASSERT_EQ(PutServerTextFile("10", "VUZ", name, lines, answer), 1);
+        ClearServerFileCache();
+    }
+};
+
+TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
+    TAdvEntryFormMy choice;
+    choice.CurrentDatabase = [] { return std::string("VUZ"); };
+    choice.MakeTermPager = MakeDictionTermPager();
+    choice.InputMode = 2;
+    choice.ModeParameter = ",DISCN=,";
+    QString second;
+    actWhenReady(
+        &choice, [&] { return !choice.TRMStringGrid->Cells(1, 2).isEmpty(); },
+        [&] {
+            EXPECT_TRUE(choice.TRMStringGrid->isVisible());
+            EXPECT_TRUE(
+                choice.grab().save(QStringLiteral(KV_BINARY_DIR "/value-choice-dictionary.png")));
+            second = choice.TRMStringGrid->Cells(1, 2);
+            // Typing the second term's beginning brings it to the top.
+            choice.KeyEdit->setText(second.left(4));
+            choice.KeyEditChange(choice.KeyEdit->text());
+            EXPECT_TRUE(choice.TRMStringGrid->Cells(1, 1).startsWith(second.left(4)));
+            choice.TRMStringGrid->FocusCell(1, 1);
+            second = choice.TRMStringGrid->Cells(1, 1);
+            choice.OKBitBtnClick();
+        });
+    ASSERT_EQ(choice.exec(), QDialog::Accepted);
+    EXPECT_EQ(utf8ToWide(choice.Value), second);
+    EXPECT_EQ(choice.DictionDatabase(), "VUZ");
+
+    // With a format part the value is what the format makes of the term's record.
+    choice.ModeParameter = "vuz,DISCN=,v920";
+    actWhenReady(
+        &choice, [&] { return !choice.TRMStringGrid->Cells(1, 1).isEmpty(); },
+        [&] { choice.OKBitBtnClick(); });
+    ASSERT_EQ(choice.exec(), QDialog::Accepted);
+    EXPECT_EQ(choice.Value, "DISC");
+}
+
+TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
+    TMultiTrmFormMy picker;
+    picker.CurrentDatabase = [] { return std::string("VUZ"); };
+    picker.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+    picker.MakeTermPager = MakeDictionTermPager();
+    picker.InputParam = ",DISCN=";
+    picker.ResultFormat = "R; ";
+    QStringList terms;
+    actWhenReady(
+        &picker, [&] { return !picker.TRMStringGrid->Cells(2, 3).isEmpty(); },
+        [&] {
+            EXPECT_EQ(picker.Database(), "VUZ") << "an empty database is the pane's";
+            for (int row : {1, 2, 3}) {
+                picker.ToggleRow(row);
+                terms << picker.TRMStringGrid->Cells(2, row);
+            }
+            // Unticking the first keeps the others' values pointing at their terms.
+            picker.ToggleRow(1);
+            ASSERT_EQ(picker.ChosenTerms.Count(), 2);
+            ASSERT_EQ(picker.SelectedValues.Count(), 2);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(picker.SelectedValues.Objects(i), i);
+                EXPECT_EQ(AnsiToWide(picker.ChosenTerms[i]), terms[i + 1]);
+            }
+            EXPECT_EQ(picker.TRMStringGrid->Cells(0, 1), QStringLiteral("0"));
+            EXPECT_EQ(picker.TRMStringGrid->Cells(0, 2), QStringLiteral("1"));
+            EXPECT_TRUE(
+                picker.grab().save(QStringLiteral(KV_BINARY_DIR "/dictionary-multi-choice.png")));
+            picker.OKBitBtnClick();
+        });
+    ASSERT_EQ(picker.exec(), QDialog::Accepted);
+    ASSERT_EQ(picker.SelectedValues.Count(), 1);
+    EXPECT_EQ(AnsiToWide(picker.SelectedValues[0]), terms[1] + QStringLiteral("; ") + terms[2]);
+
+    // A format turns each ticked term into the value its record gives.
+    picker.ChosenTerms.Clear();
+    picker.SelectedValues.Clear();
+    picker.InputParam = "VUZ,DISCN=,v920";
+    picker.ResultFormat = "D(|)";
+    actWhenReady(
+        &picker, [&] { return !picker.TRMStringGrid->Cells(2, 2).isEmpty(); },
+        [&] {
+            picker.OKBitBtnClick();
+            EXPECT_TRUE(picker.isVisible()) << "OK with nothing ticked keeps the picker open";
+            picker.ToggleRow(1);
+            picker.ToggleRow(2);
+            picker.OKBitBtnClick();
+        });
+    ASSERT_EQ(picker.exec(), QDialog::Accepted);
+    EXPECT_EQ(picker.SelectedValues[0], "(DISC)(DISC)");
+
+    // A database not in the list: the message and no choice.
+    picker.SelectedValues.Clear();
+    picker.InputParam = "NODB,X=";
+    msgbox::resetForTest();
+    QTimer::singleShot(3000, &picker, [&] { picker.reject(); });
+    EXPECT_EQ(picker.exec(), QDialog::Rejected);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.endsWith(QStringLiteral(" - NODB")));
+}
+
+TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
+    putFile("Kinds.tre", "A: первый\n\tAA: внутри\nB: второй\n: пустой\n");
+    TMultiTreFormMy picker;
+    picker.DatabaseName = "VUZ";
+    picker.InputParam = "Kinds.tre\\\\: ";
+    picker.ResultFormat = "R,";
+    actWhenReady(
+        &picker, [&] { return picker.TreeView->topLevelItemCount() == 3; },
+        [&] {
+            QTreeWidgetItem *a = picker.TreeView->topLevelItem(0);
+            picker.ToggleNode(a);
+            EXPECT_EQ(a->child(0)->checkState(0), Qt::Unchecked) << "children stay unticked";
+            picker.ToggleNode(picker.TreeView->topLevelItem(2));
+            picker.ToggleNode(picker.TreeView->topLevelItem(1));
+            picker.ToggleNode(picker.TreeView->topLevelItem(2));
+            picker.ToggleNode(picker.TreeView->topLevelItem(2));
+            a->setExpanded(true);
+            EXPECT_TRUE(picker.grab().save(QStringLiteral(KV_BINARY_DIR "/tree-multi-choice.png")));
+            picker.OKBitBtnClick();
+        });
+    ASSERT_EQ(picker.exec(), QDialog::Accepted);
+    EXPECT_EQ(picker.SelectedValues[0], "A,B,")
+        << "a node beginning with the delimiter gives nothing";
+
+    // A depth jump stops the loading with the tree error.
+    putFile("Bad.tre", "A\n\t\tdeep\n");
+    picker.SelectedValues.Clear();
+    picker.InputParam = "Bad.tre";
+    msgbox::resetForTest();
+    actWhenReady(
+        &picker, [&] { return picker.TreeView->topLevelItemCount() == 1; }, [] {});
+    EXPECT_EQ(picker.exec(), QDialog::Rejected);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.startsWith(QStringLiteral("Invalid level")));
+}
+
+} // namespace

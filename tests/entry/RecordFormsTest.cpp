@@ -1,0 +1,177 @@
+// The one-page worksheet dialog and the table input on their main paths, with
+// the subfield editor and the worksheets of the test server's VUZ database.
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ui/TBIFormMy.h"
+#include "entry/ui/WSSFormMy.h"
+#include "entry/ui/WsFormMy.h"
+#include "server/ServerFiles.h"
+#include "tests/entry/ModalDriver.h"
+#include "tests/server/WaitFormFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> occurrences(const TStringList &record, int tag) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= CountFieldOccurrences(record, tag); ++k)
+        out.push_back(GetFieldValue(record, FindFieldOccurrence(record, tag, k), ""));
+    return out;
+}
+
+class RecordForms : public TestServerWaitFormTest {
+protected:
+    void SetUp() override {
+        TestServerWaitFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        logIn();
+        loadSampleMessages();
+        InitNewRecord(record_);
+    }
+    void TearDown() override {
+        resetMessageTableForTest();
+        TestServerWaitFormTest::TearDown();
+    }
+    // A subfield worksheet of the VUZ folder: per line code, name and mode.
+    void putWorksheet(const std::string &name,
+                      std::initializer_list<std::array<std::string, 3>> lines) {
+        TStringList text, answer;
+        text.Append(std::to_string(lines.size()));
+        for (const auto &l : lines)
+            for (const std::string &entry :
+                 {l[0], l[1], std::string("0"), std::string("0"), l[2], std::string(),
+                  std::string(), std::string(), std::string(), std::string()})
+                text.Append(Utf8ToAnsiText(entry));
+        ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
+        ClearServerFileCache();
+    }
+    TStringList record_;
+};
+
+TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTyping) {
+    putWorksheet("Sub.wss", {{"A", "Часть", "0"}});
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    // The pane's worksheet list: a repeatable field 10 and a mode-5 field 20.
+    TStringList ws;
+    ws.AddObject("2", 2);
+    ws.Append("0");
+    for (const char *line : {"10", "Автор", "1", "0", "0", "",        "", "", "", "", //
+                             "20", "Части", "0", "0", "5", "Sub.wss", "", "", "", ""})
+        ws.Append(Utf8ToAnsiText(line));
+    AddField(record_, 10, -1, "a");
+    AddField(record_, 10, -1, "b");
+    TStringList pane;
+    TWsFormMy form;
+    form.WorksheetLines = &ws;
+    form.RecordList = &record_;
+    form.PaneRecordList = &pane;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 4; },
+        [&] {
+            EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("Автор"));
+            EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("2"));
+            form.InsertOccurrenceRow(2);
+            ASSERT_EQ(grid->RowCount(), 5);
+            EXPECT_EQ(grid->Cells(1, 3), QStringLiteral("3"));
+            form.InsertOccurrenceRow(2);
+            EXPECT_EQ(grid->RowCount(), 5) << "the empty row after it is not doubled";
+            grid->FocusCell(2, 3);
+            QTest::keyClicks(form.WsVarEdit, "c");
+            EXPECT_EQ(grid->Cells(2, 3), QStringLiteral("c"));
+
+            // Typing into the empty mode-5 row opens the subfield editor with the letter.
+            grid->FocusCell(2, 4);
+            ASSERT_TRUE(form.WSVarBitBtn1->isVisible());
+            QString typed;
+            actWhenReady(
+                &subfields, [&] { return subfields.WSSVarEdit->isVisible(); },
+                [&] {
+                    typed = subfields.WSSVarEdit->text();
+                    subfields.OKBitBtnClick();
+                });
+            QTest::keyClicks(form.WsVarEdit, "q");
+            EXPECT_EQ(typed, QStringLiteral("q"));
+            EXPECT_EQ(grid->Cells(2, 4), QStringLiteral("^Aq"));
+            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/one-page-worksheet.png")));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 10), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(occurrences(record_, 20), std::vector<std::string>{"^Aq"});
+    WSSFormMy = nullptr;
+}
+
+TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
+    putWorksheet("Tab.wss", {{"*", "Текст", "0"}, {"A", "Код", "0"}, {"B", "Примечание", "0"}});
+    AddField(record_, 1, -1, "keep");
+    AddField(record_, 7, -1, "txt1^A1^Bx");
+    AddField(record_, 7, -1, "txt2^A2");
+    AddField(record_, 7, -1, "txt3^A3");
+    TTBIFormMy form;
+    form.InputParam = "Tab.wss";
+    form.FieldTag = 7;
+    form.RecordList = &record_;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->ColCount() == 4 && grid->RowCount() == 4; },
+        [&] {
+            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("txt1"));
+            EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
+            EXPECT_EQ(grid->Cells(3, 1), QStringLiteral("x"));
+            form.SortByColumn(2);
+            form.SortByColumn(2);
+            EXPECT_EQ(form.SortColumn(), -2);
+            EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("3"))
+                << "the second click sorts descending";
+            EXPECT_EQ(grid->CellItem(2, 0)->foreground().color(), QColor(Qt::red));
+            form.SortByColumn(2);
+            EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
+            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/table-input.png")));
+            grid->FocusCell(1, 2);
+            form.DelRowBitRtnClick();
+            EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("2"));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    ASSERT_EQ(GetFieldCount(record_), 3);
+    EXPECT_EQ(GetFieldValue(record_, 1, ""), "txt1^A1^Bx");
+    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3");
+    EXPECT_EQ(GetFieldValue(record_, 3, ""), "keep");
+
+    // A field without occurrences: one empty row; Ctrl+Down on it warns and
+    // adds nothing; OK without changes leaves the record as it was.
+    const TStringList before = record_;
+    form.FieldTag = 8;
+    msgbox::resetForTest();
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 2 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("1"));
+            QTest::keyClick(form.TBIVarEdit, Qt::Key_Down, Qt::ControlModifier);
+            EXPECT_EQ(grid->RowCount(), 2);
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text, MessageTable().Message(318));
+    EXPECT_EQ(record_.Text(), before.Text());
+}
+
+} // namespace
