@@ -217,6 +217,9 @@ int main(int argc, char *argv[]) {
     TBatchWindowsImpl batchWindows(formBooks.State(), BatchState(), &formBooks);
     batchWindows.SetEntryForms(&entryForms);
     subsystems.Batch = &batchWindows;
+    TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
+    dataDeletion.SetEntryForms(&entryForms);
+    subsystems.DataDeletion = &dataDeletion;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

@@ -2,6 +2,7 @@
 
 #include "batch/BatchState.h"
 #include "batch/ui/FormGlobMy.h"
+#include "batch/ui/FormShowBuf.h"
 #include "batch/ui/FormaskLink.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -104,4 +105,15 @@ int TBatchWindowsImpl::ShowLinkRecords() {
     const int result = form->exec();
     batch_.Handover = false;
     return result;
+}
+
+void TDataDeletionWindow::Show() {
+    state_.CurrentPane = kLinkPane;
+    const TIntList marks = paneMarks(state_, kLinkPane);
+    std::vector<int> mfns;
+    for (int i = 0; i < marks.Count(); ++i)
+        mfns.push_back(marks.Get(i));
+    const auto &s = state_.Settings;
+    ShowDeletionBuffer(state_, batch_, forms_, parent_, state_.Pane(kLinkPane).DbName,
+                       s.Text(Key("TabForDelCat")), s.Text(Key("TaskForDelCat")), mfns);
 }

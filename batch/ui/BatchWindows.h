@@ -9,6 +9,22 @@ class QWidget;
 class TBooksState;
 struct TBatchState;
 
+// The link pane's data deletion: the deletion buffer over the link pane's
+// marked records, with [MAIN] TabForDelCat's columns and TaskForDelCat's job.
+class TDataDeletionWindow : public TServiceWindow {
+public:
+    TDataDeletionWindow(TBooksState &state, TBatchState &batch, QWidget *parent)
+        : state_(state), batch_(batch), parent_(parent) {}
+    void Show() override;
+    void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
+
+private:
+    TBooksState &state_;
+    TBatchState &batch_;
+    QWidget *parent_;
+    TEntryForms *forms_ = nullptr;
+};
+
 class TBatchWindowsImpl : public TBatchWindows {
 public:
     TBatchWindowsImpl(TBooksState &state, TBatchState &batch, QWidget *parent);
