@@ -20,6 +20,15 @@
 
 namespace {
 
+// The sample message file, so that captions read as the user sees them.
+void useSampleMessages() {
+    QFile in(QStringLiteral(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TStringList lines;
+    lines.SetText(Utf8ToAnsiText(in.readAll().toStdString()));
+    MessageTable().SetLines(lines);
+}
+
 TEST(DeletionBufferTest, ColumnsRowFormatAndRows) {
     TStringList sheet;
     sheet.Add("2");
@@ -112,6 +121,7 @@ class BatchWindowsTest : public GlobalCorrectionServerTest {};
 
 TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     start();
+    useSampleMessages();
     settings({"[PRIVATE]", "PrAskCalcKKO=2"});
     state_.CurrentPane = kLinkPane;
     state_.Pane(kLinkPane).DbName = "KVCAT";
@@ -140,6 +150,7 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
 
 TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     start();
+    useSampleMessages();
     TBatchState batch;
     TFormGlobMy form(state_, batch);
     EXPECT_FALSE(form.LoadJobMenu("KVCAT", "nothere.mnu"));
@@ -155,6 +166,7 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
 }
 
 TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {
+    useSampleMessages();
     TBooksState state;
     TBatchState batch;
     for (int fontSize : {1, 4}) {
@@ -171,6 +183,7 @@ TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {
         buffer.FillList(rows, QStringLiteral("Дисциплина - Кафедра"));
         EXPECT_TEXTS_FIT(buffer);
     }
+    resetMessageTableForTest();
 }
 
 } // namespace
