@@ -2,6 +2,10 @@
 // the message table and the interface font), then every form of the
 // workstation with the main window first, then the message loop. The main
 // window's start-up timer logs in and opens the panes.
+#include "batch/BatchState.h"
+#include "batch/ui/BatchWindows.h"
+#include "batch/ui/FormGlobMy.h"
+#include "batch/ui/FormaskLink.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -236,6 +240,17 @@ int main(int argc, char *argv[]) {
         return entryForms.EditWorksheetParameter(worksheet, database, caption, value);
     };
     subsystems.Statistics = &operStat;
+    // The batch-job and link-task windows.
+    TFormGlobMy formGlobMy(formBooks.State(), BatchState(), &formBooks);
+    FormGlobMy = &formGlobMy;
+    TFormaskLink formaskLink(formBooks.State(), BatchState(), &formBooks);
+    FormaskLink = &formaskLink;
+    TBatchWindowsImpl batchWindows(formBooks.State(), BatchState(), &formBooks);
+    batchWindows.SetEntryForms(&entryForms);
+    subsystems.Batch = &batchWindows;
+    TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
+    dataDeletion.SetEntryForms(&entryForms);
+    subsystems.DataDeletion = &dataDeletion;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

@@ -190,7 +190,8 @@ TEST_F(SampleDataTest, WorksheetsMenusAndJobsOfTheEditorsAreWellFormed) {
     }
     // Every job the curriculum and the batch jobs name parses on the server.
     for (const char *name : {"DEL83", "DelSpecUPL", "vDEL83", "vAdd83", "vAdd691", "LinkDisc",
-                             "AddDiscKont", "RepMark1", "MergeDBVuz", "RepCont", "ProLongWP"})
+                             "AddDiscKont", "RepMark1", "MergeDBVuz", "RepCont", "ProLongWP",
+                             "LinkDiscSelf"})
         EXPECT_EQ(
             client.send("5", {"VUZ", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
                 .line(0),

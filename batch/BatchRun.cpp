@@ -1,0 +1,313 @@
+#include "BatchRun.h"
+#include "BatchRunInternal.h"
+
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/SafeFile.h"
+#include "main/BooksState.h"
+#include "main/GlobalCorrection.h"
+#include "main/WorkstationSettings.h"
+#include "server/ServerFiles.h"
+#include "services/OperationLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString wide(const std::string &utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+void PrepareBatchJob(TBatchState &batch, const std::string &jobName, const std::vector<int> &mfns,
+                     bool showProtocolWindow, bool keep991) {
+    batch.BatchMfns.Clear();
+    for (int mfn : mfns)
+        if (batch.BatchMfns.IndexOf(mfn) < 0)
+            batch.BatchMfns.Add(mfn);
+    if (!keep991)
+        batch.Per991.Clear();
+    batch.CurrentJobName = jobName;
+    batch.ProtocolMode = 0;
+    batch.ShowProtocolWindow = showProtocolWindow;
+    batch.Protocol.clear();
+}
+
+bool ReadJobFile(const std::string &database, const std::string &name, TStringList &job) {
+    job.Clear();
+    GetServerTextFile("10", database, name, job);
+    return !job.IsEmpty();
+}
+
+void BatchRecordSet(const TBooksState &state, std::string &query, std::string &filter,
+                    TStringList &mfns) {
+    query.clear();
+    filter.clear();
+    const int pane = state.ActivePane;
+    if (pane == kLinkPane) {
+        if (state.Pane(kLinkPane).QueryFlag && !state.Link.Query.empty())
+            query = state.Link.Query;
+    } else if (pane == kLeftPane || pane == kRightPane) {
+        query = state.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery;
+    }
+    mfns.Clear();
+    if (query.empty())
+        for (const char *line : {"0", "0", "0"})
+            mfns.Add(line);
+}
+
+TBatchRun::TBatchRun(TBooksState &state, TBatchState &batch, TBatchJobHost &host,
+                     const TBatchRunOptions &options)
+    : state_(state), batch_(batch), host_(host), options_(options),
+      database_(state.CurrentPaneRecord().DbName), mode_(options.ProtocolMode) {}
+
+void TBatchRun::AddProtocol(const QString &line) {
+    if (mode_ == kProtocolToFile) {
+        if (fileOpen_)
+            fileLines_ << line;
+    } else {
+        batch_.Protocol << line;
+    }
+}
+
+void TBatchRun::ErrorBox(const QString &text) {
+    msgbox::error(MessageCaption(140), text);
+}
+
+void TBatchRun::MissingJob(const std::string &name) {
+    ErrorBox(MessageTable().Message(139) + " " + AnsiToWide(database_) + "\\" +
+             AnsiToWide(name));
+}
+
+bool TBatchRun::ShowGridText(const QString &text) {
+    if (text.isEmpty())
+        return true;
+    if (text.endsWith(u'?'))
+        return msgbox::question(MessageCaption(138), text) == msgbox::Yes;
+    msgbox::information(MessageCaption(138), text);
+    return true;
+}
+
+bool TBatchRun::AskParameter(std::string prepared) {
+    hasParameter_ = false;
+    const int count = JobParameterCount(job_);
+    if (count < 0) {
+        msgbox::warning(MessageCaption(140, false), MessageTable().Message(611));
+        return false;
+    }
+    if (count == 0)
+        return true;
+    const std::string how = job_.Count() > 1 ? job_[1] : std::string();
+    const QString caption = AnsiToWide(job_.Count() > 2 ? job_[2] : std::string());
+    std::string value8;
+    switch (ParameterSourceOf(how)) {
+    case TParameterSource::Worksheet: {
+        std::string value = prepared;
+        if (!host_.EditWorksheetParameter(how, database_, caption, value))
+            return false;
+        valueUtf8_ = value;
+        value8 = Utf8ToAnsiText(value);
+        break;
+    }
+    case TParameterSource::Menu: {
+        std::string value;
+        if (!host_.ChooseMenuValue(how, job_.Count() > 2 ? caption : QString(), value))
+            return false;
+        value8 = value;
+        valueUtf8_ = AnsiToUtf8Text(value);
+        break;
+    }
+    case TParameterSource::Literal:
+        value8 = how;
+        valueUtf8_ = AnsiToUtf8Text(how);
+        break;
+    }
+    if (!JobValueAllowed(value8)) {
+        // Put between apostrophes, the value would end its literal.
+        msgbox::warning(MessageCaption(140, false),
+                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
+                                       "задание: ") +
+                            AnsiToWide(value8));
+        return false;
+    }
+    SubstituteJobParameter(job_, value8);
+    hasParameter_ = true;
+    return true;
+}
+
+bool TBatchRun::ChooseRecords() {
+    state_.BatchInterrupt = 0;
+    if (TGlobalCorrectionView *view = host_.CorrectionView())
+        view->ShowProgressBar();
+    mfns_.Clear();
+    query_.clear();
+    filter_.clear();
+    if (batch_.BatchMfns.Count() > 0) {
+        mfns_.Add(std::to_string(batch_.BatchMfns.Count()));
+        for (int i = 0; i < batch_.BatchMfns.Count(); ++i)
+            mfns_.Add(std::to_string(batch_.BatchMfns.Get(i)));
+        return true;
+    }
+    BatchRecordSet(state_, query_, filter_, mfns_);
+    if (query_.empty() && !options_.WholeDatabaseConfirmed) {
+        // A job over every record of the database always asks first.
+        const QString text = QStringLiteral("Выполнить корректировку для всей БД ") +
+                             AnsiToWide(database_) + "?";
+        if (msgbox::question(MessageCaption(138), text) != msgbox::Yes)
+            return false;
+    }
+    return true;
+}
+
+void TBatchRun::WriteTrace(const std::string &name, const TStringList &jobLines) {
+    if (!state_.Settings.On(Key("show_glob_task")))
+        return;
+    TStringList lines;
+    lines.AddStrings(mfns_);
+    lines.Add(Utf8ToAnsiText("Задание:"));
+    for (const auto &line : jobLines)
+        lines.Add(Utf8ToAnsiText(line.text));
+    WriteWorkFolderTrace(QString::fromUtf8("!") + AnsiToWide(name), lines);
+}
+
+int TBatchRun::PlainRun(const TStringList &job, const TStringList &mfns) {
+    const TStringList lines = ComposeBatchJob(job, hasParameter_, valueUtf8_, batch_.Per991);
+    WriteTrace(jobName_, lines);
+    TGlobalCorrectionJob run;
+    run.PortionSize = state_.Settings.Int(Key("MaxPortionGlob"));
+    run.Database = database_;
+    run.Actualize = state_.BatchActualization;
+    run.JobText = InlineJobText(lines);
+    run.Query = query_;
+    run.Format = filter_;
+    TStringList list = mfns;
+    run.MfnList = query_.empty() ? &list : nullptr;
+    run.ThirdFlag = false;
+    run.Autoin = options_.Autoin;
+    run.ProtocolMode = mode_;
+    run.JobProtocolOnly = options_.JobProtocolOnly;
+    TStringList protocol, errors;
+    const int result = ExecuteGlobalCorrection(state_, host_.CorrectionView(), run, protocol,
+                                               &errors);
+    TakeEngineLines(protocol, errors);
+    if (!sameName(database_, state_.Settings.Text(Key("NameVUZ"))) &&
+        !sameName(database_, state_.Settings.Text(Key("NameRdr"))) &&
+        sameName(jobName_.substr(0, jobName_.find('.')), "SETKMI"))
+        msgbox::information(MessageCaption(138),
+                            QStringLiteral("Следует заново выполнить формирование ККО!"));
+    return result;
+}
+
+void TBatchRun::TakeEngineLines(const TStringList &protocol, const TStringList &errors) {
+    for (const auto &line : protocol) {
+        AddProtocol(wide(line.text));
+        engineLines_ = true;
+    }
+    for (const auto &line : errors) {
+        AddProtocol(AnsiToWide(line.text));
+        engineLines_ = true;
+    }
+}
+
+void TBatchRun::Finish() {
+    const QString caption927 = MessageTable().Message(927);
+    if (batch_.ShowProtocolWindow && !batch_.Protocol.isEmpty() &&
+        (mode_ == kProtocolOnScreen || engineLines_)) {
+        host_.ShowProtocol(caption927, batch_.Protocol);
+        WriteOperationLog(927, QString(), batch_.Protocol);
+    }
+    if (mode_ == kProtocolToFile || (mode_ == kProtocolNone && !engineLines_))
+        msgbox::warning(MessageCaption(138, false), MessageTable().Message(811));
+    ShowGridText(options_.TextAfter);
+}
+
+void TBatchRun::CloseFile() {
+    if (mode_ != kProtocolToFile || !fileOpen_)
+        return;
+    std::string bytes;
+    for (const QString &line : fileLines_)
+        bytes += WideToAnsi(line) + "\r\n";
+    if (!SaveFileSafely(fileName_, bytes))
+        msgbox::error(MessageCaption(140),
+                      QStringLiteral("Не удалось записать протокол в файл ") + fileName_);
+}
+
+bool TBatchRun::OpenProtocol() {
+    const QString day = options_.Today.toString(QStringLiteral("yyyyMMdd"));
+    const QString second = QStringLiteral("Сообщения задания ") + AnsiToWide(jobName_) +
+                           QStringLiteral(" от ") + day + QStringLiteral(", база данных ") +
+                           AnsiToWide(database_);
+    if (mode_ != kProtocolToFile) {
+        batch_.Protocol << second;
+        return true;
+    }
+    const QString chosen = host_.ProtocolFileName();
+    if (chosen.isEmpty())
+        return false;
+    QString name = QFileInfo(chosen).fileName();
+    if (!name.contains(QStringLiteral(".txt")))
+        name += QStringLiteral(".txt");
+    fileName_ = QDir(WorkFolder()).filePath(name);
+    fileOpen_ = true;
+    fileLines_ << MessageTable().Message(927) + " - " + day << second << QStringLiteral(" ");
+    return true;
+}
+
+int TBatchRun::Run() {
+    jobName_ = TrimRightBlanks(options_.JobName);
+    if (jobName_.empty())
+        return 0;
+    if (!ShowGridText(options_.TextBefore))
+        return 0;
+    jobName_ = WithJobExtension(jobName_);
+    TSpecialJobNames names;
+    const auto &s = state_.Settings;
+    names.Archive = s.Text(Key("GlobArhiv"));
+    names.Recompute = s.Text(Key("GlobForm693"));
+    names.Delete = s.Text(Key("GlobDel"));
+    names.Replace = s.Text(Key("GlobRep"));
+    names.ReplaceGroup = s.Text(Key("GlobRepGr"));
+    names.ReplaceMarked = s.Text(Key("GlobRepMark"));
+    names.ReplaceContingent = s.Text(Key("GlobRepCont"));
+    names.Prolong = s.Text(Key("GlobRepWP"));
+    special_ = SpecialJobOf(jobName_, names);
+    std::string prepared;
+    if (!SpecialPreconditions(prepared))
+        return 0;
+    if (special_ != TSpecialJob::Recompute) {
+        if (!ReadJobFile(database_, jobName_, job_)) {
+            MissingJob(jobName_);
+            return 0;
+        }
+    }
+    if (!OpenProtocol())
+        return 0;
+    const int finished = RunOpened(prepared);
+    CloseFile();
+    return finished;
+}
+
+int TBatchRun::RunOpened(const std::string &prepared) {
+    if (special_ != TSpecialJob::Recompute && !AskParameter(prepared))
+        return 0;
+    if (!ChooseRecords())
+        return 0;
+    if (special_ == TSpecialJob::None) {
+        PlainRun(job_, mfns_);
+    } else if (!RunSpecial()) {
+        return 0;
+    }
+    Finish();
+    return 1;
+}
+
+int RunBatchJob(TBooksState &state, TBatchState &batch, TBatchJobHost &host,
+                const TBatchRunOptions &options) {
+    TBatchRun run(state, batch, host, options);
+    const int result = run.Run();
+    if (TGlobalCorrectionView *view = host.CorrectionView())
+        view->SetProgress(0);
+    return result;
+}

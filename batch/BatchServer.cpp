@@ -1,0 +1,58 @@
+#include "BatchServer.h"
+
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "common/StringList.h"
+#include "server/Commands.h"
+
+namespace {
+
+int hitMfn(const std::string &line) { return StrToIntOrZero(line.substr(0, line.find('#'))); }
+
+} // namespace
+
+std::vector<int> SearchMfns(const std::string &database, const std::string &query, int count) {
+    std::vector<int> out;
+    TStringList answer;
+    if (count > 0) {
+        if (RequestSearch(database, query, count, 1, "mfn", answer) == 1 && answer.Count() > 1 &&
+            answer[0] == "0")
+            for (int i = 2; i < answer.Count(); ++i)
+                out.push_back(hitMfn(answer[i]));
+        return out;
+    }
+    const int total = CountHits(database, query);
+    for (int first = 1; first <= total; first += 100) {
+        answer.Clear();
+        if (RequestSearch(database, query, 100, first, "mfn", answer) != 1 || answer.Count() < 3 ||
+            answer[0] != "0")
+            break;
+        for (int i = 2; i < answer.Count(); ++i)
+            out.push_back(hitMfn(answer[i]));
+    }
+    return out;
+}
+
+int CountHits(const std::string &database, const std::string &query) {
+    TStringList answer;
+    if (RequestSearch(database, query, 0, 0, "", answer) != 1 || answer.Count() < 2 ||
+        answer[0] != "0")
+        return 0;
+    return StrToIntOrZero(answer[1]);
+}
+
+std::string FormatOne(const std::string &database, int mfn, const std::string &format) {
+    TStringList answer;
+    if (RequestFormatRecord(database, mfn, format, answer) != 1 || answer.Count() < 2 ||
+        answer[0] != "0")
+        return {};
+    // The output's lines come as answer lines (their breaks also as wire bytes).
+    std::string text;
+    for (int i = 1; i < answer.Count(); ++i)
+        text += (i > 1 ? "\n" : "") + DecodeLineBreaks(answer[i]);
+    std::string out;
+    for (char c : text)
+        if (c != '\r')
+            out += c;
+    return out;
+}

@@ -1,0 +1,6 @@
+#include "BatchState.h"
+
+TBatchState &BatchState() {
+    static TBatchState state;
+    return state;
+}

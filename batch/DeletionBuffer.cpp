@@ -1,0 +1,151 @@
+#include "DeletionBuffer.h"
+
+#include <algorithm>
+
+std::vector<TDeletionColumn> ReadDeletionColumns(const TStringList &worksheet) {
+    std::vector<TDeletionColumn> columns;
+    if (worksheet.IsEmpty())
+        return columns;
+    const int count = std::max(0, std::atoi(worksheet[0].c_str()));
+    for (int k = 1; k <= count; ++k) {
+        const int base = 10 * k - 9;
+        if (base >= worksheet.Count())
+            break;
+        TDeletionColumn column;
+        column.Code = worksheet[base];
+        column.Title = base + 1 < worksheet.Count() ? worksheet[base + 1] : std::string();
+        column.Format = base + 9 < worksheet.Count() ? worksheet[base + 9] : std::string();
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+std::string DeletionRowFormat(const std::vector<TDeletionColumn> &columns) {
+    std::string format = "'&&&&&'";
+    for (const TDeletionColumn &column : columns)
+        format += "'&&&&&'" + column.Format;
+    return format;
+}
+
+namespace {
+
+// Cell i is the text after the (i+1)-th separator; a text that does not begin
+// with one gives empty cells.
+std::vector<std::string> cellsOf(const std::string &text, int count) {
+    static const std::string separator = "&&&&&";
+    std::vector<std::string> cells(static_cast<std::size_t>(count));
+    if (text.compare(0, separator.size(), separator) != 0)
+        return cells;
+    std::size_t at = 0;
+    for (int i = 0; i < count && at != std::string::npos; ++i) {
+        const std::size_t from = at + separator.size();
+        const std::size_t next = text.find(separator, from);
+        cells[static_cast<std::size_t>(i)] =
+            text.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        at = next;
+    }
+    return cells;
+}
+
+std::vector<std::string> linesOfCell(const std::string &text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (true) {
+        std::size_t end = text.find('\n', from);
+        std::string line = text.substr(from, end == std::string::npos ? end : end - from);
+        // Column formats end each occurrence with a blank so that an empty
+        // subfield keeps its line; the blanks are no part of the value.
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        out.push_back(line);
+        if (end == std::string::npos)
+            return out;
+        from = end + 1;
+    }
+}
+
+bool emptyRow(const TDeletionRow &row) {
+    return std::all_of(row.Cells.begin() + 1, row.Cells.end(),
+                       [](const std::string &cell) { return cell.empty(); });
+}
+
+} // namespace
+
+std::vector<TDeletionRow> DeletionRows(const TStringList &lines, int columnCount, bool byLines) {
+    std::vector<TDeletionRow> rows;
+    const int cells = columnCount + 1;
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::string text = lines[i];
+        bool discipline = lines.Objects(i) < 0;
+        const std::size_t mark = text.find("@@@@@");
+        if (mark != std::string::npos) {
+            text.erase(mark, 5);
+            discipline = true;
+        }
+        const int mfn = std::abs(lines.Objects(i));
+        const std::vector<std::string> all = cellsOf(text, cells);
+        if (!byLines) {
+            rows.push_back({all, mfn, discipline});
+            continue;
+        }
+        std::vector<std::vector<std::string>> split;
+        std::size_t height = 1;
+        for (const std::string &cell : all) {
+            split.push_back(linesOfCell(cell));
+            height = std::max(height, split.back().size());
+        }
+        for (std::size_t r = 0; r < height; ++r) {
+            TDeletionRow row{std::vector<std::string>(static_cast<std::size_t>(cells)), mfn,
+                             discipline};
+            for (std::size_t c = 0; c < split.size(); ++c)
+                if (r < split[c].size())
+                    row.Cells[c] = split[c][r];
+            if (r > 0 && emptyRow(row))
+                continue;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+void DeletionTexts(const std::vector<TDeletionRow> &rows, const std::vector<int> &marks,
+                   const std::vector<TDeletionColumn> &columns, bool wholeDiscipline,
+                   const std::string &extra, TStringList &per991, std::vector<int> &mfns) {
+    per991.Clear();
+    mfns.clear();
+    for (std::size_t r = 0; r < rows.size() && r < marks.size(); ++r) {
+        if (marks[r] != 1)
+            continue;
+        const TDeletionRow &row = rows[r];
+        std::string text;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string &cell = c + 1 < row.Cells.size() ? row.Cells[c + 1] : std::string();
+            if (columns[c].Code.empty() || cell.empty() || cell == "-" || cell == " ")
+                continue;
+            text += "^" + columns[c].Code + cell;
+        }
+        if (!text.empty()) {
+            if (wholeDiscipline)
+                text += "^X1";
+            text += extra;
+        }
+        per991.AddObject(text, row.Mfn);
+        if (std::find(mfns.begin(), mfns.end(), row.Mfn) == mfns.end())
+            mfns.push_back(row.Mfn);
+    }
+}
+
+int RememberedRecompute(bool yes, bool remember) {
+    if (!remember)
+        return 0;
+    return yes ? 1 : 2;
+}
+
+std::string RecomputedMessage(const std::vector<int> &mfns) {
+    if (mfns.size() == 1)
+        return "Откорректирована запись " + std::to_string(mfns.front());
+    std::string text = "Откорректированы записи";
+    for (int mfn : mfns)
+        text += " " + std::to_string(mfn);
+    return text;
+}

@@ -1,0 +1,51 @@
+// The deletion buffer's logic: the column list (a subfield worksheet whose
+// line 0 is the number of columns and whose lines come ten per column: the
+// subfield code, the title, ..., the column's format at entry 9), the row
+// format and the rows the server's answer makes, the field-991 texts of the
+// marked rows, and the remembered answer of the recompute question.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <string>
+#include <vector>
+
+struct TDeletionColumn {
+    std::string Code;   // subfield code
+    std::string Title;  // 8-bit
+    std::string Format; // the column's format
+};
+
+std::vector<TDeletionColumn> ReadDeletionColumns(const TStringList &worksheet);
+
+// "'&&&&&'" followed by "'&&&&&'" and the format of each column.
+std::string DeletionRowFormat(const std::vector<TDeletionColumn> &columns);
+
+// One row of the table: its cells (column 0 the mark) and the record's MFN.
+struct TDeletionRow {
+    std::vector<std::string> Cells;
+    int Mfn = 0;
+    // The row stands for a whole discipline.
+    bool Discipline = false;
+};
+
+// The rows of formatted lines (MFN objects; an object below 0 or "@@@@@" in
+// the text marks a discipline row): one row per line, or, with byLines, one
+// row per line of the cells' texts (a cell of several lines takes several rows).
+std::vector<TDeletionRow> DeletionRows(const TStringList &lines, int columnCount, bool byLines);
+
+// The field-991 texts of the rows marked "1": "^" code value per column with
+// a code whose cell is neither empty nor "-" nor " ", then "^X1" in whole
+// discipline mode and extra (the work programme's "^Z" term) when given.
+// per991 gets each text with its MFN, mfns each MFN once.
+void DeletionTexts(const std::vector<TDeletionRow> &rows, const std::vector<int> &marks,
+                   const std::vector<TDeletionColumn> &columns, bool wholeDiscipline,
+                   const std::string &extra, TStringList &per991, std::vector<int> &mfns);
+
+// The recompute question: 0 ask, 1 always recompute, 2 never. What to store
+// after an answer: 1 after Yes or 2 after No with the box checked, else 0.
+int RememberedRecompute(bool yes, bool remember);
+
+// The box after a recomputation: "Откорректирована запись " + MFN for one
+// record, "Откорректированы записи" and " " + MFN for each otherwise (UTF-8).
+std::string RecomputedMessage(const std::vector<int> &mfns);

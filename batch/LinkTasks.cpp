@@ -1,0 +1,407 @@
+#include "LinkTasks.h"
+
+#include "batch/BatchJobs.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchServer.h"
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/SafeFile.h"
+#include "common/TextUtils.h"
+#include "main/BooksState.h"
+#include "main/GlobalCorrection.h"
+#include "main/Subsystems.h"
+#include "main/WorkstationSettings.h"
+#include "server/Commands.h"
+#include "services/OperationLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+#include <set>
+
+namespace {
+
+const QString kCutLine = QStringLiteral("Формирование протокола прервано");
+
+std::vector<std::string> outputLines(const std::string &text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
+// The job's lines without a leading "!": 8-bit text the server takes as it is.
+std::string plainJobText(const TStringList &lines) { return InlineJobText(lines).substr(1); }
+
+void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &database,
+                const std::string &jobText, const std::string &query, TStringList *mfns,
+                bool progress, TLinkProtocol &protocol) {
+    TGlobalCorrectionJob run;
+    run.PortionSize = state.Settings.Int(Key("MaxPortionGlob"));
+    run.Database = database;
+    run.Actualize = state.Settings.On(Key("RecUpdif"));
+    run.JobText = jobText;
+    run.Query = query;
+    run.MfnList = query.empty() ? mfns : nullptr;
+    run.ThirdFlag = true;
+    run.Autoin = true;
+    run.ProtocolMode = protocol.Mode();
+    TStringList lines, errors;
+    RunGlobalCorrection(state, progress ? host.CorrectionView() : nullptr, run, lines, &errors);
+    for (const auto &line : lines)
+        protocol.AddData(QString::fromUtf8(line.text));
+    for (const auto &line : errors)
+        protocol.Add(AnsiToWide(line.text));
+}
+
+TStringList wholeDatabase() {
+    TStringList mfns;
+    for (const char *line : {"0", "0", "0"})
+        mfns.Add(line);
+    return mfns;
+}
+
+// The parameter header of a link job asked with its worksheet (lines 0 to 2).
+// False when the dialog was cancelled or the value cannot go into the job:
+// the run then ends and nothing is sent.
+bool askLinkParameter(TBatchState &batch, TLinkTaskHost &host, const std::string &database,
+                      TStringList &job) {
+    if (job.Count() < 2 || StrToIntOrZero(job[0]) <= 0 ||
+        ParameterSourceOf(job[1]) != TParameterSource::Worksheet)
+        return true;
+    std::string value;
+    const QString caption = AnsiToWide(job.Count() > 2 ? job[2] : std::string());
+    if (!host.EditWorksheetParameter(job[1], database, caption, value))
+        return false;
+    const std::string parameter = Utf8ToAnsiText(value);
+    if (!JobValueAllowed(parameter)) {
+        // Put between apostrophes, the value would end its literal.
+        msgbox::warning(MessageCaption(140, false),
+                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
+                                       "задание: ") +
+                            AnsiToWide(parameter));
+        return false;
+    }
+    batch.LinkTaskParameter = parameter;
+    ApplyLinkParameter(job, parameter);
+    return true;
+}
+
+} // namespace
+
+TLinkProtocol::TLinkProtocol(QStringList &window, int mode, int maxLines)
+    : window_(window), mode_(mode), maxLines_(maxLines) {}
+
+void TLinkProtocol::Add(const QString &line) {
+    if (mode_ == kProtocolToFile)
+        file_ << line;
+    else if (mode_ == kProtocolOnScreen)
+        window_ << line;
+}
+
+void TLinkProtocol::AddData(const QString &line) {
+    if (mode_ == kProtocolToFile) {
+        file_ << line;
+        return;
+    }
+    if (mode_ != kProtocolOnScreen)
+        return;
+    if (window_.size() < maxLines_) {
+        window_ << line;
+    } else if (window_.isEmpty() || !window_.last().contains(kCutLine)) {
+        window_ << kCutLine + QStringLiteral(" - более ") + QString::number(maxLines_) +
+                       QStringLiteral(" строк!");
+    }
+}
+
+std::string LinkTaskJob(const TStringList &menu, const std::string &kind, bool firstWins,
+                        bool prefixOnly) {
+    std::string job;
+    for (int i = 0; i + 1 < menu.Count(); i += 2) {
+        const std::string &first = menu[i];
+        if (!first.empty() && first[0] == '*')
+            break;
+        const bool match = prefixOnly ? startsWithNoCase(first, kind) : sameName(first, kind);
+        if (!match)
+            continue;
+        job = menu[i + 1];
+        if (firstWins)
+            break;
+    }
+    if (job.empty())
+        return job;
+    if (prefixOnly)
+        return job.find('.') == std::string::npos ? job + ".gbl" : job;
+    return WithJobExtension(job);
+}
+
+void ApplyLinkParameter(TStringList &job, const std::string &parameter) {
+    if (parameter.empty())
+        return;
+    for (int i = 0; i < 3 && job.Count() > 0; ++i)
+        job.Delete(0);
+    TStringList head;
+    for (const char *line : {"0", "DEL", "991", "*", "", "", "ADD", "991", ""})
+        head.Add(line);
+    head.Add("'" + parameter + "'");
+    head.Add("");
+    head.AddStrings(job);
+    job = head;
+}
+
+void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
+                               const std::string &database, const std::vector<int> &mfns,
+                               const TStringList &job, TLinkProtocol &protocol,
+                               const QDate &today) {
+    const bool byGroup = state.Settings.On(Key("LinkGroup"));
+    const std::string vuz = state.Settings.Text(Key("NameVUZ"));
+    const bool trace = state.Settings.On(Key("show_glob_task"));
+    for (std::size_t r = 0; r < mfns.size() && !state.BatchInterrupt; ++r) {
+        const int mfn = mfns[r];
+        host.ProcessMessages();
+        host.SetRecordProgress(static_cast<int>((r + 1) * 100 / mfns.size()));
+        host.ShowRecordMfn(mfn);
+        const std::vector<std::string> lines = outputLines(
+            FormatOne(database, mfn, "v3/if a(v5) then '###' else v5 fi/(v83/)"));
+        if (lines.size() < 2)
+            continue;
+        const std::string discKey = DisciplineKey(lines[0], lines[1]);
+        std::vector<TDisciplineContingent> kept;
+        std::set<std::string> foundQueries;
+        std::map<std::string, TDisciplineContingent> fresh;
+        for (std::size_t i = 2; i < lines.size() && !state.BatchInterrupt; ++i) {
+            if (lines[i].empty())
+                continue;
+            host.ProcessMessages();
+            for (const TDisciplineContingent &c : ContingentsOf83(lines[i])) {
+                kept.push_back(c);
+                const std::string query = c.Query(byGroup);
+                bool found = false;
+                if (CountHits(database, query) > 0) {
+                    TStringList answer;
+                    if (RequestSearch(database, query, 0, 1, "(v68/)", answer) == 1 &&
+                        answer.Count() > 2 && answer[0] == "0")
+                        for (int h = 2; h < answer.Count() && !found; ++h) {
+                            const std::string &hit = answer[h];
+                            const std::string text = DecodeLineBreaks(
+                                hit.substr(hit.find('#') == std::string::npos ? 0
+                                                                              : hit.find('#') + 1));
+                            for (std::string line68 : outputLines(text)) {
+                                if (!line68.empty() && line68.back() == '\r')
+                                    line68.pop_back();
+                                if (c.Matches(line68))
+                                    found = true;
+                            }
+                        }
+                }
+                if (found)
+                    foundQueries.insert(query);
+                else
+                    fresh.emplace(c.Key(), c);
+            }
+        }
+        if (!foundQueries.empty()) {
+            std::string query;
+            for (const std::string &q : foundQueries)
+                query += (query.empty() ? "" : "+") + q;
+            TStringList linked;
+            linked.Add("0");
+            for (const TDisciplineContingent &c : kept)
+                AppendAddStatement(linked, "1001", c.Key());
+            AppendAddStatement(linked, "1069", discKey);
+            for (int i = 1; i < job.Count(); ++i)
+                linked.Add(AnsiToUtf8Text(job[i]));
+            if (trace) {
+                TStringList copy;
+                copy.Add(query);
+                copy.AddStrings(linked);
+                WriteWorkFolderTrace(QStringLiteral("LinkDiscSelf.gbl"), copy);
+            }
+            TStringList whole = wholeDatabase();
+            runLinkJob(state, host, database, InlineJobText(linked), query, &whole, false,
+                       protocol);
+        }
+        for (const auto &[key, c] : fresh) {
+            if (state.BatchInterrupt)
+                break;
+            TStringList record;
+            InitNewRecord(record);
+            AddField(record, 920, 0, "VUZ");
+            AddField(record, 68, 0, DeleteSubfield(key, "W"));
+            AddField(record, 69, 0, discKey + "^W" + c.W);
+            AddField(record, 907, 0,
+                     "^A" + today.toString(QStringLiteral("yyyyMMdd")).toStdString() + "^B" +
+                         AnsiToUtf8Text(state.Settings.Text(Key("FIO"))));
+            TStringList answer;
+            RequestWriteRecord(vuz, false, true, record, answer);
+            if (answer.IsEmpty() || StrToIntOrZero(answer[0]) < 0) {
+                protocol.Add(QStringLiteral("Не удалось записать запись VUZ ") +
+                             QString::fromUtf8(key));
+                continue;
+            }
+            TStringList whole = wholeDatabase();
+            runLinkJob(state, host, database, plainJobText(job), c.NewRecordQuery(), &whole, false,
+                       protocol);
+            protocol.AddData(QStringLiteral("Создана новая запись VUZ"));
+        }
+    }
+    host.ShowRecordMfn(0);
+}
+
+int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int mode,
+                const QDate &today) {
+    batch.Protocol.clear();
+    batch.ProtocolMode = mode;
+    const auto &s = state.Settings;
+    TLinkProtocol protocol(batch.Protocol, mode, s.Int(Key("MaxSizeLog")));
+    std::string database = state.CurrentPaneRecord().DbName;
+    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+    QString fileName;
+    if (mode == kProtocolToFile) {
+        const QString chosen = host.ProtocolFileName();
+        if (!chosen.isEmpty()) {
+            QString name = QFileInfo(chosen).fileName();
+            if (!name.contains(QStringLiteral(".txt")))
+                name += QStringLiteral(".txt");
+            fileName = QDir(WorkFolder()).filePath(name);
+            protocol.FileLines() << MessageTable().Message(1046) + " - " + day;
+        }
+    }
+    const auto closeFile = [&] {
+        if (fileName.isEmpty())
+            return;
+        std::string bytes;
+        for (const QString &line : protocol.FileLines())
+            bytes += WideToAnsi(line) + "\r\n";
+        if (!SaveFileSafely(fileName, bytes))
+            msgbox::error(MessageCaption(140),
+                          QStringLiteral("Не удалось записать протокол в файл ") + fileName);
+    };
+
+    // Records: the marked ones, else the selected pane's query.
+    std::vector<int> mfns;
+    for (const auto &line : batch.MarkedMfnTexts)
+        if (StrToIntOrZero(line.text) > 0)
+            mfns.push_back(StrToIntOrZero(line.text));
+    std::string query;
+    if (mfns.empty()) {
+        std::string filter;
+        TStringList ignored;
+        BatchRecordSet(state, query, filter, ignored);
+    }
+    if (mfns.empty() && query.empty()) {
+        msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
+        closeFile();
+        return 1;
+    }
+    if (!batch.LinkTaskMenuRead) {
+        ReadJobFile(database, s.Text(Key("LinkMnu")), batch.LinkTaskMenu);
+        batch.LinkTaskMenuRead = true;
+    }
+    const std::string kind =
+        UpperCaseUtf8(mfns.empty() ? [&] {
+            TStringList answer;
+            if (RequestSearch(database, query, 1, 1, "v920", answer) == 1 && answer.Count() > 2 &&
+                answer[0] == "0") {
+                const std::string &hit = answer[2];
+                const std::size_t hash = hit.find('#');
+                return hash == std::string::npos ? std::string() : hit.substr(hash + 1);
+            }
+            return std::string();
+        }()
+                                   : FormatOne(database, mfns.front(), "v920"));
+    std::string jobName = LinkTaskJob(batch.LinkTaskMenu, kind, batch.Handover);
+    const bool university = sameName(database, s.Text(Key("NameVUZ")));
+    const bool readers = sameName(database, s.Text(Key("NameRdr")));
+    if (!university && !readers) {
+        state.Provision.ReaderKeys.Clear();
+        if (TLinkCorrection *recompute = host.LinkCorrection()) {
+            TStringList list, lines;
+            for (int mfn : mfns)
+                list.Add(std::to_string(mfn));
+            recompute->RunLinkCorrection(693, state.BatchActualization,
+                                         AcademicYears(today, state.HalfYearCode), query, list,
+                                         s.Text(Key("DefaultModeSpec")), true, lines);
+            for (const auto &line : lines)
+                protocol.Add(AnsiToWide(line.text));
+        }
+        jobName.clear();
+        query.clear();
+        mfns.clear();
+        const TStringList &keys = state.Provision.ReaderKeys;
+        if (keys.Count() > 0 && s.On(Key("LinkCatalogRdr")) && s.On(Key("AccessRDR"))) {
+            jobName = LinkTaskJob(batch.LinkTaskMenu, "RDR", batch.Handover, true);
+            database = s.Text(Key("NameRdr"));
+            for (int i = 0; i < keys.Count(); i += 10) {
+                std::string group;
+                for (int k = i; k < std::min(i + 10, keys.Count()); ++k)
+                    group += (group.empty() ? "\"" : "+\"") + keys[k] + "\"";
+                for (int mfn : SearchMfns(database, group, 0))
+                    mfns.push_back(mfn);
+            }
+        }
+    }
+    if (kind != "DISC" || s.On(Key("LinkDiscGbl"))) {
+        if (!jobName.empty() && (!mfns.empty() || !query.empty())) {
+            TStringList job;
+            if (!ReadJobFile(database, jobName, job)) {
+                msgbox::error(MessageCaption(140), MessageTable().Message(139) + " " +
+                                                       AnsiToWide(database) + "\\" +
+                                                       AnsiToWide(jobName));
+                closeFile();
+                return 0;
+            }
+            state.BatchInterrupt = 0;
+            if (!askLinkParameter(batch, host, database, job)) {
+                closeFile();
+                return 0;
+            }
+            if (s.On(Key("show_glob_task")))
+                WriteWorkFolderTrace(QStringLiteral("!") + AnsiToWide(jobName), job);
+            TStringList list;
+            if (mfns.empty()) {
+                list = wholeDatabase();
+            } else {
+                list.Add(std::to_string(mfns.size()));
+                for (int mfn : mfns)
+                    list.Add(std::to_string(mfn));
+            }
+            runLinkJob(state, host, database, plainJobText(job), query, &list, true, protocol);
+        }
+    } else {
+        if (!query.empty())
+            mfns = SearchMfns(database, query, 0);
+        TStringList job;
+        const std::string name = s.Text(Key("NameLinkDiscSelf"));
+        if (!ReadJobFile(database, name, job)) {
+            msgbox::error(MessageCaption(140), MessageTable().Message(139) + " " +
+                                                   AnsiToWide(database) + "\\" + AnsiToWide(name));
+        } else {
+            state.BatchInterrupt = 0;
+            if (!askLinkParameter(batch, host, database, job)) {
+                closeFile();
+                return 0;
+            }
+            LinkDisciplineContingents(state, host, database, mfns, job, protocol, today);
+        }
+    }
+    if (mode == kProtocolToFile || mode == kProtocolNone) {
+        msgbox::warning(MessageCaption(138, false), MessageTable().Message(608));
+    } else if (batch.Protocol.isEmpty()) {
+        msgbox::information(MessageCaption(138, false), MessageTable().Message(1047));
+    } else {
+        host.ShowProtocol(MessageTable().Message(1049), batch.Protocol);
+        WriteOperationLog(1052, QString(), batch.Protocol);
+    }
+    closeFile();
+    return 1;
+}

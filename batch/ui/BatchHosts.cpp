@@ -1,0 +1,131 @@
+#include "BatchHosts.h"
+
+#include "batch/ui/FormShowBuf.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/FileDialog.h"
+#include "controls/FormLog.h"
+#include "provision/KKOView.h"
+#include "provision/LinkCorrection.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+namespace {
+
+// The batch window's progress bar as the recomputation's.
+class TBarProgress : public TKKOProgress {
+public:
+    explicit TBarProgress(QProgressBar *bar) : bar_(bar) {}
+    void PlaceProgress(bool) override {
+        if (bar_) {
+            bar_->setValue(0);
+            bar_->show();
+        }
+    }
+    void SetProgress(int percent) override {
+        if (bar_)
+            bar_->setValue(percent);
+    }
+    bool ProgressVisible() const override { return bar_ && bar_->isVisible(); }
+    void HideProgress() override {}
+
+private:
+    QPointer<QProgressBar> bar_;
+};
+
+} // namespace
+
+TBatchRecompute::TBatchRecompute(TBooksState &state, QProgressBar *progress)
+    : state_(state), progress_(progress) {}
+
+void TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+                                        const std::string &query, const TStringList &mfns,
+                                        const std::string &modeSpec, bool collectReaderKeys,
+                                        TStringList &protocol) {
+    TLinkCorrectionHost host(state_);
+    host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    TBarProgress bar(progress_);
+    ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns,
+                        progress_ ? &bar : nullptr, modeSpec, collectReaderKeys);
+    protocol.AddStrings(host.Protocol);
+}
+
+TBatchDialogs::TBatchDialogs(QWidget *window, TEntryForms *forms, TLinkCorrection *recompute,
+                             TBooksState &state, QProgressBar *progress)
+    : window_(window), forms_(forms), recompute_(recompute), own_(state, progress) {}
+
+bool TBatchDialogs::EditWorksheet(const std::string &worksheet, const std::string &database,
+                                  const QString &caption, std::string &value) {
+    if (!forms_) {
+        msgbox::warning(MessageCaption(140, false),
+                        QStringLiteral("Ввод параметров задания недоступен"));
+        return false;
+    }
+    return forms_->EditWorksheetParameter(worksheet, database, caption, value);
+}
+
+bool TBatchDialogs::ChooseMenu(const std::string &menu, const QString &caption,
+                               std::string &value) {
+    if (!forms_) {
+        msgbox::warning(MessageCaption(140, false),
+                        QStringLiteral("Ввод параметров задания недоступен"));
+        return false;
+    }
+    return forms_->ChooseMenuValue(menu, caption, value);
+}
+
+QString TBatchDialogs::ProtocolFileName() {
+    return FileDialog::getSaveFileName(window_, MessageTable().Message(625), WorkFolder());
+}
+
+void TBatchDialogs::ShowProtocol(const QString &caption, const QStringList &lines) {
+    TFormLog local(window_);
+    TFormLog *log = FormLog ? FormLog : &local;
+    log->LogMemo->setPlainText(lines.join(u'\n'));
+    log->setWindowTitle(caption);
+    log->exec();
+}
+
+TBatchWindowHost::TBatchWindowHost(QWidget *window, TGlobalCorrectionView *view,
+                                   TEntryForms *forms, TLinkCorrection *recompute,
+                                   TBooksState &state, QProgressBar *progress)
+    : view_(view), dialogs_(window, forms, recompute, state, progress) {}
+
+bool TBatchWindowHost::PickDisciplines(const TStringList &rows, std::vector<int> &marks) {
+    return PickReplacementDisciplines(dialogs_.window_, rows, marks);
+}
+
+void TBatchWindowHost::SetWaitCursor(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+TLinkWindowHost::TLinkWindowHost(QWidget *window, TGlobalCorrectionView *view, TEntryForms *forms,
+                                 TLinkCorrection *recompute, TBooksState &state,
+                                 QProgressBar *progress, QLabel *mfnLabel, QLabel *mfnValue)
+    : view_(view), dialogs_(window, forms, recompute, state, progress), progress_(progress),
+      mfnLabel_(mfnLabel), mfnValue_(mfnValue) {}
+
+void TLinkWindowHost::ShowRecordMfn(int mfn) {
+    if (mfnLabel_)
+        mfnLabel_->setVisible(mfn > 0);
+    if (mfnValue_) {
+        mfnValue_->setVisible(mfn > 0);
+        mfnValue_->setText(QString::number(mfn));
+    }
+}
+
+void TLinkWindowHost::SetRecordProgress(int percent) {
+    if (progress_) {
+        progress_->show();
+        progress_->setValue(percent);
+    }
+}
+
+void TLinkWindowHost::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -1,0 +1,44 @@
+// The batch windows the program hands the main window: the batch-job
+// command (job menu of the current pane's database over the selected pane's
+// marks, search or whole database) and the link-records command.
+#pragma once
+
+#include "main/Subsystems.h"
+
+class QWidget;
+class TBooksState;
+struct TBatchState;
+
+// The link pane's data deletion: the deletion buffer over the link pane's
+// marked records, with [MAIN] TabForDelCat's columns and TaskForDelCat's job.
+class TDataDeletionWindow : public TServiceWindow {
+public:
+    TDataDeletionWindow(TBooksState &state, TBatchState &batch, QWidget *parent)
+        : state_(state), batch_(batch), parent_(parent) {}
+    void Show() override;
+    void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
+
+private:
+    TBooksState &state_;
+    TBatchState &batch_;
+    QWidget *parent_;
+    TEntryForms *forms_ = nullptr;
+};
+
+class TBatchWindowsImpl : public TBatchWindows {
+public:
+    TBatchWindowsImpl(TBooksState &state, TBatchState &batch, QWidget *parent);
+    ~TBatchWindowsImpl() override;
+    int ShowBatchJobs() override;
+    int ShowLinkRecords() override;
+    // The parameter dialogs and the recomputation the windows use (may be null).
+    void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
+    void SetLinkCorrection(TLinkCorrection *recompute) { recompute_ = recompute; }
+
+private:
+    TBooksState &state_;
+    TBatchState &batch_;
+    QWidget *parent_;
+    TEntryForms *forms_ = nullptr;
+    TLinkCorrection *recompute_ = nullptr;
+};

@@ -1,0 +1,347 @@
+#include "FormShowBuf.h"
+
+#include "batch/BatchJobs.h"
+#include "batch/BatchState.h"
+#include "batch/ui/BatchHosts.h"
+#include "batch/ui/FormGlobMy.h"
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/TextUtils.h"
+#include "controls/Form2.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/BooksState.h"
+#include "main/WorkstationSettings.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
+    setObjectName("FormShowBuf");
+    setWindowTitle(QStringLiteral("@1045"));
+    StringGrid1 = new TMyAdvStringGrid(this);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->SetColCount(2);
+    StringGrid1->SetRowCount(1);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->setColumnWidth(0, 20);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    StringGrid2 = new TMyAdvStringGrid(this);
+    StringGrid2->setObjectName("StringGrid2");
+    StringGrid2->SetRowCount(2);
+    StringGrid2->SetFixedRows(1);
+    StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid2->verticalHeader()->hide();
+    StringGrid2->hide();
+    BitBtnOk = new QPushButton(QStringLiteral("@344"), this);
+    BitBtnOk->setObjectName("BitBtnOk");
+    BitBtnDel = new QPushButton(QStringLiteral("@32"), this);
+    BitBtnDel->setObjectName("BitBtnDel");
+    BitBtnDel->hide();
+    BitBtnAll = new QPushButton(QStringLiteral("Отметить все"), this);
+    BitBtnAll->setObjectName("BitBtnAll");
+    BitBtnAll->hide();
+    BitBtnDelSel = new QPushButton(QStringLiteral("Снять отметки"), this);
+    BitBtnDelSel->setObjectName("BitBtnDelSel");
+    BitBtnDelSel->hide();
+    LabelComent = new QLabel(QStringLiteral("Выделенные строки для удаления дисциплины целиком"), this);
+    LabelComent->setObjectName("LabelComent");
+    LabelComent->hide();
+    BitBtnAllDisc = new QPushButton(QStringLiteral("Все дисциплины"), this);
+    BitBtnAllDisc->setObjectName("BitBtnAllDisc");
+    BitBtnDelSelDisc = new QPushButton(QStringLiteral("Снять отметки"), this);
+    BitBtnDelSelDisc->setObjectName("BitBtnDelSelDisc");
+    BitBtnCancel = new QPushButton(QStringLiteral("@92"), this);
+    BitBtnCancel->setObjectName("BitBtnCancel");
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtnOk);
+    buttons->addWidget(BitBtnAllDisc);
+    buttons->addWidget(BitBtnDelSelDisc);
+    buttons->addWidget(BitBtnDel);
+    buttons->addWidget(BitBtnAll);
+    buttons->addWidget(BitBtnDelSel);
+    buttons->addStretch();
+    buttons->addWidget(LabelComent);
+    buttons->addWidget(BitBtnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(StringGrid1, 1);
+    layout->addWidget(StringGrid2, 1);
+    layout->addLayout(buttons);
+    const int points = localizeForm(this);
+    if (points != 8)
+        SetControlFontSize(StringGrid1, points);
+    resize(620, 360);
+
+    connect(BitBtnOk, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BitBtnCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BitBtnAllDisc, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllDiscClick);
+    connect(BitBtnDelSelDisc, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelDiscClick);
+    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 0 && row >= 1)
+            ToggleMark(row);
+    });
+    connect(StringGrid2, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 0 && row >= 1)
+            ToggleTableMark(row);
+    });
+    connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
+    connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);
+    connect(BitBtnDel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelClick);
+}
+
+bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
+                                     const std::string &database, const std::string &columnList,
+                                     const std::string &job, const std::vector<int> &mfns) {
+    state_ = &state;
+    batch_ = &batch;
+    database_ = database;
+    job_ = job;
+    columnList_ = cp1251UpperCase(columnList);
+    if (columnList_.find(".WSS") == std::string::npos)
+        columnList_ += ".WSS";
+    TStringList worksheet;
+    GetServerTextFile("10", database, columnList_, worksheet);
+    columns_ = ReadDeletionColumns(worksheet);
+    if (columns_.empty()) {
+        msgbox::warning(MessageCaption(140, false), MessageTable().Message(139) + " " +
+                                                        AnsiToWide(columnList_) +
+                                                        QStringLiteral(" в БД ") +
+                                                        AnsiToWide(database) + "!");
+        return false;
+    }
+    if (mfns.empty()) {
+        msgbox::warning(MessageCaption(138, false),
+                        QStringLiteral("Нет отмеченных записей на удаление!"));
+        return false;
+    }
+    TStringList list, answer;
+    list.Add(std::to_string(mfns.size()));
+    for (int mfn : mfns)
+        list.Add(std::to_string(mfn));
+    RequestFormatRecords(database, list, DeletionRowFormat(columns_), answer);
+    TStringList lines;
+    for (int i = answer.Count() > 1 && answer[0] == "0" ? 1 : answer.Count(); i < answer.Count();
+         ++i)
+        lines.AddObject(DecodeLineBreaks(answer[i]), answer.Objects(i));
+    // Answer lines carry their MFN as object; the lines of one record follow its first.
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines.Objects(i) == 0 && i > 0)
+            lines.PutObject(i, lines.Objects(i - 1));
+    const bool byLines = startsWithNoCase(columnList_, state.Settings.Text(Key("DiscDelWss")));
+    rows_ = DeletionRows(lines, static_cast<int>(columns_.size()), byLines);
+    // Rows whose cells are all empty go, while more than one remains.
+    std::erase_if(rows_, [](const TDeletionRow &row) {
+        return std::all_of(row.Cells.begin() + 1, row.Cells.end(),
+                           [](const std::string &cell) { return cell.empty(); });
+    });
+    WholeDisciplineMode = false;
+    fillTable();
+    StringGrid1->hide();
+    StringGrid2->show();
+    BitBtnOk->hide();
+    BitBtnAllDisc->hide();
+    BitBtnDelSelDisc->hide();
+    BitBtnDel->show();
+    BitBtnAll->show();
+    BitBtnDelSel->show();
+    LabelComent->setVisible(sameName(database, state.Settings.Text(Key("NameVUZ"))));
+    return true;
+}
+
+void TFormShowBuf::fillTable() {
+    StringGrid2->SetColCount(static_cast<int>(columns_.size()) + 1);
+    StringGrid2->SetRowCount(static_cast<int>(rows_.size()) + 1);
+    StringGrid2->SetCellText(0, 0, QStringLiteral("+"));
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        StringGrid2->SetCellText(static_cast<int>(c) + 1, 0, AnsiToWide(columns_[c].Title));
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const int row = static_cast<int>(r) + 1;
+        StringGrid2->SetCellText(0, row, QStringLiteral("0"));
+        StringGrid2->SetObject(0, row, rows_[r].Mfn);
+        for (std::size_t c = 1; c < rows_[r].Cells.size(); ++c)
+            StringGrid2->SetCellText(static_cast<int>(c), row,
+                                     QString::fromUtf8(rows_[r].Cells[c]));
+    }
+    StringGrid2->setColumnWidth(0, 20);
+    StringGrid2->resizeColumnsToContents();
+}
+
+void TFormShowBuf::ToggleTableMark(int row) {
+    const std::size_t r = static_cast<std::size_t>(row - 1);
+    if (r >= rows_.size())
+        return;
+    const bool marked = StringGrid2->Cells(0, row) == "1";
+    if (marked) {
+        StringGrid2->SetCellText(0, row, QStringLiteral("0"));
+        bool anyDiscipline = false;
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            anyDiscipline |= rows_[i].Discipline &&
+                             StringGrid2->Cells(0, static_cast<int>(i) + 1) == "1";
+        if (!anyDiscipline)
+            WholeDisciplineMode = false;
+        return;
+    }
+    if (rows_[r].Discipline && !WholeDisciplineMode) {
+        if (msgbox::question(MessageCaption(138, false),
+                             QStringLiteral("Вы отмечаете дисциплины для полного удаления?")) !=
+            msgbox::Yes)
+            return;
+        WholeDisciplineMode = true;
+        for (int i = 1; i < StringGrid2->RowCount(); ++i)
+            StringGrid2->SetCellText(0, i, QStringLiteral("0"));
+    } else if (WholeDisciplineMode && !rows_[r].Discipline) {
+        return;
+    }
+    StringGrid2->SetCellText(0, row, QStringLiteral("1"));
+}
+
+void TFormShowBuf::BitBtnAllClick() {
+    for (int row = 1; row < StringGrid2->RowCount(); ++row)
+        StringGrid2->SetCellText(0, row, QStringLiteral("1"));
+}
+
+void TFormShowBuf::BitBtnDelSelClick() {
+    WholeDisciplineMode = false;
+    for (int row = 1; row < StringGrid2->RowCount(); ++row)
+        StringGrid2->SetCellText(0, row, QStringLiteral("0"));
+}
+
+void TFormShowBuf::BitBtnDelClick() {
+    if (!state_ || !batch_)
+        return;
+    TBooksState &state = *state_;
+    TBatchState &batch = *batch_;
+    std::vector<int> marks;
+    for (int row = 1; row < StringGrid2->RowCount(); ++row)
+        marks.push_back(StringGrid2->Cells(0, row) == "1" ? 1 : 0);
+    TStringList per991;
+    std::vector<int> mfns;
+    DeletionTexts(rows_, marks, columns_, WholeDisciplineMode, std::string(), per991, mfns);
+    if (mfns.empty()) {
+        msgbox::warning(MessageCaption(140, false),
+                        QStringLiteral("Не отмечены записи для удаления!"));
+        return;
+    }
+    // Texts holding an apostrophe cannot go into the job's literals.
+    for (const auto &line : per991)
+        if (!JobValueAllowed(line.text)) {
+            msgbox::warning(MessageCaption(140, false),
+                            QStringLiteral("Значение содержит апостроф и не передаётся в задание: ") +
+                                QString::fromUtf8(line.text));
+            return;
+        }
+    const auto &s = state.Settings;
+    const bool catalogue = !sameName(database_, s.Text(Key("NameVUZ"))) &&
+                           !sameName(database_, s.Text(Key("NameRdr")));
+    if (catalogue &&
+        msgbox::question(MessageCaption(138, false),
+                         QStringLiteral("Удаляемые повторения перенести в архивное поле?")) ==
+            msgbox::Yes)
+        for (int mfn : mfns)
+            per991.AddObject("^X1", mfn);
+    const std::string job = WholeDisciplineMode ? s.Text(Key("TaskDel83")) : job_;
+    PrepareBatchJob(batch, job, mfns, true);
+    batch.Per991 = per991;
+    TFormGlobMy local(state, batch, this);
+    TFormGlobMy *form = FormGlobMy ? FormGlobMy : &local;
+    form->PreparePreparedMode();
+    form->EntryForms = EntryForms;
+    form->WholeDatabaseConfirmed = false;
+    const int result = form->exec();
+    if (result == 1 && catalogue) {
+        const int ask = s.Int(Key("PrAskCalcKKO"));
+        bool yes = ask == 1;
+        if (ask == 0) {
+            bool remember = false;
+            yes = AskRecomputeProvision(this, remember);
+            state.Settings.SetInt(Key("PrAskCalcKKO"), RememberedRecompute(yes, remember));
+        }
+        if (yes) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            TBatchRecompute recompute(state, nullptr);
+            TStringList list, protocol;
+            for (int mfn : mfns)
+                list.Add(std::to_string(mfn));
+            recompute.RunLinkCorrection(693, state.BatchActualization,
+                                        AcademicYears(QDate::currentDate(), state.HalfYearCode),
+                                        std::string(), list, s.Text(Key("DefaultModeSpec")),
+                                        false, protocol);
+            QApplication::restoreOverrideCursor();
+            msgbox::warning(MessageCaption(138, false),
+                            QString::fromUtf8(RecomputedMessage(mfns)));
+        }
+    }
+    if (result == 1) {
+        auto &right = state.Marks[2];
+        right.MarkedMfns.Clear();
+        right.MarkCounts.Clear();
+        right.MarkedTerms.Clear();
+        right.MarkedTermQuery.clear();
+        right.MarkedCount = 0;
+        state.RightMarkedRecords.Clear();
+        done(2);
+    }
+}
+
+int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
+                       QWidget *parent, const std::string &database, const std::string &columnList,
+                       const std::string &job, const std::vector<int> &mfns) {
+    TFormShowBuf form(parent);
+    form.EntryForms = forms;
+    if (!form.LoadDeletionTable(state, batch, database, columnList, job, mfns))
+        return 0;
+    return form.exec();
+}
+
+void TFormShowBuf::FillList(const TStringList &rows, const QString &header) {
+    StringGrid1->SetRowCount(rows.Count() + 1);
+    StringGrid1->SetCellText(0, 0, QStringLiteral("+"));
+    StringGrid1->SetCellText(1, 0, header);
+    for (int i = 0; i < rows.Count(); ++i) {
+        StringGrid1->SetCellText(0, i + 1, QStringLiteral("1"));
+        StringGrid1->SetObject(0, i + 1, rows.Objects(i));
+        StringGrid1->SetCellText(1, i + 1, QString::fromUtf8(rows[i]));
+    }
+}
+
+bool TFormShowBuf::Marked(int row) const { return StringGrid1->Cells(0, row) == "1"; }
+
+void TFormShowBuf::ToggleMark(int row) {
+    StringGrid1->SetCellText(0, row, Marked(row) ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void TFormShowBuf::BitBtnAllDiscClick() {
+    for (int row = 1; row < StringGrid1->RowCount(); ++row)
+        StringGrid1->SetCellText(0, row, QStringLiteral("1"));
+}
+
+void TFormShowBuf::BitBtnDelSelDiscClick() {
+    for (int row = 1; row < StringGrid1->RowCount(); ++row)
+        StringGrid1->SetCellText(0, row, QStringLiteral("0"));
+}
+
+bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows,
+                                std::vector<int> &marks) {
+    TFormShowBuf form(parent);
+    form.PickReplacementMode = true;
+    form.setWindowTitle(QStringLiteral("Отметьте дисциплины для замены"));
+    form.FillList(rows, QStringLiteral("Дисциплина - Кафедра"));
+    if (form.exec() != 1)
+        return false;
+    marks.assign(static_cast<std::size_t>(rows.Count()), 0);
+    for (int i = 0; i < rows.Count(); ++i)
+        marks[static_cast<std::size_t>(i)] = form.Marked(i + 1) ? 1 : 0;
+    return true;
+}

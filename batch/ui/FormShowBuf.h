@@ -1,0 +1,79 @@
+// The marked-records window. Its list form has one row per record with a
+// mark in column 0 (the record's MFN as the row's object) and the record's
+// text in column 1; the contingent replacement uses it to pick the
+// disciplines to change. Its table form (the deletion buffer) lists the
+// linked data of marked records, one row per linked occurrence, and deletes
+// the marked rows' data with the deletion job of the database.
+#pragma once
+
+#include "batch/DeletionBuffer.h"
+#include "common/StringList.h"
+
+#include <QDialog>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class TMyAdvStringGrid;
+class TBooksState;
+class TEntryForms;
+struct TBatchState;
+
+class TFormShowBuf : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormShowBuf(QWidget *parent = nullptr);
+
+    TMyAdvStringGrid *StringGrid1;
+    TMyAdvStringGrid *StringGrid2;
+    QPushButton *BitBtnOk;
+    QPushButton *BitBtnDel;
+    QPushButton *BitBtnAll;
+    QPushButton *BitBtnDelSel;
+    QLabel *LabelComent;
+    QPushButton *BitBtnAllDisc;
+    QPushButton *BitBtnDelSelDisc;
+    QPushButton *BitBtnCancel;
+
+    // Set by the contingent replacement.
+    bool PickReplacementMode = false;
+    // Discipline rows are marked for deleting the whole discipline.
+    bool WholeDisciplineMode = false;
+
+    // The table form over the records of the database: the column list read
+    // from the database's folder, the rows formatted by the server. False
+    // (with its message) when the list or the records are missing.
+    bool LoadDeletionTable(TBooksState &state, TBatchState &batch, const std::string &database,
+                           const std::string &columnList, const std::string &job,
+                           const std::vector<int> &mfns);
+    void ToggleTableMark(int row);
+    void BitBtnAllClick();
+    void BitBtnDelSelClick();
+    void BitBtnDelClick();
+    TEntryForms *EntryForms = nullptr;
+
+    // Rows: text and MFN object, each shown marked.
+    void FillList(const TStringList &rows, const QString &header);
+    bool Marked(int row) const;
+    void ToggleMark(int row);
+    void BitBtnAllDiscClick();
+    void BitBtnDelSelDiscClick();
+
+private:
+    void fillTable();
+    TBooksState *state_ = nullptr;
+    TBatchState *batch_ = nullptr;
+    std::string database_, columnList_, job_;
+    std::vector<TDeletionColumn> columns_;
+    std::vector<TDeletionRow> rows_;
+};
+
+// Opens the deletion buffer modally over the records; its modal result (0
+// when it was not shown).
+int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
+                       QWidget *parent, const std::string &database, const std::string &columnList,
+                       const std::string &job, const std::vector<int> &mfns);
+
+// The disciplines of a contingent replacement picked in the window: marks
+// gets 1 for each picked row. False on Cancel.
+bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks);

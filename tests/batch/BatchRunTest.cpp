@@ -1,0 +1,273 @@
+// Batch jobs and link tasks against the test server program: a plain job
+// with its parameter over marked records, the pane's query and the whole
+// database, the refusals, the interruption, the semester archive and the
+// link tasks of a discipline and of catalogue records.
+#include "batch/BatchRun.h"
+#include "batch/LinkTasks.h"
+#include "batch/BatchServer.h"
+#include "main/GlobalCorrection.h"
+#include "main/Subsystems.h"
+#include "provision/LinkCorrection.h"
+#include "tests/main/GlobalCorrectionFixture.h"
+
+#include <QCoreApplication>
+#include <functional>
+
+namespace {
+
+class View : public TGlobalCorrectionView {
+public:
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ShowProgressBar() override {}
+    void SetProgress(int) override {}
+    void ShowLabels(const std::string &) override {
+        ++passes;
+        if (onPass)
+            onPass(passes);
+    }
+    void HideLabels() override {}
+    void EnableForm() override {}
+    std::function<void(int)> onPass;
+    int passes = 0;
+};
+
+class Recompute : public TLinkCorrection {
+public:
+    explicit Recompute(TBooksState &state) : state_(state) {}
+    void RunLinkCorrection(int tag, bool actualize, const std::string &years,
+                           const std::string &query, const TStringList &mfns,
+                           const std::string &modeSpec, bool collect,
+                           TStringList &protocol) override {
+        TLinkCorrectionHost host(state_);
+        ::RunLinkCorrection(host, tag, actualize, years, query, mfns, nullptr, modeSpec, collect);
+        protocol.AddStrings(host.Protocol);
+        ++runs;
+    }
+    int runs = 0;
+
+private:
+    TBooksState &state_;
+};
+
+// The windows around a run, scripted.
+class Host : public TBatchJobHost, public TLinkTaskHost {
+public:
+    explicit Host(TBooksState &state) : recompute(state) {}
+    TGlobalCorrectionView *CorrectionView() override { return &view; }
+    bool EditWorksheetParameter(const std::string &worksheet, const std::string &,
+                                const QString &, std::string &value) override {
+        asked.push_back(worksheet);
+        value = answer;
+        return ok;
+    }
+    bool ChooseMenuValue(const std::string &menu, const QString &, std::string &value) override {
+        asked.push_back(menu);
+        value = answer;
+        return ok;
+    }
+    QString ProtocolFileName() override { return fileName; }
+    void ShowProtocol(const QString &caption, const QStringList &lines) override {
+        shownCaption = caption;
+        shown = lines;
+    }
+    TLinkCorrection *LinkCorrection() override { return &recompute; }
+    bool PickDisciplines(const TStringList &, std::vector<int> &) override { return false; }
+    void SetWaitCursor(bool) override {}
+    void ShowRecordMfn(int) override {}
+    void SetRecordProgress(int) override {}
+    void ProcessMessages() override {}
+
+    View view;
+    Recompute recompute;
+    std::vector<std::string> asked;
+    std::string answer;
+    bool ok = true;
+    QString fileName;
+    QString shownCaption;
+    QStringList shown;
+};
+
+class BatchRunTest : public GlobalCorrectionServerTest {
+protected:
+    void open(const std::string &database) {
+        state_.CurrentPane = kLeftPane;
+        state_.ActivePane = kLeftPane;
+        state_.Pane(kLeftPane).DbName = database;
+    }
+    int run(const std::string &job, int mode = 0) {
+        TBatchRunOptions options;
+        options.JobName = job;
+        options.ProtocolMode = mode;
+        options.Today = QDate(2026, 10, 5);
+        return RunBatchJob(state_, batch_, host_, options);
+    }
+    void mark(std::initializer_list<int> mfns) {
+        batch_.BatchMfns.Clear();
+        for (int mfn : mfns)
+            batch_.BatchMfns.Add(mfn);
+    }
+    int sent() const { return static_cast<int>(correctionRecords().size()); }
+    QStringList shownTexts() const {
+        QStringList texts;
+        for (const auto &box : msgbox::shown())
+            texts << box.text;
+        return texts;
+    }
+
+    TBatchState batch_;
+    Host host_{state_};
+};
+
+TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
+    data_.writeFile("databases/KVCAT/Mark.gbl",
+                    "1\nfo.mnu\nФорма обучения\nADD\n9000\n\n'%1'\n\n");
+    start();
+    settings({"[MAIN]", "MaxPortionGlob=100"});
+    open("KVCAT");
+    // The value choice gives 8-bit text.
+    host_.answer = Utf8ToAnsiText("З/О");
+    // Marked records.
+    mark({4, 5});
+    EXPECT_EQ(run("Mark"), 1);
+    EXPECT_EQ(host_.asked, std::vector<std::string>{"fo.mnu"});
+    for (int mfn : {4, 5}) {
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000), std::vector<std::string>{"З/О"});
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 991), std::vector<std::string>{"З/О"});
+    }
+    EXPECT_EQ(host_.shownCaption, QStringLiteral("m927"));
+    EXPECT_TRUE(host_.shown.contains(
+        QStringLiteral("Сообщения задания Mark.gbl от 20261005, база данных KVCAT")));
+    // The pane's query.
+    mark({});
+    state_.Marks[kLeftPane].MarkedTermQuery = "\"I=Д01$\"";
+    EXPECT_EQ(run("Mark.gbl"), 1);
+    for (int mfn : {1, 2, 3, 49})
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
+    EXPECT_TRUE(fieldTexts("KVCAT", 6, 9000).empty());
+    // The whole database asks first: No sends nothing, Yes every record.
+    state_.Marks[kLeftPane].MarkedTermQuery.clear();
+    const int before = sent();
+    msgbox::setNextAnswer(msgbox::No);
+    EXPECT_EQ(run("Mark"), 0);
+    EXPECT_EQ(sent(), before);
+    msgbox::setNextAnswer(msgbox::Yes);
+    EXPECT_EQ(run("Mark"), 1);
+    EXPECT_EQ(fieldTexts("KVCAT", 6, 9000).size(), 1u);
+    EXPECT_EQ(fieldTexts("KVCAT", 4, 9000).size(), 2u);
+}
+
+TEST_F(BatchRunTest, RefusalsSendNothing) {
+    data_.writeFile("databases/KVCAT/Two.gbl", "2\na\nb\nc\nd\nADD\n9000\n\n'x'\n\n");
+    data_.writeFile("databases/KVCAT/Literal.gbl", "1\nда'нет\nЗначение\nADD\n9000\n\n'%1'\n\n");
+    data_.writeFile("databases/KVCAT/Sheet.gbl", "1\n692g.wss\nГоды\nADD\n9000\n\n'%1'\n\n");
+    start();
+    open("KVCAT");
+    mark({4});
+    struct Case {
+        const char *job;
+        bool dialogOk;
+        const char *message; // the box the run shows, or empty
+    };
+    const Case cases[] = {
+        {"Two", true, "m611"},
+        {"Nope", true, "m139 KVCAT\\Nope.gbl"},
+        {"Literal", true, "Значение параметра содержит апостроф"},
+        {"Sheet", false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.job);
+        msgbox::resetForTest();
+        host_.ok = c.dialogOk;
+        EXPECT_EQ(run(c.job), 0);
+        if (*c.message) {
+            ASSERT_FALSE(shownTexts().isEmpty());
+            EXPECT_TRUE(shownTexts().first().startsWith(QString::fromUtf8(c.message)))
+                << shownTexts().first().toStdString();
+        }
+    }
+    EXPECT_EQ(sent(), 0);
+    EXPECT_TRUE(fieldTexts("KVCAT", 4, 9000).empty());
+}
+
+TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
+    data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    settings({"[MAIN]", "MaxPortionGlob=2"});
+    open("KVCAT");
+    mark({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    host_.view.onPass = [this](int pass) {
+        if (pass == 3)
+            state_.BatchInterrupt = 1;
+    };
+    EXPECT_EQ(run("Plain"), 1);
+    EXPECT_EQ(sent(), 3);
+    EXPECT_EQ(fieldTexts("KVCAT", 6, 9000).size(), 1u);
+    EXPECT_TRUE(fieldTexts("KVCAT", 7, 9000).empty());
+}
+
+TEST_F(BatchRunTest, ArchiveRecomputesAndRunsTheUpdateJob) {
+    start();
+    settings({"[MAIN]", "Update694gbl=Update694"});
+    open("KVCAT");
+    mark({1});
+    state_.HalfYearCode = "0";
+    host_.answer = "^U2025/2026";
+    msgbox::setNextAnswer(msgbox::Yes);
+    EXPECT_EQ(run("KO693"), 1);
+    EXPECT_EQ(host_.asked, std::vector<std::string>{"692g.wss"});
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(shownTexts().first(),
+              QStringLiteral("В архив данные осеннего семестра 2025/2026 годов. Выполнить?"));
+    EXPECT_EQ(host_.recompute.runs, 1);
+    EXPECT_FALSE(fieldTexts("KVCAT", 1, 692).empty());
+    // The update job ran over the same record only.
+    EXPECT_EQ(correctionRecords().size(), 1);
+    EXPECT_TRUE(correctionRecords().first().startsWith(QStringLiteral("1 | 1")));
+}
+
+TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes) {
+    start();
+    open("VUZ");
+    // A new discipline taught in two semesters of a speciality without contingents.
+    TStringList record, answer;
+    InitNewRecord(record);
+    AddField(record, 920, 0, "DISC");
+    AddField(record, 3, 0, "^0Д90^AНовая дисциплина");
+    AddField(record, 5, 0, "ПИ");
+    AddField(record, 83, 0, "^AФИТ^OД/О^VБ^F7/8^C01.01.01");
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    const int added = GetRecordMfn(record);
+    ASSERT_GT(added, 0);
+    // Discipline 66 is taught to the existing contingent of record 35.
+    batch_.MarkedMfnTexts = linesOf({"66"});
+    batch_.MarkedMfnTexts.Add(std::to_string(added));
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    EXPECT_EQ(host_.shownCaption, QStringLiteral("m1049"));
+    EXPECT_EQ(fieldTexts("VUZ", 35, 69), (std::vector<std::string>{"^DД14", "^DД22^BПИ"}));
+    EXPECT_TRUE(fieldTexts("VUZ", 35, 1001).empty());
+    EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 2)
+        << host_.shown.join(u'|').toStdString();
+    for (const char *key : {"\"!ФИТ01.01.01БД/О-S7\"", "\"!ФИТ01.01.01БД/О-S8\""}) {
+        const std::vector<int> made = SearchMfns("VUZ", key, 0);
+        ASSERT_EQ(made.size(), 1u) << key;
+        EXPECT_EQ(fieldTexts("VUZ", made.front(), 69).front().rfind("^DД90^BПИ^W", 0), 0u);
+    }
+}
+
+TEST_F(BatchRunTest, CatalogueLinkTaskRecomputesItsRecords) {
+    start();
+    open("KVCAT");
+    batch_.MarkedMfnTexts = linesOf({"1"});
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    EXPECT_EQ(host_.recompute.runs, 1);
+    EXPECT_FALSE(fieldTexts("KVCAT", 1, 693).empty());
+    // Without records or a query nothing runs.
+    batch_.MarkedMfnTexts.Clear();
+    msgbox::resetForTest();
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(shownTexts().first(), QStringLiteral("m301"));
+    EXPECT_EQ(host_.recompute.runs, 1);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The batch windows: the deletion buffer's logic and its walk against the
+// test server (mark, delete through the batch-job window, protocol), the
+// batch-job window's job menu, and every window's texts at both font sizes.
+#include "batch/BatchState.h"
+#include "batch/DeletionBuffer.h"
+#include "batch/ui/FormGlobMy.h"
+#include "batch/ui/FormShowBuf.h"
+#include "batch/ui/FormaskLink.h"
+#include "controls/FormLog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/TextFit.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The sample message file, so that captions read as the user sees them.
+void useSampleMessages() {
+    QFile in(QStringLiteral(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TStringList lines;
+    lines.SetText(Utf8ToAnsiText(in.readAll().toStdString()));
+    MessageTable().SetLines(lines);
+}
+
+TEST(DeletionBufferTest, ColumnsRowFormatAndRows) {
+    TStringList sheet;
+    sheet.Add("2");
+    for (const char *code : {"D", "I"}) {
+        sheet.Add(code);
+        sheet.Add(std::string("title ") + code);
+        for (int i = 0; i < 7; ++i)
+            sheet.Add("");
+        sheet.Add(std::string("v691^") + code);
+    }
+    const auto columns = ReadDeletionColumns(sheet);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[1].Title, "title I");
+    EXPECT_EQ(DeletionRowFormat(columns), "'&&&&&''&&&&&'v691^D'&&&&&'v691^I");
+    TStringList lines;
+    lines.AddObject("&&&&&&&&&&a\nb&&&&&x", 7);
+    lines.AddObject("&&&&&@@@@@&&&&&d&&&&&", -8);
+    lines.AddObject("no separator", 9);
+    const auto rows = DeletionRows(lines, 2, true);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Cells, (std::vector<std::string>{"", "a", "x"}));
+    EXPECT_EQ(rows[1].Cells, (std::vector<std::string>{"", "b", ""}));
+    EXPECT_TRUE(rows[2].Discipline);
+    EXPECT_EQ(rows[2].Mfn, 8);
+    EXPECT_EQ(DeletionRows(lines, 2, false).size(), 3u);
+}
+
+TEST(DeletionBufferTest, TextsOfMarkedRows) {
+    const std::vector<TDeletionColumn> columns{{"D", "", ""}, {"", "", ""}, {"I", "", ""}};
+    const std::vector<TDeletionRow> rows{{{"", "Д1", "z", "-"}, 5, false},
+                                         {{"", " ", "z", "И"}, 5, true},
+                                         {{"", "Д3", "", "И3"}, 6, false}};
+    TStringList per991;
+    std::vector<int> mfns;
+    DeletionTexts(rows, {1, 1, 0}, columns, false, "", per991, mfns);
+    ASSERT_EQ(per991.Count(), 2);
+    EXPECT_EQ(per991[0], "^DД1"); // "-" and a blank give no subfield, a column without code none
+    EXPECT_EQ(per991[1], "^IИ");
+    EXPECT_EQ(mfns, std::vector<int>{5});
+    DeletionTexts(rows, {0, 0, 1}, columns, true, "^ZWP", per991, mfns);
+    EXPECT_EQ(per991[0], "^DД3^IИ3^X1^ZWP");
+    EXPECT_EQ(per991.Objects(0), 6);
+}
+
+TEST(DeletionBufferTest, RememberedRecomputeAnswer) {
+    EXPECT_EQ(RememberedRecompute(true, true), 1);
+    EXPECT_EQ(RememberedRecompute(false, true), 2);
+    EXPECT_EQ(RememberedRecompute(true, false), 0);
+    EXPECT_EQ(RecomputedMessage({4}), "Откорректирована запись 4");
+    EXPECT_EQ(RecomputedMessage({4, 9}), "Откорректированы записи 4 9");
+}
+
+// Drives the modal windows a deletion opens: runs the batch-job window's job
+// once its requests are over, closes the protocol window; closes whatever is
+// left after a while, so that a failure fails instead of hanging.
+class ModalDriver : public QObject {
+public:
+    ModalDriver() {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+        timer_.start();
+    }
+    bool ran = false;
+    QString protocol;
+
+private:
+    void step() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || IsRequestInProgressMy())
+            return;
+        if (++ticks_ > 1000) {
+            modal->close();
+            return;
+        }
+        if (auto *glob = qobject_cast<TFormGlobMy *>(modal)) {
+            if (!ran && glob->BitBtnRUN->isEnabled()) {
+                ran = true;
+                QTimer::singleShot(0, glob->BitBtnRUN, [glob] { glob->BitBtnRUN->click(); });
+            }
+        } else if (auto *log = qobject_cast<TFormLog *>(modal)) {
+            protocol = log->LogMemo->toPlainText();
+            log->reject();
+        }
+    }
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+class BatchWindowsTest : public GlobalCorrectionServerTest {};
+
+TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
+    start();
+    useSampleMessages();
+    settings({"[PRIVATE]", "PrAskCalcKKO=2"});
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TBatchState batch;
+    TFormShowBuf form;
+    ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "KVCAT", "!Del691", "VDEL691", {1}));
+    ASSERT_EQ(fieldTexts("KVCAT", 1, 691).size(), 5u);
+    if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+        form.grab().save(QString::fromUtf8(folder) + "/FormShowBuf.png");
+    ASSERT_GE(form.StringGrid2->RowCount(), 6) << "a row per link of the record";
+    // Nothing marked: the window says so and sends nothing.
+    form.BitBtnDelClick();
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Не отмечены записи для удаления!"));
+    form.ToggleTableMark(2);
+    msgbox::setNextAnswer(msgbox::No); // the archive question
+    ModalDriver driver;
+    form.BitBtnDelClick();
+    EXPECT_TRUE(driver.ran);
+    EXPECT_EQ(form.result(), 2);
+    EXPECT_EQ(fieldTexts("KVCAT", 1, 691).size(), 4u);
+    EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Удалена связь с дисциплиной")))
+        << driver.protocol.toStdString();
+    EXPECT_EQ(correctionRecords().size(), 1);
+}
+
+TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
+    start();
+    useSampleMessages();
+    TBatchState batch;
+    TFormGlobMy form(state_, batch);
+    EXPECT_FALSE(form.LoadJobMenu("KVCAT", "nothere.mnu"));
+    ASSERT_TRUE(form.LoadJobMenu("KVCAT", "globk.mnu"));
+    ASSERT_EQ(form.TaskStringGrid->RowCount(), 5);
+    EXPECT_EQ(form.TaskStringGrid->Cells(0, 1), QStringLiteral("Form693"));
+    EXPECT_TRUE(form.TaskStringGrid->Cells(2, 1).startsWith(QStringLiteral("Пересчитывает")));
+    form.show();
+    if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+        form.grab().save(QString::fromUtf8(folder) + "/FormGlobMy.png");
+    EXPECT_FALSE(form.EndButton->isVisible());
+    form.hide();
+}
+
+TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {
+    useSampleMessages();
+    TBooksState state;
+    TBatchState batch;
+    for (int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TFormGlobMy glob(state, batch);
+        EXPECT_TEXTS_FIT(glob);
+        TFormaskLink link(state, batch);
+        EXPECT_TEXTS_FIT(link);
+        if (const char *folder = std::getenv("KV_WINDOW_PICTURES"); folder && fontSize == 1)
+            link.grab().save(QString::fromUtf8(folder) + "/FormaskLink.png");
+        TFormShowBuf buffer;
+        TStringList rows;
+        rows.AddObject("Математический анализ - Д01 - ВМ", 3);
+        buffer.FillList(rows, QStringLiteral("Дисциплина - Кафедра"));
+        EXPECT_TEXTS_FIT(buffer);
+    }
+    resetMessageTableForTest();
+}
+
+} // namespace
