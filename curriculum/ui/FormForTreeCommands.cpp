@@ -1,0 +1,213 @@
+// The curriculum window's commands that add faculties, departments,
+// semesters and specialities, and the rebuild of the pages.
+#include "curriculum/ui/FormForTree.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/TextUtils.h"
+#include "controls/WindowHelpers.h"
+#include "main/BooksState.h"
+#include "main/Subsystems.h"
+#include "main/WorkstationSettings.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+void refuse(const QString &text) {
+    msgbox::error(MessageCaption(140), text);
+}
+
+int levelOf(const QTreeWidgetItem *item) {
+    int level = 0;
+    for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+std::string sub(const std::string &value, const char *code) {
+    return GetSubfield(value, code);
+}
+
+} // namespace
+
+TChangeContext TFormForTree::changeContext() {
+    TChangeContext ctx;
+    const TWorkstationSettings &s = state_.Settings;
+    ctx.Db = s.Text(Key("NameVUZ"));
+    ctx.ShowMes = s.On(Key("ShowMes"));
+    ctx.ShowMesYes = s.On(Key("ShowMesYes"));
+    ctx.Actualize = s.On(Key("RecUpdif"));
+    ctx.Menus = &Menus;
+    ctx.FacultyMenuFile = s.Text(Key("NameFAKMNU"));
+    ctx.DepartmentMenuFile = s.Text(Key("NameKafMnu"));
+    ctx.SpecialityMenuFile = s.Text(Key("NameSpecMNU"));
+    ctx.DirectionMenuFile = s.Text(Key("NameNaprMNU"));
+    ctx.DisciplineMenuFile = s.Text(Key("NameDiscMNU"));
+    return ctx;
+}
+
+bool TFormForTree::editParameters(const std::string &worksheet, const QString &caption,
+                                  std::string &value) {
+    value.clear();
+    return entryForms_ && entryForms_->EditWorksheetParameter(
+                              worksheet, state_.Settings.Text(Key("NameVUZ")), caption, value);
+}
+
+void TFormForTree::ToolButtonNewFakClick() {
+    std::string form = CurrentForm();
+    std::string formName = Utf8ToAnsiText(form);
+    std::string value;
+    if (!editParameters("NewFak.wss", "Новый факультет", value))
+        return;
+    const std::string formCode = sub(value, "C");
+    int page = PageControl1->currentIndex();
+    if (!formCode.empty()) {
+        if (!FindMenuName(Menus.FormOfStudy, Utf8ToAnsiText(formCode), true, formName)) {
+            refuse("Форму обучения " + QString::fromStdString(formCode) +
+                   " сначала добавьте в справочник!");
+            return;
+        }
+        const std::string upper = UpperCaseUtf8(formCode);
+        if (upper != UpperCaseUtf8(form)) {
+            form = upper;
+            page = pageOfForm(form);
+            if (page < 0) {
+                FormsOfStudy.Append(form);
+                page = FormsOfStudy.Count() - 1;
+                SetupTreePages(page);
+            }
+        }
+    }
+    TStringList protocol;
+    AddFacultyRecord(changeContext(), form, formName, sub(value, "D"), protocol, true,
+                     Utf8ToAnsiText(sub(value, "B")), sub(value, "A"));
+    present("УПЛ: новый факультет ", protocol);
+    if (page >= 0 && page < kPageCount) {
+        LoadFacultyTrees(page);
+        PageControl1->setCurrentIndex(page);
+    }
+    FillReferenceListBox(BitBtnMoveFak, false, false);
+}
+
+void TFormForTree::ToolButtonNewKafClick() {
+    std::string value;
+    if (!editParameters("NewKaf.wss", "Новая кафедра", value))
+        return;
+    std::string faculty = sub(value, "D");
+    std::string form = sub(value, "C");
+    if (faculty.empty())
+        faculty = "ВСЕ";
+    if (form.empty())
+        form = "ВСЕ";
+    form = UpperCaseUtf8(form);
+    TStringList protocol;
+    if (!AddDepartmentToFaculty(changeContext(), form, faculty, sub(value, "A"), protocol,
+                                Utf8ToAnsiText(sub(value, "B"))))
+        return;
+    CurriculumTreesLoaded = false;
+    int page = pageOfForm(form);
+    if (page < 0 && form != CurrentForm()) {
+        FormsOfStudy.Append(form);
+        page = FormsOfStudy.Count() - 1;
+        SetupTreePages(page);
+    }
+    LoadFacultyTrees(page < 0 ? PageControl1->currentIndex() : page);
+    present("УПЛ: новая кафедра ", protocol);
+    FillReferenceListBox(BitBtnMoveKaf, false, false);
+    PageControlLeft->setCurrentWidget(TabSheetLeftKaf);
+    LoadDepartmentTree();
+}
+
+void TFormForTree::ToolButtonNewSemClick() {
+    QTreeWidgetItem *item = CurrentTree()->currentItem();
+    const TCurriculumNode *node = NodeOf(item);
+    if (!node) {
+        refuse("Не отмечен факультет для нового сесестра!");
+        return;
+    }
+    if (node->Kind != TNodeKind::Faculty) {
+        refuse("Отмечено для переноса - не уровень факультета!");
+        return;
+    }
+    const TFakRec fak = node->Fak;
+    std::string value;
+    if (!editParameters("NewSem.wss", "Новый семестр", value))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<int> mfns = AddSemesterRecords(changeContext(), CurrentForm(), fak.Faculty,
+                                                     fak.Branch, sub(value, "A"));
+    QApplication::restoreOverrideCursor();
+    if (mfns.empty())
+        return;
+    QStringList written;
+    for (int mfn : mfns)
+        written.append(QString::number(mfn));
+    msgbox::show({MessageCaption(138), "Созданы новые записи. MFN: " + written.join(u','),
+                  msgbox::NoIcon, msgbox::Ok, msgbox::Ok});
+    CurriculumTreesLoaded = false;
+    LoadFacultyTrees(PageControl1->currentIndex());
+}
+
+void TFormForTree::ToolButtonNewSpecClick() {
+    QTreeWidgetItem *item = CurrentTree()->currentItem();
+    if (!NodeOf(item) || levelOf(item) > 1) {
+        refuse("Отмечен не уровень семестра!");
+        return;
+    }
+    if (Marks.Semesters.empty()) {
+        refuse("Не отмечен семестр для новой специальности!");
+        return;
+    }
+    const std::string form = CurrentForm();
+    QStringList targets;
+    for (const TVuzSem &sem : Marks.Semesters)
+        targets.append(QString::fromStdString(form + "-" + sem.Faculty + "-" + sem.Semester));
+    const QString caption = "Новая специальность (направление) для " + targets.join(", ");
+    const std::vector<TVuzSem> semesters = Marks.Semesters;
+    TStringList protocol;
+    bool menus = false;
+    std::string value;
+    while (editParameters("NewSpec.wss", caption, value)) {
+        for (const TVuzSem &sem : semesters) {
+            TNewContingent c;
+            c.Form = form;
+            c.FormName = Utf8ToAnsiText(form);
+            c.Branch = sem.Branch;
+            c.Kind = sub(value, "E");
+            c.DirectionName = Utf8ToAnsiText(sub(value, "D"));
+            c.Direction = sub(value, "C");
+            c.SpecialityName = Utf8ToAnsiText(sub(value, "B"));
+            c.Speciality = sub(value, "A");
+            c.Semester = sem.Semester;
+            c.Faculty = sem.Faculty;
+            menus = AddContingentRecord(changeContext(), c, protocol) || menus;
+        }
+    }
+    if (menus)
+        FillReferenceListBox(BitBtnMoveSpec, false, specialityMode_);
+    if (protocol.IsEmpty())
+        return;
+    present("УПЛ: новая специальность ", protocol);
+    QTreeWidget *tree = CurrentTree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            tree->collapseItem(tree->topLevelItem(i)->child(j));
+}
+
+void TFormForTree::TreeView11DblClick() {
+    if (IsRequestInProgressMy())
+        return;
+    FormsOfStudy =
+        BuildFormsOfStudy(state_.Settings.Text(Key("NameVUZ")),
+                          state_.Settings.Text(Key("FirstFOinTree")), Menus.FormOfStudy, true);
+    SetupTreePages(0);
+    LoadFacultyTrees(-1);
+    LoadDepartmentTree();
+    CurriculumTreesLoaded = true;
+}
