@@ -15,6 +15,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
+#include "curriculum/ui/CurriculumLauncher.h"
+#include "curriculum/ui/FormForTree.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
@@ -205,6 +207,14 @@ int main(int argc, char *argv[]) {
     subsystems.EntryForms = &entryForms;
     subsystems.KKOParameters = &entryForms;
     subsystems.Worksheets = &worksheets;
+    // The curriculum editor.
+    TFormForTree formForTree(formBooks.State(), &formBooks);
+    FormForTree = &formForTree;
+    formForTree.SetEntryForms(&entryForms);
+    formForTree.SetViewer(&viewer);
+    TCurriculumLauncher curriculum(formBooks.State(), formForTree);
+    subsystems.Curriculum = &curriculum;
+    subsystems.CurriculumPlan = &curriculum;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

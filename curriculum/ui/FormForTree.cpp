@@ -17,13 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -48,13 +48,31 @@ private:
     QLineEdit *edit_;
 };
 
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &hint,
+// A double click on a tree's free area (no node under the mouse).
+class FreeAreaDblClickFilter : public QObject {
+public:
+    FreeAreaDblClickFilter(QTreeWidget *tree, std::function<void()> action)
+        : QObject(tree), tree_(tree), action_(std::move(action)) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            !tree_->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            action_();
+        return false;
+    }
+
+private:
+    QTreeWidget *tree_;
+    std::function<void()> action_;
+};
+
+QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
                         QStyle::StandardPixmap icon) {
     auto *button = new QToolButton(bar);
     button->setObjectName(name);
     button->setToolTip(hint);
+    button->setAutoRaise(true);
     button->setIcon(bar->style()->standardIcon(icon));
-    bar->addWidget(button);
+    static_cast<QBoxLayout *>(bar->layout())->insertWidget(bar->layout()->count() - 1, button);
     return button;
 }
 
@@ -169,14 +187,19 @@ void TFormForTree::createControls() {
         connect(tree, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
         connect(tree, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
         connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView11Click(); });
-        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView11DblClick(); });
+        tree->viewport()->installEventFilter(
+            new FreeAreaDblClickFilter(tree, [this] { TreeView11DblClick(); }));
     }
     PanelBotTree = new QWidget(TabSheetLeftFak);
     PanelBotTree->setObjectName("PanelBotTree");
     auto *botTree = new QVBoxLayout(PanelBotTree);
     botTree->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new QToolBar(PanelBotTree);
+    ToolBar1 = new QWidget(PanelBotTree);
     ToolBar1->setObjectName("ToolBar1");
+    auto *bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(1);
+    bar->addStretch(1);
     botTree->addWidget(ToolBar1);
     fakLayout->addWidget(PanelBotTree);
     ToolButtonNewFak =
@@ -258,8 +281,8 @@ void TFormForTree::createControls() {
     page22->addWidget(PanelBotKaf);
     PageControlRight->addTab(TabSheet21, "Справочники");
     PageControlRight->addTab(TabSheet22, "Кафедры-дисциплины");
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setStretchFactor(0, 9);
+    Splitter1->setStretchFactor(1, 11);
 
     // Bottom: the students of the selected node and the exit.
     auto *bottom = new QHBoxLayout;
@@ -301,6 +324,7 @@ void TFormForTree::createControls() {
     SetEntryForms(nullptr);
     SetViewer(nullptr);
     resize(980, 620);
+    Splitter1->setSizes({440, 540});
 }
 
 void TFormForTree::hideStudentLabels() {

@@ -20,7 +20,6 @@ class QListWidget;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
-class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -86,7 +85,8 @@ public:
     QTreeWidget *PageTrees[kPageCount];
     QWidget *PanelBotTree;
     QWidget *PanelBotTreeKaf;
-    QToolBar *ToolBar1;
+    // The tool bar: a row of tool buttons that moves between the two left pages.
+    QWidget *ToolBar1;
     QToolButton *ToolButtonNewFak;
     QToolButton *ToolButtonNewSem;
     QToolButton *ToolButtonNewSpec;
