@@ -82,13 +82,14 @@ TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent
     setObjectName("FormForTree");
     setWindowTitle("Учебный план");
     createControls();
-    presentProtocol_ = [this](const QString &heading, const QStringList &lines) {
+    presentProtocol_ = [](const QString &caption, const QStringList &lines,
+                          const QString &logText) {
         if (!FormLog)
             return;
-        FormLog->LogMemo->setPlainText((QStringList{heading} + lines).join(u'\n'));
-        FormLog->setWindowTitle(heading);
+        FormLog->LogMemo->setPlainText(lines.join(u'\n'));
+        FormLog->setWindowTitle(caption);
         FormLog->exec();
-        WriteOperationLog(0, heading, FormLog->Lines());
+        WriteOperationLog(0, logText, FormLog->Lines());
     };
 }
 
@@ -210,6 +211,9 @@ void TFormForTree::createControls() {
                                    QStyle::SP_FileDialogDetailedView);
     ToolButtonNewKaf =
         toolButton(ToolBar1, "ToolButtonNewKaf", "Новая кафедра ", QStyle::SP_DirIcon);
+    ToolButtonDel =
+        toolButton(ToolBar1, "ToolButtonDel",
+                   "Удалить. Без корректировки связанных в каталоге и RDR!", QStyle::SP_TrashIcon);
     ToolButtonLook = toolButton(ToolBar1, "ToolButtonLook", "Просмотр текущей записи",
                                 QStyle::SP_FileDialogContentsView);
     ToolButtonLookSel = toolButton(ToolBar1, "ToolButtonLookSel", "Отмеченные для переноса",
@@ -313,6 +317,7 @@ void TFormForTree::createControls() {
     connect(ToolButtonNewKaf, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewKafClick);
     connect(ToolButtonNewSem, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewSemClick);
     connect(ToolButtonNewSpec, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewSpecClick);
+    connect(ToolButtonDel, &QToolButton::clicked, this, &TFormForTree::ToolButtonDelClick);
     connect(ToolButtonLook, &QToolButton::clicked, this, &TFormForTree::ToolButtonLookClick);
     connect(BitBtnLook, &QPushButton::clicked, this, &TFormForTree::BitBtnLookClick);
     connect(ToolButtonNoSelFak, &QToolButton::clicked, this,
@@ -458,7 +463,7 @@ void TFormForTree::PageControlLeftChange() {
     if (PageControlLeft->currentWidget() == TabSheetLeftKaf) {
         PanelBotTreeKaf->layout()->addWidget(ToolBar1);
         for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec,
-                                    ToolButtonLookSel, ToolButtonNoSelFak})
+                                    ToolButtonDel, ToolButtonLookSel, ToolButtonNoSelFak})
             button->setVisible(false);
         ToolButtonNewKaf->setVisible(entryForms_ != nullptr);
         ToolButtonNewKaf->setEnabled(access);
@@ -474,6 +479,8 @@ void TFormForTree::PageControlLeftChange() {
             button->setVisible(entryForms_ != nullptr);
         ToolButtonNewKaf->setVisible(false);
         ToolButtonNoSelFak->setVisible(true);
+        ToolButtonDel->setVisible(true);
+        ToolButtonDel->setEnabled(access);
         Panel24->hide();
         Panel21->show();
         updateLookSel();
@@ -532,8 +539,8 @@ int TFormForTree::pageOfForm(const std::string &form) const {
 void TFormForTree::present(const QString &heading, const TStringList &protocol) {
     if (protocol.IsEmpty() || !presentProtocol_)
         return;
-    QStringList lines;
+    QStringList lines{heading};
     for (const auto &line : protocol)
         lines.append(AnsiToWide(line.text));
-    presentProtocol_(heading, lines);
+    presentProtocol_(heading, lines, heading);
 }

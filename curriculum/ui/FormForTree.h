@@ -7,6 +7,7 @@
 #pragma once
 
 #include "curriculum/CurriculumChanges.h"
+#include "curriculum/CurriculumDeletion.h"
 #include "curriculum/StudentCounts.h"
 
 #include <QDialog>
@@ -39,9 +40,10 @@ public:
     // then the commands that need it are hidden.
     void SetEntryForms(TEntryForms *forms);
     void SetViewer(TRecordViewer *viewer);
-    // Shows the protocol of a change under its heading; by default in the
-    // protocol window, then written to the operation log.
-    using ProtocolPresenter = std::function<void(const QString &heading, const QStringList &lines)>;
+    // Shows the protocol of a change with the caption; by default in the
+    // protocol window, then written to the operation log as logText.
+    using ProtocolPresenter = std::function<void(const QString &caption, const QStringList &lines,
+                                                 const QString &logText)>;
     void SetProtocolPresenter(ProtocolPresenter presenter) {
         presentProtocol_ = std::move(presenter);
     }
@@ -91,6 +93,7 @@ public:
     QToolButton *ToolButtonNewSem;
     QToolButton *ToolButtonNewSpec;
     QToolButton *ToolButtonNewKaf;
+    QToolButton *ToolButtonDel;
     QToolButton *ToolButtonLook;
     QToolButton *ToolButtonLookSel;
     QToolButton *ToolButtonNoSelFak;
@@ -133,6 +136,7 @@ public:
     void ToolButtonNewKafClick();
     void ToolButtonNewSemClick();
     void ToolButtonNewSpecClick();
+    void ToolButtonDelClick();
     void TreeView11DblClick();
     void ToolButtonLookClick();
     void BitBtnLookClick();
@@ -148,6 +152,8 @@ private:
                              const QString &objectSuffix, const QString &title);
     TTreeContext treeContext() const;
     TChangeContext changeContext();
+    // Shows a deletion's protocol under "УПЛ: Удаление данных" and logs it.
+    void presentDeletion(const std::string &operation, const TStringList &lines);
     void addNodes(QTreeWidget *tree, QTreeWidgetItem *parent, std::vector<TCurriculumNode> nodes);
     QTreeWidgetItem *addPlaceholder(QTreeWidgetItem *parent);
     void expandItem(QTreeWidgetItem *item);

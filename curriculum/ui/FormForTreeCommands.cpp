@@ -211,3 +211,71 @@ void TFormForTree::TreeView11DblClick() {
     LoadDepartmentTree();
     CurriculumTreesLoaded = true;
 }
+
+void TFormForTree::presentDeletion(const std::string &operation, const TStringList &lines) {
+    if (lines.IsEmpty() || !presentProtocol_)
+        return;
+    raise();
+    QStringList text;
+    for (const auto &line : lines)
+        text.append(AnsiToWide(line.text));
+    presentProtocol_("УПЛ: Удаление данных", text, QString::fromStdString(operation));
+}
+
+void TFormForTree::ToolButtonDelClick() {
+    QTreeWidget *tree = CurrentTree();
+    QTreeWidgetItem *item = tree->currentItem();
+    const TCurriculumNode *node = NodeOf(item);
+    if (!node) {
+        refuse("Не отмечено для удаления!");
+        return;
+    }
+    const TWorkstationSettings &s = state_.Settings;
+    TDeletionContext ctx;
+    static_cast<TChangeContext &>(ctx) = changeContext();
+    ctx.MaxSizeLog = s.Int(Key("MaxSizeLog"));
+    ctx.TaskDel83 = s.Text(Key("TaskDel83"));
+    ctx.TaskDelSpec = s.Text(Key("TaskDelSpec"));
+    ctx.TaskDelDisc = s.Text(Key("TaskDelDisc"));
+    ctx.MaxPortionGlob = s.Int(Key("MaxPortionGlob"));
+    TDeletionProtocol protocol(ctx.MaxSizeLog);
+    std::string operation;
+    const std::string form = CurrentForm();
+    const int level = levelOf(item);
+    const bool semesters = !Marks.Semesters.empty();
+    const bool specialities = !Marks.Specialities.empty();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (level == 0 && !semesters && !specialities) {
+        DeleteFaculty(ctx, node->Fak, form, node->Label, protocol, operation);
+        CurriculumTreesLoaded = false;
+        LoadFacultyTrees(PageControl1->currentIndex());
+    } else if (semesters || (level == 1 && !specialities)) {
+        std::vector<TVuzSem> marked = Marks.Semesters;
+        if (marked.empty() && node->Kind == TNodeKind::Semester)
+            marked.push_back(node->Sem);
+        if (DeleteSemesters(ctx, marked, form, protocol, operation)) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                tree->collapseItem(tree->topLevelItem(i));
+            Marks.ClearFacultyMarks();
+        }
+    } else if (level == 2 && !semesters) {
+        if (!specialities) {
+            QApplication::restoreOverrideCursor();
+            refuse("Не отмечены специальности для удаления!");
+            return;
+        }
+        if (DeleteSpecialities(ctx, state_, Marks.Specialities, form, protocol, operation)) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                    tree->collapseItem(tree->topLevelItem(i)->child(j));
+            Marks.ClearFacultyMarks();
+        }
+    } else if (level == 3 && !semesters) {
+        QTreeWidgetItem *parent = item->parent();
+        if (DeleteDiscipline(ctx, node->Disc, form, protocol, operation))
+            tree->collapseItem(parent);
+    }
+    QApplication::restoreOverrideCursor();
+    presentDeletion(operation, protocol.Lines);
+    ToolButtonNoSelFakClick();
+}

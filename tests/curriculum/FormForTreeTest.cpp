@@ -51,10 +51,12 @@ protected:
         form_->FormsOfStudy = BuildFormsOfStudy("VUZ", Utf8ToAnsiText("Д/О"), menus_.FormOfStudy);
         form_->SetupTreePages(0);
         form_->SetEntryForms(&forms_);
-        form_->SetProtocolPresenter([this](const QString &heading, const QStringList &lines) {
-            heading_ = heading;
-            protocol_ = lines;
-        });
+        form_->SetProtocolPresenter(
+            [this](const QString &caption, const QStringList &lines, const QString &logText) {
+                heading_ = caption;
+                protocol_ = lines;
+                logText_ = logText;
+            });
     }
     void TearDown() override {
         form_.reset();
@@ -65,6 +67,7 @@ protected:
     FakeEntryForms forms_;
     std::unique_ptr<TFormForTree> form_;
     QString heading_;
+    QString logText_;
     QStringList protocol_;
 };
 
@@ -132,7 +135,8 @@ TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
     form_->ToolButtonNewFakClick();
     EXPECT_EQ(forms_.worksheets, std::vector<std::string>{"NewFak.wss"});
     EXPECT_EQ(heading_, "УПЛ: новый факультет ");
-    ASSERT_EQ(protocol_.size(), 2);
+    ASSERT_EQ(protocol_.size(), 3);
+    EXPECT_EQ(protocol_[0], heading_);
     QTreeWidget *tree = form_->PageTrees[0];
     ASSERT_EQ(tree->topLevelItemCount(), 4);
     QTreeWidgetItem *chemistry = nullptr;
@@ -156,6 +160,14 @@ TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
     chemistry->setExpanded(true);
     ASSERT_EQ(chemistry->childCount(), 2);
     EXPECT_EQ(chemistry->child(1)->text(0), "2");
+
+    // Deleting the new semester 2 through the tool button.
+    tree->setCurrentItem(chemistry->child(1));
+    form_->ToolButtonDelClick();
+    EXPECT_EQ(heading_, "УПЛ: Удаление данных");
+    EXPECT_EQ(logText_, "УПЛ: удаление данных семестра ХФ-2");
+    EXPECT_EQ(msgbox::shown().back().text, "Удалить данные семестра: ХФ-2?");
+    EXPECT_EQ(LoadSemesterNodes(ctx_, "Д/О", TFakRec{"ХФ", "", ""}).size(), 1u);
 }
 
 } // namespace
