@@ -214,6 +214,9 @@ void TFormForTree::createControls() {
     ToolButtonDel =
         toolButton(ToolBar1, "ToolButtonDel",
                    "Удалить. Без корректировки связанных в каталоге и RDR!", QStyle::SP_TrashIcon);
+    ToolButtonEntRdr =
+        toolButton(ToolBar1, "ToolButtonEntRdr", "Ввод количества студентов для контингента",
+                   QStyle::SP_FileDialogNewFolder);
     ToolButtonLook = toolButton(ToolBar1, "ToolButtonLook", "Просмотр текущей записи",
                                 QStyle::SP_FileDialogContentsView);
     ToolButtonLookSel = toolButton(ToolBar1, "ToolButtonLookSel", "Отмеченные для переноса",
@@ -317,6 +320,7 @@ void TFormForTree::createControls() {
     connect(ToolButtonNewKaf, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewKafClick);
     connect(ToolButtonNewSem, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewSemClick);
     connect(ToolButtonNewSpec, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewSpecClick);
+    connect(ToolButtonEntRdr, &QToolButton::clicked, this, &TFormForTree::ToolButtonEntRdrClick);
     connect(ToolButtonDel, &QToolButton::clicked, this, &TFormForTree::ToolButtonDelClick);
     connect(ToolButtonLook, &QToolButton::clicked, this, &TFormForTree::ToolButtonLookClick);
     connect(BitBtnLook, &QPushButton::clicked, this, &TFormForTree::BitBtnLookClick);
@@ -358,6 +362,8 @@ int TFormForTree::SetupTreePages(int activePage) {
 void TFormForTree::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     hideStudentLabels();
+    ToolButtonEntRdr->setVisible(!state_.Settings.On(Key("AccessRDR")) &&
+                                 state_.Settings.On(Key("AccessCorr")));
     PanelHeadSpec->setText(AnsiToWide(state_.Settings.Text(Key("Spec-Prof"))));
     if (CurriculumTreesLoaded)
         return;
@@ -460,10 +466,13 @@ void TFormForTree::PageControlLeftChange() {
     hideStudentLabels();
     ToolButtonLook->setEnabled(false);
     const bool access = state_.Settings.On(Key("AccessCorr"));
+    if (access)
+        ToolButtonEntRdr->setEnabled(false);
     if (PageControlLeft->currentWidget() == TabSheetLeftKaf) {
         PanelBotTreeKaf->layout()->addWidget(ToolBar1);
-        for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec,
-                                    ToolButtonDel, ToolButtonLookSel, ToolButtonNoSelFak})
+        for (QToolButton *button :
+             {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec, ToolButtonDel,
+              ToolButtonLookSel, ToolButtonNoSelFak, ToolButtonEntRdr})
             button->setVisible(false);
         ToolButtonNewKaf->setVisible(entryForms_ != nullptr);
         ToolButtonNewKaf->setEnabled(access);

@@ -94,6 +94,7 @@ public:
     QToolButton *ToolButtonNewSpec;
     QToolButton *ToolButtonNewKaf;
     QToolButton *ToolButtonDel;
+    QToolButton *ToolButtonEntRdr;
     QToolButton *ToolButtonLook;
     QToolButton *ToolButtonLookSel;
     QToolButton *ToolButtonNoSelFak;
@@ -137,6 +138,9 @@ public:
     void ToolButtonNewSemClick();
     void ToolButtonNewSpecClick();
     void ToolButtonDelClick();
+    void ToolButtonEntRdrClick();
+    // The numbers-of-students window (made on first use).
+    class TFormEntryTab *EntryTab();
     void TreeView11DblClick();
     void ToolButtonLookClick();
     void BitBtnLookClick();
@@ -177,6 +181,7 @@ private:
     bool filling_ = false;
     bool specialityMode_ = true;
     int lastPage_ = 0;
+    class TFormEntryTab *entryTab_ = nullptr;
 };
 
 // The curriculum editor, created by the start-up.

@@ -1,6 +1,8 @@
 // The curriculum window's commands that add faculties, departments,
 // semesters and specialities, and the rebuild of the pages.
+#include "curriculum/ui/FormEntryTab.h"
 #include "curriculum/ui/FormForTree.h"
+#include "server/ServerFiles.h"
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -278,4 +280,67 @@ void TFormForTree::ToolButtonDelClick() {
     QApplication::restoreOverrideCursor();
     presentDeletion(operation, protocol.Lines);
     ToolButtonNoSelFakClick();
+}
+
+TFormEntryTab *TFormForTree::EntryTab() {
+    if (!entryTab_) {
+        entryTab_ = new TFormEntryTab(this);
+        entryTab_->setWindowFlag(Qt::Window);
+    }
+    return entryTab_;
+}
+
+void TFormForTree::ToolButtonEntRdrClick() {
+    const TWorkstationSettings &s = state_.Settings;
+    std::string worksheet = s.Text(Key("TabForNumb"));
+    if (worksheet.empty())
+        return;
+    const TCurriculumNode *node = NodeOf(CurrentTree()->currentItem());
+    if (!node) {
+        refuse("Не отмечен контингент!");
+        return;
+    }
+    const TChangeContext ctx = changeContext();
+    std::string key = NumbersKeyOfNode(*node, CurrentForm());
+    if (node->Kind == TNodeKind::Semester &&
+        !ConfirmChange(ctx, "Вы хотите ввести количество студентов для всего семестра?"))
+        key.clear();
+    worksheet = cp1251UpperCase(worksheet);
+    if (worksheet.find(".WSS") == std::string::npos)
+        worksheet += ".WSS";
+    TStringList lines;
+    GetServerTextFile("10", ctx.Db, worksheet, lines);
+    if (lines.IsEmpty()) {
+        refuse(AnsiToWide(MessageTable().Line(139) + " " + worksheet) +
+               "в БД: " + QString::fromStdString(ctx.Db));
+        return;
+    }
+    if (key.empty())
+        return;
+    const TNumbersColumns columns = NumbersColumns(lines);
+    std::vector<TNumbersRow> rows;
+    int created = 0;
+    const bool read = ReadNumbersRows(ctx, key, *node, CurrentForm(), columns, rows, created);
+    if (created > 0 && s.On(Key("ShowMes")))
+        msgbox::show({MessageCaption(138),
+                      QString::fromStdString("Создана запись контингента " + key.substr(1) +
+                                             ".MFN=" + std::to_string(created)),
+                      msgbox::NoIcon, msgbox::Ok, msgbox::Ok});
+    if (!read) {
+        refuse("Нет записи контингента!");
+        return;
+    }
+    TFormEntryTab *tab = EntryTab();
+    tab->Context = ctx;
+    tab->Tag = s.Text(Key("TabNumbTag"));
+    tab->Delimiter = s.Text(Key("TabNumbDelim"));
+    tab->PresentProtocol = presentProtocol_;
+    tab->SetRows(columns, rows);
+    tab->setWindowTitle(AnsiToWide(s.Text(Key("TabForNumbCap"))));
+    if (tab->exec() != QDialog::Accepted)
+        return;
+    const std::vector<TNumbersRow> typed = tab->Rows();
+    if (!typed.empty() && !typed.front().Cells.empty() && LabelNumbStud->isVisible() &&
+        StrToIntOrZero(typed.front().Cells.back()) > 0)
+        LabelNumbStud->setText(AnsiToWide(typed.front().Cells.back()));
 }

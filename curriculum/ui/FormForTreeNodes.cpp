@@ -219,6 +219,17 @@ void TFormForTree::TreeView11Click() {
     if (!node)
         return;
     ToolButtonLook->setEnabled(node->Kind != TNodeKind::Faculty);
+    if (state_.Settings.On(Key("AccessCorr"))) {
+        // The numbers of a semester or speciality are typed in where the
+        // readers do not count them.
+        const bool level12 =
+            node->Kind == TNodeKind::Semester || node->Kind == TNodeKind::Speciality;
+        const std::string branch =
+            node->Kind == TNodeKind::Semester ? node->Sem.Branch : node->Spec.Branch;
+        if (level12)
+            ToolButtonEntRdr->setVisible(!branch.empty() || !state_.Settings.On(Key("AccessRDR")));
+        ToolButtonEntRdr->setEnabled(level12 && ToolButtonEntRdr->isVisibleTo(this));
+    }
     if (node->Kind == TNodeKind::Faculty)
         TransferFaculty = UpperCaseUtf8(node->Fak.Faculty);
     if (!counter_) {
