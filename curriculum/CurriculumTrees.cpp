@@ -16,6 +16,16 @@ std::string toUtf8(const std::string &ansi) {
     return AnsiToUtf8Text(ansi);
 }
 
+// A code written into a literal of a format: an apostrophe would end the
+// literal and let the rest of the code run as format, so it is left out.
+std::string literal(const std::string &ansi) {
+    std::string text;
+    for (char c : ansi)
+        if (c != '\'')
+            text += c;
+    return text;
+}
+
 // The 8-bit text of "ВСЕ", the value of every form of study.
 const std::string &allForms() {
     static const std::string text = Utf8ToAnsiText("ВСЕ");
@@ -197,8 +207,8 @@ TStringList ReadDictionaryFaculties(const std::string &db) {
 std::vector<TCurriculumNode> LoadFacultyNodes(const TTreeContext &ctx, const std::string &form) {
     // For a faculty record of the form: its code, then its branch and "#" and
     // the institute when there is one.
-    const std::string format =
-        "if &uf('+97',v98)='" + cp1251UpperCase(toAnsi(form)) + "' then v93/v91,,,\"#\"v92 fi";
+    const std::string format = "if &uf('+97',v98)='" + literal(cp1251UpperCase(toAnsi(form))) +
+                               "' then v93/v91,,,\"#\"v92 fi";
     const TSearchHits hits = SearchCurriculum(ctx.Db, QueryOfTerms({"FFO=$"}), 0, 1, format);
     std::vector<TCurriculumNode> nodes;
     for (const auto &hit : hits.Hits) {
@@ -349,11 +359,11 @@ std::vector<TCurriculumNode> LoadSpecialityNodes(const TTreeContext &ctx, const 
 
 std::vector<TCurriculumNode> LoadDisciplineNodes(const TTreeContext &ctx, const TSpecRec &spec) {
     std::vector<TCurriculumNode> nodes;
-    std::string format =
-        spec.Kind.empty() ? "if a(v68^V) then " : "if v68^V: '" + toAnsi(spec.Kind) + "' then ";
+    std::string format = spec.Kind.empty() ? "if a(v68^V) then "
+                                           : "if v68^V: '" + literal(toAnsi(spec.Kind)) + "' then ";
     format += spec.Speciality == "-"
                   ? "if a(v68^C) then (v69^D/) fi"
-                  : "if v68^C='" + toAnsi(spec.Speciality) + "' then (v69^D/) fi";
+                  : "if v68^C='" + literal(toAnsi(spec.Speciality)) + "' then (v69^D/) fi";
     format += " fi";
     const TSearchHits hits = SearchCurriculum(ctx.Db, spec.Query, 0, 1, format);
     if (!hits.Found)

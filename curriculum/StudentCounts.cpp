@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/TextUtils.h"
+#include "curriculum/CurriculumDeletion.h"
 #include "main/StudentsForLink.h"
 #include "server/Commands.h"
 
@@ -228,10 +229,12 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
         // Prints "1" for a reader whose field 90 matches every given part.
         std::string condition;
         if (!form.empty())
-            condition = "if &uf('+97',v90^O)='" + Utf8ToAnsiText(form) + "' then '1' fi";
+            condition =
+                "if &uf('+97',v90^O)='" + JobLiteral(Utf8ToAnsiText(form)) + "' then '1' fi";
         const auto wrap = [&](const std::string &test, const std::string &value) {
             if (present(value))
-                condition = test + Utf8ToAnsiText(value) + "' then " + condition + " fi";
+                condition =
+                    test + JobLiteral(Utf8ToAnsiText(value)) + "' then " + condition + " fi";
         };
         wrap("if &uf('+97',v90^A)='", upper(d.Faculty));
         wrap("if v90^F='", NormalizeSemester(d.Semester));
