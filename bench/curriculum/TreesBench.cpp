@@ -10,6 +10,7 @@
 #include "curriculum/CurriculumTrees.h"
 #include "curriculum/StudentCounts.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -115,3 +116,11 @@ BENCHMARK(BM_OpenLargestDepartment)->Unit(benchmark::kMillisecond)->Iterations(2
 BENCHMARK(BM_OpenFacultyAndSpeciality)->Unit(benchmark::kMillisecond)->Iterations(20);
 // 0: from the readers, 1: from the contingents' numbers.
 BENCHMARK(BM_SemesterStudentCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
