@@ -3,12 +3,16 @@
 // with the server on its own thread:
 //   - opening the department with the most disciplines (its count reported);
 //   - opening a faculty (its semesters) and a speciality (its disciplines);
+//   - the same for a faculty "BIG" added with 500 disciplines in one
+//     contingent and a department "BIG" with 500 discipline records;
 //   - the student counts of a semester node, from the readers and from the
 //     contingents' numbers.
 // Each iteration is one user action; the p95 is printed beside the mean.
 #include "bench/provision/LargeServerFixture.h"
+#include "common/RecordList.h"
 #include "curriculum/CurriculumTrees.h"
 #include "curriculum/StudentCounts.h"
+#include "server/Commands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,6 +52,49 @@ template <typename Action> void timed(benchmark::State &state, Action action) {
     std::sort(times.begin(), times.end());
     if (!times.empty())
         state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+}
+
+// The faculty and department with 500 disciplines, written once.
+bool addLargeNode() {
+    static const bool added = [] {
+        TStringList answer;
+        TStringList contingent;
+        InitNewRecord(contingent);
+        AddField(contingent, 920, 0, "VUZ");
+        AddField(contingent, 68, 0, "^ABIG^OД/О^F1^C01.01^VБ^Z25");
+        for (int d = 1; d <= 500; ++d) {
+            const std::string code = "BIG" + std::to_string(d);
+            AddField(contingent, 69, 0, "^D" + code);
+            TStringList discipline;
+            InitNewRecord(discipline);
+            AddField(discipline, 920, 0, "DISC");
+            AddField(discipline, 3, 0, "^0" + code + "^AДисциплина " + std::to_string(d));
+            AddField(discipline, 5, 0, "BIG");
+            if (RequestWriteRecord("VUZ", false, true, discipline, answer) != 1)
+                return false;
+        }
+        return RequestWriteRecord("VUZ", false, true, contingent, answer) == 1;
+    }();
+    return added;
+}
+
+void BM_OpenNodesWithFiveHundredDisciplines(benchmark::State &state) {
+    Fixture &f = fixture();
+    if (!f.problem.empty() || !addLargeNode()) {
+        state.SkipWithError(f.problem.empty() ? "the records were not written" : f.problem.c_str());
+        return;
+    }
+    const TTreeContext ctx = context();
+    std::size_t count = 0;
+    if (state.range(0) == 0)
+        timed(state, [&] { count = LoadDepartmentDisciplineNodes(ctx, "BIG").size(); });
+    else
+        timed(state, [&] {
+            const auto semesters = LoadSemesterNodes(ctx, "Д/О", TFakRec{"BIG", "", ""});
+            const auto specialities = LoadSpecialityNodes(ctx, semesters.front().Sem);
+            count = LoadDisciplineNodes(ctx, specialities.front().Spec).size();
+        });
+    state.counters["disciplines"] = static_cast<double>(count);
 }
 
 void BM_OpenLargestDepartment(benchmark::State &state) {
@@ -114,6 +161,12 @@ void BM_SemesterStudentCount(benchmark::State &state) {
 
 BENCHMARK(BM_OpenLargestDepartment)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_OpenFacultyAndSpeciality)->Unit(benchmark::kMillisecond)->Iterations(20);
+// 0: the department, 1: the faculty down to the speciality's disciplines.
+BENCHMARK(BM_OpenNodesWithFiveHundredDisciplines)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 // 0: from the readers, 1: from the contingents' numbers.
 BENCHMARK(BM_SemesterStudentCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
