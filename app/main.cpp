@@ -19,6 +19,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
+#include "curriculum/ui/CurriculumLauncher.h"
+#include "curriculum/ui/FormForTree.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
@@ -251,6 +253,14 @@ int main(int argc, char *argv[]) {
     TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
     dataDeletion.SetEntryForms(&entryForms);
     subsystems.DataDeletion = &dataDeletion;
+    // The curriculum editor.
+    TFormForTree formForTree(formBooks.State(), &formBooks);
+    FormForTree = &formForTree;
+    formForTree.SetEntryForms(&entryForms);
+    formForTree.SetViewer(&viewer);
+    TCurriculumLauncher curriculum(formBooks.State(), formForTree);
+    subsystems.Curriculum = &curriculum;
+    subsystems.CurriculumPlan = &curriculum;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

@@ -1,0 +1,289 @@
+#include "curriculum/CurriculumChanges.h"
+
+#include "common/Codecs.h"
+#include "common/MenuFiles.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/TextUtils.h"
+#include "server/Commands.h"
+#include "services/MenuReading.h"
+
+namespace {
+
+QString ansi(const std::string &text) {
+    return AnsiToWide(text);
+}
+QString utf8(const std::string &text) {
+    return QString::fromStdString(text);
+}
+
+void refuse(const QString &text) {
+    msgbox::error(MessageCaption(140), text);
+}
+
+bool writeAccepted(int result, const TStringList &answer) {
+    int code = -1;
+    return result == 1 && !answer.IsEmpty() && tryStrToInt(answer[0], code) && code >= 0;
+}
+
+// Writes a record read before; false with a protocol line when refused.
+bool writeRecord(const TChangeContext &ctx, TStringList &record, TStringList &protocol) {
+    TStringList answer;
+    const int result = RequestWriteRecord(ctx.Db, false, ctx.Actualize, record, answer);
+    if (writeAccepted(result, answer))
+        return true;
+    protocol.Append(Utf8ToAnsiText("Запись не сохранена: ошибка ") +
+                    (answer.IsEmpty() ? std::to_string(result) : answer[0]));
+    return false;
+}
+
+} // namespace
+
+bool ConfirmChange(const TChangeContext &ctx, const QString &question) {
+    if (!ctx.ShowMes)
+        return ctx.ShowMesYes;
+    return msgbox::question(MessageCaption(138), question) == msgbox::Yes;
+}
+
+TMenuExtension ExtendReferenceMenu(const TChangeContext &ctx, TStringList &menu,
+                                   const std::string &fileName, const std::string &code,
+                                   const std::string &name, TStringList &protocol) {
+    TStringList lines = menu;
+    const TMenuAddResult added = AddMenuPairKeepingEnd(lines, code, name);
+    if (added == TMenuAddResult::Unchanged)
+        return TMenuExtension::Unchanged;
+    TStringList answer;
+    if (StoreMenuFile("10", ctx.Db, fileName, lines, answer) != 1 || answer.IsEmpty() ||
+        answer[0] != "0") {
+        protocol.Append(Utf8ToAnsiText("Справочник не сохранён: ") + fileName);
+        return TMenuExtension::Failed;
+    }
+    menu = lines;
+    if (added == TMenuAddResult::Created) {
+        protocol.Append(Utf8ToAnsiText("Создан справочник ") + fileName);
+        return TMenuExtension::Created;
+    }
+    protocol.Append(Utf8ToAnsiText("Пополнен справочник ") + fileName);
+    return TMenuExtension::Extended;
+}
+
+int WriteNewCurriculumRecord(const TChangeContext &ctx, TStringList &record,
+                             TStringList &protocol) {
+    return writeRecord(ctx, record, protocol) ? GetRecordMfn(record) : 0;
+}
+
+bool AddFacultyRecord(const TChangeContext &ctx, const std::string &form,
+                      const std::string &formName, const std::string &branch, TStringList &protocol,
+                      bool ask, const std::string &facultyName, std::string facultyCode) {
+    if (facultyCode.empty() && !facultyName.empty())
+        facultyCode = AnsiToUtf8Text(MakeCodeFromName(facultyName, 4));
+    if (facultyCode.empty())
+        return false;
+    if (CountCurriculum(ctx.Db, QueryOfTerms({"FFO=" + facultyCode + "-" + form})) > 0) {
+        refuse("Факультет уже существует: " + utf8(facultyCode) + "-" + ansi(formName));
+        return false;
+    }
+    if (ask && !ConfirmChange(ctx, "Новый факультет " + utf8(facultyCode) + " для формы обучения " +
+                                       ansi(formName) + ". Продолжить?"))
+        return false;
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, 0, "FAK");
+    AddField(record, 93, 0, facultyCode);
+    AddField(record, 98, 0, form);
+    if (!branch.empty())
+        AddField(record, 91, 0, branch);
+    const int mfn = WriteNewCurriculumRecord(ctx, record, protocol);
+    if (mfn <= 0)
+        return false;
+    protocol.Append(Utf8ToAnsiText("Создан новая запись факультета MFN=") + std::to_string(mfn));
+    if (ctx.Menus)
+        ExtendReferenceMenu(ctx, ctx.Menus->Faculty, ctx.FacultyMenuFile,
+                            Utf8ToAnsiText(facultyCode), facultyName, protocol);
+    return true;
+}
+
+bool AddDepartmentToFaculty(const TChangeContext &ctx, const std::string &form,
+                            const std::string &faculty, std::string department,
+                            TStringList &protocol, const std::string &departmentName) {
+    if (department.empty() && !departmentName.empty())
+        department = AnsiToUtf8Text(MakeCodeFromName(departmentName, 6));
+    if (department.empty())
+        return false;
+    const TSearchHits hits =
+        SearchCurriculum(ctx.Db, QueryOfTerms({"FFO=" + faculty + "-" + form}), 0, 1, "v98/(v5/)");
+    if (hits.Found && !hits.Hits.IsEmpty()) {
+        const std::string upperForm = UpperCaseUtf8(form);
+        const std::string upperDepartment = UpperCaseUtf8(department);
+        for (const auto &hit : hits.Hits) {
+            TStringList lines;
+            lines.SetText(hit.text);
+            if (lines.IsEmpty() || UpperCaseUtf8(lines[0]) != upperForm)
+                continue;
+            for (int i = 1; i < lines.Count(); ++i)
+                if (UpperCaseUtf8(lines[i]) == upperDepartment) {
+                    refuse("Для факультета " + utf8(faculty) + " (" + utf8(form) + ") кафедра " +
+                           utf8(department) + " уже существует");
+                    return false;
+                }
+        }
+        if (!ConfirmChange(ctx, "Новая кафедра " + utf8(department) + " для факультета " +
+                                    utf8(faculty) + " формы обучения " + utf8(form) +
+                                    ". Продолжить?"))
+            return false;
+        const int mfn = hits.Hits.Objects(hits.Hits.Count() - 1);
+        TStringList record;
+        // A record not read whole is never written back.
+        if (RequestReadRecord(ctx.Db, mfn, false, record) != 1 || recordNeverReadWhole(record) ||
+            GetRecordMfn(record) != mfn) {
+            protocol.Append(Utf8ToAnsiText("Запись факультета не прочитана. MFN=") +
+                            std::to_string(mfn));
+            return false;
+        }
+        AddField(record, 5, 0, department);
+        if (!writeRecord(ctx, record, protocol))
+            return false;
+        protocol.Append(Utf8ToAnsiText("Дописана запись факультета MFN=") + std::to_string(mfn));
+    } else {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, 0, "FAK");
+        AddField(record, 93, 0, faculty);
+        AddField(record, 98, 0, form);
+        AddField(record, 5, 0, department);
+        if (WriteNewCurriculumRecord(ctx, record, protocol) <= 0)
+            return false;
+        protocol.Append(
+            Utf8ToAnsiText("Создано: для факультета " + faculty + " кафедра " + department));
+    }
+    if (ctx.Menus)
+        ExtendReferenceMenu(ctx, ctx.Menus->Department, ctx.DepartmentMenuFile,
+                            Utf8ToAnsiText(department), departmentName, protocol);
+    return true;
+}
+
+std::string ContingentField(const TNewContingent &c) {
+    std::string field = "^A" + c.Faculty + "^O" + c.Form;
+    if (!c.Branch.empty())
+        field += "^L" + c.Branch;
+    const std::string semester = NormalizeSemester(c.Semester);
+    if (!semester.empty() && semester != "-")
+        field += "^F" + semester;
+    if (!c.Speciality.empty())
+        field += "^C" + c.Speciality;
+    if (!c.Direction.empty())
+        field += "^N" + c.Direction;
+    if (!c.Kind.empty())
+        field += "^V" + c.Kind;
+    return field;
+}
+
+bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c,
+                         TStringList &protocol) {
+    std::vector<std::string> terms{"VFO=" + c.Form,
+                                   (c.Branch.empty() ? "VFAK=" : "VFAKF=") + c.Faculty};
+    if (!c.Branch.empty())
+        terms.push_back("VFIL=" + UpperCaseUtf8(c.Branch));
+    std::vector<std::string> semesterTerms = terms;
+    const std::string semester = NormalizeSemester(c.Semester);
+    if (!semester.empty() && semester != "-")
+        semesterTerms.push_back("VSEM=" + semester);
+    for (const auto &[prefix, value] :
+         {std::pair{"VSPEC=", c.Speciality}, {"VNAPR=", c.Direction}, {"VVO=", c.Kind}})
+        if (!value.empty())
+            terms.push_back(prefix + value);
+    if (!semester.empty() && semester != "-")
+        terms.push_back("VSEM=" + semester);
+    if (CountCurriculum(ctx.Db, QueryOfTerms(terms)) > 0 &&
+        msgbox::question(MessageCaption(138),
+                         "Запись VUZ для факультета-ФО-семестра-специальности уже существует!. "
+                         "Продолжить?") != msgbox::Yes)
+        return false;
+    const std::string field = ContingentField(c);
+    const TSearchHits hits =
+        SearchCurriculum(ctx.Db, QueryOfTerms(semesterTerms), 0, 1, "v68^C,v68^N,v68^V");
+    bool written = false;
+    if (hits.Found && !hits.Hits.IsEmpty() && hits.Hits[0].empty()) {
+        // The semester's record without a speciality gets this one.
+        const int mfn = hits.Hits.Objects(0);
+        TStringList record;
+        if (RequestReadRecord(ctx.Db, mfn, false, record) != 1 || recordNeverReadWhole(record) ||
+            GetRecordMfn(record) != mfn) {
+            protocol.Append(Utf8ToAnsiText("Запись контингента не прочитана. MFN=") +
+                            std::to_string(mfn));
+            return false;
+        }
+        const int at = FindFieldOccurrence(record, 68, 1);
+        if (at > 0)
+            SetFieldValue(record, at, std::string());
+        AddField(record, 68, 0, field);
+        written = writeRecord(ctx, record, protocol);
+        if (written)
+            protocol.Append(Utf8ToAnsiText("Дописана запись. MFN=") + std::to_string(mfn));
+    } else {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, 0, "VUZ");
+        AddField(record, 68, 0, field);
+        const int mfn = WriteNewCurriculumRecord(ctx, record, protocol);
+        written = mfn > 0;
+        if (written)
+            protocol.Append(Utf8ToAnsiText("Новая запись. MFN=") + std::to_string(mfn));
+    }
+    if (!written || !ctx.Menus)
+        return false;
+    bool extended = false;
+    const auto extend = [&](TStringList &menu, const std::string &file, const std::string &code,
+                            const std::string &name) {
+        if (code.empty())
+            return;
+        const TMenuExtension result =
+            ExtendReferenceMenu(ctx, menu, file, Utf8ToAnsiText(code), name, protocol);
+        extended =
+            extended || result == TMenuExtension::Created || result == TMenuExtension::Extended;
+    };
+    extend(ctx.Menus->Speciality, ctx.SpecialityMenuFile, c.Speciality, c.SpecialityName);
+    extend(ctx.Menus->Direction, ctx.DirectionMenuFile, c.Direction, c.DirectionName);
+    return extended;
+}
+
+std::vector<int> AddSemesterRecords(const TChangeContext &ctx, const std::string &form,
+                                    const std::string &faculty, const std::string &branch,
+                                    const std::string &semesters) {
+    std::vector<int> mfns;
+    TStringList parts;
+    parts.SetDelimited(semesters, '/');
+    TStringList protocol;
+    for (const auto &part : parts) {
+        const std::string semester = NormalizeSemester(part.text);
+        if (semester.empty())
+            continue;
+        if (CountCurriculum(ctx.Db, QueryOfTerms({"!" + faculty + form + "-S" + semester})) > 0) {
+            refuse("Запись VUZ для факультета-ФО-семестра уже существует!");
+            continue;
+        }
+        const std::string query =
+            UpperCaseUtf8(QueryOfTerms({"VFAK=" + faculty, "VVO=" + form, "VSEM=" + semester}));
+        if (CountCurriculum(ctx.Db, query) > 0 &&
+            msgbox::question(MessageCaption(138),
+                             "Данные для Факультета-ФО-семестра уже "
+                             "существует. Создать новую запись?") != msgbox::Yes)
+            continue;
+        std::string field = "^A" + faculty + "^O" + form;
+        if (semester != "-")
+            field += "^F" + semester;
+        if (!branch.empty())
+            field += "^L" + branch;
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, 0, "VUZ");
+        AddField(record, 68, 0, field);
+        const int mfn = WriteNewCurriculumRecord(ctx, record, protocol);
+        if (mfn > 0)
+            mfns.push_back(mfn);
+        else
+            refuse(AnsiToWide(protocol[protocol.Count() - 1]));
+    }
+    return mfns;
+}

@@ -1,0 +1,82 @@
+// The record makers of the curriculum editor that add faculties, departments,
+// semesters and specialities, and the rules every change shares: the question
+// before a change and the extension of a reference menu. Protocol lines are
+// 8-bit; a failed write is reported in the protocol and changes no menu.
+#pragma once
+
+#include "curriculum/CurriculumData.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+struct TChangeContext {
+    // The university database.
+    std::string Db = "VUZ";
+    // [MAIN] ShowMes and ShowMesYes.
+    bool ShowMes = true;
+    bool ShowMesYes = true;
+    // [Entry] RecUpdif.
+    bool Actualize = true;
+    // The reference menus in memory and their files.
+    TCurriculumMenus *Menus = nullptr;
+    std::string FacultyMenuFile = "fak.mnu";
+    std::string DepartmentMenuFile = "kafch.mnu";
+    std::string SpecialityMenuFile = "Spec.mnu";
+    std::string DirectionMenuFile = "Napr.mnu";
+    std::string DisciplineMenuFile = "Disc.mnu";
+};
+
+// The question before a change: shown while ShowMes is on (only Yes goes on);
+// otherwise ShowMesYes decides without a word.
+bool ConfirmChange(const TChangeContext &ctx, const QString &question);
+
+// What ExtendReferenceMenu did.
+enum class TMenuExtension { Unchanged, Created, Extended, Failed };
+// Adds the pair code, name (8-bit) to the menu unless its code is listed,
+// before a last "*****" line; stores the file on the server and reads it back.
+TMenuExtension ExtendReferenceMenu(const TChangeContext &ctx, TStringList &menu,
+                                   const std::string &fileName, const std::string &code,
+                                   const std::string &name, TStringList &protocol);
+
+// Writes a new record (lock off); its MFN, or 0 with a protocol line when the
+// server refused it.
+int WriteNewCurriculumRecord(const TChangeContext &ctx, TStringList &record, TStringList &protocol);
+
+// A new faculty record of the form (UTF-8; formName 8-bit), unless one
+// exists; the code is made from the name (8-bit) when it is empty.
+bool AddFacultyRecord(const TChangeContext &ctx, const std::string &form,
+                      const std::string &formName, const std::string &branch, TStringList &protocol,
+                      bool ask, const std::string &facultyName, std::string facultyCode);
+
+// A department (field 5) of the faculty's record of the form, or a new faculty
+// record with it; the code is made from the name (8-bit) when it is empty.
+bool AddDepartmentToFaculty(const TChangeContext &ctx, const std::string &form,
+                            const std::string &faculty, std::string department,
+                            TStringList &protocol, const std::string &departmentName);
+
+// A contingent of the speciality (or direction) in the semester: the
+// semester's record without a speciality is completed, else a new record is
+// written. True when the speciality or direction menu was created or extended.
+// Codes UTF-8, names 8-bit.
+struct TNewContingent {
+    std::string Form;
+    std::string FormName;
+    std::string Branch;
+    std::string Kind;
+    std::string DirectionName;
+    std::string Direction;
+    std::string SpecialityName;
+    std::string Speciality;
+    std::string Semester;
+    std::string Faculty;
+};
+bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c, TStringList &protocol);
+// Field 68 of a new contingent.
+std::string ContingentField(const TNewContingent &c);
+
+// New semester records of a faculty of the form; the semesters are split at
+// "/". The MFNs written.
+std::vector<int> AddSemesterRecords(const TChangeContext &ctx, const std::string &form,
+                                    const std::string &faculty, const std::string &branch,
+                                    const std::string &semesters);

@@ -1,0 +1,121 @@
+// The curriculum as the editor sees it: the faculty (920 "FAK"), contingent
+// (920 "VUZ") and discipline (920 "DISC") records of the university database,
+// the records its tree nodes carry, the reference menus held in memory, the
+// searches by dictionary terms and the small text routines the commands share.
+//
+// Codes and names inside records and queries are UTF-8; menus, messages and
+// protocol lines are 8-bit (code page 1251). Each value is converted where it
+// crosses.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A faculty node: faculty code (93), branch code (91), institute code (92).
+struct TFakRec {
+    std::string Faculty;
+    std::string Branch;
+    std::string Institute;
+};
+
+// A semester of a faculty: the semester is "-" or a number without leading
+// zeros; Query finds its contingent records; Mfn the contingent found last.
+struct TVuzSem {
+    std::string Faculty;
+    std::string Branch;
+    std::string Semester;
+    std::string Query;
+    int Mfn = 0;
+};
+
+// A speciality of a semester (codes "-" when absent; Kind may be empty).
+struct TSpecRec {
+    std::string Faculty;
+    std::string Branch;
+    std::string Speciality;
+    std::string Name;
+    std::string Direction;
+    std::string Semester;
+    std::string Kind;
+    std::string Query;
+    int Mfn = 0;
+};
+
+// A discipline of a speciality, with a contingent record of the speciality.
+struct TDiscRec {
+    std::string Discipline;
+    std::string Faculty;
+    std::string Branch;
+    std::string Semester;
+    std::string Speciality;
+    std::string Direction;
+    std::string Kind;
+    int Mfn = 0;
+};
+
+// A discipline of a department: the department code and the discipline record's MFN.
+struct TKafRec {
+    std::string Department;
+    int Mfn = 0;
+};
+
+// The reference menus in memory: copies of menu files of the database's
+// folder, pairs of code and name lines (8-bit).
+struct TCurriculumMenus {
+    TStringList FormOfStudy;
+    TStringList Faculty;
+    TStringList Department;
+    TStringList Discipline;
+    TStringList Speciality;
+    TStringList Direction;
+};
+
+// The name that follows a code in a menu: the code lines (0, 2, 4 ...) are
+// compared in upper case with the code (8-bit); with stopAtStar the walk ends
+// at a code line beginning with "*". False when the code is not listed.
+bool FindMenuName(const TStringList &menu, std::string_view code, bool stopAtStar,
+                  std::string &name);
+// name + " (" + code + ")", or the code alone when the menu does not list it (8-bit).
+std::string CodeWithMenuName(const TStringList &menu, std::string_view code);
+
+// A query of terms: each in double quotes, joined by "*".
+std::string QueryOfTerms(const std::vector<std::string> &terms);
+// Adds a term to a query made by QueryOfTerms.
+std::string AndTerm(const std::string &query, const std::string &term);
+
+// A search's result as the editor reads it.
+struct TSearchHits {
+    // Accepted with code "0" and a total above 0.
+    bool Found = false;
+    int Total = 0;
+    // From the third line on: the decoded text and its MFN.
+    TStringList Hits;
+};
+// Searches the database (command K); a refused or failed search finds nothing.
+TSearchHits SearchCurriculum(const std::string &db, const std::string &query, int count, int first,
+                             const std::string &format);
+// The number of records a query finds (count 0, first 0, no format); 0 when none.
+int CountCurriculum(const std::string &db, const std::string &query);
+
+// A semester as the trees write it: "-" and empty stay, a number loses its
+// leading zeros and blanks, other text stays as it is.
+std::string NormalizeSemester(std::string_view semester);
+// The code made of the first n characters of each blank-separated word of the
+// name (8-bit, so one byte is one character),
+// for n = 1 to 4 until the code reaches the length (not cut to it).
+std::string MakeCodeFromName(std::string_view name, int length);
+// Every occurrence of the separator becomes CR LF.
+std::string SplitBySeparator(std::string_view text, std::string_view separator);
+// The first line that begins with the key, Latin letters compared without
+// regard to case; -1 when there is none.
+int IndexOfKeyLine(const TStringList &list, std::string_view key);
+
+// The one order of tree labels and list entries: leading blanks ignored,
+// runs of digits compared by their value, other characters without regard to
+// case by their Unicode values (texts equal so far: by their plain text). So
+// semesters padded to two places (" 3", "10") sort by number, "-" (no
+// semester) before them, and codes such as "9.03" before "38.03".
+int CompareCurriculumLabels(std::string_view a, std::string_view b);

@@ -1,0 +1,277 @@
+#include "curriculum/CurriculumDeletion.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "curriculum/GlobalAnswer.h"
+#include "main/GlobalCorrection.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+namespace {
+
+const char *const kCut = "Формирование протокола прервано";
+
+std::string toAnsi8(const std::string &utf8) {
+    return Utf8ToAnsiText(utf8);
+}
+
+bool presentPart(const std::string &part) {
+    return !part.empty() && part != "-";
+}
+
+bool isAll(const std::string &value) {
+    return UpperCaseUtf8(value) == "ВСЕ";
+}
+
+// A job that deletes the records it runs over.
+TStringList recordDeletionJob() {
+    TStringList job;
+    for (const char *line : {"0", "DELR", "", "", "", ""})
+        job.Append(line);
+    return job;
+}
+
+// Runs a job over a query's hits and adds the records' lines under the heading.
+void runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const std::string &query,
+                   const std::string &heading, TDeletionProtocol &protocol) {
+    TStringList answer;
+    TStringList records{};
+    for (int i = 0; i < 3; ++i)
+        records.Append("0");
+    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query, 0, 0, "", records,
+                            false, false, answer);
+    TStringList lines;
+    ParseGlobalCorrectionAnswer(answer, &lines, nullptr, true, true);
+    if (lines.Count() <= 1)
+        return;
+    if (!heading.empty())
+        protocol.Add(toAnsi8(heading));
+    for (int i = 1; i < lines.Count(); ++i)
+        protocol.Add(lines[i]);
+}
+
+// The key of a contingent for field 991 of a named job (UTF-8).
+std::string specialityKey(const TSpecRec &s, const std::string &form) {
+    std::string key;
+    if (!isAll(s.Faculty))
+        key += "^A" + s.Faculty;
+    if (!isAll(form))
+        key += "^O" + form;
+    if (presentPart(s.Semester))
+        key += "^F" + NormalizeSemester(s.Semester);
+    for (const auto &[code, value] :
+         {std::pair{"^C", &s.Speciality}, {"^N", &s.Direction}, {"^V", &s.Kind}})
+        if (presentPart(*value))
+            key += code + *value;
+    return key;
+}
+
+bool readJob(const TDeletionContext &ctx, const std::string &name, TStringList &job) {
+    GetServerTextFile("10", ctx.Db, name, job);
+    if (!job.IsEmpty())
+        return true;
+    msgbox::error(MessageCaption(140), AnsiToWide(MessageTable().Line(139) + " " + name) +
+                                           "в БД: " + QString::fromStdString(ctx.Db));
+    return false;
+}
+
+std::string facultyTerm(const std::string &prefix, const std::string &faculty,
+                        const std::string &branch) {
+    return prefix + (branch.empty() ? "=" : "F=") + faculty;
+}
+
+} // namespace
+
+void TDeletionProtocol::Add(const std::string &line) {
+    if (Lines.Count() < max_) {
+        Lines.Append(line);
+        return;
+    }
+    const std::string cut = toAnsi8(kCut);
+    if (!Lines.IsEmpty() && Lines[Lines.Count() - 1].find(cut) != std::string::npos)
+        return;
+    Lines.Append(cut + toAnsi8(" - более ") + std::to_string(max_) + toAnsi8(" строк!"));
+}
+
+std::string JobLiteral(const std::string &text) {
+    std::string result;
+    for (char c : text)
+        if (c != '\'')
+            result += c;
+    return result;
+}
+
+TStringList PrepareNamedJob(const TStringList &file, const std::string &key) {
+    TStringList job = file;
+    int parameters = job.IsEmpty() ? 0 : StrToIntOrZero(job[0]);
+    if (parameters > 0) {
+        job.Put(0, "0");
+        for (; parameters > 0 && job.Count() > 2; --parameters) {
+            job.Delete(1);
+            if (job.Count() > 2)
+                job.Delete(1);
+        }
+    }
+    if (job.IsEmpty())
+        job.Append("0");
+    const std::string statement[] = {"ADD", "991", "", "mpu,'" + JobLiteral(key) + "'", ""};
+    for (int i = 0; i < 5; ++i)
+        job.Insert(1 + i, statement[i]);
+    return job;
+}
+
+std::string CurriculumJobText(const TStringList &lines) {
+    return EncodeLineBreaks(lines.Join("\r\n"));
+}
+
+bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::string &form,
+                   const std::string &nodeText, TDeletionProtocol &protocol,
+                   std::string &operation) {
+    operation = "УПЛ: удаление факультета " + fak.Faculty;
+    if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные факультета " + nodeText +
+                                                   " для формы обучения " + form + "?")))
+        return false;
+    protocol.Add(toAnsi8("УПЛ: удаление данных факультета " + fak.Faculty));
+    runJobOnQuery(ctx, recordDeletionJob(),
+                  QueryOfTerms({"FFO=" + fak.Faculty + fak.Branch + "-" + form}), "", protocol);
+    runJobOnQuery(ctx, recordDeletionJob(),
+                  QueryOfTerms({facultyTerm("VFAK", fak.Faculty, fak.Branch), "VFO=" + form}),
+                  "Записи контингента (VUZ)", protocol);
+    // 1 for every occurrence of field 83 of the deleted faculty, else 0.
+    std::string format = "(if p(v83) then if &uf('+97',v83^A)='" + JobLiteral(fak.Faculty) +
+                         "' and &uf('+97',v83^O)='" + JobLiteral(form) + "'";
+    if (!fak.Branch.empty())
+        format += " and &uf('+97',v83^L)='" + JobLiteral(fak.Branch) + "'";
+    format += " then '1' else '0' fi fi/)";
+    TStringList job;
+    for (const std::string &line : {std::string("0"), std::string("DEL"), std::string("83"),
+                                    std::string("F"), toAnsi8(format), std::string()})
+        job.Append(line);
+    runJobOnQuery(ctx, job, QueryOfTerms({facultyTerm("DFAK", fak.Faculty, fak.Branch)}),
+                  "Записи дисциплин (DISC)", protocol);
+    return true;
+}
+
+bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &semesters,
+                     const std::string &form, TDeletionProtocol &protocol, std::string &operation) {
+    std::string list;
+    for (const TVuzSem &sem : semesters) {
+        if (!list.empty())
+            list += ", ";
+        list += (sem.Branch.empty() ? "" : sem.Branch + "-") + sem.Faculty + "-" + sem.Semester;
+    }
+    if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные семестра: " + list + "?")))
+        return false;
+    operation = "УПЛ: удаление данных семестра " + list;
+    protocol.Add(toAnsi8(operation));
+    TStringList jobFile;
+    GetServerTextFile("10", ctx.Db, ctx.TaskDel83, jobFile);
+    for (const TVuzSem &sem : semesters) {
+        const std::string semester = NormalizeSemester(sem.Semester);
+        std::vector<std::string> terms{facultyTerm("VFAK", sem.Faculty, sem.Branch), "VFO=" + form};
+        if (!sem.Branch.empty())
+            terms.push_back("VFIL=" + UpperCaseUtf8(sem.Branch));
+        if (presentPart(semester))
+            terms.push_back("VSEM=" + semester);
+        runJobOnQuery(ctx, recordDeletionJob(), QueryOfTerms(terms), "Записи контингента (VUZ)",
+                      protocol);
+        // Without its job the disciplines are left alone: the record
+        // deletion must never reach them.
+        if (jobFile.IsEmpty()) {
+            protocol.Add(MessageTable().Line(139) + " " + ctx.TaskDel83 + toAnsi8("в БД: ") +
+                         ctx.Db);
+            continue;
+        }
+        std::string key = "^A" + sem.Faculty + "^O" + form;
+        std::vector<std::string> discTerms{facultyTerm("DFAK", sem.Faculty, sem.Branch)};
+        if (presentPart(semester)) {
+            key += "^F" + semester;
+            discTerms.push_back("DSS=" + (semester.size() == 1 ? " " + semester : semester));
+        }
+        runJobOnQuery(ctx, PrepareNamedJob(jobFile, toAnsi8(key)), QueryOfTerms(discTerms),
+                      "Записи дисциплин (DISC)", protocol);
+    }
+    return true;
+}
+
+bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
+                        const std::vector<TSpecRec> &specialities, const std::string &form,
+                        TDeletionProtocol &protocol, std::string &operation) {
+    std::string codes;
+    for (const TSpecRec &spec : specialities)
+        codes += (codes.empty() ? "" : ", ") + spec.Speciality;
+    if (!ConfirmChange(ctx,
+                       QString::fromStdString("Удалить данные со специальностью " + codes + "?")))
+        return false;
+    TStringList jobFile;
+    if (!readJob(ctx, ctx.TaskDelSpec, jobFile))
+        return false;
+    operation = "УПЛ: данных со специальностью " + codes;
+    const TSpecRec &first = specialities.front();
+    protocol.Add(toAnsi8("УПЛ: удаление данных со специальностью " + first.Faculty + "-" +
+                         first.Semester + "-" + codes));
+    for (const TSpecRec &spec : specialities) {
+        std::string term = "?";
+        if (!isAll(spec.Faculty))
+            term += spec.Faculty + "-";
+        for (const std::string *part : {&spec.Direction, &spec.Speciality, &spec.Kind})
+            if (presentPart(*part))
+                term += *part + "-";
+        if (!isAll(form))
+            term += form + "-";
+        if (presentPart(spec.Semester))
+            term += NormalizeSemester(spec.Semester) + "-";
+        TGlobalCorrectionJob job;
+        job.PortionSize = ctx.MaxPortionGlob;
+        job.Database = ctx.Db;
+        job.Actualize = ctx.Actualize;
+        job.JobText =
+            CurriculumJobText(PrepareNamedJob(jobFile, toAnsi8(specialityKey(spec, form))));
+        job.Query = QueryOfTerms({UpperCaseUtf8(term)});
+        TStringList lines;
+        ExecuteGlobalCorrection(state, nullptr, job, lines, nullptr);
+        for (const auto &line : lines)
+            protocol.Add(toAnsi8(line.text));
+    }
+    return true;
+}
+
+bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const std::string &form,
+                      TDeletionProtocol &protocol, std::string &operation) {
+    if (!ConfirmChange(ctx, QString::fromStdString("Удалить дисциплину " + disc.Discipline +
+                                                   " для специальности " + disc.Speciality +
+                                                   " для семестра " + disc.Semester +
+                                                   " вида обучения " + disc.Kind + " факультета " +
+                                                   disc.Faculty + " формы обучения " + form + "?")))
+        return false;
+    TStringList jobFile;
+    if (!readJob(ctx, ctx.TaskDelDisc, jobFile))
+        return false;
+    operation = "УПЛ: удаление данных дисциплины " + disc.Discipline;
+    protocol.Add(toAnsi8(operation));
+    TSpecRec spec;
+    spec.Faculty = disc.Faculty;
+    spec.Semester = disc.Semester;
+    spec.Speciality = disc.Speciality;
+    spec.Direction = disc.Direction;
+    spec.Kind = disc.Kind;
+    const std::string key = specialityKey(spec, form) + "^I" + disc.Discipline;
+    TStringList answer;
+    TStringList records;
+    for (int i = 0; i < 3; ++i)
+        records.Append("0");
+    RequestGlobalCorrection(
+        ctx.Db, ctx.Actualize, CurriculumJobText(PrepareNamedJob(jobFile, toAnsi8(key))),
+        QueryOfTerms({"IDD=" + disc.Discipline}), 0, 0, "", records, false, false, answer);
+    TStringList lines;
+    TStringList followUps;
+    ParseGlobalCorrectionAnswer(answer, &lines, &followUps, true, false);
+    for (int i = 1; i < lines.Count(); ++i)
+        protocol.Add(lines[i]);
+    for (const auto &line : followUps)
+        if (asciiUpperCase(line.text.substr(0, 8)) != "LINKCORR")
+            protocol.Add(toAnsi8(line.text));
+    return true;
+}

@@ -1,0 +1,58 @@
+// Deleting curriculum data with global corrections on the server: a
+// faculty's records, the marked semesters, the marked specialities or one
+// discipline of a speciality. Catalogue and readers records that refer to
+// the data are not touched.
+#pragma once
+
+#include "curriculum/CurriculumChanges.h"
+
+#include <string>
+#include <vector>
+
+class TBooksState;
+struct TDiscRec;
+struct TFakRec;
+struct TSpecRec;
+struct TVuzSem;
+
+struct TDeletionContext : TChangeContext {
+    // [Main] MaxSizeLog: most lines the protocol takes.
+    int MaxSizeLog = 10000;
+    std::string TaskDel83 = "DEL83.gbl";
+    std::string TaskDelSpec = "DelSpecUPL.gbl";
+    std::string TaskDelDisc = "vDEL83.gbl";
+    int MaxPortionGlob = 10;
+};
+
+// The protocol of a deletion (8-bit), cut at the limit with one line that says so.
+class TDeletionProtocol {
+public:
+    explicit TDeletionProtocol(int maxLines) : max_(maxLines) {}
+    void Add(const std::string &line);
+    TStringList Lines;
+
+private:
+    int max_;
+};
+
+// A value written into a job's literal: apostrophes, which would end it, are left out.
+std::string JobLiteral(const std::string &text);
+// A job file made ready for a key: its parameter entries removed (first line
+// "0") and the statement that writes the key (8-bit) into field 991 inserted
+// after the first line.
+TStringList PrepareNamedJob(const TStringList &file, const std::string &key);
+// The job's lines as one text with its line breaks encoded, sent without prefix.
+std::string CurriculumJobText(const TStringList &lines);
+
+// Each returns false when the question was answered No (or a job file is
+// missing) and nothing was sent; operation is the log entry's text.
+bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::string &form,
+                   const std::string &nodeText, TDeletionProtocol &protocol,
+                   std::string &operation);
+bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &semesters,
+                     const std::string &form, TDeletionProtocol &protocol, std::string &operation);
+bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
+                        const std::vector<TSpecRec> &specialities, const std::string &form,
+                        TDeletionProtocol &protocol, std::string &operation);
+bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const std::string &form,
+                      TDeletionProtocol &protocol, std::string &operation);

@@ -1,0 +1,270 @@
+#include "curriculum/StudentCounts.h"
+
+#include "common/Codecs.h"
+#include "common/TextUtils.h"
+#include "curriculum/CurriculumDeletion.h"
+#include "main/StudentsForLink.h"
+#include "server/Commands.h"
+
+namespace {
+
+const char *const kContingent = "Контингент:  ";
+const char *const kByDiscipline = "По дисциплине:  ";
+
+bool present(const std::string &part) {
+    return !part.empty() && part != "-";
+}
+
+std::string upper(const std::string &text) {
+    return UpperCaseUtf8(text);
+}
+
+// A count's total, or empty when the search found nothing.
+std::string totalText(const std::string &db, const std::string &query) {
+    const int total = CountCurriculum(db, query);
+    return total > 0 ? std::to_string(total) : std::string();
+}
+
+std::string contingentTermsQuery(const std::string &faculty, const std::string &branch,
+                                 const std::string &form) {
+    return QueryOfTerms({(branch.empty() ? "VFAK=" : "VFAKF=") + faculty, "VFO=" + form});
+}
+
+// Key lines of the contingents' field 68 texts that pass the filter.
+template <typename Filter> std::string keyLines(const TSearchHits &hits, Filter keep) {
+    std::string lines;
+    for (const auto &hit : hits.Hits)
+        if (keep(hit.text))
+            lines += ContingentKeyLine(hit.text) + "\r\n";
+    return lines;
+}
+
+bool sameNoCase(const std::string &a, const std::string &b) {
+    return upper(a) == upper(b);
+}
+
+} // namespace
+
+std::string ContingentKeyLine(const std::string &field68) {
+    std::string line;
+    for (const char code : {'L', 'O', 'A', 'F', 'V', 'C', 'N'})
+        line += upper(GetSubfield(field68, std::string(1, code))) + '!';
+    return Utf8ToAnsiText(line);
+}
+
+std::string ContingentPattern(const std::string &branch, const std::string &form,
+                              const std::string &faculty, const std::string &semester) {
+    return Utf8ToAnsiText(upper(branch) + '!' + upper(form) + '!' + upper(faculty) + '!' +
+                          upper(semester) + "!!!!");
+}
+
+std::string ReadersSpecialityKey(const TSpecRec &spec, const std::string &form) {
+    std::string key = "?" + spec.Faculty;
+    for (const std::string *part : {&spec.Direction, &spec.Speciality, &spec.Kind, &form})
+        if (present(*part))
+            key += *part;
+    if (present(spec.Semester))
+        key += "-S" + spec.Semester;
+    return upper(key);
+}
+
+std::string ContingentSpecialityKey(const TSpecRec &spec, const std::string &form) {
+    std::string key = "?" + spec.Faculty + "-";
+    for (const std::string *part :
+         {&spec.Direction, &spec.Speciality, &spec.Kind, &form, &spec.Semester})
+        if (present(*part))
+            key += *part + "-";
+    return key;
+}
+
+bool TStudentCounter::readersSource(const std::string &branch) const {
+    return settings_.AccessRDR && branch.empty();
+}
+
+TStudentLabels TStudentCounter::Count(const TCurriculumNode &node, const std::string &form) {
+    const std::string f = upper(form);
+    switch (node.Kind) {
+    case TNodeKind::Faculty:
+        return faculty(node.Fak, f);
+    case TNodeKind::Semester:
+        return semester(node.Sem, f);
+    case TNodeKind::Speciality:
+        return speciality(node.Spec, f);
+    case TNodeKind::Discipline:
+        return discipline(node, f);
+    default:
+        return {};
+    }
+}
+
+TStudentLabels TStudentCounter::faculty(const TFakRec &fak, const std::string &form) {
+    LastSpecialityCount.clear();
+    const std::string k = upper(fak.Faculty);
+    const std::string b = upper(fak.Branch);
+    TStudentLabels labels;
+    labels.Subject = kContingent + k + (form.empty() ? std::string() : "-" + form);
+    if (!settings_.AccessRdrTotal)
+        return labels;
+    if (readersSource(b)) {
+        labels.Number = totalText(settings_.RdrDb, "\"FAK=" + k + "\" (F) \"FO=" + form + "\"");
+    } else if (!settings_.AccessRDR) {
+        const TSearchHits hits =
+            SearchCurriculum(settings_.VuzDb, contingentTermsQuery(k, b, form), 0, 1, "v68");
+        if (!hits.Found)
+            return labels;
+        const std::string lines = keyLines(hits, [](const std::string &) { return true; });
+        const std::string pattern = ContingentPattern(b, form, "", "");
+        const int autumn = CountStudentsForLink(settings_.VuzDb, "O", pattern, '!', lines);
+        const int spring = CountStudentsForLink(settings_.VuzDb, "V", pattern, '!', lines);
+        labels.Number = std::to_string(autumn) + " (OC) / " + std::to_string(spring) + " (ВC)";
+    }
+    return labels;
+}
+
+TStudentLabels TStudentCounter::semester(const TVuzSem &sem, const std::string &form) {
+    LastSpecialityCount.clear();
+    const std::string k = upper(sem.Faculty);
+    const std::string b = upper(sem.Branch);
+    const std::string s = NormalizeSemester(sem.Semester);
+    TStudentLabels labels;
+    labels.Subject = kContingent + k + (form.empty() ? std::string() : "-" + form) +
+                     (present(s) ? "-" + s : std::string());
+    std::string number;
+    if (settings_.AccessRdrTotal) {
+        if (readersSource(b)) {
+            std::string query = "\"FAK=" + k + "\" (F) \"FO=" + form + "\"";
+            if (present(s))
+                query += "*\"SEM=" + s + "\"";
+            number = totalText(settings_.RdrDb, query);
+        } else if (!settings_.AccessRDR) {
+            const TSearchHits hits =
+                SearchCurriculum(settings_.VuzDb, contingentTermsQuery(k, b, form), 0, 1, "v68");
+            if (hits.Found) {
+                const std::string lines = keyLines(hits, [&](const std::string &field) {
+                    return sameNoCase(GetSubfield(field, "L"), b) &&
+                           sameNoCase(GetSubfield(field, "A"), k) &&
+                           sameNoCase(GetSubfield(field, "F"), s) &&
+                           sameNoCase(GetSubfield(field, "O"), form);
+                });
+                number = std::to_string(CountStudentsForLink(
+                    settings_.VuzDb, "", ContingentPattern(b, form, k, s), '!', lines));
+            }
+        }
+    }
+    labels.Number = number.empty() || number == "0" ? "-" : number;
+    return labels;
+}
+
+TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::string &form) {
+    TSpecRec s = spec;
+    for (std::string *part : {&s.Faculty, &s.Branch, &s.Speciality, &s.Direction, &s.Kind})
+        *part = upper(*part);
+    s.Semester = NormalizeSemester(s.Semester);
+    TStudentLabels labels;
+    labels.Subject = kContingent + s.Faculty;
+    for (const std::string *part : {&s.Direction, &s.Speciality}) {
+        if (present(*part))
+            labels.Subject += "-" + *part;
+    }
+    if (!spec.Name.empty() && present(s.Speciality))
+        labels.Subject += " (" + spec.Name + ") ";
+    const std::string *const tail[] = {&s.Kind, &form, &s.Semester};
+    for (const std::string *part : tail)
+        if (present(*part))
+            labels.Subject += "-" + *part;
+    std::string number;
+    if (readersSource(s.Branch)) {
+        std::string query = "\"" + ReadersSpecialityKey(s, form) + "\"";
+        const int mode = StrToIntOrZero(settings_.DefaultModeSpec);
+        const bool modeSet = !settings_.DefaultModeSpec.empty() && (mode == 0 || mode == 1);
+        if (modeSet && s.Speciality.find('.') == std::string::npos) {
+            // The profiles of the speciality: codes that continue it after a ".".
+            std::vector<std::string> terms = {(s.Branch.empty() ? "VFAK=" : "VFAKF=") + s.Faculty,
+                                              "VFO=" + form};
+            if (!s.Branch.empty())
+                terms.push_back("VFIL=" + s.Branch);
+            if (present(s.Semester))
+                terms.push_back("VSEM=" + s.Semester);
+            const TSearchHits hits =
+                SearchCurriculum(settings_.VuzDb, QueryOfTerms(terms), 0, 1, "v68^C");
+            TStringList profiles;
+            for (const auto &hit : hits.Hits) {
+                const std::size_t dot = hit.text.find('.');
+                if (dot != std::string::npos && upper(hit.text.substr(0, dot)) == s.Speciality &&
+                    profiles.IndexOf(upper(hit.text)) < 0)
+                    profiles.Append(upper(hit.text));
+            }
+            for (const auto &profile : profiles) {
+                TSpecRec p = s;
+                p.Speciality = profile.text;
+                query += " + \"" + ReadersSpecialityKey(p, form) + "\"";
+            }
+        }
+        number = totalText(settings_.RdrDb, query);
+    } else if (!settings_.AccessRDR) {
+        const TSearchHits hits = SearchCurriculum(
+            settings_.VuzDb, "\"" + ContingentSpecialityKey(s, form) + "\"", 0, 1, "v68^Z");
+        if (hits.Found) {
+            int sum = 0;
+            for (const auto &hit : hits.Hits)
+                sum += StrToIntOrZero(hit.text);
+            number = std::to_string(sum);
+        }
+    }
+    LastSpecialityCount = number;
+    labels.Number = number.empty() || number == "0" ? "-" : number;
+    return labels;
+}
+
+TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const std::string &form) {
+    const TDiscRec &d = node.Disc;
+    const std::string b = upper(d.Branch);
+    TStudentLabels labels;
+    labels.Subject = kByDiscipline + node.Label;
+    std::string first;
+    std::string all;
+    std::string halves;
+    const std::string term = "\"IDD=" + d.Discipline + "\"";
+    if (readersSource(b)) {
+        // Prints "1" for a reader whose field 90 matches every given part.
+        std::string condition;
+        if (!form.empty())
+            condition =
+                "if &uf('+97',v90^O)='" + JobLiteral(Utf8ToAnsiText(form)) + "' then '1' fi";
+        const auto wrap = [&](const std::string &test, const std::string &value) {
+            if (present(value))
+                condition =
+                    test + JobLiteral(Utf8ToAnsiText(value)) + "' then " + condition + " fi";
+        };
+        wrap("if &uf('+97',v90^A)='", upper(d.Faculty));
+        wrap("if v90^F='", NormalizeSemester(d.Semester));
+        wrap("if v90^C='", d.Speciality);
+        wrap("if v90^N='", d.Direction);
+        wrap("if &uf('+97',v90^V)='", upper(d.Kind));
+        TStringList answer;
+        if (RequestSearchEx(settings_.RdrDb, term, 0, 0, "", 0, 0, condition, answer) == 1 &&
+            answer.Count() >= 2 && answer[0] == "0" && StrToIntOrZero(answer[1]) > 0)
+            first = answer[1];
+        all = totalText(settings_.RdrDb, term);
+    } else if (!settings_.AccessRDR) {
+        first = LastSpecialityCount;
+        const TSearchHits hits =
+            SearchCurriculum(settings_.VuzDb, "\"IDV=" + d.Discipline + "\"", 0, 1, "v68");
+        if (hits.Found) {
+            const std::string lines = keyLines(hits, [&](const std::string &field) {
+                return sameNoCase(GetSubfield(field, "L"), b);
+            });
+            const std::string pattern = ContingentPattern(b, "", "", "");
+            const int autumn = CountStudentsForLink(settings_.VuzDb, "O", pattern, '!', lines);
+            const int spring = CountStudentsForLink(settings_.VuzDb, "V", pattern, '!', lines);
+            halves = std::to_string(autumn) + " (OC) / " + std::to_string(spring) + " (ВC)";
+        }
+    } else {
+        return labels;
+    }
+    labels.Number = first + " (Всего студентов по дисциплине: ";
+    if (!all.empty())
+        labels.Number += all + ")";
+    labels.Number += halves + ")";
+    return labels;
+}

@@ -1,0 +1,119 @@
+#include "curriculum/ui/FormEntryTab.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
+#include "curriculum/CurriculumDeletion.h"
+#include "curriculum/GlobalAnswer.h"
+#include "server/Commands.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+
+TFormEntryTab *FormEntryTab = nullptr;
+
+TFormEntryTab::TFormEntryTab(QWidget *parent) : QDialog(parent) {
+    setObjectName("FormEntryTab");
+    auto *layout = new QVBoxLayout(this);
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName("Panel2");
+    auto *grid = new QVBoxLayout(Panel2);
+    grid->setContentsMargins(0, 0, 0, 0);
+    StrgTabEdit = new TMyAdvStringGrid(Panel2);
+    StrgTabEdit->setObjectName("StrgTabEdit");
+    StrgTabEdit->horizontalHeader()->setStretchLastSection(true);
+    StrgTabEdit->installEventFilter(this);
+    grid->addWidget(StrgTabEdit);
+    layout->addWidget(Panel2, 1);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    auto *buttons = new QHBoxLayout(Panel1);
+    ButtonSave = new QPushButton(MessageTable().Message(344), Panel1);
+    ButtonSave->setObjectName("ButtonSave");
+    ButtonCancel = new QPushButton(MessageTable().Message(90), Panel1);
+    ButtonCancel->setObjectName("ButtonCancel");
+    buttons->addWidget(ButtonSave);
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonCancel);
+    layout->addWidget(Panel1);
+    connect(ButtonSave, &QPushButton::clicked, this, &TFormEntryTab::ButtonSaveClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(640, 360);
+}
+
+void TFormEntryTab::SetRows(const TNumbersColumns &columns, const std::vector<TNumbersRow> &rows) {
+    const int count = static_cast<int>(columns.Titles.size());
+    StrgTabEdit->SetColCount(count + 1);
+    StrgTabEdit->SetRowCount(static_cast<int>(rows.size()) + 1);
+    StrgTabEdit->SetFixedRows(1);
+    StrgTabEdit->SetFixedCols(count);
+    StrgTabEdit->setColumnWidth(0, 0);
+    for (int c = 0; c < count; ++c)
+        StrgTabEdit->SetCellText(c + 1, 0, AnsiToWide(columns.Titles[static_cast<std::size_t>(c)]));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const TNumbersRow &row = rows[static_cast<std::size_t>(r)];
+        StrgTabEdit->SetObject(0, r + 1, row.Mfn);
+        for (int c = 0; c < count && c < static_cast<int>(row.Cells.size()); ++c)
+            StrgTabEdit->SetCellText(c + 1, r + 1,
+                                     AnsiToWide(row.Cells[static_cast<std::size_t>(c)]));
+    }
+    if (!rows.empty())
+        StrgTabEdit->FocusCell(count, 1);
+}
+
+std::vector<TNumbersRow> TFormEntryTab::Rows() const {
+    std::vector<TNumbersRow> rows;
+    for (int r = 1; r < StrgTabEdit->RowCount(); ++r) {
+        TNumbersRow row;
+        row.Mfn = StrgTabEdit->Objects(0, r);
+        for (int c = 1; c < StrgTabEdit->ColCount(); ++c)
+            row.Cells.push_back(WideToAnsi(StrgTabEdit->Cells(c, r).trimmed()));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void TFormEntryTab::ButtonSaveClick() {
+    const std::vector<TNumbersRow> rows = Rows();
+    for (const TNumbersRow &row : rows)
+        if (row.Mfn > 0 && !row.Cells.empty() && !IsStudentNumber(row.Cells.back())) {
+            msgbox::error(MessageCaption(140),
+                          "Количество студентов пишется цифрами: " + AnsiToWide(row.Cells.back()));
+            return;
+        }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList lines{"Добавление в поле " + QString::fromStdString(Tag + "^" + Delimiter) +
+                      " количества студентов"};
+    TStringList mfns;
+    const TStringList job = NumbersJob(rows, Tag, Delimiter, mfns);
+    if (!mfns.IsEmpty()) {
+        TStringList answer;
+        RequestGlobalCorrection(Context.Db, Context.Actualize, CurriculumJobText(job), "", 0, 0, "",
+                                mfns, false, false, answer);
+        TStringList protocol;
+        ParseGlobalCorrectionAnswer(answer, &protocol, nullptr, true, false);
+        for (const auto &line : protocol)
+            lines.append(AnsiToWide(line.text));
+    }
+    QApplication::restoreOverrideCursor();
+    if (PresentProtocol)
+        PresentProtocol(MessageTable().Message(726), lines, MessageTable().Message(726));
+    accept();
+}
+
+bool TFormEntryTab::eventFilter(QObject *watched, QEvent *event) {
+    // Enter moves to the next row unless the current row is the last.
+    if (watched == StrgTabEdit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            StrgTabEdit->Row() < StrgTabEdit->RowCount() - 1) {
+            StrgTabEdit->FocusCell(StrgTabEdit->Col(), StrgTabEdit->Row() + 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,555 @@
+// The curriculum window: creation, layout, pages, the reference lists and
+// their incremental search.
+#include "curriculum/ui/FormForTree.h"
+
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+#include "controls/FormLog.h"
+#include "main/BooksState.h"
+#include "main/WorkstationSettings.h"
+#include "services/OperationLog.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+TFormForTree *FormForTree = nullptr;
+
+namespace {
+
+// Leaving a search edit or releasing the mouse on a list empties the edit
+// without running the search.
+class SearchEditFilter : public QObject {
+public:
+    SearchEditFilter(QObject *parent, QLineEdit *edit) : QObject(parent), edit_(edit) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonRelease) {
+            const QSignalBlocker block(edit_);
+            edit_->clear();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *edit_;
+};
+
+// A double click on a tree's free area (no node under the mouse).
+class FreeAreaDblClickFilter : public QObject {
+public:
+    FreeAreaDblClickFilter(QTreeWidget *tree, std::function<void()> action)
+        : QObject(tree), tree_(tree), action_(std::move(action)) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            !tree_->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            action_();
+        return false;
+    }
+
+private:
+    QTreeWidget *tree_;
+    std::function<void()> action_;
+};
+
+QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
+                        QStyle::StandardPixmap icon) {
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setIcon(bar->style()->standardIcon(icon));
+    static_cast<QBoxLayout *>(bar->layout())->insertWidget(bar->layout()->count() - 1, button);
+    return button;
+}
+
+} // namespace
+
+TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent), state_(state) {
+    setObjectName("FormForTree");
+    setWindowTitle("Учебный план");
+    createControls();
+    presentProtocol_ = [](const QString &caption, const QStringList &lines,
+                          const QString &logText) {
+        if (!FormLog)
+            return;
+        FormLog->LogMemo->setPlainText(lines.join(u'\n'));
+        FormLog->setWindowTitle(caption);
+        FormLog->exec();
+        WriteOperationLog(0, logText, FormLog->Lines());
+    };
+}
+
+TFormForTree::~TFormForTree() {
+    if (FormForTree == this)
+        FormForTree = nullptr;
+}
+
+void TFormForTree::SetEntryForms(TEntryForms *forms) {
+    entryForms_ = forms;
+    // The commands that ask for parameters wait for the dialogs.
+    for (QToolButton *button :
+         {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec, ToolButtonNewKaf})
+        button->setVisible(forms != nullptr);
+}
+
+void TFormForTree::SetViewer(TRecordViewer *viewer) {
+    viewer_ = viewer;
+    ToolButtonLook->setVisible(viewer != nullptr);
+    BitBtnLook->setVisible(viewer != nullptr);
+}
+
+QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPushButton *&button,
+                                       const QString &suffix, const QString &title) {
+    auto *panel = new QWidget(this);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *heading = new QLabel(title, panel);
+    heading->setObjectName("PanelHead" + suffix);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    list = new QListWidget(panel);
+    list->setObjectName("ListBox" + suffix);
+    layout->addWidget(list, 1);
+    auto *bottom = new QWidget(panel);
+    bottom->setObjectName("PanelBot" + suffix);
+    auto *row = new QHBoxLayout(bottom);
+    row->setContentsMargins(3, 2, 1, 2);
+    auto *label = new QLabel(MessageTable().Message(15), bottom);
+    label->setObjectName("LabelKey" + suffix);
+    row->addWidget(label);
+    edit = new QLineEdit(bottom);
+    edit->setObjectName("Key" + suffix + "Edit");
+    row->addWidget(edit, 1);
+    button = new QPushButton(bottom);
+    button->setObjectName("BitBtnMove" + suffix);
+    // The transfers from the lists come with their command.
+    button->hide();
+    row->addWidget(button);
+    layout->addWidget(bottom);
+    QLineEdit *target = edit;
+    connect(edit, &QLineEdit::textChanged, this, [this, target] { KeyFakEditChange(target); });
+    auto *filter = new SearchEditFilter(this, edit);
+    edit->installEventFilter(filter);
+    list->viewport()->installEventFilter(filter);
+    if (suffix == "Spec")
+        PanelHeadSpec = heading;
+    return panel;
+}
+
+void TFormForTree::createControls() {
+    auto *main = new QVBoxLayout(this);
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName("Splitter1");
+    main->addWidget(Splitter1, 1);
+
+    // Left: the form-of-study trees and the department tree.
+    Panel2 = new QWidget(Splitter1);
+    Panel2->setObjectName("Panel2");
+    auto *left = new QVBoxLayout(Panel2);
+    left->setContentsMargins(0, 0, 0, 0);
+    PageControlLeft = new QTabWidget(Panel2);
+    PageControlLeft->setObjectName("PageControlLeft");
+    left->addWidget(PageControlLeft);
+    TabSheetLeftFak = new QWidget;
+    TabSheetLeftFak->setObjectName("TabSheetLeftFak");
+    auto *fakLayout = new QVBoxLayout(TabSheetLeftFak);
+    PageControl1 = new QTabWidget(TabSheetLeftFak);
+    PageControl1->setObjectName("PageControl1");
+    fakLayout->addWidget(PageControl1, 1);
+    const char *pageNames[kPageCount] = {"TabSheet11", "TabSheet12", "TabSheet13", "TabSheet14",
+                                         "TabSheet15", "TabSheet16", "TabSheet17", "TabSheet18",
+                                         "TabSheet19", "TabSheet110"};
+    const char *treeNames[kPageCount] = {
+        "TntTreeView1",  "TntTreeView12", "TntTreeView13", "TntTreeView14", "TntTreeView15",
+        "TntTreeView16", "TntTreeView17", "TntTreeView18", "TntTreeView19", "TntTreeView110"};
+    for (int i = 0; i < kPageCount; ++i) {
+        auto *tree = new QTreeWidget;
+        tree->setObjectName(treeNames[i]);
+        tree->setProperty("pageName", pageNames[i]);
+        tree->setHeaderHidden(true);
+        PageTrees[i] = tree;
+        PageControl1->addTab(tree, QString());
+        connect(tree, &QTreeWidget::itemExpanded, this, &TFormForTree::expandItem);
+        connect(tree, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
+        connect(tree, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
+        connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView11Click(); });
+        tree->viewport()->installEventFilter(
+            new FreeAreaDblClickFilter(tree, [this] { TreeView11DblClick(); }));
+    }
+    PanelBotTree = new QWidget(TabSheetLeftFak);
+    PanelBotTree->setObjectName("PanelBotTree");
+    auto *botTree = new QVBoxLayout(PanelBotTree);
+    botTree->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QWidget(PanelBotTree);
+    ToolBar1->setObjectName("ToolBar1");
+    auto *bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(1);
+    bar->addStretch(1);
+    botTree->addWidget(ToolBar1);
+    fakLayout->addWidget(PanelBotTree);
+    ToolButtonNewFak =
+        toolButton(ToolBar1, "ToolButtonNewFak", "Новый факультет", QStyle::SP_FileDialogNewFolder);
+    ToolButtonNewSem = toolButton(ToolBar1, "ToolButtonNewSem", "Новые семестры для факультета",
+                                  QStyle::SP_FileDialogListView);
+    ToolButtonNewSpec = toolButton(ToolBar1, "ToolButtonNewSpec", "Новая специальность/профиль",
+                                   QStyle::SP_FileDialogDetailedView);
+    ToolButtonNewKaf =
+        toolButton(ToolBar1, "ToolButtonNewKaf", "Новая кафедра ", QStyle::SP_DirIcon);
+    ToolButtonDel =
+        toolButton(ToolBar1, "ToolButtonDel",
+                   "Удалить. Без корректировки связанных в каталоге и RDR!", QStyle::SP_TrashIcon);
+    ToolButtonEntRdr =
+        toolButton(ToolBar1, "ToolButtonEntRdr", "Ввод количества студентов для контингента",
+                   QStyle::SP_FileDialogNewFolder);
+    ToolButtonLook = toolButton(ToolBar1, "ToolButtonLook", "Просмотр текущей записи",
+                                QStyle::SP_FileDialogContentsView);
+    ToolButtonLookSel = toolButton(ToolBar1, "ToolButtonLookSel", "Отмеченные для переноса",
+                                   QStyle::SP_FileDialogInfoView);
+    ToolButtonNoSelFak = toolButton(ToolBar1, "ToolButtonNoSelFak", "Снять все отметки",
+                                    QStyle::SP_DialogResetButton);
+    TabSheetLeftKaf = new QWidget;
+    TabSheetLeftKaf->setObjectName("TabSheetLeftKaf");
+    auto *kafLayout = new QVBoxLayout(TabSheetLeftKaf);
+    TreeViewKaf = new QTreeWidget(TabSheetLeftKaf);
+    TreeViewKaf->setObjectName("TreeViewKaf");
+    TreeViewKaf->setHeaderHidden(true);
+    kafLayout->addWidget(TreeViewKaf, 1);
+    PanelBotTreeKaf = new QWidget(TabSheetLeftKaf);
+    PanelBotTreeKaf->setObjectName("PanelBotTreeKaf");
+    auto *botKaf = new QVBoxLayout(PanelBotTreeKaf);
+    botKaf->setContentsMargins(0, 0, 0, 0);
+    kafLayout->addWidget(PanelBotTreeKaf);
+    PageControlLeft->addTab(TabSheetLeftFak, "Факультеты-специальности");
+    PageControlLeft->addTab(TabSheetLeftKaf, "Кафедры-дисциплины");
+    connect(TreeViewKaf, &QTreeWidget::itemExpanded, this, &TFormForTree::expandItem);
+    connect(TreeViewKaf, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
+    connect(TreeViewKaf, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
+    connect(TreeViewKaf, &QTreeWidget::itemClicked, this, [this] { TreeViewKafClick(); });
+    connect(TreeViewKaf, &QTreeWidget::itemDoubleClicked, this, [this] { LoadDepartmentTree(); });
+
+    // Right: the reference lists and the department tree's second place.
+    PageControlRight = new QTabWidget(Splitter1);
+    PageControlRight->setObjectName("PageControlRight");
+    TabSheet21 = new QWidget;
+    TabSheet21->setObjectName("TabSheet21");
+    auto *lists = new QHBoxLayout(TabSheet21);
+    Panel21 = new QWidget(TabSheet21);
+    Panel21->setObjectName("Panel21");
+    auto *p21 = new QHBoxLayout(Panel21);
+    p21->setContentsMargins(0, 0, 0, 0);
+    p21->addWidget(createListPanel(ListBoxFak, KeyFakEdit, BitBtnMoveFak, "Fak", "Факультеты"));
+    p21->addWidget(createListPanel(ListBoxSpec, KeySpecEdit, BitBtnMoveSpec, "Spec", QString()));
+    SpeedButtonSpec = new QPushButton(this);
+    SpeedButtonSpec->setObjectName("SpeedButtonSpec");
+    SpeedButtonSpec->hide();
+    Panel24 = new QWidget(TabSheet21);
+    Panel24->setObjectName("Panel24");
+    auto *p24 = new QHBoxLayout(Panel24);
+    p24->setContentsMargins(0, 0, 0, 0);
+    p24->addWidget(
+        createListPanel(ListBoxDisc, KeyDiscEdit, BitBtnMoveDisc, "Disc", "Дисциплины-справочник"));
+    p24->addWidget(
+        createListPanel(ListBoxKaf, KeyKafEdit, BitBtnMoveKaf, "Kaf", "Кафедры-справочник"));
+    lists->addWidget(Panel21);
+    lists->addWidget(Panel24);
+    Panel24->hide();
+    TabSheet22 = new QWidget;
+    TabSheet22->setObjectName("TabSheet22");
+    auto *page22 = new QVBoxLayout(TabSheet22);
+    PanelBotKaf = new QWidget(TabSheet22);
+    PanelBotKaf->setObjectName("PanelBotKaf");
+    auto *botKafRight = new QHBoxLayout(PanelBotKaf);
+    botKafRight->setContentsMargins(0, 0, 1, 0);
+    botKafRight->addStretch(1);
+    BitBtnLook = new QPushButton("Просмотр", PanelBotKaf);
+    BitBtnLook->setObjectName("BitBtnLook");
+    NoSelBitBtn = new QPushButton("Снять отметки дисциплин", PanelBotKaf);
+    NoSelBitBtn->setObjectName("NoSelBitBtn");
+    NoSelBitBtn->hide();
+    botKafRight->addWidget(BitBtnLook);
+    botKafRight->addWidget(NoSelBitBtn);
+    page22->addStretch(1);
+    page22->addWidget(PanelBotKaf);
+    PageControlRight->addTab(TabSheet21, "Справочники");
+    PageControlRight->addTab(TabSheet22, "Кафедры-дисциплины");
+    Splitter1->setStretchFactor(0, 9);
+    Splitter1->setStretchFactor(1, 11);
+
+    // Bottom: the students of the selected node and the exit.
+    auto *bottom = new QHBoxLayout;
+    Label1 = new QLabel("Студентов:   ", this);
+    Label1->setObjectName("Label1");
+    LabelNumbStud = new QLabel(this);
+    LabelNumbStud->setObjectName("LabelNumbStud");
+    Label3 = new QLabel(this);
+    Label3->setObjectName("Label3");
+    bottom->addWidget(Label1);
+    bottom->addSpacing(10);
+    bottom->addWidget(LabelNumbStud);
+    bottom->addSpacing(20);
+    bottom->addWidget(Label3, 1);
+    BitBtnExit = new QPushButton("Выход", this);
+    BitBtnExit->setObjectName("BitBtnExit");
+    bottom->addWidget(BitBtnExit);
+    main->addLayout(bottom);
+    hideStudentLabels();
+
+    connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(PageControlLeft, &QTabWidget::currentChanged, this,
+            [this] { PageControlLeftChange(); });
+    connect(PageControlRight, &QTabWidget::currentChanged, this,
+            [this] { PageControlRightChange(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(ToolButtonNewFak, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewFakClick);
+    connect(ToolButtonNewKaf, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewKafClick);
+    connect(ToolButtonNewSem, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewSemClick);
+    connect(ToolButtonNewSpec, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewSpecClick);
+    connect(ToolButtonEntRdr, &QToolButton::clicked, this, &TFormForTree::ToolButtonEntRdrClick);
+    connect(ToolButtonDel, &QToolButton::clicked, this, &TFormForTree::ToolButtonDelClick);
+    connect(ToolButtonLook, &QToolButton::clicked, this, &TFormForTree::ToolButtonLookClick);
+    connect(BitBtnLook, &QPushButton::clicked, this, &TFormForTree::BitBtnLookClick);
+    connect(ToolButtonNoSelFak, &QToolButton::clicked, this,
+            &TFormForTree::ToolButtonNoSelFakClick);
+    connect(NoSelBitBtn, &QPushButton::clicked, this, &TFormForTree::NoSelBitBtnClick);
+    // The marked records are shown in the staging window, which comes with
+    // the transfers.
+    ToolButtonLookSel->hide();
+    SetEntryForms(nullptr);
+    SetViewer(nullptr);
+    resize(980, 620);
+    Splitter1->setSizes({440, 540});
+}
+
+void TFormForTree::hideStudentLabels() {
+    Label1->hide();
+    LabelNumbStud->hide();
+    Label3->hide();
+}
+
+int TFormForTree::SetupTreePages(int activePage) {
+    const int shown = std::min(FormsOfStudy.Count(), static_cast<int>(kPageCount));
+    for (int i = 0; i < kPageCount; ++i) {
+        if (i < shown) {
+            const std::string code = Utf8ToAnsiText(FormsOfStudy[i]);
+            std::string name;
+            PageControl1->setTabText(
+                i, AnsiToWide(FindMenuName(Menus.FormOfStudy, code, true, name) ? name : code));
+        }
+        PageControl1->setTabVisible(i, i < shown);
+    }
+    FormPageCount = shown;
+    if (activePage >= 0 && activePage < shown)
+        PageControl1->setCurrentIndex(activePage);
+    return shown;
+}
+
+void TFormForTree::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    hideStudentLabels();
+    ToolButtonEntRdr->setVisible(!state_.Settings.On(Key("AccessRDR")) &&
+                                 state_.Settings.On(Key("AccessCorr")));
+    PanelHeadSpec->setText(AnsiToWide(state_.Settings.Text(Key("Spec-Prof"))));
+    if (CurriculumTreesLoaded)
+        return;
+    const bool access = state_.Settings.On(Key("AccessCorr"));
+    FillReferenceListBox(BitBtnMoveFak, false, false);
+    FillReferenceListBox(BitBtnMoveDisc, false, false);
+    FillReferenceListBox(BitBtnMoveKaf, false, false);
+    FillReferenceListBox(BitBtnMoveSpec, false, specialityMode_);
+    const std::string db = state_.Settings.Text(Key("NameVUZ"));
+    if (DictionaryFaculties.IsEmpty())
+        DictionaryFaculties = ReadDictionaryFaculties(db);
+    for (QToolButton *button :
+         {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec, ToolButtonNewKaf})
+        button->setEnabled(access);
+    LoadFacultyTrees(-1);
+    LoadDepartmentTree();
+    CurriculumTreesLoaded = true;
+    PageControlLeftChange();
+}
+
+bool TFormForTree::FillReferenceListBox(QPushButton *button, bool codeFirst, bool specialityMode) {
+    QListWidget *list = nullptr;
+    QLineEdit *edit = nullptr;
+    const TStringList *menu = nullptr;
+    if (button == BitBtnMoveFak) {
+        list = ListBoxFak, edit = KeyFakEdit, menu = &Menus.Faculty;
+    } else if (button == BitBtnMoveDisc) {
+        list = ListBoxDisc, edit = KeyDiscEdit, menu = &Menus.Discipline;
+    } else if (button == BitBtnMoveKaf) {
+        list = ListBoxKaf, edit = KeyKafEdit, menu = &Menus.Department;
+    } else if (button == BitBtnMoveSpec) {
+        list = ListBoxSpec, edit = KeySpecEdit;
+        menu = specialityMode ? &Menus.Speciality : &Menus.Direction;
+        SpeedButtonSpec->setChecked(specialityMode);
+    }
+    if (!list || menu->IsEmpty())
+        return codeFirst;
+    struct Entry {
+        std::string text;
+        std::string code;
+    };
+    std::vector<Entry> entries;
+    for (int i = 0; i < menu->Count(); i += 2) {
+        const std::string &code = (*menu)[i];
+        if (code == "*****")
+            continue;
+        if (i + 1 >= menu->Count()) {
+            entries.push_back({code, codeFirst ? code : std::string()});
+            break;
+        }
+        const std::string &name = (*menu)[i + 1];
+        entries.push_back({codeFirst ? code + " (" + name + ")" : name + " (" + code + ")", code});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return CompareCurriculumLabels(AnsiToUtf8Text(a.text), AnsiToUtf8Text(b.text)) < 0;
+    });
+    list->clear();
+    for (const Entry &entry : entries) {
+        auto *item = new QListWidgetItem(AnsiToWide(entry.text), list);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(entry.code));
+    }
+    {
+        const QSignalBlocker block(edit);
+        edit->clear();
+    }
+    const int rowHeight = std::max(1, list->sizeHintForRow(0));
+    edit->setEnabled(list->count() > list->viewport()->height() / rowHeight);
+    return codeFirst;
+}
+
+void TFormForTree::KeyFakEditChange(QLineEdit *edit) {
+    QListWidget *list = edit == KeyFakEdit    ? ListBoxFak
+                        : edit == KeySpecEdit ? ListBoxSpec
+                        : edit == KeyDiscEdit ? ListBoxDisc
+                                              : ListBoxKaf;
+    if (list->count() == 0)
+        return;
+    const std::string typed = cp1251UpperCase(WideToAnsi(edit->text()));
+    if (list->currentRow() < 0 || typed.empty()) {
+        list->setCurrentRow(0);
+        if (typed.empty()) {
+            list->scrollToTop();
+            return;
+        }
+    }
+    // The first entry whose beginning is not below the text, else the last.
+    const auto beginning = [&](int row) {
+        return cp1251UpperCase(WideToAnsi(list->item(row)->text())).substr(0, typed.size());
+    };
+    int row = 0;
+    while (row < list->count() - 1 && beginning(row) < typed)
+        ++row;
+    list->setCurrentRow(row);
+    list->scrollToItem(list->item(row), QAbstractItemView::EnsureVisible);
+}
+
+void TFormForTree::PageControlLeftChange() {
+    TransferFaculty.clear();
+    TransferForm.clear();
+    hideStudentLabels();
+    ToolButtonLook->setEnabled(false);
+    const bool access = state_.Settings.On(Key("AccessCorr"));
+    if (access)
+        ToolButtonEntRdr->setEnabled(false);
+    if (PageControlLeft->currentWidget() == TabSheetLeftKaf) {
+        PanelBotTreeKaf->layout()->addWidget(ToolBar1);
+        for (QToolButton *button :
+             {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec, ToolButtonDel,
+              ToolButtonLookSel, ToolButtonNoSelFak, ToolButtonEntRdr})
+            button->setVisible(false);
+        ToolButtonNewKaf->setVisible(entryForms_ != nullptr);
+        ToolButtonNewKaf->setEnabled(access);
+        if (TreeViewKaf->parentWidget() != TabSheetLeftKaf)
+            static_cast<QVBoxLayout *>(TabSheetLeftKaf->layout())->insertWidget(0, TreeViewKaf, 1);
+        Panel21->hide();
+        Panel24->show();
+        PageControlRight->setCurrentWidget(TabSheet21);
+        PageControlRightChange();
+    } else {
+        PanelBotTree->layout()->addWidget(ToolBar1);
+        for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec})
+            button->setVisible(entryForms_ != nullptr);
+        ToolButtonNewKaf->setVisible(false);
+        ToolButtonNoSelFak->setVisible(true);
+        ToolButtonDel->setVisible(true);
+        ToolButtonDel->setEnabled(access);
+        Panel24->hide();
+        Panel21->show();
+        updateLookSel();
+    }
+}
+
+void TFormForTree::PageControlRightChange() {
+    if (PageControlRight->currentWidget() == TabSheet22) {
+        static_cast<QVBoxLayout *>(TabSheet22->layout())->insertWidget(0, TreeViewKaf, 1);
+        if (PageControlLeft->currentWidget() != TabSheetLeftFak)
+            PageControlLeft->setCurrentWidget(TabSheetLeftFak);
+        Panel24->show();
+        Panel21->hide();
+    } else if (TreeViewKaf->parentWidget() != TabSheetLeftKaf) {
+        static_cast<QVBoxLayout *>(TabSheetLeftKaf->layout())->insertWidget(0, TreeViewKaf, 1);
+    }
+    if (!DepartmentTreeLoaded)
+        LoadDepartmentTree();
+}
+
+void TFormForTree::PageControl1Change() {
+    const int page = PageControl1->currentIndex();
+    if (page == lastPage_)
+        return;
+    lastPage_ = page;
+    Marks.ClearFacultyMarks();
+    filling_ = true;
+    QTreeWidget *tree = CurrentTree();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (NodeOf(*it) && NodeOf(*it)->StateImage >= 0)
+            (*it)->setCheckState(0, Qt::Unchecked);
+    filling_ = false;
+    TransferForm = CurrentForm();
+    TransferFaculty.clear();
+    hideStudentLabels();
+}
+
+void TFormForTree::updateLookSel() {
+    ToolButtonLookSel->setEnabled(Marks.HasFacultyMarks());
+}
+
+QTreeWidget *TFormForTree::CurrentTree() const {
+    const int page = PageControl1->currentIndex();
+    return PageTrees[page < 0 ? 0 : page];
+}
+
+std::string TFormForTree::CurrentForm() const {
+    const int page = PageControl1->currentIndex();
+    return page >= 0 && page < FormsOfStudy.Count() ? FormsOfStudy[page] : std::string();
+}
+
+int TFormForTree::pageOfForm(const std::string &form) const {
+    return FormsOfStudy.IndexOf(form);
+}
+
+void TFormForTree::present(const QString &heading, const TStringList &protocol) {
+    if (protocol.IsEmpty() || !presentProtocol_)
+        return;
+    QStringList lines{heading};
+    for (const auto &line : protocol)
+        lines.append(AnsiToWide(line.text));
+    presentProtocol_(heading, lines, heading);
+}

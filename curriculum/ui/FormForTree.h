@@ -1,0 +1,188 @@
+// The curriculum editor "Учебный план": one tree per form of study (faculty →
+// semester → speciality → discipline) and the department tree, the four
+// reference lists with incremental search, the student counts of the selected
+// node and the commands that add faculties, departments, semesters and
+// specialities. The trees' loaders, the counts and the record makers are the
+// logic of curriculum/; the window only shows their results.
+#pragma once
+
+#include "curriculum/CurriculumChanges.h"
+#include "curriculum/CurriculumDeletion.h"
+#include "curriculum/StudentCounts.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TBooksState;
+class TEntryForms;
+class TRecordViewer;
+
+class TFormForTree : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPageCount = 10;
+
+    TFormForTree(TBooksState &state, QWidget *parent = nullptr);
+    ~TFormForTree() override;
+
+    // The parameter dialogs and the record viewer; either may be null, and
+    // then the commands that need it are hidden.
+    void SetEntryForms(TEntryForms *forms);
+    void SetViewer(TRecordViewer *viewer);
+    // Shows the protocol of a change with the caption; by default in the
+    // protocol window, then written to the operation log as logText.
+    using ProtocolPresenter = std::function<void(const QString &caption, const QStringList &lines,
+                                                 const QString &logText)>;
+    void SetProtocolPresenter(ProtocolPresenter presenter) {
+        presentProtocol_ = std::move(presenter);
+    }
+
+    // The reference menus in memory (8-bit pairs).
+    TCurriculumMenus Menus;
+    // One form-of-study code (UTF-8, upper case) per page in use.
+    TStringList FormsOfStudy;
+    int FormPageCount = 0;
+    // Read when the database has no faculty records.
+    TStringList DictionaryFaculties;
+    TCurriculumMarks Marks;
+    // Cleared after the main window's own changes of curriculum records, so
+    // that the next show reads every list and tree again.
+    bool CurriculumTreesLoaded = false;
+    bool DepartmentTreeLoaded = false;
+    std::string TransferForm;
+    std::string TransferFaculty;
+
+    // Captions the pages from FormsOfStudy (names of FormOfStudyMenu), shows
+    // as many as are in use, activates the page; the number shown.
+    int SetupTreePages(int activePage);
+    // Reloads the faculties of one page, or of every page in use (index < 0).
+    void LoadFacultyTrees(int pageIndex);
+    void LoadDepartmentTree();
+    // Fills the list of the transfer button (BitBtnMoveFak ...) from its menu.
+    bool FillReferenceListBox(QPushButton *button, bool codeFirst, bool specialityMode);
+
+    // The record a tree item carries; null for a placeholder.
+    const TCurriculumNode *NodeOf(const QTreeWidgetItem *item) const;
+    QTreeWidget *CurrentTree() const;
+    std::string CurrentForm() const;
+
+    // Controls, by the names the tests and the screenshots use.
+    QSplitter *Splitter1;
+    QWidget *Panel2;
+    QTabWidget *PageControlLeft;
+    QWidget *TabSheetLeftFak;
+    QWidget *TabSheetLeftKaf;
+    QTabWidget *PageControl1;
+    QTreeWidget *PageTrees[kPageCount];
+    QWidget *PanelBotTree;
+    QWidget *PanelBotTreeKaf;
+    // The tool bar: a row of tool buttons that moves between the two left pages.
+    QWidget *ToolBar1;
+    QToolButton *ToolButtonNewFak;
+    QToolButton *ToolButtonNewSem;
+    QToolButton *ToolButtonNewSpec;
+    QToolButton *ToolButtonNewKaf;
+    QToolButton *ToolButtonDel;
+    QToolButton *ToolButtonEntRdr;
+    QToolButton *ToolButtonLook;
+    QToolButton *ToolButtonLookSel;
+    QToolButton *ToolButtonNoSelFak;
+    QTreeWidget *TreeViewKaf;
+    QTabWidget *PageControlRight;
+    QWidget *TabSheet21;
+    QWidget *TabSheet22;
+    QWidget *PanelBotKaf;
+    QPushButton *NoSelBitBtn;
+    QPushButton *BitBtnLook;
+    QWidget *Panel21;
+    QWidget *Panel24;
+    QListWidget *ListBoxFak;
+    QListWidget *ListBoxSpec;
+    QListWidget *ListBoxDisc;
+    QListWidget *ListBoxKaf;
+    QLabel *PanelHeadSpec;
+    QLineEdit *KeyFakEdit;
+    QLineEdit *KeySpecEdit;
+    QLineEdit *KeyDiscEdit;
+    QLineEdit *KeyKafEdit;
+    QPushButton *BitBtnMoveFak;
+    QPushButton *BitBtnMoveSpec;
+    QPushButton *BitBtnMoveDisc;
+    QPushButton *BitBtnMoveKaf;
+    QPushButton *SpeedButtonSpec;
+    QLabel *Label1;
+    QLabel *LabelNumbStud;
+    QLabel *Label3;
+    QPushButton *BitBtnExit;
+
+    // Handlers.
+    void PageControlLeftChange();
+    void PageControlRightChange();
+    void PageControl1Change();
+    void TreeView11Click();
+    void TreeViewKafClick();
+    void KeyFakEditChange(QLineEdit *edit);
+    void ToolButtonNewFakClick();
+    void ToolButtonNewKafClick();
+    void ToolButtonNewSemClick();
+    void ToolButtonNewSpecClick();
+    void ToolButtonDelClick();
+    void ToolButtonEntRdrClick();
+    // The numbers-of-students window (made on first use).
+    class TFormEntryTab *EntryTab();
+    void TreeView11DblClick();
+    void ToolButtonLookClick();
+    void BitBtnLookClick();
+    void ToolButtonNoSelFakClick();
+    void NoSelBitBtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    QWidget *createListPanel(QListWidget *&list, QLineEdit *&edit, QPushButton *&button,
+                             const QString &objectSuffix, const QString &title);
+    TTreeContext treeContext() const;
+    TChangeContext changeContext();
+    // Shows a deletion's protocol under "УПЛ: Удаление данных" and logs it.
+    void presentDeletion(const std::string &operation, const TStringList &lines);
+    void addNodes(QTreeWidget *tree, QTreeWidgetItem *parent, std::vector<TCurriculumNode> nodes);
+    QTreeWidgetItem *addPlaceholder(QTreeWidgetItem *parent);
+    void expandItem(QTreeWidgetItem *item);
+    void collapseItem(QTreeWidgetItem *item);
+    void markChanged(QTreeWidgetItem *item);
+    void hideStudentLabels();
+    void updateLookSel();
+    void present(const QString &heading, const TStringList &protocol);
+    bool editParameters(const std::string &worksheet, const QString &caption, std::string &value);
+    void showViewer(int mfn, const std::string &query);
+    int pageOfForm(const std::string &form) const;
+
+    TBooksState &state_;
+    TEntryForms *entryForms_ = nullptr;
+    TRecordViewer *viewer_ = nullptr;
+    ProtocolPresenter presentProtocol_;
+    std::unique_ptr<TStudentCounter> counter_;
+    // Node records stay while the window exists; tree items hold their index.
+    std::vector<std::unique_ptr<TCurriculumNode>> nodes_;
+    // Set while the window itself changes items, so that no mark follows.
+    bool filling_ = false;
+    bool specialityMode_ = true;
+    int lastPage_ = 0;
+    class TFormEntryTab *entryTab_ = nullptr;
+};
+
+// The curriculum editor, created by the start-up.
+extern TFormForTree *FormForTree;

@@ -1,0 +1,123 @@
+// Deleting curriculum data through global corrections on the test server.
+#include "CurriculumFixture.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "curriculum/CurriculumDeletion.h"
+#include "main/BooksState.h"
+#include "server/Commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CurriculumJobs, NamedJobLosesItsParametersAndGetsTheKey) {
+    TStringList file;
+    for (const char *line : {"2", "p1", "h1", "p2", "h2", "DEL", "991", "*", "", ""})
+        file.Append(line);
+    const TStringList job = PrepareNamedJob(file, "^AФИТ^O'Д/О");
+    std::vector<std::string> lines;
+    for (const auto &line : job)
+        lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0", "ADD", "991", "", "mpu,'^AФИТ^OД/О'", "", "DEL",
+                                               "991", "*", "", ""}));
+    EXPECT_EQ(CurriculumJobText(job).find('\n'), std::string::npos);
+
+    TDeletionProtocol protocol(3);
+    for (int i = 0; i < 6; ++i)
+        protocol.Add("line");
+    ASSERT_EQ(protocol.Lines.Count(), 4);
+    EXPECT_EQ(AnsiToUtf8Text(protocol.Lines[3]),
+              "Формирование протокола прервано - более 3 строк!");
+}
+
+class CurriculumDeletion : public CurriculumTest {
+protected:
+    void SetUp() override {
+        CurriculumTest::SetUp();
+        del_.Db = "VUZ";
+        del_.Menus = &menus_;
+    }
+    int occurrences(int mfn, int tag) {
+        TStringList record;
+        RequestReadRecord("VUZ", mfn, false, record);
+        return CountFieldOccurrences(record, tag);
+    }
+    bool deleted(int mfn) {
+        TStringList record;
+        RequestReadRecord("VUZ", mfn, false, record);
+        return IsRecordDeleted(record);
+    }
+    TDeletionContext del_;
+};
+
+TEST_F(CurriculumDeletion, DisciplineSemesterAndFaculty) {
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    const auto disciplines = LoadDisciplineNodes(ctx_, bachelors->Spec);
+    const TCurriculumNode *programming = find(disciplines, "Основы программирования (Д03)");
+    ASSERT_NE(programming, nullptr);
+
+    // The discipline leaves the speciality's semester only.
+    ASSERT_EQ(occurrences(5, 84), 2);
+    TDeletionProtocol protocol(100);
+    std::string operation;
+    ASSERT_TRUE(DeleteDiscipline(del_, programming->Disc, "Д/О", protocol, operation));
+    EXPECT_EQ(operation, "УПЛ: удаление данных дисциплины Д03");
+    EXPECT_EQ(occurrences(5, 84), 1);
+    EXPECT_EQ(msgbox::shown().size(), 1);
+
+    // A semester's contingents go, and its lines in the disciplines.
+    protocol.Lines.Clear();
+    ASSERT_TRUE(DeleteSemesters(del_, {semesters[7].Sem}, "Д/О", protocol, operation));
+    EXPECT_EQ(operation, "УПЛ: удаление данных семестра ФИТ-8");
+    EXPECT_TRUE(deleted(30));
+    EXPECT_TRUE(deleted(38));
+    EXPECT_FALSE(deleted(29));
+    EXPECT_EQ(LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak).size(), 7u);
+    EXPECT_GT(protocol.Lines.Count(), 1);
+
+    // Answered No: nothing is sent.
+    msgbox::setNextAnswer(msgbox::No);
+    const auto extramural = LoadFacultyNodes(ctx_, "З/О");
+    ASSERT_EQ(extramural.size(), 1u);
+    EXPECT_FALSE(
+        DeleteFaculty(del_, extramural[0].Fak, "З/О", extramural[0].Label, protocol, operation));
+    EXPECT_FALSE(deleted(65));
+    ASSERT_TRUE(
+        DeleteFaculty(del_, extramural[0].Fak, "З/О", extramural[0].Label, protocol, operation));
+    EXPECT_TRUE(deleted(65));
+    for (int mfn : {58, 59, 60, 61})
+        EXPECT_TRUE(deleted(mfn)) << mfn;
+    EXPECT_TRUE(LoadFacultyNodes(ctx_, "З/О").empty());
+    EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u) << "the other form keeps its faculties";
+}
+
+TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {
+    TBooksState state;
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+    const auto specialities = LoadSpecialityNodes(ctx_, semesters[1].Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.04 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    TDeletionProtocol protocol(100);
+    std::string operation;
+    ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors->Spec}, "Д/О", protocol, operation));
+    EXPECT_EQ(operation, "УПЛ: данных со специальностью 09.03.04");
+    // The job ran over the speciality's contingents with its key in 991.
+    ASSERT_EQ(protocol.Lines.Count(), 2);
+    EXPECT_EQ(AnsiToUtf8Text(protocol.Lines[0]),
+              "УПЛ: удаление данных со специальностью ФИТ-2-09.03.04");
+    EXPECT_NE(AnsiToUtf8Text(protocol.Lines[1]).find("по ключу ^AФИТ^OД/О^F2^C09.03.04^VБ"),
+              std::string::npos);
+
+    del_.TaskDelSpec = "absent.gbl";
+    EXPECT_FALSE(DeleteSpecialities(del_, state, {bachelors->Spec}, "Д/О", protocol, operation));
+    EXPECT_TRUE(msgbox::shown().back().text.contains("absent.gbl"));
+}
+
+} // namespace

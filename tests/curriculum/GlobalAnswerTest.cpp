@@ -1,0 +1,85 @@
+// The protocol of a curriculum global correction's answer.
+#include "curriculum/GlobalAnswer.h"
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GlobalAnswer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TStringList lines;
+        for (int n = 0; n < 800; ++n)
+            lines.Append("M" + std::to_string(n));
+        MessageTable().SetLines(lines);
+    }
+    void TearDown() override { resetMessageTableForTest(); }
+
+    static TStringList answer(std::initializer_list<const char *> lines) {
+        TStringList list;
+        for (const char *line : lines)
+            list.Append(line);
+        return list;
+    }
+    static std::vector<std::string> utf8(const TStringList &protocol) {
+        std::vector<std::string> lines;
+        for (const auto &line : protocol)
+            lines.push_back(AnsiToUtf8Text(line.text));
+        return lines;
+    }
+};
+
+TEST_F(GlobalAnswer, RecordLinesByTheFlags) {
+    const TStringList a = answer({
+        "3",
+        "DBN=VUZ#MFN=5#STATUS=0#UPDATE=0#UPDUF=0",
+        "DBN=VUZ#MFN=6#STATUS=1#UPDATE=0#AUTOIN=-5555",
+        "DBN=VUZ#MFN=7#UPDATE=-602",
+        "DBN=VUZ#MFN=0#UPDATE=0",
+        "DBN=VUZ#MFN=8#GBL_ERROR=-608",
+        "",
+    });
+    TStringList protocol;
+    EXPECT_EQ(ParseGlobalCorrectionAnswer(a, &protocol, nullptr, true, true), 2);
+    EXPECT_EQ(utf8(protocol), (std::vector<std::string>{
+                                  "M740 2",
+                                  "M67 VUZ: MFN 5: M694",
+                                  "M67 VUZ: MFN 6:  M471: M694",
+                                  "M67 VUZ: MFN 7: ошибка при записи: -602",
+                                  "M67 VUZ: создана новая запись",
+                                  "M67 VUZ: MFN 8 (Несовпадение версий записи)",
+                              }));
+    EXPECT_EQ(protocol.Objects(1), 5);
+
+    // Only the records with a problem; an error text alone gives no line.
+    EXPECT_EQ(ParseGlobalCorrectionAnswer(a, &protocol, nullptr, true, false), 2);
+    EXPECT_EQ(utf8(protocol), (std::vector<std::string>{
+                                  "M740 2",
+                                  "M67 VUZ: MFN 6:  M471",
+                                  "M67 VUZ: MFN 7: ошибка при записи: -602",
+                              }));
+
+    EXPECT_EQ(ParseGlobalCorrectionAnswer(answer({"0"}), &protocol, nullptr, true, true), 0);
+    EXPECT_EQ(utf8(protocol), std::vector<std::string>{"M740 0"});
+}
+
+TEST_F(GlobalAnswer, ErrorPartsAndFollowUps) {
+    const TStringList a = answer({
+        "1",
+        "DBN=VUZ#MFN=9#GBL_ERROR=-603x@@@PARAM_ERROR=2@@@IND_ERROR=7#UPDATE=0"
+        "#GBL_PROTOCOL=1234567890123LINKCORR a@@@1234567890123next",
+    });
+    TStringList protocol;
+    TStringList followUps;
+    EXPECT_EQ(ParseGlobalCorrectionAnswer(a, &protocol, &followUps, true, true), 1);
+    ASSERT_EQ(protocol.Count(), 2);
+    EXPECT_EQ(AnsiToUtf8Text(protocol[1]),
+              "M67 VUZ: MFN 9: M694 ( M471 Ошибка в параметрах задания: 2, индекс оператора 2)");
+    ASSERT_EQ(followUps.Count(), 2);
+    EXPECT_EQ(followUps[0], "LINKCORR a");
+    EXPECT_EQ(followUps[1], "next");
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// The student counts of the selected node, from the readers and from the
+// contingent records of the test server's curriculum.
+#include "CurriculumFixture.h"
+
+#include "curriculum/StudentCounts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using StudentCounts = CurriculumTest;
+
+TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    ASSERT_EQ(faculties.size(), 3u);
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    const auto disciplines = LoadDisciplineNodes(ctx_, bachelors->Spec);
+    ASSERT_FALSE(disciplines.empty());
+
+    // From the readers database.
+    TStudentCounter readers(TCountSettings{});
+    TStudentLabels labels = readers.Count(faculties[0], "Д/О");
+    EXPECT_EQ(labels.Subject, "Контингент:  ФИТ-Д/О");
+    EXPECT_EQ(labels.Number, "31");
+    labels = readers.Count(semesters[0], "Д/О");
+    EXPECT_EQ(labels.Subject, "Контингент:  ФИТ-Д/О-1");
+    EXPECT_EQ(labels.Number, "10");
+    labels = readers.Count(*bachelors, "Д/О");
+    EXPECT_EQ(labels.Number, "5");
+    EXPECT_EQ(readers.LastSpecialityCount, "5");
+    labels = readers.Count(disciplines[0], "Д/О");
+    EXPECT_EQ(labels.Subject, "По дисциплине:  " + disciplines[0].Label);
+    EXPECT_EQ(labels.Number.rfind("5 (Всего студентов по дисциплине: ", 0), 0u) << labels.Number;
+    // A faculty of a branch is not counted from the readers.
+    labels = readers.Count(faculties[1], "Д/О");
+    EXPECT_EQ(labels.Number, "");
+
+    // From the contingents' numbers.
+    TCountSettings off;
+    off.AccessRDR = false;
+    TStudentCounter contingents(off);
+    // 25 + 22 + 12 of the semester's contingents, and the "?" key of
+    // 09.03.01 holds no branch, so the branch's 10 are in too.
+    labels = contingents.Count(semesters[0], "Д/О");
+    EXPECT_EQ(labels.Number, "69");
+    labels = contingents.Count(*bachelors, "Д/О");
+    EXPECT_EQ(labels.Number, "35");
+    labels = contingents.Count(disciplines[0], "Д/О");
+    EXPECT_NE(labels.Number.find(" (OC) / "), std::string::npos) << labels.Number;
+    EXPECT_NE(labels.Number.find(" (ВC))"), std::string::npos) << labels.Number;
+    EXPECT_EQ(labels.Number.rfind("35 (", 0), 0u) << "the speciality's number first";
+    contingents.Count(semesters[0], "Д/О");
+    EXPECT_EQ(contingents.Count(disciplines[0], "Д/О").Number.rfind(" (", 0), 0u)
+        << "after a semester the first number is empty";
+
+    // Without totals faculties and semesters show no number.
+    TCountSettings noTotals;
+    noTotals.AccessRdrTotal = false;
+    TStudentCounter quiet(noTotals);
+    EXPECT_EQ(quiet.Count(faculties[0], "Д/О").Number, "");
+    EXPECT_EQ(quiet.Count(semesters[0], "Д/О").Number, "-");
+    EXPECT_EQ(quiet.Count(*bachelors, "Д/О").Number, "5");
+}
+
+TEST(StudentCountKeys, KeysHoldOnlyThePresentParts) {
+    TSpecRec spec;
+    spec.Faculty = "ФИТ";
+    spec.Speciality = "09.03.01";
+    spec.Direction = "-";
+    spec.Kind = "Б";
+    spec.Semester = "1";
+    EXPECT_EQ(ReadersSpecialityKey(spec, "Д/О"), "?ФИТ09.03.01БД/О-S1");
+    EXPECT_EQ(ContingentSpecialityKey(spec, "Д/О"), "?ФИТ-09.03.01-Б-Д/О-1-");
+    spec.Semester = "-";
+    EXPECT_EQ(ReadersSpecialityKey(spec, "Д/О"), "?ФИТ09.03.01БД/О");
+    EXPECT_EQ(ContingentSpecialityKey(spec, "Д/О"), "?ФИТ-09.03.01-Б-Д/О-");
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The numbers of students: keys, the rows of the entry grid and the saving job.
+#include "CurriculumFixture.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
+#include "curriculum/StudentNumbers.h"
+#include "curriculum/ui/FormEntryTab.h"
+#include "server/Commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StudentNumbersJob, NumbersGoIntoTheFirstOccurrenceDigitsOnly) {
+    std::vector<TNumbersRow> rows{
+        {23, {"ФИТ", "31"}}, {24, {"ФИТ", ""}}, {0, {"x", "5"}}, {25, {"ФИТ", "1'"}}};
+    TStringList mfns;
+    const TStringList job = NumbersJob(rows, "68", "Z", mfns);
+    std::vector<std::string> lines;
+    for (const auto &line : job)
+        lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "0", "IF", "if val(mfn)=23 then '1' fi", "DEL", "68^Z", "*", "", "", "REP",
+                         "68", "1", "v68,'^Z31'", "", "FI",
+                         // An empty number only removes the subfield.
+                         "IF", "if val(mfn)=24 then '1' fi", "DEL", "68^Z", "*", "", "", "FI"}));
+    EXPECT_EQ(mfns.Text(), "2\r\n23\r\n24\r\n");
+}
+
+using StudentNumbers = CurriculumTest;
+
+TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    EXPECT_EQ(NumbersKeyOfNode(faculties[0], "Д/О"), "!ФИТД/О");
+    EXPECT_EQ(NumbersKeyOfNode(semesters[0], "Д/О"), "!ФИТД/О-S1");
+    EXPECT_EQ(NumbersKeyOfNode(*bachelors, "Д/О"), "?ФИТ-09.03.01-Б-Д/О-1-");
+
+    TStringList worksheet;
+    GetServerTextFile("10", "VUZ", "!VUZNUMB.WSS", worksheet);
+    const TNumbersColumns columns = NumbersColumns(worksheet);
+    ASSERT_EQ(columns.Formats.size(), 5u);
+    EXPECT_EQ(columns.Formats[4], "v68^Z");
+    TChangeContext change;
+    change.Db = "VUZ";
+    std::vector<TNumbersRow> rows;
+    int created = 0;
+    ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*bachelors, "Д/О"), *bachelors, "Д/О",
+                                columns, rows, created));
+    EXPECT_EQ(created, 0);
+    ASSERT_EQ(rows.size(), 2u) << "the faculty's and the branch's contingent";
+    EXPECT_EQ(rows[0].Cells.back(), "25");
+
+    TFormEntryTab tab;
+    tab.Context = change;
+    QStringList shown;
+    tab.PresentProtocol = [&](const QString &, const QStringList &lines, const QString &) {
+        shown = lines;
+    };
+    tab.SetRows(columns, rows);
+    tab.StrgTabEdit->SetCellText(5, 1, "27");
+    tab.StrgTabEdit->SetCellText(5, 2, "");
+    tab.ButtonSaveClick();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown[0], "Добавление в поле 68^Z количества студентов");
+    ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*bachelors, "Д/О"), *bachelors, "Д/О",
+                                columns, rows, created));
+    EXPECT_EQ(rows[0].Cells.back(), "27");
+    EXPECT_EQ(rows[1].Cells.back(), "");
+
+    // A typed text that is not a number is refused and nothing is sent.
+    tab.SetRows(columns, rows);
+    tab.StrgTabEdit->SetCellText(5, 1, "2'7");
+    tab.ButtonSaveClick();
+    EXPECT_TRUE(msgbox::shown().back().text.contains("2'7"));
+
+    // A faculty without a contingent record gets one with ^A and ^O only.
+    TCurriculumNode faculty;
+    faculty.Kind = TNodeKind::Faculty;
+    faculty.Fak.Faculty = "НОВ";
+    ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(faculty, "Д/О"), faculty, "Д/О", columns,
+                                rows, created));
+    ASSERT_GT(created, 0);
+    TStringList record;
+    RequestReadRecord("VUZ", created, false, record);
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 68, 1), ""), "^AНОВ^OД/О");
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+} // namespace
