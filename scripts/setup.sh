@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libqrencode-dev zbar-tools
   qt6-webchannel-dev libpoppler-qt6-dev libzint-dev
+  libquazip1-qt6-dev libfreexl-dev
 )
 
 missing=()
