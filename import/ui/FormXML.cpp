@@ -348,12 +348,35 @@ void TFormXML::showGrid(TImportKind kind, const QString &path) {
     widenColumns(CurrentView());
 }
 
+// The fixed columns fit their texts; when the columns do not fill the grid,
+// the data columns share the rest and the last one takes what is left.
 void TFormXML::widenColumns(QTableView *view) {
-    view->setColumnWidth(0, 20);
-    view->setColumnWidth(1, 90);
+    const QFontMetrics metrics = view->fontMetrics();
+    view->setColumnWidth(0, 24);
+    view->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("Метка KVORN")) + 16);
     const int columns = view->model()->columnCount();
-    for (int c = kImportFirstDataColumn; c < columns; ++c)
-        view->setColumnWidth(c, 110);
+    if (columns <= kImportFirstDataColumn)
+        return;
+    const int base = metrics.horizontalAdvance(QLatin1Char('x')) * 14;
+    int used = view->columnWidth(0) + view->columnWidth(1) + 2;
+    for (int c = kImportFirstDataColumn; c < columns; ++c) {
+        view->setColumnWidth(c, base);
+        used += base + 1;
+    }
+    const int width = view->viewport()->width();
+    if (used >= width)
+        return;
+    const int dataColumns = columns - kImportFirstDataColumn;
+    const int extra = (width - used) / dataColumns;
+    for (int c = kImportFirstDataColumn; c < columns - 1; ++c)
+        view->setColumnWidth(c, base + extra);
+    view->setColumnWidth(columns - 1, base + (width - used) - extra * (dataColumns - 1) - 1);
+}
+
+void TFormXML::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    if (QTableView *view = CurrentView(); !view->isHidden() || !PanelForExcel->isHidden())
+        widenColumns(view);
 }
 
 void TFormXML::progress(int percent) {
