@@ -35,11 +35,15 @@ QString badLabelMessage(int column, const QString &label) {
 
 std::string element(const TFieldLabel &label, const QString &number, bool comma) {
     std::string text;
-    if (!label.Subfield.isEmpty())
-        text += "\"" + WideToAnsi(label.Subfield) + "\"";
-    text += "v" + WideToAnsi(number);
+    if (!label.Subfield.isEmpty()) {
+        text.push_back('"');
+        text.append(WideToAnsi(label.Subfield));
+        text.push_back('"');
+    }
+    text.push_back('v');
+    text.append(WideToAnsi(number));
     if (comma)
-        text += ",";
+        text.push_back(',');
     return text;
 }
 
