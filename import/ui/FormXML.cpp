@@ -1,5 +1,6 @@
 #include "import/ui/FormXML.h"
 
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
@@ -7,9 +8,11 @@
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
+#include "controls/WindowHelpers.h"
 #include "entry/RecordConversion.h"
 #include "import/ImportSources.h"
 #include "import/ImportTables.h"
+#include "import/LabelList.h"
 #include "import/ServerImportStore.h"
 #include "import/Spreadsheet.h"
 #include "import/ui/FormExcelFst.h"
@@ -29,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -169,6 +173,10 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
                         "BitBtnDelRow");
     ToolButtonClear = tool(QStringLiteral("Очистить"), QStringLiteral("Очистить таблицу"),
                            "ToolButtonClear");
+    VarBitBtn1 = tool(QStringLiteral("Метки"), QStringLiteral("Выбрать метку КВОРН для колонки"),
+                      "VarBitBtn1");
+    MnuMetList = new QMenu(this);
+    MnuMetList->setObjectName(QStringLiteral("MnuMetList"));
     CheckBoxFLC = new QCheckBox(QStringLiteral("ФЛК"), this);
     CheckBoxFLC->setObjectName(QStringLiteral("CheckBoxFLC"));
     CheckBoxUpdif = new QCheckBox(QStringLiteral("Актуализация"), this);
@@ -202,6 +210,9 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     connect(ToolButtonNoSel, &QToolButton::clicked, this, &TFormXML::ToolButtonNoSelClick);
     connect(BitBtnDelRow, &QToolButton::clicked, this, &TFormXML::BitBtnDelRowClick);
     connect(ToolButtonClear, &QToolButton::clicked, this, &TFormXML::ToolButtonClearClick);
+    connect(VarBitBtn1, &QToolButton::clicked, this, &TFormXML::VarBitBtn1Click);
+    connect(MnuMetList, &QMenu::triggered, this,
+            [this](QAction *action) { MnuMetListClick(action->text()); });
     FormShow();
 }
 
@@ -275,12 +286,13 @@ void TFormXML::showEvent(QShowEvent *event) {
 void TFormXML::enableGridCommands(bool on) {
     for (QWidget *w : std::initializer_list<QWidget *>{BitBtnOk, BitBtnTable, BitBtnDelRow,
                                                        ToolButtonLook, ToolButtonClear,
-                                                       ToolButtonNoSel})
+                                                       ToolButtonNoSel, VarBitBtn1})
         w->setEnabled(on);
 }
 
 void TFormXML::FormShow() {
     labelTexts_.Clear();
+    labelItems_.clear();
     hasData_ = false;
     rowOffset_ = 0;
     headerMenu_.clear();
@@ -314,6 +326,7 @@ void TFormXML::RadioGroup1Click() {
         return;
     }
     BitBtnOpen->setEnabled(index >= 0 && index < 3);
+    labelItems_.clear();
 }
 
 void TFormXML::resetGrid(TImportKind kind) {
@@ -747,4 +760,51 @@ void TFormXML::ToolButtonLookClick() {
     for (int i = 0; i < state_.DatabaseList.Count(); ++i)
         input.Databases.Add(state_.DatabaseList[i]);
     ShowRecordViewer(mainWindow_, input);
+}
+
+void TFormXML::buildLabelList() {
+    labelItems_.clear();
+    // Read afresh each time, with the import's own default.
+    std::string name = WorkstationIni().ReadString("Main", "DefaultWsImp", "Default");
+    if (name.empty())
+        name = "Default";
+    if (name.find('.') == std::string::npos)
+        name += ".ws";
+    const std::string database = state_.CurrentPaneRecord().DbName;
+    TStringList worksheet;
+    GetServerTextFile("10", database, name, worksheet);
+    const std::vector<TWorksheetField> fields = FirstPageFields(worksheet);
+    TStringList references = SubfieldWorksheetReferences(fields, database);
+    TStringList texts;
+    if (!references.IsEmpty())
+        GetServerTextFiles(references, texts);
+    BuildWorksheetLabelList(fields, database, references, texts, labelItems_, labelTexts_);
+}
+
+void TFormXML::VarBitBtn1Click() {
+    QTableView *view = CurrentView();
+    const int column = view->currentIndex().column();
+    if (column < kImportFirstDataColumn)
+        return;
+    if (labelItems_.isEmpty())
+        buildLabelList();
+    MnuMetList->clear();
+    for (const QString &item : labelItems_)
+        MnuMetList->addAction(item);
+    const QModelIndex cell = view->model()->index(kImportLabelRow, column);
+    view->setCurrentIndex(cell);
+    const QRect rect = view->visualRect(cell);
+    MnuMetList->popup(view->viewport()->mapToGlobal(rect.bottomLeft()));
+}
+
+void TFormXML::MnuMetListClick(const QString &item) {
+    if (IsRequestInProgressMy())
+        return;
+    QTableView *view = CurrentView();
+    const int column = view->currentIndex().column();
+    MnuMetList->hide();
+    if (column < kImportFirstDataColumn)
+        return;
+    view->model()->setData(view->model()->index(kImportLabelRow, column), LabelOfItem(item),
+                           Qt::EditRole);
 }

@@ -15,6 +15,7 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -55,6 +56,8 @@ public:
     QToolButton *ToolButtonNoSel;
     QToolButton *BitBtnDelRow;
     QToolButton *ToolButtonClear;
+    QToolButton *VarBitBtn1;
+    QMenu *MnuMetList;
     QCheckBox *CheckBoxFLC;
     QCheckBox *CheckBoxUpdif;
     TFormExcelFst *FormExcelFst;
@@ -76,6 +79,12 @@ public:
     void ToolButtonClearClick();
     void BitBtnTableClick();
     void ToolButtonLookClick();
+    // Builds the label list when it is empty and shows it under the label cell.
+    void VarBitBtn1Click();
+    // Puts the chosen item's label into the current column's label cell.
+    void MnuMetListClick(const QString &item);
+    // The label list's items ("label - description").
+    const QStringList &LabelItems() const { return labelItems_; }
     void GridMouseDown(TImportKind kind, int column, int row);
 
     // The last load's protocol and result (what the protocol window showed).
@@ -112,5 +121,7 @@ private:
     TFieldTable table_;
     QString correspondenceName_;
     TStringList labelTexts_;
+    QStringList labelItems_;
+    void buildLabelList();
     TLoadResult lastLoad_;
 };

@@ -6,7 +6,9 @@
 #include "controls/FileDialog.h"
 #include "controls/WindowHelpers.h"
 #include "format/FormatBackends.h"
+#include "import/LabelList.h"
 #include "import/ui/FormExcelFst.h"
+#include <QMenu>
 #include "import/ui/FormXML.h"
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
@@ -94,6 +96,15 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     form.BitBtnOkClick();
     ASSERT_FALSE(msgbox::shown().isEmpty());
     EXPECT_TRUE(msgbox::shown().last().text.startsWith(QStringLiteral("Не задана таблица")));
+
+    // The label list comes from the database's import worksheet; a choice
+    // labels the current column.
+    form.StringGridCsv->setCurrentIndex(model->index(4, 3));
+    form.VarBitBtn1Click();
+    ASSERT_FALSE(form.LabelItems().isEmpty());
+    form.MnuMetListClick(form.LabelItems()[0]);
+    EXPECT_EQ(model->Grid().Cell(3, 2), LabelOfItem(form.LabelItems()[0]));
+    EXPECT_FALSE(form.MnuMetList->isVisible());
 
     // Labels typed into the label row; the header row is dropped before the load.
     model->setData(model->index(2, 2), QStringLiteral("900"), Qt::EditRole);

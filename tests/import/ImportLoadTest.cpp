@@ -5,6 +5,7 @@
 #include "import/FieldTable.h"
 #include "import/ImportLoad.h"
 #include "import/ImportTables.h"
+#include "import/LabelList.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -205,6 +206,45 @@ TEST(ImportTables, NamesAndImportListEntries) {
     EXPECT_TRUE(AddToImportList(list, "plan", "план"));
     EXPECT_FALSE(AddToImportList(list, "PLAN", "again"));
     EXPECT_EQ(lines(list), (std::vector<std::string>{"OLD", "старый", "plan", "план", "*****"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LabelList, FieldsOfTheFirstPageAndSubfieldsOfModeFive) {
+    // Two pages; the first holds 920, 700 (subfields from A.wss) and 10 with a
+    // missing subfield worksheet; the last block is cut short.
+    TStringList ws;
+    for (const char *line : {"2", "Первая", "Вторая", "4", "0"})
+        ws.Add(Utf8ToAnsiText(line));
+    const auto block = [&ws](const char *tag, const char *name, const char *mode,
+                             const char *param) {
+        for (const char *line : {tag, name, "0", "0", mode, param, "", "", "", ""})
+            ws.Add(Utf8ToAnsiText(line));
+    };
+    block("920", "Вид", "0", "");
+    block("700", "Автор", "5", "A.wss");
+    block("10", "Часы", "5", "none.WSS");
+    ws.Add("11");
+    const std::vector<TWorksheetField> fields = FirstPageFields(ws);
+    ASSERT_EQ(fields.size(), 3u);
+    const TStringList references = SubfieldWorksheetReferences(fields, "VUZ");
+    EXPECT_EQ(lines(references), (std::vector<std::string>{"10.VUZ.A.wss", "10.VUZ.none.WSS"}));
+
+    TStringList fetched;
+    fetched.Add("10.VUZ.A.wss");
+    TStringList texts;
+    texts.Add(EncodeLineBreaks(Utf8ToAnsiText("2\r\na\r\nФамилия\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                              "b\r\nИмя\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n")));
+    QStringList items;
+    TStringList labelTexts;
+    BuildWorksheetLabelList(fields, "VUZ", fetched, texts, items, labelTexts);
+    EXPECT_EQ(items, QStringList({"920 - Вид", "700^a - Автор: Фамилия", "700^b - Автор: Имя"}));
+    EXPECT_EQ(AnsiToUtf8Text(labelTexts[2]), "Автор: Фамилия");
+    EXPECT_EQ(labelTexts[3], "700^a");
+    EXPECT_EQ(LabelOfItem(items[1]), "700^a");
+    EXPECT_EQ(LabelOfItem("без описания"), "без описания");
 }
 
 } // namespace
