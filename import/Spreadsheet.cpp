@@ -19,7 +19,8 @@ namespace {
 
 // Reads one part of the zip, refusing one that unpacks beyond the limit
 // whatever its header claims. False when missing or too large.
-bool readPart(QuaZip &zip, const QString &name, QByteArray &data, QString &error) {
+bool readPart(QuaZip &zip, const QString &name, QByteArray &data, QString &error,
+              qint64 maxSize = kMaxXlsxPartSize) {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
         return false;
     QuaZipFile file(&zip);
@@ -37,8 +38,8 @@ bool readPart(QuaZip &zip, const QString &name, QByteArray &data, QString &error
         }
         if (n == 0)
             break;
-        if (data.size() + n > kMaxXlsxPartSize) {
-            error = QStringLiteral("часть %1 больше %2 МБ").arg(name).arg(kMaxXlsxPartSize >> 20);
+        if (data.size() + n > maxSize) {
+            error = QStringLiteral("часть %1 больше %2 байт").arg(name).arg(maxSize);
             return false;
         }
         data.append(buffer, n);
@@ -211,7 +212,8 @@ constexpr int kMaxSheetColumns = 16384;
 
 } // namespace
 
-bool ReadXlsxSheet(const QString &path, std::vector<QStringList> &rows, QString &error) {
+bool ReadXlsxSheet(const QString &path, std::vector<QStringList> &rows, QString &error,
+                   qint64 maxPartSize) {
     rows.clear();
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip)) {
@@ -220,18 +222,18 @@ bool ReadXlsxSheet(const QString &path, std::vector<QStringList> &rows, QString 
     }
     QByteArray data;
     QStringList strings;
-    if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error))
+    if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error, maxPartSize))
         strings = sharedStrings(data);
     else if (!error.isEmpty())
         return false;
     std::vector<DateKind> styles;
-    if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error))
+    if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize))
         styles = styleDateKinds(data);
     else if (!error.isEmpty())
         return false;
     const QString sheet = firstSheetPath(zip, error);
     error.clear();
-    if (!readPart(zip, sheet, data, error)) {
+    if (!readPart(zip, sheet, data, error, maxPartSize)) {
         if (error.isEmpty())
             error = QStringLiteral("в книге нет листа");
         return false;

@@ -13,7 +13,8 @@
 inline constexpr qint64 kMaxXlsxPartSize = 64 * 1024 * 1024;
 
 // False with a message in error when the file cannot be read as a workbook.
-bool ReadXlsxSheet(const QString &path, std::vector<QStringList> &rows, QString &error);
+bool ReadXlsxSheet(const QString &path, std::vector<QStringList> &rows, QString &error,
+                   qint64 maxPartSize = kMaxXlsxPartSize);
 bool ReadXlsSheet(const QString &path, std::vector<QStringList> &rows, QString &error);
 // By the file's extension: ".xlsx" (and ".xlsm") through the zip reader,
 // anything else through FreeXL.

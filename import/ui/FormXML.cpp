@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -517,6 +518,7 @@ void TFormXML::readExcel() {
                          QString::number(QRandomGenerator::global()->bounded(1000000)) +
                          QStringLiteral(".txt");
     const QString separator = AnsiToWide(state_.Settings.Text(Key("SepCSV")));
+    QDir().mkpath(WorkFolder());
     if (!lost.isEmpty())
         msgbox::warning(MessageCaption(138, false),
                         QStringLiteral("В копии файла ") + copy +

@@ -16,7 +16,10 @@
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
+#include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "common/LocalPaths.h"
+#include <QDir>
 
 #include <QCheckBox>
 #include <QFile>
@@ -152,6 +155,63 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_FALSE(form.RadioGroup1->isHidden());
     form.BitBtnExitClick();
     EXPECT_FALSE(form.isVisible());
+}
+
+// Reading a workbook needs no server.
+TEST(FormXmlWorkbook, WorkbookIsReadWithItsCopyAndAppendedOnYes) {
+    QTemporaryDir home_;
+    qputenv("HOME", home_.path().toLocal8Bit());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    const auto writeFile = [&home_](const QString &name, const QByteArray &bytes) {
+        const QString path = home_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    TBooksState state_;
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    const QString book = home_.filePath("students.xlsx");
+    writeZip(book, {{"xl/sharedStrings.xml",
+                     "<sst><si><t>ФИО</t></si><si><t>Группа</t></si><si><t>Øre</t></si></sst>"},
+                    {"xl/worksheets/sheet1.xml",
+                     R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>
+<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2"><v>101</v></c></row></sheetData></worksheet>)"}});
+    form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Excel);
+    TImportGridModel *model = form.Model(TImportKind::Excel);
+    EXPECT_EQ(model->Grid().RowCount(), 4);
+    EXPECT_EQ(model->Grid().Cell(2, 3), QStringLiteral("Øre")); // the grid keeps it
+    // The 8-bit copy names the character it cannot hold before it is written.
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().last().text.endsWith(QStringLiteral("Ø")));
+    const QStringList copies =
+        QDir(WorkFolder()).entryList({QStringLiteral("@KVORN_*.txt")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(form.windowTitle().endsWith(copies[0]));
+
+    // A second workbook appended: its line 1 goes to row offset 4 + 1 + 2.
+    msgbox::setNextAnswer(msgbox::Yes);
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    EXPECT_EQ(model->Grid().RowCount(), 8);
+    EXPECT_EQ(model->Grid().Cell(1, 7), QStringLiteral("1"));
+    EXPECT_EQ(model->Grid().Cell(3, 7), QStringLiteral("101"));
+
+    // A file that is no workbook: a clear message, the grid as it was.
+    msgbox::setNextAnswer(msgbox::Yes);
+    FileDialog::setNextFileName(writeFile("broken.xlsx", "PK but not really"));
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOpenClick();
+    EXPECT_TRUE(msgbox::shown().last().text.startsWith(QStringLiteral("Неудача при чтении файла ")));
+    EXPECT_EQ(model->Grid().RowCount(), 8);
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
 }
 
 } // namespace

@@ -3,13 +3,12 @@
 #include "import/ImportGrid.h"
 #include "import/ImportSources.h"
 #include "import/Spreadsheet.h"
+#include "tests/import/ZipFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 namespace {
 
@@ -153,20 +152,6 @@ TEST(ImportGridMarks, MarksAreReadFromTheCellsAndMoveWithTheirRows) {
     EXPECT_FALSE(grid.HasMarks());
 }
 
-// A minimal .xlsx written with the zip library: shared strings, an inline
-// string, numbers and a date cell.
-void writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts) {
-    QuaZip zip(path);
-    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-    for (const auto &[name, data] : parts) {
-        QuaZipFile file(&zip);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-        file.write(data);
-        file.close();
-    }
-    zip.close();
-}
-
 TEST(Spreadsheet, XlsxFirstSheetWithStringsNumbersAndDates) {
     QTemporaryDir dir;
     const QString path = dir.filePath("book.xlsx");
@@ -214,16 +199,16 @@ TEST(Spreadsheet, BadFilesGiveAClearMessage) {
     EXPECT_FALSE(ReadSpreadsheet(notZip, rows, error));
     EXPECT_TRUE(error.contains("zip"));
 
-    // A shared-strings part that unpacks beyond the limit is refused.
+    // A shared-strings part that unpacks beyond the limit is refused, however
+    // small it is packed (the limit is lowered here to keep the fixture small).
     const QString bomb = dir.filePath("bomb.xlsx");
     QByteArray big("<sst><si><t>");
-    big.append(QByteArray(kMaxXlsxPartSize, 'a'));
+    big.append(QByteArray(1 << 20, 'a'));
     big.append("</t></si></sst>");
     writeZip(bomb, {{"xl/sharedStrings.xml", big},
                     {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}});
-    big.clear();
     error.clear();
-    EXPECT_FALSE(ReadSpreadsheet(bomb, rows, error));
+    EXPECT_FALSE(ReadXlsxSheet(bomb, rows, error, 1 << 19));
     EXPECT_TRUE(error.contains("sharedStrings")) << error.toStdString();
 
     const QString notXls = dir.filePath("bad.xls");
