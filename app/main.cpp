@@ -29,6 +29,8 @@
 #include "entry/ui/WsFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
+#include "import/ui/FormXML.h"
+#include "import/ui/ImportServiceWindow.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
 #include "main/ui/MnuPrivateForm.h"
@@ -226,7 +228,10 @@ int main(int argc, char *argv[]) {
     RegisterValuePickers();
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
+    TFormXML formXML(formBooks.State(), &formBooks, &formBooks);
+    TImportServiceWindow importWindow(formBooks.State(), formXML);
     TSubsystems subsystems;
+    subsystems.Import = &importWindow;
     subsystems.Navigator = &navigator;
     subsystems.Viewer = &viewer;
     subsystems.EntryForms = &entryForms;

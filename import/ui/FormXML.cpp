@@ -1,0 +1,812 @@
+#include "import/ui/FormXML.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/LocalPaths.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "controls/FileDialog.h"
+#include "controls/FormLog.h"
+#include "controls/WindowHelpers.h"
+#include "entry/RecordConversion.h"
+#include "import/ImportSources.h"
+#include "import/ImportTables.h"
+#include "import/LabelList.h"
+#include "import/ServerImportStore.h"
+#include "import/Spreadsheet.h"
+#include "import/ui/FormExcelFst.h"
+#include "import/ui/ImportGridModel.h"
+#include "main/BooksState.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "services/OperationLog.h"
+#include "viewer/ui/RecordViewerEntry.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoTable = QStringLiteral(
+    "Не задана таблица преобразования! Выполните \"Ввод таблицы соответствия...\" или задайте "
+    "метки в \"Поле КВОРН\"");
+
+void errorBox(const QString &text, int caption = 138) {
+    msgbox::show({MessageCaption(caption), text, msgbox::Critical, msgbox::Ok, msgbox::Ok});
+}
+
+QStringList wideLines(const TStringList &lines) {
+    QStringList out;
+    out.reserve(lines.Count());
+    for (int i = 0; i < lines.Count(); ++i)
+        out.append(AnsiToWide(lines[i]));
+    return out;
+}
+
+std::string localName(const QString &path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
+    : QDialog(parent), state_(state), mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("FormXML"));
+    firstCaption_ = QStringLiteral("Импорт с преобразованием");
+    setWindowTitle(firstCaption_);
+    resize(900, 600);
+
+    MainPanel = new QWidget(this);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto *mainLayout = new QVBoxLayout(MainPanel);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+
+    RadioGroup1 = new QGroupBox(QStringLiteral("Выбрать тип файла"), MainPanel);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    radioButtons_ = new QButtonGroup(this);
+    auto *radioLayout = new QVBoxLayout(RadioGroup1);
+    const QStringList items{QStringLiteral("Исходный файл XML"), QStringLiteral("Исходный файл CSV"),
+                            QStringLiteral("Исходный файл EXCEL"), QStringLiteral("Выход")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QRadioButton(items[i], RadioGroup1);
+        button->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
+        radioButtons_->addButton(button, i);
+        radioLayout->addWidget(button);
+    }
+    connect(radioButtons_, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
+    auto *radioRow = new QHBoxLayout;
+    radioRow->addStretch();
+    radioRow->addWidget(RadioGroup1);
+    radioRow->addStretch();
+    mainLayout->addStretch();
+    mainLayout->addLayout(radioRow);
+    mainLayout->addStretch();
+
+    for (int k = 0; k < 3; ++k)
+        models_[k] = new TImportGridModel(static_cast<TImportKind>(k), this);
+    StringGridXml = makeGrid(TImportKind::Xml, MainPanel, "StringGridXml");
+    StringGridCsv = makeGrid(TImportKind::Csv, MainPanel, "StringGridCsv");
+    PanelForExcel = new QWidget(MainPanel);
+    PanelForExcel->setObjectName(QStringLiteral("PanelForExcel"));
+    auto *excelLayout = new QVBoxLayout(PanelForExcel);
+    excelLayout->setContentsMargins(0, 0, 0, 0);
+    StringGridExcel = makeGrid(TImportKind::Excel, PanelForExcel, "StringGridExcel");
+    excelLayout->addWidget(StringGridExcel);
+    mainLayout->addWidget(StringGridXml, 1);
+    mainLayout->addWidget(StringGridCsv, 1);
+    mainLayout->addWidget(PanelForExcel, 1);
+
+    // The hint strip: the hint line of the grid shown, or the progress.
+    const auto hint = [this](const QString &text, const char *name) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QLatin1String(name));
+        label->setStyleSheet(QStringLiteral("color: red"));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    };
+    LabelXML = hint(QStringLiteral("   Для импорта данных столбца выберите метку КВОРН, "
+                                   "соответствующую тэгу XML   "),
+                    "LabelXML");
+    LabelCSV = hint(QStringLiteral("   Для импорта данных столбца выберите метку КВОРН, "
+                                   "соответствующую полю CSV   "),
+                    "LabelCSV");
+    LabelExcel = hint(QStringLiteral("   Для импорта данных столбца выберите метку КВОРН, "
+                                     "соответствующую данному столбцу   "),
+                      "LabelExcel");
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setVisible(false);
+
+    const auto button = [this](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    BitBtnOpen = button(QStringLiteral("Файл"), "BitBtnOpen");
+    BitBtnOk = button(QStringLiteral("Загрузить"), "BitBtnOk");
+    BitBtnUpdate = button(QStringLiteral("Обновить БД "), "BitBtnUpdate");
+    BitBtnExit = button(QStringLiteral("Выход"), "BitBtnExit");
+    // The update of existing records is not built yet: its button stays hidden.
+    BitBtnUpdate->setVisible(false);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    const auto tool = [this, toolBar](const QString &text, const QString &hintText,
+                                      const char *name) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hintText);
+        toolBar->addWidget(b);
+        return b;
+    };
+    BitBtnTable = tool(QStringLiteral("Таблица"),
+                       QStringLiteral("Ввод таблицы соответствия: номер колонки - поле КВОРН"),
+                       "BitBtnTable");
+    ToolButtonLook = tool(QStringLiteral("Просмотр"),
+                          QStringLiteral("Запись после преобразования по заданной таблице "
+                                         "соответствия"),
+                          "ToolButtonLook");
+    ToolButtonNoSel = tool(QStringLiteral("Снять"), QStringLiteral("Снять все отметки"),
+                           "ToolButtonNoSel");
+    BitBtnDelRow = tool(QStringLiteral("Удалить"), QStringLiteral("Удалить строку таблицы"),
+                        "BitBtnDelRow");
+    ToolButtonClear = tool(QStringLiteral("Очистить"), QStringLiteral("Очистить таблицу"),
+                           "ToolButtonClear");
+    VarBitBtn1 = tool(QStringLiteral("Метки"), QStringLiteral("Выбрать метку КВОРН для колонки"),
+                      "VarBitBtn1");
+    MnuMetList = new QMenu(this);
+    MnuMetList->setObjectName(QStringLiteral("MnuMetList"));
+    CheckBoxFLC = new QCheckBox(QStringLiteral("ФЛК"), this);
+    CheckBoxFLC->setObjectName(QStringLiteral("CheckBoxFLC"));
+    CheckBoxUpdif = new QCheckBox(QStringLiteral("Актуализация"), this);
+    CheckBoxUpdif->setObjectName(QStringLiteral("CheckBoxUpdif"));
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(BitBtnOpen);
+    bottom->addWidget(BitBtnOk);
+    bottom->addWidget(BitBtnUpdate);
+    bottom->addStretch();
+    bottom->addWidget(CheckBoxFLC);
+    bottom->addWidget(CheckBoxUpdif);
+    bottom->addWidget(toolBar);
+    bottom->addWidget(BitBtnExit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(MainPanel, 1);
+    layout->addWidget(LabelXML);
+    layout->addWidget(LabelCSV);
+    layout->addWidget(LabelExcel);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(bottom);
+
+    FormExcelFst = new TFormExcelFst(this);
+
+    connect(BitBtnOpen, &QPushButton::clicked, this, &TFormXML::BitBtnOpenClick);
+    connect(BitBtnOk, &QPushButton::clicked, this, &TFormXML::BitBtnOkClick);
+    connect(BitBtnExit, &QPushButton::clicked, this, &TFormXML::BitBtnExitClick);
+    connect(BitBtnTable, &QToolButton::clicked, this, &TFormXML::BitBtnTableClick);
+    connect(ToolButtonLook, &QToolButton::clicked, this, &TFormXML::ToolButtonLookClick);
+    connect(ToolButtonNoSel, &QToolButton::clicked, this, &TFormXML::ToolButtonNoSelClick);
+    connect(BitBtnDelRow, &QToolButton::clicked, this, &TFormXML::BitBtnDelRowClick);
+    connect(ToolButtonClear, &QToolButton::clicked, this, &TFormXML::ToolButtonClearClick);
+    connect(VarBitBtn1, &QToolButton::clicked, this, &TFormXML::VarBitBtn1Click);
+    connect(MnuMetList, &QMenu::triggered, this,
+            [this](QAction *action) { MnuMetListClick(action->text()); });
+    FormShow();
+}
+
+QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *name) {
+    auto *view = new QTableView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setModel(Model(kind));
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(view, &QTableView::pressed, this, [this, kind](const QModelIndex &index) {
+        GridMouseDown(kind, index.column(), index.row());
+    });
+    // A double click on a data row shows the converted record; the label row edits.
+    connect(view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.row() != kImportLabelRow)
+            ToolButtonLookClick();
+    });
+    connect(Model(kind), &TImportGridModel::LabelEdited, this, [this] { table_.Clear(); });
+    return view;
+}
+
+TImportGridModel *TFormXML::Model(TImportKind kind) const {
+    return models_[static_cast<int>(kind)];
+}
+
+TImportKind TFormXML::CurrentKind() const {
+    if (!StringGridXml->isHidden())
+        return TImportKind::Xml;
+    if (!StringGridCsv->isHidden())
+        return TImportKind::Csv;
+    return TImportKind::Excel;
+}
+
+QTableView *TFormXML::CurrentView() const {
+    switch (CurrentKind()) {
+    case TImportKind::Xml:
+        return StringGridXml;
+    case TImportKind::Csv:
+        return StringGridCsv;
+    case TImportKind::Excel:
+        break;
+    }
+    return StringGridExcel;
+}
+
+int TFormXML::RadioIndex() const {
+    return radioButtons_->checkedId();
+}
+
+void TFormXML::SetRadioIndex(int index) {
+    if (index < 0) {
+        radioButtons_->setExclusive(false);
+        for (QAbstractButton *b : radioButtons_->buttons())
+            b->setChecked(false);
+        radioButtons_->setExclusive(true);
+        return;
+    }
+    if (QAbstractButton *b = radioButtons_->button(index))
+        b->setChecked(true);
+}
+
+void TFormXML::showEvent(QShowEvent *event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormXML::enableGridCommands(bool on) {
+    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnOk, BitBtnTable, BitBtnDelRow,
+                                                       ToolButtonLook, ToolButtonClear,
+                                                       ToolButtonNoSel, VarBitBtn1})
+        w->setEnabled(on);
+}
+
+void TFormXML::FormShow() {
+    labelTexts_.Clear();
+    labelItems_.clear();
+    hasData_ = false;
+    rowOffset_ = 0;
+    headerMenu_.clear();
+    table_.Clear();
+    setWindowTitle(firstCaption_);
+    PanelForExcel->hide();
+    StringGridXml->hide();
+    StringGridCsv->hide();
+    LabelXML->hide();
+    LabelCSV->hide();
+    LabelExcel->hide();
+    enableGridCommands(false);
+    for (int k = 0; k < 3; ++k) {
+        const bool excel = k == static_cast<int>(TImportKind::Excel);
+        models_[k]->Grid().Reset(excel ? 3 : 4, excel ? 3 : 4);
+        models_[k]->Refresh();
+    }
+    CheckBoxUpdif->setChecked(state_.Settings.On(Key("RecUpdif")));
+    CheckBoxFLC->setChecked(true);
+    SetRadioIndex(-1);
+    RadioGroup1->show();
+    BitBtnOpen->setEnabled(false);
+    BitBtnExit->setEnabled(true);
+    RadioGroup1->setFocus();
+}
+
+void TFormXML::RadioGroup1Click() {
+    const int index = RadioIndex();
+    if (index == 3) {
+        reject();
+        return;
+    }
+    BitBtnOpen->setEnabled(index >= 0 && index < 3);
+    labelItems_.clear();
+}
+
+void TFormXML::resetGrid(TImportKind kind) {
+    Model(kind)->Grid().Reset(3, 3);
+    Model(kind)->Refresh();
+    rowOffset_ = 0;
+    hasData_ = false;
+}
+
+bool TFormXML::askAppend(TImportKind kind) {
+    if (hasData_ && msgbox::show({MessageCaption(138, false),
+                                  QStringLiteral("Данные нового файла в таблицу добавить?"),
+                                  msgbox::Warning, msgbox::Yes | msgbox::No, msgbox::Yes}) ==
+                        msgbox::Yes)
+        return true;
+    resetGrid(kind);
+    return false;
+}
+
+void TFormXML::showGrid(TImportKind kind, const QString &path) {
+    StringGridXml->setVisible(kind == TImportKind::Xml);
+    StringGridCsv->setVisible(kind == TImportKind::Csv);
+    PanelForExcel->setVisible(kind == TImportKind::Excel);
+    LabelXML->setVisible(kind == TImportKind::Xml);
+    LabelCSV->setVisible(kind == TImportKind::Csv);
+    LabelExcel->setVisible(kind == TImportKind::Excel);
+    RadioGroup1->hide();
+    setWindowTitle(firstCaption_ + QStringLiteral(". Файл ") + path);
+    enableGridCommands(true);
+    BitBtnExit->setEnabled(true);
+    Model(kind)->Refresh();
+    widenColumns(CurrentView());
+}
+
+// The fixed columns fit their texts; when the columns do not fill the grid,
+// the data columns share the rest and the last one takes what is left.
+void TFormXML::widenColumns(QTableView *view) {
+    const QFontMetrics metrics = view->fontMetrics();
+    view->setColumnWidth(0, 24);
+    view->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("Метка KVORN")) + 16);
+    const int columns = view->model()->columnCount();
+    if (columns <= kImportFirstDataColumn)
+        return;
+    const int base = metrics.horizontalAdvance(QLatin1Char('x')) * 14;
+    int used = view->columnWidth(0) + view->columnWidth(1) + 2;
+    for (int c = kImportFirstDataColumn; c < columns; ++c) {
+        view->setColumnWidth(c, base);
+        used += base + 1;
+    }
+    const int width = view->viewport()->width();
+    if (used >= width)
+        return;
+    const int dataColumns = columns - kImportFirstDataColumn;
+    const int extra = (width - used) / dataColumns;
+    for (int c = kImportFirstDataColumn; c < columns - 1; ++c)
+        view->setColumnWidth(c, base + extra);
+    view->setColumnWidth(columns - 1, base + (width - used) - extra * (dataColumns - 1) - 1);
+}
+
+void TFormXML::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    if (QTableView *view = CurrentView(); !view->isHidden() || !PanelForExcel->isHidden())
+        widenColumns(view);
+}
+
+void TFormXML::progress(int percent) {
+    ProgressBar1->setVisible(true);
+    if (ProgressBar1->value() != percent) {
+        ProgressBar1->setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TFormXML::hideProgress() {
+    ProgressBar1->setVisible(false);
+}
+
+void TFormXML::BitBtnOpenClick() {
+    const int index = RadioIndex();
+    if (index < 0 || index > 2)
+        return;
+    for (int k = 0; k < 3; ++k)
+        models_[k]->Grid().ClearMarks();
+    labelTexts_.Clear();
+    if (index == 0)
+        readXml();
+    else if (index == 1)
+        readCsv();
+    else
+        readExcel();
+}
+
+void TFormXML::readXml() {
+    resetGrid(TImportKind::Xml);
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Выбрать файл XML"), {},
+                                                     QStringLiteral("Файлы XML (*.xml *.XML)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorBox(QStringLiteral("Не удается открыть файл ") + path);
+        return;
+    }
+    const QByteArray data = file.readAll();
+    TXmlImportNames names;
+    const TWorkstationSettings &s = state_.Settings;
+    names.Record = AnsiToWide(s.Text(Key("StartRecordXML")));
+    names.Field = AnsiToWide(s.Text(Key("NameFieldXml")));
+    names.Tag = AnsiToWide(s.Text(Key("NameTagXML")));
+    names.Subfield = AnsiToWide(s.Text(Key("NameSubFieldXml")));
+    names.Code = AnsiToWide(s.Text(Key("NameDelimXML")));
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = ReadXmlIntoGrid(Model(TImportKind::Xml)->Grid(), data, names, error,
+                                      [this](int p) { progress(p); });
+    QApplication::restoreOverrideCursor();
+    hideProgress();
+    if (!read) {
+        Model(TImportKind::Xml)->Refresh();
+        errorBox(QStringLiteral("Ошибка в файле XML ") + path + QStringLiteral(": ") + error);
+        return;
+    }
+    SourceFileName = path;
+    table_.Clear();
+    hasData_ = true;
+    showGrid(TImportKind::Xml, path);
+}
+
+void TFormXML::readCsv() {
+    const QString menu = WorkFolder() + QStringLiteral("ImportCSV.mnu");
+    if (QFile::exists(menu)) {
+        TStringList lines;
+        lines.LoadFromFile(localName(menu));
+        headerMenu_ = wideLines(lines);
+    }
+    const bool append = askAppend(TImportKind::Csv);
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Выбрать файл CSV"), {},
+                                                     QStringLiteral("Файлы CSV (*.csv *.CSV)"));
+    if (path.isEmpty())
+        return;
+    TStringList lines;
+    if (!lines.LoadFromFile(localName(path))) {
+        errorBox(QStringLiteral("Не удается открыть файл ") + path);
+        return;
+    }
+    SourceFileName = path;
+    table_.Clear();
+    if (lines.IsEmpty())
+        return;
+    if (!append)
+        resetGrid(TImportKind::Csv);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReadCsvIntoGrid(Model(TImportKind::Csv)->Grid(), wideLines(lines),
+                    AnsiToWide(state_.Settings.Text(Key("SepCSV"))), headerMenu_, rowOffset_,
+                    [this](int p) { progress(p); });
+    QApplication::restoreOverrideCursor();
+    hideProgress();
+    hasData_ = true;
+    showGrid(TImportKind::Csv, path);
+}
+
+void TFormXML::readExcel() {
+    const bool append = askAppend(TImportKind::Excel);
+    const QString path = FileDialog::getOpenFileName(
+        this, QStringLiteral("Выбрать файл XLS"), {},
+        QStringLiteral("Книги Excel (*.xls *.XLS *.xlsx *.XLSX)"));
+    if (path.isEmpty())
+        return;
+    if (!append)
+        resetGrid(TImportKind::Excel);
+    SourceFileName = path;
+    std::vector<QStringList> rows;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = ReadSpreadsheet(path, rows, error);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        errorBox(QStringLiteral("Неудача при чтении файла ") + path + QStringLiteral(": ") + error);
+        return;
+    }
+    // The copy is written in code page 1251; the grid keeps every character.
+    QString lost;
+    for (const QStringList &row : rows)
+        for (const QString &cell : row)
+            lost += CharactersOutsideCp1251(cell);
+    lost = CharactersOutsideCp1251(lost);
+    const QString copy = WorkFolder() + QStringLiteral("@KVORN_") +
+                         QString::number(QRandomGenerator::global()->bounded(1000000)) +
+                         QStringLiteral(".txt");
+    const QString separator = AnsiToWide(state_.Settings.Text(Key("SepCSV")));
+    QDir().mkpath(WorkFolder());
+    if (!lost.isEmpty())
+        msgbox::warning(MessageCaption(138, false),
+                        QStringLiteral("В копии файла ") + copy +
+                            QStringLiteral(" (кодовая страница 1251) будут заменены символы: ") +
+                            lost);
+    if (!WriteCsvCopy(copy, rows, separator, error))
+        msgbox::warning(MessageCaption(138, false),
+                        QStringLiteral("Не удалось записать копию ") + copy + QStringLiteral(": ") +
+                            error);
+    if (rows.empty()) {
+        errorBox(QStringLiteral("Неудача при чтении файла ") + copy);
+        return;
+    }
+    ReadSheetIntoGrid(Model(TImportKind::Excel)->Grid(), rows, headerMenu_, rowOffset_,
+                      [this](int p) { progress(p); });
+    hideProgress();
+    hasData_ = true;
+    table_.Clear();
+    showGrid(TImportKind::Excel, copy);
+}
+
+void TFormXML::GridMouseDown(TImportKind kind, int column, int row) {
+    if (column == 0 && Model(kind)->Grid().ToggleMark(row))
+        Model(kind)->Refresh();
+    if (Model(kind)->Grid().HasMarks())
+        BitBtnOk->setEnabled(true);
+}
+
+void TFormXML::ToolButtonNoSelClick() {
+    TImportGridModel *model = Model(CurrentKind());
+    model->Grid().ClearMarks();
+    model->Refresh();
+}
+
+void TFormXML::BitBtnDelRowClick() {
+    QTableView *view = CurrentView();
+    TImportGridModel *model = Model(CurrentKind());
+    const int row = view->currentIndex().row();
+    if (model->Grid().DeleteRow(row))
+        model->Refresh();
+}
+
+void TFormXML::ToolButtonClearClick() {
+    resetGrid(CurrentKind());
+    labelTexts_.Clear();
+    for (int k = 0; k < 3; ++k)
+        models_[k]->Grid().ClearMarks();
+}
+
+void TFormXML::BitBtnExitClick() {
+    labelTexts_.Clear();
+    StringGridXml->hide();
+    StringGridCsv->hide();
+    PanelForExcel->hide();
+    LabelXML->hide();
+    LabelCSV->hide();
+    LabelExcel->hide();
+    RadioGroup1->show();
+    enableGridCommands(false);
+    hasData_ = false;
+    rowOffset_ = 0;
+    table_.Clear();
+    for (int k = 0; k < 3; ++k)
+        models_[k]->Grid().ClearMarks();
+    const int index = RadioIndex();
+    if (index < 0 || index == 3) {
+        reject();
+        return;
+    }
+    SetRadioIndex(-1);
+    BitBtnOpen->setEnabled(false);
+}
+
+void TFormXML::showProtocol(const QString &caption, const QStringList &lines) {
+    if (FormLog) {
+        FormLog->setWindowTitle(caption);
+        FormLog->LogMemo->setPlainText(lines.join(QLatin1Char('\n')));
+        FormLog->exec();
+    }
+    WriteOperationLog(0, caption, lines);
+}
+
+void TFormXML::BitBtnOkClick() {
+    const TImportKind kind = CurrentKind();
+    const TImportGrid &grid = Model(kind)->Grid();
+    QString error;
+    if (!BuildFieldSelectionTable(grid, ImportRecordType, table_, error)) {
+        errorBox(error);
+        return;
+    }
+    if (table_.IsEmpty()) {
+        errorBox(kNoTable);
+        return;
+    }
+    TLoadOptions options;
+    options.Kind = kind;
+    options.RecordType = ImportRecordType;
+    options.TagVid = state_.Settings.Int(Key("TagVid"));
+    options.Check = CheckBoxFLC->isChecked();
+    options.Actualize = CheckBoxUpdif->isChecked();
+    options.Database = state_.CurrentPaneRecord().DbName;
+    TServerImportStore store(options.Database, state_.Settings.Text(Key("DbnFLC")));
+    const bool loaded = LoadImportRows(grid, table_, options, store, lastLoad_, error,
+                                       [this](int p) { progress(p); });
+    hideProgress();
+    if (!loaded) {
+        errorBox(error);
+        return;
+    }
+    const QString created = AnsiToWide(CreatedRecordsText(lastLoad_));
+    if (!lastLoad_.Protocol.IsEmpty()) {
+        QStringList lines = wideLines(lastLoad_.Protocol);
+        lines.append(created);
+        showProtocol(kind == TImportKind::Xml ? QStringLiteral("Импорт файла XML")
+                                              : QStringLiteral("Импорт файла "),
+                     lines);
+    } else if (lastLoad_.FirstMfn > 0) {
+        msgbox::warning(MessageCaption(138, false), created);
+        BitBtnOk->setEnabled(false);
+    }
+    if (lastLoad_.FirstMfn > 0)
+        keepTables();
+}
+
+void TFormXML::keepTables() {
+    const TWorkstationSettings &s = state_.Settings;
+    const std::string base = ImportTableBaseName(localName(SourceFileName), s.Text(Key("NameRdr")));
+    FormExcelFst->Edit1->setText(QString::fromLocal8Bit(base.c_str()) + QStringLiteral(".fst"));
+    QString held = correspondenceName_;
+    if (held.isEmpty()) {
+        FormExcelFst->Edit3->setText(QString::fromLocal8Bit(base.c_str()) + QStringLiteral(".mnu"));
+    } else {
+        held = held.section(QLatin1Char('.'), 0, 0);
+        correspondenceName_ = held;
+        FormExcelFst->Edit3->setText(held + QStringLiteral(".mnu"));
+    }
+    const QString textFile =
+        correspondenceName_.isEmpty()
+            ? QStringLiteral("Text.mnu")
+            : QFileInfo(correspondenceName_).fileName().section(QLatin1Char('.'), 0, 0) +
+                  QStringLiteral("Text.mnu");
+    if (FormExcelFst->exec() != QDialog::Accepted)
+        return;
+    correspondenceName_ = FormExcelFst->Edit3->text();
+    const QString work = WorkFolder();
+    QStringList note;
+    const QString tableName = FormExcelFst->Edit1->text().trimmed();
+    if (!tableName.isEmpty()) {
+        const QString name = QFileInfo(tableName).fileName();
+        if (!table_.Lines.SaveToFile(localName(work + name))) {
+            errorBox(QStringLiteral("Не удалось записать файл ") + work + name);
+            return;
+        }
+        note.append(QStringLiteral("В папке ") + work + QStringLiteral(" создан файл ") + name +
+                    QStringLiteral(". "));
+        if (FormExcelFst->AddToList()) {
+            std::string list = s.Text(Key("IMPORTMnu"));
+            if (list.find('.') == std::string::npos)
+                list += ".mnu";
+            const std::string database = state_.CurrentPaneRecord().DbName;
+            const std::string code = WideToAnsi(name.section(QLatin1Char('.'), 0, 0));
+            TStringList lines;
+            GetServerTextFile("10", database, list, lines);
+            if (AddToImportList(lines, code, WideToAnsi(FormExcelFst->Edit2->text()))) {
+                TStringList answer;
+                PutServerTextFile("10", database, list, lines, answer);
+            }
+        }
+    }
+    QString pairsName = QFileInfo(correspondenceName_).fileName();
+    if (pairsName.isEmpty())
+        pairsName = QStringLiteral("ColonMetka.mnu");
+    if (!table_.Pairs.SaveToFile(localName(work + pairsName))) {
+        errorBox(QStringLiteral("Не удалось записать файл ") + work + pairsName);
+        return;
+    }
+    note.append(QStringLiteral("В папке ") + work + QStringLiteral(" создан файл ") + pairsName +
+                QStringLiteral(". "));
+    if (!labelTexts_.IsEmpty())
+        labelTexts_.SaveToFile(localName(work + textFile));
+    showProtocol(QStringLiteral("Импорт файла "), {note.join(QString())});
+}
+
+void TFormXML::BitBtnTableClick() {
+    const QString path = FileDialog::getOpenFileName(
+        this, QStringLiteral("Файл соответствия номер колонки - метка КВОРН .mnu"), WorkFolder(),
+        QStringLiteral("Файлы *.mnu (*.mnu *.MNU);;Все файлы (*)"));
+    if (path.isEmpty())
+        return;
+    correspondenceName_ = path;
+    TStringList pairs;
+    pairs.LoadFromFile(localName(path));
+    TImportGridModel *model = Model(CurrentKind());
+    if (!pairs.IsEmpty()) {
+        ApplyCorrespondencePairs(model->Grid(), pairs);
+        model->Refresh();
+    }
+    const QString textFile = WorkFolder() +
+                             QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0) +
+                             QStringLiteral("Text.mnu");
+    labelTexts_.Clear();
+    if (QFile::exists(textFile))
+        labelTexts_.LoadFromFile(localName(textFile));
+    QString error;
+    if (!BuildFieldSelectionTable(model->Grid(), ImportRecordType, table_, error))
+        errorBox(error);
+}
+
+void TFormXML::ToolButtonLookClick() {
+    const TImportKind kind = CurrentKind();
+    const TImportGrid &grid = Model(kind)->Grid();
+    QString error;
+    if (table_.IsEmpty() && !BuildFieldSelectionTable(grid, ImportRecordType, table_, error)) {
+        errorBox(error);
+        return;
+    }
+    if (table_.IsEmpty()) {
+        errorBox(QStringLiteral("Не задана таблица преобразования! Выполните \"Ввод таблицы "
+                                "соответствия...\" или задайте \"Метки КВОРН\""));
+        return;
+    }
+    const int row = CurrentView()->currentIndex().row();
+    if (row < kImportFirstDataRow) {
+        errorBox(QStringLiteral("Данные текущей строки не подлежат конверсии."));
+        return;
+    }
+    TStringList correspondence;
+    ReadCorrespondenceLines(table_.Lines, correspondence);
+    TStringList source;
+    RowSourceRecord(grid, row, source, true);
+    TEntryContext &pane = state_.CurrentPaneRecord();
+    TStringList &target = state_.Scratch[5];
+    InitNewRecord(target);
+    ConvertRecordByTable(source, target, correspondence, pane.DbName);
+    TViewerInput input;
+    input.ViewMode = 0;
+    input.Database = pane.DbName;
+    input.Record = target;
+    input.LocalFormat = ImportViewFormat;
+    input.DisplayFormats = pane.FormatMenu;
+    for (int i = 0; i < state_.DatabaseList.Count(); ++i)
+        input.Databases.Add(state_.DatabaseList[i]);
+    ShowRecordViewer(mainWindow_, input);
+}
+
+void TFormXML::buildLabelList() {
+    labelItems_.clear();
+    // Read afresh each time, with the import's own default.
+    std::string name = WorkstationIni().ReadString("Main", "DefaultWsImp", "Default");
+    if (name.empty())
+        name = "Default";
+    if (name.find('.') == std::string::npos)
+        name += ".ws";
+    const std::string database = state_.CurrentPaneRecord().DbName;
+    TStringList worksheet;
+    GetServerTextFile("10", database, name, worksheet);
+    const std::vector<TWorksheetField> fields = FirstPageFields(worksheet);
+    TStringList references = SubfieldWorksheetReferences(fields, database);
+    TStringList texts;
+    if (!references.IsEmpty())
+        GetServerTextFiles(references, texts);
+    BuildWorksheetLabelList(fields, database, references, texts, labelItems_, labelTexts_);
+}
+
+void TFormXML::VarBitBtn1Click() {
+    QTableView *view = CurrentView();
+    const int column = view->currentIndex().column();
+    if (column < kImportFirstDataColumn)
+        return;
+    if (labelItems_.isEmpty())
+        buildLabelList();
+    MnuMetList->clear();
+    for (const QString &item : labelItems_)
+        MnuMetList->addAction(item);
+    const QModelIndex cell = view->model()->index(kImportLabelRow, column);
+    view->setCurrentIndex(cell);
+    const QRect rect = view->visualRect(cell);
+    MnuMetList->popup(view->viewport()->mapToGlobal(rect.bottomLeft()));
+}
+
+void TFormXML::MnuMetListClick(const QString &item) {
+    if (IsRequestInProgressMy())
+        return;
+    QTableView *view = CurrentView();
+    const int column = view->currentIndex().column();
+    MnuMetList->hide();
+    if (column < kImportFirstDataColumn)
+        return;
+    view->model()->setData(view->model()->index(kImportLabelRow, column), LabelOfItem(item),
+                           Qt::EditRole);
+}

@@ -1,0 +1,79 @@
+#include "import/ui/ImportGridModel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+TImportGridModel::TImportGridModel(TImportKind kind, QObject *parent)
+    : QAbstractTableModel(parent), kind_(kind) {}
+
+void TImportGridModel::Refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+int TImportGridModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : grid_.RowCount();
+}
+
+int TImportGridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : grid_.ColCount();
+}
+
+QVariant TImportGridModel::data(const QModelIndex &index, int role) const {
+    const int c = index.column();
+    const int r = index.row();
+    const bool fixed = r < kImportLabelRow || c < kImportFirstDataColumn;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+        if (c == 0 && r >= kImportFirstDataRow)
+            return {};
+        if (c == 1 && r == 0)
+            return kind_ == TImportKind::Xml   ? QStringLiteral("Тэг XML")
+                   : kind_ == TImportKind::Csv ? QStringLiteral("Поле CSV")
+                                               : QStringLiteral("Колонка");
+        if (c == 1 && r == 1)
+            return QStringLiteral(" NN");
+        if (c == 1 && r == kImportLabelRow)
+            return QStringLiteral("Метка KVORN");
+        return grid_.Cell(c, r);
+    case Qt::CheckStateRole:
+        if (c == 0 && r >= kImportFirstDataRow)
+            return grid_.IsMarked(r) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::BackgroundRole:
+        if (r == kImportLabelRow && c >= kImportFirstDataColumn)
+            return QBrush(QColor(218, 224, 234));
+        if (fixed)
+            return QBrush(QColor(0xF0, 0xF0, 0xF0));
+        return {};
+    case Qt::FontRole:
+        if (r < kImportLabelRow) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TImportGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (role != Qt::EditRole || index.row() != kImportLabelRow ||
+        index.column() < kImportFirstDataColumn)
+        return false;
+    grid_.SetCell(index.column(), index.row(), value.toString().trimmed());
+    emit dataChanged(index, index);
+    emit LabelEdited(index.column());
+    return true;
+}
+
+Qt::ItemFlags TImportGridModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.row() == kImportLabelRow && index.column() >= kImportFirstDataColumn)
+        f |= Qt::ItemIsEditable;
+    return f;
+}

@@ -1,0 +1,217 @@
+// The import window over the test server: a CSV file read, labelled, loaded
+// as new records of VUZ and read back; the grid commands on the way.
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/RecordList.h"
+#include "controls/FileDialog.h"
+#include "controls/WindowHelpers.h"
+#include "format/FormatBackends.h"
+#include "import/LabelList.h"
+#include "import/ui/FormExcelFst.h"
+#include <QMenu>
+#include "import/ui/FormXML.h"
+#include "import/ui/ImportGridModel.h"
+#include "main/BooksState.h"
+#include "server/Commands.h"
+#include "server/Login.h"
+#include "server/ServerFiles.h"
+#include "server/WaitForm.h"
+#include "tests/import/ZipFixture.h"
+#include "tests/server/TestServerProcess.h"
+#include "common/LocalPaths.h"
+#include <QDir>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormXmlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        qputenv("HOME", home_.path().toLocal8Bit());
+        server_ = std::make_unique<TestServerProcess>();
+        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+        ClearServerFileCache();
+        TWaitForm::setProgramTerminator([] {});
+        waitForm_ = std::make_unique<TWaitForm>();
+        WaitForm = waitForm_.get();
+        TStringList answer;
+        UseServerForFormats();
+        ASSERT_EQ(
+            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
+        state_.CurrentPaneRecord().DbName = "VUZ";
+    }
+    void TearDown() override {
+        WaitForm = nullptr;
+        waitForm_.reset();
+        ClearServerFileCache();
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) {
+        const QString path = home_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir home_;
+    std::unique_ptr<TestServerProcess> server_;
+    std::unique_ptr<TWaitForm> waitForm_;
+    TBooksState state_;
+};
+
+TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    EXPECT_FALSE(form.BitBtnOpen->isEnabled());
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    ASSERT_TRUE(form.BitBtnOpen->isEnabled());
+
+    const QString csv = writeFile("plan.csv", WideToAnsi(QStringLiteral(
+                                                  "Дисциплина;Часы\r\nФизика;72\r\nХимия;36\r\n"))
+                                                  .c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    EXPECT_EQ(model->Grid().RowCount(), 6);
+    EXPECT_EQ(model->Grid().Cell(2, 4), QStringLiteral("Физика"));
+    EXPECT_TRUE(form.windowTitle().endsWith(csv));
+
+    // No label yet: the load says so and writes nothing.
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOkClick();
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().last().text.startsWith(QStringLiteral("Не задана таблица")));
+
+    // The label list comes from the database's import worksheet; a choice
+    // labels the current column.
+    form.StringGridCsv->setCurrentIndex(model->index(4, 3));
+    form.VarBitBtn1Click();
+    ASSERT_FALSE(form.LabelItems().isEmpty());
+    form.MnuMetListClick(form.LabelItems()[0]);
+    EXPECT_EQ(model->Grid().Cell(3, 2), LabelOfItem(form.LabelItems()[0]));
+    EXPECT_FALSE(form.MnuMetList->isVisible());
+
+    // Labels typed into the label row; the header row is dropped before the load.
+    model->setData(model->index(2, 2), QStringLiteral("900"), Qt::EditRole);
+    model->setData(model->index(2, 3), QStringLiteral("Часы - 10"), Qt::EditRole);
+    form.StringGridCsv->setCurrentIndex(model->index(3, 2));
+    form.BitBtnDelRowClick();
+    EXPECT_EQ(model->Grid().Cell(2, 3), QStringLiteral("Физика"));
+    // KV_SCREENSHOT_DIR set: the window with the labelled sample is saved there.
+    if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR")) {
+        form.resize(900, 420);
+        form.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/import-window.png");
+    }
+    form.CheckBoxFLC->setChecked(false);
+    form.CheckBoxUpdif->setChecked(false);
+
+    TStringList before;
+    ASSERT_EQ(RequestMaxMfn("VUZ", before), 1);
+    // The dialog that keeps the tables is left with Cancel once it shows.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, &form, [&form] {
+        if (form.FormExcelFst->isVisible() && !IsRequestInProgressMy())
+            form.FormExcelFst->reject();
+    });
+    driver.start(20);
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOkClick();
+    const TLoadResult &load = form.LastLoad();
+    ASSERT_EQ(load.Written.Count(), 2) << load.Protocol.Text();
+    EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Созданы записи: %1-%2")
+                                               .arg(load.FirstMfn)
+                                               .arg(load.LastMfn));
+    EXPECT_FALSE(form.BitBtnOk->isEnabled());
+
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("VUZ", load.FirstMfn, false, record), 1);
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 920, 1), ""), "DISC");
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 900, 1), ""), "Физика");
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 10, 1), ""), "72");
+
+    // Marking a row enables the load again; leaving twice closes the window.
+    form.GridMouseDown(TImportKind::Csv, 0, 4);
+    EXPECT_TRUE(form.BitBtnOk->isEnabled());
+    form.BitBtnExitClick();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.RadioGroup1->isHidden());
+    form.BitBtnExitClick();
+    EXPECT_FALSE(form.isVisible());
+}
+
+// Reading a workbook needs no server.
+TEST(FormXmlWorkbook, WorkbookIsReadWithItsCopyAndAppendedOnYes) {
+    QTemporaryDir home_;
+    qputenv("HOME", home_.path().toLocal8Bit());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    const auto writeFile = [&home_](const QString &name, const QByteArray &bytes) {
+        const QString path = home_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    TBooksState state_;
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    const QString book = home_.filePath("students.xlsx");
+    writeZip(book, {{"xl/sharedStrings.xml",
+                     "<sst><si><t>ФИО</t></si><si><t>Группа</t></si><si><t>Øre</t></si></sst>"},
+                    {"xl/worksheets/sheet1.xml",
+                     R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>
+<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2"><v>101</v></c></row></sheetData></worksheet>)"}});
+    form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Excel);
+    TImportGridModel *model = form.Model(TImportKind::Excel);
+    EXPECT_EQ(model->Grid().RowCount(), 4);
+    EXPECT_EQ(model->Grid().Cell(2, 3), QStringLiteral("Øre")); // the grid keeps it
+    // The 8-bit copy names the character it cannot hold before it is written.
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().last().text.endsWith(QStringLiteral("Ø")));
+    const QStringList copies =
+        QDir(WorkFolder()).entryList({QStringLiteral("@KVORN_*.txt")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(form.windowTitle().endsWith(copies[0]));
+
+    // A second workbook appended: its line 1 goes to row offset 4 + 1 + 2.
+    msgbox::setNextAnswer(msgbox::Yes);
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    EXPECT_EQ(model->Grid().RowCount(), 8);
+    EXPECT_EQ(model->Grid().Cell(1, 7), QStringLiteral("1"));
+    EXPECT_EQ(model->Grid().Cell(3, 7), QStringLiteral("101"));
+
+    // A file that is no workbook: a clear message, the grid as it was.
+    msgbox::setNextAnswer(msgbox::Yes);
+    FileDialog::setNextFileName(writeFile("broken.xlsx", "PK but not really"));
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOpenClick();
+    EXPECT_TRUE(msgbox::shown().last().text.startsWith(QStringLiteral("Неудача при чтении файла ")));
+    EXPECT_EQ(model->Grid().RowCount(), 8);
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+} // namespace
