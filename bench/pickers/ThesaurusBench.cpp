@@ -31,8 +31,8 @@ constexpr int kNarrower = 500;
 constexpr int kFoundByWord = 100;
 
 // The sample data with a thesaurus of kTerms terms: one top term with
-// kNarrower narrower terms, the rest spread under those; every
-// (kTerms / kFoundByWord)-th term holds the word "ОСОБЫЙ".
+// kNarrower narrower terms, the rest spread under those; kFoundByWord of
+// them hold the word "ОСОБЫЙ".
 QString generatedData(const QString &folder) {
     const QDir source(benchSampleData());
     QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -47,7 +47,9 @@ QString generatedData(const QString &folder) {
         records += "MFN=" + QByteArray::number(i + 1) + "\n1#РАЗДЕЛ " +
                    QByteArray::number(i).rightJustified(4, '0') + "\n2#1\n4#КОРЕНЬ\n14#1\n\n";
     for (int mfn = kNarrower + 2; mfn <= kTerms; ++mfn) {
-        const QByteArray word = mfn % (kTerms / kFoundByWord) == 0 ? "ОСОБЫЙ ТЕРМИН " : "ТЕРМИН ";
+        const int k = mfn - kNarrower - 2;
+        const QByteArray word =
+            k % 490 == 0 && k / 490 < kFoundByWord ? "ОСОБЫЙ ТЕРМИН " : "ТЕРМИН ";
         records += "MFN=" + QByteArray::number(mfn) + "\n1#" + word +
                    QByteArray::number(mfn).rightJustified(5, '0') + "\n2#1\n4#РАЗДЕЛ " +
                    QByteArray::number(mfn % kNarrower + 1).rightJustified(4, '0') + "\n14#2\n\n";
