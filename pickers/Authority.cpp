@@ -1,0 +1,159 @@
+#include "pickers/Authority.h"
+
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "common/TextUtils.h"
+#include "format/FormatRunner.h"
+#include "server/ServerFiles.h"
+
+#include <utility>
+
+namespace {
+
+std::string takePart(std::string &rest) {
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string::npos)
+        return {};
+    std::string part = rest.substr(0, comma);
+    rest.erase(0, comma + 1);
+    return part;
+}
+
+std::string occurrenceText(const TStringList &record, int tag, int occurrence) {
+    const int n = FindFieldOccurrence(record, tag, occurrence);
+    return n < 0 ? std::string() : GetFieldValue(record, n, {});
+}
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Output line n of a format run (from 1), or the whole output when shorter.
+std::string outputLine(const TStringList &output, int n, bool wholeWhenShort) {
+    if (n >= 1 && n <= output.Count())
+        return output[n - 1];
+    if (!wholeWhenShort)
+        return {};
+    std::string whole;
+    for (int i = 0; i < output.Count(); ++i)
+        whole += (i ? "\r\n" : "") + output[i];
+    return whole;
+}
+
+std::string runHeadingFormat(const std::string &format, const TStringList &record,
+                             const std::string &database, int tag, TStringList &output) {
+    std::string text = format;
+    replaceAll(text, "***", std::to_string(tag));
+    output.Clear();
+    FormatRecordLocal(std::as_const(record), database, text, output);
+    return text;
+}
+
+} // namespace
+
+TAuthorityParameter ParseAuthorityParameter(const std::string &parameter) {
+    TAuthorityParameter result;
+    std::string rest = parameter;
+    result.DbName = asciiUpperCase(takePart(rest));
+    result.TermPrefix = takePart(rest);
+    result.HeadingType = takePart(rest);
+    if (result.HeadingType.empty())
+        result.HeadingType = "000";
+    result.FormatPart = rest;
+    return result;
+}
+
+TAuthorityFormats AuthorityFormatsOfLines(const TStringList &lines) {
+    TAuthorityFormats formats;
+    if (lines.Count() == 1) {
+        formats.Display = formats.Value = formats.Key = lines[0];
+    } else if (lines.Count() == 2) {
+        formats.Display = lines[0];
+        formats.Value = formats.Key = lines[1];
+    } else if (lines.Count() >= 3) {
+        formats.Display = lines[0];
+        formats.Value = lines[1];
+        formats.Key = lines[2];
+    }
+    return formats;
+}
+
+TAuthorityFormats AuthorityFormatsOf(const std::string &formatPart, const std::string &database) {
+    if (formatPart.empty() || formatPart[0] != '@')
+        return {formatPart, formatPart, formatPart};
+    TStringList lines;
+    GetServerTextFile("10", database, formatPart.substr(1) + ".PFT", lines);
+    return AuthorityFormatsOfLines(lines);
+}
+
+void AuthorityRecordFromHit(const std::string &hitText, TStringList &record) {
+    TextToRecord(record, hitText);
+    if (record.Count() >= 3 && (record.Count() == 3 || record.Objects(3) != kGuidLineObject))
+        record.InsertObject(3, std::string(), kGuidLineObject);
+}
+
+std::string ApplyHeadingFormat(const std::string &format, const TStringList &record,
+                               const std::string &database, int tag, int occurrence) {
+    if (format == "*")
+        return occurrenceText(record, tag, occurrence);
+    TStringList output;
+    runHeadingFormat(format, record, database, tag, output);
+    return outputLine(output, occurrence, true);
+}
+
+std::string HeadingStatus(const TStringList &record, int tag) {
+    if (tag == 210) {
+        for (const int other : {410, 510, 710}) {
+            if (FindFieldOccurrence(record, other, 1) >= 0)
+                return "3";
+        }
+        return "0";
+    }
+    return tag == 410 ? "1" : std::string();
+}
+
+int StatusTag(const std::string &status) {
+    if (status == "0" || status == "3")
+        return 210;
+    return status == "1" ? 410 : 0;
+}
+
+std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int mfn,
+                                                 const std::string &database,
+                                                 const TAuthorityFormats &formats) {
+    std::vector<TAuthorityRow> rows;
+    // The main heading takes the output's first line (all of it without lines).
+    auto mainText = [&](const std::string &format) {
+        if (format == "*")
+            return occurrenceText(record, 210, 1);
+        TStringList output;
+        runHeadingFormat(format, record, database, 210, output);
+        return outputLine(output, 1, true);
+    };
+    TAuthorityRow main;
+    main.Key = UpperCaseUtf8(mainText(formats.Key));
+    main.Text = mainText(formats.Display);
+    main.Mfn = mfn;
+    main.Status = HeadingStatus(record, 210);
+    rows.push_back(main);
+    const int see = CountFieldOccurrences(record, 410);
+    TStringList keys, texts;
+    if (formats.Key != "*")
+        runHeadingFormat(formats.Key, record, database, 410, keys);
+    if (formats.Display != "*")
+        runHeadingFormat(formats.Display, record, database, 410, texts);
+    for (int j = 1; j <= see; ++j) {
+        TAuthorityRow row;
+        row.Key = UpperCaseUtf8(formats.Key == "*" ? occurrenceText(record, 410, j)
+                                                   : outputLine(keys, j, false));
+        row.Text =
+            formats.Display == "*" ? occurrenceText(record, 410, j) : outputLine(texts, j, false);
+        row.Mfn = mfn;
+        row.Status = "1";
+        row.Occurrence = j;
+        rows.push_back(row);
+    }
+    return rows;
+}

@@ -1,0 +1,58 @@
+// The authority-file picker's logic without widgets: its mode parameter, the
+// display, value and key formats and their application to one heading (a
+// field occurrence of an authority record), the status of a heading and the
+// rows of a fragment search.
+#pragma once
+
+#include "common/StringList.h"
+
+#include <string>
+#include <vector>
+
+// "db,prefix,type,formatpart": each part up to the next comma; a part with no
+// comma left is empty and the text not taken stays as the format part.
+struct TAuthorityParameter {
+    std::string DbName, TermPrefix;
+    std::string HeadingType = "000";
+    std::string FormatPart;
+};
+TAuthorityParameter ParseAuthorityParameter(const std::string &parameter);
+
+struct TAuthorityFormats {
+    std::string Display, Value, Key;
+};
+// A format text is all three formats; "@" and a name is the format file of
+// that name + ".PFT" in the database's folder: one line all three, two lines
+// display and then value and key, three lines display, value, key.
+TAuthorityFormats AuthorityFormatsOf(const std::string &formatPart, const std::string &database);
+TAuthorityFormats AuthorityFormatsOfLines(const TStringList &lines);
+
+// A search hit's record ("mpl,&UNIFOR('+0')": the answer form, without the
+// identifier line) as a record list, fields from line 4.
+void AuthorityRecordFromHit(const std::string &hitText, TStringList &record);
+
+// The heading's text by a format: "*" gives the field occurrence itself;
+// otherwise every "***" becomes the tag, the format runs over the record and
+// the result is output line n (the occurrence), the whole output when it has
+// fewer lines.
+std::string ApplyHeadingFormat(const std::string &format, const TStringList &record,
+                               const std::string &database, int tag, int occurrence);
+
+// "3" for a main heading whose record has fields 410, 510 or 710, "0" for one
+// without; "1" for a see reference; empty for any other tag.
+std::string HeadingStatus(const TStringList &record, int tag);
+// The tag a status stands for: 210 for "0" and "3", 410 for "1", 0 otherwise.
+int StatusTag(const std::string &status);
+
+// One row of a fragment search or the dictionary page.
+struct TAuthorityRow {
+    std::string Key; // upper case; the sort key of fragment rows
+    std::string Text;
+    int Mfn = 0;
+    std::string Status;
+    int Occurrence = 1;
+};
+// The main heading and every see reference of a hit, in that order.
+std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int mfn,
+                                                 const std::string &database,
+                                                 const TAuthorityFormats &formats);
