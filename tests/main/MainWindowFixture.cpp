@@ -146,8 +146,10 @@ void MainWindowTest::onNextDialog(std::function<void(QWidget *)> action) {
     auto *timer = new QTimer(form_.get());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        // A request's own wait runs the event loop (and this timer): the
+        // dialog is the next one shown once no request runs.
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog)
+        if (!dialog || IsRequestInProgressMy())
             return;
         timer->stop();
         timer->deleteLater();
