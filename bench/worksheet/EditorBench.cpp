@@ -8,6 +8,7 @@
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/TntRichEditLink.h"
 #include "format/FormatBackends.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
@@ -54,6 +55,16 @@ public:
                 ws.Append(entry);
         answer.Clear();
         uploaded_ = PutServerTextFile("10", "KVCAT", "BENCH.WS", ws, answer) == 1 &&
+                    answer.Count() > 0 && answer[0] == "0";
+        // The display format: every field on a line of its own, as RTF.
+        TStringList display;
+        std::string format = "'{\\rtf1\\ansi ',";
+        for (int i = 0; i < kPages * kLinesPerPage; ++i)
+            format += "v" + std::to_string(100 + i) + ",'\\par ',";
+        display.Append(format + "'}'");
+        answer.Clear();
+        uploaded_ = uploaded_ &&
+                    PutServerTextFile("10", "KVCAT", "BENCHRTF.pft", display, answer) == 1 &&
                     answer.Count() > 0 && answer[0] == "0";
         library_ = std::make_unique<TWorksheetLibraryImpl>();
         library_->WsInit(ini_);
@@ -142,10 +153,38 @@ void BM_Keystroke(benchmark::State &state) {
     state.counters["key_p95_ms"] = benchPercentile(samples, 0.95);
 }
 
+// One refresh of the formatted display: the formatting request and the RTF
+// shown in the rich edit.
+void BM_DisplayRefresh(benchmark::State &state) {
+    EditorSession session;
+    if (!session.ok()) {
+        state.SkipWithError("no server");
+        return;
+    }
+    std::vector<double> samples;
+    bool shown = false;
+    session.open([&] {
+        WsState().CurrentFormat = "BENCHRTF";
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            WSForm->RefreshRecordDisplay();
+            samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        shown =
+            WSForm->DisplayRichEdit->toPlainText().contains(QStringLiteral("Значение поля 199"));
+    });
+    if (!shown)
+        state.SkipWithError("the display did not show the record");
+    state.counters["refresh_p50_ms"] = benchPercentile(samples, 0.5);
+    state.counters["refresh_p95_ms"] = benchPercentile(samples, 0.95);
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_DisplayRefresh)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv) {
     return runWidgetBenchmarks(argc, argv);

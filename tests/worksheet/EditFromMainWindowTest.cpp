@@ -241,3 +241,46 @@ TEST_F(EditFromMainWindowTest, AWriteRefusedForAnOlderVersionKeepsTheEditsInTheW
     EXPECT_EQ(title(a), "Чужое");
     EXPECT_TRUE(form_->State().Viewer.EditedRecords.IsEmpty());
 }
+
+TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneAndARestoredRecord) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Образец");
+    const int d = storeRecord("Удалённая");
+    TStringList deleted;
+    RequestReadRecord(database_, d, false, deleted);
+    MarkRecordDeleted(deleted);
+    TStringList answer;
+    RequestWriteRecord(database_, false, true, deleted, answer);
+
+    // The user's button (16) opens a new record made from the current one; a
+    // deleted record's delete button restores it (20), written at once.
+    QString copyMfn, copyTitle;
+    bool shownDeleted = false;
+    onShowings({
+        [&] { WSForm->EntryUserToolButton->click(); },
+        [&] {
+            copyMfn = shownMfn();
+            TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+            for (int r = 1; r < grid->RowCount(); ++r)
+                if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
+                    copyTitle = grid->Cells(3, r);
+            WSForm->EditMfn->setText(QString::number(d));
+            QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
+        },
+        [&] {
+            shownDeleted = WsState().RecordState == kRecordDeleted;
+            msgbox::setNextAnswer(msgbox::Yes);
+            WSForm->EntryDeleteToolButton->click();
+        },
+    });
+    editLink({a});
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(copyMfn, QStringLiteral("0"));
+    EXPECT_EQ(copyTitle, QStringLiteral("Образец"));
+    EXPECT_TRUE(shownDeleted);
+    TStringList restored;
+    RequestReadRecord(database_, d, false, restored);
+    EXPECT_FALSE(IsRecordDeleted(restored));
+    EXPECT_EQ(title(d), "Удалённая");
+}

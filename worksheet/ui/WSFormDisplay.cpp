@@ -174,7 +174,9 @@ void TWSForm::applyDisplaySettings() {
     FormatComboBox->setVisible(st.Displayable);
     const int panel = std::max(20, st.DisplayPanelHeight);
     DisplaySplitter->setSizes({std::max(1, st.FormHeight - panel), panel});
-    for (QAction *item : {DisplayFormatMenuItem, DisplayCopyMenuItem}) {
+    // Menu captions are message references until the message table is read.
+    QList<QAction *> items = DisplayPopupMenu->actions() + EntryPopupMenu->actions();
+    for (QAction *item : items) {
         const QString text = item->text();
         bool ok = false;
         const int n = text.mid(1).toInt(&ok);
@@ -218,7 +220,7 @@ void TWSForm::FormatComboBoxChange() {
 }
 
 void TWSForm::RefreshRecordDisplay() {
-    if (IsRequestInProgressMy() || DisplayPanel->isHidden())
+    if (IsRequestInProgressMy() || !isVisible() || DisplayPanel->isHidden())
         return;
     const TWsState &s = WsState();
     TStringList answer;
