@@ -108,6 +108,14 @@ bool TBatchRun::RunReplaceContingent() {
                 QString::fromUtf8(valueUtf8_));
     if (TGlobalCorrectionView *view = host_.CorrectionView())
         view->ShowLabels(database_);
+    if (!JobValueAllowed(oldKey_)) {
+        // Put between apostrophes, the key would end its literal.
+        msgbox::warning(caption140(),
+                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
+                                       "задание: ") +
+                            QString::fromUtf8(oldKey_));
+        return false;
+    }
     int replacedDiscipline = 0;
     if (!discipline.empty() && disciplines_.Count() == 1) {
         const std::string &row = disciplines_[0];

@@ -151,7 +151,11 @@ bool TBatchRun::ChooseRecords() {
         return true;
     }
     BatchRecordSet(state_, query_, filter_, mfns_);
-    if (query_.empty() && !options_.WholeDatabaseConfirmed) {
+    // The replacements run over the service record or the picked disciplines.
+    const bool ownRecords = special_ == TSpecialJob::Replace ||
+                            special_ == TSpecialJob::ReplaceMarked ||
+                            special_ == TSpecialJob::ReplaceContingent;
+    if (query_.empty() && !options_.WholeDatabaseConfirmed && !ownRecords) {
         // A job over every record of the database always asks first.
         const QString text = QStringLiteral("Выполнить корректировку для всей БД ") +
                              AnsiToWide(database_) + "?";

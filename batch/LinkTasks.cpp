@@ -183,6 +183,12 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 continue;
             host.ProcessMessages();
             for (const TDisciplineContingent &c : ContingentsOf83(lines[i])) {
+                if (!JobValueAllowed(c.Key()) || !JobValueAllowed(discKey)) {
+                    // Put between apostrophes, the key would end its literal.
+                    protocol.Add(QStringLiteral("Значение с апострофом не передано в задание: ") +
+                                 QString::fromUtf8(c.Key()));
+                    continue;
+                }
                 kept.push_back(c);
                 const std::string query = c.Query(byGroup);
                 bool found = false;

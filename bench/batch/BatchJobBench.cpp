@@ -13,6 +13,7 @@
 #include "server/WaitForm.h"
 #include "testserver/LargeDataSet.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,3 +115,11 @@ BENCHMARK(BM_BatchJobOverMarkedRecords)
     ->UseRealTime();
 
 } // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

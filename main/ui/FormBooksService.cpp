@@ -82,9 +82,10 @@ void TFormBooks::createServiceCommands() {
         if (item)
             connect(item, &QAction::triggered, this, [open, window] { open(window); });
     }
+    // A finished job changed records: the panes are read again.
     const auto batchJobs = [this] {
-        if (subsystems_.Batch)
-            subsystems_.Batch->ShowBatchJobs();
+        if (subsystems_.Batch && subsystems_.Batch->ShowBatchJobs() == 1)
+            ControlBarMainDblClick();
     };
     const auto linkRecords = [this] {
         if (subsystems_.Batch)

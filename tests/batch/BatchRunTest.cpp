@@ -57,6 +57,7 @@ public:
     bool EditWorksheetParameter(const std::string &worksheet, const std::string &,
                                 const QString &, std::string &value) override {
         asked.push_back(worksheet);
+        prepared = value;
         value = answer;
         return ok;
     }
@@ -81,6 +82,7 @@ public:
     Recompute recompute;
     std::vector<std::string> asked;
     std::string answer;
+    std::string prepared;
     bool ok = true;
     QString fileName;
     QString shownCaption;
@@ -223,6 +225,27 @@ TEST_F(BatchRunTest, ArchiveRecomputesAndRunsTheUpdateJob) {
     // The update job ran over the same record only.
     EXPECT_EQ(correctionRecords().size(), 1);
     EXPECT_TRUE(correctionRecords().first().startsWith(QStringLiteral("1 | 1")));
+}
+
+TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
+    start();
+    open("VUZ");
+    // Contingent 35 (ФИТ, semester 5 of 09.03.04) is linked to discipline Д14.
+    mark({35});
+    const std::vector<int> discipline = SearchMfns("VUZ", "\"IDD=Д14\"", 1);
+    ASSERT_EQ(discipline.size(), 1u);
+    host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ";
+    EXPECT_EQ(run("RepCont"), 1);
+    EXPECT_EQ(host_.asked, std::vector<std::string>{"83K.wss"});
+    // One discipline: no picker, its code and department in the prepared value.
+    EXPECT_EQ(host_.prepared.rfind("^AФИТ^C09.03.04^VБ^OД/О^F5", 0), 0u) << host_.prepared;
+    EXPECT_NE(host_.prepared.find("^DД14^B"), std::string::npos) << host_.prepared;
+    EXPECT_TRUE(host_.shown.join(u'|').contains(QStringLiteral("Заменить: ")))
+        << host_.shown.join(u'|').toStdString();
+    const std::vector<std::string> links = fieldTexts("VUZ", discipline.front(), 84);
+    EXPECT_TRUE(std::any_of(links.begin(), links.end(), [](const std::string &link) {
+        return link.find("^F6") != std::string::npos && link.find("09.03.04") != std::string::npos;
+    })) << server_->logText().toStdString();
 }
 
 TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes) {
