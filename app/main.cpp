@@ -34,9 +34,11 @@
 #include "viewer/ui/FormForEntryMemo.h"
 #include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/WebNavigatorForm.h"
 #include "viewer/ui/RecordViewerEntry.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WorksheetTools.h"
 
 #include <QApplication>
@@ -127,6 +129,24 @@ private:
     TMnuPrivateForm &pickList_;
 };
 
+// The navigator in picker mode, as the record-entry library's editors open it.
+int openNavigatorPicker(TPickerCall &call, QWidget *owner) {
+    TWebNavigatorForm *form = CreateWebNavigatorForm(owner);
+    form->NavigatorMode = call.NavigatorMode;
+    form->StartUrl = call.StartUrl;
+    form->LastUrl = call.LastUrl;
+    form->ResultFormat = call.ResultFormat;
+    form->AllowMultiple = call.AllowMultiple;
+    form->SelectedValues.Clear();
+    form->setWindowTitle(call.Caption);
+    const int result = ShowModalForKeyboard(form, owner);
+    call.LastUrl = form->LastUrl;
+    if (result == 1)
+        for (int i = 0; i < form->SelectedValues.Count(); ++i)
+            call.SelectedValues.push_back(form->SelectedValues[i]);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -199,6 +219,7 @@ int main(int argc, char *argv[]) {
     PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
     TWorksheetLibraryImpl worksheets(&privateValues);
     RegisterWorksheetTools();
+    RegisterPicker(TPickerKind::Navigator, openNavigatorPicker);
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TSubsystems subsystems;

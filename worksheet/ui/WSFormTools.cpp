@@ -106,7 +106,8 @@ void TWSForm::placeToolButton() {
     WSVarBitBtn1->hide();
     WSVarBitBtn2->hide();
     const int line = currentLine();
-    if (line < 0 || !WSVarEdit->isVisible())
+    // A read-only editor (a deleted record, a database without write access) offers no tools.
+    if (line < 0 || !WSVarEdit->isVisible() || editorReadOnly())
         return;
     const TWorksheet &ws = WsState().Worksheet;
     const int mode = ws.InputMode(line);
@@ -389,7 +390,8 @@ bool TWSForm::toolKey(QKeyEvent *event) {
         return true;
     }
     if (key == Qt::Key_F3) {
-        MultiRepeatInput();
+        if (!editorReadOnly())
+            MultiRepeatInput();
         return true;
     }
     // While the prompt is open, the list keys go to the lent page.
