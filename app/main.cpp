@@ -47,11 +47,13 @@
 #include "viewer/ui/FormForEntryMemo.h"
 #include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/WebNavigatorForm.h"
 #include "viewer/ui/RecordViewerEntry.h"
 #include "worksheet/ui/WSForm.h"
 #include "viewer/ui/OperstatForm.h"
 #include "worksheet/ui/FileListForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WorksheetTools.h"
 #include "pickers/ui/ValuePickers.h"
 
@@ -143,6 +145,24 @@ private:
     TMnuPrivateForm &pickList_;
 };
 
+// The navigator in picker mode, as the record-entry library's editors open it.
+int openNavigatorPicker(TPickerCall &call, QWidget *owner) {
+    TWebNavigatorForm *form = CreateWebNavigatorForm(owner);
+    form->NavigatorMode = call.NavigatorMode;
+    form->StartUrl = call.StartUrl;
+    form->LastUrl = call.LastUrl;
+    form->ResultFormat = call.ResultFormat;
+    form->AllowMultiple = call.AllowMultiple;
+    form->SelectedValues.Clear();
+    form->setWindowTitle(call.Caption);
+    const int result = ShowModalForKeyboard(form, owner);
+    call.LastUrl = form->LastUrl;
+    if (result == 1)
+        for (int i = 0; i < form->SelectedValues.Count(); ++i)
+            call.SelectedValues.push_back(form->SelectedValues[i]);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -226,6 +246,7 @@ int main(int argc, char *argv[]) {
     RegisterWorksheetTools();
     RegisterSubfieldPickers();
     RegisterValuePickers();
+    RegisterPicker(TPickerKind::Navigator, openNavigatorPicker);
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TFormXML formXML(formBooks.State(), &formBooks, &formBooks);

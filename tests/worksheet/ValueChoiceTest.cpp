@@ -3,7 +3,9 @@
 // the dictionary page with its type-ahead and formatted term, and the
 // rubricator page; and the external-program window's clipboard exchange.
 #include "common/Codecs.h"
+#include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "format/FormatBackends.h"
 #include "server/Login.h"
@@ -15,6 +17,7 @@
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/ExtInputForm.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/ValueTools.h"
 #include "worksheet/ui/WorksheetTools.h"
 
 #include <QApplication>
@@ -43,6 +46,12 @@ protected:
         data_.writeFile(db + "m3.mnu", "2\nГамма\n1\nБета\n3\nАльфа\n");
         data_.writeFile(db + "m4.mnu", "A\n");
         data_.writeFile(db + "t1.mnu", "Sciences\n\t01 - Mathematics\n\t02 - Physics\nArts\n");
+        // Two binary resources, at and just over a limit of one kilobyte.
+        for (const int size : {1024, 1025}) {
+            QFile file(data_.path() + "/" + db + QString("r%1.bin").arg(size));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'z'));
+        }
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
         msgbox::resetForTest();
@@ -258,4 +267,46 @@ TEST_F(ValueChoiceTest, ExternalProgramAnswersThroughTheClipboard) {
     EXPECT_EQ(seen, QStringLiteral("KVORNOUT1a\r\nb"));
     EXPECT_EQ(call.CurrentValue, "первое; второе");
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(ValueChoiceTest, FileInputsGiveNamesTextsAndBinaryValuesWithinTheLimit) {
+    // Local files: names, a text file's content, binary values; no filter
+    // gives message 362 and all files; a kind that is no number gives nothing.
+    QTemporaryDir folder;
+    QFile text(folder.path() + "/a{b}.txt");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("line\\one\r\nline two\r\n");
+    text.close();
+    FileDialog::resetForTest();
+    FileDialog::setNextFileName(text.fileName());
+    EXPECT_EQ(ChooseFilesInput("0", false, nullptr), "a\\{b\\}.txt");
+    ASSERT_EQ(FileDialog::shown().size(), 1);
+    EXPECT_TRUE(FileDialog::shown()[0].filter.contains(QStringLiteral("*.*")));
+    FileDialog::setNextFileName(text.fileName());
+    EXPECT_EQ(ChooseFilesInput("2,Тексты|*.txt", false, nullptr), "line\\\\one  line two");
+    FileDialog::setNextFileName(text.fileName());
+    EXPECT_EQ(ChooseFilesInput("3", false, nullptr).substr(0, 9), "^Atxt^Bli");
+    FileDialog::setNextFileName(text.fileName());
+    EXPECT_EQ(ChooseFilesInput("x", false, nullptr), "");
+    FileDialog::resetForTest();
+
+    // Server files through the file list: a file over [MAIN] MAXBINRESOURCE
+    // kilobytes is refused and left out, the other is taken.
+    TIniFile ini;
+    ini.WriteString("MAIN", "MAXBINRESOURCE", "1");
+    WsState().Ini = &ini;
+    RegisterPicker(TPickerKind::FileList, [](TPickerCall &call, QWidget *) {
+        EXPECT_EQ(call.Masks, (std::vector<std::string>{"*.bin", "*.dat"}));
+        EXPECT_EQ(call.PathCode, 10);
+        EXPECT_EQ(call.Database, "KVCAT");
+        call.SelectedValues = {"r1024.bin", "r1025.bin"};
+        return 1;
+    });
+    msgbox::resetForTest();
+    const std::string value = ChooseServerFileInput("3,10,,*.bin,*.dat", true, "KVCAT", nullptr);
+    EXPECT_EQ(value, "^Abin^B" + std::string(1024, 'z'));
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Превышен максимальный размер двоичного ресурса!"));
+    WsState().Ini = nullptr;
 }

@@ -114,6 +114,14 @@ bool AdvEntryFormMade() {
     return !theForm.isNull();
 }
 
+bool AdvPromptDocked() {
+    return AdvEntryFormMade() && theForm->InlineDocked;
+}
+
+bool AdvPromptDockedIn(const TAdvInlineHost *host) {
+    return AdvPromptDocked() && theForm->InlineHost == host;
+}
+
 void DestroyAdvEntryForm() {
     delete theForm;
 }

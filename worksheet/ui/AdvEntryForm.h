@@ -164,3 +164,7 @@ TAdvEntryForm *AdvEntryForm();
 void DestroyAdvEntryForm();
 // True once the window has been made (and not destroyed).
 bool AdvEntryFormMade();
+// True while a page of the window is lent to an inline prompt (of the host);
+// neither makes the window.
+bool AdvPromptDocked();
+bool AdvPromptDockedIn(const TAdvInlineHost *host);

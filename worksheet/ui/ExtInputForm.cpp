@@ -70,6 +70,7 @@ int TExtInputForm::Open(TPickerCall &call, QWidget *owner) {
     form->ResultFormat = call.ResultFormat;
     form->AllowMultiple = call.AllowMultiple;
     form->CurrentValue = call.CurrentValue;
+    form->owner_ = owner;
     const int result = ShowModalForKeyboard(form, owner);
     if (result == 1)
         call.CurrentValue = form->CurrentValue;
@@ -104,7 +105,7 @@ void TExtInputForm::Timer1Timer() {
     // The program lies in the library's start folder; its command line is
     // split into the program and its arguments, never given to a shell.
     QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(InputParam.c_str()));
-    QWidget *editor = parentWidget() ? parentWidget() : nullptr;
+    QWidget *editor = owner_;
     if (!words.isEmpty()) {
         const QString program =
             QString::fromLocal8Bit(WsState().StartFolder.c_str()) + words.takeFirst();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <string>
@@ -43,6 +44,8 @@ private:
     bool busy_ = false;
     bool cancelled_ = false;
     QProcess *process_ = nullptr;
+    // The editor that waits, disabled while the program runs.
+    QPointer<QWidget> owner_;
 };
 
 TExtInputForm *ExtInputForm();

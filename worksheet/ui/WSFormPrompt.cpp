@@ -44,8 +44,10 @@ void TWSForm::OpenAdvPanel() {
 }
 
 void TWSForm::CloseAdvPanel() {
-    TAdvEntryForm *form = AdvEntryForm();
     WSNewAdvPanel->hide();
+    if (!AdvEntryFormMade())
+        return;
+    TAdvEntryForm *form = AdvEntryForm();
     if (form->InlineHost == this)
         form->TakePageBack();
     form->InlineDocked = false;
@@ -72,8 +74,7 @@ void TWSForm::AutoServiceTimerTimer() {
 }
 
 void TWSForm::WatchAdvPanelFocus() {
-    TAdvEntryForm *form = AdvEntryForm();
-    if (!form->InlineDocked || form->InlineHost != this)
+    if (!AdvPromptDockedIn(this))
         return;
     QWidget *focus = QApplication::focusWidget();
     if (!focus || focus == WSVarEdit || WSNewAdvPanel->isAncestorOf(focus))
@@ -86,10 +87,10 @@ void TWSForm::WatchAdvPanelFocus() {
 
 void TWSForm::cellEntered() {
     AutoServiceTimer->stop();
-    TAdvEntryForm *form = AdvEntryForm();
-    if (form->InlineDocked && form->InlineHost == this)
+    if (AdvPromptDockedIn(this))
         CloseAdvPanel();
-    form->InlineClosed = false;
+    if (AdvEntryFormMade())
+        AdvEntryForm()->InlineClosed = false;
     const int line = currentLine();
     const TWsState &s = WsState();
     if (line < 0 || !WSVarEdit->isVisible() || !s.Settings.AutoService || !s.Settings.PrNewAdv)

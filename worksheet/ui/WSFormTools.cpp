@@ -79,9 +79,8 @@ void TWSForm::buildValueTools() {
         if (WSVarBitBtn1->isVisible())
             HighlightSubfieldMarksLib(WSVarEdit);
         // The lent page follows the typing.
-        TAdvEntryForm *form = AdvEntryForm();
-        if (form->InlineDocked && form->InlineHost == this)
-            form->KeyEdit->setText(text);
+        if (AdvPromptDockedIn(this))
+            AdvEntryForm()->KeyEdit->setText(text);
     });
     connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
 }
@@ -106,7 +105,8 @@ void TWSForm::placeToolButton() {
     WSVarBitBtn1->hide();
     WSVarBitBtn2->hide();
     const int line = currentLine();
-    if (line < 0 || !WSVarEdit->isVisible())
+    // A read-only editor (a deleted record, a database without write access) offers no tools.
+    if (line < 0 || !WSVarEdit->isVisible() || editorReadOnly())
         return;
     const TWorksheet &ws = WsState().Worksheet;
     const int mode = ws.InputMode(line);
@@ -139,7 +139,7 @@ std::string TWSForm::EvalInputModeFormat(const std::string &parameter) {
 void TWSForm::WSVarBitBtn0Click() {
     if (IsRequestInProgressMy())
         return;
-    if (AutoServiceTimer->isActive() || AdvEntryForm()->InlineDocked) {
+    if (AutoServiceTimer->isActive() || AdvPromptDocked()) {
         WSVarEdit->setFocus();
         return;
     }
@@ -285,7 +285,7 @@ void TWSForm::refillToLastOccurrence(int tag) {
 }
 
 void TWSForm::MultiRepeatInput() {
-    if (AdvEntryForm()->InlineDocked)
+    if (AdvPromptDockedIn(this))
         CloseAdvPanel();
     TMyAdvStringGrid *grid = CurrentGrid();
     if (!grid || IsRequestInProgressMy())
@@ -373,13 +373,12 @@ bool TWSForm::toolKey(QKeyEvent *event) {
         return false;
     const TWsState &s = WsState();
     const int mode = s.Worksheet.InputMode(line);
-    TAdvEntryForm *form = AdvEntryForm();
-    const bool promptLine = s.Settings.PrNewAdv && !form->InlineDocked &&
+    const bool promptLine = s.Settings.PrNewAdv && !AdvPromptDocked() &&
                             (mode == 1 || mode == 2 || mode == 15) &&
                             s.Worksheet.Entry(line, 9).empty();
     if (key == Qt::Key_F2) {
         if (alt && promptLine) {
-            form->InlineClosed = false;
+            AdvEntryForm()->InlineClosed = false;
             OpenAdvPanel();
         } else if (WSVarBitBtn1->isVisible()) {
             WSVarBitBtn1Click();
@@ -389,14 +388,16 @@ bool TWSForm::toolKey(QKeyEvent *event) {
         return true;
     }
     if (key == Qt::Key_F3) {
-        MultiRepeatInput();
+        if (!editorReadOnly())
+            MultiRepeatInput();
         return true;
     }
     // While the prompt is open, the list keys go to the lent page.
-    if (form->InlineDocked && form->InlineHost == this &&
+    if (AdvPromptDockedIn(this) &&
         (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
          key == Qt::Key_PageDown || key == Qt::Key_Return || key == Qt::Key_Enter ||
          key == Qt::Key_Escape)) {
+        TAdvEntryForm *form = AdvEntryForm();
         const std::vector<QWidget *> lent = form->PageControls();
         QWidget *list =
             form->ModeNotebook->currentIndex() == 1 ? form->TRMStringGrid : form->MNUStringGrid;
