@@ -148,7 +148,7 @@ private:
     void buildSubfieldButton();
     bool subfieldLine() const;
     void placeSubfieldButton();
-    bool subfieldKeyDown(int key);
+    bool subfieldKeyDown(QKeyEvent *event);
 
     std::vector<TMyAdvStringGrid *> grids_;
     TMyRadioGroup radio_;
@@ -159,6 +159,7 @@ private:
     QString helpText_;
     int repeatRow_ = -1;
     int editorLine_ = -1;
+    int pendingSubfieldKey_ = 0; // a character typed into an empty mode-5 cell
 };
 
 // The library's one window, made by the first WsInit.

@@ -357,7 +357,7 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         return true;
     if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9)
         return handleCtrlDigit(event);
-    if (!ctrl && !alt && !shift && subfieldKeyDown(key))
+    if (subfieldKeyDown(event))
         return true;
     const int row = grid->Row();
     const int last = grid->RowCount() - 1;

@@ -55,15 +55,30 @@ void TWSForm::placeSubfieldButton() {
     WSVarBitBtn1->raise();
 }
 
-bool TWSForm::subfieldKeyDown(int key) {
+bool TWSForm::subfieldKeyDown(QKeyEvent *event) {
     if (!subfieldLine())
         return false;
-    if (key == Qt::Key_F2 && WSVarBitBtn1->isVisible()) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    if (key == Qt::Key_F2 && plain && WSVarBitBtn1->isVisible()) {
         WSVarBitBtn1Click();
         return true;
     }
-    if (key == Qt::Key_F3 && HasPicker(TPickerKind::TableInput)) {
+    if (key == Qt::Key_F3 && plain && !(mods & Qt::ShiftModifier) &&
+        HasPicker(TPickerKind::TableInput)) {
         TableInputForCurrentField();
+        return true;
+    }
+    // A character typed into the empty value edit opens the subfield editor,
+    // which types it into its first row.
+    const QString text = event->text();
+    if (!(mods & Qt::AltModifier) && text.size() == 1 && text[0].unicode() >= 32 &&
+        WSVarBitBtn1->isVisible() && WSVarEdit->isVisible() && WSVarEdit->text().isEmpty() &&
+        !editorReadOnly() && !lineProtected()) {
+        pendingSubfieldKey_ = text[0].unicode();
+        WSVarBitBtn1Click();
+        pendingSubfieldKey_ = 0;
         return true;
     }
     return false;
@@ -88,9 +103,8 @@ void TWSForm::WSVarBitBtn1Click() {
     call.OccurrenceKind = number.isEmpty() ? 0 : (occurrence == 1 ? 2 : 3);
     call.Database = s.CurrentDatabase;
     call.HelpContext = helpContextOf(s.Worksheet.Entry(line, 3));
-    bool accepted = false;
+    call.PendingKey = pendingSubfieldKey_;
     while (OpenPicker(TPickerKind::SubfieldEditor, call, this) == 1) {
-        accepted = true;
         ReloadCellFromRecord();
         s.CellChanged = false;
         s.RecordChanged = true;
@@ -100,8 +114,8 @@ void TWSForm::WSVarBitBtn1Click() {
                                s.CurrentDatabase))
             break;
         call.NavigationRequest = 0;
+        call.PendingKey = 0;
     }
-    (void)accepted;
     WSVarEdit->setFocus();
     // The next or previous occurrence's editor opens on its row.
     if (call.NavigationRequest == 1 || call.NavigationRequest == 2) {
