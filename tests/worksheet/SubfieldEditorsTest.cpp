@@ -144,8 +144,9 @@ protected:
             out.push_back(GetFieldValue(record, FindFieldOccurrence(record, tag, k), ""));
         return out;
     }
-    static int openSubfieldEditor(const char *worksheet, int occurrence = 1) {
+    static int openSubfieldEditor(const char *worksheet, int occurrence = 1, int pendingKey = 0) {
         TPickerCall call;
+        call.PendingKey = pendingKey;
         call.SubWorksheet = worksheet;
         call.FieldTag = 910;
         call.Occurrence = occurrence;

@@ -289,6 +289,7 @@ private:
     QWidget *menuComponent_ = nullptr;
     TEntryMenuClient *tableMenuClient_ = nullptr;
     TEntryMenuClient *subfieldMenuClient_ = nullptr;
+    int pendingSubfieldKey_ = 0; // a character typed into an empty mode-5 cell
 };
 
 // The library's one window, made by the first WsInit.

@@ -223,10 +223,12 @@ void TWSForm::WSVarBitBtn1Click() {
                    QString::number(k) + QLatin1Char(')');
     pick.Database = s.CurrentDatabase;
     pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
+    pick.PendingKey = pendingSubfieldKey_;
     for (;;) {
         pick.NavigationRequest = 0;
         if (OpenPicker(TPickerKind::SubfieldEditor, pick, this) != 1)
             break;
+        pick.PendingKey = 0;
         const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
         grid->SetCellText(3, grid->Row(),
                           QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
@@ -390,6 +392,17 @@ bool TWSForm::toolKey(QKeyEvent *event) {
     if (key == Qt::Key_F3) {
         if (!editorReadOnly())
             MultiRepeatInput();
+        return true;
+    }
+    // A character typed into the empty value edit of a structured field opens
+    // the subfield editor, which types it into its first row.
+    const QString text = event->text();
+    if (mode == 5 && !alt && text.size() == 1 && text[0].unicode() >= 32 &&
+        WSVarBitBtn1->isVisible() && WSVarEdit->isVisible() && WSVarEdit->text().isEmpty() &&
+        !editorReadOnly() && !lineProtected()) {
+        pendingSubfieldKey_ = text[0].unicode();
+        WSVarBitBtn1Click();
+        pendingSubfieldKey_ = 0;
         return true;
     }
     // While the prompt is open, the list keys go to the lent page.
