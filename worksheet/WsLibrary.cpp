@@ -11,6 +11,7 @@
 #include "worksheet/CellPosting.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -51,6 +52,7 @@ void readSettings(TIniFile &ini, TWsSettings &s) {
     const int size = ini.ReadInteger("Main", "FONTSIZE", 0);
     s.FontSize = size >= 1 && size <= 4 ? 8 + size : 8;
     s.WorkDir = ExpandWorkPath(ini.ReadString("Main", "Workdir", "c:\\zadozuve\\"));
+    s.Spelling = ini.ReadBool("MAIN", "SPELLING", true);
     s.PftMnu = ini.ReadString("Main", "PftMnu", "PFT.MNU");
     s.FmtMnu = ini.ReadString("Main", "FMTMnu", "FMT.MNU");
     s.DbnFLC = ini.ReadString("Entry", "DbnFLC", "DBNFLC");
@@ -191,6 +193,25 @@ TStringList MenuItems(const TStringList &pairs, bool skipKKK) {
     return items;
 }
 
+namespace {
+
+// The user dictionary is read and written back, which makes it when it is
+// missing; only a dictionary that could be written becomes the spell
+// marking's. A failure says nothing and keeps the one before.
+void prepareUserDictionary(TIniFile &ini, TWsState &s) {
+    std::string name = ini.ReadString("MAIN", "CustomDict", "");
+    if (name.empty())
+        name = "CUSTOM.DIC";
+    const std::string path = ExpandWorkPath(name);
+    TStringList words;
+    if (QFileInfo::exists(QString::fromStdString(path)))
+        words.LoadFromFile(path);
+    if (words.SaveToFile(path))
+        s.CustomDict = path;
+}
+
+} // namespace
+
 int WsInit(TIniFile &ini) {
     TWsState &s = state();
     if (s.FirstCall) {
@@ -211,6 +232,8 @@ int WsInit(TIniFile &ini) {
     if (window())
         window()->ApplySettings();
     readAlphabet(s);
+    if (s.Settings.Spelling)
+        prepareUserDictionary(ini, s);
     if (window())
         window()->ClearEditMfn();
     return 0;

@@ -55,6 +55,8 @@ struct TWsSettings {
     bool Morphology = true;
     bool Displayable = true, Entryable = true, WsMnuAble = true, StatusBarAble = true;
     int FormHeight = 500, FormWidth = 700, DisplayPanelHeight = 80;
+    // [MAIN] SPELLING: misspelt words marked in the formatted display.
+    bool Spelling = true;
 };
 
 // One tool button of the window as the [WS] keys set it.
@@ -89,6 +91,9 @@ struct TWsState {
     TStringList FormatMenu, WorksheetMenu;
     // Why the last worksheet load failed (empty when it did not).
     QString WorksheetError;
+    // The user dictionary of the display's spell marking: [MAIN] CustomDict
+    // completed by ExpandWorkPath, once it could be written back (empty until then).
+    std::string CustomDict;
 
     bool HasChanges() const { return RecordChanged || CellChanged; }
 };

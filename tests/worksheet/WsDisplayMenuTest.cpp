@@ -39,6 +39,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWebEnginePage>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -592,4 +595,39 @@ TEST(WsDialogHelpers, HotkeysAndProgramsWithoutAShell) {
     EXPECT_GT(RunExternalProgram(QStringLiteral("echo 'a b' > ") + marker, 1, 1), 0);
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_EQ(RunExternalProgram(QStringLiteral("no-such-program-here"), 1, 0), -1);
+}
+
+TEST_F(WsWindowTest, MisspeltWordsOfTheDisplayAreMarkedGreen) {
+    if (!QFile::exists(QStringLiteral("/usr/share/hunspell/ru_RU.dic")))
+        GTEST_SKIP() << "the Russian dictionary (hunspell-ru) is not installed";
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Новая книгга");
+    bool richMarked = false, htmlMarked = false;
+    edit(record, "DRTF", [&] {
+        richShows(QStringLiteral("книгга"));
+        const QTextDocument *document = WSForm->DisplayRichEdit->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text() == QStringLiteral("книгга"))
+                    richMarked =
+                        it.fragment().charFormat().foreground().color() == QColor(0, 128, 0);
+    });
+    edit(record, "DHTML", [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0; },
+            20000));
+        QString html;
+        bool done = false;
+        WSForm->DisplayWebBrowser->page()->toHtml([&](const QString &text) {
+            html = text;
+            done = true;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        htmlMarked = html.contains(QStringLiteral("<font color=\"#008000\">книгга</font>"));
+        EXPECT_FALSE(html.contains(QStringLiteral("<font color=\"#008000\">Новая")));
+    });
+    EXPECT_TRUE(richMarked);
+    EXPECT_TRUE(htmlMarked);
+    EXPECT_FALSE(WsState().CustomDict.empty());
 }

@@ -74,6 +74,9 @@ const QString kEditorStyle =
 TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WSForm"));
     setWindowTitle(QStringLiteral("Ввод данных"));
+    // Misspelt words show green in Arial, without a style.
+    HTMLSpellCheckerEx1.MisspellFont.MspColor = QColor(0, 128, 0);
+    TntSpellCheckerEx1.MisspellFont.MspColor = QColor(0, 128, 0);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     auto *layout = new QVBoxLayout(this);

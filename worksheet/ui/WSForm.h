@@ -10,6 +10,7 @@
 #pragma once
 
 #include "entry/ui/MyRadioGroup.h"
+#include "spell/SpellMarking.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 
@@ -285,6 +286,9 @@ private:
     int repeatRow_ = -1;
     int editorLine_ = -1;
     QTextEdit *displayScratch_ = nullptr;
+    // The spell marking of the display (HTML page, rich text).
+    THTMLSpellCheckerEx HTMLSpellCheckerEx1;
+    TTntSpellCheckerEx TntSpellCheckerEx1;
     TDisplayHook *displayHook_ = nullptr;
     QWidget *menuComponent_ = nullptr;
     TEntryMenuClient *tableMenuClient_ = nullptr;

@@ -231,19 +231,38 @@ void TWSForm::RefreshRecordDisplay() {
 }
 
 void TWSForm::showDisplayOutput(const QString &text, bool rtf) {
+    const TWsState &s = WsState();
+    const bool spelling = s.Settings.Spelling;
     if (rtf) {
         DisplayIsHtml = false;
         ShowCleanedRtf(text, displayScratch_, DisplayRichEdit);
         DisplayStack->setCurrentWidget(DisplayRichEdit);
+        if (spelling) {
+            TntSpellCheckerEx1.CustomDict = QString::fromStdString(s.CustomDict);
+            try {
+                TntSpellCheckerEx1.CheckSpelling(*DisplayRichEdit->document());
+            } catch (const ESpellError &) {
+                // A speller that fails marks nothing; the display stays as shown.
+            }
+        }
         return;
     }
     DisplayIsHtml = true;
     TRenderContext context;
-    context.currentDb = WsState().CurrentDatabase;
-    context.defaultDb = WsState().CurrentDatabase;
+    context.currentDb = s.CurrentDatabase;
+    context.defaultDb = s.CurrentDatabase;
     context.fileUrl = kvornFileUrl;
     TViewerBrowser *browser = DisplayBrowser();
-    browser->ShowPage(PostProcessNavigatorHtml(text, context));
+    QString page = PostProcessNavigatorHtml(text, context);
+    if (spelling) {
+        HTMLSpellCheckerEx1.CustomDict = QString::fromStdString(s.CustomDict);
+        try {
+            page = HTMLSpellCheckerEx1.CheckSpelling(page);
+        } catch (const ESpellError &) {
+            // A speller that fails marks nothing; the page is shown as written.
+        }
+    }
+    browser->ShowPage(page);
     DisplayStack->setCurrentWidget(browser);
 }
 
