@@ -420,7 +420,6 @@ bool TWSForm::toolKey(QKeyEvent *event) {
             return true;
         }
     }
-    const QString text = event->text();
     if (promptLine && !lineProtected() && WSVarEdit->isVisible() && !text.isEmpty() &&
         text[0].unicode() >= 32 && !(event->modifiers() & Qt::ControlModifier))
         NewAdvTimer->start();
