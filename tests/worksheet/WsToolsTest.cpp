@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -247,4 +248,38 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     EXPECT_FALSE(openedAgain);
     EXPECT_TRUE(reopenedByAltF2);
     EXPECT_EQ(accepted, QStringLiteral("A"));
+}
+
+TEST_F(WsToolsTest, BarcodeAndMenuOfMenusKeysInsertAtTheCaret) {
+    TStringList record;
+    InitNewRecord(record);
+    std::string afterBarcode, afterUpMenu;
+    int rowAfterBarcode = -1, firstRow = -1;
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
+        firstRow = grid()->Row();
+        // F12: the barcode dialog's text goes in at the caret and the next row
+        // becomes current.
+        whenReady([] { return qobject_cast<TBarForm *>(QApplication::activeModalWidget()); },
+                  [] {
+                      auto *bar = qobject_cast<TBarForm *>(QApplication::activeModalWidget());
+                      bar->BarEdit->setText(QStringLiteral("978500"));
+                      bar->accept();
+                  });
+        key(Qt::Key_F12);
+        rowAfterBarcode = grid()->Row();
+        afterBarcode = field(200);
+        // F4: the value chosen through the menu of menus goes in at the caret.
+        ASSERT_TRUE(goTo(QStringLiteral("Аннотация")));
+        RegisterPicker(TPickerKind::UpMenu, [](TPickerCall &call, QWidget *) {
+            call.CurrentValue = "Д/О";
+            return 1;
+        });
+        key(Qt::Key_F4);
+        WSForm->PostCellToRecord();
+        afterUpMenu = field(300);
+    });
+    EXPECT_EQ(afterBarcode, "978500");
+    EXPECT_EQ(rowAfterBarcode, firstRow + 1);
+    EXPECT_EQ(afterUpMenu, "Д/О");
 }

@@ -8,10 +8,12 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
+#include "controls/BarForm.h"
 #include "controls/HintHelpers.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "worksheet/CellPosting.h"
+#include "worksheet/ui/PickerCalls.h"
 #include "entry/EditMask.h"
 
 #include <QCloseEvent>
@@ -462,6 +464,40 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             return true;
         }
         return false;
+    case Qt::Key_F4:
+        if (alt || !editable || prot)
+            return false;
+        // The menu of menus; the value chosen through it goes in at the caret.
+        if (!WSVarPanel->isVisible() && HasPicker(TPickerKind::UpMenu)) {
+            TPickerCall call;
+            if (OpenPicker(TPickerKind::UpMenu, call, this) == 1 && WSVarEdit->isVisible() &&
+                !call.CurrentValue.empty()) {
+                WSVarEdit->insert(utf8ToWide(call.CurrentValue));
+                cellEdited();
+            }
+        }
+        return true;
+    case Qt::Key_F8: {
+        // The shown cell editor's context menu.
+        QWidget *editor = WSVarEdit->isVisible()    ? static_cast<QWidget *>(WSVarEdit)
+                          : WSVarPanel->isVisible() ? WSVarPanel
+                                                    : static_cast<QWidget *>(WSVarMask);
+        if (editor->isVisible())
+            emit editor->customContextMenuRequested(QPoint(0, editor->height()));
+        return true;
+    }
+    case Qt::Key_F12: {
+        if (!editable || prot || !WSVarEdit->isVisible())
+            return false;
+        // A barcode scanned into the barcode dialog goes in at the caret.
+        TBarForm bar(this);
+        if (ShowModalForKeyboard(&bar, this) == 1) {
+            WSVarEdit->insert(bar.BarEdit->text());
+            cellEdited();
+            GoToRow(std::min(row + 1, last));
+        }
+        return true;
+    }
     case Qt::Key_F6:
     case Qt::Key_F7: {
         if (!editable || prot || WSVarPanel->isVisible())
