@@ -4,11 +4,14 @@
 #include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/MultiTreForm.h"
 #include "pickers/ui/MultiTrmForm.h"
+#include "pickers/ui/RubDialogs.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/UpMnuForm.h"
+#include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -120,4 +123,14 @@ void RegisterValuePickers() {
     RegisterPicker(TPickerKind::Rubricator, openRubricator);
     RegisterPicker(TPickerKind::Thesaurus, openThesaurus);
     RegisterPicker(TPickerKind::UpMenu, openUpMenu);
+    // The value-choice window's rubricator page asks its key terms with the
+    // rubricator picker's dialog.
+    SetRubricatorFragmentDialog([](QWidget *owner, QString &keyTerms) {
+        TRubFragForm dialog(owner);
+        dialog.KeyEdit->setText(keyTerms);
+        if (ShowModalForKeyboard(&dialog, owner) != QDialog::Accepted)
+            return false;
+        keyTerms = dialog.KeyEdit->text();
+        return true;
+    });
 }
