@@ -118,23 +118,3 @@ std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn
     return rows;
 }
 
-TMultiTreeParameter ParseMultiTreeParameter(const std::string &currentDatabase,
-                                            const std::string &parameter) {
-    TMultiTreeParameter tree;
-    const std::size_t slash = parameter.find('\\');
-    tree.Name = parameter.substr(0, slash);
-    std::string rest =
-        slash == std::string::npos ? std::string() : asciiUpperCase(parameter.substr(slash + 1));
-    const std::size_t second = rest.find('\\');
-    if (second != std::string::npos) {
-        tree.Separator = rest.substr(second + 1);
-        rest.resize(second);
-    }
-    if (rest.find("SYS") != std::string::npos) {
-        tree.PathCode = "0";
-    } else {
-        tree.PathCode = "10";
-        tree.Database = currentDatabase;
-    }
-    return tree;
-}

@@ -2,6 +2,8 @@
 // values in ticking order, the menus and tree menus they read.
 #pragma once
 
+#include "entry/ValueChoice.h"
+
 #include "common/StringList.h"
 
 #include <string>
@@ -32,11 +34,5 @@ struct TMultiMenuRow {
 };
 std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn);
 
-// The tree menu parameter of the tree multi-choice picker: the file name
-// before the first "\"; the rest upper-cased; a further "\" in the rest gives
-// the separator after it; "SYS" in what remains is the system folder.
-struct TMultiTreeParameter {
-    std::string PathCode, Database, Name, Separator;
-};
-TMultiTreeParameter ParseMultiTreeParameter(const std::string &currentDatabase,
-                                            const std::string &parameter);
+// The tree menu parameter is the entry forms' (ParseMultiTreeParameter of
+// entry/ValueChoice.h): both pickers read it by the same rule.
