@@ -25,8 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +46,33 @@ const char *const kHitFormat = "mpl,&UNIFOR('+0')";
 struct AthrWaitCursor {
     AthrWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~AthrWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Column 1 shows the row's status as a picture: a heading with references
+// ("3") and a see reference ("1"); "0" and an empty status show none.
+class TStatusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.row() == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString status = index.data().toString();
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QStyle *style = plain.widget ? plain.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+        if (status != QLatin1String("3") && status != QLatin1String("1"))
+            return;
+        const QIcon icon =
+            style->standardIcon(status == QLatin1String("3") ? QStyle::SP_FileDialogDetailedView
+                                                             : QStyle::SP_ArrowRight);
+        const QRect box(option.rect.center() - QPoint(6, 6), QSize(14, 14));
+        icon.paint(painter, box);
+    }
 };
 
 bool beginsWith(const std::string &text, const std::string &prefix) {
@@ -65,6 +95,7 @@ TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name) {
     grid->setColumnWidth(0, 19);
     grid->setColumnWidth(1, 19);
     grid->setItemDelegateForColumn(0, new TTickDelegate(grid));
+    grid->setItemDelegateForColumn(1, new TStatusDelegate(grid));
     grid->SetCellText(0, 0, QStringLiteral("✓"));
     grid->SetCellText(1, 0, QStringLiteral("•"));
     return grid;
@@ -708,21 +739,24 @@ void TAthrForm::OKBitBtnClick() {
 void TAthrForm::LayoutTermGrid() {
     if (IsRequestInProgressMy())
         return;
-    const int step =
-        TRMStringGrid->verticalHeader()->defaultSectionSize() + (TRMStringGrid->showGrid() ? 1 : 0);
+    // A section's height includes its grid line.
+    const int step = std::max(1, TRMStringGrid->verticalHeader()->defaultSectionSize());
     const int height = TRMStringGrid->viewport()->height();
-    const int rows = height / std::max(1, step);
-    if (rows <= 1 || rows == TRMStringGrid->RowCount())
+    const int rows = height / step;
+    if (rows <= 1)
         return;
+    const bool changed = rows != TRMStringGrid->RowCount();
     const THeadingRow first = rowAt(1);
     const QString current =
         TRMStringGrid->Row() >= 1 ? TRMStringGrid->Cells(2, TRMStringGrid->Row()) : QString();
-    TRMStringGrid->SetRowCount(rows);
+    if (changed)
+        TRMStringGrid->SetRowCount(rows);
     // The rows fill the grid exactly: the pixels left over go one each to the first rows.
     const int spare = height - rows * step;
     for (int r = 0; r < rows; ++r)
-        TRMStringGrid->setRowHeight(r, step - (TRMStringGrid->showGrid() ? 1 : 0) +
-                                           (r < spare % rows ? 1 : 0) + spare / rows);
+        TRMStringGrid->setRowHeight(r, step + (r < spare ? 1 : 0));
+    if (!changed)
+        return;
     if (first.Text.isEmpty() || DbName.empty())
         return;
     PrevRowTexts.Clear();
