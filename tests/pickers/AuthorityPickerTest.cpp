@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <memory>
@@ -150,6 +151,25 @@ TEST_F(AuthorityPicker, FragmentPageAndTheSecondCall) {
             form_->ToggleRow(frag(), 1);
             EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(147));
             EXPECT_EQ(form_->SelectedValues.Count(), 1);
+
+            // The chosen-headings list: an entry looked up in the dictionary
+            // without its leading double quote, and an entry deleted.
+            TAthrSelForm *list = form_->AthrSelForm;
+            list->FormShow();
+            ASSERT_EQ(list->SelListBox->count(), 1);
+            list->SelListBox->addItem(QStringLiteral("\"Кнут"));
+            list->SelListBox->setCurrentRow(1);
+            list->DicBitBtnClick();
+            EXPECT_EQ(form_->AthrTabbedNotebook->currentIndex(), 1);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return dict()->Cells(2, 1) == QStringLiteral("Кнут, Дональд Эрвин"); },
+                5000));
+            list->SelListBox->setCurrentRow(0);
+            list->DelBitBtnClick();
+            EXPECT_EQ(form_->SelectedTexts.Count(), 0);
+            EXPECT_EQ(frag()->Cells(0, 2), "0");
+            EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(0)"));
+            form_->ToggleRow(frag(), 2);
             form_->OKBitBtn->click();
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 1);
