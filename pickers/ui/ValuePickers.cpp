@@ -1,5 +1,6 @@
 #include "pickers/ui/ValuePickers.h"
 
+#include "pickers/ui/AthrForm.h"
 #include "pickers/ui/MultiMnuForm.h"
 #include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/MultiTreForm.h"
@@ -100,6 +101,18 @@ int openThesaurus(TPickerCall &call, QWidget *owner) {
     return result;
 }
 
+int openAuthority(TPickerCall &call, QWidget *owner) {
+    TAthrForm *form = pickerForm(AthrForm);
+    form->InputParam = call.InputParam;
+    form->ResultFormat = call.ResultFormat;
+    form->AllowMultiple = call.AllowMultiple;
+    call.SelectedValues.clear();
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        copyResults(form->SelectedValues, call);
+    return result;
+}
+
 int openUpMenu(TPickerCall &call, QWidget *owner) {
     TUpMnuForm *form = pickerForm(UpMnuForm);
     if (form->UpMenuLines.Count() == 0)
@@ -117,6 +130,7 @@ int openUpMenu(TPickerCall &call, QWidget *owner) {
 } // namespace
 
 void RegisterValuePickers() {
+    RegisterPicker(TPickerKind::Authority, openAuthority);
     RegisterPicker(TPickerKind::MultiMenu, openMultiMenu);
     RegisterPicker(TPickerKind::MultiTree, openMultiTree);
     RegisterPicker(TPickerKind::MultiTerm, openMultiTerm);

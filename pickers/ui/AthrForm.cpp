@@ -1,0 +1,892 @@
+#include "pickers/ui/AthrForm.h"
+
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/SortHelpers.h"
+#include "common/TextUtils.h"
+#include "common/WordEndings.h"
+#include "controls/Localize.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "pickers/Authority.h"
+#include "pickers/ui/TickDelegate.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+TAthrForm *AthrForm = nullptr;
+
+namespace {
+
+constexpr int kTagRole = Qt::UserRole + 1;
+const char *const kHitFormat = "mpl,&UNIFOR('+0')";
+
+struct AthrWaitCursor {
+    AthrWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~AthrWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Column 1 shows the row's status as a picture: a heading with references
+// ("3") and a see reference ("1"); "0" and an empty status show none.
+class TStatusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.row() == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString status = index.data().toString();
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QStyle *style = plain.widget ? plain.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+        if (status != QLatin1String("3") && status != QLatin1String("1"))
+            return;
+        const QIcon icon =
+            style->standardIcon(status == QLatin1String("3") ? QStyle::SP_FileDialogDetailedView
+                                                             : QStyle::SP_ArrowRight);
+        const QRect box(option.rect.center() - QPoint(6, 6), QSize(14, 14));
+        icon.paint(painter, box);
+    }
+};
+
+bool beginsWith(const std::string &text, const std::string &prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name) {
+    auto *grid = new TMyAdvStringGrid(parent);
+    grid->setObjectName(name);
+    grid->setToolTip(QStringLiteral("@585"));
+    grid->SetColCount(3);
+    grid->SetRowCount(2);
+    grid->SetFixedRows(1);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setColumnWidth(0, 19);
+    grid->setColumnWidth(1, 19);
+    grid->setItemDelegateForColumn(0, new TTickDelegate(grid));
+    grid->setItemDelegateForColumn(1, new TStatusDelegate(grid));
+    grid->SetCellText(0, 0, QStringLiteral("✓"));
+    grid->SetCellText(1, 0, QStringLiteral("•"));
+    return grid;
+}
+
+} // namespace
+
+TAthrSelForm::TAthrSelForm(TAthrForm *picker) : QDialog(picker), picker_(picker) {
+    setObjectName("AthrSelForm");
+    setWindowTitle(QStringLiteral("@710"));
+    setMinimumWidth(310);
+    SelListBox = new QListWidget(this);
+    SelListBox->setObjectName("SelListBox");
+    SelListBox->setMouseTracking(true);
+    DelBitBtn = new QPushButton(QStringLiteral("@273"), this);
+    DelBitBtn->setObjectName("DelBitBtn");
+    DicBitBtn = new QPushButton(QStringLiteral("@800"), this);
+    DicBitBtn->setObjectName("DicBitBtn");
+    OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(DelBitBtn);
+    buttons->addWidget(DicBitBtn);
+    buttons->addStretch();
+    buttons->addWidget(OKBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SelListBox, 1);
+    layout->addLayout(buttons);
+    connect(DelBitBtn, &QPushButton::clicked, this, &TAthrSelForm::DelBitBtnClick);
+    connect(DicBitBtn, &QPushButton::clicked, this, &TAthrSelForm::DicBitBtnClick);
+    connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SelListBox, &QListWidget::itemEntered, this,
+            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    if (const int size = localizeForm(this); size != 8)
+        SetControlFontSize(SelListBox, size);
+}
+
+void TAthrSelForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TAthrSelForm::FormShow() {
+    SelListBox->clear();
+    for (int i = 0; i < picker_->SelectedTexts.Count(); ++i)
+        SelListBox->addItem(QString::fromStdString(picker_->SelectedTexts[i]));
+    if (SelListBox->count() > 0)
+        SelListBox->setCurrentRow(0);
+}
+
+void TAthrSelForm::DelBitBtnClick() {
+    const int row = SelListBox->currentRow();
+    if (row < 0 || row >= picker_->SelectedTexts.Count())
+        return;
+    delete SelListBox->takeItem(row);
+    picker_->SelectedTexts.Delete(row);
+    picker_->SelectedValues.Delete(row);
+    picker_->SyncGridMarks(picker_->TRMStringGrid);
+    picker_->SyncGridMarks(picker_->FragStringGrid);
+    picker_->UpdateSelectedCaption();
+    if (SelListBox->count() > 0)
+        SelListBox->setCurrentRow(0);
+}
+
+void TAthrSelForm::DicBitBtnClick() {
+    QListWidgetItem *item = SelListBox->currentItem();
+    if (!item)
+        return;
+    QString text = item->text();
+    if (text.startsWith(QLatin1Char('"')))
+        text.remove(0, 1);
+    picker_->AthrTabbedNotebook->setCurrentIndex(1);
+    picker_->KeyEdit->setText(text);
+    accept();
+}
+
+TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
+    setObjectName("AthrForm");
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumWidth(540);
+    resize(560, 440);
+
+    AthrTabbedNotebook = new QTabWidget(this);
+    AthrTabbedNotebook->setObjectName("AthrTabbedNotebook");
+    auto *fragPage = new QWidget;
+    FragLabel = new QLabel(QStringLiteral("@91"), fragPage);
+    FragLabel->setObjectName("FragLabel");
+    FragComboBox = new QComboBox(fragPage);
+    FragComboBox->setObjectName("FragComboBox");
+    FragComboBox->setEditable(true);
+    FragComboBox->setInsertPolicy(QComboBox::NoInsert);
+    FragComboBox->installEventFilter(this);
+    FragBitBtn = new QPushButton(QStringLiteral("@718"), fragPage);
+    FragBitBtn->setObjectName("FragBitBtn");
+    FragBitBtn->setAutoDefault(false);
+    FragStringGrid = makeGrid(fragPage, "FragStringGrid");
+    FragStringGrid->installEventFilter(this);
+    auto *fragTop = new QHBoxLayout;
+    fragTop->addWidget(FragLabel);
+    fragTop->addWidget(FragComboBox, 1);
+    fragTop->addWidget(FragBitBtn);
+    auto *fragLayout = new QVBoxLayout(fragPage);
+    fragLayout->addLayout(fragTop);
+    fragLayout->addWidget(FragStringGrid, 1);
+
+    auto *dictPage = new QWidget;
+    PrevTRMBitBtn = new QPushButton(QStringLiteral("@10"), dictPage);
+    PrevTRMBitBtn->setObjectName("PrevTRMBitBtn");
+    PrevTRMBitBtn->setAutoRepeat(true);
+    PrevTRMBitBtn->setAutoDefault(false);
+    PrevTRMBitBtn->setEnabled(false);
+    NextTRMBitBtn = new QPushButton(QStringLiteral("@13"), dictPage);
+    NextTRMBitBtn->setObjectName("NextTRMBitBtn");
+    NextTRMBitBtn->setAutoRepeat(true);
+    NextTRMBitBtn->setAutoDefault(false);
+    TRMStringGrid = makeGrid(dictPage, "TRMStringGrid");
+    TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TRMStringGrid->installEventFilter(this);
+    TRMStringGrid->viewport()->installEventFilter(this);
+    auto *dictLayout = new QVBoxLayout(dictPage);
+    dictLayout->addWidget(PrevTRMBitBtn);
+    dictLayout->addWidget(TRMStringGrid, 1);
+    dictLayout->addWidget(NextTRMBitBtn);
+    AthrTabbedNotebook->addTab(fragPage, QStringLiteral("@304"));
+    AthrTabbedNotebook->addTab(dictPage, QStringLiteral("@9"));
+
+    auto *keyLabel = new QLabel(QStringLiteral("@15"), this);
+    KeyEdit = new QLineEdit(this);
+    KeyEdit->setObjectName("KeyEdit");
+    KeyEdit->setMaxLength(28);
+    KeyEdit->setToolTip(QStringLiteral("@382"));
+    KeyEdit->installEventFilter(this);
+    KeyEditTimer = new QTimer(this);
+    KeyEditTimer->setObjectName("KeyEditTimer");
+    KeyEditTimer->setInterval(300);
+    // The full view of a heading is not built yet: its button stays hidden.
+    CompleteBitBtn = new QPushButton(QStringLiteral("@227"), this);
+    CompleteBitBtn->setObjectName("CompleteBitBtn");
+    CompleteBitBtn->hide();
+    SelectedBitBtn = new QPushButton(this);
+    SelectedBitBtn->setObjectName("SelectedBitBtn");
+    SelectedBitBtn->setAutoDefault(false);
+    OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    OKBitBtn->setAutoDefault(false);
+    CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
+    CancelBitBtn->setObjectName("CancelBitBtn");
+    CancelBitBtn->setAutoDefault(false);
+    auto *keys = new QHBoxLayout;
+    keys->addWidget(keyLabel);
+    keys->addWidget(KeyEdit, 1);
+    keys->addWidget(CompleteBitBtn);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(OKBitBtn);
+    bottom->addWidget(SelectedBitBtn);
+    bottom->addStretch();
+    bottom->addWidget(CancelBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(AthrTabbedNotebook, 1);
+    layout->addLayout(keys);
+    layout->addLayout(bottom);
+
+    AthrSelForm = new TAthrSelForm(this);
+
+    connect(FragBitBtn, &QPushButton::clicked, this, &TAthrForm::FragBitBtnClick);
+    connect(FragComboBox, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int) { FragBitBtnClick(); });
+    connect(PrevTRMBitBtn, &QPushButton::clicked, this, &TAthrForm::PrevTRMBitBtnClick);
+    connect(NextTRMBitBtn, &QPushButton::clicked, this, &TAthrForm::NextTRMBitBtnClick);
+    connect(SelectedBitBtn, &QPushButton::clicked, this, &TAthrForm::SelectedBitBtnClick);
+    connect(OKBitBtn, &QPushButton::clicked, this, &TAthrForm::OKBitBtnClick);
+    connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(KeyEdit, &QLineEdit::textChanged, this, [this] { KeyEditTimer->start(); });
+    connect(KeyEditTimer, &QTimer::timeout, this, &TAthrForm::KeyEditTimerTimer);
+    for (TMyAdvStringGrid *grid : {FragStringGrid, TRMStringGrid}) {
+        connect(grid, &QTableWidget::cellClicked, this, [this, grid](int row, int column) {
+            if (column == 0)
+                ToggleRow(grid, row);
+        });
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid](int row, int column) {
+            if (column != 0)
+                ToggleRow(grid, row);
+        });
+    }
+    connect(AthrTabbedNotebook, &QTabWidget::currentChanged, this, [this](int page) {
+        ClearKeyEditQuietly();
+        const int row = FragStringGrid->Row();
+        if (page == 0 && (row < 1 || FragStringGrid->Cells(2, row).isEmpty()))
+            FragComboBox->setFocus();
+        else
+            KeyEdit->setFocus();
+    });
+    if (const int size = localizeForm(this); size != 8) {
+        SetControlFontSize(FragStringGrid, size);
+        SetControlFontSize(TRMStringGrid, size);
+        SetControlFontSize(FragComboBox, size);
+        SetControlFontSize(KeyEdit, size);
+    }
+    AthrTabbedNotebook->setCurrentIndex(1);
+    UpdateSelectedCaption();
+}
+
+void TAthrForm::reject() {
+    done(2);
+}
+
+void TAthrForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    QMetaObject::invokeMethod(
+        this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TAthrForm::setCaption() {
+    const char type = HeadingType.empty() ? '0' : HeadingType[0];
+    if (type >= '0' && type <= '3')
+        setWindowTitle(MessageTable().Message(805) + QStringLiteral(" - \"") +
+                       MessageTable().Message(806 + (type - '0')) + QLatin1Char('"'));
+    else if (type == '4')
+        setWindowTitle(MessageTable().Message(810));
+}
+
+void TAthrForm::FormActivate() {
+    SelectedTexts.Clear();
+    SelectedValues.Clear();
+    UpdateSelectedCaption();
+    if (!InputParam.empty() && InputParam == LastParam) {
+        SyncGridMarks(TRMStringGrid);
+        SyncGridMarks(FragStringGrid);
+        KeyEdit->setFocus();
+        return;
+    }
+    LastParam = InputParam;
+    const TAuthorityParameter parameter = ParseAuthorityParameter(InputParam);
+    DbName = parameter.DbName;
+    TermPrefix = parameter.TermPrefix;
+    HeadingType = parameter.HeadingType;
+    setCaption();
+    AthrTabbedNotebook->setCurrentIndex(1);
+    clearTermRows(1);
+    const TAuthorityFormats formats = AuthorityFormatsOf(parameter.FormatPart, DbName);
+    DisplayFormat = formats.Display;
+    ValueFormat = formats.Value;
+    KeyFormat = formats.Key;
+    FragStringGrid->SetRowCount(2);
+    for (int c = 0; c < 3; ++c) {
+        FragStringGrid->SetCellText(c, 1, QString());
+        FragStringGrid->SetObject(c, 1, 0);
+    }
+    FragComboBox->setEditText(QString());
+    FragKeys.Clear();
+    FragTexts.Clear();
+    FragStatus.Clear();
+    PortionTerms.Clear();
+    PortionPostings.Clear();
+    RecordCache.Clear();
+    PortionIndex = -1;
+    PrevRowTexts.Clear();
+    PrevRowStatus.Clear();
+    PrevRowTags.clear();
+    PrevTRMBitBtn->setEnabled(false);
+    // Emptying the edit starts the key timer, which fills the page from the
+    // start of the prefix; an empty edit starts it all the same.
+    if (KeyEdit->text().isEmpty())
+        KeyEditTimer->start();
+    else
+        KeyEdit->clear();
+    KeyEdit->setFocus();
+}
+
+void TAthrForm::UpdateSelectedCaption() {
+    SelectedBitBtn->setText(MessageTable().Message(710) + QStringLiteral(" (") +
+                            QString::number(SelectedTexts.Count()) + QStringLiteral(")"));
+}
+
+void TAthrForm::ClearKeyEditQuietly() {
+    const QSignalBlocker blocker(KeyEdit);
+    KeyEdit->clear();
+}
+
+void TAthrForm::SyncGridMarks(TMyAdvStringGrid *grid) {
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        const QString text = grid->Cells(2, r);
+        if (text.isEmpty())
+            break;
+        const int index = SelectedTexts.IndexOf(text.toStdString());
+        const QString mark = index >= 0 ? QStringLiteral("1") : QStringLiteral("0");
+        if (grid->Cells(0, r) != mark)
+            grid->SetCellText(0, r, mark);
+        if (grid->Objects(0, r) != index)
+            grid->SetObject(0, r, index);
+    }
+}
+
+int TAthrForm::GetCachedRecord(int mfn, TStringList &record) const {
+    const int at = RecordCache.IndexOfObject(mfn);
+    if (at < 0 || mfn <= 0) {
+        InitNewRecord(record);
+        return -1;
+    }
+    AuthorityRecordFromHit(RecordCache[at], record);
+    return 0;
+}
+
+void TAthrForm::readRecord(int mfn, TStringList &record) const {
+    if (GetCachedRecord(mfn, record) < 0 && mfn > 0)
+        RequestReadRecord(DbName, mfn, false, record);
+}
+
+std::string TAthrForm::rowKey(int mfn, int tag, int occurrence) const {
+    TStringList record;
+    readRecord(mfn, record);
+    return ApplyHeadingFormat(KeyFormat, record, DbName, tag, occurrence);
+}
+
+void TAthrForm::KeyEditTimerTimer() {
+    if (IsRequestInProgressMy())
+        return; // the timer stays on and tries again
+    KeyEditTimer->stop();
+    if (AthrTabbedNotebook->currentIndex() == 0) {
+        const std::string key = UpperCaseUtf8(KeyEdit->text().toStdString());
+        for (int i = 0; i < FragKeys.Count(); ++i) {
+            if (FragKeys[i].substr(0, key.size()) >= key) {
+                FragStringGrid->FocusCell(2, i + 1);
+                return;
+            }
+        }
+        return;
+    }
+    PrevRowTexts.Clear();
+    PrevRowStatus.Clear();
+    PrevRowTags.clear();
+    PrevTRMBitBtn->setEnabled(false);
+    FillTermPage(TermPrefix + KeyEdit->text().toStdString());
+}
+
+std::string TAthrForm::SeekTerm(const std::string &rawKey) {
+    std::string key = UpperCaseUtf8(rawKey);
+    while (!key.empty() && key.back() == ' ')
+        key.pop_back();
+    const int count = PortionTerms.Count();
+    if (count > 1 && key >= PortionTerms[0] && key <= PortionTerms[count - 2]) {
+        for (int i = 0; i < count; ++i) {
+            if (PortionTerms[i] >= key) {
+                PortionIndex = i;
+                return PortionTerms[i];
+            }
+        }
+    }
+    PortionIndex = -1;
+    PortionTerms.Clear();
+    PortionPostings.Clear();
+    RecordCache.Clear();
+    TStringList answer;
+    if (RequestTerms(DbName, key, 3 * TRMStringGrid->RowCount(), answer) != 1 || answer.Count() < 2)
+        return {};
+    for (int i = 1; i < answer.Count(); ++i) {
+        if (answer.Objects(i) > 0)
+            PortionTerms.AddObject(answer[i], answer.Objects(i));
+    }
+    if (PortionTerms.IsEmpty())
+        return {};
+    TStringList postings;
+    if (RequestPostingsForTerms(DbName, PortionTerms, postings) != 1 ||
+        postings.Count() != PortionTerms.Count() + 1) {
+        PortionTerms.Clear();
+        return {};
+    }
+    TStringList mfns;
+    mfns.Append(std::to_string(PortionTerms.Count()));
+    for (int i = 1; i < postings.Count(); ++i) {
+        PortionPostings.AddObject(postings[i], postings.Objects(i));
+        mfns.Append(std::to_string(GetHashPartInt(postings[i], 0)));
+    }
+    TStringList records;
+    if (RequestFormatRecords(DbName, mfns, kHitFormat, records) != 1 || records.Count() < 2) {
+        PortionTerms.Clear();
+        PortionPostings.Clear();
+        return {};
+    }
+    for (int i = 1; i < records.Count(); ++i)
+        RecordCache.AddObject(records[i], records.Objects(i));
+    PortionIndex = 0;
+    return PortionTerms[0];
+}
+
+std::string TAthrForm::NextTerm() {
+    const int count = PortionTerms.Count();
+    if (PortionIndex >= 0 && PortionIndex < count - 1)
+        return PortionTerms[++PortionIndex];
+    if (count <= 1)
+        return {};
+    const std::string last = PortionTerms[count - 1];
+    if (SeekTerm(last).empty())
+        return {};
+    return PortionIndex < PortionTerms.Count() - 1 ? PortionTerms[++PortionIndex] : std::string();
+}
+
+std::string TAthrForm::CurrentPosting() const {
+    return PortionIndex < 0 || PortionIndex >= PortionPostings.Count()
+               ? std::string()
+               : PortionPostings[PortionIndex];
+}
+
+TAthrForm::THeadingRow TAthrForm::headingFromPosting(const std::string &term) {
+    const std::string posting = CurrentPosting();
+    THeadingRow row;
+    row.Mfn = static_cast<int>(GetHashPartInt(posting, 0));
+    row.Tag = static_cast<int>(GetHashPartInt(posting, 1));
+    row.Occurrence = std::max(1, static_cast<int>(GetHashPartInt(posting, 2)));
+    TStringList record;
+    readRecord(row.Mfn, record);
+    row.Status = QString::fromStdString(HeadingStatus(record, row.Tag));
+    std::string text;
+    if (DisplayFormat.empty()) {
+        text = beginsWith(term, TermPrefix) ? term.substr(TermPrefix.size()) : term;
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+    } else {
+        text = ApplyHeadingFormat(DisplayFormat, record, DbName, row.Tag, row.Occurrence);
+    }
+    row.Text = QString::fromStdString(text);
+    return row;
+}
+
+TAthrForm::THeadingRow TAthrForm::rowAt(int row) const {
+    THeadingRow heading;
+    heading.Text = TRMStringGrid->Cells(2, row);
+    heading.Mfn = TRMStringGrid->Objects(2, row);
+    heading.Status = TRMStringGrid->Cells(1, row);
+    heading.Occurrence = TRMStringGrid->Objects(1, row);
+    if (QTableWidgetItem *item = TRMStringGrid->item(row, 1))
+        heading.Tag = item->data(kTagRole).toInt();
+    return heading;
+}
+
+void TAthrForm::setRow(int row, const THeadingRow &heading) {
+    TRMStringGrid->SetCellText(2, row, heading.Text);
+    TRMStringGrid->SetObject(2, row, heading.Mfn);
+    TRMStringGrid->SetCellText(1, row, heading.Status);
+    TRMStringGrid->SetObject(1, row, heading.Occurrence);
+    TRMStringGrid->CellItem(1, row)->setData(kTagRole, heading.Tag);
+    const int index =
+        heading.Text.isEmpty() ? -1 : SelectedTexts.IndexOf(heading.Text.toStdString());
+    TRMStringGrid->SetCellText(0, row,
+                               heading.Text.isEmpty() ? QString()
+                               : index >= 0           ? QStringLiteral("1")
+                                                      : QStringLiteral("0"));
+    TRMStringGrid->SetObject(0, row, index);
+}
+
+void TAthrForm::clearTermRows(int from) {
+    for (int r = from; r < TRMStringGrid->RowCount(); ++r)
+        setRow(r, THeadingRow{});
+}
+
+void TAthrForm::FillTermPage(const std::string &key) {
+    if (DbName.empty())
+        return;
+    AthrWaitCursor wait;
+    std::string term = SeekTerm(key);
+    int row = 1;
+    if (!term.empty() && beginsWith(term, TermPrefix)) {
+        while (row < TRMStringGrid->RowCount()) {
+            setRow(row++, headingFromPosting(term));
+            if (row >= TRMStringGrid->RowCount())
+                break;
+            term = NextTerm();
+            if (term.empty() || !beginsWith(term, TermPrefix))
+                break;
+        }
+    }
+    clearTermRows(row);
+    TRMStringGrid->FocusCell(2, 1);
+    const int last = TRMStringGrid->RowCount() - 1;
+    NextTRMBitBtn->setEnabled(last >= 1 && !TRMStringGrid->Cells(2, last).isEmpty());
+}
+
+void TAthrForm::NextTRMBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    ClearKeyEditQuietly();
+    const int last = TRMStringGrid->RowCount() - 1;
+    const THeadingRow lastRow = rowAt(last);
+    if (last < 1 || lastRow.Text.isEmpty()) {
+        NextTRMBitBtn->setEnabled(false);
+        return;
+    }
+    SeekTerm(TermPrefix + rowKey(lastRow.Mfn, lastRow.Tag, lastRow.Occurrence));
+    const std::string term = NextTerm();
+    if (term.empty() || !beginsWith(term, TermPrefix)) {
+        NextTRMBitBtn->setEnabled(false);
+        return;
+    }
+    const THeadingRow heading = headingFromPosting(term);
+    const THeadingRow first = rowAt(1);
+    PrevRowTexts.AddObject(first.Text.toStdString(), first.Mfn);
+    PrevRowStatus.AddObject(first.Status.toStdString(), first.Occurrence);
+    PrevRowTags.push_back(first.Tag);
+    PrevTRMBitBtn->setEnabled(true);
+    for (int r = 1; r < last; ++r)
+        setRow(r, rowAt(r + 1));
+    setRow(last, heading);
+}
+
+void TAthrForm::PrevTRMBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    ClearKeyEditQuietly();
+    if (PrevRowTexts.IsEmpty()) {
+        PrevTRMBitBtn->setEnabled(false);
+        return;
+    }
+    const int top = PrevRowTexts.Count() - 1;
+    FillTermPage(TermPrefix +
+                 rowKey(PrevRowTexts.Objects(top), PrevRowTags.back(), PrevRowStatus.Objects(top)));
+    PrevRowTexts.Delete(top);
+    PrevRowStatus.Delete(top);
+    PrevRowTags.pop_back();
+    PrevTRMBitBtn->setEnabled(!PrevRowTexts.IsEmpty());
+    NextTRMBitBtn->setEnabled(true);
+}
+
+void TAthrForm::FragBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    TStringList stopWords;
+    GetServerTextFile("10", DbName, DbName + ".STW", stopWords);
+    for (int i = 0; i < stopWords.Count(); ++i)
+        stopWords.Put(i, AnsiToUtf8Text(stopWords[i]));
+    const QString text = FragComboBox->currentText();
+    TStringList words;
+    SplitIntoWords(UpperCaseUtf8(text.toStdString()), {}, stopWords, true, nullptr, words);
+    if (!text.isEmpty() && FragComboBox->findText(text) < 0)
+        FragComboBox->addItem(text);
+    FragComboBox->setEditText(text);
+    if (words.IsEmpty())
+        return;
+    FragKeys.Clear();
+    FragTexts.Clear();
+    FragStatus.Clear();
+    std::string expression;
+    for (int i = 0; i < words.Count(); ++i) {
+        if (i > 0)
+            expression += "*";
+        expression += "\"K=" + words[i] + (WsState().Settings.Morphology ? "@" : "$") + "\"";
+    }
+    TStringList answer;
+    RequestSearch(DbName, expression, 0, 1, kHitFormat, answer);
+    if (answer.Count() <= 2) {
+        FragStringGrid->SetRowCount(2);
+        for (int c = 0; c < 3; ++c) {
+            FragStringGrid->SetCellText(c, 1, QString());
+            FragStringGrid->SetObject(c, 1, 0);
+        }
+        msgbox::warning(MessageTable().Message(138), MessageTable().Message(154));
+        return;
+    }
+    AthrWaitCursor wait;
+    const TAuthorityFormats formats{DisplayFormat, ValueFormat, KeyFormat};
+    for (int i = 2; i < answer.Count(); ++i) {
+        TStringList record;
+        AuthorityRecordFromHit(answer[i], record);
+        for (const TAuthorityRow &row :
+             AuthorityFragmentRows(record, answer.Objects(i), DbName, formats)) {
+            FragKeys.AddObject(row.Key, FragTexts.Count());
+            FragTexts.AddObject(row.Text, row.Mfn);
+            FragStatus.AddObject(row.Status, row.Occurrence);
+        }
+    }
+    FragKeys.CustomSort(CompareUtf8ListItems);
+    fillFragGrid();
+    SyncGridMarks(FragStringGrid);
+    FragStringGrid->FocusCell(2, 1);
+    KeyEdit->setFocus();
+}
+
+void TAthrForm::fillFragGrid() {
+    FragStringGrid->SetRowCount(std::max(2, FragKeys.Count() + 1));
+    for (int r = 1; r <= FragKeys.Count(); ++r) {
+        const int entry = FragKeys.Objects(r - 1);
+        FragStringGrid->SetCellText(0, r, QStringLiteral("0"));
+        FragStringGrid->SetObject(0, r, -1);
+        FragStringGrid->SetCellText(1, r, QString::fromStdString(FragStatus[entry]));
+        FragStringGrid->SetObject(1, r, FragStatus.Objects(entry));
+        FragStringGrid->SetCellText(2, r, QString::fromStdString(FragTexts[entry]));
+        FragStringGrid->SetObject(2, r, FragTexts.Objects(entry));
+    }
+}
+
+void TAthrForm::ToggleRow(TMyAdvStringGrid *grid, int row) {
+    if (IsRequestInProgressMy() || row < 1 || row >= grid->RowCount() ||
+        grid->Cells(2, row).isEmpty())
+        return;
+    grid->FocusCell(2, row);
+    const int index = grid->Objects(0, row);
+    if (grid->Cells(0, row) == QStringLiteral("1") && index >= 0 && index < SelectedTexts.Count()) {
+        SelectedTexts.Delete(index);
+        SelectedValues.Delete(index);
+    } else {
+        if (!AllowMultiple && SelectedTexts.Count() > 0) {
+            msgbox::warning(MessageTable().Message(138), MessageTable().Message(147));
+            return;
+        }
+        const int mfn = grid->Objects(2, row);
+        const int occurrence = grid->Objects(1, row);
+        int tag = StatusTag(grid->Cells(1, row).toStdString());
+        // A heading of another field keeps the tag of its posting.
+        if (tag == 0 && grid == TRMStringGrid)
+            tag = rowAt(row).Tag;
+        TStringList record;
+        readRecord(mfn, record);
+        SelectedTexts.Append(grid->Cells(2, row).toStdString());
+        SelectedValues.Append(ApplyHeadingFormat(ValueFormat, record, DbName, tag, occurrence));
+    }
+    SyncGridMarks(TRMStringGrid);
+    SyncGridMarks(FragStringGrid);
+    UpdateSelectedCaption();
+}
+
+void TAthrForm::SelectedBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    if (SelectedTexts.Count() > 0)
+        ShowModalForKeyboard(AthrSelForm, this);
+}
+
+void TAthrForm::OKBitBtnClick() {
+    if (IsRequestInProgressMy() || SelectedValues.Count() == 0)
+        return;
+    if (!ResultFormat.empty()) {
+        std::vector<std::string> values;
+        for (int i = 0; i < SelectedValues.Count(); ++i)
+            values.push_back(SelectedValues[i]);
+        const std::string joined = JoinByResultFormat(values, ResultFormat, false);
+        SelectedValues.Clear();
+        SelectedValues.Append(joined);
+    }
+    accept();
+}
+
+void TAthrForm::LayoutTermGrid() {
+    if (IsRequestInProgressMy())
+        return;
+    // A section's height includes its grid line.
+    const int step = std::max(1, TRMStringGrid->verticalHeader()->defaultSectionSize());
+    const int height = TRMStringGrid->viewport()->height();
+    const int rows = height / step;
+    if (rows <= 1)
+        return;
+    const bool changed = rows != TRMStringGrid->RowCount();
+    const THeadingRow first = rowAt(1);
+    const QString current =
+        TRMStringGrid->Row() >= 1 ? TRMStringGrid->Cells(2, TRMStringGrid->Row()) : QString();
+    if (changed)
+        TRMStringGrid->SetRowCount(rows);
+    // The rows fill the grid exactly: the pixels left over go one each to the first rows.
+    const int spare = height - rows * step;
+    for (int r = 0; r < rows; ++r)
+        TRMStringGrid->setRowHeight(r, step + (r < spare ? 1 : 0));
+    if (!changed)
+        return;
+    if (first.Text.isEmpty() || DbName.empty())
+        return;
+    PrevRowTexts.Clear();
+    PrevRowStatus.Clear();
+    PrevRowTags.clear();
+    PrevTRMBitBtn->setEnabled(false);
+    FillTermPage(TermPrefix + rowKey(first.Mfn, first.Tag, first.Occurrence));
+    for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
+        if (!current.isEmpty() && TRMStringGrid->Cells(2, r) == current) {
+            TRMStringGrid->FocusCell(2, r);
+            break;
+        }
+    }
+}
+
+bool TAthrForm::dictionaryKey(QKeyEvent *key) {
+    const int row = TRMStringGrid->Row();
+    const int last = TRMStringGrid->RowCount() - 1;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        if (row <= 1 && PrevTRMBitBtn->isEnabled()) {
+            PrevTRMBitBtnClick();
+            TRMStringGrid->FocusCell(2, 1);
+            return true;
+        }
+        return false;
+    case Qt::Key_Down:
+        if (row >= last && NextTRMBitBtn->isEnabled()) {
+            NextTRMBitBtnClick();
+            TRMStringGrid->FocusCell(2, last);
+            return true;
+        }
+        return false;
+    case Qt::Key_PageUp:
+        if (row <= 1) {
+            for (int i = 0; i < last - 1 && PrevTRMBitBtn->isEnabled(); ++i)
+                PrevTRMBitBtnClick();
+            TRMStringGrid->FocusCell(2, 1);
+            return true;
+        }
+        return false;
+    case Qt::Key_PageDown:
+        if (row >= last) {
+            for (int i = 0; i < last - 1 && NextTRMBitBtn->isEnabled(); ++i)
+                NextTRMBitBtnClick();
+            TRMStringGrid->FocusCell(2, last);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == TRMStringGrid->viewport() && event->type() == QEvent::Resize) {
+        QTimer::singleShot(0, this, [this] { LayoutTermGrid(); });
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == TRMStringGrid->viewport() && event->type() == QEvent::Wheel) {
+        const bool down = static_cast<QWheelEvent *>(event)->angleDelta().y() < 0;
+        QKeyEvent copy(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(TRMStringGrid, &copy);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == FragComboBox && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        if (!FragComboBox->currentText().isEmpty()) {
+            FragBitBtnClick();
+            return true;
+        }
+        return false;
+    }
+    if (watched == KeyEdit) {
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OKBitBtnClick();
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Insert: {
+            if (key->modifiers() & Qt::AltModifier)
+                return true;
+            QWidget *target = AthrTabbedNotebook->currentIndex() == 0
+                                  ? static_cast<QWidget *>(FragStringGrid)
+                                  : static_cast<QWidget *>(TRMStringGrid);
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(target, &copy);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (watched == FragStringGrid || watched == TRMStringGrid) {
+        auto *grid = static_cast<TMyAdvStringGrid *>(watched);
+        if (IsRequestInProgressMy())
+            return true;
+        switch (key->key()) {
+        case Qt::Key_Insert:
+            ToggleRow(grid, grid->Row());
+            ClearKeyEditQuietly();
+            return true;
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+            ClearKeyEditQuietly();
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const bool handled = grid == TRMStringGrid && dictionaryKey(key);
+            if (handled || grid == FragStringGrid)
+                ClearKeyEditQuietly();
+            return handled;
+        }
+        default:
+            if (!key->text().isEmpty() && key->text()[0].isPrint()) {
+                KeyEdit->setFocus();
+                KeyEdit->insert(key->text());
+                return true;
+            }
+            return false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

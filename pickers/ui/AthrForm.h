@@ -1,0 +1,131 @@
+// The authority-file picker of the record-entry library: headings of an
+// authority database chosen from its dictionary under a term prefix (the
+// dictionary page, a window of rows over portions of three pages of terms
+// with a back stack for scrolling up) or from a word search (the fragment
+// page). SelectedTexts (display texts) and SelectedValues (values made by the
+// value format) stay in step; the check marks of both grids follow
+// SelectedTexts. OK returns the values one per line or joined by the result
+// format (an "L" text is always a prefix).
+#pragma once
+
+#include "common/StringList.h"
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class TMyAdvStringGrid;
+class TAthrForm;
+
+class TAthrSelForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAthrSelForm(TAthrForm *picker);
+    QListWidget *SelListBox;
+    QPushButton *DelBitBtn, *DicBitBtn, *OKBitBtn;
+
+    void FormShow();
+    void DelBitBtnClick();
+    void DicBitBtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TAthrForm *picker_;
+};
+
+class TAthrForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAthrForm(QWidget *parent = nullptr);
+
+    // Set by the caller before each showing.
+    std::string InputParam, ResultFormat;
+    bool AllowMultiple = false;
+
+    std::string LastParam, DbName, TermPrefix, HeadingType;
+    std::string DisplayFormat, ValueFormat, KeyFormat;
+    TStringList SelectedValues; // UTF-8; after OK the result
+    TStringList SelectedTexts;  // UTF-8 display texts, in step with SelectedValues
+
+    // The dictionary portion: terms (postings as object), one posting per
+    // term ("MFN#tag#occurrence#..."), the records of the postings (wire
+    // lines, MFN as object) and the current term's index.
+    TStringList PortionTerms, PortionPostings, RecordCache;
+    int PortionIndex = -1;
+    // The back stack: the former first rows (text with MFN, status with
+    // occurrence) and the field tag of each.
+    TStringList PrevRowTexts, PrevRowStatus;
+    std::vector<int> PrevRowTags;
+    // The fragment results: sort keys (entry index as object), texts (MFN)
+    // and statuses (occurrence).
+    TStringList FragKeys, FragTexts, FragStatus;
+
+    QTabWidget *AthrTabbedNotebook;
+    QLabel *FragLabel;
+    QComboBox *FragComboBox;
+    QPushButton *FragBitBtn;
+    TMyAdvStringGrid *FragStringGrid, *TRMStringGrid;
+    QPushButton *PrevTRMBitBtn, *NextTRMBitBtn;
+    QLineEdit *KeyEdit;
+    QTimer *KeyEditTimer;
+    QPushButton *CompleteBitBtn, *SelectedBitBtn, *OKBitBtn, *CancelBitBtn;
+    TAthrSelForm *AthrSelForm;
+
+    void FormActivate();
+    void SyncGridMarks(TMyAdvStringGrid *grid);
+    int GetCachedRecord(int mfn, TStringList &record) const;
+    void KeyEditTimerTimer();
+    void FillTermPage(const std::string &key);
+    std::string SeekTerm(const std::string &key);
+    std::string NextTerm();
+    std::string CurrentPosting() const;
+    void NextTRMBitBtnClick();
+    void PrevTRMBitBtnClick();
+    void FragBitBtnClick();
+    // Chooses or unchooses a grid row (a click in column 0).
+    void ToggleRow(TMyAdvStringGrid *grid, int row);
+    void SelectedBitBtnClick();
+    void OKBitBtnClick();
+    void UpdateSelectedCaption();
+    // Empties KeyEdit without starting the key search.
+    void ClearKeyEditQuietly();
+    // The data rows of the dictionary grid that fit its height.
+    void LayoutTermGrid();
+
+public slots:
+    // Cancel, Escape and closing the window: modal result 2.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct THeadingRow {
+        QString Text;
+        int Mfn = 0;
+        QString Status;
+        int Occurrence = 1;
+        int Tag = 0;
+    };
+    THeadingRow headingFromPosting(const std::string &term);
+    THeadingRow rowAt(int row) const;
+    void setRow(int row, const THeadingRow &heading);
+    void clearTermRows(int from);
+    void readRecord(int mfn, TStringList &record) const;
+    std::string rowKey(int mfn, int tag, int occurrence) const;
+    bool dictionaryKey(QKeyEvent *key);
+    void setCaption();
+    void fillFragGrid();
+};
+
+extern TAthrForm *AthrForm;

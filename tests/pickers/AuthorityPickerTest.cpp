@@ -1,0 +1,192 @@
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
+#include "pickers/ui/AthrForm.h"
+#include "pickers/ui/ValuePickers.h"
+#include "tests/pickers/PickerFixture.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+
+namespace {
+
+// Every "A=" term of the sample authority file in dictionary order, each
+// shown by the display format from its first posting.
+const QStringList kDictionary = {
+    "Bakhvalov, N. S.",
+    "Fomin, V. P.",
+    "Knuth, Donald E.",
+    "Pushkin, Aleksandr",
+    "Бахвалов, Николай Сергеевич",
+    "Белкин, Иван Петрович",
+    "Жидков, Николай Петрович",
+    "Кнут, Дональд Эрвин",
+    "Пушкин, А. С.",
+    "Пушкин, Александр Сергеевич",
+    "Сергеев, Игорь Викторович",
+    "Фомин, Владимир Петрович",
+};
+
+class AuthorityPicker : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WsState().Settings.Morphology = false;
+        form_ = std::make_unique<TAthrForm>();
+        // Few rows, so that the dictionary page scrolls over the sample file.
+        form_->resize(560, 340);
+        AthrForm = form_.get();
+        RegisterValuePickers();
+        call_.InputParam = "ATHRA,A=,0,@athr";
+    }
+    void TearDown() override {
+        AthrForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    TMyAdvStringGrid *dict() const { return form_->TRMStringGrid; }
+    TMyAdvStringGrid *frag() const { return form_->FragStringGrid; }
+    int rowOf(TMyAdvStringGrid *grid, const char *text) const {
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(2, r) == QString::fromUtf8(text))
+                return r;
+        return -1;
+    }
+    bool dictionaryShown() const { return !dict()->Cells(2, 1).isEmpty(); }
+
+    std::unique_ptr<TAthrForm> form_;
+    TPickerCall call_;
+};
+
+TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
+    call_.ResultFormat = "L^a";
+    call_.AllowMultiple = true;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            const int last = dict()->RowCount() - 1;
+            ASSERT_GE(last, 3);
+            ASSERT_LT(last, kDictionary.size());
+            EXPECT_TRUE(form_->windowTitle().contains(MessageTable().Message(806)));
+            // Scrolling down row by row walks the whole dictionary, each
+            // step bringing the next heading into the last row.
+            QStringList seen;
+            for (int r = 1; r <= last; ++r)
+                seen << dict()->Cells(2, r);
+            for (int steps = 0; form_->NextTRMBitBtn->isEnabled() && steps < 20; ++steps) {
+                const QString first = dict()->Cells(2, 1);
+                form_->NextTRMBitBtnClick();
+                if (dict()->Cells(2, 1) != first)
+                    seen << dict()->Cells(2, last);
+            }
+            EXPECT_EQ(seen, kDictionary);
+            // Scrolling up returns the first rows in reverse order.
+            const int pushed = form_->PrevRowTexts.Count();
+            EXPECT_GT(pushed, 0);
+            for (int i = pushed - 1; i >= 0; --i) {
+                form_->PrevTRMBitBtnClick();
+                EXPECT_EQ(dict()->Cells(2, 1), kDictionary[i]);
+            }
+            EXPECT_FALSE(form_->PrevTRMBitBtn->isEnabled());
+
+            // Statuses: a see reference, a main heading with references, a
+            // heading met first as a see-also field (no status).
+            EXPECT_EQ(dict()->Cells(1, 1), "1");
+            form_->KeyEdit->setText(QStringLiteral("Бах"));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return dict()->Cells(2, 1) == kDictionary[4]; }, 5000));
+            EXPECT_EQ(dict()->Cells(1, 1), "3");
+            EXPECT_EQ(dict()->Cells(1, 3), "");
+
+            form_->ToggleRow(dict(), 3); // Жидков, from the see-also field of another record
+            form_->ToggleRow(dict(), 1);
+            form_->ToggleRow(dict(), 3); // unchosen
+            form_->ToggleRow(dict(), 3); // chosen again: now the last
+            EXPECT_EQ(dict()->Cells(0, 1), "1");
+            EXPECT_EQ(dict()->Objects(0, 3), 1);
+            EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
+            SaveScreenshot(form_.get(), "picker-authority.png");
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 1);
+    EXPECT_EQ(call_.SelectedValues,
+              std::vector<std::string>{"^aБахвалов, Николай Сергеевич^aЖидков, Николай Петрович"});
+}
+
+TEST_F(AuthorityPicker, FragmentPageAndTheSecondCall) {
+    call_.AllowMultiple = false;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            form_->AthrTabbedNotebook->setCurrentIndex(0);
+            form_->FragComboBox->setEditText(QStringLiteral("нетакогослова"));
+            form_->FragBitBtnClick();
+            EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(154));
+            EXPECT_EQ(frag()->RowCount(), 2);
+
+            form_->FragComboBox->setEditText(QStringLiteral("пушкин"));
+            form_->FragBitBtnClick();
+            // The main heading and both see references, sorted by key.
+            ASSERT_EQ(frag()->RowCount(), 4);
+            EXPECT_EQ(frag()->Cells(2, 1), "Pushkin, Aleksandr");
+            EXPECT_EQ(frag()->Cells(2, 2), QStringLiteral("Пушкин, А. С."));
+            EXPECT_EQ(frag()->Cells(1, 2), "1");
+            EXPECT_EQ(frag()->Objects(1, 2), 2);
+            EXPECT_EQ(frag()->Cells(2, 3), QStringLiteral("Пушкин, Александр Сергеевич"));
+            EXPECT_EQ(frag()->Cells(1, 3), "3");
+            EXPECT_EQ(frag()->Objects(2, 3), 4);
+
+            form_->OKBitBtnClick(); // nothing chosen: stays open
+            EXPECT_TRUE(form_->isVisible());
+            form_->ToggleRow(frag(), 2);
+            // A single choice: a second heading is refused with message 147.
+            form_->ToggleRow(frag(), 1);
+            EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(147));
+            EXPECT_EQ(form_->SelectedValues.Count(), 1);
+
+            // The chosen-headings list: an entry looked up in the dictionary
+            // without its leading double quote, and an entry deleted.
+            TAthrSelForm *list = form_->AthrSelForm;
+            list->FormShow();
+            ASSERT_EQ(list->SelListBox->count(), 1);
+            list->SelListBox->addItem(QStringLiteral("\"Кнут"));
+            list->SelListBox->setCurrentRow(1);
+            list->DicBitBtnClick();
+            EXPECT_EQ(form_->AthrTabbedNotebook->currentIndex(), 1);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return dict()->Cells(2, 1) == QStringLiteral("Кнут, Дональд Эрвин"); },
+                5000));
+            list->SelListBox->setCurrentRow(0);
+            list->DelBitBtnClick();
+            EXPECT_EQ(form_->SelectedTexts.Count(), 0);
+            EXPECT_EQ(frag()->Cells(0, 2), "0");
+            EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(0)"));
+            form_->ToggleRow(frag(), 2);
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 1);
+    EXPECT_EQ(call_.SelectedValues, std::vector<std::string>{"Пушкин, А. С."});
+
+    // The same parameter again: the pages stay, nothing is chosen; Cancel
+    // returns nothing.
+    DriveModal(
+        form_.get(), [&] { return form_->SelectedBitBtn->text().endsWith("(0)"); },
+        [&] {
+            ASSERT_EQ(frag()->RowCount(), 4);
+            EXPECT_EQ(frag()->Cells(0, 2), "0");
+            form_->ToggleRow(frag(), 3);
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
+    EXPECT_TRUE(call_.SelectedValues.empty());
+}
+
+} // namespace
