@@ -118,7 +118,7 @@ std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn
     return rows;
 }
 
-TMultiTreeParameter ParseMultiTreeParameter(const std::string &currentDatabase,
+TMultiTreeParameter ParsePickerTreeParameter(const std::string &currentDatabase,
                                             const std::string &parameter) {
     TMultiTreeParameter tree;
     const std::size_t slash = parameter.find('\\');

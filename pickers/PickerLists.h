@@ -38,5 +38,5 @@ std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn
 struct TMultiTreeParameter {
     std::string PathCode, Database, Name, Separator;
 };
-TMultiTreeParameter ParseMultiTreeParameter(const std::string &currentDatabase,
+TMultiTreeParameter ParsePickerTreeParameter(const std::string &currentDatabase,
                                             const std::string &parameter);

@@ -61,7 +61,7 @@ void TMultiTreForm::showEvent(QShowEvent *event) {
 }
 
 void TMultiTreForm::FormActivate() {
-    const TMultiTreeParameter tree = ParseMultiTreeParameter(WsState().CurrentDatabase, InputParam);
+    const TMultiTreeParameter tree = ParsePickerTreeParameter(WsState().CurrentDatabase, InputParam);
     InputParam = tree.Name;
     separator_ = tree.Separator;
     TreeView->clear();

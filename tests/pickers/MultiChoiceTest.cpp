@@ -41,7 +41,7 @@ TEST(PickerLists, TreeParameterGivesFolderAndSeparator) {
         {"tree1\\\\ - ", "10", "tree1", " - "},
     };
     for (const Case &c : cases) {
-        const TMultiTreeParameter tree = ParseMultiTreeParameter("VUZ", c.parameter);
+        const TMultiTreeParameter tree = ParsePickerTreeParameter("VUZ", c.parameter);
         EXPECT_EQ(tree.PathCode, c.pathCode) << c.parameter;
         EXPECT_EQ(tree.Name, c.name) << c.parameter;
         EXPECT_EQ(tree.Separator, c.separator) << c.parameter;
