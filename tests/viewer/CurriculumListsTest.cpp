@@ -150,4 +150,32 @@ TEST_F(CurriculumLists, ButtonsByDatabaseAndTheirListsInTheSecondViewer) {
     }
 }
 
+// A discipline in the viewer with its textbooks beside it. With
+// KV_SCREENSHOT_DIR set, the windows are saved there (docs/ keeps them).
+TEST_F(CurriculumLists, DisciplineTextbooksInTheSecondViewer) {
+    const int discipline = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д77^AТеория вероятностей"}});
+    writeRecord("KVCAT", {{920, "PAZK"},
+                          {700, "^AКозлов^BП. Р."},
+                          {200, "^AЗадачник по теории вероятностей"},
+                          {691, "^AФИТ^F3^IД77"}});
+    TViewerInput in = input(1);
+    in.Database = "VUZ";
+    in.DisplayFormats.Clear();
+    in.SearchPrefix = "DISCN=";
+    in.Mfns = mfnList({discipline});
+    TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, in);
+    viewer->resize(820, 400);
+    EXPECT_EQ(viewer->StudentQuery(), "IDD=Д77");
+    viewer->BitBtnBook->click();
+    ASSERT_NE(FormLookRead, nullptr);
+    EXPECT_EQ(FormLookRead->windowTitle(), QStringLiteral("Используются учебники"));
+    const QByteArray folder = qgetenv("KV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QTest::qWait(1500);
+        viewer->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("viewer-discipline.png"));
+        FormLookRead->grab().save(
+            QDir(QString::fromLocal8Bit(folder)).filePath("viewer-textbooks-used.png"));
+    }
+}
+
 } // namespace
