@@ -284,6 +284,7 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
     list.Caption = QStringLiteral("MFN=%1. Студенты: ").arg(mfn) + season;
     if (studentQuery.empty()) {
         list.Error = true;
+        list.Stop = true;
         list.Message = QStringLiteral("Нет студентов для текущего полугодия!");
         return list;
     }
@@ -298,7 +299,7 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         list.Message = QStringLiteral("Нет студентов для текущего полугодия по запросу: ") +
                        utf8ToWide(query);
         if (context.Database == universityDatabase()) {
-            list.Error = true;
+            list.Stop = true;
             return list;
         }
         // Every half-year: the query again without one, as in the provision view.

@@ -34,9 +34,11 @@ struct TViewerList {
     QString Text;      // HTML, or rich text when Rich
     bool Rich = false;
     QString Caption;   // the second viewer's caption
-    // A message to show the user (Error: the action ends with it).
+    // A message to show the user: an error (Error) or a warning; with Stop
+    // the action ends with it and nothing is listed.
     QString Message;
     bool Error = false;
+    bool Stop = false;
 };
 
 // The textbooks used: a discipline's textbooks (university database) or a

@@ -106,9 +106,11 @@ TEST_F(CurriculumLists, StudentsList) {
     ASSERT_NE(at, -1) << list.Text.toStdString();
     EXPECT_GT(list.Text.mid(at + 14).section(u'<', 0, 0).toInt(), 0) << list.Text.toStdString();
 
-    EXPECT_TRUE(StudentsList(context("VUZ", "0"), 7, "").Error);
+    const TViewerList noQuery = StudentsList(context("VUZ", "0"), 7, "");
+    EXPECT_TRUE(noQuery.Error && noQuery.Stop);
     const TViewerList nobody = StudentsList(context("VUZ", ""), 7, "\"?НЕТ-ТАКИХ-\"");
-    EXPECT_TRUE(nobody.Error);
+    EXPECT_TRUE(nobody.Stop);
+    EXPECT_FALSE(nobody.Error);
     EXPECT_TRUE(nobody.Message.startsWith(u"Нет студентов для текущего полугодия по запросу: "));
 }
 

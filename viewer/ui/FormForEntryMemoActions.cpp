@@ -95,11 +95,10 @@ void TFormForEntryMemo::BitBtnReaderClick() {
     context.HalfYearCode = input_.HalfYearCode;
     const TViewerList list = StudentsList(context, record.mfn, studentQuery_);
     const QString caption = MessageTable().Message(138);
-    if (list.Error) {
+    if (list.Error)
         msgbox::error(caption + u'!', list.Message);
-        return;
-    }
-    if (!list.Message.isEmpty())
+    else if (!list.Message.isEmpty())
         msgbox::warning(caption, list.Message);
-    showList(list);
+    if (!list.Stop)
+        showList(list);
 }
