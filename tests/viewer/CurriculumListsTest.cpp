@@ -114,6 +114,22 @@ TEST_F(CurriculumLists, StudentsList) {
     EXPECT_TRUE(nobody.Message.startsWith(u"Нет студентов для текущего полугодия по запросу: "));
 }
 
+// With [Main] AccessRDR on, a textbook's students are the readers of its
+// contingents, each reader counted once.
+TEST_F(CurriculumLists, StudentsOfATextbookAreReaders) {
+    WorkstationIni().WriteString("Main", "AccessRDR", "1");
+    const int book = writeRecord(
+        "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
+    const std::string query = ComputeStudentQuery(context("KVCAT", ""), 0, book, 0);
+    EXPECT_EQ(query, "(\"?ФИТ09.03.01БД/О-S1\")");
+    const TViewerList list = StudentsList(context("KVCAT", ""), book, query);
+    EXPECT_TRUE(list.Message.isEmpty()) << list.Message.toStdString();
+    EXPECT_TRUE(list.Text.contains(u"(Без учета полугодия)"));
+    const qsizetype at = list.Text.indexOf(u"Всего (осн) - ");
+    ASSERT_NE(at, -1) << list.Text.toStdString();
+    EXPECT_GT(list.Text.mid(at + 14).section(u'<', 0, 0).toInt(), 0) << list.Text.toStdString();
+}
+
 // Which list buttons the viewer offers by the pane's database and the main
 // window's state; a button's list shows in the second viewer.
 TEST_F(CurriculumLists, ButtonsByDatabaseAndTheirListsInTheSecondViewer) {
