@@ -46,7 +46,8 @@ void TFormForEntryMemo::computeStudentQuery(int mfn) {
     context.ProvisionView = input_.ProvisionView;
     context.BranchCode = input_.BranchCode;
     context.HalfYearCode = input_.HalfYearCode;
-    const int index = engine_.Index();
+    // Link records are read one at a time: the portion holds only the shown one.
+    const int index = engine_.ViewMode() == 3 ? 0 : engine_.Index();
     const TStringList &portion = engine_.Portion();
     const TStringList &portion691 = engine_.Portion691();
     const int portionMfn = index < portion.Count() ? portion.Objects(index) : 0;
