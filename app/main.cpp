@@ -60,6 +60,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPushButton>
 #include <QTranslator>
 #include <memory>
 
@@ -96,6 +97,10 @@ public:
         in.EditMfns = lists.EditMfns;
         in.EditDatabases = lists.EditDatabases;
         in.ProvisionView = provisionView;
+        in.HalfYearCode = state.HalfYearCode;
+        in.BranchCode = state.Provision.BranchCode;
+        in.SearchPrefix = state.Views.LeftPrefix;
+        in.LinkPane = state.CurrentPane == kLinkPane;
         in.DisplayFormats = pane.FormatMenu;
         for (int i = 0; i < state.DatabaseList.Count(); ++i)
             in.Databases.Add(state.DatabaseList[i]);
@@ -108,8 +113,12 @@ public:
         }
     }
     void Close() override { CloseRecordViewer(); }
-    // The viewer offers none of these buttons yet, so none is shown to hide.
-    void HideReaderBookAnalogButtons() override {}
+    void HideReaderBookAnalogButtons() override {
+        if (!FormForEntryMemo)
+            return;
+        FormForEntryMemo->BitBtnReader->hide();
+        FormForEntryMemo->BitBtnBook->hide();
+    }
     void ShowText(const TStringList &lines) override {
         QStringList texts;
         for (int i = 0; i < lines.Count(); ++i)

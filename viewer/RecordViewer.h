@@ -30,6 +30,16 @@ struct TViewerInput {
     std::string LocalFormat;   // mode 0: the format of the optimised entry
     // "1" when the main window is in its provision mode, otherwise empty.
     std::string ProvisionView;
+    // The main window's half-year code ("0" autumn, "9" spring, empty none)
+    // and branch code (empty for the main collection; code page 1251).
+    std::string HalfYearCode;
+    std::string BranchCode;
+    // The current search prefix of the main window (code page 1251).
+    std::string SearchPrefix;
+    // Raised while the main window shows similar records; with LinkPane, the
+    // viewer was opened on the link pane.
+    bool SimilarRecords = false;
+    bool LinkPane = false;
     // The pane's display-format list: code, " - ", description (code page 1251).
     TStringList DisplayFormats;
     // The workstation's databases (upper case): links name only these.

@@ -79,6 +79,14 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
     CheckBoxMark = new QCheckBox(QStringLiteral("Отмечено"), PanelBottom);
     CheckBoxMark->setObjectName(QStringLiteral("CheckBoxMark"));
     CheckBoxMark->hide();
+    BitBtnReader = new QPushButton(QStringLiteral("Студенты"), PanelBottom);
+    BitBtnReader->setObjectName(QStringLiteral("BitBtnReader"));
+    BitBtnBook = new QPushButton(QStringLiteral("Учебники"), PanelBottom);
+    BitBtnBook->setObjectName(QStringLiteral("BitBtnBook"));
+    BitBtnDisc = new QPushButton(QStringLiteral("Дисциплины"), PanelBottom);
+    BitBtnDisc->setObjectName(QStringLiteral("BitBtnDisc"));
+    for (QPushButton *button : {BitBtnReader, BitBtnBook, BitBtnDisc})
+        button->hide();
     LabelFormat = new QLabel(QStringLiteral("Формат"), PanelBottom);
     LabelFormat->setObjectName(QStringLiteral("LabelFormat"));
     FormatComboBox = new QComboBox(PanelBottom);
@@ -94,6 +102,9 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
     bottom->addWidget(CancelBitBtn);
     bottom->addSpacing(5);
     bottom->addWidget(CheckBoxMark);
+    bottom->addWidget(BitBtnReader);
+    bottom->addWidget(BitBtnBook);
+    bottom->addWidget(BitBtnDisc);
     bottom->addStretch(1);
     bottom->addWidget(LabelFormat);
     bottom->addSpacing(5);
@@ -111,6 +122,9 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
     connect(FormatComboBox, &QComboBox::currentIndexChanged, this,
             &TFormForEntryMemo::FormatComboBoxChange);
     connect(CheckBoxMark, &QCheckBox::clicked, this, &TFormForEntryMemo::CheckBoxMarkClick);
+    connect(BitBtnReader, &QPushButton::clicked, this, &TFormForEntryMemo::BitBtnReaderClick);
+    connect(BitBtnBook, &QPushButton::clicked, this, &TFormForEntryMemo::BitBtnBookClick);
+    connect(BitBtnDisc, &QPushButton::clicked, this, &TFormForEntryMemo::BitBtnDiscClick);
     DisplayWebBrowser->onNavigation = [this](const QString &address) {
         return DisplayWebBrowserBeforeNavigate2(address);
     };
@@ -146,7 +160,9 @@ void TFormForEntryMemo::FormShow() {
     engine_.Open(input_, MessageTable().Message(305));
     fillFormats();
     CheckBoxMark->setVisible(input_.MarkedMfns != nullptr);
+    setActionButtons();
     ShowViewerRecord();
+    computeStudentQuery();
     setButtons();
 }
 
@@ -224,8 +240,10 @@ void TFormForEntryMemo::stepRecord(bool forward) {
         return;
     if (FormLookRead)
         FormLookRead->hide();
-    if (forward ? engine_.Next() : engine_.Previous())
+    if (forward ? engine_.Next() : engine_.Previous()) {
         ShowViewerRecord();
+        computeStudentQuery();
+    }
     setButtons();
     raise();
 }
@@ -344,5 +362,6 @@ void TFormForEntryMemo::openMfns(const std::string &database, const TStringList 
         engine_.ChooseFormatByName(Utf8ToAnsiText(format), readAgain);
     fillFormats();
     ShowViewerRecord();
+    computeStudentQuery();
     setButtons();
 }

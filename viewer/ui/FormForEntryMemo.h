@@ -17,6 +17,7 @@ class QStackedLayout;
 class QTextEdit;
 class QWidget;
 class TFormLookRead;
+struct TViewerList;
 class TTntRichEditLink;
 class TViewerBrowser;
 
@@ -41,6 +42,10 @@ public:
     QLabel *LabelFormat;
     QComboBox *FormatComboBox;
     QCheckBox *CheckBoxMark;
+    // The curriculum lists: students, textbooks used, disciplines of a reader.
+    QPushButton *BitBtnReader;
+    QPushButton *BitBtnBook;
+    QPushButton *BitBtnDisc;
 
     // The main window beside which the second viewer is placed.
     QWidget *MainWindow = nullptr;
@@ -58,6 +63,11 @@ public:
     void CancelBitBtnClick();
     void CheckBoxMarkClick(bool checked);
     bool DisplayWebBrowserBeforeNavigate2(const QString &address);
+    void BitBtnReaderClick();
+    void BitBtnBookClick();
+    void BitBtnDiscClick();
+    // The student query of the shown record (UTF-8, upper case).
+    const std::string &StudentQuery() const { return studentQuery_; }
     void DisplayRichEditClickLink(const QString &link);
 
 protected:
@@ -71,6 +81,11 @@ private:
     void stepRecord(bool forward);
     void bringToFront(QWidget *display);
     void showAnalogues(int mfn, const std::string &database);
+    // Shows or hides the list buttons by the pane's database.
+    void setActionButtons();
+    // Computes the shown record's student query (mfn: the caller's, or 0).
+    void computeStudentQuery(int mfn = 0);
+    void showList(const TViewerList &list);
     void openMfns(const std::string &database, const TStringList &mfns, const std::string &format,
                   bool readAgain);
 
@@ -79,6 +94,7 @@ private:
     QStackedLayout *stack_;
     QString baseCaption_;
     bool filling_ = false;
+    std::string studentQuery_;
 };
 
 extern TFormForEntryMemo *FormForEntryMemo;

@@ -1,0 +1,199 @@
+// The record viewer's student query and the lists of its curriculum buttons,
+// against the test server program's sample, and which buttons each database
+// offers in the viewer.
+#include "common/ClientConfig.h"
+#include "common/MessageBox.h"
+#include "tests/viewer/ViewerFixture.h"
+#include "viewer/StudentQuery.h"
+#include "viewer/ui/FormForEntryMemo.h"
+#include "viewer/ui/FormLookRead.h"
+#include "viewer/ui/RecordViewerEntry.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CurriculumLists : public ViewerServerTest {
+protected:
+    void TearDown() override {
+        msgbox::resetForTest();
+        delete FormForEntryMemo;
+        ViewerServerTest::TearDown();
+    }
+    static TCurriculumContext context(const std::string &database, const std::string &halfYear,
+                                      const std::string &branch = {}) {
+        TCurriculumContext c;
+        c.Database = database;
+        c.HalfYearCode = halfYear;
+        c.BranchCode = branch;
+        return c;
+    }
+};
+
+// A discipline's query is its code, a contingent's its key (the university has
+// no query file in the sample, so the built-in format makes them); a reader
+// has none.
+TEST_F(CurriculumLists, StudentQueryOfUniversityRecords) {
+    const int discipline = writeRecord("VUZ", {{920, "DISC"}, {3, "^0д77^Aтестовая дисциплина"}});
+    const int contingent =
+        writeRecord("VUZ", {{920, "VUZ"}, {68, "^Aфит^N09.03.01^CБ^VД/О^O1^F3^Z25"}});
+    EXPECT_EQ(ComputeStudentQuery(context("VUZ", "0"), discipline, 0, 0), "IDD=Д77");
+    EXPECT_EQ(ComputeStudentQuery(context("VUZ", ""), contingent, 0, 0),
+              "?ФИТ-09.03.01-Б-Д/О-1-3-");
+    EXPECT_EQ(ComputeStudentQuery(context("RDR", "0"), 1, 0, 0), "");
+}
+
+// A textbook's query comes from its field 691 in the half-year chosen: the
+// university's contingent keys, or with [Main] AccessRDR on and no branch
+// the readers' keys, each in parentheses.
+TEST_F(CurriculumLists, StudentQueryOfATextbookByHalfYearBranchAndAccess) {
+    const int book = writeRecord(
+        "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^Aфит^N09.03.01^CБ^VД/О^O1^F3^Iд77"}});
+    struct Case {
+        const char *access, *branch, *halfYear, *query;
+    } cases[] = {
+        {"0", "", "0", "\"?ФИТ-09.03.01-Б-Д/О-1-3-\""},
+        {"0", "", "9", ""}, // semester 3 is an autumn one
+        {"1", "", "", "(\"?ФИТ09.03.01БД/О1-S3\")"},
+        {"1", "КФ", "0", "\"?ФИТ-09.03.01-Б-Д/О-1-3-\""},
+    };
+    for (const Case &c : cases) {
+        WorkstationIni().WriteString("Main", "AccessRDR", c.access);
+        EXPECT_EQ(ComputeStudentQuery(context("KVCAT", c.halfYear, Utf8ToAnsiText(c.branch)), 0,
+                                      book, 0),
+                  c.query)
+            << c.access << " " << c.branch << " " << c.halfYear;
+    }
+    // Without the parallel portion there is no query.
+    EXPECT_EQ(ComputeStudentQuery(context("KVCAT", "0"), 0, 0, book), "");
+}
+
+// A discipline's textbooks, found by its code in the catalogue, and a reader's
+// disciplines; a missing format file lists no data.
+TEST_F(CurriculumLists, TextbooksAndDisciplinesLists) {
+    const int discipline = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д77^AТест"}});
+    writeRecord("KVCAT", {{920, "PAZK"},
+                          {700, "^AКозлов^BП. Р."},
+                          {200, "^AЗадачник по тестам"},
+                          {691, "^AФИТ^F3^IД77"}});
+    const TViewerList books = TextbooksUsedList("VUZ", discipline);
+    EXPECT_EQ(books.Caption, QStringLiteral("Используются учебники"));
+    EXPECT_TRUE(books.Text.startsWith(u"<br><b> 1.  </b> ")) << books.Text.toStdString();
+    EXPECT_TRUE(books.Text.contains(u"Козлов")) << books.Text.toStdString();
+
+    const int reader = writeRecord("RDR", {{10, "Иванов"}, {69, "^DМатанализ"}, {69, "^DФизика"}});
+    const TViewerList disciplines = DisciplinesList(reader);
+    EXPECT_EQ(disciplines.Text, QStringLiteral("<br>Матанализ<br>Физика"));
+
+    WorkstationIni().WriteString("MAIN", "DiscForRDR", "NoSuchFormat");
+    EXPECT_EQ(DisciplinesList(reader).Text, QStringLiteral("<br> Нет данных"));
+    const int empty = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д78^AБез учебников"}});
+    EXPECT_EQ(TextbooksUsedList("VUZ", empty).Text, QStringLiteral("<br> Нет данных"));
+}
+
+// The students of a contingent query are listed and counted; an empty query
+// is an error, a query that finds nobody in the university a warning.
+TEST_F(CurriculumLists, StudentsList) {
+    const TViewerList list =
+        StudentsList(context("VUZ", "0"), 7, UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\""));
+    EXPECT_FALSE(list.Error) << list.Message.toStdString();
+    EXPECT_EQ(list.Caption, QStringLiteral("MFN=7. Студенты: осенний семестр"));
+    EXPECT_TRUE(list.Text.startsWith(QStringLiteral("<BR><b>(Без учета выделенных фондов")));
+    const qsizetype at = list.Text.indexOf(u"Всего (осн) - ");
+    ASSERT_NE(at, -1) << list.Text.toStdString();
+    EXPECT_GT(list.Text.mid(at + 14).section(u'<', 0, 0).toInt(), 0) << list.Text.toStdString();
+
+    const TViewerList noQuery = StudentsList(context("VUZ", "0"), 7, "");
+    EXPECT_TRUE(noQuery.Error && noQuery.Stop);
+    const TViewerList nobody = StudentsList(context("VUZ", ""), 7, "\"?НЕТ-ТАКИХ-\"");
+    EXPECT_TRUE(nobody.Stop);
+    EXPECT_FALSE(nobody.Error);
+    EXPECT_TRUE(nobody.Message.startsWith(u"Нет студентов для текущего полугодия по запросу: "));
+}
+
+// With [Main] AccessRDR on, a textbook's students are the readers of its
+// contingents, each reader counted once.
+TEST_F(CurriculumLists, StudentsOfATextbookAreReaders) {
+    WorkstationIni().WriteString("Main", "AccessRDR", "1");
+    const int book = writeRecord(
+        "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
+    const std::string query = ComputeStudentQuery(context("KVCAT", ""), 0, book, 0);
+    EXPECT_EQ(query, "(\"?ФИТ09.03.01БД/О-S1\")");
+    const TViewerList list = StudentsList(context("KVCAT", ""), book, query);
+    EXPECT_TRUE(list.Message.isEmpty()) << list.Message.toStdString();
+    EXPECT_TRUE(list.Text.contains(u"(Без учета полугодия)"));
+    const qsizetype at = list.Text.indexOf(u"Всего (осн) - ");
+    ASSERT_NE(at, -1) << list.Text.toStdString();
+    EXPECT_GT(list.Text.mid(at + 14).section(u'<', 0, 0).toInt(), 0) << list.Text.toStdString();
+}
+
+// Which list buttons the viewer offers by the pane's database and the main
+// window's state; a button's list shows in the second viewer.
+TEST_F(CurriculumLists, ButtonsByDatabaseAndTheirListsInTheSecondViewer) {
+    const int reader = writeRecord("RDR", {{10, "Петров"}, {69, "^DХимия"}});
+    struct Case {
+        const char *database, *prefix;
+        bool similar;
+        int mode;
+        bool reader, book, disc;
+    } cases[] = {
+        {"RDR", "", false, 1, false, true, true},
+        {"VUZ", "DISCN=", false, 1, true, true, false},
+        {"VUZ", "discn=", true, 1, false, false, false},
+        {"VUZ", "FFO=", false, 1, false, false, false},
+        {"KVCAT", "", false, 1, true, false, false},
+        {"KVCAT", "", true, 1, false, false, false},
+    };
+    for (const Case &c : cases) {
+        TViewerInput in = input(c.mode);
+        in.Database = c.database;
+        in.SearchPrefix = c.prefix;
+        in.SimilarRecords = c.similar;
+        in.Mfns = mfnList({std::string(c.database) == "RDR" ? reader : 1});
+        TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, in);
+        EXPECT_EQ(viewer->BitBtnReader->isVisibleTo(viewer), c.reader) << c.database << c.prefix;
+        EXPECT_EQ(viewer->BitBtnBook->isVisibleTo(viewer), c.book) << c.database << c.prefix;
+        EXPECT_EQ(viewer->BitBtnDisc->isVisibleTo(viewer), c.disc) << c.database << c.prefix;
+        if (std::string(c.database) == "RDR") {
+            viewer->BitBtnDisc->click();
+            ASSERT_NE(FormLookRead, nullptr);
+            EXPECT_TRUE(FormLookRead->isVisible());
+            EXPECT_EQ(FormLookRead->windowTitle(),
+                      QStringLiteral("Дисциплины, изучаемые студентом"));
+        }
+        viewer->close();
+    }
+}
+
+// A discipline in the viewer with its textbooks beside it. With
+// KV_SCREENSHOT_DIR set, the windows are saved there (docs/ keeps them).
+TEST_F(CurriculumLists, DisciplineTextbooksInTheSecondViewer) {
+    const int discipline = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д77^AТеория вероятностей"}});
+    writeRecord("KVCAT", {{920, "PAZK"},
+                          {700, "^AКозлов^BП. Р."},
+                          {200, "^AЗадачник по теории вероятностей"},
+                          {691, "^AФИТ^F3^IД77"}});
+    TViewerInput in = input(1);
+    in.Database = "VUZ";
+    in.DisplayFormats.Clear();
+    in.SearchPrefix = "DISCN=";
+    in.Mfns = mfnList({discipline});
+    TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, in);
+    viewer->resize(820, 400);
+    EXPECT_EQ(viewer->StudentQuery(), "IDD=Д77");
+    viewer->BitBtnBook->click();
+    ASSERT_NE(FormLookRead, nullptr);
+    EXPECT_EQ(FormLookRead->windowTitle(), QStringLiteral("Используются учебники"));
+    const QByteArray folder = qgetenv("KV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QTest::qWait(1500);
+        viewer->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("viewer-discipline.png"));
+        FormLookRead->grab().save(
+            QDir(QString::fromLocal8Bit(folder)).filePath("viewer-textbooks-used.png"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+#include "viewer/StudentQuery.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "common/TextUtils.h"
+#include "format/FormatRunner.h"
+#include "main/StudentsForLink.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "viewer/RecordViewer.h"
+
+#include <algorithm>
+
+namespace {
+
+// The university's format when its student-query file is missing or empty.
+const std::string kBuiltInStudentFormat =
+    "if v920: 'DISC' then \"IDD=\"v3^0 else \"?\"d68,v68^a\"-\",,v68^n\"-\",v68^c\"-\" ,"
+    "v68^v\"-\",v68^o\"-\",v68^f\"-\" fi";
+// The search of a discipline's textbooks (or a contingent's) in the catalogue.
+const std::string kTextbooksFormat =
+    "if v920: 'DISC' then \"IDD=\"v3^0 else if &uf('Ksemo.mnu|'v68^f)<>'' then '!0=' else '!9=' "
+    "fi ,,,v68^a,v68^n,v68^c,v68^v,v68^o,'-S'v68^f fi";
+
+const QString kNoData = QStringLiteral("<br> Нет данных");
+const QString kTextbooksCaption = QStringLiteral("Используются учебники");
+
+std::string universityDatabase() {
+    return WorkstationIni().ReadString("Main", "NameVUZ", "VUZ");
+}
+std::string readersDatabase() {
+    return WorkstationIni().ReadString("Main", "NameRdr", "RDR");
+}
+std::string catalogueDatabase() {
+    const std::string name = WorkstationIni().ReadString("PRIVATE", "DBN", "");
+    return name.empty() ? std::string("KVCAT") : name;
+}
+bool isOn(const std::string &section, const std::string &key) {
+    return StrToIntOrZero(WorkstationIni().ReadString(section, key, "0")) != 0;
+}
+
+std::string withPftExtension(const std::string &name) {
+    return name.find('.') == std::string::npos ? name + ".pft" : name;
+}
+
+// A format file of the database's folder: its lines that are no comment,
+// joined by the separator. Empty when the file is missing or empty.
+std::string formatFileText(const std::string &database, const std::string &name,
+                           const std::string &separator) {
+    TStringList lines;
+    GetServerTextFile("10", database, withPftExtension(name), lines);
+    std::string text;
+    bool first = true;
+    for (const auto &line : lines) {
+        if (line.text.rfind("/*", 0) == 0)
+            continue;
+        if (!first)
+            text += separator;
+        text += line.text;
+        first = false;
+    }
+    return text;
+}
+
+// The output lines of a server format for one record (after its "0").
+TStringList formatOutput(const std::string &database, int mfn, const std::string &format) {
+    TStringList answer;
+    TStringList lines;
+    if (RequestFormatRecord(database, mfn, format, answer) != 1 || answer.Count() < 1 ||
+        answer[0] != "0")
+        return lines;
+    std::string text;
+    for (int i = 1; i < answer.Count(); ++i) {
+        if (i > 1)
+            text += "\r\n";
+        text += DecodeLineBreaks(answer[i]);
+    }
+    lines.SetText(text);
+    return lines;
+}
+
+// The text of a hit line (the MFN already split off), line breaks decoded.
+std::string hitText(const std::string &line) {
+    return DecodeLineBreaks(line);
+}
+
+QString numbered(const QStringList &items) {
+    QString html;
+    for (int i = 0; i < items.size(); ++i)
+        html += QStringLiteral("<br><b> %1.  </b> ").arg(i + 1) + items[i];
+    return html;
+}
+
+std::string universityQuery(const TCurriculumContext &context, int mfn) {
+    const std::string name = WorkstationIni().ReadString("Display", "VuzSchStudPft", "VuzSchStud");
+    std::string text = formatFileText(context.Database, name, "");
+    if (text.empty())
+        text = kBuiltInStudentFormat;
+    // The half-year goes into global variable 5 for the format to read; the
+    // variable is written by "+7W" (a bare "7" would upper-case the text into
+    // the output, ahead of the query).
+    TStringList answer;
+    if (RequestFormatRecord(context.Database, mfn,
+                            "&uf('+7W5#" + context.HalfYearCode + "'),," + text, answer) != 1 ||
+        answer.Count() < 2 || answer[0] != "0")
+        return {};
+    return DecodeLineBreaks(answer[1]);
+}
+
+void addVirtualFields(TStringList &record, const TCurriculumContext &context) {
+    for (int n = GetFieldCount(record); n >= 1; --n) {
+        const int tag = GetFieldTag(record, n);
+        if (tag == 1001 || tag == 1003 || (tag >= 1007 && tag <= 1013) || tag == 1020)
+            record.Delete(n + 3);
+    }
+    const TIniFile &ini = WorkstationIni();
+    AddField(record, 1001, 0, context.HalfYearCode);
+    AddField(record, 1003, 0, AnsiToUtf8Text(context.BranchCode));
+    const std::string spec = ini.ReadString("Main", "DefaultModeSpec", "");
+    if (!spec.empty())
+        AddField(record, 1007, 0, AnsiToUtf8Text(spec));
+    const std::string level = ini.ReadString("Main", "DefaultModeVO", "");
+    if (!level.empty())
+        AddField(record, 1008, 0, AnsiToUtf8Text(level));
+    if (context.ProvisionView != "1")
+        return;
+    AddField(record, 1020, 0, "1");
+    const char *keys[] = {"VidInKKO", "FOInKKO", "SemInKKO", "SpecInKKO", "NaprInKKO", "FakInKKO"};
+    int tag = 1008;
+    for (const char *key : keys)
+        AddField(record, tag++, 0, AnsiToUtf8Text(ini.ReadString("PRIVATE", key, "")));
+}
+
+std::string catalogueQuery(const TCurriculumContext &context, int mfn) {
+    TStringList record;
+    if (RequestReadRecord(context.Database, mfn, false, record) != 1 || record.Count() < 4)
+        return {};
+    addVirtualFields(record, context);
+    const TIniFile &ini = WorkstationIni();
+    TStringList lines;
+    if (!isOn("Main", "AccessRDR") || !context.BranchCode.empty()) {
+        FormatRecordByFile(std::as_const(record), context.Database,
+                           ini.ReadString("Main", "Sch_Stud_VUZ", "SCH_STUD_VUZ"), lines);
+        return lines.Count() > 0 ? lines[0] : std::string();
+    }
+    FormatRecordByFile(std::as_const(record), context.Database,
+                       ini.ReadString("Main", "Sch_Stud_RDR", "SCH_STUD_RDR"), lines);
+    std::string query;
+    for (const auto &line : lines) {
+        if (line.text.empty())
+            continue;
+        if (!query.empty())
+            query += '+';
+        query += '(' + line.text + ')';
+    }
+    return query;
+}
+
+} // namespace
+
+std::string ComputeStudentQuery(const TCurriculumContext &context, int portionMfn,
+                                int portion691Mfn, int mfn) {
+    std::string query;
+    if (context.Database == universityDatabase()) {
+        if (portionMfn > 0)
+            query = universityQuery(context, portionMfn);
+    } else if (context.Database != readersDatabase() && portion691Mfn > 0) {
+        query = catalogueQuery(context, mfn > 0 ? mfn : portion691Mfn);
+    }
+    return UpperCaseUtf8(query);
+}
+
+TViewerList TextbooksUsedList(const std::string &database, int mfn) {
+    TViewerList list;
+    list.Caption = kTextbooksCaption;
+    QStringList items;
+    const TIniFile &ini = WorkstationIni();
+    if (database == universityDatabase()) {
+        TStringList answer;
+        if (RequestFormatRecord(database, mfn, kTextbooksFormat, answer) == 1 &&
+            answer.Count() >= 2 && answer[0] == "0" && !answer[1].empty()) {
+            const std::string query = UpperCaseUtf8('"' + DecodeLineBreaks(answer[1]) + '"');
+            TStringList hits;
+            if (RequestSearch(catalogueDatabase(), query,
+                              ini.ReadInteger("Main", "MaxStudDisplay", 100), 1,
+                              "@" + ini.ReadString("Main", "BriefPft", "BRIEF"), hits) == 1 &&
+                hits.Count() > 2 && hits[0] == "0")
+                for (int i = 2; i < hits.Count(); ++i)
+                    items.append(utf8ToWide(hitText(hits[i])));
+        }
+    } else if (database == readersDatabase()) {
+        const std::string format =
+            formatFileText(database, ini.ReadString("Main", "RecomendRDR", "!RdrBook"), " ");
+        if (!format.empty())
+            for (const auto &line : formatOutput(database, mfn, format))
+                if (!line.text.empty())
+                    items.append(utf8ToWide(line.text));
+    }
+    list.Text = items.isEmpty() ? kNoData : numbered(items);
+    return list;
+}
+
+TViewerList DisciplinesList(int mfn) {
+    TViewerList list;
+    list.Caption = QStringLiteral("Дисциплины, изучаемые студентом");
+    const std::string database = readersDatabase();
+    const std::string format = formatFileText(
+        database, WorkstationIni().ReadString("MAIN", "DiscForRDR", "RdrDisc"), " ");
+    if (!format.empty())
+        for (const auto &line : formatOutput(database, mfn, format))
+            if (!line.text.empty())
+                list.Text += QStringLiteral("<br>") + utf8ToWide(line.text);
+    if (list.Text.isEmpty())
+        list.Text = kNoData;
+    return list;
+}
+
+namespace {
+
+// The search the students list runs: the readers database with [Main]
+// AccessRDR on and no branch, else the university's contingents.
+struct TStudentSearch {
+    std::string database;
+    std::string displayFormat;
+    std::string countFormat;
+    bool readers = false;
+};
+
+TStudentSearch studentSearch(const TCurriculumContext &context) {
+    const TIniFile &ini = WorkstationIni();
+    if (isOn("Main", "AccessRDR") && context.BranchCode.empty())
+        return {readersDatabase(), ini.ReadString("Main", "ListRdrPft", "BriefKO1"), "'1'", true};
+    return {universityDatabase(), ini.ReadString("Main", "ListNumbRdrPft", "68"), "v68", false};
+}
+
+// The number of students the query finds; false when the search has no hits.
+bool countStudents(const TStudentSearch &search, const TCurriculumContext &context,
+                   const std::string &query, int &total) {
+    total = 0;
+    TStringList hits;
+    if (RequestSearch(search.database, query, 0, 1, search.countFormat, hits) != 1 ||
+        hits.Count() < 3)
+        return false;
+    const bool byZ = isOn("Private", "NoBriefKontNoRdr");
+    std::string keys;
+    for (int i = 2; i < hits.Count(); ++i) {
+        const std::string text = hitText(hits[i]);
+        if (search.readers) {
+            total += StrToIntOrZero(text);
+        } else if (byZ) {
+            total += StrToIntOrZero(GetSubfield(text, "Z"));
+        } else {
+            const auto part = [&text](const char *code, bool upper) {
+                const std::string value = GetSubfield(text, code);
+                return upper ? UpperCaseUtf8(value) : value;
+            };
+            keys += Utf8ToAnsiText(part("L", false) + "!" + part("O", true) + "!" +
+                                   part("A", false) + "!" + part("F", false) + "!" +
+                                   part("V", true) + "!" + part("C", false) + "!" +
+                                   part("N", true)) +
+                    "\r\n";
+        }
+    }
+    if (!search.readers && !byZ)
+        total = CountStudentsForLink(universityDatabase(), "", context.BranchCode + "!!!!!!!", '!',
+                                     keys);
+    return true;
+}
+
+} // namespace
+
+TViewerList StudentsList(const TCurriculumContext &context, int mfn,
+                         const std::string &studentQuery) {
+    TViewerList list;
+    const TStudentSearch search = studentSearch(context);
+    QString season;
+    const std::string sem = WorkstationIni().ReadString("PRIVATE", "SemInKKO", "");
+    if (context.ProvisionView == "1" && (sem.empty() || sem == "0"))
+        season = QStringLiteral(" (без учета семестра)");
+    else
+        season = context.HalfYearCode == "9" ? QStringLiteral("весенний семестр")
+                                             : QStringLiteral("осенний семестр");
+    list.Caption = QStringLiteral("MFN=%1. Студенты: ").arg(mfn) + season;
+    if (studentQuery.empty()) {
+        list.Error = true;
+        list.Stop = true;
+        list.Message = QStringLiteral("Нет студентов для текущего полугодия!");
+        return list;
+    }
+    QStringList notes{QStringLiteral(
+        "(Без учета выделенных фондов, без учета основная/дополнительная, без учета языка) <BR>")};
+    const QString noHalfYear = QStringLiteral("(Без учета полугодия) <BR>");
+    if (context.HalfYearCode.empty())
+        notes.append(noHalfYear);
+    std::string query = studentQuery;
+    int total = 0;
+    if (!countStudents(search, context, query, total)) {
+        list.Message = QStringLiteral("Нет студентов для текущего полугодия по запросу: ") +
+                       utf8ToWide(query);
+        if (context.Database == universityDatabase()) {
+            list.Stop = true;
+            return list;
+        }
+        // Every half-year: the query again without one, as in the provision view.
+        TCurriculumContext anyHalfYear = context;
+        anyHalfYear.HalfYearCode.clear();
+        anyHalfYear.ProvisionView = "1";
+        if (!notes.contains(noHalfYear))
+            notes.append(noHalfYear);
+        query = ComputeStudentQuery(anyHalfYear, 0, mfn, mfn);
+        countStudents(search, context, query, total);
+    }
+    TStringList hits;
+    const TIniFile &ini = WorkstationIni();
+    QString body;
+    int listed = 0;
+    if (!query.empty() &&
+        RequestSearch(search.database, query, ini.ReadInteger("Main", "MaxStudDisplay", 100), 1,
+                      "@" + search.displayFormat, hits) == 1 &&
+        hits.Count() > 2) {
+        for (int i = 2; i < hits.Count(); ++i, ++listed)
+            body += utf8ToWide(hitText(hits[i]));
+    }
+    list.Rich = body.startsWith(u'{');
+    const int hitCount = hits.Count() > 1 ? StrToIntOrZero(hits[1]) : 0;
+    const QString place = context.BranchCode.empty() ? QStringLiteral("(осн) - ")
+                                                      : QStringLiteral("(филиал) - ");
+    const QString ending = QStringLiteral("Всего ") + place + QString::number(total);
+    if (list.Rich) {
+        QString head;
+        for (const QString &note : notes)
+            head += (head.isEmpty() ? QString() : QStringLiteral("\\par ")) + note;
+        // The listed rich texts are one document each: the notes and the total
+        // go into the first one's body and after the last one's.
+        list.Text = QStringLiteral("{") + head.replace(QStringLiteral("<BR>"), QString()) +
+                    QStringLiteral("\\par }") + body;
+        if (hitCount > listed)
+            list.Text += QStringLiteral("{\\par . . . . . . \\par }");
+        list.Text += QStringLiteral("{\\b ") + ending + QStringLiteral("\\par \\b0 }");
+    } else {
+        QString head = QStringLiteral("<BR><b>") + notes[0];
+        for (int i = 1; i < notes.size(); ++i)
+            head += QStringLiteral("<TR><TD>") + notes[i];
+        list.Text = head + QStringLiteral("</b>") + body;
+        if (hitCount > listed)
+            list.Text += QStringLiteral("<TR> . . . . . . </TR>");
+        list.Text += QStringLiteral("<TR><TD><b>") + ending + QStringLiteral("</b></TD></TR>");
+    }
+    return list;
+}

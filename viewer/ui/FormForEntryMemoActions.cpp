@@ -1,0 +1,105 @@
+// The record viewer's curriculum buttons: which of them a database offers,
+// the student query of every record shown, and the lists the buttons put into
+// the second viewer.
+#include "viewer/ui/FormForEntryMemo.h"
+
+#include "common/ClientConfig.h"
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ui/RtfStream.h"
+#include "viewer/StudentQuery.h"
+#include "viewer/ui/FormLookRead.h"
+
+#include <QPushButton>
+
+void TFormForEntryMemo::setActionButtons() {
+    const TIniFile &ini = WorkstationIni();
+    const std::string &database = input_.Database;
+    const bool similarOnLink = input_.SimilarRecords && input_.LinkPane;
+    if (database == ini.ReadString("Main", "NameRdr", "RDR")) {
+        BitBtnReader->hide();
+        BitBtnBook->setVisible(!similarOnLink);
+        BitBtnDisc->setVisible(!similarOnLink);
+    } else if (database == ini.ReadString("Main", "NameVUZ", "VUZ")) {
+        BitBtnDisc->hide();
+        const QString prefix = AnsiToWide(input_.SearchPrefix);
+        bool shown = false;
+        if (prefix.compare(u"DISCN=", Qt::CaseInsensitive) == 0 || prefix == u"!")
+            shown = !input_.SimilarRecords && input_.ViewMode > 0;
+        BitBtnReader->setVisible(shown);
+        BitBtnBook->setVisible(shown);
+    } else if (database == ini.ReadString("Main", "NameDbnLog", "") ||
+               database == ini.ReadString("Main", "NameCmpl", "")) {
+        // The log and the complement database keep the buttons as they are.
+    } else {
+        BitBtnReader->setVisible(!input_.SimilarRecords);
+        BitBtnBook->hide();
+        BitBtnDisc->hide();
+    }
+}
+
+void TFormForEntryMemo::computeStudentQuery(int mfn) {
+    TCurriculumContext context;
+    context.Database = engine_.CurrentDatabase();
+    context.ProvisionView = input_.ProvisionView;
+    context.BranchCode = input_.BranchCode;
+    context.HalfYearCode = input_.HalfYearCode;
+    // Link records are read one at a time: the portion holds only the shown one.
+    const int index = engine_.ViewMode() == 3 ? 0 : engine_.Index();
+    const TStringList &portion = engine_.Portion();
+    const TStringList &portion691 = engine_.Portion691();
+    const int portionMfn = index < portion.Count() ? portion.Objects(index) : 0;
+    const int mfn691 = index < portion691.Count() ? portion691.Objects(index) : 0;
+    if (mfn <= 0 && engine_.ViewMode() == 3)
+        mfn = engine_.Current().mfn;
+    studentQuery_ = ComputeStudentQuery(context, portionMfn, mfn691, mfn);
+}
+
+void TFormForEntryMemo::showList(const TViewerList &list) {
+    TFormLookRead *look = CreateFormLookRead(this);
+    look->setWindowTitle(list.Caption);
+    if (list.Rich)
+        look->ShowRichText(list.Text);
+    else
+        look->ShowHtml(list.Text, engine_.RenderContext());
+    look->Place(MainWindow, height());
+}
+
+void TFormForEntryMemo::BitBtnBookClick() {
+    if (IsRequestInProgressMy())
+        return;
+    const TViewerRecord record = engine_.Current();
+    if (record.mfn > 0)
+        showList(TextbooksUsedList(engine_.CurrentDatabase(), record.mfn));
+}
+
+void TFormForEntryMemo::BitBtnDiscClick() {
+    if (IsRequestInProgressMy())
+        return;
+    const TViewerRecord record = engine_.Current();
+    if (record.mfn > 0)
+        showList(DisciplinesList(record.mfn));
+}
+
+void TFormForEntryMemo::BitBtnReaderClick() {
+    if (IsRequestInProgressMy())
+        return;
+    const TViewerRecord record = engine_.Current();
+    if (record.mfn <= 0)
+        return;
+    TCurriculumContext context;
+    context.Database = engine_.CurrentDatabase();
+    context.ProvisionView = input_.ProvisionView;
+    context.BranchCode = input_.BranchCode;
+    context.HalfYearCode = input_.HalfYearCode;
+    const TViewerList list = StudentsList(context, record.mfn, studentQuery_);
+    const QString caption = MessageTable().Message(138);
+    if (list.Error)
+        msgbox::error(caption + u'!', list.Message);
+    else if (!list.Message.isEmpty())
+        msgbox::warning(caption, list.Message);
+    if (!list.Stop)
+        showList(list);
+}
