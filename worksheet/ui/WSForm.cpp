@@ -123,6 +123,7 @@ TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
 }
 
 TWSForm::~TWSForm() {
+    QObject::disconnect(focusWatch_);
     // The value-choice window takes back a page lent to this window.
     if (AdvEntryFormMade() && AdvEntryForm()->InlineHost == this)
         CloseAdvPanel();

@@ -286,6 +286,7 @@ private:
     int repeatRow_ = -1;
     int editorLine_ = -1;
     QTextEdit *displayScratch_ = nullptr;
+    QMetaObject::Connection focusWatch_;
     // The spell marking of the display (HTML page, rich text).
     THTMLSpellCheckerEx HTMLSpellCheckerEx1;
     TTntSpellCheckerEx TntSpellCheckerEx1;

@@ -82,7 +82,8 @@ void TWSForm::buildValueTools() {
         if (AdvPromptDockedIn(this))
             AdvEntryForm()->KeyEdit->setText(text);
     });
-    connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
+    // Disconnected by the destructor: focus moves while the window's children go.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
 }
 
 TValueToolCall TWSForm::toolCall(int line) const {
