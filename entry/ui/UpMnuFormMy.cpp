@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "services/SearchHelpers.h"
 
@@ -78,6 +79,13 @@ void TUpMnuFormMy::showEvent(QShowEvent *event) {
 }
 
 void TUpMnuFormMy::OKBitBtnClick() {
+    // Another window's request runs the event loop, and this window's timer
+    // with it: the menu opens once the request has ended.
+    if (IsRequestInProgressMy()) {
+        if (sender() == Timer1)
+            Timer1->start(50);
+        return;
+    }
     const int row = UpMnuStringGrid->Row();
     if (!AdvEntryFormMy || row < 0 || 2 * row + 1 >= menus_.Count())
         return;

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "controls/Localize.h"
+#include "controls/WindowHelpers.h"
 #include "controls/MyAdvStringGrid.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
@@ -65,6 +66,12 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
     connect(UpMnuStringGrid, &QTableWidget::cellDoubleClicked, this, &TUpMnuForm::OKBitBtnClick);
     connect(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
+        // Another window's request runs the event loop, and this timer with
+        // it: the menu opens once the request has ended.
+        if (IsRequestInProgressMy()) {
+            Timer1->start(50);
+            return;
+        }
         OKBitBtnClick();
     });
     // A title too long for its cell shows whole as the cell's tool tip.
