@@ -269,15 +269,19 @@ QString TRecordViewerEngine::Caption(const QString &base) const {
            QString::number(std::abs(Current().mfn));
 }
 
-TRenderContext TRecordViewerEngine::RenderContext() const {
+TRenderContext ViewerRenderContext(const std::string &database) {
     const TIniFile &ini = WorkstationIni();
     TRenderContext context;
-    context.currentDb = input_.Database;
-    context.defaultDb = input_.Database;
+    context.currentDb = database;
+    context.defaultDb = database;
     context.barcodeHeight = ini.ReadInteger("Main", "BARCODEHEIGHT", 40);
     context.barcodeType = ini.ReadInteger("MAIN", "BARCODETYPE", 3);
     context.runningNumbers = false;
     return context;
+}
+
+TRenderContext TRecordViewerEngine::RenderContext() const {
+    return ViewerRenderContext(input_.Database);
 }
 
 QString TRecordViewerEngine::AnalogueList(int mfn, const std::string &database) const {

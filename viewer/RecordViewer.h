@@ -131,6 +131,10 @@ private:
     int total_ = 0;
 };
 
+// How the viewer's pages of a database are post-processed: barcodes as the
+// settings give them, no running numbers.
+TRenderContext ViewerRenderContext(const std::string &database);
+
 // [Display] MaxShowPortion (default 10, at least 1).
 int ViewerPortionSize();
 // Whether the viewer reads the "(v691/)" portion: any database but the

@@ -26,10 +26,15 @@ template <typename Form> Form *pickerForm(Form *&instance) {
     return instance;
 }
 
-void copyResults(const TStringList &values, TPickerCall &call) {
+// Shows a picker whose answer is its SelectedValues list; the call keeps
+// them only after OK.
+template <typename Form> int showForValues(Form *form, TPickerCall &call, QWidget *owner) {
     call.SelectedValues.clear();
-    for (int i = 0; i < values.Count(); ++i)
-        call.SelectedValues.push_back(values[i]);
+    const int result = ShowModalForKeyboard(form, owner);
+    if (result == 1)
+        for (int i = 0; i < form->SelectedValues.Count(); ++i)
+            call.SelectedValues.push_back(form->SelectedValues[i]);
+    return result;
 }
 
 int openMultiMenu(TPickerCall &call, QWidget *owner) {
@@ -39,11 +44,7 @@ int openMultiMenu(TPickerCall &call, QWidget *owner) {
     form->InputParam = call.InputParam;
     form->ResultFormat = call.ResultFormat;
     form->InputMode = call.InputMode == 15 ? 15 : 1;
-    call.SelectedValues.clear();
-    const int result = ShowModalForKeyboard(form, owner);
-    if (result == 1)
-        copyResults(form->SelectedValues, call);
-    return result;
+    return showForValues(form, call, owner);
 }
 
 int openMultiTree(TPickerCall &call, QWidget *owner) {
@@ -52,11 +53,7 @@ int openMultiTree(TPickerCall &call, QWidget *owner) {
     form->SelectedValues.Clear();
     form->InputParam = call.InputParam;
     form->ResultFormat = call.ResultFormat;
-    call.SelectedValues.clear();
-    const int result = ShowModalForKeyboard(form, owner);
-    if (result == 1)
-        copyResults(form->SelectedValues, call);
-    return result;
+    return showForValues(form, call, owner);
 }
 
 int openMultiTerm(TPickerCall &call, QWidget *owner) {
@@ -66,11 +63,7 @@ int openMultiTerm(TPickerCall &call, QWidget *owner) {
     form->ChosenTerms.Clear();
     form->InputParam = call.InputParam;
     form->ResultFormat = call.ResultFormat;
-    call.SelectedValues.clear();
-    const int result = ShowModalForKeyboard(form, owner);
-    if (result == 1)
-        copyResults(form->SelectedValues, call);
-    return result;
+    return showForValues(form, call, owner);
 }
 
 // The rubricator picker returns one item per chosen rubric, its display text
@@ -94,11 +87,7 @@ int openThesaurus(TPickerCall &call, QWidget *owner) {
         form->setWindowTitle(call.Caption);
     form->ResultFormat = call.ResultFormat;
     form->AllowMultiple = call.AllowMultiple;
-    call.SelectedValues.clear();
-    const int result = ShowModalForKeyboard(form, owner);
-    if (result == 1)
-        copyResults(form->SelectedValues, call);
-    return result;
+    return showForValues(form, call, owner);
 }
 
 int openAuthority(TPickerCall &call, QWidget *owner) {
@@ -106,11 +95,7 @@ int openAuthority(TPickerCall &call, QWidget *owner) {
     form->InputParam = call.InputParam;
     form->ResultFormat = call.ResultFormat;
     form->AllowMultiple = call.AllowMultiple;
-    call.SelectedValues.clear();
-    const int result = ShowModalForKeyboard(form, owner);
-    if (result == 1)
-        copyResults(form->SelectedValues, call);
-    return result;
+    return showForValues(form, call, owner);
 }
 
 int openUpMenu(TPickerCall &call, QWidget *owner) {

@@ -1,6 +1,5 @@
 #include "viewer/ui/OperstatForm.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
@@ -9,6 +8,7 @@
 #include "controls/Localize.h"
 #include "server/Commands.h"
 #include "viewer/PageRenderer.h"
+#include "viewer/RecordViewer.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/ViewerBrowser.h"
 
@@ -54,13 +54,7 @@ TOperstatForm::TOperstatForm(QWidget *parent) : QDialog(parent) {
 }
 
 void TOperstatForm::ShowPage(const QString &html, const std::string &database) {
-    const TIniFile &ini = WorkstationIni();
-    TRenderContext context;
-    context.currentDb = database;
-    context.defaultDb = database;
-    context.barcodeHeight = ini.ReadInteger("Main", "BARCODEHEIGHT", 40);
-    context.barcodeType = ini.ReadInteger("MAIN", "BARCODETYPE", 3);
-    context.runningNumbers = false;
+    TRenderContext context = ViewerRenderContext(database);
     context.fileUrl = kvornFileUrl;
     OperstatWebBrowser->ShowPage(PostProcessNavigatorHtml(html, context));
 }

@@ -173,19 +173,13 @@ void TFileListForm::LoadFolder() {
         joined += (i > 0 ? "\r\n" : "") + answer[i];
     TStringList lines;
     lines.SetText(DecodeLineBreaksAll(joined));
+    if (!SubFolder.empty())
+        addItem(kUp);
     for (int i = 0; i < lines.Count(); ++i)
         if (!lines[i].empty())
             addItem(AnsiToWide(lines[i]));
-    if (!SubFolder.empty()) {
-        auto *up = new QListWidgetItem;
-        up->setData(Qt::UserRole, kUp);
-        up->setText(kUp);
-        up->setSizeHint(QSize(0, kItemHeight));
-        FileListBox->insertItem(0, up);
-        StatusPanels[0]->setText(QStringLiteral("Папка: ") + AnsiToWide(SubFolder));
-    } else {
-        StatusPanels[0]->setText(QStringLiteral("Папка: .."));
-    }
+    StatusPanels[0]->setText(QStringLiteral("Папка: ") +
+                             (SubFolder.empty() ? kUp : AnsiToWide(SubFolder)));
     if (FileListBox->count() > 0)
         FileListBox->setCurrentRow(0);
     sortItems(SortExtMenuItem->isChecked());
@@ -219,15 +213,8 @@ void TFileListForm::sortItems(bool byExtension) {
                      [&](const QString &a, const QString &b) { return key(a) < key(b); });
     const QSignalBlocker block(FileListBox);
     FileListBox->clear();
-    for (const QString &text : leading) {
-        if (text == kUp) {
-            auto *up = new QListWidgetItem(kUp, FileListBox);
-            up->setData(Qt::UserRole, kUp);
-            up->setSizeHint(QSize(0, kItemHeight));
-        } else {
-            addItem(text);
-        }
-    }
+    for (const QString &text : leading)
+        addItem(text);
     for (const QString &text : files)
         addItem(text);
     if (!hadCurrent)

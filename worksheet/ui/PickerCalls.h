@@ -6,8 +6,9 @@
 // the fields the picker reads, opens it with OpenPicker and reads the
 // results only when the modal result is 1.
 //
-// The pickers live in folders above the editor (pickers/, viewer/), so they
-// are reached through this table: the program registers each picker's opener
+// Most pickers live in a folder above the editor (pickers/), and the
+// navigator's picker mode is the program's to hand over, so they are reached
+// through this table: the program registers each picker's opener
 // once at start-up. A kind without an opener has no tool: the editors hide
 // its button (HasPicker).
 #pragma once

@@ -495,11 +495,9 @@ void TCodeKeyboard::CodeKeyClick(int i) {
 void TCodeKeyboard::CodeKeyMouseMove(int i) {
     const QString character = CodeKeys[i]->property("character").toString();
     KeyBoardLabel->setText(character);
-    KeyBoardCodeLabel->setText(
-        QStringLiteral("U+%1")
-            .arg(character.isEmpty() ? 0 : character.at(0).unicode(), 4, 16, QLatin1Char('0'))
-            .toUpper()
-            .replace(QStringLiteral("U+"), QStringLiteral("U+")));
+    const int code = character.isEmpty() ? 0 : character.at(0).unicode();
+    KeyBoardCodeLabel->setText(QStringLiteral("U+") +
+                               QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper());
 }
 
 bool TCodeKeyboard::eventFilter(QObject *watched, QEvent *event) {
