@@ -153,26 +153,8 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
             [this] { dictionScroll(TTermPager::LineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this,
             [this] { dictionScroll(TTermPager::LineDown); });
-    connect(TRMScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            dictionScroll(TTermPager::LineUp);
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            dictionScroll(TTermPager::LineDown);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            dictionScroll(TTermPager::PageUp);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            dictionScroll(TTermPager::PageDown);
-            break;
-        default:
-            break;
-        }
-    });
-    connect(TRMScrollBar, &QScrollBar::sliderReleased, this,
-            [this] { dictionScroll(TTermPager::GoTo, TRMScrollBar->sliderPosition()); });
+    ConnectTermScrollBar(TRMScrollBar, this,
+                         [this](int code, int position) { dictionScroll(code, position); });
     connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         if (row >= 1)
             OKBitBtnClick();

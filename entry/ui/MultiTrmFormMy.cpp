@@ -151,26 +151,8 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
     connect(KeyEdit, &QLineEdit::textEdited, this, &TMultiTrmFormMy::KeyEditChange);
     connect(TRMPrevButton, &QToolButton::clicked, this, [this] { scroll(TTermPager::LineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this, [this] { scroll(TTermPager::LineDown); });
-    connect(TRMScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            scroll(TTermPager::LineUp);
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            scroll(TTermPager::LineDown);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            scroll(TTermPager::PageUp);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            scroll(TTermPager::PageDown);
-            break;
-        default:
-            break;
-        }
-    });
-    connect(TRMScrollBar, &QScrollBar::sliderReleased, this,
-            [this] { scroll(TTermPager::GoTo, TRMScrollBar->sliderPosition()); });
+    ConnectTermScrollBar(TRMScrollBar, this,
+                         [this](int code, int position) { scroll(code, position); });
     connect(TRMStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (row >= 1 && column == 0)
             ToggleRow(row);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class QObject;
+class QScrollBar;
 class TMyAdvStringGrid;
 
 // The scroll bar and step buttons as the view leaves them.
@@ -46,3 +48,8 @@ using TTermPagerFactory = std::function<std::unique_ptr<TTermPager>(
 // Gives the grid as many rows as its height holds at the default row height,
 // the pixels left over given one by one to the rows from the top.
 void FitGridRows(TMyAdvStringGrid *grid);
+
+// Hands a dictionary page's scroll bar to its view: a line or a page back or
+// forward, and the thumb's position when it is released.
+void ConnectTermScrollBar(QScrollBar *bar, QObject *context,
+                          std::function<void(int code, int position)> scroll);
