@@ -103,61 +103,24 @@ TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name) {
 
 } // namespace
 
-TAthrSelForm::TAthrSelForm(TAthrForm *picker) : QDialog(picker), picker_(picker) {
+TAthrSelForm::TAthrSelForm(TAthrForm *picker)
+    : TChosenListForm(picker, QStringLiteral("@800"), QStringLiteral("DicBitBtn")),
+      picker_(picker) {
     setObjectName("AthrSelForm");
-    setWindowTitle(QStringLiteral("@710"));
-    setMinimumWidth(310);
-    SelListBox = new QListWidget(this);
-    SelListBox->setObjectName("SelListBox");
-    SelListBox->setMouseTracking(true);
-    DelBitBtn = new QPushButton(QStringLiteral("@273"), this);
-    DelBitBtn->setObjectName("DelBitBtn");
-    DicBitBtn = new QPushButton(QStringLiteral("@800"), this);
-    DicBitBtn->setObjectName("DicBitBtn");
-    OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
-    OKBitBtn->setObjectName("OKBitBtn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(DelBitBtn);
-    buttons->addWidget(DicBitBtn);
-    buttons->addStretch();
-    buttons->addWidget(OKBitBtn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(SelListBox, 1);
-    layout->addLayout(buttons);
-    connect(DelBitBtn, &QPushButton::clicked, this, &TAthrSelForm::DelBitBtnClick);
+    DicBitBtn = ownButton();
     connect(DicBitBtn, &QPushButton::clicked, this, &TAthrSelForm::DicBitBtnClick);
-    connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(SelListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
-    if (const int size = localizeForm(this); size != 8)
-        SetControlFontSize(SelListBox, size);
 }
 
-void TAthrSelForm::showEvent(QShowEvent *event) {
-    QDialog::showEvent(event);
-    FormShow();
+const TStringList &TAthrSelForm::ChosenTexts() const {
+    return picker_->SelectedTexts;
 }
 
-void TAthrSelForm::FormShow() {
-    SelListBox->clear();
-    for (int i = 0; i < picker_->SelectedTexts.Count(); ++i)
-        SelListBox->addItem(QString::fromStdString(picker_->SelectedTexts[i]));
-    if (SelListBox->count() > 0)
-        SelListBox->setCurrentRow(0);
-}
-
-void TAthrSelForm::DelBitBtnClick() {
-    const int row = SelListBox->currentRow();
-    if (row < 0 || row >= picker_->SelectedTexts.Count())
-        return;
-    delete SelListBox->takeItem(row);
+void TAthrSelForm::ForgetChosen(int row) {
     picker_->SelectedTexts.Delete(row);
     picker_->SelectedValues.Delete(row);
     picker_->SyncGridMarks(picker_->TRMStringGrid);
     picker_->SyncGridMarks(picker_->FragStringGrid);
     picker_->UpdateSelectedCaption();
-    if (SelListBox->count() > 0)
-        SelListBox->setCurrentRow(0);
 }
 
 void TAthrSelForm::DicBitBtnClick() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "pickers/ui/ChosenListForm.h"
 
 #include <QDialog>
 #include <string>
@@ -24,19 +25,17 @@ class QTimer;
 class TMyAdvStringGrid;
 class TAthrForm;
 
-class TAthrSelForm : public QDialog {
+class TAthrSelForm : public TChosenListForm {
     Q_OBJECT
 public:
     explicit TAthrSelForm(TAthrForm *picker);
-    QListWidget *SelListBox;
-    QPushButton *DelBitBtn, *DicBitBtn, *OKBitBtn;
+    QPushButton *DicBitBtn;
 
-    void FormShow();
-    void DelBitBtnClick();
     void DicBitBtnClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    const TStringList &ChosenTexts() const override;
+    void ForgetChosen(int row) override;
 
 private:
     TAthrForm *picker_;

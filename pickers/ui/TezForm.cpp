@@ -42,60 +42,23 @@ struct TezWaitCursor {
 
 } // namespace
 
-TTezSelForm::TTezSelForm(TTezForm *picker) : QDialog(picker), picker_(picker) {
+TTezSelForm::TTezSelForm(TTezForm *picker)
+    : TChosenListForm(picker, QStringLiteral("@298"), QStringLiteral("TezTreeBitBtn")),
+      picker_(picker) {
     setObjectName("TezSelForm");
-    setWindowTitle(QStringLiteral("@710"));
-    setMinimumWidth(310);
-    SelListBox = new QListWidget(this);
-    SelListBox->setObjectName("SelListBox");
-    SelListBox->setMouseTracking(true);
-    DelBitBtn = new QPushButton(QStringLiteral("@273"), this);
-    DelBitBtn->setObjectName("DelBitBtn");
-    TezTreeBitBtn = new QPushButton(QStringLiteral("@298"), this);
-    TezTreeBitBtn->setObjectName("TezTreeBitBtn");
-    OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
-    OKBitBtn->setObjectName("OKBitBtn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(DelBitBtn);
-    buttons->addWidget(TezTreeBitBtn);
-    buttons->addStretch();
-    buttons->addWidget(OKBitBtn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(SelListBox, 1);
-    layout->addLayout(buttons);
-    connect(DelBitBtn, &QPushButton::clicked, this, &TTezSelForm::DelBitBtnClick);
+    TezTreeBitBtn = ownButton();
     connect(TezTreeBitBtn, &QPushButton::clicked, this, &TTezSelForm::TezTreeBitBtnClick);
-    connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(SelListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
-    if (const int size = localizeForm(this); size != 8)
-        SetControlFontSize(SelListBox, size);
 }
 
-void TTezSelForm::showEvent(QShowEvent *event) {
-    QDialog::showEvent(event);
-    FormShow();
+const TStringList &TTezSelForm::ChosenTexts() const {
+    return picker_->SelectedValues;
 }
 
-void TTezSelForm::FormShow() {
-    SelListBox->clear();
-    for (int i = 0; i < picker_->SelectedValues.Count(); ++i)
-        SelListBox->addItem(QString::fromStdString(picker_->SelectedValues[i]));
-    if (SelListBox->count() > 0)
-        SelListBox->setCurrentRow(0);
-}
-
-void TTezSelForm::DelBitBtnClick() {
-    const int row = SelListBox->currentRow();
-    if (row < 0 || row >= picker_->SelectedValues.Count())
-        return;
-    delete SelListBox->takeItem(row);
+void TTezSelForm::ForgetChosen(int row) {
     picker_->SelectedValues.Delete(row);
     picker_->SyncGridMarks();
     picker_->SyncTreeChecks();
     picker_->UpdateSelectedCaption();
-    if (SelListBox->count() > 0)
-        SelListBox->setCurrentRow(0);
 }
 
 void TTezSelForm::TezTreeBitBtnClick() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "pickers/ui/ChosenListForm.h"
 
 #include <QDialog>
 #include <string>
@@ -22,19 +23,17 @@ class QTreeWidgetItem;
 class TMyAdvStringGrid;
 class TTezForm;
 
-class TTezSelForm : public QDialog {
+class TTezSelForm : public TChosenListForm {
     Q_OBJECT
 public:
     explicit TTezSelForm(TTezForm *picker);
-    QListWidget *SelListBox;
-    QPushButton *DelBitBtn, *TezTreeBitBtn, *OKBitBtn;
+    QPushButton *TezTreeBitBtn;
 
-    void FormShow();
-    void DelBitBtnClick();
     void TezTreeBitBtnClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    const TStringList &ChosenTexts() const override;
+    void ForgetChosen(int row) override;
 
 private:
     TTezForm *picker_;

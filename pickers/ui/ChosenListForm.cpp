@@ -1,0 +1,62 @@
+#include "pickers/ui/ChosenListForm.h"
+
+#include "controls/Localize.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
+                                 const QString &buttonName)
+    : QDialog(picker) {
+    setWindowTitle(QStringLiteral("@710"));
+    setMinimumWidth(310);
+    SelListBox = new QListWidget(this);
+    SelListBox->setObjectName("SelListBox");
+    SelListBox->setMouseTracking(true);
+    DelBitBtn = new QPushButton(QStringLiteral("@273"), this);
+    DelBitBtn->setObjectName("DelBitBtn");
+    ownButton_ = new QPushButton(buttonCaption, this);
+    ownButton_->setObjectName(buttonName);
+    OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
+    OKBitBtn->setObjectName("OKBitBtn");
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(DelBitBtn);
+    buttons->addWidget(ownButton_);
+    buttons->addStretch();
+    buttons->addWidget(OKBitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SelListBox, 1);
+    layout->addLayout(buttons);
+    connect(DelBitBtn, &QPushButton::clicked, this, &TChosenListForm::DelBitBtnClick);
+    connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SelListBox, &QListWidget::itemEntered, this,
+            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    if (const int size = localizeForm(this); size != 8)
+        SetControlFontSize(SelListBox, size);
+}
+
+void TChosenListForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TChosenListForm::FormShow() {
+    SelListBox->clear();
+    const TStringList &texts = ChosenTexts();
+    for (int i = 0; i < texts.Count(); ++i)
+        SelListBox->addItem(QString::fromStdString(texts[i]));
+    if (SelListBox->count() > 0)
+        SelListBox->setCurrentRow(0);
+}
+
+void TChosenListForm::DelBitBtnClick() {
+    const int row = SelListBox->currentRow();
+    if (row < 0 || row >= ChosenTexts().Count())
+        return;
+    delete SelListBox->takeItem(row);
+    ForgetChosen(row);
+    if (SelListBox->count() > 0)
+        SelListBox->setCurrentRow(0);
+}
