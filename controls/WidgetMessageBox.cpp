@@ -11,6 +11,9 @@ void installWidgetBackend() {
     setBackend([](const Request &r) {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(r.caption);
+        // Message texts carry record data (names, codes, server answers):
+        // shown as written, never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(r.text);
         switch (r.icon) {
         case Information: box.setIcon(QMessageBox::Information); break;

@@ -322,3 +322,27 @@ TEST(MemoWindow, ExitCloses) {
 }
 
 } // namespace
+
+#include "controls/WidgetMessageBox.h"
+
+#include <QMessageBox>
+
+// A record text with markup is shown as it is written in a message box.
+TEST(WidgetMessageBox, ShowsMarkupAsPlainText) {
+    msgbox::installWidgetBackend();
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                shown = box->text();
+                format = box->textFormat();
+                box->accept();
+            }
+    });
+    const QString text = QStringLiteral("Дисциплина <b>X</b> <img src=\"file:///etc/passwd\"> уже есть!");
+    msgbox::warning(QStringLiteral("Ошибка!"), text);
+    msgbox::setBackend(nullptr);
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(format, Qt::PlainText);
+}
