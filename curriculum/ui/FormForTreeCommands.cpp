@@ -94,7 +94,7 @@ void TFormForTree::ToolButtonNewFakClick() {
         LoadFacultyTrees(page);
         PageControl1->setCurrentIndex(page);
     }
-    FillReferenceListBox(BitBtnMoveFak, false, false);
+    refillList(BitBtnMoveFak);
 }
 
 void TFormForTree::ToolButtonNewKafClick() {
@@ -121,7 +121,7 @@ void TFormForTree::ToolButtonNewKafClick() {
     }
     LoadFacultyTrees(page < 0 ? PageControl1->currentIndex() : page);
     present("УПЛ: новая кафедра ", protocol);
-    FillReferenceListBox(BitBtnMoveKaf, false, false);
+    refillList(BitBtnMoveKaf);
     PageControlLeft->setCurrentWidget(TabSheetLeftKaf);
     LoadDepartmentTree();
 }
@@ -192,7 +192,7 @@ void TFormForTree::ToolButtonNewSpecClick() {
         }
     }
     if (menus)
-        FillReferenceListBox(BitBtnMoveSpec, false, specialityMode_);
+        refillList(BitBtnMoveSpec);
     if (protocol.IsEmpty())
         return;
     present("УПЛ: новая специальность ", protocol);
