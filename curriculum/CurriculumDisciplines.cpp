@@ -67,19 +67,23 @@ int writeDisciplineRecord(const TChangeContext &ctx, const std::string &name,
     return mfn;
 }
 
-// Sends the job that gives the record of the code the department; a protocol line.
-bool sendDepartmentJob(const TChangeContext &ctx, const std::string &code,
+// Sends the job that gives the discipline record without a department the
+// department; a protocol line. The job goes as the workstation has always
+// sent it, 8-bit and without the "!" of a UTF-8 job (the server reads a job
+// that is not UTF-8 as code page 1251). It runs over the one record found,
+// not over a query of the code, so that a code with quotes in it cannot
+// widen it to other records.
+bool sendDepartmentJob(const TChangeContext &ctx, int mfn, const std::string &code,
                        const std::string &department, const std::string &cycle,
                        const std::string &field6, TStringList &protocol) {
     const TStringList job =
         DepartmentJob(Utf8ToAnsiText(department), Utf8ToAnsiText(cycle), Utf8ToAnsiText(field6));
     TStringList records;
-    for (int i = 0; i < 3; ++i)
-        records.Append("0");
+    records.Append("1");
+    records.Append(std::to_string(mfn));
     TStringList answer;
-    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job),
-                            QueryOfTerms({"IDD=" + code}), 0, 0, "", records, true, false,
-                            answer);
+    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), std::string(), 0, 0, "",
+                            records, true, false, answer);
     int processed = 0;
     if (answer.IsEmpty() || !tryStrToInt(answer[0], processed) || processed < 1) {
         protocol.Append(ansiText("Ошибка при добавлении!"));
@@ -227,8 +231,8 @@ TStringList DepartmentJob(const std::string &department, const std::string &cycl
     TStringList job;
     const auto statement = [&job](const char *op, const char *field, const char *occurrence,
                                   const std::string &format) {
-        for (const std::string &line : {std::string(op), std::string(field),
-                                        std::string(occurrence), format, std::string()})
+        for (const std::string &line :
+             {std::string(op), std::string(field), std::string(occurrence), format, std::string()})
             job.Append(line);
     };
     job.Append("0");
@@ -253,7 +257,7 @@ bool AddDisciplinesToDepartment(const TChangeContext &ctx,
         std::string name;
         if (item.Code.empty() || !ctx.Menus ||
             !FindMenuName(ctx.Menus->Discipline, item.Code, true, name)) {
-            const std::size_t bracket = item.Label.find('(');
+            const std::size_t bracket = item.Label.find("()");
             name = TrimRightBlanks(item.Label.substr(0, bracket));
         }
         const std::string code = AnsiToUtf8Text(item.Code);
@@ -264,8 +268,8 @@ bool AddDisciplinesToDepartment(const TChangeContext &ctx,
             if (!department.empty())
                 terms.push_back("DISCKH=" + department);
             if (anyHit(ctx, terms)) {
-                protocol.Append(Utf8ToAnsiText("Дисциплина " + code + " для кафедры " +
-                                               department + " уже есть!"));
+                protocol.Append(Utf8ToAnsiText("Дисциплина " + code + " для кафедры " + department +
+                                               " уже есть!"));
                 continue;
             }
             const TSearchHits hits =
@@ -275,7 +279,8 @@ bool AddDisciplinesToDepartment(const TChangeContext &ctx,
                 lines.SetText(hits.Hits[0]);
                 const std::string other = lines.Count() > 1 ? lines[1] : std::string();
                 if (other.empty()) {
-                    done = sendDepartmentJob(ctx, code, department, cycle, field6, protocol) ||
+                    done = sendDepartmentJob(ctx, hits.Hits.Objects(0), code, department, cycle,
+                                             field6, protocol) ||
                            done;
                     continue;
                 }
@@ -356,13 +361,25 @@ bool SplitStagedEntry(const std::string &text, const std::string &attachedCode, 
     const std::size_t open = text.find('(');
     if (open == std::string::npos)
         return false;
+    // The entry's own code tells its order, also when the name holds brackets.
+    if (!attachedCode.empty()) {
+        const std::string suffix = " (" + attachedCode + ")";
+        const std::string prefix = attachedCode + " (";
+        if (text.size() > suffix.size() &&
+            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name = TrimRightBlanks(text.substr(0, text.size() - suffix.size()));
+            code = attachedCode;
+            return true;
+        }
+        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+            text.back() == ')') {
+            name = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+            code = attachedCode;
+            return true;
+        }
+    }
     const std::size_t close = text.find(')', open + 1);
-    std::string before = TrimRightBlanks(text.substr(0, open));
-    std::string inside = text.substr(open + 1, close == std::string::npos ? close : close - open - 1);
-    if (!attachedCode.empty() && cp1251UpperCase(before) == cp1251UpperCase(attachedCode) &&
-        cp1251UpperCase(inside) != cp1251UpperCase(attachedCode))
-        std::swap(before, inside);
-    name = std::move(before);
-    code = std::move(inside);
+    name = TrimRightBlanks(text.substr(0, open));
+    code = text.substr(open + 1, close == std::string::npos ? close : close - open - 1);
     return true;
 }

@@ -146,9 +146,8 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     // A clipped entry shows whole as the hint.
     list->viewport()->setMouseTracking(true);
     QListWidget *hinted = list;
-    new TMouseMoveFilter(list->viewport(), [this, hinted](int x, int y) {
-        ShowClippedTextHint(hinted, x, y, this);
-    });
+    new TMouseMoveFilter(list->viewport(),
+                         [this, hinted](int x, int y) { ShowClippedTextHint(hinted, x, y, this); });
     list->installEventFilter(this);
     connect(list, &QListWidget::itemDoubleClicked, this,
             [this, hinted] { ListBoxDblClick(hinted); });
@@ -168,7 +167,8 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     button->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     row->addWidget(button);
     QPushButton *transfer = button;
-    connect(button, &QPushButton::clicked, this, [this, transfer] { BitBtnMoveFakClick(transfer); });
+    connect(button, &QPushButton::clicked, this,
+            [this, transfer] { BitBtnMoveFakClick(transfer); });
     layout->addWidget(bottom);
     QLineEdit *target = edit;
     connect(edit, &QLineEdit::textChanged, this, [this, target] { KeyFakEditChange(target); });
@@ -182,6 +182,7 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
         SpeedButtonSpec->setObjectName("SpeedButtonSpec");
         SpeedButtonSpec->setCheckable(true);
         SpeedButtonSpec->setChecked(true);
+        SpeedButtonSpec->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         SpeedButtonSpec->setToolTip("Специальность / направление");
         row->insertWidget(row->count() - 1, SpeedButtonSpec);
     } else if (suffix == "Fak") {
@@ -266,8 +267,8 @@ void TFormForTree::createControls() {
                                    QStyle::SP_FileDialogInfoView);
     ToolButtonNoSelFak = toolButton(ToolBar1, "ToolButtonNoSelFak", "Снять все отметки",
                                     QStyle::SP_DialogResetButton);
-    ToolButtonNewDisc = toolButton(ToolBar1, "ToolButtonNewDisc", "Новая дисциплина",
-                                   QStyle::SP_FileIcon);
+    ToolButtonNewDisc =
+        toolButton(ToolBar1, "ToolButtonNewDisc", "Новая дисциплина", QStyle::SP_FileIcon);
     TabSheetLeftKaf = new QWidget;
     TabSheetLeftKaf->setObjectName("TabSheetLeftKaf");
     auto *kafLayout = new QVBoxLayout(TabSheetLeftKaf);
@@ -378,12 +379,9 @@ void TFormForTree::createControls() {
     connect(ToolButtonNoSelFak, &QToolButton::clicked, this,
             &TFormForTree::ToolButtonNoSelFakClick);
     connect(NoSelBitBtn, &QPushButton::clicked, this, &TFormForTree::NoSelBitBtnClick);
-    connect(ToolButtonNewDisc, &QToolButton::clicked, this,
-            &TFormForTree::ToolButtonNewDiscClick);
-    connect(BitBtnMoveDiscKaf, &QPushButton::clicked, this,
-            &TFormForTree::BitBtnMoveDiscKafClick);
-    connect(ToolButtonLookSel, &QToolButton::clicked, this,
-            &TFormForTree::ToolButtonLookSelClick);
+    connect(ToolButtonNewDisc, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewDiscClick);
+    connect(BitBtnMoveDiscKaf, &QPushButton::clicked, this, &TFormForTree::BitBtnMoveDiscKafClick);
+    connect(ToolButtonLookSel, &QToolButton::clicked, this, &TFormForTree::ToolButtonLookSelClick);
     connect(SpeedButtonSpec, &QPushButton::clicked, this, &TFormForTree::SpeedButtonSpecClick);
     connect(ListBoxDisc, &QListWidget::itemClicked, this, [this] {
         if (FormListBoxMove->isVisible())
@@ -434,9 +432,8 @@ void TFormForTree::showEvent(QShowEvent *event) {
     const std::string db = state_.Settings.Text(Key("NameVUZ"));
     if (DictionaryFaculties.IsEmpty())
         DictionaryFaculties = ReadDictionaryFaculties(db);
-    for (QToolButton *button :
-         {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec, ToolButtonNewKaf,
-          ToolButtonNewDisc})
+    for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec,
+                                ToolButtonNewKaf, ToolButtonNewDisc})
         button->setEnabled(access);
     for (QPushButton *button :
          {BitBtnMoveFak, BitBtnMoveSpec, BitBtnMoveDisc, BitBtnMoveKaf, BitBtnMoveDiscKaf})
@@ -493,9 +490,18 @@ bool TFormForTree::FillReferenceListBox(QPushButton *button, bool codeFirst, boo
         const QSignalBlocker block(edit);
         edit->clear();
     }
+    updateKeyEdit(list);
+    return codeFirst;
+}
+
+void TFormForTree::updateKeyEdit(QListWidget *list) {
+    QLineEdit *edit = list == ListBoxFak    ? KeyFakEdit
+                      : list == ListBoxSpec ? KeySpecEdit
+                      : list == ListBoxDisc ? KeyDiscEdit
+                                            : KeyKafEdit;
+    // The search serves only a list longer than its height.
     const int rowHeight = std::max(1, list->sizeHintForRow(0));
     edit->setEnabled(list->count() > list->viewport()->height() / rowHeight);
-    return codeFirst;
 }
 
 void TFormForTree::KeyFakEditChange(QLineEdit *edit) {
@@ -692,6 +698,8 @@ bool TFormForTree::eventFilter(QObject *watched, QEvent *event) {
             RetypeEditorText(edit, true);
             return true;
         }
+    } else if (event->type() == QEvent::Resize && qobject_cast<QListWidget *>(watched)) {
+        updateKeyEdit(static_cast<QListWidget *>(watched));
     } else if (event->type() == QEvent::FocusOut && qobject_cast<QListWidget *>(watched)) {
         // Leaving a list (for another control of this window) drops the staged entries.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "curriculum/CurriculumChanges.h"
-#include "curriculum/CurriculumDisciplines.h"
 #include "curriculum/CurriculumDeletion.h"
+#include "curriculum/CurriculumDisciplines.h"
 #include "curriculum/StudentCounts.h"
 
 #include <QDialog>
@@ -210,8 +210,7 @@ private:
                              const std::string &department, const std::string &cycles,
                              const std::string &field6, TStringList &protocol, QString &caption);
     // The cycles and field-6 value of transferred disciplines ("MoveDisc"); false on Cancel.
-    bool askDisciplineParameters(const QString &caption, std::string &cycles,
-                                 std::string &field6);
+    bool askDisciplineParameters(const QString &caption, std::string &cycles, std::string &field6);
     bool transferSpecialities(QListWidgetItem *entry, TStringList &protocol);
     bool transferDepartment(QListWidgetItem *entry, TStringList &protocol);
     void stagedFaculties(TStringList &protocol);
@@ -219,6 +218,8 @@ private:
     void stagedSpecialities(TStringList &protocol, QString &caption);
     void collapseLevel(QTreeWidget *tree, int level);
     void refillList(QPushButton *button);
+    // The list's search edit enabled while the list is longer than its height.
+    void updateKeyEdit(QListWidget *list);
 
     int pageOfForm(const std::string &form) const;
 

@@ -15,10 +15,10 @@
 #include "main/WorkstationSettings.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 

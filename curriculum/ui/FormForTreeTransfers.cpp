@@ -192,8 +192,8 @@ bool TFormForTree::transferDisciplines(const std::vector<TDisciplineItem> &items
         if (lines.IsEmpty())
             continue;
         const std::string cycle = Utf8ToAnsiText(part.text);
-        protocol.Append(ansiOf("УПЛ: Перенос дисциплины цикла ") + cycle +
-                        ansiOf(" на кафедру ") + departmentAnsi);
+        protocol.Append(ansiOf("УПЛ: Перенос дисциплины цикла ") + cycle + ansiOf(" на кафедру ") +
+                        departmentAnsi);
         protocol.AddStrings(lines);
         caption = AnsiToWide(ansiOf("УПЛ: Перенос дисциплиы цикла ") + cycle +
                              ansiOf(" на кафедру ") + departmentAnsi);
@@ -231,8 +231,7 @@ bool TFormForTree::transferSpecialities(QListWidgetItem *entry, TStringList &pro
         std::string value;
         if (!editParameters("MoveSpec.Wss",
                             QString::fromStdString("Для специальности " + code + ", семестра " +
-                                                   semester + ", факультета " + sem.Faculty +
-                                                   ": "),
+                                                   semester + ", факультета " + sem.Faculty + ": "),
                             value))
             continue;
         TNewContingent c;
@@ -264,14 +263,12 @@ bool TFormForTree::transferSpecialities(QListWidgetItem *entry, TStringList &pro
 bool TFormForTree::transferDepartment(QListWidgetItem *entry, TStringList &protocol) {
     const std::string code = codeOf(entry);
     std::string value;
-    if (!editParameters("MoveKaf.Wss",
-                        AnsiToWide(ansiOf("Для кафедры ") + code +
-                                   ansiOf(" форма обучения/факультет")),
-                        value))
+    if (!editParameters(
+            "MoveKaf.Wss",
+            AnsiToWide(ansiOf("Для кафедры ") + code + ansiOf(" форма обучения/факультет")), value))
         return false;
-    return AddDepartmentToFaculty(changeContext(), upperField(value, "C"),
-                                  upperField(value, "D"), AnsiToUtf8Text(code), protocol,
-                                  std::string());
+    return AddDepartmentToFaculty(changeContext(), upperField(value, "C"), upperField(value, "D"),
+                                  AnsiToUtf8Text(code), protocol, std::string());
 }
 
 void TFormForTree::BitBtnMoveFakClick(QPushButton *button) {
@@ -293,9 +290,8 @@ void TFormForTree::BitBtnMoveFakClick(QPushButton *button) {
     QString caption;
     bool done = false;
     QTreeWidgetItem *selected = TreeViewKaf->currentItem();
-    const int remembered = selected && !selected->parent()
-                               ? TreeViewKaf->indexOfTopLevelItem(selected)
-                               : -1;
+    const int remembered =
+        selected && !selected->parent() ? TreeViewKaf->indexOfTopLevelItem(selected) : -1;
     if (button == BitBtnMoveDisc) {
         const TCurriculumNode *node = NodeOf(selected);
         if (!node) {
@@ -407,16 +403,16 @@ void TFormForTree::stagedSpecialities(TStringList &protocol, QString &caption) {
     std::string keys;
     for (const auto &key : Marks.SemesterKeys)
         keys += (keys.empty() ? "" : ",") + key.text;
-    const std::string faculty = Utf8ToAnsiText(FormListBoxMove->RecordedFaculty.empty()
-                                                   ? Marks.Semesters.front().Faculty
-                                                   : FormListBoxMove->RecordedFaculty);
+    const std::string faculty =
+        Utf8ToAnsiText(FormListBoxMove->RecordedFaculty.empty() ? Marks.Semesters.front().Faculty
+                                                                : FormListBoxMove->RecordedFaculty);
     const std::string prefix = ansiOf("УПЛ: перенос специальностей для ");
     protocol.Insert(0, prefix + faculty + "-" + keys);
     const TCurriculumNode *node = NodeOf(CurrentTree()->currentItem());
-    caption = AnsiToWide(prefix + faculty + "-" +
-                         (node && node->Kind == TNodeKind::Semester
-                              ? Utf8ToAnsiText(node->Sem.Semester)
-                              : std::string()));
+    caption =
+        AnsiToWide(prefix + faculty + "-" +
+                   (node && node->Kind == TNodeKind::Semester ? Utf8ToAnsiText(node->Sem.Semester)
+                                                              : std::string()));
     collapseLevel(CurrentTree(), 1);
     if (extended)
         refillList(BitBtnMoveSpec);
@@ -443,8 +439,8 @@ void TFormForTree::ToolButton2Click() {
             const std::string first =
                 ansiOf("УПЛ: Перенос дисциплин для кафедры ") + TransferDepartment;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            transferDisciplines(items, AnsiToUtf8Text(TransferDepartment), cycles, field6,
-                                protocol, caption);
+            transferDisciplines(items, AnsiToUtf8Text(TransferDepartment), cycles, field6, protocol,
+                                caption);
             QApplication::restoreOverrideCursor();
             protocol.Insert(0, first);
             caption = AnsiToWide(first);

@@ -58,8 +58,8 @@ TFormListBoxMove::TFormListBoxMove(QWidget *parent) : QDialog(parent) {
     bar->addStretch(1);
     main->addWidget(ToolBar);
     Panel5 = listPanel(this, "Panel5", "Отмечены", Panel5Head, ListBoxInto, "ListBoxInto");
-    Panel6 = listPanel(this, "Panel6", "Переносятся", Panel6Head, ListBoxDiscMove,
-                       "ListBoxDiscMove");
+    Panel6 =
+        listPanel(this, "Panel6", "Переносятся", Panel6Head, ListBoxDiscMove, "ListBoxDiscMove");
     main->addWidget(Panel5);
     main->addWidget(Panel6, 1);
     connect(ToolButton1, &QToolButton::clicked, this, &TFormListBoxMove::ToolButton1Click);

@@ -42,7 +42,13 @@ TEST(DisciplineMenu, AddsFillsOrLeavesThePairs) {
         const char *said;
     };
     const std::vector<Case> cases = {
-        {"an empty menu gets the pair", {}, "Логика", "", "Д30", true, lines({"Д30", "Логика"}),
+        {"an empty menu gets the pair",
+         {},
+         "Логика",
+         "",
+         "Д30",
+         true,
+         lines({"Д30", "Логика"}),
          "Создан справочник Disc.mnu"},
         {"a listed code changes nothing", lines({"Д01", "Анализ", "*****"}), "Другое", "д01", "",
          false, lines({"Д01", "Анализ", "*****"}), nullptr},
@@ -51,8 +57,8 @@ TEST(DisciplineMenu, AddsFillsOrLeavesThePairs) {
          lines({"Д01", "Анализ", "Д30", "Логика", "*****"}), "Сформирован код дисциплины ЛОГИКА"},
         {"a name under a code stays", lines({"Д01", "Анализ"}), "Анализ", "", "Д30", false,
          lines({"Д01", "Анализ"}), nullptr},
-        {"a new pair goes before the end line", lines({"Д01", "Анализ", "*****"}), "Логика",
-         "Д31", "", true, lines({"Д01", "Анализ", "Д31", "Логика", "*****"}),
+        {"a new pair goes before the end line", lines({"Д01", "Анализ", "*****"}), "Логика", "Д31",
+         "", true, lines({"Д01", "Анализ", "Д31", "Логика", "*****"}),
          "Пополнен справочник Disc.mnu"},
         {"without an end line it goes last", lines({"Д01", "Анализ"}), "Логика", "", "Д30", true,
          lines({"Д01", "Анализ", "Д30", "Логика"}), "Пополнен справочник Disc.mnu"},
@@ -60,8 +66,8 @@ TEST(DisciplineMenu, AddsFillsOrLeavesThePairs) {
     for (const Case &c : cases) {
         TStringList menu = c.menu;
         TStringList protocol;
-        EXPECT_EQ(AddDisciplineMenuLines(menu, ansiOfUtf8(c.name), ansiOfUtf8(c.code), ansiOfUtf8(c.formed),
-                                         "Disc.mnu", protocol),
+        EXPECT_EQ(AddDisciplineMenuLines(menu, ansiOfUtf8(c.name), ansiOfUtf8(c.code),
+                                         ansiOfUtf8(c.formed), "Disc.mnu", protocol),
                   c.changed)
             << c.what;
         EXPECT_EQ(utf8Lines(menu), utf8Lines(c.after)) << c.what;
@@ -80,24 +86,29 @@ TEST(DisciplineTexts, LinkFieldsJobAndStagedEntries) {
     EXPECT_EQ(SpecialityLinkField("Д/О", spec), "^AФИТ^OД/О^VБ^F2^C09.03.01");
 
     // Apostrophes would end the job's literals: they are left out.
-    const TStringList job =
-        DepartmentJob(ansiOfUtf8("ВМ"), ansiOfUtf8("Б1"), ansiOfUtf8("X'1"));
-    EXPECT_EQ(utf8Lines(job), (std::vector<std::string>{
-                                  "0", "ADD", "5", "", "'ВМ'", "", "REP", "4", "1", "'Б1'", "",
-                                  "ADD", "4", "", "if a(v4) then 'Б1' fi ", "", "REP", "6", "1",
-                                  "'X1'", "", "ADD", "6", "", "if a(v6) then 'X1' fi ", ""}));
+    const TStringList job = DepartmentJob(ansiOfUtf8("ВМ"), ansiOfUtf8("Б1"), ansiOfUtf8("X'1"));
+    EXPECT_EQ(utf8Lines(job),
+              (std::vector<std::string>{"0", "ADD", "5", "",  "'ВМ'",
+                                        "",  "REP", "4", "1", "'Б1'",
+                                        "",  "ADD", "4", "",  "if a(v4) then 'Б1' fi ",
+                                        "",  "REP", "6", "1", "'X1'",
+                                        "",  "ADD", "6", "",  "if a(v6) then 'X1' fi ",
+                                        ""}));
 
     struct Split {
         const char *text, *attached;
         bool ok;
         const char *name, *code;
     };
-    for (const Split &s : std::vector<Split>{{"Физика (ФЗ)", "ФЗ", true, "Физика", "ФЗ"},
-                                             {"ФЗ (Физика)", "ФЗ", true, "Физика", "ФЗ"},
-                                             {"Без кода (", "", true, "Без кода", ""},
-                                             {"Без скобок", "БС", false, "", ""}}) {
+    for (const Split &s : std::vector<Split>{
+             {"Физика (ФЗ)", "ФЗ", true, "Физика", "ФЗ"},
+             {"ФЗ (Физика)", "ФЗ", true, "Физика", "ФЗ"},
+             {"Без кода (", "", true, "Без кода", ""},
+             {"Информатика (филиал) (Д23)", "Д23", true, "Информатика (филиал)", "Д23"},
+             {"Без скобок", "БС", false, "", ""}}) {
         std::string name, code;
-        EXPECT_EQ(SplitStagedEntry(ansiOfUtf8(s.text), ansiOfUtf8(s.attached), name, code), s.ok) << s.text;
+        EXPECT_EQ(SplitStagedEntry(ansiOfUtf8(s.text), ansiOfUtf8(s.attached), name, code), s.ok)
+            << s.text;
         if (s.ok) {
             EXPECT_EQ(AnsiToUtf8Text(name), s.name) << s.text;
             EXPECT_EQ(AnsiToUtf8Text(code), s.code) << s.text;
@@ -173,8 +184,8 @@ TEST_F(CurriculumDisciplines, NewDisciplineWithTwoCyclesGetsTheServersCode) {
     SetFieldValue(entered, FindFieldOccurrence(entered, 3, 1), "^0Д24^AКвантовые вычисления");
     SetFieldValue(entered, FindFieldOccurrence(entered, 4, 1), "Б1.В");
     protocol.Clear();
-    EXPECT_TRUE(CreateDisciplineRecords(change_, "DBNFLCK", entered, protocol, contingentMfn)
-                    .empty());
+    EXPECT_TRUE(
+        CreateDisciplineRecords(change_, "DBNFLCK", entered, protocol, contingentMfn).empty());
     EXPECT_EQ(utf8Lines(protocol),
               std::vector<std::string>{"Дисциплина Д24 цикл Б1.В для кафедры ПИ уже есть!"});
 }

@@ -2,24 +2,24 @@
 // counts, reference lists and a command that asks for parameters.
 #include "CurriculumFixture.h"
 
-#include "common/Codecs.h"
 #include "batch/BatchState.h"
+#include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "curriculum/ui/FormForTree.h"
 #include "curriculum/ui/FormListBoxMove.h"
-#include "server/Commands.h"
 #include "main/BooksState.h"
 #include "main/Subsystems.h"
+#include "server/Commands.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -354,7 +354,8 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     QStringList roots;
     for (int i = 0; i < extramural->topLevelItemCount(); ++i)
         roots.append(extramural->topLevelItem(i)->text(0));
-    EXPECT_TRUE(roots.contains("Факультет информационных технологий (ФИТ)")) << roots.join(QChar(124)).toStdString();
+    EXPECT_TRUE(roots.contains("Факультет информационных технологий (ФИТ)"))
+        << roots.join(QChar(124)).toStdString();
 
     // Specialities need a marked semester; leaving the page drops the staging.
     doubleClick(form_->ListBoxSpec, form_->ListBoxSpec->item(0));
