@@ -254,11 +254,13 @@ bool AddDisciplinesToDepartment(const TChangeContext &ctx,
     bool done = false;
     TStringList menuLines;
     for (const TDisciplineItem &item : items) {
-        std::string name;
-        if (item.Code.empty() || !ctx.Menus ||
-            !FindMenuName(ctx.Menus->Discipline, item.Code, true, name)) {
-            const std::size_t bracket = item.Label.find("()");
-            name = TrimRightBlanks(item.Label.substr(0, bracket));
+        // The menu's name of the code, else the entry's text without its code.
+        std::string name, labelCode;
+        if (item.Code.empty()) {
+            name = TrimRightBlanks(item.Label.substr(0, item.Label.find("()")));
+        } else if (!ctx.Menus || !FindMenuName(ctx.Menus->Discipline, item.Code, true, name)) {
+            if (!SplitStagedEntry(item.Label, item.Code, name, labelCode))
+                name = item.Label;
         }
         const std::string code = AnsiToUtf8Text(item.Code);
         const std::string nameUtf8 = AnsiToUtf8Text(name);
