@@ -336,8 +336,8 @@ void TFormForTree::createControls() {
     botKafRight->addWidget(BitBtnLook);
     botKafRight->addWidget(NoSelBitBtn);
     botKafRight->addWidget(BitBtnMoveDiscKaf);
-    page22->addStretch(1);
-    page22->addWidget(PanelBotKaf);
+    // The department tree, when it moves here, fills the page above the buttons.
+    page22->addWidget(PanelBotKaf, 0, Qt::AlignBottom);
     PageControlRight->addTab(TabSheet21, "Справочники");
     PageControlRight->addTab(TabSheet22, "Кафедры-дисциплины");
     Splitter1->setStretchFactor(0, 9);

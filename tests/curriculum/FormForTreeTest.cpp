@@ -276,6 +276,8 @@ TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     ASSERT_EQ(third->text(0).trimmed(), "3");
     third->setCheckState(0, Qt::Checked);
     tree->setCurrentItem(third);
+    QCoreApplication::processEvents();
+    form_->grab().save(KV_BINARY_DIR "/curriculum-links.png");
     for (int run = 0; run < 2; ++run) {
         msgbox::setNextAnswer(msgbox::Yes);
         QTest::mouseClick(form_->BitBtnMoveDiscKaf, Qt::LeftButton);
