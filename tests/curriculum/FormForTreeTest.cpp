@@ -359,9 +359,29 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_TRUE(roots.contains("Факультет информационных технологий (ФИТ)"))
         << roots.join(QChar(124)).toStdString();
 
-    // Specialities need a marked semester; leaving the page drops the staging.
+    // Specialities need a marked semester, and go to every one marked.
     doubleClick(form_->ListBoxSpec, form_->ListBoxSpec->item(0));
     EXPECT_EQ(msgbox::shown().back().text, "Не отмечен семестр для новой специальности!");
+    form_->PageControl1->setCurrentIndex(0);
+    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *eighth = fit->child(7);
+    eighth->setCheckState(0, Qt::Checked);
+    form_->PageTrees[0]->setCurrentItem(eighth);
+    doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
+    ASSERT_TRUE(staging->isVisible());
+    EXPECT_EQ(staging->windowTitle(), "Специальности для: ");
+    EXPECT_EQ(staging->ListBoxInto->count(), 1);
+    forms_.answers = {"^BБ"};
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    EXPECT_EQ(forms_.captions.back(), "Для ВСЕХ специальностей! ");
+    ASSERT_FALSE(protocol_.isEmpty());
+    EXPECT_TRUE(protocol_[0].startsWith("УПЛ: перенос специальностей для ФИТ-"))
+        << protocol_[0].toStdString();
+    EXPECT_TRUE(protocol_.filter("Новая запись. MFN=").size() == 1)
+        << protocol_.join('|').toStdString();
+
+    // Leaving the page drops the staging.
     doubleClick(form_->ListBoxFak, form_->ListBoxFak->item(0));
     ASSERT_TRUE(staging->isVisible());
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
