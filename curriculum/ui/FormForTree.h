@@ -183,6 +183,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A refusal: an error box, and nothing changes.
+    static void refuse(const QString &text);
     void createControls();
     QWidget *createListPanel(QListWidget *&list, QLineEdit *&edit, QPushButton *&button,
                              const QString &objectSuffix, const QString &title);
@@ -216,6 +218,7 @@ private:
     void stagedFaculties(TStringList &protocol);
     void stagedDepartments(TStringList &protocol);
     void stagedSpecialities(TStringList &protocol, QString &caption);
+    // Collapses every node of the level (0 the roots), dropping their children.
     void collapseLevel(QTreeWidget *tree, int level);
     void refillList(QPushButton *button);
     // The list's search edit enabled while the list is longer than its height.

@@ -22,10 +22,6 @@
 
 namespace {
 
-void refuseDiscipline(const QString &text) {
-    msgbox::error(MessageCaption(140), text);
-}
-
 // A new scratch record of the department.
 TStringList departmentRecord(const std::string &department) {
     TStringList record;
@@ -60,11 +56,11 @@ void TFormForTree::ToolButtonNewDiscClick() {
         return;
     const TCurriculumNode *node = NodeOf(TreeViewKaf->currentItem());
     if (!node) {
-        refuseDiscipline("Не отмечена кафедра для новой дисциплины!");
+        refuse("Не отмечена кафедра для новой дисциплины!");
         return;
     }
     if (node->Kind != TNodeKind::Department) {
-        refuseDiscipline("Отмечено для переноса - не уровень кафедры!");
+        refuse("Отмечено для переноса - не уровень кафедры!");
         return;
     }
     const std::string department = node->Department;
@@ -102,22 +98,22 @@ void TFormForTree::BitBtnMoveDiscKafClick() {
         return;
     const TCurriculumNode *discipline = NodeOf(TreeViewKaf->currentItem());
     if (!discipline) {
-        refuseDiscipline("Не отмечены дисциплины для переноса!");
+        refuse("Не отмечены дисциплины для переноса!");
         return;
     }
     if (discipline->Kind != TNodeKind::DepartmentDiscipline) {
-        refuseDiscipline("Отмечено для переноса - не уровень дисциплины!");
+        refuse("Отмечено для переноса - не уровень дисциплины!");
         return;
     }
     QTreeWidget *tree = CurrentTree();
     const TCurriculumNode *contingent = NodeOf(tree->currentItem());
     if (!contingent) {
-        refuseDiscipline("Не отмечен контингент для переноса!");
+        refuse("Не отмечен контингент для переноса!");
         return;
     }
     const bool semesters = contingent->Kind == TNodeKind::Semester;
     if (!semesters && contingent->Kind != TNodeKind::Speciality) {
-        refuseDiscipline("Не отмечены специальности/семестры для переноса!");
+        refuse("Не отмечены специальности/семестры для переноса!");
         return;
     }
     const std::string form = CurrentForm();
@@ -148,7 +144,7 @@ void TFormForTree::BitBtnMoveDiscKafClick() {
             msgbox::Yes)
             return;
         if (Marks.Semesters.empty()) {
-            refuseDiscipline("Не отмечены семестры!");
+            refuse("Не отмечены семестры!");
             return;
         }
         std::string targets;
@@ -166,11 +162,11 @@ void TFormForTree::BitBtnMoveDiscKafClick() {
         QApplication::restoreOverrideCursor();
     } else {
         if (Marks.Disciplines.empty()) {
-            refuseDiscipline("Не отмечены дисциплины для переноса!");
+            refuse("Не отмечены дисциплины для переноса!");
             return;
         }
         if (Marks.Specialities.empty()) {
-            refuseDiscipline("Не отмечен контингент для переноса!");
+            refuse("Не отмечен контингент для переноса!");
             return;
         }
         heading = "УПЛ: Перенос дисциплин для ";

@@ -24,10 +24,6 @@
 
 namespace {
 
-void refuseTransfer(const QString &text) {
-    msgbox::error(MessageCaption(140), text);
-}
-
 std::string ansiOf(const char *utf8) {
     return Utf8ToAnsiText(utf8);
 }
@@ -77,11 +73,11 @@ void TFormForTree::ListBoxDblClick(QListWidget *list) {
     if (list == ListBoxDisc) {
         const TCurriculumNode *node = NodeOf(TreeViewKaf->currentItem());
         if (!node) {
-            refuseTransfer("Не отмечена кафедра для новой дисциплины!");
+            refuse("Не отмечена кафедра для новой дисциплины!");
             return;
         }
         if (node->Kind != TNodeKind::Department) {
-            refuseTransfer("Отмечено - не уровень кафедры!");
+            refuse("Отмечено - не уровень кафедры!");
             return;
         }
         mode = "D";
@@ -108,11 +104,11 @@ void TFormForTree::ListBoxDblClick(QListWidget *list) {
     } else {
         const TCurriculumNode *node = NodeOf(CurrentTree()->currentItem());
         if (Marks.Semesters.empty() || !node) {
-            refuseTransfer("Не отмечен семестр для новой специальности!");
+            refuse("Не отмечен семестр для новой специальности!");
             return;
         }
         if (node->Kind != TNodeKind::Semester) {
-            refuseTransfer("Отмечено - не уровень семестра!");
+            refuse("Отмечено - не уровень семестра!");
             return;
         }
         mode = "S";
@@ -217,7 +213,7 @@ bool TFormForTree::askDisciplineParameters(const QString &caption, std::string &
 
 bool TFormForTree::transferSpecialities(QListWidgetItem *entry, TStringList &protocol) {
     if (Marks.Semesters.empty()) {
-        refuseTransfer("Не отмечены семестры для переноса!");
+        refuse("Не отмечены семестры для переноса!");
         return false;
     }
     const std::string code = AnsiToUtf8Text(codeOf(entry));
@@ -279,7 +275,7 @@ void TFormForTree::BitBtnMoveFakClick(QPushButton *button) {
     QListWidget *list = listOf(button);
     QListWidgetItem *entry = list ? list->currentItem() : nullptr;
     if (!entry || !entry->isSelected()) {
-        refuseTransfer("Не отмечено для переноса!");
+        refuse("Не отмечено для переноса!");
         return;
     }
     if (button == BitBtnMoveFak) {
@@ -295,11 +291,11 @@ void TFormForTree::BitBtnMoveFakClick(QPushButton *button) {
     if (button == BitBtnMoveDisc) {
         const TCurriculumNode *node = NodeOf(selected);
         if (!node) {
-            refuseTransfer("Не отмечено для переноса!");
+            refuse("Не отмечено для переноса!");
             return;
         }
         if (node->Kind != TNodeKind::Department) {
-            refuseTransfer("Отмечено для переноса - не уровень кафедры!");
+            refuse("Отмечено для переноса - не уровень кафедры!");
             return;
         }
         // Without the dialog the discipline goes over with no cycle.
@@ -373,7 +369,7 @@ void TFormForTree::stagedSpecialities(TStringList &protocol, QString &caption) {
     std::string value;
     editParameters("MoveSpec.Wss", "Для ВСЕХ специальностей! ", value);
     if (Marks.Semesters.empty()) {
-        refuseTransfer("Не отмечены семестры для переноса!");
+        refuse("Не отмечены семестры для переноса!");
         return;
     }
     const std::string form = CurrentForm();
