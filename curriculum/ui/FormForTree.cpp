@@ -350,6 +350,8 @@ void TFormForTree::createControls() {
     LabelNumbStud = new QLabel(this);
     LabelNumbStud->setObjectName("LabelNumbStud");
     Label3 = new QLabel(this);
+    // Codes and names of records are shown as they are, never as markup.
+    Label3->setTextFormat(Qt::PlainText);
     Label3->setObjectName("Label3");
     bottom->addWidget(Label1);
     bottom->addSpacing(10);
