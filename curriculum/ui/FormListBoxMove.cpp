@@ -84,9 +84,12 @@ void TFormListBoxMove::SetStagingLayout(bool withTargets) {
     Panel6->show();
     // The marked semesters stand above the specialities that go to them.
     Panel5->setVisible(withTargets);
-    Panel5->setFixedHeight(withTargets ? 120 : QWIDGETSIZE_MAX);
-    if (!withTargets)
+    if (withTargets) {
+        Panel5->setFixedHeight(120);
+    } else {
         Panel5->setMinimumHeight(0);
+        Panel5->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 void TFormListBoxMove::SetMarksView() {
