@@ -351,13 +351,19 @@ void TFormForTree::stagedFaculties(TStringList &protocol) {
 }
 
 void TFormForTree::stagedDepartments(TStringList &protocol) {
+    // Without a faculty (the dialog cancelled) the departments go to every
+    // faculty, as an empty answer of the dialog does, never to a faculty
+    // record without a code.
+    const std::string &recorded = FormListBoxMove->RecordedFaculty;
+    const std::string faculty = recorded.empty() ? std::string("ВСЕ") : recorded;
+    const std::string form =
+        FormListBoxMove->RecordedForm.empty() ? std::string("ВСЕ") : FormListBoxMove->RecordedForm;
     bool added = false;
     for (int i = 0; i < FormListBoxMove->ListBoxDiscMove->count(); ++i) {
         std::string name, code;
         if (!entryParts(FormListBoxMove->ListBoxDiscMove->item(i), name, code))
             continue;
-        added = AddDepartmentToFaculty(changeContext(), FormListBoxMove->RecordedForm,
-                                       FormListBoxMove->RecordedFaculty, AnsiToUtf8Text(code),
+        added = AddDepartmentToFaculty(changeContext(), form, faculty, AnsiToUtf8Text(code),
                                        protocol, name) ||
                 added;
     }

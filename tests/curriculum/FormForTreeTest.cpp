@@ -341,6 +341,12 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_EQ(forms_.worksheets.back(), "MoveKaf.Wss");
     EXPECT_EQ(logText_, "УПЛ: перенос данных");
     EXPECT_EQ(field(2, 5), (std::vector<std::string>{"ЭК", "БУ", "ПИ"}));
+    // Departments staged for the faculty asked for once.
+    forms_.answers = {"^DЭФ^CД/О"};
+    doubleClick(form_->ListBoxKaf, entry(form_->ListBoxKaf, "Кафедра высшей"));
+    EXPECT_EQ(staging->windowTitle(), "Кафедры для факультета ЭФи формы обучения Д/О");
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    EXPECT_EQ(field(2, 5), (std::vector<std::string>{"ЭК", "БУ", "ПИ", "ВМ"}));
 
     // Faculties staged for the extramural page; an entry without "(" is skipped.
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
