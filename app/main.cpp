@@ -293,6 +293,18 @@ int main(int argc, char *argv[]) {
     FormForTree = &formForTree;
     formForTree.SetEntryForms(&entryForms);
     formForTree.SetViewer(&viewer);
+    // The editor's prepared jobs in the batch-job window; a job that keeps its
+    // protocol off the screen gets the earlier protocol choice back.
+    formForTree.SetBatchJobRunner([&formGlobMy, &entryForms] {
+        const int choice = formGlobMy.RadioIndex();
+        formGlobMy.PreparePreparedMode();
+        formGlobMy.EntryForms = &entryForms;
+        formGlobMy.WholeDatabaseConfirmed = false;
+        const int result = formGlobMy.exec();
+        if (!BatchState().ShowProtocolWindow)
+            formGlobMy.SetRadioIndex(choice);
+        return result;
+    });
     TCurriculumLauncher curriculum(formBooks.State(), formForTree);
     subsystems.Curriculum = &curriculum;
     subsystems.CurriculumPlan = &curriculum;

@@ -27,8 +27,9 @@ bool writeAccepted(int result, const TStringList &answer) {
     return result == 1 && !answer.IsEmpty() && tryStrToInt(answer[0], code) && code >= 0;
 }
 
-// Writes a record read before; false with a protocol line when refused.
-bool writeRecord(const TChangeContext &ctx, TStringList &record, TStringList &protocol) {
+} // namespace
+
+bool WriteCurriculumRecord(const TChangeContext &ctx, TStringList &record, TStringList &protocol) {
     TStringList answer;
     const int result = RequestWriteRecord(ctx.Db, false, ctx.Actualize, record, answer);
     if (writeAccepted(result, answer))
@@ -38,7 +39,10 @@ bool writeRecord(const TChangeContext &ctx, TStringList &record, TStringList &pr
     return false;
 }
 
-} // namespace
+bool ReadCurriculumRecord(const TChangeContext &ctx, int mfn, TStringList &record) {
+    return RequestReadRecord(ctx.Db, mfn, false, record) == 1 && !recordNeverReadWhole(record) &&
+           GetRecordMfn(record) == mfn;
+}
 
 bool ConfirmChange(const TChangeContext &ctx, const QString &question) {
     if (!ctx.ShowMes)
@@ -70,7 +74,7 @@ TMenuExtension ExtendReferenceMenu(const TChangeContext &ctx, TStringList &menu,
 
 int WriteNewCurriculumRecord(const TChangeContext &ctx, TStringList &record,
                              TStringList &protocol) {
-    return writeRecord(ctx, record, protocol) ? GetRecordMfn(record) : 0;
+    return WriteCurriculumRecord(ctx, record, protocol) ? GetRecordMfn(record) : 0;
 }
 
 bool AddFacultyRecord(const TChangeContext &ctx, const std::string &form,
@@ -135,14 +139,13 @@ bool AddDepartmentToFaculty(const TChangeContext &ctx, const std::string &form,
         const int mfn = hits.Hits.Objects(hits.Hits.Count() - 1);
         TStringList record;
         // A record not read whole is never written back.
-        if (RequestReadRecord(ctx.Db, mfn, false, record) != 1 || recordNeverReadWhole(record) ||
-            GetRecordMfn(record) != mfn) {
+        if (!ReadCurriculumRecord(ctx, mfn, record)) {
             protocol.Append(Utf8ToAnsiText("Запись факультета не прочитана. MFN=") +
                             std::to_string(mfn));
             return false;
         }
         AddField(record, 5, 0, department);
-        if (!writeRecord(ctx, record, protocol))
+        if (!WriteCurriculumRecord(ctx, record, protocol))
             return false;
         protocol.Append(Utf8ToAnsiText("Дописана запись факультета MFN=") + std::to_string(mfn));
     } else {
@@ -208,8 +211,7 @@ bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c,
         // The semester's record without a speciality gets this one.
         const int mfn = hits.Hits.Objects(0);
         TStringList record;
-        if (RequestReadRecord(ctx.Db, mfn, false, record) != 1 || recordNeverReadWhole(record) ||
-            GetRecordMfn(record) != mfn) {
+        if (!ReadCurriculumRecord(ctx, mfn, record)) {
             protocol.Append(Utf8ToAnsiText("Запись контингента не прочитана. MFN=") +
                             std::to_string(mfn));
             return false;
@@ -218,7 +220,7 @@ bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c,
         if (at > 0)
             SetFieldValue(record, at, std::string());
         AddField(record, 68, 0, field);
-        written = writeRecord(ctx, record, protocol);
+        written = WriteCurriculumRecord(ctx, record, protocol);
         if (written)
             protocol.Append(Utf8ToAnsiText("Дописана запись. MFN=") + std::to_string(mfn));
     } else {

@@ -42,6 +42,11 @@ TMenuExtension ExtendReferenceMenu(const TChangeContext &ctx, TStringList &menu,
 // Writes a new record (lock off); its MFN, or 0 with a protocol line when the
 // server refused it.
 int WriteNewCurriculumRecord(const TChangeContext &ctx, TStringList &record, TStringList &protocol);
+// Writes a record read before; false with a protocol line when refused.
+bool WriteCurriculumRecord(const TChangeContext &ctx, TStringList &record, TStringList &protocol);
+// Reads a record to change it. False when the read failed, gave a record not
+// read whole or another MFN: nothing may then be written over it.
+bool ReadCurriculumRecord(const TChangeContext &ctx, int mfn, TStringList &record);
 
 // A new faculty record of the form (UTF-8; formName 8-bit), unless one
 // exists; the code is made from the name (8-bit) when it is empty.

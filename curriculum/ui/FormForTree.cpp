@@ -1,10 +1,14 @@
 // The curriculum window: creation, layout, pages, the reference lists and
 // their incremental search.
 #include "curriculum/ui/FormForTree.h"
+#include "curriculum/ui/FormListBoxMove.h"
 
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "controls/FormLog.h"
+#include "controls/HintHelpers.h"
+#include "controls/MouseMoveFilter.h"
+#include "entry/ui/EditorText.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
 #include "services/OperationLog.h"
@@ -82,6 +86,11 @@ TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent
     setObjectName("FormForTree");
     setWindowTitle("Учебный план");
     createControls();
+    FormListBoxMove = new TFormListBoxMove(this);
+    FormListBoxMove->CurrentForm = [this] {
+        return TransferForm.empty() ? CurrentForm() : TransferForm;
+    };
+    FormListBoxMove->Transfer = [this] { ToolButton2Click(); };
     presentProtocol_ = [](const QString &caption, const QStringList &lines,
                           const QString &logText) {
         if (!FormLog)
@@ -89,7 +98,7 @@ TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent
         FormLog->LogMemo->setPlainText(lines.join(u'\n'));
         FormLog->setWindowTitle(caption);
         FormLog->exec();
-        WriteOperationLog(0, logText, FormLog->Lines());
+        WriteOperationLog(logText.isEmpty() ? 1 : 0, logText, FormLog->Lines());
     };
 }
 
@@ -104,6 +113,11 @@ void TFormForTree::SetEntryForms(TEntryForms *forms) {
     for (QToolButton *button :
          {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec, ToolButtonNewKaf})
         button->setVisible(forms != nullptr);
+    ToolButtonNewDisc->setVisible(forms != nullptr &&
+                                  PageControlLeft->currentWidget() == TabSheetLeftKaf);
+    // The transfers of specialities and departments ask for their parameters.
+    BitBtnMoveSpec->setVisible(forms != nullptr);
+    BitBtnMoveKaf->setVisible(forms != nullptr);
 }
 
 void TFormForTree::SetViewer(TRecordViewer *viewer) {
@@ -121,10 +135,22 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     auto *heading = new QLabel(title, panel);
     heading->setObjectName("PanelHead" + suffix);
     heading->setAlignment(Qt::AlignCenter);
+    heading->setFrameShape(QFrame::Panel);
+    heading->setCursor(Qt::PointingHandCursor);
+    heading->setToolTip("Порядок: по коду или по названию");
+    heading->installEventFilter(this);
     layout->addWidget(heading);
     list = new QListWidget(panel);
     list->setObjectName("ListBox" + suffix);
     layout->addWidget(list, 1);
+    // A clipped entry shows whole as the hint.
+    list->viewport()->setMouseTracking(true);
+    QListWidget *hinted = list;
+    new TMouseMoveFilter(list->viewport(),
+                         [this, hinted](int x, int y) { ShowClippedTextHint(hinted, x, y, this); });
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemDoubleClicked, this,
+            [this, hinted] { ListBoxDblClick(hinted); });
     auto *bottom = new QWidget(panel);
     bottom->setObjectName("PanelBot" + suffix);
     auto *row = new QHBoxLayout(bottom);
@@ -135,19 +161,37 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     edit = new QLineEdit(bottom);
     edit->setObjectName("Key" + suffix + "Edit");
     row->addWidget(edit, 1);
+    edit->installEventFilter(this);
     button = new QPushButton(bottom);
     button->setObjectName("BitBtnMove" + suffix);
-    // The transfers from the lists come with their command.
-    button->hide();
+    button->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     row->addWidget(button);
+    QPushButton *transfer = button;
+    connect(button, &QPushButton::clicked, this,
+            [this, transfer] { BitBtnMoveFakClick(transfer); });
     layout->addWidget(bottom);
     QLineEdit *target = edit;
     connect(edit, &QLineEdit::textChanged, this, [this, target] { KeyFakEditChange(target); });
     auto *filter = new SearchEditFilter(this, edit);
     edit->installEventFilter(filter);
     list->viewport()->installEventFilter(filter);
-    if (suffix == "Spec")
+    if (suffix == "Spec") {
         PanelHeadSpec = heading;
+        // Specialities or directions, ahead of the transfer button.
+        SpeedButtonSpec = new QPushButton(bottom);
+        SpeedButtonSpec->setObjectName("SpeedButtonSpec");
+        SpeedButtonSpec->setCheckable(true);
+        SpeedButtonSpec->setChecked(true);
+        SpeedButtonSpec->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        SpeedButtonSpec->setToolTip("Специальность / направление");
+        row->insertWidget(row->count() - 1, SpeedButtonSpec);
+    } else if (suffix == "Fak") {
+        PanelHeadFak = heading;
+    } else if (suffix == "Disc") {
+        PanelHeadDisc = heading;
+    } else {
+        PanelHeadKaf = heading;
+    }
     return panel;
 }
 
@@ -223,6 +267,8 @@ void TFormForTree::createControls() {
                                    QStyle::SP_FileDialogInfoView);
     ToolButtonNoSelFak = toolButton(ToolBar1, "ToolButtonNoSelFak", "Снять все отметки",
                                     QStyle::SP_DialogResetButton);
+    ToolButtonNewDisc =
+        toolButton(ToolBar1, "ToolButtonNewDisc", "Новая дисциплина", QStyle::SP_FileIcon);
     TabSheetLeftKaf = new QWidget;
     TabSheetLeftKaf->setObjectName("TabSheetLeftKaf");
     auto *kafLayout = new QVBoxLayout(TabSheetLeftKaf);
@@ -255,9 +301,8 @@ void TFormForTree::createControls() {
     p21->setContentsMargins(0, 0, 0, 0);
     p21->addWidget(createListPanel(ListBoxFak, KeyFakEdit, BitBtnMoveFak, "Fak", "Факультеты"));
     p21->addWidget(createListPanel(ListBoxSpec, KeySpecEdit, BitBtnMoveSpec, "Spec", QString()));
-    SpeedButtonSpec = new QPushButton(this);
-    SpeedButtonSpec->setObjectName("SpeedButtonSpec");
-    SpeedButtonSpec->hide();
+    BitBtnMoveFak->setToolTip("Добавление факультета для формы обучения");
+    BitBtnMoveSpec->setToolTip("Добавление специальности");
     Panel24 = new QWidget(TabSheet21);
     Panel24->setObjectName("Panel24");
     auto *p24 = new QHBoxLayout(Panel24);
@@ -266,6 +311,8 @@ void TFormForTree::createControls() {
         createListPanel(ListBoxDisc, KeyDiscEdit, BitBtnMoveDisc, "Disc", "Дисциплины-справочник"));
     p24->addWidget(
         createListPanel(ListBoxKaf, KeyKafEdit, BitBtnMoveKaf, "Kaf", "Кафедры-справочник"));
+    BitBtnMoveDisc->setToolTip("Добавление дисциплины");
+    BitBtnMoveKaf->setToolTip("Добавление кафедры");
     lists->addWidget(Panel21);
     lists->addWidget(Panel24);
     Panel24->hide();
@@ -282,10 +329,15 @@ void TFormForTree::createControls() {
     NoSelBitBtn = new QPushButton("Снять отметки дисциплин", PanelBotKaf);
     NoSelBitBtn->setObjectName("NoSelBitBtn");
     NoSelBitBtn->hide();
+    BitBtnMoveDiscKaf = new QPushButton("Перенос в контингент", PanelBotKaf);
+    BitBtnMoveDiscKaf->setObjectName("BitBtnMoveDiscKaf");
+    BitBtnMoveDiscKaf->setToolTip("Перенос дисциплин в запись контингента");
+    BitBtnMoveDiscKaf->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     botKafRight->addWidget(BitBtnLook);
     botKafRight->addWidget(NoSelBitBtn);
-    page22->addStretch(1);
-    page22->addWidget(PanelBotKaf);
+    botKafRight->addWidget(BitBtnMoveDiscKaf);
+    // The department tree, when it moves here, fills the page above the buttons.
+    page22->addWidget(PanelBotKaf, 0, Qt::AlignBottom);
     PageControlRight->addTab(TabSheet21, "Справочники");
     PageControlRight->addTab(TabSheet22, "Кафедры-дисциплины");
     Splitter1->setStretchFactor(0, 9);
@@ -298,6 +350,8 @@ void TFormForTree::createControls() {
     LabelNumbStud = new QLabel(this);
     LabelNumbStud->setObjectName("LabelNumbStud");
     Label3 = new QLabel(this);
+    // Codes and names of records are shown as they are, never as markup.
+    Label3->setTextFormat(Qt::PlainText);
     Label3->setObjectName("Label3");
     bottom->addWidget(Label1);
     bottom->addSpacing(10);
@@ -327,9 +381,14 @@ void TFormForTree::createControls() {
     connect(ToolButtonNoSelFak, &QToolButton::clicked, this,
             &TFormForTree::ToolButtonNoSelFakClick);
     connect(NoSelBitBtn, &QPushButton::clicked, this, &TFormForTree::NoSelBitBtnClick);
-    // The marked records are shown in the staging window, which comes with
-    // the transfers.
-    ToolButtonLookSel->hide();
+    connect(ToolButtonNewDisc, &QToolButton::clicked, this, &TFormForTree::ToolButtonNewDiscClick);
+    connect(BitBtnMoveDiscKaf, &QPushButton::clicked, this, &TFormForTree::BitBtnMoveDiscKafClick);
+    connect(ToolButtonLookSel, &QToolButton::clicked, this, &TFormForTree::ToolButtonLookSelClick);
+    connect(SpeedButtonSpec, &QPushButton::clicked, this, &TFormForTree::SpeedButtonSpecClick);
+    connect(ListBoxDisc, &QListWidget::itemClicked, this, [this] {
+        if (FormListBoxMove->isVisible())
+            FormListBoxMove->raise();
+    });
     SetEntryForms(nullptr);
     SetViewer(nullptr);
     resize(980, 620);
@@ -368,16 +427,20 @@ void TFormForTree::showEvent(QShowEvent *event) {
     if (CurriculumTreesLoaded)
         return;
     const bool access = state_.Settings.On(Key("AccessCorr"));
-    FillReferenceListBox(BitBtnMoveFak, false, false);
-    FillReferenceListBox(BitBtnMoveDisc, false, false);
-    FillReferenceListBox(BitBtnMoveKaf, false, false);
-    FillReferenceListBox(BitBtnMoveSpec, false, specialityMode_);
+    for (bool &codeFirst : codeFirst_)
+        codeFirst = false;
+    for (QPushButton *button : {BitBtnMoveFak, BitBtnMoveDisc, BitBtnMoveKaf, BitBtnMoveSpec})
+        refillList(button);
     const std::string db = state_.Settings.Text(Key("NameVUZ"));
     if (DictionaryFaculties.IsEmpty())
         DictionaryFaculties = ReadDictionaryFaculties(db);
-    for (QToolButton *button :
-         {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec, ToolButtonNewKaf})
+    for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec,
+                                ToolButtonNewKaf, ToolButtonNewDisc})
         button->setEnabled(access);
+    for (QPushButton *button :
+         {BitBtnMoveFak, BitBtnMoveSpec, BitBtnMoveDisc, BitBtnMoveKaf, BitBtnMoveDiscKaf})
+        button->setEnabled(access);
+    FormListBoxMove->AccessCorr = access;
     LoadFacultyTrees(-1);
     LoadDepartmentTree();
     CurriculumTreesLoaded = true;
@@ -429,9 +492,18 @@ bool TFormForTree::FillReferenceListBox(QPushButton *button, bool codeFirst, boo
         const QSignalBlocker block(edit);
         edit->clear();
     }
+    updateKeyEdit(list);
+    return codeFirst;
+}
+
+void TFormForTree::updateKeyEdit(QListWidget *list) {
+    QLineEdit *edit = list == ListBoxFak    ? KeyFakEdit
+                      : list == ListBoxSpec ? KeySpecEdit
+                      : list == ListBoxDisc ? KeyDiscEdit
+                                            : KeyKafEdit;
+    // The search serves only a list longer than its height.
     const int rowHeight = std::max(1, list->sizeHintForRow(0));
     edit->setEnabled(list->count() > list->viewport()->height() / rowHeight);
-    return codeFirst;
 }
 
 void TFormForTree::KeyFakEditChange(QLineEdit *edit) {
@@ -463,6 +535,7 @@ void TFormForTree::KeyFakEditChange(QLineEdit *edit) {
 void TFormForTree::PageControlLeftChange() {
     TransferFaculty.clear();
     TransferForm.clear();
+    FormListBoxMove->Discard();
     hideStudentLabels();
     ToolButtonLook->setEnabled(false);
     const bool access = state_.Settings.On(Key("AccessCorr"));
@@ -476,6 +549,8 @@ void TFormForTree::PageControlLeftChange() {
             button->setVisible(false);
         ToolButtonNewKaf->setVisible(entryForms_ != nullptr);
         ToolButtonNewKaf->setEnabled(access);
+        ToolButtonNewDisc->setVisible(entryForms_ != nullptr);
+        ToolButtonNewDisc->setEnabled(access);
         if (TreeViewKaf->parentWidget() != TabSheetLeftKaf)
             static_cast<QVBoxLayout *>(TabSheetLeftKaf->layout())->insertWidget(0, TreeViewKaf, 1);
         Panel21->hide();
@@ -487,6 +562,8 @@ void TFormForTree::PageControlLeftChange() {
         for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec})
             button->setVisible(entryForms_ != nullptr);
         ToolButtonNewKaf->setVisible(false);
+        ToolButtonNewDisc->setVisible(false);
+        ToolButtonLookSel->setVisible(true);
         ToolButtonNoSelFak->setVisible(true);
         ToolButtonDel->setVisible(true);
         ToolButtonDel->setEnabled(access);
@@ -497,6 +574,7 @@ void TFormForTree::PageControlLeftChange() {
 }
 
 void TFormForTree::PageControlRightChange() {
+    FormListBoxMove->Discard();
     if (PageControlRight->currentWidget() == TabSheet22) {
         static_cast<QVBoxLayout *>(TabSheet22->layout())->insertWidget(0, TreeViewKaf, 1);
         if (PageControlLeft->currentWidget() != TabSheetLeftFak)
@@ -552,4 +630,83 @@ void TFormForTree::present(const QString &heading, const TStringList &protocol) 
     for (const auto &line : protocol)
         lines.append(AnsiToWide(line.text));
     presentProtocol_(heading, lines, heading);
+}
+
+QListWidget *TFormForTree::listOf(const QPushButton *button) const {
+    return button == BitBtnMoveFak    ? ListBoxFak
+           : button == BitBtnMoveSpec ? ListBoxSpec
+           : button == BitBtnMoveDisc ? ListBoxDisc
+           : button == BitBtnMoveKaf  ? ListBoxKaf
+                                      : nullptr;
+}
+
+QPushButton *TFormForTree::transferButtonOf(const QListWidget *list) const {
+    return list == ListBoxFak    ? BitBtnMoveFak
+           : list == ListBoxSpec ? BitBtnMoveSpec
+           : list == ListBoxDisc ? BitBtnMoveDisc
+           : list == ListBoxKaf  ? BitBtnMoveKaf
+                                 : nullptr;
+}
+
+// The flag of codeFirst_ for the list of the button.
+static int listIndexOf(const TFormForTree &form, const QPushButton *button) {
+    return button == form.BitBtnMoveFak    ? 0
+           : button == form.BitBtnMoveSpec ? 1
+           : button == form.BitBtnMoveDisc ? 2
+                                           : 3;
+}
+
+void TFormForTree::refillList(QPushButton *button) {
+    FillReferenceListBox(button, codeFirst_[listIndexOf(*this, button)], SpecialityMode);
+}
+
+void TFormForTree::PanelHeadClick(QLabel *heading) {
+    QPushButton *button = heading == PanelHeadFak    ? BitBtnMoveFak
+                          : heading == PanelHeadSpec ? BitBtnMoveSpec
+                          : heading == PanelHeadDisc ? BitBtnMoveDisc
+                                                     : BitBtnMoveKaf;
+    bool &codeFirst = codeFirst_[listIndexOf(*this, button)];
+    codeFirst = !codeFirst;
+    refillList(button);
+}
+
+void TFormForTree::SpeedButtonSpecClick() {
+    const bool down = SpeedButtonSpec->isChecked();
+    SpeedButtonSpec->setIcon(
+        style()->standardIcon(down ? QStyle::SP_FileDialogDetailedView : QStyle::SP_DirIcon));
+    PanelHeadSpec->setText(down ? "Специальность" : "Направление");
+    if (down == SpecialityMode)
+        return;
+    SpecialityMode = down;
+    refillList(BitBtnMoveSpec);
+}
+
+void TFormForTree::done(int result) {
+    FormListBoxMove->Discard();
+    QDialog::done(result);
+}
+
+bool TFormForTree::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (QLabel *heading : {PanelHeadFak, PanelHeadSpec, PanelHeadDisc, PanelHeadKaf})
+            if (watched == heading) {
+                PanelHeadClick(heading);
+                return true;
+            }
+    } else if (event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_F6) {
+        // F6 retypes the text in the other keyboard layout.
+        if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+            RetypeEditorText(edit, true);
+            return true;
+        }
+    } else if (event->type() == QEvent::Resize && qobject_cast<QListWidget *>(watched)) {
+        updateKeyEdit(static_cast<QListWidget *>(watched));
+    } else if (event->type() == QEvent::FocusOut && qobject_cast<QListWidget *>(watched)) {
+        // Leaving a list (for another control of this window) drops the staged entries.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            FormListBoxMove->Discard();
+    }
+    return QDialog::eventFilter(watched, event);
 }

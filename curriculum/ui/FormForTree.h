@@ -8,6 +8,7 @@
 
 #include "curriculum/CurriculumChanges.h"
 #include "curriculum/CurriculumDeletion.h"
+#include "curriculum/CurriculumDisciplines.h"
 #include "curriculum/StudentCounts.h"
 
 #include <QDialog>
@@ -18,6 +19,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -25,6 +27,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TBooksState;
+class TFormListBoxMove;
 class TEntryForms;
 class TRecordViewer;
 
@@ -40,10 +43,15 @@ public:
     // then the commands that need it are hidden.
     void SetEntryForms(TEntryForms *forms);
     void SetViewer(TRecordViewer *viewer);
+    // Shows the batch-job window modally over the job the batch state holds
+    // (prepared by PrepareBatchJob); its result. Without it no job runs.
+    using BatchJobRunner = std::function<int()>;
+    void SetBatchJobRunner(BatchJobRunner runner) { runBatchJob_ = std::move(runner); }
     // Shows the protocol of a change with the caption; by default in the
     // protocol window, then written to the operation log as logText.
     using ProtocolPresenter = std::function<void(const QString &caption, const QStringList &lines,
                                                  const QString &logText)>;
+    // An empty log text writes the entry under message number 1.
     void SetProtocolPresenter(ProtocolPresenter presenter) {
         presentProtocol_ = std::move(presenter);
     }
@@ -62,6 +70,10 @@ public:
     bool DepartmentTreeLoaded = false;
     std::string TransferForm;
     std::string TransferFaculty;
+    // The department of the disciplines staged (8-bit).
+    std::string TransferDepartment;
+    // On while ListBoxSpec lists specialities, off for directions.
+    bool SpecialityMode = true;
 
     // Captions the pages from FormsOfStudy (names of FormOfStudyMenu), shows
     // as many as are in use, activates the page; the number shown.
@@ -98,6 +110,7 @@ public:
     QToolButton *ToolButtonLook;
     QToolButton *ToolButtonLookSel;
     QToolButton *ToolButtonNoSelFak;
+    QToolButton *ToolButtonNewDisc;
     QTreeWidget *TreeViewKaf;
     QTabWidget *PageControlRight;
     QWidget *TabSheet21;
@@ -105,13 +118,17 @@ public:
     QWidget *PanelBotKaf;
     QPushButton *NoSelBitBtn;
     QPushButton *BitBtnLook;
+    QPushButton *BitBtnMoveDiscKaf;
     QWidget *Panel21;
     QWidget *Panel24;
     QListWidget *ListBoxFak;
     QListWidget *ListBoxSpec;
     QListWidget *ListBoxDisc;
     QListWidget *ListBoxKaf;
+    QLabel *PanelHeadFak;
     QLabel *PanelHeadSpec;
+    QLabel *PanelHeadDisc;
+    QLabel *PanelHeadKaf;
     QLineEdit *KeyFakEdit;
     QLineEdit *KeySpecEdit;
     QLineEdit *KeyDiscEdit;
@@ -146,11 +163,28 @@ public:
     void BitBtnLookClick();
     void ToolButtonNoSelFakClick();
     void NoSelBitBtnClick();
+    // Disciplines.
+    void ToolButtonNewDiscClick();
+    void BitBtnMoveDiscKafClick();
+    void OpenBatchJobForDiscipline(int mfn);
+    // The transfers from the reference lists and the staging window.
+    void BitBtnMoveFakClick(QPushButton *button);
+    void ToolButton2Click();
+    void ListBoxDblClick(QListWidget *list);
+    void ToolButtonLookSelClick();
+    void PanelHeadClick(QLabel *heading);
+    void SpeedButtonSpecClick();
+    // The staging window (made with the editor).
+    TFormListBoxMove *FormListBoxMove;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A refusal: an error box, and nothing changes.
+    static void refuse(const QString &text);
     void createControls();
     QWidget *createListPanel(QListWidget *&list, QLineEdit *&edit, QPushButton *&button,
                              const QString &objectSuffix, const QString &title);
@@ -168,6 +202,28 @@ private:
     void present(const QString &heading, const TStringList &protocol);
     bool editParameters(const std::string &worksheet, const QString &caption, std::string &value);
     void showViewer(int mfn, const std::string &query);
+    // The list's transfer button, and the reverse.
+    QPushButton *transferButtonOf(const QListWidget *list) const;
+    QListWidget *listOf(const QPushButton *button) const;
+    // The transfers of one list entry and of the staged entries; protocols 8-bit.
+    void transferFaculty(QListWidgetItem *entry, const std::string &form);
+    // The disciplines to the department (UTF-8), once per cycle of cycles.
+    bool transferDisciplines(const std::vector<TDisciplineItem> &items,
+                             const std::string &department, const std::string &cycles,
+                             const std::string &field6, TStringList &protocol, QString &caption);
+    // The cycles and field-6 value of transferred disciplines ("MoveDisc"); false on Cancel.
+    bool askDisciplineParameters(const QString &caption, std::string &cycles, std::string &field6);
+    bool transferSpecialities(QListWidgetItem *entry, TStringList &protocol);
+    bool transferDepartment(QListWidgetItem *entry, TStringList &protocol);
+    void stagedFaculties(TStringList &protocol);
+    void stagedDepartments(TStringList &protocol);
+    void stagedSpecialities(TStringList &protocol, QString &caption);
+    // Collapses every node of the level (0 the roots), dropping their children.
+    void collapseLevel(QTreeWidget *tree, int level);
+    void refillList(QPushButton *button);
+    // The list's search edit enabled while the list is longer than its height.
+    void updateKeyEdit(QListWidget *list);
+
     int pageOfForm(const std::string &form) const;
 
     TBooksState &state_;
@@ -179,7 +235,9 @@ private:
     std::vector<std::unique_ptr<TCurriculumNode>> nodes_;
     // Set while the window itself changes items, so that no mark follows.
     bool filling_ = false;
-    bool specialityMode_ = true;
+    BatchJobRunner runBatchJob_;
+    // Per list (faculties, specialities, disciplines, departments): code first.
+    bool codeFirst_[4] = {false, false, false, false};
     int lastPage_ = 0;
     class TFormEntryTab *entryTab_ = nullptr;
 };

@@ -21,10 +21,6 @@
 
 namespace {
 
-void refuse(const QString &text) {
-    msgbox::error(MessageCaption(140), text);
-}
-
 int levelOf(const QTreeWidgetItem *item) {
     int level = 0;
     for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
@@ -37,6 +33,10 @@ std::string sub(const std::string &value, const char *code) {
 }
 
 } // namespace
+
+void TFormForTree::refuse(const QString &text) {
+    msgbox::error(MessageCaption(140), text);
+}
 
 TChangeContext TFormForTree::changeContext() {
     TChangeContext ctx;
@@ -94,7 +94,7 @@ void TFormForTree::ToolButtonNewFakClick() {
         LoadFacultyTrees(page);
         PageControl1->setCurrentIndex(page);
     }
-    FillReferenceListBox(BitBtnMoveFak, false, false);
+    refillList(BitBtnMoveFak);
 }
 
 void TFormForTree::ToolButtonNewKafClick() {
@@ -121,7 +121,7 @@ void TFormForTree::ToolButtonNewKafClick() {
     }
     LoadFacultyTrees(page < 0 ? PageControl1->currentIndex() : page);
     present("УПЛ: новая кафедра ", protocol);
-    FillReferenceListBox(BitBtnMoveKaf, false, false);
+    refillList(BitBtnMoveKaf);
     PageControlLeft->setCurrentWidget(TabSheetLeftKaf);
     LoadDepartmentTree();
 }
@@ -192,14 +192,11 @@ void TFormForTree::ToolButtonNewSpecClick() {
         }
     }
     if (menus)
-        FillReferenceListBox(BitBtnMoveSpec, false, specialityMode_);
+        refillList(BitBtnMoveSpec);
     if (protocol.IsEmpty())
         return;
     present("УПЛ: новая специальность ", protocol);
-    QTreeWidget *tree = CurrentTree();
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
-            tree->collapseItem(tree->topLevelItem(i)->child(j));
+    collapseLevel(CurrentTree(), 1);
 }
 
 void TFormForTree::TreeView11DblClick() {
@@ -256,8 +253,7 @@ void TFormForTree::ToolButtonDelClick() {
         if (marked.empty() && node->Kind == TNodeKind::Semester)
             marked.push_back(node->Sem);
         if (DeleteSemesters(ctx, marked, form, protocol, operation)) {
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                tree->collapseItem(tree->topLevelItem(i));
+            collapseLevel(tree, 0);
             Marks.ClearFacultyMarks();
         }
     } else if (level == 2 && !semesters) {
@@ -267,9 +263,7 @@ void TFormForTree::ToolButtonDelClick() {
             return;
         }
         if (DeleteSpecialities(ctx, state_, Marks.Specialities, form, protocol, operation)) {
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
-                    tree->collapseItem(tree->topLevelItem(i)->child(j));
+            collapseLevel(tree, 1);
             Marks.ClearFacultyMarks();
         }
     } else if (level == 3 && !semesters) {

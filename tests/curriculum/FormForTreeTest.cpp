@@ -2,17 +2,24 @@
 // counts, reference lists and a command that asks for parameters.
 #include "CurriculumFixture.h"
 
+#include "batch/BatchState.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/RecordList.h"
 #include "curriculum/ui/FormForTree.h"
+#include "curriculum/ui/FormListBoxMove.h"
 #include "main/BooksState.h"
 #include "main/Subsystems.h"
+#include "server/Commands.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -35,6 +42,18 @@ public:
     bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
         return false;
     }
+    // The one-page dialog: each queued page fills the record once; then Cancel.
+    bool EditRecordOnePage(const std::string &worksheet, const QString &caption,
+                           TStringList &record) override {
+        worksheets.push_back(worksheet);
+        captions.append(caption);
+        if (pages.empty())
+            return false;
+        pages.front()(record);
+        pages.erase(pages.begin());
+        return true;
+    }
+    std::vector<std::function<void(TStringList &)>> pages;
     std::vector<std::string> answers;
     std::vector<std::string> worksheets;
     QStringList captions;
@@ -61,6 +80,37 @@ protected:
     void TearDown() override {
         form_.reset();
         CurriculumTest::TearDown();
+    }
+
+    // The top item of the department tree with the code.
+    QTreeWidgetItem *department(const std::string &code) {
+        for (int i = 0; i < form_->TreeViewKaf->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = form_->TreeViewKaf->topLevelItem(i);
+            if (form_->NodeOf(item) && form_->NodeOf(item)->Department == code)
+                return item;
+        }
+        return nullptr;
+    }
+    // The list's entry that begins with the text.
+    static QListWidgetItem *entry(QListWidget *list, const QString &begin) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(begin))
+                return list->item(i);
+        return nullptr;
+    }
+    static void doubleClick(QListWidget *list, QListWidgetItem *item) {
+        list->setCurrentItem(item);
+        const QPoint at = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    std::vector<std::string> field(int mfn, int tag) {
+        TStringList record;
+        RequestReadRecord("VUZ", mfn, false, record);
+        std::vector<std::string> values;
+        for (int k = 1, at; (at = FindFieldOccurrence(record, tag, k)) > 0; ++k)
+            values.push_back(GetFieldValue(record, at, ""));
+        return values;
     }
 
     TBooksState state_;
@@ -168,6 +218,219 @@ TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
     EXPECT_EQ(logText_, "УПЛ: удаление данных семестра ХФ-2");
     EXPECT_EQ(msgbox::shown().back().text, "Удалить данные семестра: ХФ-2?");
     EXPECT_EQ(LoadSemesterNodes(ctx_, "Д/О", TFakRec{"ХФ", "", ""}).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
+    std::vector<std::pair<std::string, std::vector<int>>> jobs;
+    form_->SetBatchJobRunner([&jobs] {
+        const TBatchState &batch = BatchState();
+        std::vector<int> mfns;
+        for (int i = 0; i < batch.BatchMfns.Count(); ++i)
+            mfns.push_back(batch.BatchMfns.Get(i));
+        jobs.emplace_back(batch.CurrentJobName, mfns);
+        return 1;
+    });
+    form_->show();
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form_->ToolButtonNewDisc->isVisible());
+    form_->TreeViewKaf->setCurrentItem(department("ПИ"));
+    forms_.pages.push_back([](TStringList &record) {
+        AddField(record, 3, 0, "^AКвантовые вычисления");
+        AddField(record, 4, 0, "Б1.В,ФТД");
+        AddField(record, 83, 0, "^AФИТ^OД/О^F3");
+    });
+    QTest::mouseClick(form_->ToolButtonNewDisc, Qt::LeftButton);
+    EXPECT_EQ(forms_.worksheets, (std::vector<std::string>{"Disc83", "Disc83"}));
+    EXPECT_EQ(forms_.captions.front(), "Новая дисциплина на кафедре ПИ");
+    EXPECT_EQ(heading_, "УПЛ: новая дисциплина ");
+    ASSERT_GE(protocol_.size(), 3);
+    EXPECT_TRUE(protocol_[1].startsWith("УПЛ: ")) << protocol_[1].toStdString();
+    EXPECT_TRUE(protocol_[1].contains(" MFN=")) << protocol_[1].toStdString();
+    const int mfn = protocol_[1].section('=', 1).toInt();
+    // The first record with contingent data goes to the contingent job.
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0], (std::pair<std::string, std::vector<int>>{"vAdd83.gbl", {mfn}}));
+    EXPECT_NE(entry(form_->ListBoxDisc, "Квантовые вычисления (Д24)"), nullptr);
+
+    // The discipline goes to a marked semester of the faculty tree.
+    form_->PageControlRight->setCurrentWidget(form_->TabSheet22);
+    ASSERT_EQ(form_->PageControlLeft->currentWidget(), form_->TabSheetLeftFak);
+    QTreeWidgetItem *pi = department("ПИ");
+    pi->setExpanded(true);
+    QTreeWidgetItem *discipline = nullptr;
+    for (int i = 0; i < pi->childCount(); ++i)
+        if (form_->NodeOf(pi->child(i)) && form_->NodeOf(pi->child(i))->Kaf.Mfn == mfn)
+            discipline = pi->child(i);
+    ASSERT_NE(discipline, nullptr);
+    discipline->setCheckState(0, Qt::Checked);
+    form_->TreeViewKaf->setCurrentItem(discipline);
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *third = fit->child(2);
+    ASSERT_EQ(third->text(0).trimmed(), "3");
+    third->setCheckState(0, Qt::Checked);
+    tree->setCurrentItem(third);
+    QCoreApplication::processEvents();
+    form_->grab().save(KV_BINARY_DIR "/curriculum-links.png");
+    for (int run = 0; run < 2; ++run) {
+        msgbox::setNextAnswer(msgbox::Yes);
+        QTest::mouseClick(form_->BitBtnMoveDiscKaf, Qt::LeftButton);
+    }
+    EXPECT_EQ(msgbox::shown().back().text,
+              "Дисциплины для всех специальностей отмеченных семестров?");
+    EXPECT_EQ(field(mfn, 84), std::vector<std::string>{"^AФИТ^OД/О^F3"}) << "added once";
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[2], (std::pair<std::string, std::vector<int>>{"LinkDisc.gbl", {mfn}}));
+    EXPECT_EQ(heading_, "УПЛ: Перенос дисциплин для Д/О-ФИТ-3");
+}
+
+TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
+    form_->show();
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    QListWidget *disciplines = form_->ListBoxDisc;
+    QListWidgetItem *discrete = entry(disciplines, "Дискретная математика");
+    ASSERT_NE(discrete, nullptr);
+    // Without a department nothing is staged.
+    doubleClick(disciplines, discrete);
+    EXPECT_EQ(msgbox::shown().back().text, "Не отмечена кафедра для новой дисциплины!");
+    EXPECT_FALSE(staging->isVisible());
+    form_->TreeViewKaf->setCurrentItem(department("ВМ"));
+    doubleClick(disciplines, discrete);
+    doubleClick(disciplines, discrete);
+    doubleClick(disciplines, entry(disciplines, "Теория вероятностей"));
+    ASSERT_TRUE(staging->isVisible());
+    EXPECT_EQ(staging->windowTitle(), "Дисциплины для кафедры ВМ");
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 2) << "the same entry is staged once";
+    {
+        // The editor with the staging window over it, its caption drawn as a title bar.
+        QCoreApplication::processEvents();
+        QPixmap shot = form_->grab();
+        QPainter painter(&shot);
+        const QPixmap window = staging->grab();
+        const QRect title(shot.width() - window.width() - 20, 40, window.width(), 22);
+        painter.fillRect(title, QColor(60, 90, 140));
+        painter.setPen(Qt::white);
+        painter.drawText(title.adjusted(6, 0, 0, 0), Qt::AlignVCenter, staging->windowTitle());
+        painter.drawPixmap(title.left(), title.bottom() + 1, window);
+        painter.setPen(Qt::darkGray);
+        painter.drawRect(title.left(), title.top(), window.width() - 1,
+                         title.height() + window.height());
+        painter.end();
+        shot.save(KV_BINARY_DIR "/curriculum-staging.png");
+    }
+    forms_.pages.push_back([](TStringList &record) { AddField(record, 4, 0, "Б1"); });
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    EXPECT_FALSE(staging->isVisible());
+    EXPECT_EQ(heading_, "УПЛ: Перенос дисциплин для кафедры ВМ");
+    EXPECT_TRUE(logText_.isEmpty()) << "logged under message number 1";
+    EXPECT_TRUE(protocol_.contains("Дисциплина Д05 для кафедры ВМ уже есть!"));
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+
+    // One department by its button, to a faculty asked for.
+    form_->ListBoxKaf->setCurrentItem(entry(form_->ListBoxKaf, "Кафедра программной"));
+    ASSERT_NE(form_->ListBoxKaf->currentItem(), nullptr);
+    forms_.answers = {"^DЭФ^CД/О"};
+    QTest::mouseClick(form_->BitBtnMoveKaf, Qt::LeftButton);
+    EXPECT_EQ(forms_.worksheets.back(), "MoveKaf.Wss");
+    EXPECT_EQ(logText_, "УПЛ: перенос данных");
+    EXPECT_EQ(field(2, 5), (std::vector<std::string>{"ЭК", "БУ", "ПИ"}));
+    // Departments staged for the faculty asked for once.
+    forms_.answers = {"^DЭФ^CД/О"};
+    doubleClick(form_->ListBoxKaf, entry(form_->ListBoxKaf, "Кафедра высшей"));
+    EXPECT_EQ(staging->windowTitle(), "Кафедры для факультета ЭФи формы обучения Д/О");
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    EXPECT_EQ(field(2, 5), (std::vector<std::string>{"ЭК", "БУ", "ПИ", "ВМ"}));
+
+    // Faculties staged for the extramural page; an entry without "(" is skipped.
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
+    form_->PageControl1->setCurrentIndex(1);
+    doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Факультет информационных"));
+    ASSERT_TRUE(staging->isVisible());
+    EXPECT_EQ(staging->windowTitle(), "Факультеты для формы обучения З/О");
+    staging->Stage("Без скобок", QByteArray());
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    EXPECT_EQ(heading_, "УПЛ: новый факультет ");
+    EXPECT_EQ(form_->PageControl1->currentIndex(), 1);
+    QTreeWidget *extramural = form_->PageTrees[1];
+    QStringList roots;
+    for (int i = 0; i < extramural->topLevelItemCount(); ++i)
+        roots.append(extramural->topLevelItem(i)->text(0));
+    EXPECT_TRUE(roots.contains("Факультет информационных технологий (ФИТ)"))
+        << roots.join(QChar(124)).toStdString();
+
+    // Specialities need a marked semester, and go to every one marked.
+    doubleClick(form_->ListBoxSpec, form_->ListBoxSpec->item(0));
+    EXPECT_EQ(msgbox::shown().back().text, "Не отмечен семестр для новой специальности!");
+    form_->PageControl1->setCurrentIndex(0);
+    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *eighth = fit->child(7);
+    eighth->setCheckState(0, Qt::Checked);
+    form_->PageTrees[0]->setCurrentItem(eighth);
+    doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
+    ASSERT_TRUE(staging->isVisible());
+    EXPECT_EQ(staging->windowTitle(), "Специальности для: ");
+    EXPECT_EQ(staging->ListBoxInto->count(), 1);
+    forms_.answers = {"^BБ"};
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    EXPECT_EQ(forms_.captions.back(), "Для ВСЕХ специальностей! ");
+    ASSERT_FALSE(protocol_.isEmpty());
+    EXPECT_TRUE(protocol_[0].startsWith("УПЛ: перенос специальностей для ФИТ-"))
+        << protocol_[0].toStdString();
+    EXPECT_TRUE(protocol_.filter("Новая запись. MFN=").size() == 1)
+        << protocol_.join('|').toStdString();
+
+    // Leaving the page drops the staging.
+    doubleClick(form_->ListBoxFak, form_->ListBoxFak->item(0));
+    ASSERT_TRUE(staging->isVisible());
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    EXPECT_FALSE(staging->isVisible());
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+}
+
+TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
+    form_->show();
+    QListWidget *faculties = form_->ListBoxFak;
+    EXPECT_EQ(faculties->item(0)->text(), "Факультет информационных технологий (ФИТ)");
+    QTest::mouseClick(form_->findChild<QLabel *>("PanelHeadFak"), Qt::LeftButton);
+    EXPECT_EQ(faculties->item(0)->text(), "ФИТ (Факультет информационных технологий)");
+    // Directions in place of specialities, and back; the same state refills nothing.
+    const QString speciality = form_->ListBoxSpec->item(0)->text();
+    QTest::mouseClick(form_->SpeedButtonSpec, Qt::LeftButton);
+    EXPECT_FALSE(form_->SpecialityMode);
+    EXPECT_EQ(form_->PanelHeadSpec->text(), "Направление");
+    EXPECT_NE(form_->ListBoxSpec->item(0)->text(), speciality);
+    QTest::mouseClick(form_->SpeedButtonSpec, Qt::LeftButton);
+    EXPECT_EQ(form_->ListBoxSpec->item(0)->text(), speciality);
+
+    // F6 retypes the search text in the other layout.
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    form_->KeyDiscEdit->setEnabled(true);
+    form_->KeyDiscEdit->setText("vfn");
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QApplication::sendEvent(form_->KeyDiscEdit, &f6);
+    EXPECT_EQ(form_->KeyDiscEdit->text(), "мат");
+
+    // The marks shown read-only in the staging window.
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
+    QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
+    EXPECT_FALSE(form_->ToolButtonLookSel->isEnabled()) << "nothing marked";
+    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+    fit->setExpanded(true);
+    fit->child(0)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    ASSERT_TRUE(staging->isVisible());
+    EXPECT_EQ(staging->windowTitle(), "Отмеченно для переноса: ");
+    EXPECT_FALSE(staging->ToolBar->isEnabled());
+    EXPECT_EQ(staging->ListBoxInto->count(), 1);
 }
 
 } // namespace
