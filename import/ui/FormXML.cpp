@@ -147,7 +147,10 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     BitBtnOk = button(QStringLiteral("Загрузить"), "BitBtnOk");
     BitBtnUpdate = button(QStringLiteral("Обновить БД "), "BitBtnUpdate");
     BitBtnExit = button(QStringLiteral("Выход"), "BitBtnExit");
-    // The update of existing records is not built yet: its button stays hidden.
+    BitBtnStop = button(QStringLiteral("Стоп"), "BitBtnStop");
+    BitBtnStop->setToolTip(QStringLiteral("Прервать обновление перед следующей строкой"));
+    BitBtnStop->setVisible(false);
+    // Shown once the entry forms that ask for the search key are there.
     BitBtnUpdate->setVisible(false);
 
     auto *toolBar = new QToolBar(this);
@@ -174,6 +177,9 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
                         "BitBtnDelRow");
     ToolButtonClear = tool(QStringLiteral("Очистить"), QStringLiteral("Очистить таблицу"),
                            "ToolButtonClear");
+    ToolButtonFullBr = tool(QStringLiteral("Полный/краткий"),
+                            QStringLiteral("Переключить - полный / краткий список полей КВОРН"),
+                            "ToolButtonFullBr");
     VarBitBtn1 = tool(QStringLiteral("Метки"), QStringLiteral("Выбрать метку КВОРН для колонки"),
                       "VarBitBtn1");
     MnuMetList = new QMenu(this);
@@ -183,14 +189,19 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     CheckBoxUpdif = new QCheckBox(QStringLiteral("Актуализация"), this);
     CheckBoxUpdif->setObjectName(QStringLiteral("CheckBoxUpdif"));
 
+    // The check boxes and the tool bar above the buttons, so that every
+    // tool stays in view at any font size.
+    auto *tools = new QHBoxLayout;
+    tools->addStretch();
+    tools->addWidget(CheckBoxFLC);
+    tools->addWidget(CheckBoxUpdif);
+    tools->addWidget(toolBar);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(BitBtnOpen);
     bottom->addWidget(BitBtnOk);
     bottom->addWidget(BitBtnUpdate);
+    bottom->addWidget(BitBtnStop);
     bottom->addStretch();
-    bottom->addWidget(CheckBoxFLC);
-    bottom->addWidget(CheckBoxUpdif);
-    bottom->addWidget(toolBar);
     bottom->addWidget(BitBtnExit);
 
     auto *layout = new QVBoxLayout(this);
@@ -199,12 +210,16 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     layout->addWidget(LabelCSV);
     layout->addWidget(LabelExcel);
     layout->addWidget(ProgressBar1);
+    layout->addLayout(tools);
     layout->addLayout(bottom);
 
     FormExcelFst = new TFormExcelFst(this);
 
     connect(BitBtnOpen, &QPushButton::clicked, this, &TFormXML::BitBtnOpenClick);
     connect(BitBtnOk, &QPushButton::clicked, this, &TFormXML::BitBtnOkClick);
+    connect(BitBtnUpdate, &QPushButton::clicked, this, &TFormXML::BitBtnUpdateClick);
+    connect(BitBtnStop, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    connect(ToolButtonFullBr, &QToolButton::clicked, this, &TFormXML::ToolButtonFullBrClick);
     connect(BitBtnExit, &QPushButton::clicked, this, &TFormXML::BitBtnExitClick);
     connect(BitBtnTable, &QToolButton::clicked, this, &TFormXML::BitBtnTableClick);
     connect(ToolButtonLook, &QToolButton::clicked, this, &TFormXML::ToolButtonLookClick);
@@ -214,7 +229,23 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     connect(VarBitBtn1, &QToolButton::clicked, this, &TFormXML::VarBitBtn1Click);
     connect(MnuMetList, &QMenu::triggered, this,
             [this](QAction *action) { MnuMetListClick(action->text()); });
+    // Copied at creation, before the workstation settings arrive: the label
+    // list starts with the worksheet's labels.
+    briefList_ = state_.Settings.Text(Key("NameListFldBrief"));
     FormShow();
+}
+
+void TFormXML::SetEntryForms(TEntryForms *forms) {
+    entryForms_ = forms;
+    BitBtnUpdate->setVisible(forms != nullptr);
+}
+
+void TFormXML::reject() {
+    if (running_) {
+        stopRequested_ = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *name) {
@@ -285,10 +316,12 @@ void TFormXML::showEvent(QShowEvent *event) {
 }
 
 void TFormXML::enableGridCommands(bool on) {
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnOk, BitBtnTable, BitBtnDelRow,
-                                                       ToolButtonLook, ToolButtonClear,
-                                                       ToolButtonNoSel, VarBitBtn1})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             BitBtnOk, BitBtnUpdate, BitBtnTable, BitBtnDelRow, ToolButtonLook, ToolButtonClear,
+             ToolButtonNoSel, VarBitBtn1})
         w->setEnabled(on);
+    // The switch needs a brief menu to switch to.
+    ToolButtonFullBr->setEnabled(on && !state_.Settings.Text(Key("NameListFldBrief")).empty());
 }
 
 void TFormXML::FormShow() {
@@ -412,6 +445,7 @@ void TFormXML::BitBtnOpenClick() {
     for (int k = 0; k < 3; ++k)
         models_[k]->Grid().ClearMarks();
     labelTexts_.Clear();
+    searchMenu_.Clear();
     if (index == 0)
         readXml();
     else if (index == 1)
@@ -543,8 +577,10 @@ void TFormXML::readExcel() {
 void TFormXML::GridMouseDown(TImportKind kind, int column, int row) {
     if (column == 0 && Model(kind)->Grid().ToggleMark(row))
         Model(kind)->Refresh();
-    if (Model(kind)->Grid().HasMarks())
+    if (Model(kind)->Grid().HasMarks()) {
         BitBtnOk->setEnabled(true);
+        BitBtnUpdate->setEnabled(true);
+    }
 }
 
 void TFormXML::ToolButtonNoSelClick() {
@@ -570,6 +606,7 @@ void TFormXML::ToolButtonClearClick() {
 
 void TFormXML::BitBtnExitClick() {
     labelTexts_.Clear();
+    searchMenu_.Clear();
     StringGridXml->hide();
     StringGridCsv->hide();
     PanelForExcel->hide();
@@ -638,6 +675,7 @@ void TFormXML::BitBtnOkClick() {
     } else if (lastLoad_.FirstMfn > 0) {
         msgbox::warning(MessageCaption(138, false), created);
         BitBtnOk->setEnabled(false);
+        BitBtnUpdate->setEnabled(false);
     }
     if (lastLoad_.FirstMfn > 0)
         keepTables();
@@ -788,8 +826,12 @@ void TFormXML::VarBitBtn1Click() {
     const int column = view->currentIndex().column();
     if (column < kImportFirstDataColumn)
         return;
-    if (labelItems_.isEmpty())
-        buildLabelList();
+    if (labelItems_.isEmpty()) {
+        if (BriefLabelList())
+            buildBriefLabelList();
+        else
+            buildLabelList();
+    }
     MnuMetList->clear();
     for (const QString &item : labelItems_)
         MnuMetList->addAction(item);
