@@ -8,6 +8,9 @@
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
+#include "controls/HintHelpers.h"
+#include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/WindowHelpers.h"
 #include "entry/RecordConversion.h"
 #include "import/ImportSources.h"
@@ -18,6 +21,7 @@
 #include "import/ui/FormExcelFst.h"
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
+#include "main/GlobalCorrection.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/OperationLog.h"
@@ -232,6 +236,11 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     // Copied at creation, before the workstation settings arrive: the label
     // list starts with the worksheet's labels.
     briefList_ = state_.Settings.Text(Key("NameListFldBrief"));
+    const int points = localizeForm(this);
+    if (points != 8)
+        for (QWidget *grid :
+             std::initializer_list<QWidget *>{StringGridXml, StringGridCsv, StringGridExcel})
+            SetControlFontSize(grid, points);
     FormShow();
 }
 
@@ -267,6 +276,9 @@ QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *na
             ToolButtonLookClick();
     });
     connect(Model(kind), &TImportGridModel::LabelEdited, this, [this] { table_.Clear(); });
+    // A cell whose text does not fit shows it whole as the hint.
+    new TMouseMoveFilter(view->viewport(),
+                         [this, view](int x, int y) { ShowClippedTextHint(view, x, y, this); });
     return view;
 }
 
@@ -475,9 +487,19 @@ void TFormXML::readXml() {
     names.Code = AnsiToWide(s.Text(Key("NameDelimXML")));
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = ReadXmlIntoGrid(Model(TImportKind::Xml)->Grid(), data, names, error,
-                                      [this](int p) { progress(p); });
+    QStringList trace;
+    const bool traceOn = s.On(Key("show_glob_task"));
+    const bool read = ReadXmlIntoGrid(
+        Model(TImportKind::Xml)->Grid(), data, names, error, [this](int p) { progress(p); },
+        traceOn ? &trace : nullptr);
     QApplication::restoreOverrideCursor();
+    // The trace keeps the fixed name it always had.
+    if (traceOn) {
+        TStringList lines;
+        for (const QString &line : trace)
+            lines.Add(WideToAnsi(line));
+        WriteWorkFolderTrace(QStringLiteral("OpenDialog1.FileName.txt"), lines);
+    }
     hideProgress();
     if (!read) {
         Model(TImportKind::Xml)->Refresh();
@@ -758,8 +780,16 @@ void TFormXML::BitBtnTableClick() {
                              QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0) +
                              QStringLiteral("Text.mnu");
     labelTexts_.Clear();
-    if (QFile::exists(textFile))
+    if (QFile::exists(textFile)) {
         labelTexts_.LoadFromFile(localName(textFile));
+    } else {
+        // The label texts then come from the label list, built now.
+        labelItems_.clear();
+        if (BriefLabelList())
+            buildBriefLabelList();
+        else
+            buildLabelList();
+    }
     QString error;
     if (!BuildFieldSelectionTable(model->Grid(), ImportRecordType, table_, error))
         errorBox(error);
