@@ -27,8 +27,8 @@ TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSetti
     return files;
 }
 
-std::string SearchFormatOfKey(const std::string &keyField, const TStringList &menu) {
-    std::string format;
+TStringList SearchFormatsOfKey(const std::string &keyField, const TStringList &menu) {
+    TStringList formats;
     for (const char code : std::string_view("123456")) {
         const std::string value =
             cp1251UpperCase(Utf8ToAnsiText(GetSubfield(keyField, {&code, 1})));
@@ -39,11 +39,30 @@ std::string SearchFormatOfKey(const std::string &keyField, const TStringList &me
             if (cp1251UpperCase(menu[i]) != value)
                 continue;
             if (!menu[i + 1].empty())
-                format += (format.empty() ? "" : ",' * ',") + menu[i + 1];
+                formats.Add(menu[i + 1]);
             break;
         }
     }
-    return format;
+    return formats;
+}
+
+bool SearchExpression(const std::vector<std::string> &terms, std::string &expression,
+                      std::string &badTerm) {
+    expression.clear();
+    for (const std::string &term : terms) {
+        if (term.empty())
+            continue;
+        const bool quoted = term.size() >= 2 && term.front() == '"' && term.back() == '"';
+        const std::string_view inside =
+            quoted ? std::string_view(term).substr(1, term.size() - 2) : std::string_view(term);
+        if (inside.find('"') != std::string_view::npos) {
+            badTerm = term;
+            expression.clear();
+            return false;
+        }
+        expression += (expression.empty() ? "" : " * ") + term;
+    }
+    return true;
 }
 
 std::string UpdateJobText(const TStringList &jobLines) {
@@ -120,12 +139,20 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
             continue;
         if (!options.KeyField.empty())
             AddField(target, 991, -1, options.KeyField);
-        std::string expression;
-        if (!options.SearchFormat.empty()) {
-            expression = service.FormatFirstLine(target, options.SearchFormat);
-            if (!expression.empty())
-                AddField(target, 993, -1, expression);
+        const QString what = QStringLiteral("Строка %1").arg(row - 2);
+        std::vector<std::string> terms;
+        for (int i = 0; i < options.SearchFormats.Count(); ++i)
+            terms.push_back(service.FormatFirstLine(target, options.SearchFormats[i]));
+        std::string expression, badTerm;
+        if (!SearchExpression(terms, expression, badTerm)) {
+            result.Protocol.append(what +
+                                   QStringLiteral(": кавычки в значении ключа поиска, запись не "
+                                                  "отправлена: ") +
+                                   QString::fromUtf8(badTerm));
+            continue;
         }
+        if (!expression.empty())
+            AddField(target, 993, -1, expression);
         if (options.Trace) {
             TStringList lines;
             lines.Add(Utf8ToAnsiText("v991=" + options.KeyField));
@@ -139,9 +166,14 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
         TStringList answer;
         const int request = service.CorrectRecord(options.JobText, target, answer);
         ++result.Sent;
-        const QString what = QStringLiteral("Строка %1").arg(row - 2);
-        if (refused(request, answer, what, result) && request != 1)
-            continue;
+        if (refused(request, answer, what, result) && request != 1) {
+            // No answer: the rows left would fail the same way.
+            result.Stopped = true;
+            result.Protocol.append(
+                QStringLiteral("Обновление прервано: сервер не ответил, отправлено записей: %1")
+                    .arg(result.Sent - 1));
+            return;
+        }
         takeAnswer(answer, result, true);
     }
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TWorkstationSettings;
 
@@ -26,13 +27,20 @@ struct TUpdateFiles {
 };
 TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSettings &settings);
 
-// The search format of a key field (UTF-8, as the key dialog wrote it): the
+// The search formats of a key field (UTF-8, as the key dialog wrote it): the
 // values of its subfields 1 to 6, in that order and upper-cased, are sought
 // among the lines of the key menu (code page 1251) without regard to case; the
-// line after the first matching line is a format. The formats found are
-// joined so that their outputs read as one search expression, the terms
-// joined by " * ". Empty when no value names a format.
-std::string SearchFormatOfKey(const std::string &keyField, const TStringList &menu);
+// line after the first matching line is a format. Empty when no value names
+// one. Each format gives one term of the search expression; the terms are
+// joined by " * ".
+TStringList SearchFormatsOfKey(const std::string &keyField, const TStringList &menu);
+
+// The search expression of a record: the first output lines of the formats,
+// the non-empty ones joined by " * ". A term that holds a double quote other
+// than the two around it would end the term early and change the query, so
+// the record gets no expression: false with that term in badTerm.
+bool SearchExpression(const std::vector<std::string> &terms, std::string &expression,
+                      std::string &badTerm);
 
 // The update job as sent inline: line 0 "0", the other lines in UTF-8 (the
 // file's lines are code page 1251), "!" first, line breaks encoded.
@@ -57,7 +65,7 @@ public:
 struct TUpdateOptions {
     TLoadOptions Load;        // record type, type tag, database (Check, Actualize unused)
     std::string KeyField;     // field 991, UTF-8; empty: none added
-    std::string SearchFormat; // the search format; empty: no field 993
+    TStringList SearchFormats; // SearchFormatsOfKey; empty: no field 993
     std::string JobText;      // UpdateJobText
     std::string JobName;      // for the trace file
     bool Trace = false;       // [Main] show_glob_task
@@ -75,8 +83,10 @@ struct TUpdateResult {
 using TUpdateProgress = std::function<bool(int percent)>;
 
 // Sends the rows (only the marked ones while any is marked). A row whose
-// converted record has one field or none is not sent; a row the server
-// refuses gets a protocol line with the code and the run goes on.
+// converted record has one field or none is not sent, nor one whose search
+// term is refused by SearchExpression (a protocol line says so); a row the
+// server's job refuses gets a protocol line with the code and the run goes
+// on. A request that fails (no answer) ends the run with a protocol line.
 void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
                     const TUpdateOptions &options, TUpdateService &service, TUpdateResult &result,
                     const TUpdateProgress &progress = {});

@@ -141,8 +141,8 @@ private:
     QStringList labelItems_;
     void buildLabelList();
     void buildBriefLabelList();
-    std::string searchFormat(const std::string &database, const std::string &menu,
-                             const std::string &keyField);
+    TStringList searchFormats(const std::string &database, const std::string &menu,
+                              const std::string &keyField);
     void setRunning(bool on);
     TLoadResult lastLoad_;
     TUpdateResult lastUpdate_;

@@ -37,11 +37,11 @@ std::string updateLocalName(const QString &path) {
 
 } // namespace
 
-std::string TFormXML::searchFormat(const std::string &database, const std::string &menu,
-                                   const std::string &keyField) {
+TStringList TFormXML::searchFormats(const std::string &database, const std::string &menu,
+                                    const std::string &keyField) {
     if (searchMenu_.IsEmpty() && !menu.empty())
         GetServerTextFile("10", database, menu, searchMenu_);
-    return SearchFormatOfKey(keyField, searchMenu_);
+    return SearchFormatsOfKey(keyField, searchMenu_);
 }
 
 void TFormXML::setRunning(bool on) {
@@ -93,7 +93,7 @@ void TFormXML::BitBtnUpdateClick() {
     options.Load.TagVid = state_.Settings.Int(Key("TagVid"));
     options.Load.Database = database;
     options.KeyField = keyField;
-    options.SearchFormat = searchFormat(database, files.Menu, keyField);
+    options.SearchFormats = searchFormats(database, files.Menu, keyField);
     options.JobText = UpdateJobText(jobLines);
     options.JobName = files.Job;
     options.Trace = state_.Settings.On(Key("show_glob_task"));

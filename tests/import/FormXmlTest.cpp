@@ -196,7 +196,7 @@ TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     const QString csv = writeFile(
         "update.csv",
         WideToAnsi(QStringLiteral("Код;Название;Кафедра\r\nД01;Математический анализ 'углубл.' "
-                                  "<b>;ПИ\r\nД99;Нет такой;ВМ\r\n"))
+                                  "<b>;ПИ\r\nД99;Нет такой;ВМ\r\nД02\" + \"IDD=Д03;Чужая;ВМ\r\n"))
             .c_str());
     FileDialog::setNextFileName(csv);
     form.BitBtnOpenClick();
@@ -233,6 +233,7 @@ TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     // The header line is data row 1 too: only the two rows below it are marked.
     form.GridMouseDown(TImportKind::Csv, 0, 4);
     form.GridMouseDown(TImportKind::Csv, 0, 5);
+    form.GridMouseDown(TImportKind::Csv, 0, 6);
     if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR")) {
         form.resize(900, 420);
         form.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/import-update.png");
@@ -247,6 +248,9 @@ TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     // D01 is MFN 3 of the sample: found by its code, merged and read back changed.
     EXPECT_TRUE(protocol.contains(QStringLiteral("Запись 3 обновлена"))) << protocol.toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Не найдена запись по запросу \"IDD=Д99\"")))
+        << protocol.toStdString();
+    // A code that would close its search term is not sent.
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 4: кавычки в значении ключа поиска")))
         << protocol.toStdString();
     ASSERT_EQ(update.Mfns.Count(), 1);
     EXPECT_EQ(update.Mfns[0], "3");

@@ -45,6 +45,8 @@ public:
         jobs.push_back(job);
         sent.push_back(record);
         const int field = FindFieldOccurrence(record, 3, 1);
+        if (!lostOn.empty() && GetFieldValue(record, field, "").find(lostOn) != std::string::npos)
+            return 2;
         if (field > 0 && GetFieldValue(record, field, "").find("ERR") != std::string::npos) {
             answer = listOf({"-1011", "DBN=VUZ#GBL_ERROR=PARAM_ERROR=bad@@@IND_ERROR=5"});
             return 1;
@@ -76,6 +78,7 @@ public:
     }
 
     std::vector<std::string> jobs, formats, read, protocols;
+    std::string lostOn;
     std::vector<TStringList> sent;
     std::string followUpJob;
     TStringList followUpMfns;
@@ -90,22 +93,43 @@ TUpdateOptions vuzOptions() {
     return options;
 }
 
-TEST(ImportUpdate, SearchFormatTakesKeysOneToSixFromTheMenu) {
+TEST(ImportUpdate, SearchFormatsTakeKeysOneToSixFromTheMenu) {
     const TStringList menu =
         listOf({"IDD", "'\"IDD='v3^0'\"'", "VSPEC", "'\"VSPEC='v68^C'\"'", "LAST"});
     struct Case {
         const char *key;
-        std::string format;
+        std::string formats;
     } cases[] = {
-        {"^1idd", "'\"IDD='v3^0'\"'"},
+        {"^1idd", "'\"IDD='v3^0'\"'\r\n"},
         // Codes in their order, not the field's; ^A takes no part.
-        {"^2IDD^Avspec^1vspec", "'\"VSPEC='v68^C'\"',' * ','\"IDD='v3^0'\"'"},
+        {"^2IDD^Avspec^1vspec", "'\"VSPEC='v68^C'\"'\r\n'\"IDD='v3^0'\"'\r\n"},
         // Unknown values, and one that matches only the last line, give nothing.
         {"^1UNKNOWN^2LAST", ""},
         {"", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SearchFormatOfKey(c.key, menu), c.format) << c.key;
+        EXPECT_EQ(SearchFormatsOfKey(c.key, menu).Text(), c.formats) << c.key;
+}
+
+TEST(ImportUpdate, SearchTermsAreJoinedAndAQuoteInsideATermRefused) {
+    struct Case {
+        std::vector<std::string> terms;
+        bool accepted;
+        std::string expression;
+    } cases[] = {
+        {{"\"IDD=Д01\"", "", "\"VSPEC=09.03.01\""}, true, "\"IDD=Д01\" * \"VSPEC=09.03.01\""},
+        {{"", ""}, true, ""},
+        {{"A=Иванов"}, true, "A=Иванов"},
+        // A value that closes its term and opens another would widen the query.
+        {{"\"IDD=Д01\" + \"IDD=Д02\""}, false, ""},
+        {{"\"IDD=Д01\"\""}, false, ""},
+        {{"A=\"x"}, false, ""},
+    };
+    for (const Case &c : cases) {
+        std::string expression = "old", bad;
+        EXPECT_EQ(SearchExpression(c.terms, expression, bad), c.accepted) << c.terms[0];
+        EXPECT_EQ(expression, c.expression) << c.terms[0];
+    }
 }
 
 TEST(ImportUpdate, JobTextIsUtf8WithItsHeadReplaced) {
@@ -126,7 +150,7 @@ TEST(ImportUpdate, RowsAreSentWithKeyAndSearchExpressionAndRefusalsNamed) {
         "GBL_PROTOCOL=linkcorrTASK=Second%MFN=4%@@@GBL_PROTOCOL=LINKCORRTASK=Second%"};
     TUpdateOptions options = vuzOptions();
     options.KeyField = "^1IDD";
-    options.SearchFormat = "v3";
+    options.SearchFormats = listOf({"v3"});
     TUpdateResult result;
     SendUpdateRows(grid, table, options, service, result);
 
@@ -188,6 +212,22 @@ TEST(ImportUpdate, StopEndsTheRunBeforeTheNextRow) {
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(service.sent.size(), 1u);
     EXPECT_TRUE(result.Protocol.last().startsWith(QStringLiteral("Обновление прервано")));
+}
+
+TEST(ImportUpdate, ARequestWithoutAnswerEndsTheRun) {
+    const TImportGrid grid = csvGrid({"3^0"}, {{"Д01"}, {"LOST"}, {"Д03"}});
+    TFieldTable table;
+    QString error;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+    FakeService service;
+    service.lostOn = "LOST";
+    TUpdateResult result;
+    SendUpdateRows(grid, table, vuzOptions(), service, result);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(service.sent.size(), 2u);
+    EXPECT_TRUE(result.Protocol.contains(QStringLiteral("Строка 2: запрос не выполнен (код 2)")));
+    EXPECT_EQ(result.Protocol.last(),
+              QStringLiteral("Обновление прервано: сервер не ответил, отправлено записей: 1"));
 }
 
 TEST(ImportUpdate, MissingFollowUpJobIsAnErrorWithItsName) {
