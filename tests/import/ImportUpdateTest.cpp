@@ -1,6 +1,7 @@
 // The update of existing records from grid rows, over a service that records
 // what it is sent and answers as the server's job would.
 #include "import/ImportUpdate.h"
+#include "main/WorkstationSettings.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "import/FieldTable.h"
@@ -91,6 +92,19 @@ TUpdateOptions vuzOptions() {
     options.Load.Database = "VUZ";
     options.JobText = "!0\r\n";
     return options;
+}
+
+TEST(ImportUpdate, FilesFollowTheDatabase) {
+    const TWorkstationSettings settings;
+    const TUpdateFiles vuz = UpdateFilesFor("vuz", settings);
+    EXPECT_EQ(vuz.Job, "MergeDBVuz.gbl");
+    EXPECT_EQ(vuz.Worksheet, "MergeDBVuz.wss");
+    EXPECT_EQ(vuz.Menu, "MergeDBVuzSch.mnu");
+    const TUpdateFiles rdr = UpdateFilesFor("RDR", settings);
+    EXPECT_EQ(rdr.Job, "MergeDBRdr.gbl");
+    EXPECT_EQ(rdr.Menu, "MergeDBRdrSch.mnu");
+    const TUpdateFiles other = UpdateFilesFor("KVCAT", settings);
+    EXPECT_TRUE(other.Job.empty() && other.Worksheet.empty() && other.Menu.empty());
 }
 
 TEST(ImportUpdate, SearchFormatsTakeKeysOneToSixFromTheMenu) {
