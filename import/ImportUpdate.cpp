@@ -4,6 +4,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
+#include "entry/RecordConversion.h"
 #include "format/FormatRunner.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"

@@ -112,6 +112,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // An error box (caption message `caption` + "!"); a local file's path.
+    static void errorBox(const QString &text, int caption = 138);
+    static std::string localName(const QString &path);
     void FormShow();
     QTableView *makeGrid(TImportKind kind, QWidget *parent, const char *name);
     void showGrid(TImportKind kind, const QString &path);

@@ -1,4 +1,4 @@
-// The import window's update of existing records and its brief label list.
+// The import window's update of existing records.
 #include "import/ui/FormXML.h"
 
 #include "common/Codecs.h"
@@ -27,14 +27,6 @@ const QString kNoUpdateTable =
                    "метки в \"Поле КВОРН\"");
 const QString kUpdateCaption = QStringLiteral("Импорт в БД в режиме обновления ");
 
-void updateError(const QString &text, int caption) {
-    msgbox::show({MessageCaption(caption), text, msgbox::Critical, msgbox::Ok, msgbox::Ok});
-}
-
-std::string updateLocalName(const QString &path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 } // namespace
 
 TStringList TFormXML::searchFormats(const std::string &database, const std::string &menu,
@@ -59,26 +51,26 @@ void TFormXML::BitBtnUpdateClick() {
     const std::string database = state_.CurrentPaneRecord().DbName;
     const TUpdateFiles files = UpdateFilesFor(database, state_.Settings);
     if (files.Job.empty()) {
-        updateError(QStringLiteral("Не задано имя пакетного задания! "), 140);
+        errorBox(QStringLiteral("Не задано имя пакетного задания! "), 140);
         return;
     }
     TStringList jobLines;
     GetServerTextFile("10", database, files.Job, jobLines);
     if (jobLines.IsEmpty()) {
-        updateError(AnsiToWide(MessageTable().Line(139) + " " + files.Job) +
-                        QStringLiteral(" БД: ") + AnsiToWide(database),
-                    140);
+        errorBox(AnsiToWide(MessageTable().Line(139) + " " + files.Job) + QStringLiteral(" БД: ") +
+                     AnsiToWide(database),
+                 140);
         return;
     }
     const TImportKind kind = CurrentKind();
     const TImportGrid &grid = Model(kind)->Grid();
     QString error;
     if (table_.IsEmpty() && !BuildFieldSelectionTable(grid, ImportRecordType, table_, error)) {
-        updateError(error, 138);
+        errorBox(error, 138);
         return;
     }
     if (table_.IsEmpty()) {
-        updateError(kNoUpdateTable, 138);
+        errorBox(kNoUpdateTable, 138);
         return;
     }
     std::string keyField;
@@ -111,52 +103,16 @@ void TFormXML::BitBtnUpdateClick() {
     hideProgress();
     setRunning(false);
     if (!RunUpdateFollowUp(options, service, lastUpdate_, error))
-        updateError(error, 140);
+        errorBox(error, 140);
 
     const QString work = WorkFolder();
     const QString pairsName = QStringLiteral("ColonMetkaUpd.mnu");
     QDir().mkpath(work);
-    if (table_.Pairs.SaveToFile(updateLocalName(work + pairsName)))
+    if (table_.Pairs.SaveToFile(localName(work + pairsName)))
         lastUpdate_.Protocol.append(QStringLiteral("В папке ") + work +
                                     QStringLiteral(" создан файл соответствия меток ") + pairsName +
                                     QStringLiteral(". "));
     else
         lastUpdate_.Protocol.append(QStringLiteral("Не удалось записать файл ") + work + pairsName);
     showProtocol(kUpdateCaption, lastUpdate_.Protocol);
-}
-
-void TFormXML::buildBriefLabelList() {
-    labelItems_.clear();
-    TStringList menu;
-    GetServerTextFile("10", state_.CurrentPaneRecord().DbName, briefList_, menu);
-    for (int i = 0; i + 1 < menu.Count(); i += 2)
-        labelItems_.append(AnsiToWide(menu[i] + " - " + menu[i + 1]));
-    const QString textFile = WorkFolder() + AnsiToWide(briefList_).section(QLatin1Char('.'), 0, 0) +
-                             QStringLiteral("Text.mnu");
-    if (QFile::exists(textFile)) {
-        labelTexts_.Clear();
-        labelTexts_.LoadFromFile(updateLocalName(textFile));
-    }
-}
-
-void TFormXML::ToolButtonFullBrClick() {
-    if (BriefLabelList()) {
-        briefList_.clear();
-    } else {
-        briefList_ = state_.Settings.Text(Key("NameListFldBrief"));
-        if (!briefList_.empty()) {
-            TStringList menu;
-            GetServerTextFile("10", state_.CurrentPaneRecord().DbName, briefList_, menu);
-            if (menu.IsEmpty())
-                briefList_.clear();
-        }
-    }
-    labelItems_.clear();
-    MnuMetList->clear();
-    TImportGridModel *model = Model(CurrentKind());
-    TImportGrid &grid = model->Grid();
-    for (int column = kImportFirstDataColumn; column < grid.ColCount(); ++column)
-        grid.SetCell(column, kImportLabelRow, QString());
-    model->Refresh();
-    table_.Clear();
 }
