@@ -259,6 +259,7 @@ int main(int argc, char *argv[]) {
     NavigatorSubsystem navigator(formBooks);
     RecordViewerSubsystem viewer(formBooks);
     TFormXML formXML(formBooks.State(), &formBooks, &formBooks);
+    formXML.SetEntryForms(&entryForms);
     TImportServiceWindow importWindow(formBooks.State(), formXML);
     TSubsystems subsystems;
     subsystems.Import = &importWindow;

@@ -126,7 +126,8 @@ bool sameName(const QString &a, const QString &b) {
 
 class XmlGridReader {
 public:
-    XmlGridReader(TImportGrid &grid, const TXmlImportNames &names) : grid_(grid), names_(names) {
+    XmlGridReader(TImportGrid &grid, const TXmlImportNames &names, QStringList *trace)
+        : grid_(grid), names_(names), trace_(trace) {
         grid_.Reset(3, 2);
     }
 
@@ -171,9 +172,11 @@ private:
                 column += tag;
         }
         if (isTextElement(element)) {
+            traceElement(2, column);
             add(column, element);
             return;
         }
+        traceElement(3, column);
         for (QDomElement child = element.firstChildElement(); !child.isNull();
              child = child.nextSiblingElement()) {
             QString name = localName(child);
@@ -183,9 +186,17 @@ private:
                 if (!code.isEmpty())
                     sub += code;
             }
-            if (isTextElement(child))
+            if (isTextElement(child)) {
+                traceElement(3, sub);
                 add(sub, child);
+            }
         }
+    }
+
+    void traceElement(int level, const QString &column) {
+        if (trace_)
+            trace_->append(
+                QStringLiteral("Element%1-%2 стр. %3").arg(level).arg(column).arg(recordRow_));
     }
 
     int columnOf(const QString &name) {
@@ -227,6 +238,7 @@ private:
 
     TImportGrid &grid_;
     const TXmlImportNames &names_;
+    QStringList *trace_;
     QHash<QString, int> columns_;
     int recordRow_ = kImportFirstDataRow;
     int highestRow_ = kImportLabelRow;
@@ -236,7 +248,7 @@ private:
 } // namespace
 
 bool ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImportNames &names,
-                     QString &error, const TImportProgress &progress) {
+                     QString &error, const TImportProgress &progress, QStringList *trace) {
     grid.Reset(3, 3);
     QDomDocument document;
     QString message;
@@ -246,7 +258,7 @@ bool ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImport
         error = QStringLiteral("%1 (строка %2, позиция %3)").arg(message).arg(line).arg(column);
         return false;
     }
-    XmlGridReader reader(grid, names);
+    XmlGridReader reader(grid, names, trace);
     reader.Walk(document, progress);
     return true;
 }

@@ -48,5 +48,8 @@ void ReadSheetIntoGrid(TImportGrid &grid, const std::vector<QStringList> &rows,
 // Reads an XML document into the grid (emptied first): elements become
 // columns by name, record elements start row groups. False with the parser's
 // message (and position) in error when the document is not well formed.
+// trace, when given, receives a line per element below level 1 as it is met:
+// "Element2-" or "Element3-", the column name, " стр. " and the record's row.
 bool ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImportNames &names,
-                     QString &error, const TImportProgress &progress = {});
+                     QString &error, const TImportProgress &progress = {},
+                     QStringList *trace = nullptr);

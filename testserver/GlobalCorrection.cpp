@@ -214,8 +214,58 @@ void ServerCore::correctRecord(const Request &request, Reply &reply) {
     if (loadJob(db->name(), request.param(2), job, reply) != 0)
         return;
     TStringList record = recordFromWire(request.param(3));
-    const int mfn = GetRecordMfn(record);
-    const GlobalJob::Outcome outcome = job.run(record, jobFormatRunner(request, db->name()));
+    const bool actualize = request.param(1) == "1";
+    int updated = 0; // the write code of a MERGE
+    const JobMerger merger = [&](const std::string &query, const std::vector<int> &leftOut,
+                                 TStringList &work, std::string &note) {
+        std::vector<int> hits;
+        if (const int rc = runSearch(db->index(), query, hits, searchLimits(), &note); rc != 0)
+            return rc;
+        const auto hit = std::find_if(hits.begin(), hits.end(), [&](int m) {
+            const StoredRecord *stored = db->record(m);
+            return stored != nullptr && !(stored->status & kStatusDeleted);
+        });
+        if (hit == hits.end())
+            return 0;
+        const StoredRecord *stored = db->record(*hit);
+        const TStringList current = db->recordList(*hit);
+        // Every tag the record brings replaces the stored occurrences, where
+        // the first of them stood; the others keep their places.
+        TStringList fields;
+        for (int i = 4; i < current.Count(); ++i)
+            fields.AddObject(current[i], current.Objects(i));
+        std::vector<int> tags;
+        for (int i = 4; i < work.Count(); ++i) {
+            const int tag = work.Objects(i);
+            if (std::find(leftOut.begin(), leftOut.end(), tag) == leftOut.end() &&
+                std::find(tags.begin(), tags.end(), tag) == tags.end())
+                tags.push_back(tag);
+        }
+        for (const int tag : tags) {
+            int at = fields.Count();
+            for (int k = fields.Count() - 1; k >= 0; --k)
+                if (fields.Objects(k) == tag) {
+                    at = k;
+                    fields.Delete(k);
+                }
+            for (int k = 4; k < work.Count(); ++k)
+                if (work.Objects(k) == tag)
+                    fields.InsertObject(at++, work[k], tag);
+        }
+        const bool keepLock = db->lockHolder(*hit) == request.clientId;
+        const int rc = db->write(*hit, stored->status & kStatusDeleted, stored->version,
+                                 stored->guidText(), fields, keepLock, actualize, request.clientId);
+        updated = rc > 0 ? 1 : rc;
+        if (rc <= 0) {
+            note = "record " + std::to_string(*hit) + " not written: " + std::to_string(rc);
+            return rc;
+        }
+        work = db->recordList(*hit);
+        return *hit;
+    };
+    const GlobalJob::Outcome outcome =
+        job.run(record, jobFormatRunner(request, db->name()), merger);
+    const int mfn = outcome.merged > 0 ? outcome.merged : GetRecordMfn(record);
     if (outcome.error.empty() && !autoinputOff(request.params, 4))
         autoinputRecord(*db, record);
     // The record's fields as one wire line ("tag#text" each), then the
@@ -224,6 +274,9 @@ void ServerCore::correctRecord(const Request &request, Reply &reply) {
     for (int i = 4; i < record.Count(); ++i)
         fields.Append(std::to_string(record.Objects(i)) + "#" + record[i]);
     std::string line = recordLine(db->name(), mfn, StrToIntOrZero(record[1]));
+    if (updated != 0)
+        line += "#UPDATE=" + std::to_string(updated > 0 ? 0 : updated) +
+                (updated > 0 ? std::string("#UPDUF=") + (actualize ? "0" : "") : std::string());
     if (!outcome.error.empty())
         line += "#" + outcome.error.item();
     else if (!outcome.protocol.empty())

@@ -202,6 +202,27 @@ bool GlobalJob::parse(const TStringList &lines, JobError &error) {
             statements_[openIfs.back()].end = statements_.size();
             openIfs.pop_back();
             i += 1;
+        } else if (op == "MERGE") {
+            // MERGE, the query's format, the tags left out ("991,993").
+            statement.op = JobStatement::Op::Merge;
+            statement.format = "!" + lineAt(i + 1);
+            const std::string tags = lineAt(i + 2);
+            std::size_t from = 0;
+            while (from <= tags.size()) {
+                const std::size_t comma = std::min(tags.find(',', from), tags.size());
+                const std::string tag = trimmed(tags.substr(from, comma - from));
+                int value = 0;
+                if (!tag.empty() && (!decimal(tag, value) || value < 1 || value > kMaxTag)) {
+                    error =
+                        failure("MET_ERROR", "\"" + tag + "\" is not a field tag from 1 to 65535",
+                                statement.number);
+                    return false;
+                }
+                if (!tag.empty())
+                    statement.leftOut.push_back(value);
+                from = comma + 1;
+            }
+            i += 3;
         } else if (op == "PROT") {
             statement.op = JobStatement::Op::Prot;
             statement.format = "!" + lineAt(i + 1);
@@ -220,7 +241,8 @@ bool GlobalJob::parse(const TStringList &lines, JobError &error) {
     return true;
 }
 
-GlobalJob::Outcome GlobalJob::run(TStringList &record, const JobFormatRunner &format) const {
+GlobalJob::Outcome GlobalJob::run(TStringList &record, const JobFormatRunner &format,
+                                  const JobMerger &merge) const {
     Outcome outcome;
     TStringList work = record;
     TStringList lines;
@@ -254,6 +276,27 @@ GlobalJob::Outcome GlobalJob::run(TStringList &record, const JobFormatRunner &fo
             for (std::string &line : nonEmpty(lines))
                 outcome.protocol.push_back(std::move(line));
             break;
+        case JobStatement::Op::Merge: {
+            if (!merge) {
+                outcome.error = failure("MERGE_ERROR", "MERGE runs only over a record sent with J",
+                                        statement.number);
+                return outcome;
+            }
+            if (!formatted(statement, work))
+                return outcome;
+            const std::string query = lines.Count() > 0 ? trimmed(lines[0]) : std::string();
+            if (query.empty())
+                break;
+            note.clear();
+            const int mfn = merge(query, statement.leftOut, work, note);
+            if (mfn < 0) {
+                outcome.error = failure("MERGE_ERROR", note, statement.number);
+                return outcome;
+            }
+            if (mfn > 0)
+                outcome.merged = mfn;
+            break;
+        }
         case JobStatement::Op::DelR:
             MarkRecordDeleted(work);
             break;

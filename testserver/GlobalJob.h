@@ -24,7 +24,7 @@ struct JobError {
 };
 
 struct JobStatement {
-    enum class Op { Add, Del, Rep, DelR, If, Fi, Prot };
+    enum class Op { Add, Del, Rep, DelR, If, Fi, Prot, Merge };
     Op op = Op::Add;
     int number = 0;     // 1-based among the statements
     int tag = 0;        // ADD, DEL, REP
@@ -34,12 +34,21 @@ struct JobStatement {
     bool byFormat = false;
     std::string format;  // format 1, ready for the formatter ("!" and UTF-8)
     std::size_t end = 0; // IF: the index of its FI
+    std::vector<int> leftOut; // MERGE: tags not carried into the stored record
 };
 
 // Runs a format over a record: 0 and the output lines, or a negative code
 // with the reason in note.
 using JobFormatRunner = std::function<int(const std::string &format, const TStringList &record,
                                           TStringList &lines, std::string &note)>;
+
+// MERGE of a record sent with "J": the query's first hit takes the record's
+// fields (every occurrence of a tag replacing the stored ones, the tags left
+// out excepted) and is written; record then becomes that stored record.
+// Returns its MFN, 0 when the query finds nothing (record left as it was), or
+// a negative code with the reason in note.
+using JobMerger = std::function<int(const std::string &query, const std::vector<int> &leftOut,
+                                    TStringList &record, std::string &note)>;
 
 class GlobalJob {
 public:
@@ -50,12 +59,15 @@ public:
 
     struct Outcome {
         bool changed = false; // fields or status differ from before
+        int merged = 0;       // the MFN a MERGE wrote into, 0 when none
         std::vector<std::string> protocol;
         JobError error; // the record is left as it was
     };
     // Runs the statements over a record list (return code, status, version,
     // GUID, fields), changed in place unless a statement fails.
-    Outcome run(TStringList &record, const JobFormatRunner &format) const;
+    // MERGE needs a merger (command "J" gives one); without it the statement fails.
+    Outcome run(TStringList &record, const JobFormatRunner &format,
+                const JobMerger &merge = {}) const;
 
     const std::vector<JobStatement> &statements() const { return statements_; }
 

@@ -1,6 +1,5 @@
 #include "import/ui/FormXML.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
@@ -8,20 +7,19 @@
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
-#include "controls/WindowHelpers.h"
-#include "entry/RecordConversion.h"
+#include "controls/HintHelpers.h"
+#include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "import/ImportSources.h"
 #include "import/ImportTables.h"
-#include "import/LabelList.h"
 #include "import/ServerImportStore.h"
 #include "import/Spreadsheet.h"
 #include "import/ui/FormExcelFst.h"
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
-#include "server/Commands.h"
+#include "main/GlobalCorrection.h"
 #include "server/ServerFiles.h"
 #include "services/OperationLog.h"
-#include "viewer/ui/RecordViewerEntry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -51,20 +50,12 @@ const QString kNoTable = QStringLiteral(
     "Не задана таблица преобразования! Выполните \"Ввод таблицы соответствия...\" или задайте "
     "метки в \"Поле КВОРН\"");
 
-void errorBox(const QString &text, int caption = 138) {
-    msgbox::show({MessageCaption(caption), text, msgbox::Critical, msgbox::Ok, msgbox::Ok});
-}
-
 QStringList wideLines(const TStringList &lines) {
     QStringList out;
     out.reserve(lines.Count());
     for (int i = 0; i < lines.Count(); ++i)
         out.append(AnsiToWide(lines[i]));
     return out;
-}
-
-std::string localName(const QString &path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -147,7 +138,10 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     BitBtnOk = button(QStringLiteral("Загрузить"), "BitBtnOk");
     BitBtnUpdate = button(QStringLiteral("Обновить БД "), "BitBtnUpdate");
     BitBtnExit = button(QStringLiteral("Выход"), "BitBtnExit");
-    // The update of existing records is not built yet: its button stays hidden.
+    BitBtnStop = button(QStringLiteral("Стоп"), "BitBtnStop");
+    BitBtnStop->setToolTip(QStringLiteral("Прервать обновление перед следующей строкой"));
+    BitBtnStop->setVisible(false);
+    // Shown once the entry forms that ask for the search key are there.
     BitBtnUpdate->setVisible(false);
 
     auto *toolBar = new QToolBar(this);
@@ -174,6 +168,9 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
                         "BitBtnDelRow");
     ToolButtonClear = tool(QStringLiteral("Очистить"), QStringLiteral("Очистить таблицу"),
                            "ToolButtonClear");
+    ToolButtonFullBr = tool(QStringLiteral("Полный/краткий"),
+                            QStringLiteral("Переключить - полный / краткий список полей КВОРН"),
+                            "ToolButtonFullBr");
     VarBitBtn1 = tool(QStringLiteral("Метки"), QStringLiteral("Выбрать метку КВОРН для колонки"),
                       "VarBitBtn1");
     MnuMetList = new QMenu(this);
@@ -183,14 +180,19 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     CheckBoxUpdif = new QCheckBox(QStringLiteral("Актуализация"), this);
     CheckBoxUpdif->setObjectName(QStringLiteral("CheckBoxUpdif"));
 
+    // The check boxes and the tool bar above the buttons, so that every
+    // tool stays in view at any font size.
+    auto *tools = new QHBoxLayout;
+    tools->addStretch();
+    tools->addWidget(CheckBoxFLC);
+    tools->addWidget(CheckBoxUpdif);
+    tools->addWidget(toolBar);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(BitBtnOpen);
     bottom->addWidget(BitBtnOk);
     bottom->addWidget(BitBtnUpdate);
+    bottom->addWidget(BitBtnStop);
     bottom->addStretch();
-    bottom->addWidget(CheckBoxFLC);
-    bottom->addWidget(CheckBoxUpdif);
-    bottom->addWidget(toolBar);
     bottom->addWidget(BitBtnExit);
 
     auto *layout = new QVBoxLayout(this);
@@ -199,12 +201,16 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     layout->addWidget(LabelCSV);
     layout->addWidget(LabelExcel);
     layout->addWidget(ProgressBar1);
+    layout->addLayout(tools);
     layout->addLayout(bottom);
 
     FormExcelFst = new TFormExcelFst(this);
 
     connect(BitBtnOpen, &QPushButton::clicked, this, &TFormXML::BitBtnOpenClick);
     connect(BitBtnOk, &QPushButton::clicked, this, &TFormXML::BitBtnOkClick);
+    connect(BitBtnUpdate, &QPushButton::clicked, this, &TFormXML::BitBtnUpdateClick);
+    connect(BitBtnStop, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    connect(ToolButtonFullBr, &QToolButton::clicked, this, &TFormXML::ToolButtonFullBrClick);
     connect(BitBtnExit, &QPushButton::clicked, this, &TFormXML::BitBtnExitClick);
     connect(BitBtnTable, &QToolButton::clicked, this, &TFormXML::BitBtnTableClick);
     connect(ToolButtonLook, &QToolButton::clicked, this, &TFormXML::ToolButtonLookClick);
@@ -214,7 +220,36 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     connect(VarBitBtn1, &QToolButton::clicked, this, &TFormXML::VarBitBtn1Click);
     connect(MnuMetList, &QMenu::triggered, this,
             [this](QAction *action) { MnuMetListClick(action->text()); });
+    // Copied at creation, before the workstation settings arrive: the label
+    // list starts with the worksheet's labels.
+    briefList_ = state_.Settings.Text(Key("NameListFldBrief"));
+    const int points = localizeForm(this);
+    if (points != 8)
+        for (QWidget *grid :
+             std::initializer_list<QWidget *>{StringGridXml, StringGridCsv, StringGridExcel})
+            SetControlFontSize(grid, points);
     FormShow();
+}
+
+void TFormXML::errorBox(const QString &text, int caption) {
+    msgbox::show({MessageCaption(caption), text, msgbox::Critical, msgbox::Ok, msgbox::Ok});
+}
+
+std::string TFormXML::localName(const QString &path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+void TFormXML::SetEntryForms(TEntryForms *forms) {
+    entryForms_ = forms;
+    BitBtnUpdate->setVisible(forms != nullptr);
+}
+
+void TFormXML::reject() {
+    if (running_) {
+        stopRequested_ = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *name) {
@@ -236,6 +271,9 @@ QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *na
             ToolButtonLookClick();
     });
     connect(Model(kind), &TImportGridModel::LabelEdited, this, [this] { table_.Clear(); });
+    // A cell whose text does not fit shows it whole as the hint.
+    new TMouseMoveFilter(view->viewport(),
+                         [this, view](int x, int y) { ShowClippedTextHint(view, x, y, this); });
     return view;
 }
 
@@ -285,10 +323,12 @@ void TFormXML::showEvent(QShowEvent *event) {
 }
 
 void TFormXML::enableGridCommands(bool on) {
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtnOk, BitBtnTable, BitBtnDelRow,
-                                                       ToolButtonLook, ToolButtonClear,
-                                                       ToolButtonNoSel, VarBitBtn1})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             BitBtnOk, BitBtnUpdate, BitBtnTable, BitBtnDelRow, ToolButtonLook, ToolButtonClear,
+             ToolButtonNoSel, VarBitBtn1})
         w->setEnabled(on);
+    // The switch needs a brief menu to switch to.
+    ToolButtonFullBr->setEnabled(on && !state_.Settings.Text(Key("NameListFldBrief")).empty());
 }
 
 void TFormXML::FormShow() {
@@ -412,6 +452,7 @@ void TFormXML::BitBtnOpenClick() {
     for (int k = 0; k < 3; ++k)
         models_[k]->Grid().ClearMarks();
     labelTexts_.Clear();
+    searchMenu_.Clear();
     if (index == 0)
         readXml();
     else if (index == 1)
@@ -441,9 +482,19 @@ void TFormXML::readXml() {
     names.Code = AnsiToWide(s.Text(Key("NameDelimXML")));
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = ReadXmlIntoGrid(Model(TImportKind::Xml)->Grid(), data, names, error,
-                                      [this](int p) { progress(p); });
+    QStringList trace;
+    const bool traceOn = s.On(Key("show_glob_task"));
+    const bool read = ReadXmlIntoGrid(
+        Model(TImportKind::Xml)->Grid(), data, names, error, [this](int p) { progress(p); },
+        traceOn ? &trace : nullptr);
     QApplication::restoreOverrideCursor();
+    // The trace keeps the fixed name it always had.
+    if (traceOn) {
+        TStringList lines;
+        for (const QString &line : trace)
+            lines.Add(WideToAnsi(line));
+        WriteWorkFolderTrace(QStringLiteral("OpenDialog1.FileName.txt"), lines);
+    }
     hideProgress();
     if (!read) {
         Model(TImportKind::Xml)->Refresh();
@@ -543,8 +594,10 @@ void TFormXML::readExcel() {
 void TFormXML::GridMouseDown(TImportKind kind, int column, int row) {
     if (column == 0 && Model(kind)->Grid().ToggleMark(row))
         Model(kind)->Refresh();
-    if (Model(kind)->Grid().HasMarks())
+    if (Model(kind)->Grid().HasMarks()) {
         BitBtnOk->setEnabled(true);
+        BitBtnUpdate->setEnabled(true);
+    }
 }
 
 void TFormXML::ToolButtonNoSelClick() {
@@ -570,6 +623,7 @@ void TFormXML::ToolButtonClearClick() {
 
 void TFormXML::BitBtnExitClick() {
     labelTexts_.Clear();
+    searchMenu_.Clear();
     StringGridXml->hide();
     StringGridCsv->hide();
     PanelForExcel->hide();
@@ -638,6 +692,7 @@ void TFormXML::BitBtnOkClick() {
     } else if (lastLoad_.FirstMfn > 0) {
         msgbox::warning(MessageCaption(138, false), created);
         BitBtnOk->setEnabled(false);
+        BitBtnUpdate->setEnabled(false);
     }
     if (lastLoad_.FirstMfn > 0)
         keepTables();
@@ -700,113 +755,4 @@ void TFormXML::keepTables() {
     if (!labelTexts_.IsEmpty())
         labelTexts_.SaveToFile(localName(work + textFile));
     showProtocol(QStringLiteral("Импорт файла "), {note.join(QString())});
-}
-
-void TFormXML::BitBtnTableClick() {
-    const QString path = FileDialog::getOpenFileName(
-        this, QStringLiteral("Файл соответствия номер колонки - метка КВОРН .mnu"), WorkFolder(),
-        QStringLiteral("Файлы *.mnu (*.mnu *.MNU);;Все файлы (*)"));
-    if (path.isEmpty())
-        return;
-    correspondenceName_ = path;
-    TStringList pairs;
-    pairs.LoadFromFile(localName(path));
-    TImportGridModel *model = Model(CurrentKind());
-    if (!pairs.IsEmpty()) {
-        ApplyCorrespondencePairs(model->Grid(), pairs);
-        model->Refresh();
-    }
-    const QString textFile = WorkFolder() +
-                             QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0) +
-                             QStringLiteral("Text.mnu");
-    labelTexts_.Clear();
-    if (QFile::exists(textFile))
-        labelTexts_.LoadFromFile(localName(textFile));
-    QString error;
-    if (!BuildFieldSelectionTable(model->Grid(), ImportRecordType, table_, error))
-        errorBox(error);
-}
-
-void TFormXML::ToolButtonLookClick() {
-    const TImportKind kind = CurrentKind();
-    const TImportGrid &grid = Model(kind)->Grid();
-    QString error;
-    if (table_.IsEmpty() && !BuildFieldSelectionTable(grid, ImportRecordType, table_, error)) {
-        errorBox(error);
-        return;
-    }
-    if (table_.IsEmpty()) {
-        errorBox(QStringLiteral("Не задана таблица преобразования! Выполните \"Ввод таблицы "
-                                "соответствия...\" или задайте \"Метки КВОРН\""));
-        return;
-    }
-    const int row = CurrentView()->currentIndex().row();
-    if (row < kImportFirstDataRow) {
-        errorBox(QStringLiteral("Данные текущей строки не подлежат конверсии."));
-        return;
-    }
-    TStringList correspondence;
-    ReadCorrespondenceLines(table_.Lines, correspondence);
-    TStringList source;
-    RowSourceRecord(grid, row, source, true);
-    TEntryContext &pane = state_.CurrentPaneRecord();
-    TStringList &target = state_.Scratch[5];
-    InitNewRecord(target);
-    ConvertRecordByTable(source, target, correspondence, pane.DbName);
-    TViewerInput input;
-    input.ViewMode = 0;
-    input.Database = pane.DbName;
-    input.Record = target;
-    input.LocalFormat = ImportViewFormat;
-    input.DisplayFormats = pane.FormatMenu;
-    for (int i = 0; i < state_.DatabaseList.Count(); ++i)
-        input.Databases.Add(state_.DatabaseList[i]);
-    ShowRecordViewer(mainWindow_, input);
-}
-
-void TFormXML::buildLabelList() {
-    labelItems_.clear();
-    // Read afresh each time, with the import's own default.
-    std::string name = WorkstationIni().ReadString("Main", "DefaultWsImp", "Default");
-    if (name.empty())
-        name = "Default";
-    if (name.find('.') == std::string::npos)
-        name += ".ws";
-    const std::string database = state_.CurrentPaneRecord().DbName;
-    TStringList worksheet;
-    GetServerTextFile("10", database, name, worksheet);
-    const std::vector<TWorksheetField> fields = FirstPageFields(worksheet);
-    TStringList references = SubfieldWorksheetReferences(fields, database);
-    TStringList texts;
-    if (!references.IsEmpty())
-        GetServerTextFiles(references, texts);
-    BuildWorksheetLabelList(fields, database, references, texts, labelItems_, labelTexts_);
-}
-
-void TFormXML::VarBitBtn1Click() {
-    QTableView *view = CurrentView();
-    const int column = view->currentIndex().column();
-    if (column < kImportFirstDataColumn)
-        return;
-    if (labelItems_.isEmpty())
-        buildLabelList();
-    MnuMetList->clear();
-    for (const QString &item : labelItems_)
-        MnuMetList->addAction(item);
-    const QModelIndex cell = view->model()->index(kImportLabelRow, column);
-    view->setCurrentIndex(cell);
-    const QRect rect = view->visualRect(cell);
-    MnuMetList->popup(view->viewport()->mapToGlobal(rect.bottomLeft()));
-}
-
-void TFormXML::MnuMetListClick(const QString &item) {
-    if (IsRequestInProgressMy())
-        return;
-    QTableView *view = CurrentView();
-    const int column = view->currentIndex().column();
-    MnuMetList->hide();
-    if (column < kImportFirstDataColumn)
-        return;
-    view->model()->setData(view->model()->index(kImportLabelRow, column), LabelOfItem(item),
-                           Qt::EditRole);
 }

@@ -6,6 +6,7 @@
 #include "import/FieldTable.h"
 #include "import/ImportGrid.h"
 #include "import/ImportLoad.h"
+#include "import/ImportUpdate.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -22,6 +23,7 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class TBooksState;
+class TEntryForms;
 class TFormExcelFst;
 class TImportGridModel;
 
@@ -30,6 +32,9 @@ class TFormXML : public QDialog {
 public:
     // mainWindow: the window the record viewer of the preview is placed by.
     TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent = nullptr);
+    // The key dialog of the update comes from the entry forms; without them
+    // the update's button stays hidden.
+    void SetEntryForms(TEntryForms *forms);
 
     // Set by the caller before showing: the record type of new records and
     // the display format of the preview.
@@ -51,11 +56,14 @@ public:
     QPushButton *BitBtnOk;
     QPushButton *BitBtnUpdate;
     QPushButton *BitBtnExit;
+    // Stops a running update before its next row; shown only while it runs.
+    QPushButton *BitBtnStop;
     QToolButton *BitBtnTable;
     QToolButton *ToolButtonLook;
     QToolButton *ToolButtonNoSel;
     QToolButton *BitBtnDelRow;
     QToolButton *ToolButtonClear;
+    QToolButton *ToolButtonFullBr;
     QToolButton *VarBitBtn1;
     QMenu *MnuMetList;
     QCheckBox *CheckBoxFLC;
@@ -73,12 +81,16 @@ public:
     void RadioGroup1Click();
     void BitBtnOpenClick();
     void BitBtnOkClick();
+    void BitBtnUpdateClick();
     void BitBtnExitClick();
     void ToolButtonNoSelClick();
     void BitBtnDelRowClick();
     void ToolButtonClearClick();
     void BitBtnTableClick();
     void ToolButtonLookClick();
+    // Switches the label list between the worksheet's and the brief menu's.
+    void ToolButtonFullBrClick();
+    bool BriefLabelList() const { return !briefList_.empty(); }
     // Builds the label list when it is empty and shows it under the label cell.
     void VarBitBtn1Click();
     // Puts the chosen item's label into the current column's label cell.
@@ -89,12 +101,20 @@ public:
 
     // The last load's protocol and result (what the protocol window showed).
     const TLoadResult &LastLoad() const { return lastLoad_; }
+    // The last update's protocol, follow-up tasks and MFNs.
+    const TUpdateResult &LastUpdate() const { return lastUpdate_; }
+
+    // While an update runs, Escape and closing stop it instead of closing.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // An error box (caption message `caption` + "!"); a local file's path.
+    static void errorBox(const QString &text, int caption = 138);
+    static std::string localName(const QString &path);
     void FormShow();
     QTableView *makeGrid(TImportKind kind, QWidget *parent, const char *name);
     void showGrid(TImportKind kind, const QString &path);
@@ -123,5 +143,17 @@ private:
     TStringList labelTexts_;
     QStringList labelItems_;
     void buildLabelList();
+    void buildBriefLabelList();
+    TStringList searchFormats(const std::string &database, const std::string &menu,
+                              const std::string &keyField);
+    void setRunning(bool on);
     TLoadResult lastLoad_;
+    TUpdateResult lastUpdate_;
+    TEntryForms *entryForms_ = nullptr;
+    // The copy of [Main] NameListFldBrief: brief label list while not empty.
+    std::string briefList_;
+    // The key menu, read at the first lookup, emptied when a file is read or left.
+    TStringList searchMenu_;
+    bool running_ = false;
+    bool stopRequested_ = false;
 };

@@ -1,6 +1,8 @@
 // The import window over the test server: a CSV file read, labelled, loaded
 // as new records of VUZ and read back; the grid commands on the way.
+#include "import/ui/FormXML.h"
 #include "common/Codecs.h"
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
@@ -8,18 +10,17 @@
 #include "format/FormatBackends.h"
 #include "import/LabelList.h"
 #include "import/ui/FormExcelFst.h"
-#include <QMenu>
-#include "import/ui/FormXML.h"
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
+#include "main/Subsystems.h"
 #include "server/Commands.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
-#include "common/LocalPaths.h"
 #include <QDir>
+#include <QMenu>
 
 #include <QCheckBox>
 #include <QFile>
@@ -29,7 +30,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +158,123 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_FALSE(form.RadioGroup1->isHidden());
     form.BitBtnExitClick();
     EXPECT_FALSE(form.isVisible());
+}
+
+// The key dialog answered with a fixed key field; the worksheet it was asked
+// with is kept.
+class KeyDialog : public TEntryForms {
+public:
+    void HideCalculationQuestion() override {}
+    bool EditWorksheetParameter(const std::string &worksheetName, const std::string &,
+                                const QString &caption, std::string &value) override {
+        worksheet = worksheetName;
+        asked = caption;
+        value = key;
+        return true;
+    }
+    bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
+        return false;
+    }
+    std::string key;
+    std::string worksheet;
+    QString asked;
+};
+
+TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
+    TFormXML form(state_, nullptr);
+    // Set after the window copied it: the label list starts with the worksheet's.
+    state_.Settings.SetText(Key("NameListFldBrief"), "ImpBrief.mnu");
+    EXPECT_TRUE(form.BitBtnUpdate->isHidden());
+    KeyDialog keys;
+    keys.key = "^1IDD";
+    form.SetEntryForms(&keys);
+    form.ImportRecordType = "DISC";
+    form.show();
+    EXPECT_FALSE(form.BitBtnUpdate->isHidden());
+    EXPECT_FALSE(form.BitBtnUpdate->isEnabled());
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv = writeFile(
+        "update.csv",
+        WideToAnsi(QStringLiteral("Код;Название;Кафедра\r\nД01;Математический анализ 'углубл.' "
+                                  "<b>;ПИ\r\nД99;Нет такой;ВМ\r\nД02\" + \"IDD=Д03;Чужая;ВМ\r\n"))
+            .c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    EXPECT_TRUE(form.BitBtnUpdate->isEnabled());
+
+    // The brief label list: switching empties the labels and lists the menu's fields.
+    ASSERT_TRUE(form.ToolButtonFullBr->isEnabled());
+    model->setData(model->index(2, 4), QStringLiteral("5"), Qt::EditRole);
+    form.ToolButtonFullBrClick();
+    EXPECT_TRUE(form.BriefLabelList());
+    EXPECT_TRUE(model->Grid().Cell(4, 2).isEmpty());
+    form.StringGridCsv->setCurrentIndex(model->index(2, 2));
+    form.VarBitBtn1Click();
+    ASSERT_GE(form.LabelItems().size(), 4);
+    // KV_SCREENSHOT_DIR set: the window with its brief label list is saved there.
+    if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR")) {
+        QPixmap shot = form.grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(form.mapFromGlobal(form.MnuMetList->pos()), form.MnuMetList->grab());
+        painter.end();
+        shot.save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/import-brief-labels.png");
+    }
+    EXPECT_EQ(form.LabelItems()[0], QStringLiteral("3^0 - Код дисциплины"));
+    form.MnuMetListClick(form.LabelItems()[0]);
+    form.StringGridCsv->setCurrentIndex(model->index(2, 3));
+    form.MnuMetListClick(form.LabelItems()[1]);
+    form.MnuMetList->hide();
+    model->setData(model->index(2, 4), QStringLiteral("5"), Qt::EditRole);
+    EXPECT_EQ(model->Grid().Cell(2, 2), QStringLiteral("3^0"));
+    EXPECT_EQ(model->Grid().Cell(3, 2), QStringLiteral("3^A"))
+        << form.LabelItems().join(u'|').toStdString();
+    // The header line is data row 1 too: only the two rows below it are marked.
+    form.GridMouseDown(TImportKind::Csv, 0, 4);
+    form.GridMouseDown(TImportKind::Csv, 0, 5);
+    form.GridMouseDown(TImportKind::Csv, 0, 6);
+    if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR")) {
+        form.resize(900, 420);
+        form.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/import-update.png");
+    }
+
+    form.BitBtnUpdateClick();
+    EXPECT_EQ(keys.worksheet, "MergeDBVuz.wss");
+    EXPECT_EQ(keys.asked, QStringLiteral("Данные для поиска и обновления"));
+    const TUpdateResult &update = form.LastUpdate();
+    const QString protocol = update.Protocol.join(u'\n');
+    EXPECT_EQ(update.Sent, 2) << protocol.toStdString();
+    // D01 is MFN 3 of the sample: found by its code, merged and read back changed.
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Запись 3 обновлена"))) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Не найдена запись по запросу \"IDD=Д99\"")))
+        << protocol.toStdString();
+    // A code that would close its search term is not sent.
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 4: кавычки в значении ключа поиска")))
+        << protocol.toStdString();
+    ASSERT_EQ(update.Mfns.Count(), 1);
+    EXPECT_EQ(update.Mfns[0], "3");
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Связи записи 3 проверены после обновления")))
+        << protocol.toStdString();
+    EXPECT_TRUE(QFile::exists(WorkFolder() + "ColonMetkaUpd.mnu"));
+    EXPECT_TRUE(protocol.endsWith(QStringLiteral("ColonMetkaUpd.mnu. ")));
+
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, record), 1);
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 3, 1), ""),
+              "^0Д01^AМатематический анализ 'углубл.' <b>");
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 5, 1), ""), "ПИ");
+    EXPECT_EQ(CountFieldOccurrences(record, 920), 1);
+    EXPECT_EQ(FindFieldOccurrence(record, 991, 1), -1);
+    EXPECT_GT(CountFieldOccurrences(record, 84), 0);
+    TStringList unknown;
+    EXPECT_EQ(RequestSearch("VUZ", "\"IDD=Д99\"", 0, 0, "", unknown), 1);
+    EXPECT_EQ(unknown.Count() > 1 ? unknown[1] : "", "0");
+
+    // Switching back leaves the brief list.
+    form.ToolButtonFullBrClick();
+    EXPECT_FALSE(form.BriefLabelList());
+    EXPECT_TRUE(model->Grid().Cell(2, 2).isEmpty());
 }
 
 // Reading a workbook needs no server.

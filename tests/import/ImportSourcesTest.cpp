@@ -100,7 +100,14 @@ TEST(XmlRead, RecordsFieldsAndSubfieldsBecomeColumnsAndRowGroups) {
 </Records>)";
     TImportGrid grid;
     QString error;
-    ASSERT_TRUE(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error)) << error.toStdString();
+    QStringList trace;
+    ASSERT_TRUE(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error, {}, &trace))
+        << error.toStdString();
+    // Elements below the record are traced with the row of their record.
+    EXPECT_EQ(trace.mid(0, 4),
+              QStringList({"Element3-field700 стр. 3", "Element3-field700-subfielda стр. 3",
+                           "Element3-field700-subfieldb стр. 3", "Element2-title стр. 3"}));
+    EXPECT_EQ(trace.last(), "Element2-title стр. 5");
     QStringList names;
     for (int c = 2; c < grid.ColCount(); ++c)
         names.append(grid.Cell(c, 0));

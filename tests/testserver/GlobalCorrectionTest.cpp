@@ -200,6 +200,38 @@ TEST_F(GlobalCorrectionTest, CorrectRecordAnswersTheRecordSentCorrected) {
     EXPECT_EQ(client.send("J", {"KVCAT", "1", inlineJob({"0", "FI"}), record}).line(0), "-1011");
 }
 
+TEST_F(GlobalCorrectionTest, MergeWritesTheSentFieldsIntoTheRecordTheQueryFinds) {
+    // Textbook 1 found by its control number: its 215 replaced, 920 and 991
+    // left out, the other fields kept; the job then sees the stored record.
+    Lines expected = fields(1);
+    const auto at = std::find(expected.begin(), expected.end(), "215#^A130");
+    ASSERT_NE(at, expected.end());
+    expected.insert(expected.erase(at), {"215#^A999 с.", "215#^AЕще"});
+    const Lines job = {"0", "MERGE", "'\"I='v903'\"'", "920, 991", "PROT", "'merged 'f(mfn,1,0)"};
+    const auto sent = [](const std::string &number) {
+        return "0#0\x1F\x1E"
+               "0#0\x1F\x1E"
+               "920#PAZK\x1F\x1E"
+               "991#key\x1F\x1E"
+               "903#" +
+               number +
+               "\x1F\x1E"
+               "215#^A999 с.\x1F\x1E"
+               "215#^AЕще";
+    };
+    const Answer found = client.send("J", {"KVCAT", "1", inlineJob(job), sent("Д01/ФОМ-1"), "*"});
+    ASSERT_EQ(found.line(0), "0");
+    EXPECT_EQ(found.line(2), "DBN=KVCAT#MFN=1#STATUS=0#UPDATE=0#UPDUF=0#GBL_PROTOCOL=merged 1");
+    EXPECT_EQ(fields(1), expected);
+    // Nothing found: the record stays as sent and nothing is written.
+    const Answer none = client.send("J", {"KVCAT", "1", inlineJob(job), sent("НЕТ-0"), "*"});
+    EXPECT_EQ(none.line(2), "DBN=KVCAT#MFN=0#STATUS=0#GBL_PROTOCOL=merged ");
+    EXPECT_EQ(client.send("O", {"KVCAT"}).line(0), kNextKvcat);
+    // Command "5" has no record sent: MERGE refuses each record.
+    EXPECT_NE(correct(inlineJob(job), "", {"1", "2"}).line(1).find("MERGE_ERROR"),
+              std::string::npos);
+}
+
 TEST_F(GlobalCorrectionTest, CurriculumJobsInCodePage1251DeleteAndReplaceByOccurrence) {
     // Jobs the curriculum sends without "!", in code page 1251.
     const auto plain = [](const Lines &lines) {

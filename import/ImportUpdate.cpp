@@ -1,0 +1,239 @@
+#include "import/ImportUpdate.h"
+
+#include "common/Codecs.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
+#include "common/TextUtils.h"
+#include "entry/RecordConversion.h"
+#include "format/FormatRunner.h"
+#include "main/GlobalCorrection.h"
+#include "main/GlobalCorrectionProtocol.h"
+#include "main/WorkstationSettings.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
+
+TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSettings &settings) {
+    const std::string upper = cp1251UpperCase(database);
+    TUpdateFiles files;
+    if (upper == cp1251UpperCase(settings.Text(Key("NameVUZ")))) {
+        files.Job = settings.Text(Key("MergeDBVuzgbl"));
+        files.Worksheet = settings.Text(Key("MergeDBVuzWss"));
+        files.Menu = settings.Text(Key("MergeDbVuzSch"));
+    } else if (upper == cp1251UpperCase(settings.Text(Key("NameRdr")))) {
+        files.Job = settings.Text(Key("MergeDBRdrgbl"));
+        files.Worksheet = settings.Text(Key("MergeDBRdrWss"));
+        files.Menu = settings.Text(Key("MergeDbRdrSch"));
+    }
+    return files;
+}
+
+TStringList SearchFormatsOfKey(const std::string &keyField, const TStringList &menu) {
+    TStringList formats;
+    for (const char code : std::string_view("123456")) {
+        const std::string value =
+            cp1251UpperCase(Utf8ToAnsiText(GetSubfield(keyField, {&code, 1})));
+        if (value.empty())
+            continue;
+        // The last line has no line after it to name a format.
+        for (int i = 0; i + 1 < menu.Count(); ++i) {
+            if (cp1251UpperCase(menu[i]) != value)
+                continue;
+            if (!menu[i + 1].empty())
+                formats.Add(menu[i + 1]);
+            break;
+        }
+    }
+    return formats;
+}
+
+bool SearchExpression(const std::vector<std::string> &terms, std::string &expression,
+                      std::string &badTerm) {
+    expression.clear();
+    for (const std::string &term : terms) {
+        if (term.empty())
+            continue;
+        const bool quoted = term.size() >= 2 && term.front() == '"' && term.back() == '"';
+        const std::string_view inside =
+            quoted ? std::string_view(term).substr(1, term.size() - 2) : std::string_view(term);
+        if (inside.find('"') != std::string_view::npos) {
+            badTerm = term;
+            expression.clear();
+            return false;
+        }
+        expression += (expression.empty() ? "" : " * ") + term;
+    }
+    return true;
+}
+
+std::string UpdateJobText(const TStringList &jobLines) {
+    TStringList lines;
+    lines.Add("0");
+    for (int i = 1; i < jobLines.Count(); ++i)
+        lines.Add(AnsiToUtf8Text(jobLines[i]));
+    return InlineJobText(lines);
+}
+
+namespace {
+
+// The answer's protocol: the summary line dropped, the record lines kept, the
+// job's own lines split into follow-up tasks and protocol lines.
+void takeAnswer(const TStringList &answer, TUpdateResult &result, bool collectTasks) {
+    TStringList lines, jobLines;
+    ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
+    for (int i = 1; i < lines.Count(); ++i)
+        result.Protocol.append(AnsiToWide(lines[i]));
+    for (int i = 0; i < jobLines.Count(); ++i) {
+        const std::string &line = jobLines[i];
+        if (collectTasks && asciiUpperCase(line.substr(0, 8)) == "LINKCORR")
+            result.Tasks.Add(line.substr(8));
+        else
+            result.Protocol.append(QString::fromUtf8(line));
+    }
+}
+
+// A refusal of the request or of the job: the row and the code.
+bool refused(int request, const TStringList &answer, const QString &what, TUpdateResult &result) {
+    if (request != 1) {
+        result.Protocol.append(what + QStringLiteral(": запрос не выполнен (код %1)").arg(request));
+        return true;
+    }
+    int code = 0;
+    if (answer.IsEmpty() || !tryStrToInt(answer[0], code)) {
+        result.Protocol.append(what + QStringLiteral(": ответ сервера не прочитан"));
+        return true;
+    }
+    if (code < 0) {
+        result.Protocol.append(what + QStringLiteral(": отказ сервера (код %1)").arg(code));
+        return true;
+    }
+    return false;
+}
+
+void trace(const std::string &name, const TStringList &lines) {
+    WriteWorkFolderTrace(AnsiToWide("!" + name), lines);
+}
+
+} // namespace
+
+void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
+                    const TUpdateOptions &options, TUpdateService &service, TUpdateResult &result,
+                    const TUpdateProgress &progress) {
+    TStringList correspondence;
+    ReadCorrespondenceLines(table.Lines, correspondence);
+    const bool marks = grid.HasMarks();
+    const int rows = grid.RowCount();
+    for (int row = kImportFirstDataRow; row < rows; ++row) {
+        if (progress && !progress(100 * row / rows)) {
+            result.Stopped = true;
+            result.Protocol.append(
+                QStringLiteral("Обновление прервано перед строкой %1, отправлено записей: %2")
+                    .arg(row - 2)
+                    .arg(result.Sent));
+            return;
+        }
+        if (!grid.RowTakesPart(row, marks))
+            continue;
+        TStringList target;
+        ConvertImportRow(grid, row, correspondence, options.Load, target);
+        if (GetFieldCount(target) <= 1)
+            continue;
+        if (!options.KeyField.empty())
+            AddField(target, 991, -1, options.KeyField);
+        const QString what = QStringLiteral("Строка %1").arg(row - 2);
+        std::vector<std::string> terms;
+        for (int i = 0; i < options.SearchFormats.Count(); ++i)
+            terms.push_back(service.FormatFirstLine(target, options.SearchFormats[i]));
+        std::string expression, badTerm;
+        if (!SearchExpression(terms, expression, badTerm)) {
+            result.Protocol.append(what +
+                                   QStringLiteral(": кавычки в значении ключа поиска, запись не "
+                                                  "отправлена: ") +
+                                   QString::fromUtf8(badTerm));
+            continue;
+        }
+        if (!expression.empty())
+            AddField(target, 993, -1, expression);
+        if (options.Trace) {
+            TStringList lines;
+            lines.Add(Utf8ToAnsiText("v991=" + options.KeyField));
+            lines.Add(Utf8ToAnsiText("v993=" + expression));
+            TStringList job;
+            job.SetText(DecodeLineBreaks(options.JobText.substr(1)));
+            for (int i = 0; i < job.Count(); ++i)
+                lines.Add(Utf8ToAnsiText(job[i]));
+            trace(options.JobName, lines);
+        }
+        TStringList answer;
+        const int request = service.CorrectRecord(options.JobText, target, answer);
+        ++result.Sent;
+        if (refused(request, answer, what, result) && request != 1) {
+            // No answer: the rows left would fail the same way.
+            result.Stopped = true;
+            result.Protocol.append(
+                QStringLiteral("Обновление прервано: сервер не ответил, отправлено записей: %1")
+                    .arg(result.Sent - 1));
+            return;
+        }
+        takeAnswer(answer, result, true);
+    }
+}
+
+bool RunUpdateFollowUp(const TUpdateOptions &options, TUpdateService &service,
+                       TUpdateResult &result, QString &error) {
+    std::string task;
+    TStringList mfns;
+    for (int i = 0; i < result.Tasks.Count(); ++i) {
+        const TTaskParams params = ParseTaskParams(result.Tasks[i]);
+        task = params.Task;
+        if (!params.Mfn.empty())
+            mfns.Add(params.Mfn);
+    }
+    result.Mfns = mfns;
+    if (mfns.IsEmpty())
+        return true;
+    const std::string name = task + ".gbl";
+    TStringList jobLines;
+    if (!task.empty())
+        service.ReadFile(name, jobLines);
+    if (jobLines.IsEmpty()) {
+        error = AnsiToWide(MessageTable().Line(139) + " " + name) + QStringLiteral(" в БД ") +
+                AnsiToWide(options.Load.Database);
+        result.Protocol.append(error);
+        return false;
+    }
+    if (options.Trace)
+        trace(name, jobLines);
+    mfns.Insert(0, std::to_string(mfns.Count()));
+    TStringList answer;
+    const int request = service.CorrectRecords(InlineJobText(jobLines).substr(1), mfns, answer);
+    const QString what = QStringLiteral("Задание ") + AnsiToWide(name);
+    if (refused(request, answer, what, result) && request != 1)
+        return true;
+    takeAnswer(answer, result, false);
+    return true;
+}
+
+int TServerUpdateService::CorrectRecord(const std::string &job, TStringList &record,
+                                        TStringList &answer) {
+    // Actualized, with autoinput, without the format control.
+    return RequestCorrectRecord(database_, true, job, record, false, true, answer);
+}
+
+int TServerUpdateService::CorrectRecords(const std::string &job, const TStringList &mfns,
+                                         TStringList &answer) {
+    return RequestGlobalCorrection(database_, true, job, std::string(), 0, 0, std::string(), mfns,
+                                   false, true, answer);
+}
+
+void TServerUpdateService::ReadFile(const std::string &name, TStringList &lines) {
+    GetServerTextFile("10", database_, name, lines);
+}
+
+std::string TServerUpdateService::FormatFirstLine(const TStringList &record,
+                                                  const std::string &format) {
+    TStringList lines;
+    if (FormatRecordLocal(record, searchDatabase_, format, lines) != 0 || lines.IsEmpty())
+        return {};
+    return lines[0];
+}

@@ -1,0 +1,257 @@
+// The update of existing records from grid rows, over a service that records
+// what it is sent and answers as the server's job would.
+#include "import/ImportUpdate.h"
+#include "main/WorkstationSettings.h"
+#include "common/Codecs.h"
+#include "common/RecordList.h"
+#include "import/FieldTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string ansi(const char *utf8) {
+    return Utf8ToAnsiText(utf8);
+}
+
+TStringList listOf(std::initializer_list<std::string> lines) {
+    TStringList list;
+    for (const std::string &line : lines)
+        list.Add(line);
+    return list;
+}
+
+// A CSV grid: columns 2 on numbered 1 on, labelled, and the data rows.
+TImportGrid csvGrid(const QStringList &labels, const std::vector<QStringList> &rows) {
+    TImportGrid grid;
+    grid.Reset(3 + static_cast<int>(rows.size()), 2 + static_cast<int>(labels.size()));
+    for (int c = 0; c < labels.size(); ++c) {
+        grid.SetCell(c + 2, 1, QString::number(c + 1));
+        grid.SetCell(c + 2, 2, labels[c]);
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        grid.SetCell(1, static_cast<int>(r) + 3, QString::number(r + 1));
+        for (int c = 0; c < rows[r].size(); ++c)
+            grid.SetCell(c + 2, static_cast<int>(r) + 3, rows[r][c]);
+    }
+    return grid;
+}
+
+// Answers "J" with the record line of command "5": a record whose code field
+// holds "ERR" is refused by the server, every other one gets the protocol
+// lines queued for it.
+class FakeService : public TUpdateService {
+public:
+    int CorrectRecord(const std::string &job, TStringList &record, TStringList &answer) override {
+        jobs.push_back(job);
+        sent.push_back(record);
+        const int field = FindFieldOccurrence(record, 3, 1);
+        if (!lostOn.empty() && GetFieldValue(record, field, "").find(lostOn) != std::string::npos)
+            return 2;
+        if (field > 0 && GetFieldValue(record, field, "").find("ERR") != std::string::npos) {
+            answer = listOf({"-1011", "DBN=VUZ#GBL_ERROR=PARAM_ERROR=bad@@@IND_ERROR=5"});
+            return 1;
+        }
+        std::string line = "DBN=VUZ#MFN=0#STATUS=0";
+        if (!protocols.empty()) {
+            line += "#" + protocols.front();
+            protocols.erase(protocols.begin());
+        }
+        answer = listOf({"0", line});
+        return 1;
+    }
+    int CorrectRecords(const std::string &job, const TStringList &mfns,
+                       TStringList &answer) override {
+        followUpJob = job;
+        followUpMfns = mfns;
+        answer = listOf({"1", "DBN=VUZ#MFN=4#STATUS=0#GBL_PROTOCOL=done"});
+        return 1;
+    }
+    void ReadFile(const std::string &name, TStringList &lines) override {
+        read.push_back(name);
+        if (name != "Missing.gbl")
+            lines = listOf({"0", "PROT", "'x'"});
+    }
+    std::string FormatFirstLine(const TStringList &record, const std::string &format) override {
+        formats.push_back(format);
+        const int field = FindFieldOccurrence(record, 3, 1);
+        return "\"IDD=" + GetFieldValue(record, field, "0") + "\"";
+    }
+
+    std::vector<std::string> jobs, formats, read, protocols;
+    std::string lostOn;
+    std::vector<TStringList> sent;
+    std::string followUpJob;
+    TStringList followUpMfns;
+};
+
+TUpdateOptions vuzOptions() {
+    TUpdateOptions options;
+    options.Load.Kind = TImportKind::Csv;
+    options.Load.RecordType = "DISC";
+    options.Load.Database = "VUZ";
+    options.JobText = "!0\r\n";
+    return options;
+}
+
+TEST(ImportUpdate, FilesFollowTheDatabase) {
+    const TWorkstationSettings settings;
+    const TUpdateFiles vuz = UpdateFilesFor("vuz", settings);
+    EXPECT_EQ(vuz.Job, "MergeDBVuz.gbl");
+    EXPECT_EQ(vuz.Worksheet, "MergeDBVuz.wss");
+    EXPECT_EQ(vuz.Menu, "MergeDBVuzSch.mnu");
+    const TUpdateFiles rdr = UpdateFilesFor("RDR", settings);
+    EXPECT_EQ(rdr.Job, "MergeDBRdr.gbl");
+    EXPECT_EQ(rdr.Menu, "MergeDBRdrSch.mnu");
+    const TUpdateFiles other = UpdateFilesFor("KVCAT", settings);
+    EXPECT_TRUE(other.Job.empty() && other.Worksheet.empty() && other.Menu.empty());
+}
+
+TEST(ImportUpdate, SearchFormatsTakeKeysOneToSixFromTheMenu) {
+    const TStringList menu =
+        listOf({"IDD", "'\"IDD='v3^0'\"'", "VSPEC", "'\"VSPEC='v68^C'\"'", "LAST"});
+    struct Case {
+        const char *key;
+        std::string formats;
+    } cases[] = {
+        {"^1idd", "'\"IDD='v3^0'\"'\r\n"},
+        // Codes in their order, not the field's; ^A takes no part.
+        {"^2IDD^Avspec^1vspec", "'\"VSPEC='v68^C'\"'\r\n'\"IDD='v3^0'\"'\r\n"},
+        // Unknown values, and one that matches only the last line, give nothing.
+        {"^1UNKNOWN^2LAST", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchFormatsOfKey(c.key, menu).Text(), c.formats) << c.key;
+}
+
+TEST(ImportUpdate, SearchTermsAreJoinedAndAQuoteInsideATermRefused) {
+    struct Case {
+        std::vector<std::string> terms;
+        bool accepted;
+        std::string expression;
+    } cases[] = {
+        {{"\"IDD=Д01\"", "", "\"VSPEC=09.03.01\""}, true, "\"IDD=Д01\" * \"VSPEC=09.03.01\""},
+        {{"", ""}, true, ""},
+        {{"A=Иванов"}, true, "A=Иванов"},
+        // A value that closes its term and opens another would widen the query.
+        {{"\"IDD=Д01\" + \"IDD=Д02\""}, false, ""},
+        {{"\"IDD=Д01\"\""}, false, ""},
+        {{"A=\"x"}, false, ""},
+    };
+    for (const Case &c : cases) {
+        std::string expression = "old", bad;
+        EXPECT_EQ(SearchExpression(c.terms, expression, bad), c.accepted) << c.terms[0];
+        EXPECT_EQ(expression, c.expression) << c.terms[0];
+    }
+}
+
+TEST(ImportUpdate, JobTextIsUtf8WithItsHeadReplaced) {
+    const std::string text = UpdateJobText(listOf({"2", "PROT", ansi("'Запись'")}));
+    EXPECT_EQ(text, "!0\x1F\x1EPROT\x1F\x1E'Запись'\x1F\x1E");
+}
+
+TEST(ImportUpdate, RowsAreSentWithKeyAndSearchExpressionAndRefusalsNamed) {
+    const TImportGrid grid =
+        csvGrid({"3^0", "5"}, {{"Д01", "ПИ"}, {"", ""}, {"ERR", "ВМ"}, {"Д02", "ЭК"}});
+    TFieldTable table;
+    QString error;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+    FakeService service;
+    service.protocols = {
+        "GBL_PROTOCOL=" + std::string("Запись обновлена") +
+            "@@@GBL_PROTOCOL=LINKCORRTASK=First%MFN=3%",
+        "GBL_PROTOCOL=linkcorrTASK=Second%MFN=4%@@@GBL_PROTOCOL=LINKCORRTASK=Second%"};
+    TUpdateOptions options = vuzOptions();
+    options.KeyField = "^1IDD";
+    options.SearchFormats = listOf({"v3"});
+    TUpdateResult result;
+    SendUpdateRows(grid, table, options, service, result);
+
+    // The empty row (record type alone) is not sent.
+    ASSERT_EQ(service.sent.size(), 3u);
+    EXPECT_EQ(result.Sent, 3);
+    const TStringList &first = service.sent[0];
+    EXPECT_EQ(GetFieldValue(first, FindFieldOccurrence(first, 920, 1), ""), "DISC");
+    EXPECT_EQ(GetFieldValue(first, FindFieldOccurrence(first, 991, 1), ""), "^1IDD");
+    EXPECT_EQ(GetFieldValue(first, FindFieldOccurrence(first, 993, 1), ""), "\"IDD=Д01\"");
+    EXPECT_EQ(service.jobs[0], options.JobText);
+
+    const QString protocol = result.Protocol.join(u'\n');
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Запись обновлена"))) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 3: отказ сервера (код -1011)")))
+        << protocol.toStdString();
+    EXPECT_FALSE(protocol.contains(QStringLiteral("LINKCORR"), Qt::CaseInsensitive));
+    ASSERT_EQ(result.Tasks.Count(), 3);
+    EXPECT_EQ(result.Tasks[1], "TASK=Second%MFN=4%");
+
+    // The last task's job runs over the MFNs of every task.
+    QString followError;
+    ASSERT_TRUE(RunUpdateFollowUp(options, service, result, followError));
+    EXPECT_EQ(service.read.back(), "Second.gbl");
+    EXPECT_EQ(service.followUpJob.front(), '0'); // sent without "!"
+    EXPECT_EQ(service.followUpMfns.Text(), TStringList(listOf({"2", "3", "4"})).Text());
+    EXPECT_TRUE(result.Protocol.contains(QStringLiteral("done")));
+}
+
+TEST(ImportUpdate, MarkedRowsOnlyAndNoKeyGivesNoKeyFields) {
+    TImportGrid grid = csvGrid({"3^0"}, {{"Д01"}, {"Д02"}});
+    grid.ToggleMark(4);
+    TFieldTable table;
+    QString error;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+    FakeService service;
+    TUpdateResult result;
+    SendUpdateRows(grid, table, vuzOptions(), service, result);
+    ASSERT_EQ(service.sent.size(), 1u);
+    EXPECT_EQ(FindFieldOccurrence(service.sent[0], 991, 1), -1);
+    EXPECT_EQ(FindFieldOccurrence(service.sent[0], 993, 1), -1);
+    EXPECT_TRUE(service.formats.empty());
+    // No tasks: no follow-up.
+    QString followError;
+    EXPECT_TRUE(RunUpdateFollowUp(vuzOptions(), service, result, followError));
+    EXPECT_TRUE(service.followUpJob.empty());
+}
+
+TEST(ImportUpdate, StopEndsTheRunBeforeTheNextRow) {
+    const TImportGrid grid = csvGrid({"3^0"}, {{"Д01"}, {"Д02"}, {"Д03"}});
+    TFieldTable table;
+    QString error;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+    FakeService service;
+    TUpdateResult result;
+    int calls = 0;
+    SendUpdateRows(grid, table, vuzOptions(), service, result,
+                   [&calls](int) { return ++calls < 2; });
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(service.sent.size(), 1u);
+    EXPECT_TRUE(result.Protocol.last().startsWith(QStringLiteral("Обновление прервано")));
+}
+
+TEST(ImportUpdate, ARequestWithoutAnswerEndsTheRun) {
+    const TImportGrid grid = csvGrid({"3^0"}, {{"Д01"}, {"LOST"}, {"Д03"}});
+    TFieldTable table;
+    QString error;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+    FakeService service;
+    service.lostOn = "LOST";
+    TUpdateResult result;
+    SendUpdateRows(grid, table, vuzOptions(), service, result);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(service.sent.size(), 2u);
+    EXPECT_TRUE(result.Protocol.contains(QStringLiteral("Строка 2: запрос не выполнен (код 2)")));
+    EXPECT_EQ(result.Protocol.last(),
+              QStringLiteral("Обновление прервано: сервер не ответил, отправлено записей: 1"));
+}
+
+TEST(ImportUpdate, MissingFollowUpJobIsAnErrorWithItsName) {
+    FakeService service;
+    TUpdateResult result;
+    result.Tasks = listOf({"TASK=Missing%MFN=7%"});
+    QString error;
+    EXPECT_FALSE(RunUpdateFollowUp(vuzOptions(), service, result, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Missing.gbl в БД VUZ"))) << error.toStdString();
+    EXPECT_TRUE(service.followUpJob.empty());
+}
+
+} // namespace
