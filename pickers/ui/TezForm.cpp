@@ -6,8 +6,11 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "pickers/PickerLists.h"
 #include "pickers/Thesaurus.h"
+#include "pickers/ui/TezFullForm.h"
 #include "pickers/ui/TickDelegate.h"
+#include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -138,10 +141,9 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     KeyEdit->setMaxLength(28);
     KeyEdit->setToolTip(QStringLiteral("@382"));
     KeyEdit->installEventFilter(this);
-    // The full view of a term is not built yet: its button stays hidden.
     CompleteBitBtn = new QPushButton(QStringLiteral("@227"), this);
     CompleteBitBtn->setObjectName("CompleteBitBtn");
-    CompleteBitBtn->hide();
+    CompleteBitBtn->setAutoDefault(false);
     TezTreeBitBtn = new QPushButton(this);
     TezTreeBitBtn->setObjectName("TezTreeBitBtn");
     TezTreeBitBtn->setAutoDefault(false);
@@ -170,11 +172,13 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(bottom);
 
     TezSelForm = new TTezSelForm(this);
+    TezFullForm = new TTezFullForm(this);
 
     connect(FragBitBtn, &QPushButton::clicked, this, &TTezForm::FragBitBtnClick);
     connect(FragComboBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { FragBitBtnClick(); });
     connect(TezTreeBitBtn, &QPushButton::clicked, this, &TTezForm::TezTreeBitBtnClick);
+    connect(CompleteBitBtn, &QPushButton::clicked, this, &TTezForm::CompleteBitBtnClick);
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TTezForm::SelectedBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TTezForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,8 +226,13 @@ void TTezForm::showEvent(QShowEvent *event) {
 }
 
 void TTezForm::FormActivate() {
-    if (TezTreeView->topLevelItemCount() == 0)
+    if (TezTreeView->topLevelItemCount() == 0) {
         ReloadTree();
+        // The full view's display formats: the thesaurus's format menu.
+        TStringList menu;
+        GetServerTextFile("10", kThesaurusDatabase, WsState().Settings.PftMnu, menu);
+        TezFullForm->SetFormatItems(FullViewFormatItems(menu, kThesaurusDatabase));
+    }
     SelectedValues.Clear();
     UpdateSelectedCaption();
     SyncGridMarks();
@@ -338,6 +347,12 @@ bool TTezForm::choose(const std::string &term) {
     SyncTreeChecks();
     UpdateSelectedCaption();
     return true;
+}
+
+bool TTezForm::SetChosen(const std::string &term, bool chosen) {
+    if ((SelectedValues.IndexOf(term) >= 0) == chosen)
+        return true;
+    return choose(term);
 }
 
 void TTezForm::ToggleGridRow(int row) {
@@ -455,6 +470,19 @@ void TTezForm::TezTreeBitBtnClick() {
         return;
     LocateTermInTree(FragStringGrid->Objects(2, row));
     TezTabbedNotebook->setCurrentIndex(1);
+}
+
+void TTezForm::CompleteBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    const int row = FragStringGrid->Row();
+    const int mfn = TezTabbedNotebook->currentIndex() == 0
+                        ? (row >= 1 ? FragStringGrid->Objects(2, row) : 0)
+                        : NodeMfn(TezTreeView->currentItem());
+    if (mfn <= 0)
+        return;
+    TezFullForm->RecordMfn = mfn;
+    ShowModalForKeyboard(TezFullForm, this);
 }
 
 void TTezForm::SelectedBitBtnClick() {

@@ -22,6 +22,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TMyAdvStringGrid;
 class TTezForm;
+class TTezFullForm;
 
 class TTezSelForm : public TChosenListForm {
     Q_OBJECT
@@ -59,6 +60,7 @@ public:
     QLineEdit *KeyEdit;
     QPushButton *CompleteBitBtn, *TezTreeBitBtn, *SelectedBitBtn, *OKBitBtn, *CancelBitBtn;
     TTezSelForm *TezSelForm;
+    TTezFullForm *TezFullForm;
 
     void FragBitBtnClick();
     // Reads a node's narrower terms when it holds only the placeholder (the
@@ -71,7 +73,12 @@ public:
     // Chooses or unchooses a term (a grid row's or a node's).
     void ToggleGridRow(int row);
     void ToggleNode(QTreeWidgetItem *node);
+    // Chooses (chosen true) or unchooses a term; false when a second term
+    // is refused because only one may be chosen.
+    bool SetChosen(const std::string &term, bool chosen);
     void TezTreeBitBtnClick();
+    // The full view of the current row's or node's term.
+    void CompleteBitBtnClick();
     void SelectedBitBtnClick();
     void OKBitBtnClick();
     void UpdateSelectedCaption();
