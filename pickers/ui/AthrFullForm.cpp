@@ -33,10 +33,12 @@ TAthrFullForm::TAthrFullForm(TAthrForm *picker) : TFullViewForm(picker), picker_
 }
 
 const TStringList &TAthrFullForm::record() {
-    if (recordMfn_ != RecordMfn || record_.IsEmpty()) {
+    // The picker may have moved to another database since the record was read.
+    if (recordMfn_ != RecordMfn || recordDb_ != picker_->DbName || record_.IsEmpty()) {
         if (picker_->GetCachedRecord(RecordMfn, record_) < 0 && RecordMfn > 0)
             RequestReadRecord(picker_->DbName, RecordMfn, false, record_);
         recordMfn_ = RecordMfn;
+        recordDb_ = picker_->DbName;
     }
     return record_;
 }
@@ -150,6 +152,7 @@ void TAthrFullForm::RelBitBtnClick() {
     RowText = text;
     record_ = target;
     recordMfn_ = mfn;
+    recordDb_ = picker_->DbName;
     BuildView();
 }
 

@@ -50,5 +50,6 @@ private:
     TAthrForm *picker_;
     TStringList record_;
     int recordMfn_ = 0;
+    std::string recordDb_;
     std::vector<int> occurrences_;
 };
