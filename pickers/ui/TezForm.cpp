@@ -171,6 +171,8 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(keys);
     layout->addLayout(bottom);
 
+    branchIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
+    leafIcon_ = style()->standardIcon(QStyle::SP_FileIcon);
     TezSelForm = new TTezSelForm(this);
     TezFullForm = new TTezFullForm(this);
 
@@ -394,23 +396,32 @@ bool TTezForm::ExpandNode(QTreeWidgetItem *node) {
         delete node->takeChild(0);
         key = node->text(0).toStdString();
     }
+    // The new nodes are made apart and added at once, so that the view hears
+    // of them once; their icons are made once per picker, not per node.
+    QList<QTreeWidgetItem *> children;
     for (const TTezTerm &hit : SearchThesaurus("\"U=" + key + "\"")) {
         // A term is listed only under its own first broader term.
         if (node && hit.Broader != key)
             continue;
-        auto *child = node ? new QTreeWidgetItem(node) : new QTreeWidgetItem(TezTreeView);
-        child->setText(0, QString::fromStdString(hit.Term));
+        auto *child = new QTreeWidgetItem(QStringList(QString::fromStdString(hit.Term)));
         child->setData(0, kTezMfnRole, hit.Mfn);
         child->setFlags(child->flags() & ~Qt::ItemIsUserCheckable);
         child->setCheckState(0,
                              SelectedValues.IndexOf(hit.Term) >= 0 ? Qt::Checked : Qt::Unchecked);
-        child->setIcon(
-            0, style()->standardIcon(hit.HasNarrower ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+        child->setIcon(0, hit.HasNarrower ? branchIcon_ : leafIcon_);
         new QTreeWidgetItem(child, QStringList(kTezPlaceholder));
+        children.append(child);
     }
-    if (node && node->childCount() == 0)
-        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-    TezTreeView->sortItems(0, Qt::AscendingOrder);
+    // The rest of the tree is sorted already: only the branch read needs it.
+    if (node) {
+        node->addChildren(children);
+        if (node->childCount() == 0)
+            node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        node->sortChildren(0, Qt::AscendingOrder);
+    } else {
+        TezTreeView->addTopLevelItems(children);
+        TezTreeView->sortItems(0, Qt::AscendingOrder);
+    }
     if (node)
         TezTreeView->setCurrentItem(node);
     return true;

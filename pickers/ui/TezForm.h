@@ -10,6 +10,7 @@
 #include "pickers/ui/ChosenListForm.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <string>
 
 class QComboBox;
@@ -96,6 +97,8 @@ private:
     bool choose(const std::string &term);
     void updateTreeButton();
     bool gridRowChoosable(int row) const;
+
+    QIcon branchIcon_, leafIcon_;
 };
 
 extern TTezForm *TezForm;
