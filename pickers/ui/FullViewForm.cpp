@@ -71,7 +71,7 @@ TFullViewForm::TFullViewForm(QWidget *picker) : QDialog(picker) {
     layout->addWidget(FullSplitter, 1);
     layout->addLayout(buttons_);
 
-    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(CancelBitBtn, &QPushButton::clicked, this, &TFullViewForm::reject);
     connect(FullCheckListBox, &QListWidget::currentRowChanged, this,
             &TFullViewForm::currentRowChanged);
     connect(FullCheckListBox, &QListWidget::itemChanged, this, &TFullViewForm::itemChanged);
@@ -88,6 +88,10 @@ TFullViewForm::TFullViewForm(QWidget *picker) : QDialog(picker) {
         SetControlFontSize(FullCheckListBox, size);
         SetControlFontSize(FullRichEdit, size);
     }
+}
+
+void TFullViewForm::reject() {
+    done(2);
 }
 
 void TFullViewForm::SetFormatItems(const TStringList &items) {

@@ -39,6 +39,10 @@ public:
     // A row's heading or term as the record gives it (empty for heading lines).
     QString ItemText(int row) const;
 
+public slots:
+    // Cancel, Escape and closing the window: modal result 2.
+    void reject() override;
+
 protected:
     // The row of buttons: a view adds its own before Cancel.
     QHBoxLayout *buttonRow() const { return buttons_; }

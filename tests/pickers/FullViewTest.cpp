@@ -167,7 +167,8 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
                     EXPECT_EQ(form_->SelectedValues.Count(), 0);
                     EXPECT_EQ(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"))->checkState(0),
                               Qt::Unchecked);
-                    view->CancelBitBtn->click();
+                    // Escape is Cancel: modal result 2.
+                    QTest::keyClick(view, Qt::Key_Escape);
                 });
             form_->CompleteBitBtnClick();
             EXPECT_EQ(view->result(), 2);
