@@ -32,15 +32,17 @@ TAthrFullForm::TAthrFullForm(TAthrForm *picker) : TFullViewForm(picker), picker_
     connect(DicBitBtn, &QPushButton::clicked, this, &TAthrFullForm::DicBitBtnClick);
 }
 
-const TStringList &TAthrFullForm::record() {
+bool TAthrFullForm::haveRecord() {
     // The picker may have moved to another database since the record was read.
-    if (recordMfn_ != RecordMfn || recordDb_ != picker_->DbName || record_.IsEmpty()) {
-        if (picker_->GetCachedRecord(RecordMfn, record_) < 0 && RecordMfn > 0)
-            RequestReadRecord(picker_->DbName, RecordMfn, false, record_);
-        recordMfn_ = RecordMfn;
-        recordDb_ = picker_->DbName;
-    }
-    return record_;
+    if (recordMfn_ == RecordMfn && recordDb_ == picker_->DbName && !record_.IsEmpty())
+        return true;
+    recordMfn_ = 0;
+    if (picker_->GetCachedRecord(RecordMfn, record_) < 0 &&
+        !readRecord(picker_->DbName, RecordMfn, record_))
+        return false;
+    recordMfn_ = RecordMfn;
+    recordDb_ = picker_->DbName;
+    return true;
 }
 
 int TAthrFullForm::rowTag(int row) const {
@@ -48,17 +50,19 @@ int TAthrFullForm::rowTag(int row) const {
 }
 
 std::string TAthrFullForm::headingBy(const std::string &format, int row) {
-    return ApplyHeadingFormat(format, record(), picker_->DbName, rowTag(row), occurrences_[row]);
+    if (!haveRecord())
+        return {};
+    return ApplyHeadingFormat(format, record_, picker_->DbName, rowTag(row), occurrences_[row]);
 }
 
 void TAthrFullForm::BuildView() {
     clearList();
     ItemTags.Clear();
     occurrences_.clear();
-    if (RecordMfn <= 0)
+    if (RecordMfn <= 0 || !haveRecord())
         return;
     const std::vector<TAthrFullItem> items =
-        AthrFullItems(record(), picker_->DbName, picker_->DisplayFormat, picker_->HeadingType);
+        AthrFullItems(record_, picker_->DbName, picker_->DisplayFormat, picker_->HeadingType);
     int selected = -1;
     for (const TAthrFullItem &item : items) {
         if (item.Occurrence == 0) {
@@ -121,8 +125,8 @@ void TAthrFullForm::RowTicked(int row, bool ticked) {
 }
 
 void TAthrFullForm::FullComboBoxChange() {
-    if (RecordMfn > 0)
-        showFormatted(record(), picker_->DbName);
+    if (RecordMfn > 0 && haveRecord())
+        showFormatted(record_, picker_->DbName);
 }
 
 void TAthrFullForm::RelBitBtnClick() {
@@ -139,10 +143,11 @@ void TAthrFullForm::RelBitBtnClick() {
     int mfn = 0;
     if (line > 0) {
         mfn = static_cast<int>(GetHashPartInt(postings[line], 0));
-        if (RequestReadRecord(picker_->DbName, mfn, false, target) == 1)
-            text = ApplyHeadingFormat(picker_->DisplayFormat, target, picker_->DbName,
-                                      static_cast<int>(GetHashPartInt(postings[line], 1)),
-                                      std::max(1, GetHashPartIntMy(postings[line], 2)));
+        if (!readRecord(picker_->DbName, mfn, target))
+            return;
+        text = ApplyHeadingFormat(picker_->DisplayFormat, target, picker_->DbName,
+                                  static_cast<int>(GetHashPartInt(postings[line], 1)),
+                                  std::max(1, GetHashPartIntMy(postings[line], 2)));
     }
     if (mfn <= 0 || text != ItemText(row).toStdString()) {
         msgbox::warning(MessageTable().Message(140), MessageTable().Message(153));

@@ -42,7 +42,9 @@ protected:
     void FullComboBoxChange() override;
 
 private:
-    const TStringList &record();
+    // Makes sure the record RecordMfn is at hand, from the picker's cache or
+    // read; false when it cannot be.
+    bool haveRecord();
     int rowTag(int row) const;
     // The heading's text by a format, or the field itself with "*".
     std::string headingBy(const std::string &format, int row);

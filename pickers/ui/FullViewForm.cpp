@@ -1,6 +1,9 @@
 #include "pickers/ui/FullViewForm.h"
 
 #include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/RecordList.h"
 #include "controls/HintComboBox.h"
 #include "controls/Localize.h"
 #include "controls/RtfTextEdit.h"
@@ -8,6 +11,7 @@
 #include "entry/ui/RtfStream.h"
 #include "format/FormatRunner.h"
 #include "pickers/PickerLists.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
 
 #include <QGroupBox>
@@ -196,6 +200,20 @@ bool TFullViewForm::eventFilter(QObject *watched, QEvent *event) {
             MoveDown = false;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFullViewForm::readRecord(const std::string &database, int mfn, TStringList &record) {
+    record.Clear();
+    if (RequestReadRecord(database, mfn, false, record) != 1)
+        return false;
+    if (!record.IsEmpty() && record[0] != "0" && GetFieldCount(record) == 0) {
+        msgbox::warning(MessageTable().Message(140),
+                        QStringLiteral("Ошибка при чтении записи MFN ") + QString::number(mfn) +
+                            QStringLiteral(" БД ") + AnsiToWide(database) + QStringLiteral(" (") +
+                            AnsiToWide(record[0]) + QStringLiteral(")"));
+        return false;
+    }
+    return true;
 }
 
 void TFullViewForm::showFormatted(const TStringList &record, const std::string &database) {

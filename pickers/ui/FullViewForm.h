@@ -63,6 +63,10 @@ protected:
     // Sets a row's tick without taking it for the user's.
     void setTicked(int row, bool ticked);
     bool isTicked(int row) const;
+    // Reads a record without a lock; false, with the server's code shown,
+    // when the server has no such record (a failed request has been shown by
+    // the request window already).
+    bool readRecord(const std::string &database, int mfn, TStringList &record);
     // Runs the format chosen over the record and shows the output: as rich
     // text when it begins with "{", as plain text otherwise.
     void showFormatted(const TStringList &record, const std::string &database);

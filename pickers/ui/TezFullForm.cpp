@@ -28,13 +28,14 @@ TTezFullForm::TTezFullForm(TTezForm *picker) : TFullViewForm(picker), picker_(pi
     connect(TezTreeBitBtn, &QPushButton::clicked, this, &TTezFullForm::TezTreeBitBtnClick);
 }
 
-const TStringList &TTezFullForm::record() {
+bool TTezFullForm::haveRecord() {
     if (recordMfn_ != RecordMfn || record_.IsEmpty()) {
-        record_.Clear();
-        RequestReadRecord(kThesaurusDatabase, RecordMfn, false, record_);
+        recordMfn_ = 0;
+        if (!readRecord(kThesaurusDatabase, RecordMfn, record_))
+            return false;
         recordMfn_ = RecordMfn;
     }
-    return record_;
+    return true;
 }
 
 bool TTezFullForm::choosable(int row) const {
@@ -44,9 +45,9 @@ bool TTezFullForm::choosable(int row) const {
 void TTezFullForm::BuildView() {
     clearList();
     ItemMfns.Clear();
-    if (RecordMfn <= 0)
+    if (RecordMfn <= 0 || !haveRecord())
         return;
-    const std::vector<TTezFullItem> items = TezFullItems(record(), RecordMfn);
+    const std::vector<TTezFullItem> items = TezFullItems(record_, RecordMfn);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TTezFullItem &item = items[i];
         if (item.Kind == TTezFullItem::Heading) {
@@ -87,8 +88,8 @@ void TTezFullForm::RowTicked(int row, bool ticked) {
 }
 
 void TTezFullForm::FullComboBoxChange() {
-    if (RecordMfn > 0)
-        showFormatted(record(), kThesaurusDatabase);
+    if (RecordMfn > 0 && haveRecord())
+        showFormatted(record_, kThesaurusDatabase);
 }
 
 int TTezFullForm::ItemMfn(int row) {

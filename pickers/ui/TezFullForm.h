@@ -38,7 +38,8 @@ protected:
     void FullComboBoxChange() override;
 
 private:
-    const TStringList &record();
+    // Makes sure the record RecordMfn is read; false when it cannot be.
+    bool haveRecord();
     bool choosable(int row) const;
 
     TTezForm *picker_;

@@ -175,6 +175,23 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
             EXPECT_EQ(form_->FragStringGrid->Cells(
                           0, gridRow(form_->FragStringGrid, QStringLiteral("БАЗЫ ДАННЫХ"))),
                       "0");
+
+            // A record gone since the search: the server's code is shown, the view is empty.
+            const int bases = gridRow(form_->FragStringGrid, QStringLiteral("БАЗЫ ДАННЫХ"));
+            form_->FragStringGrid->SetObject(2, bases, 999);
+            form_->FragStringGrid->FocusCell(2, bases);
+            const qsizetype boxes = msgbox::shown().size();
+            DriveModal(
+                view, [&] { return msgbox::shown().size() > boxes; },
+                [&] {
+                    EXPECT_EQ(msgbox::shown().last().caption, message(140));
+                    EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("MFN 999")));
+                    EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("(-")))
+                        << msgbox::shown().last().text.toStdString();
+                    EXPECT_EQ(view->FullCheckListBox->count(), 0);
+                    view->reject();
+                });
+            form_->CompleteBitBtnClick();
             form_->ToggleNode(form_->NodeOfTerm(QStringLiteral("СУБД")));
             form_->OKBitBtn->click();
         });
