@@ -11,7 +11,6 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Authority.h"
-#include "pickers/PickerLists.h"
 #include "pickers/ui/AthrFullForm.h"
 #include "pickers/ui/TickDelegate.h"
 #include "server/Commands.h"
@@ -301,10 +300,7 @@ void TAthrForm::FormActivate() {
     setCaption();
     AthrTabbedNotebook->setCurrentIndex(1);
     clearTermRows(1);
-    // The full view's display formats: the authority database's format menu.
-    TStringList menu;
-    GetServerTextFile("10", DbName, WsState().Settings.PftMnu, menu);
-    AthrFullForm->SetFormatItems(FullViewFormatItems(menu, DbName));
+    AthrFullForm->LoadFormatMenu(DbName);
     const TAuthorityFormats formats = AuthorityFormatsOf(parameter.FormatPart, DbName);
     DisplayFormat = formats.Display;
     ValueFormat = formats.Value;

@@ -20,14 +20,8 @@
 
 TAthrFullForm::TAthrFullForm(TAthrForm *picker) : TFullViewForm(picker), picker_(picker) {
     setObjectName("AthrFullForm");
-    RelBitBtn = new QPushButton(MessageTable().Message(799), this);
-    RelBitBtn->setObjectName("RelBitBtn");
-    RelBitBtn->setAutoDefault(false);
-    DicBitBtn = new QPushButton(MessageTable().Message(800), this);
-    DicBitBtn->setObjectName("DicBitBtn");
-    DicBitBtn->setAutoDefault(false);
-    buttonRow()->insertWidget(0, RelBitBtn);
-    buttonRow()->insertWidget(1, DicBitBtn);
+    RelBitBtn = addButton(799, "RelBitBtn");
+    DicBitBtn = addButton(800, "DicBitBtn");
     connect(RelBitBtn, &QPushButton::clicked, this, &TAthrFullForm::RelBitBtnClick);
     connect(DicBitBtn, &QPushButton::clicked, this, &TAthrFullForm::DicBitBtnClick);
 }

@@ -13,6 +13,7 @@
 #include "pickers/PickerLists.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "worksheet/WsLibrary.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -98,11 +99,22 @@ void TFullViewForm::reject() {
     done(2);
 }
 
-void TFullViewForm::SetFormatItems(const TStringList &items) {
+void TFullViewForm::LoadFormatMenu(const std::string &database) {
+    TStringList menu;
+    GetServerTextFile("10", database, WsState().Settings.PftMnu, menu);
+    const TStringList items = FullViewFormatItems(menu, database);
     FullComboBox->clear();
     for (int i = 0; i < items.Count(); ++i)
         FullComboBox->addItem(AnsiToWide(items[i]));
     FullComboBox->setCurrentIndex(0);
+}
+
+QPushButton *TFullViewForm::addButton(int message, const char *name) {
+    auto *button = new QPushButton(MessageTable().Message(message), this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    buttons_->insertWidget(buttons_->count() - 2, button);
+    return button;
 }
 
 bool TFullViewForm::IsHeadingLine(int row) const {

@@ -33,8 +33,9 @@ public:
     // selection.
     bool MoveDown = true;
 
-    // The display formats offered (8-bit items "code - description").
-    void SetFormatItems(const TStringList &items);
+    // The display formats offered: the database's format menu ([Main]
+    // PftMnu), as "code - description" items; the first one is chosen.
+    void LoadFormatMenu(const std::string &database);
     bool IsHeadingLine(int row) const;
     // A row's heading or term as the record gives it (empty for heading lines).
     QString ItemText(int row) const;
@@ -44,8 +45,8 @@ public slots:
     void reject() override;
 
 protected:
-    // The row of buttons: a view adds its own before Cancel.
-    QHBoxLayout *buttonRow() const { return buttons_; }
+    // A button of the view's own, before the ones added earlier and Cancel.
+    QPushButton *addButton(int message, const char *name);
     // Called once the view is shown and active, and by a view that moves to
     // another record: refills the list and the formatted record.
     virtual void BuildView() = 0;

@@ -6,11 +6,9 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
-#include "pickers/PickerLists.h"
 #include "pickers/Thesaurus.h"
 #include "pickers/ui/TezFullForm.h"
 #include "pickers/ui/TickDelegate.h"
-#include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -230,10 +228,7 @@ void TTezForm::showEvent(QShowEvent *event) {
 void TTezForm::FormActivate() {
     if (TezTreeView->topLevelItemCount() == 0) {
         ReloadTree();
-        // The full view's display formats: the thesaurus's format menu.
-        TStringList menu;
-        GetServerTextFile("10", kThesaurusDatabase, WsState().Settings.PftMnu, menu);
-        TezFullForm->SetFormatItems(FullViewFormatItems(menu, kThesaurusDatabase));
+        TezFullForm->LoadFormatMenu(kThesaurusDatabase);
     }
     SelectedValues.Clear();
     UpdateSelectedCaption();

@@ -16,14 +16,8 @@
 
 TTezFullForm::TTezFullForm(TTezForm *picker) : TFullViewForm(picker), picker_(picker) {
     setObjectName("TezFullForm");
-    RelBitBtn = new QPushButton(MessageTable().Message(799), this);
-    RelBitBtn->setObjectName("RelBitBtn");
-    RelBitBtn->setAutoDefault(false);
-    TezTreeBitBtn = new QPushButton(MessageTable().Message(298), this);
-    TezTreeBitBtn->setObjectName("TezTreeBitBtn");
-    TezTreeBitBtn->setAutoDefault(false);
-    buttonRow()->insertWidget(0, RelBitBtn);
-    buttonRow()->insertWidget(1, TezTreeBitBtn);
+    RelBitBtn = addButton(799, "RelBitBtn");
+    TezTreeBitBtn = addButton(298, "TezTreeBitBtn");
     connect(RelBitBtn, &QPushButton::clicked, this, &TTezFullForm::RelBitBtnClick);
     connect(TezTreeBitBtn, &QPushButton::clicked, this, &TTezFullForm::TezTreeBitBtnClick);
 }
