@@ -11,7 +11,6 @@
 #include "pickers/ui/AthrForm.h"
 #include "server/Commands.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>

@@ -9,7 +9,6 @@
 #include "pickers/ui/TezForm.h"
 #include "server/Commands.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
