@@ -199,7 +199,9 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"СУБД"});
 }
 
-TEST_F(ThesaurusFullView, ButtonsAndLabelsFitTheirTexts) {
+// The windows alone, without a server.
+TEST(FullViews, ButtonsAndLabelsFitTheirTexts) {
+    LoadSampleMessages();
     for (const int fontSize : {1, 4}) {
         FontSizeScope scope(fontSize);
         TTezForm thesaurus;
@@ -207,6 +209,7 @@ TEST_F(ThesaurusFullView, ButtonsAndLabelsFitTheirTexts) {
         TAthrForm authority;
         EXPECT_TEXTS_FIT(*authority.AthrFullForm);
     }
+    resetMessageTableForTest();
 }
 
 class AuthorityFullView : public PickerTest {
