@@ -120,40 +120,70 @@ int StatusTag(const std::string &status) {
     return status == "1" ? 410 : 0;
 }
 
+std::vector<std::string> HeadingTexts(const std::string &format, const TStringList &record,
+                                      const std::string &database, int tag) {
+    const int count = tag == 210 ? 1 : CountFieldOccurrences(record, tag);
+    std::vector<std::string> texts;
+    if (format == "*") {
+        for (int j = 1; j <= count; ++j)
+            texts.push_back(occurrenceText(record, tag, j));
+        return texts;
+    }
+    TStringList output;
+    runHeadingFormat(format, record, database, tag, output);
+    // The main heading takes the output's first line (all of it without lines).
+    for (int j = 1; j <= count; ++j)
+        texts.push_back(outputLine(output, j, tag == 210));
+    return texts;
+}
+
 std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int mfn,
                                                  const std::string &database,
                                                  const TAuthorityFormats &formats) {
     std::vector<TAuthorityRow> rows;
-    // The main heading takes the output's first line (all of it without lines).
-    auto mainText = [&](const std::string &format) {
-        if (format == "*")
-            return occurrenceText(record, 210, 1);
-        TStringList output;
-        runHeadingFormat(format, record, database, 210, output);
-        return outputLine(output, 1, true);
-    };
     TAuthorityRow main;
-    main.Key = UpperCaseUtf8(mainText(formats.Key));
-    main.Text = mainText(formats.Display);
+    main.Key = UpperCaseUtf8(HeadingTexts(formats.Key, record, database, 210).front());
+    main.Text = HeadingTexts(formats.Display, record, database, 210).front();
     main.Mfn = mfn;
     main.Status = HeadingStatus(record, 210);
     rows.push_back(main);
-    const int see = CountFieldOccurrences(record, 410);
-    TStringList keys, texts;
-    if (formats.Key != "*")
-        runHeadingFormat(formats.Key, record, database, 410, keys);
-    if (formats.Display != "*")
-        runHeadingFormat(formats.Display, record, database, 410, texts);
-    for (int j = 1; j <= see; ++j) {
+    const std::vector<std::string> keys = HeadingTexts(formats.Key, record, database, 410);
+    const std::vector<std::string> texts = HeadingTexts(formats.Display, record, database, 410);
+    for (std::size_t j = 0; j < keys.size(); ++j) {
         TAuthorityRow row;
-        row.Key = UpperCaseUtf8(formats.Key == "*" ? occurrenceText(record, 410, j)
-                                                   : outputLine(keys, j, false));
-        row.Text =
-            formats.Display == "*" ? occurrenceText(record, 410, j) : outputLine(texts, j, false);
+        row.Key = UpperCaseUtf8(keys[j]);
+        row.Text = texts[j];
         row.Mfn = mfn;
         row.Status = "1";
-        row.Occurrence = j;
+        row.Occurrence = static_cast<int>(j) + 1;
         rows.push_back(row);
     }
     return rows;
+}
+
+std::vector<TAthrFullItem> AthrFullItems(const TStringList &record, const std::string &database,
+                                         const std::string &displayFormat,
+                                         const std::string &headingType) {
+    std::vector<TAthrFullItem> items;
+    const int linkedMessage = !headingType.empty() && headingType[0] == '4' ? 803 : 804;
+    const std::pair<int, int> groups[] = {{210, 801}, {410, 802}, {510, 803}, {710, linkedMessage}};
+    for (const auto &[tag, message] : groups) {
+        if (tag != 210 && FindFieldOccurrence(record, tag, 1) < 0)
+            continue;
+        items.push_back({{}, message, 0, tag});
+        int occurrence = 0;
+        for (std::string &text : HeadingTexts(displayFormat, record, database, tag))
+            items.push_back({std::move(text), 0, ++occurrence, tag});
+    }
+    return items;
+}
+
+int RelatedHeadingPosting(const TStringList &postings) {
+    for (const int tag : {210, 410}) {
+        for (int i = 1; i < postings.Count(); ++i) {
+            if (GetHashPartInt(postings[i], 1) == tag)
+                return i;
+        }
+    }
+    return -1;
 }

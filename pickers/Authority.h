@@ -38,6 +38,14 @@ void AuthorityRecordFromHit(const std::string &hitText, TStringList &record);
 std::string ApplyHeadingFormat(const std::string &format, const TStringList &record,
                                const std::string &database, int tag, int occurrence);
 
+// The texts of a group of headings by a format run once over the record: for
+// 210 the main heading alone (the output's first line, all of it without
+// lines), for another tag one text per occurrence of the field, line n of the
+// output for occurrence n (empty when the output is shorter). "*" gives the
+// field occurrences themselves.
+std::vector<std::string> HeadingTexts(const std::string &format, const TStringList &record,
+                                      const std::string &database, int tag);
+
 // "3" for a main heading whose record has fields 410, 510 or 710, "0" for one
 // without; "1" for a see reference; empty for any other tag.
 std::string HeadingStatus(const TStringList &record, int tag);
@@ -56,3 +64,26 @@ struct TAuthorityRow {
 std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int mfn,
                                                  const std::string &database,
                                                  const TAuthorityFormats &formats);
+
+// One line of the authority full view: a group's heading line (Message set,
+// Occurrence 0) or a heading of the group, Occurrence its occurrence in the
+// field. Tag is the group's field.
+struct TAthrFullItem {
+    std::string Text; // UTF-8
+    int Message = 0;
+    int Occurrence = 0;
+    int Tag = 210;
+};
+// The main heading under message 801, then the see references (802), the
+// see-also headings (803) and the linked headings (803 for a heading type
+// that begins with "4", else 804), each group only when its field exists.
+std::vector<TAthrFullItem> AthrFullItems(const TStringList &record, const std::string &database,
+                                         const std::string &displayFormat,
+                                         const std::string &headingType);
+
+// The posting line (from 1) of a postings answer that leads to a related
+// heading's own record: the first posting of a main heading (210), else of a
+// see reference (410); -1 when there is none. A see-also or linked heading is
+// a term of the same dictionary, so the first posting is often the field of
+// the record that names it, which is not the heading's record.
+int RelatedHeadingPosting(const TStringList &postings);

@@ -118,3 +118,18 @@ std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn
     return rows;
 }
 
+TStringList FullViewFormatItems(const TStringList &menuLines, const std::string &database) {
+    TStringList items;
+    for (int i = 0; i + 1 < menuLines.Count(); i += 2) {
+        if (!menuLines[i].empty() && menuLines[i][0] == '*')
+            break;
+        items.Append(menuLines[i] + " - " + menuLines[i + 1]);
+    }
+    if (items.IsEmpty())
+        items.Append(database + " - ");
+    return items;
+}
+
+std::string FullViewFormatFile(const std::string &item) {
+    return item.substr(0, item.find(' ')) + ".PFT";
+}

@@ -36,3 +36,10 @@ std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn
 
 // The tree menu parameter is the entry forms' (ParseMultiTreeParameter of
 // entry/ValueChoice.h): both pickers read it by the same rule.
+
+// The display formats a full view offers (8-bit): one item per pair of the
+// database's format menu, code, " - " and description, up to a code that
+// begins with "*"; the one item database + " - " when the menu has none.
+TStringList FullViewFormatItems(const TStringList &menuLines, const std::string &database);
+// The format file of such an item: its text up to the first blank, + ".PFT".
+std::string FullViewFormatFile(const std::string &item);

@@ -107,3 +107,51 @@ TTezChain ClimbThesaurus(int mfn) {
     }
     return chain;
 }
+
+namespace {
+
+// The texts of a field's occurrences from the first up to the first missing
+// one, upper case; maxCount stops earlier.
+std::vector<std::string> tezOccurrences(const TStringList &record, int tag, int maxCount) {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= maxCount; ++k) {
+        const int n = FindFieldOccurrence(record, tag, k);
+        if (n < 0)
+            break;
+        texts.push_back(UpperCaseUtf8(GetFieldValue(record, n, {})));
+    }
+    return texts;
+}
+
+} // namespace
+
+std::vector<TTezFullItem> TezFullItems(const TStringList &record, int mfn) {
+    std::vector<TTezFullItem> items;
+    const int first = FindFieldOccurrence(record, 2, 1);
+    const bool descriptor = first >= 0 && GetFieldValue(record, first, {}) == "1";
+    items.push_back({TTezFullItem::Heading, {}, {208, descriptor ? 835 : 836}, 0});
+    const std::vector<std::string> own = tezOccurrences(record, 1, 1);
+    if (!own.empty() && !own[0].empty())
+        items.push_back({descriptor ? TTezFullItem::Term : TTezFullItem::OwnTerm, own[0], {}, mfn});
+    auto group = [&](int message, int tag, int maxCount) {
+        bool headed = false;
+        for (const std::string &term : tezOccurrences(record, tag, maxCount)) {
+            if (term.empty())
+                continue;
+            if (!headed)
+                items.push_back({TTezFullItem::Heading, {}, {message}, 0});
+            headed = true;
+            items.push_back({TTezFullItem::Term, term, {}, 0});
+        }
+    };
+    constexpr int kAll = 1 << 30;
+    if (descriptor) {
+        group(837, 4, 1);
+        group(838, 5, kAll);
+    } else {
+        group(839, 6, 1);
+        group(840, 7, kAll);
+        group(841, 8, kAll);
+    }
+    return items;
+}

@@ -50,3 +50,19 @@ struct TTezChain {
     bool StoppedByCycle = false;
 };
 TTezChain ClimbThesaurus(int mfn);
+
+// One line of the thesaurus full view: a heading (its text the message
+// numbers given, joined by " - "), a term that can be chosen, or the record's
+// own term when the record is a non-descriptor (shown, never chosen).
+struct TTezFullItem {
+    enum TKind { OwnTerm = 0, Term = 1, Heading = 2 };
+    TKind Kind = Term;
+    std::string Text;          // the term, upper case (UTF-8)
+    std::vector<int> Messages; // a heading's message numbers
+    int Mfn = 0;               // the record's own term: the record's MFN
+};
+// The full view's lines of a thesaurus record (a record list): the kind
+// heading and the term, then a descriptor's broader and narrower terms or a
+// non-descriptor's entries of fields 6, 7 and 8, each group under its
+// heading; empty terms are left out, and so is the heading of an empty group.
+std::vector<TTezFullItem> TezFullItems(const TStringList &record, int mfn);

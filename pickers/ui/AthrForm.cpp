@@ -11,6 +11,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Authority.h"
+#include "pickers/ui/AthrFullForm.h"
 #include "pickers/ui/TickDelegate.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -194,10 +195,9 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     KeyEditTimer = new QTimer(this);
     KeyEditTimer->setObjectName("KeyEditTimer");
     KeyEditTimer->setInterval(300);
-    // The full view of a heading is not built yet: its button stays hidden.
     CompleteBitBtn = new QPushButton(QStringLiteral("@227"), this);
     CompleteBitBtn->setObjectName("CompleteBitBtn");
-    CompleteBitBtn->hide();
+    CompleteBitBtn->setAutoDefault(false);
     SelectedBitBtn = new QPushButton(this);
     SelectedBitBtn->setObjectName("SelectedBitBtn");
     SelectedBitBtn->setAutoDefault(false);
@@ -222,6 +222,7 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(bottom);
 
     AthrSelForm = new TAthrSelForm(this);
+    AthrFullForm = new TAthrFullForm(this);
 
     connect(FragBitBtn, &QPushButton::clicked, this, &TAthrForm::FragBitBtnClick);
     connect(FragComboBox, QOverload<int>::of(&QComboBox::activated), this,
@@ -229,6 +230,7 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     connect(PrevTRMBitBtn, &QPushButton::clicked, this, &TAthrForm::PrevTRMBitBtnClick);
     connect(NextTRMBitBtn, &QPushButton::clicked, this, &TAthrForm::NextTRMBitBtnClick);
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TAthrForm::SelectedBitBtnClick);
+    connect(CompleteBitBtn, &QPushButton::clicked, this, &TAthrForm::CompleteBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TAthrForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(KeyEdit, &QLineEdit::textChanged, this, [this] { KeyEditTimer->start(); });
@@ -298,6 +300,7 @@ void TAthrForm::FormActivate() {
     setCaption();
     AthrTabbedNotebook->setCurrentIndex(1);
     clearTermRows(1);
+    AthrFullForm->LoadFormatMenu(DbName);
     const TAuthorityFormats formats = AuthorityFormatsOf(parameter.FormatPart, DbName);
     DisplayFormat = formats.Display;
     ValueFormat = formats.Value;
@@ -676,6 +679,20 @@ void TAthrForm::ToggleRow(TMyAdvStringGrid *grid, int row) {
     SyncGridMarks(TRMStringGrid);
     SyncGridMarks(FragStringGrid);
     UpdateSelectedCaption();
+}
+
+void TAthrForm::CompleteBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    TMyAdvStringGrid *grid =
+        AthrTabbedNotebook->currentIndex() == 0 ? FragStringGrid : TRMStringGrid;
+    const int row = grid->Row();
+    const int mfn = row >= 1 ? grid->Objects(2, row) : 0;
+    if (mfn <= 0)
+        return;
+    AthrFullForm->RecordMfn = mfn;
+    AthrFullForm->RowText = grid->Cells(2, row).toStdString();
+    ShowModalForKeyboard(AthrFullForm, this);
 }
 
 void TAthrForm::SelectedBitBtnClick() {

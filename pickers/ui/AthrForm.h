@@ -24,6 +24,7 @@ class QTabWidget;
 class QTimer;
 class TMyAdvStringGrid;
 class TAthrForm;
+class TAthrFullForm;
 
 class TAthrSelForm : public TChosenListForm {
     Q_OBJECT
@@ -78,6 +79,7 @@ public:
     QTimer *KeyEditTimer;
     QPushButton *CompleteBitBtn, *SelectedBitBtn, *OKBitBtn, *CancelBitBtn;
     TAthrSelForm *AthrSelForm;
+    TAthrFullForm *AthrFullForm;
 
     void FormActivate();
     void SyncGridMarks(TMyAdvStringGrid *grid);
@@ -92,6 +94,8 @@ public:
     void FragBitBtnClick();
     // Chooses or unchooses a grid row (a click in column 0).
     void ToggleRow(TMyAdvStringGrid *grid, int row);
+    // The full view of the current row's record.
+    void CompleteBitBtnClick();
     void SelectedBitBtnClick();
     void OKBitBtnClick();
     void UpdateSelectedCaption();

@@ -7,6 +7,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Thesaurus.h"
+#include "pickers/ui/TezFullForm.h"
 #include "pickers/ui/TickDelegate.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -138,10 +139,9 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     KeyEdit->setMaxLength(28);
     KeyEdit->setToolTip(QStringLiteral("@382"));
     KeyEdit->installEventFilter(this);
-    // The full view of a term is not built yet: its button stays hidden.
     CompleteBitBtn = new QPushButton(QStringLiteral("@227"), this);
     CompleteBitBtn->setObjectName("CompleteBitBtn");
-    CompleteBitBtn->hide();
+    CompleteBitBtn->setAutoDefault(false);
     TezTreeBitBtn = new QPushButton(this);
     TezTreeBitBtn->setObjectName("TezTreeBitBtn");
     TezTreeBitBtn->setAutoDefault(false);
@@ -169,12 +169,16 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(keys);
     layout->addLayout(bottom);
 
+    branchIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
+    leafIcon_ = style()->standardIcon(QStyle::SP_FileIcon);
     TezSelForm = new TTezSelForm(this);
+    TezFullForm = new TTezFullForm(this);
 
     connect(FragBitBtn, &QPushButton::clicked, this, &TTezForm::FragBitBtnClick);
     connect(FragComboBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { FragBitBtnClick(); });
     connect(TezTreeBitBtn, &QPushButton::clicked, this, &TTezForm::TezTreeBitBtnClick);
+    connect(CompleteBitBtn, &QPushButton::clicked, this, &TTezForm::CompleteBitBtnClick);
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TTezForm::SelectedBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TTezForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,8 +226,10 @@ void TTezForm::showEvent(QShowEvent *event) {
 }
 
 void TTezForm::FormActivate() {
-    if (TezTreeView->topLevelItemCount() == 0)
+    if (TezTreeView->topLevelItemCount() == 0) {
         ReloadTree();
+        TezFullForm->LoadFormatMenu(kThesaurusDatabase);
+    }
     SelectedValues.Clear();
     UpdateSelectedCaption();
     SyncGridMarks();
@@ -340,6 +346,12 @@ bool TTezForm::choose(const std::string &term) {
     return true;
 }
 
+bool TTezForm::SetChosen(const std::string &term, bool chosen) {
+    if ((SelectedValues.IndexOf(term) >= 0) == chosen)
+        return true;
+    return choose(term);
+}
+
 void TTezForm::ToggleGridRow(int row) {
     if (!gridRowChoosable(row))
         return;
@@ -379,23 +391,32 @@ bool TTezForm::ExpandNode(QTreeWidgetItem *node) {
         delete node->takeChild(0);
         key = node->text(0).toStdString();
     }
+    // The new nodes are made apart and added at once, so that the view hears
+    // of them once; their icons are made once per picker, not per node.
+    QList<QTreeWidgetItem *> children;
     for (const TTezTerm &hit : SearchThesaurus("\"U=" + key + "\"")) {
         // A term is listed only under its own first broader term.
         if (node && hit.Broader != key)
             continue;
-        auto *child = node ? new QTreeWidgetItem(node) : new QTreeWidgetItem(TezTreeView);
-        child->setText(0, QString::fromStdString(hit.Term));
+        auto *child = new QTreeWidgetItem(QStringList(QString::fromStdString(hit.Term)));
         child->setData(0, kTezMfnRole, hit.Mfn);
         child->setFlags(child->flags() & ~Qt::ItemIsUserCheckable);
         child->setCheckState(0,
                              SelectedValues.IndexOf(hit.Term) >= 0 ? Qt::Checked : Qt::Unchecked);
-        child->setIcon(
-            0, style()->standardIcon(hit.HasNarrower ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+        child->setIcon(0, hit.HasNarrower ? branchIcon_ : leafIcon_);
         new QTreeWidgetItem(child, QStringList(kTezPlaceholder));
+        children.append(child);
     }
-    if (node && node->childCount() == 0)
-        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-    TezTreeView->sortItems(0, Qt::AscendingOrder);
+    // The rest of the tree is sorted already: only the branch read needs it.
+    if (node) {
+        node->addChildren(children);
+        if (node->childCount() == 0)
+            node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        node->sortChildren(0, Qt::AscendingOrder);
+    } else {
+        TezTreeView->addTopLevelItems(children);
+        TezTreeView->sortItems(0, Qt::AscendingOrder);
+    }
     if (node)
         TezTreeView->setCurrentItem(node);
     return true;
@@ -455,6 +476,19 @@ void TTezForm::TezTreeBitBtnClick() {
         return;
     LocateTermInTree(FragStringGrid->Objects(2, row));
     TezTabbedNotebook->setCurrentIndex(1);
+}
+
+void TTezForm::CompleteBitBtnClick() {
+    if (IsRequestInProgressMy())
+        return;
+    const int row = FragStringGrid->Row();
+    const int mfn = TezTabbedNotebook->currentIndex() == 0
+                        ? (row >= 1 ? FragStringGrid->Objects(2, row) : 0)
+                        : NodeMfn(TezTreeView->currentItem());
+    if (mfn <= 0)
+        return;
+    TezFullForm->RecordMfn = mfn;
+    ShowModalForKeyboard(TezFullForm, this);
 }
 
 void TTezForm::SelectedBitBtnClick() {

@@ -10,6 +10,7 @@
 #include "pickers/ui/ChosenListForm.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <string>
 
 class QComboBox;
@@ -22,6 +23,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TMyAdvStringGrid;
 class TTezForm;
+class TTezFullForm;
 
 class TTezSelForm : public TChosenListForm {
     Q_OBJECT
@@ -59,6 +61,7 @@ public:
     QLineEdit *KeyEdit;
     QPushButton *CompleteBitBtn, *TezTreeBitBtn, *SelectedBitBtn, *OKBitBtn, *CancelBitBtn;
     TTezSelForm *TezSelForm;
+    TTezFullForm *TezFullForm;
 
     void FragBitBtnClick();
     // Reads a node's narrower terms when it holds only the placeholder (the
@@ -71,7 +74,12 @@ public:
     // Chooses or unchooses a term (a grid row's or a node's).
     void ToggleGridRow(int row);
     void ToggleNode(QTreeWidgetItem *node);
+    // Chooses (chosen true) or unchooses a term; false when a second term
+    // is refused because only one may be chosen.
+    bool SetChosen(const std::string &term, bool chosen);
     void TezTreeBitBtnClick();
+    // The full view of the current row's or node's term.
+    void CompleteBitBtnClick();
     void SelectedBitBtnClick();
     void OKBitBtnClick();
     void UpdateSelectedCaption();
@@ -89,6 +97,8 @@ private:
     bool choose(const std::string &term);
     void updateTreeButton();
     bool gridRowChoosable(int row) const;
+
+    QIcon branchIcon_, leafIcon_;
 };
 
 extern TTezForm *TezForm;

@@ -2,6 +2,9 @@
 #include "common/RecordList.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,62 @@ TEST_F(AuthorityRecord, StatusesAndTheirTags) {
                            hit);
     EXPECT_EQ(FindFieldOccurrence(hit, 210, 1), 1);
     EXPECT_EQ(GetFieldValue(hit, 2, {}), "B");
+}
+
+TEST_F(AuthorityRecord, FullViewGroupsTheHeadings) {
+    using Items = std::vector<std::tuple<int, std::string, int, int>>; // message, text, occ, tag
+    auto items = [&](const std::string &type) {
+        Items out;
+        for (const TAthrFullItem &item : AthrFullItems(record_, "ATHRA", "*", type))
+            out.emplace_back(item.Message, item.Text, item.Occurrence, item.Tag);
+        return out;
+    };
+    TStringList alone;
+    InitNewRecord(alone);
+    AddField(alone, 210, 0, "Жидков, Николай Петрович");
+    std::swap(alone, record_);
+    EXPECT_EQ(items("000"), (Items{{801, "", 0, 210}, {0, "Жидков, Николай Петрович", 1, 210}}));
+    std::swap(alone, record_);
+    AddField(record_, 710, 0, "Белкин, Иван Петрович");
+    AddField(record_, 510, 0, "Жидков, Николай Петрович");
+    const Items linked{{801, "", 0, 210},
+                       {0, "Пушкин, Александр Сергеевич", 1, 210},
+                       {802, "", 0, 410},
+                       {0, "Pushkin, Aleksandr", 1, 410},
+                       {0, "Пушкин, А. С.", 2, 410},
+                       {803, "", 0, 510},
+                       {0, "Жидков, Николай Петрович", 1, 510},
+                       {804, "", 0, 710},
+                       {0, "Белкин, Иван Петрович", 1, 710}};
+    EXPECT_EQ(items("000"), linked);
+    // A heading type that begins with "4" titles the linked headings like the see-also ones.
+    Items typeFour = linked;
+    std::get<0>(typeFour[7]) = 803;
+    EXPECT_EQ(items("4"), typeFour);
+    // A format runs once per group; a see reference past the output's lines is empty.
+    const std::vector<TAthrFullItem> formatted = AthrFullItems(record_, "ATHRA", "v***/", "000");
+    EXPECT_EQ(formatted[1].Text, "Пушкин, Александр Сергеевич");
+    EXPECT_EQ(formatted[3].Text, "Pushkin, AleksandrПушкин, А. С.");
+    EXPECT_EQ(formatted[4].Text, "");
+}
+
+TEST(Authority, RelatedHeadingLeadsToItsOwnRecord) {
+    const struct {
+        std::vector<std::string> answer;
+        int line;
+    } cases[] = {
+        {{"0"}, -1},
+        {{"0", "4#710#1#1", "5#210#1#1"}, 2},
+        {{"0", "2#510#1#1", "4#410#2#1"}, 2},
+        {{"0", "4#410#1#1", "9#210#1#1"}, 2},
+        {{"0", "8#510#1#1"}, -1},
+    };
+    for (const auto &c : cases) {
+        TStringList answer;
+        for (const std::string &line : c.answer)
+            answer.Append(line);
+        EXPECT_EQ(RelatedHeadingPosting(answer), c.line) << answer.Count();
+    }
 }
 
 } // namespace

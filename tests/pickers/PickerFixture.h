@@ -21,6 +21,15 @@
 // One test server for the whole test program: starting it is the slow part.
 TestServerProcess &SharedTestServer();
 
+// The sample message file (kept in UTF-8), so that the forms show their texts.
+inline void LoadSampleMessages() {
+    TStringList messages;
+    messages.LoadFromFile(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT");
+    for (int i = 0; i < messages.Count(); ++i)
+        messages.Put(i, Utf8ToAnsiText(messages[i]));
+    MessageTable().SetLines(messages);
+}
+
 class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,12 +45,7 @@ protected:
                   1);
         resetWsStateForTest();
         WsState().CurrentDatabase = "VUZ";
-        // The sample message file (kept in UTF-8), so that the forms show their texts.
-        TStringList messages;
-        messages.LoadFromFile(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT");
-        for (int i = 0; i < messages.Count(); ++i)
-            messages.Put(i, Utf8ToAnsiText(messages[i]));
-        MessageTable().SetLines(messages);
+        LoadSampleMessages();
     }
     void TearDown() override {
         resetMessageTableForTest();

@@ -1,7 +1,9 @@
 #include "pickers/Thesaurus.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
+#include "pickers/PickerLists.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
@@ -13,6 +15,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -23,6 +26,68 @@ TEST(Thesaurus, FragmentExpression) {
     EXPECT_EQ(TezFragmentExpression(words, true), "\"K=БАЗ@\"*\"K=ДАНН@\"");
     EXPECT_EQ(TezFragmentExpression(words, false), "\"K=БАЗ$\"*\"K=ДАНН$\"");
     EXPECT_EQ(TezFragmentExpression(TStringList(), false), "");
+}
+
+TEST(Thesaurus, FullViewItems) {
+    using Items = std::vector<std::tuple<int, std::string, std::vector<int>, int>>;
+    auto items = [](const TStringList &record, int mfn) {
+        Items out;
+        for (const TTezFullItem &item : TezFullItems(record, mfn))
+            out.emplace_back(item.Kind, item.Text, item.Messages, item.Mfn);
+        return out;
+    };
+    const int heading = TTezFullItem::Heading, term = TTezFullItem::Term;
+    TStringList descriptor;
+    InitNewRecord(descriptor);
+    AddField(descriptor, 1, 0, "Базы данных");
+    AddField(descriptor, 2, 0, "1");
+    AddField(descriptor, 4, 0, "информатика");
+    AddField(descriptor, 5, 0, "СУБД");
+    AddField(descriptor, 5, 0, "");
+    AddField(descriptor, 5, 0, "Хранилища данных");
+    AddField(descriptor, 6, 0, "не для дескриптора");
+    EXPECT_EQ(items(descriptor, 4), (Items{{heading, "", {208, 835}, 0},
+                                           {term, "БАЗЫ ДАННЫХ", {}, 4},
+                                           {heading, "", {837}, 0},
+                                           {term, "ИНФОРМАТИКА", {}, 0},
+                                           {heading, "", {838}, 0},
+                                           {term, "СУБД", {}, 0},
+                                           {term, "ХРАНИЛИЩА ДАННЫХ", {}, 0}}));
+    // Without broader and narrower terms: the heading line and the term only.
+    TStringList bare;
+    InitNewRecord(bare);
+    AddField(bare, 1, 0, "ЭКОНОМИКА");
+    AddField(bare, 2, 0, "1");
+    EXPECT_EQ(items(bare, 8), (Items{{heading, "", {208, 835}, 0}, {term, "ЭКОНОМИКА", {}, 8}}));
+    // A non-descriptor's own term cannot be chosen; its entries can, and an
+    // empty group has no heading.
+    TStringList entry;
+    InitNewRecord(entry);
+    AddField(entry, 1, 0, "ЭВМ");
+    AddField(entry, 6, 0, "ВЫЧИСЛИТЕЛЬНЫЕ МАШИНЫ");
+    AddField(entry, 8, 0, "ТЕХНИКА");
+    AddField(entry, 8, 0, "МАШИНЫ");
+    EXPECT_EQ(items(entry, 6), (Items{{heading, "", {208, 836}, 0},
+                                      {TTezFullItem::OwnTerm, "ЭВМ", {}, 6},
+                                      {heading, "", {839}, 0},
+                                      {term, "ВЫЧИСЛИТЕЛЬНЫЕ МАШИНЫ", {}, 0},
+                                      {heading, "", {841}, 0},
+                                      {term, "ТЕХНИКА", {}, 0},
+                                      {term, "МАШИНЫ", {}, 0}}));
+}
+
+TEST(Thesaurus, FullViewFormatItems) {
+    TStringList menu;
+    for (const char *line : {"brief", "Термин", "full", "", "*****", "x"})
+        menu.Append(line);
+    TStringList items = FullViewFormatItems(menu, "TEZ");
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items[0], "brief - Термин");
+    EXPECT_EQ(items[1], "full - ");
+    EXPECT_EQ(FullViewFormatFile(items[0]), "brief.PFT");
+    items = FullViewFormatItems(TStringList(), "TEZ");
+    ASSERT_EQ(items.Count(), 1);
+    EXPECT_EQ(FullViewFormatFile(items[0]), "TEZ.PFT");
 }
 
 class ThesaurusPicker : public PickerTest {

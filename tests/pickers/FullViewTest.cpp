@@ -1,0 +1,315 @@
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "controls/HintComboBox.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/RtfTextEdit.h"
+#include "pickers/ui/AthrForm.h"
+#include "pickers/ui/AthrFullForm.h"
+#include "pickers/ui/TezForm.h"
+#include "pickers/ui/TezFullForm.h"
+#include "pickers/ui/ValuePickers.h"
+#include "tests/pickers/PickerFixture.h"
+#include "tests/support/TextFit.h"
+#include "worksheet/ui/PickerCalls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+
+// What a full view's list shows: heading lines by their text, the other rows
+// by their heading or term.
+QStringList rows(const TFullViewForm *view) {
+    QStringList out;
+    for (int r = 0; r < view->FullCheckListBox->count(); ++r)
+        out << (view->IsHeadingLine(r) ? view->FullCheckListBox->item(r)->text()
+                                       : view->ItemText(r));
+    return out;
+}
+
+QString message(int n) {
+    return MessageTable().Message(n);
+}
+
+int gridRow(const TMyAdvStringGrid *grid, const QString &text) {
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (grid->Cells(2, r) == text)
+            return r;
+    return -1;
+}
+
+class ThesaurusFullView : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WsState().Settings.Morphology = false;
+        form_ = std::make_unique<TTezForm>();
+        TezForm = form_.get();
+        RegisterValuePickers();
+    }
+    void TearDown() override {
+        TezForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    std::unique_ptr<TTezForm> form_;
+};
+
+TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
+    TTezFullForm *view = form_->TezFullForm;
+    TPickerCall call;
+    call.AllowMultiple = true;
+    call.ResultFormat = "R; ";
+    DriveModal(
+        form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
+        [&] {
+            EXPECT_TRUE(form_->CompleteBitBtn->isVisibleTo(form_.get()));
+            form_->TezTreeView->setCurrentItem(form_->NodeOfTerm(QStringLiteral("ИНФОРМАТИКА")));
+            DriveModal(
+                view, [&] { return view->FullCheckListBox->count() > 0; },
+                [&] {
+                    EXPECT_EQ(rows(view),
+                              (QStringList{message(208) + " - " + message(835), "ИНФОРМАТИКА",
+                                           message(838), "ПРОГРАММИРОВАНИЕ", "БАЗЫ ДАННЫХ"}));
+                    EXPECT_EQ(view->FullCheckListBox->currentRow(), 1);
+                    EXPECT_FALSE(view->RelBitBtn->isEnabled());
+                    EXPECT_TRUE(view->TezTreeBitBtn->isEnabled());
+                    EXPECT_EQ(view->FullRichEdit->toPlainText(), "ИНФОРМАТИКА");
+
+                    // A tick here is the picker's choice.
+                    view->FullCheckListBox->item(4)->setCheckState(Qt::Checked);
+                    EXPECT_EQ(form_->SelectedValues.IndexOf("БАЗЫ ДАННЫХ"), 0);
+                    EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
+                    // A single choice refuses a second tick with message 147.
+                    form_->AllowMultiple = false;
+                    view->FullCheckListBox->item(3)->setCheckState(Qt::Checked);
+                    EXPECT_EQ(msgbox::shown().last().text, message(147));
+                    EXPECT_EQ(view->FullCheckListBox->item(3)->checkState(), Qt::Unchecked);
+                    EXPECT_EQ(form_->SelectedValues.Count(), 1);
+                    form_->AllowMultiple = true;
+
+                    // The selection steps over heading lines: the first one
+                    // down, after Up another one up.
+                    view->FullCheckListBox->setCurrentRow(0);
+                    EXPECT_EQ(view->FullCheckListBox->currentRow(), 1);
+                    view->FullCheckListBox->setCurrentRow(3);
+                    QTest::keyClick(view->FullCheckListBox, Qt::Key_Up);
+                    view->FullCheckListBox->setCurrentRow(2);
+                    EXPECT_EQ(view->FullCheckListBox->currentRow(), 1);
+
+                    // A narrower term's own record.
+                    view->FullCheckListBox->setCurrentRow(4);
+                    view->RelBitBtn->click();
+                    EXPECT_EQ(rows(view), (QStringList{message(208) + " - " + message(835),
+                                                       "БАЗЫ ДАННЫХ", message(837), "ИНФОРМАТИКА",
+                                                       message(838), "СУБД", "ХРАНИЛИЩА ДАННЫХ"}));
+                    EXPECT_EQ(view->FullCheckListBox->item(1)->checkState(), Qt::Checked);
+                    // A narrower term without a record of its own goes nowhere.
+                    view->FullCheckListBox->setCurrentRow(6);
+                    view->RelBitBtn->click();
+                    view->TezTreeBitBtn->click();
+                    EXPECT_TRUE(view->isVisible());
+                    EXPECT_EQ(view->RecordMfn, 4);
+
+                    view->FullComboBox->setCurrentIndex(1);
+                    emit view->FullComboBox->activated(1);
+                    EXPECT_TRUE(view->FullRichEdit->toPlainText().contains(
+                        QStringLiteral("Шире: ИНФОРМАТИКА")));
+                    SaveScreenshot(view, "fullview-thesaurus.png");
+                    // A format whose output begins with "{" is rich text.
+                    view->FullComboBox->setCurrentIndex(2);
+                    emit view->FullComboBox->activated(2);
+                    const QString shown = view->FullRichEdit->toPlainText();
+                    EXPECT_TRUE(shown.startsWith(QStringLiteral("БАЗЫ ДАННЫХ")))
+                        << shown.toStdString();
+                    EXPECT_FALSE(shown.contains(QStringLiteral("rtf1")));
+                    view->FullComboBox->setCurrentIndex(0);
+
+                    view->FullCheckListBox->setCurrentRow(5);
+                    view->TezTreeBitBtn->click();
+                });
+            form_->CompleteBitBtnClick();
+            // Shown in the tree: the picker's tree page with the term selected.
+            EXPECT_EQ(form_->TezTabbedNotebook->currentIndex(), 1);
+            ASSERT_NE(form_->TezTreeView->currentItem(), nullptr);
+            EXPECT_EQ(form_->TezTreeView->currentItem()->text(0), QStringLiteral("СУБД"));
+            ASSERT_NE(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ")), nullptr);
+            EXPECT_EQ(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"))->checkState(0), Qt::Checked);
+
+            // A non-descriptor from the fragment page.
+            form_->TezTabbedNotebook->setCurrentIndex(0);
+            form_->FragComboBox->setEditText(QStringLiteral("данных"));
+            form_->FragBitBtnClick();
+            const int banks = gridRow(form_->FragStringGrid, QStringLiteral("БАНКИ ДАННЫХ"));
+            ASSERT_GT(banks, 0);
+            form_->FragStringGrid->FocusCell(2, banks);
+            DriveModal(
+                view, [&] { return view->ItemText(1) == QStringLiteral("БАНКИ ДАННЫХ"); },
+                [&] {
+                    EXPECT_EQ(rows(view),
+                              (QStringList{message(208) + " - " + message(836), "БАНКИ ДАННЫХ",
+                                           message(840), "БАЗЫ ДАННЫХ"}));
+                    // The own term has no tick box and cannot be shown in the tree.
+                    EXPECT_FALSE(view->FullCheckListBox->item(1)->flags() &
+                                 Qt::ItemIsUserCheckable);
+                    EXPECT_FALSE(view->TezTreeBitBtn->isEnabled());
+                    EXPECT_EQ(view->FullCheckListBox->item(3)->checkState(), Qt::Checked);
+                    view->FullCheckListBox->item(3)->setCheckState(Qt::Unchecked);
+                    EXPECT_EQ(form_->SelectedValues.Count(), 0);
+                    EXPECT_EQ(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"))->checkState(0),
+                              Qt::Unchecked);
+                    // Escape is Cancel: modal result 2.
+                    QTest::keyClick(view, Qt::Key_Escape);
+                });
+            form_->CompleteBitBtnClick();
+            EXPECT_EQ(view->result(), 2);
+            EXPECT_EQ(form_->FragStringGrid->Cells(
+                          0, gridRow(form_->FragStringGrid, QStringLiteral("БАЗЫ ДАННЫХ"))),
+                      "0");
+
+            // A record gone since the search: the server's code is shown, the view is empty.
+            const int bases = gridRow(form_->FragStringGrid, QStringLiteral("БАЗЫ ДАННЫХ"));
+            form_->FragStringGrid->SetObject(2, bases, 999);
+            form_->FragStringGrid->FocusCell(2, bases);
+            const qsizetype boxes = msgbox::shown().size();
+            DriveModal(
+                view, [&] { return msgbox::shown().size() > boxes; },
+                [&] {
+                    EXPECT_EQ(msgbox::shown().last().caption, message(140));
+                    EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("MFN 999")));
+                    EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("(-")))
+                        << msgbox::shown().last().text.toStdString();
+                    EXPECT_EQ(view->FullCheckListBox->count(), 0);
+                    view->reject();
+                });
+            form_->CompleteBitBtnClick();
+            form_->ToggleNode(form_->NodeOfTerm(QStringLiteral("СУБД")));
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Thesaurus, call, nullptr), 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"СУБД"});
+}
+
+// The windows alone, without a server.
+TEST(FullViews, ButtonsAndLabelsFitTheirTexts) {
+    LoadSampleMessages();
+    for (const int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TTezForm thesaurus;
+        EXPECT_TEXTS_FIT(*thesaurus.TezFullForm);
+        TAthrForm authority;
+        EXPECT_TEXTS_FIT(*authority.AthrFullForm);
+    }
+    resetMessageTableForTest();
+}
+
+class AuthorityFullView : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WsState().Settings.Morphology = false;
+        form_ = std::make_unique<TAthrForm>();
+        AthrForm = form_.get();
+        RegisterValuePickers();
+    }
+    void TearDown() override {
+        AthrForm = nullptr;
+        form_.reset();
+        ClearPickersForTest();
+        PickerTest::TearDown();
+    }
+    std::unique_ptr<TAthrForm> form_;
+};
+
+TEST_F(AuthorityFullView, HeadingsChosenAndFollowedFromTheView) {
+    TAthrFullForm *view = form_->AthrFullForm;
+    TMyAdvStringGrid *dict = form_->TRMStringGrid;
+    TMyAdvStringGrid *frag = form_->FragStringGrid;
+    TPickerCall call;
+    call.InputParam = "ATHRA,A=,0,@athr";
+    call.AllowMultiple = true;
+    DriveModal(
+        form_.get(), [&] { return !dict->Cells(2, 1).isEmpty(); },
+        [&] {
+            form_->AthrTabbedNotebook->setCurrentIndex(0);
+            form_->FragComboBox->setEditText(QStringLiteral("пушкин"));
+            form_->FragBitBtnClick();
+            const int see = gridRow(frag, QStringLiteral("Pushkin, Aleksandr"));
+            const int main = gridRow(frag, QStringLiteral("Пушкин, Александр Сергеевич"));
+            ASSERT_GT(see, 0);
+            ASSERT_GT(main, 0);
+            frag->FocusCell(2, see);
+            DriveModal(
+                view, [&] { return view->FullCheckListBox->count() > 0; },
+                [&] {
+                    EXPECT_EQ(rows(view),
+                              (QStringList{message(801), "Пушкин, Александр Сергеевич",
+                                           message(802), "Pushkin, Aleksandr", "Пушкин, А. С.",
+                                           message(804), "Белкин, Иван Петрович"}));
+                    // Opened from a see reference: that reference is selected.
+                    EXPECT_EQ(view->FullCheckListBox->currentRow(), 3);
+                    EXPECT_FALSE(view->RelBitBtn->isEnabled());
+                    EXPECT_EQ(view->FullRichEdit->toPlainText(), "Пушкин, Александр Сергеевич");
+
+                    // Ticking the main heading marks its row in the picker.
+                    view->FullCheckListBox->item(1)->setCheckState(Qt::Checked);
+                    EXPECT_EQ(form_->SelectedValues.Count(), 1);
+                    EXPECT_EQ(frag->Cells(0, main), "1");
+                    EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
+                    view->FullCheckListBox->setCurrentRow(6);
+                    SaveScreenshot(view, "fullview-authority.png");
+
+                    // The linked heading's own record.
+                    ASSERT_TRUE(view->RelBitBtn->isEnabled());
+                    view->RelBitBtn->click();
+                    EXPECT_EQ(view->RecordMfn, 5);
+                    EXPECT_EQ(rows(view), (QStringList{message(801), "Белкин, Иван Петрович"}));
+                    EXPECT_EQ(view->FullCheckListBox->currentRow(), 1);
+                    EXPECT_FALSE(view->RelBitBtn->isEnabled());
+                    view->CancelBitBtn->click();
+                });
+            form_->CompleteBitBtnClick();
+
+            // A see-also heading without a record of its own: message 153.
+            form_->AthrTabbedNotebook->setCurrentIndex(1);
+            form_->KeyEdit->setText(QStringLiteral("Остр"));
+            form_->KeyEditTimerTimer();
+            ASSERT_EQ(dict->Cells(2, 1), QStringLiteral("Остроградский, Михаил Васильевич"));
+            dict->FocusCell(2, 1);
+            DriveModal(
+                view, [&] { return view->RecordMfn == 8 && view->FullCheckListBox->count() == 4; },
+                [&] {
+                    view->FullCheckListBox->setCurrentRow(3);
+                    EXPECT_EQ(view->ItemText(3), QStringLiteral("Эйлер, Леонард"));
+                    view->RelBitBtn->click();
+                    EXPECT_EQ(msgbox::shown().last().text, message(153));
+                    EXPECT_EQ(msgbox::shown().last().caption, message(140));
+                    EXPECT_EQ(view->RecordMfn, 8);
+                    // The dictionary at that heading.
+                    view->DicBitBtn->click();
+                });
+            form_->CompleteBitBtnClick();
+            EXPECT_EQ(view->result(), 1);
+            EXPECT_EQ(form_->AthrTabbedNotebook->currentIndex(), 1);
+            // The key edit's change started the key timer.
+            EXPECT_TRUE(form_->KeyEditTimer->isActive());
+            form_->KeyEditTimerTimer();
+            EXPECT_EQ(dict->Cells(2, 1), QStringLiteral("Эйлер, Леонард"));
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call, nullptr), 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"Пушкин, Александр Сергеевич"});
+}
+
+} // namespace
