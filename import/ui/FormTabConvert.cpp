@@ -190,6 +190,8 @@ void TFormTabConvert::showEvent(QShowEvent *event) {
 void TFormTabConvert::FormShow() {
     ProgressBar1->hide();
     lastMfn_ = 0;
+    if (ConvertDatabaseName.empty())
+        return;
     TStringList answer;
     if (RequestMaxMfn(ConvertDatabaseName, answer) == 1 && !answer.IsEmpty())
         lastMfn_ = std::max(0, StrToIntOrZero(answer[0]) - 1);

@@ -8,10 +8,12 @@
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
+#include "controls/WindowHelpers.h"
 #include "entry/RecordConversion.h"
 #include "entry/ui/WsFormMy.h"
 #include "format/FormatBackends.h"
 #include "import/ui/FormTabConvert.h"
+#include "import/ui/ReformatServiceWindow.h"
 #include "main/BooksState.h"
 #include "main/PaneDatabase.h"
 #include "server/Commands.h"
@@ -19,10 +21,15 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/TextFit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <map>
@@ -420,6 +427,56 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     form.hide();
     dialog.GiveBackGridPanel();
     EXPECT_EQ(dialog.PanelForGrid->parentWidget(), &dialog);
+    dialog.RecordList = nullptr;
+
+    // The Service command: only the university and the readers databases are
+    // reformatted, a worksheet that cannot be loaded is named, and the values
+    // kept by the run above are the worksheet's defaults next time.
+    int refreshed = 0;
+    TReformatServiceWindow command(state_, form, dialog, [&refreshed] { ++refreshed; });
+    msgbox::resetForTest();
+    state_.CurrentPaneRecord().DbName = "KVCAT";
+    command.Show();
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(
+        msgbox::shown()[0].text.startsWith(QStringLiteral("Переформатирование выполняется")));
+    state_.CurrentPaneRecord().DbName = "VUZ";
+    state_.Settings.SetText(Key("WsConvertVuz"), "NoSuchSheet");
+    command.Show();
+    ASSERT_EQ(msgbox::shown().size(), 2);
+    EXPECT_TRUE(msgbox::shown()[1].text.endsWith(QStringLiteral(" РЛ NoSuchSheet в БД VUZ")));
+
+    state_.Settings.SetText(Key("WsConvertVuz"), "ConvertVuz");
+    state_.CurrentPaneRecord().MaxMfn = 68;
+    QString shownValue, range;
+    bool lent = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, &form, [&] {
+        if (!form.isVisible() || IsRequestInProgressMy())
+            return;
+        shownValue = dialog.WSDefaultStringGrid->Cells(2, row907);
+        range = form.Edit1->text() + "-" + form.Edit2->text();
+        lent = dialog.PanelForGrid->parentWidget() == form.PanelClient;
+        form.BitBtnNo->click();
+    });
+    driver.start(20);
+    QTimer::singleShot(20000, &form, [&form] { form.done(2); });
+    command.Show();
+    driver.stop();
+    EXPECT_EQ(shownValue, QStringLiteral("ПФ"));
+    EXPECT_EQ(range, QStringLiteral("1-68"));
+    EXPECT_TRUE(lent);
+    EXPECT_EQ(dialog.PanelForGrid->parentWidget(), &dialog);
+    EXPECT_EQ(refreshed, 0);
+}
+
+TEST(ReformatWindowTexts, FitAtEveryFontSize) {
+    for (const int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TBooksState state;
+        TFormTabConvert form(state);
+        EXPECT_TEXTS_FIT(form);
+    }
 }
 
 } // namespace
