@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
@@ -286,6 +287,7 @@ protected:
         waitForm_.reset();
         ClearServerFileCache();
         msgbox::resetForTest();
+        resetMessageTableForTest();
     }
 
     // The grid row of the worksheet line with the tag.
@@ -303,6 +305,10 @@ protected:
 };
 
 TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
+    // The sample's message table gives the grid its headings.
+    TStringList messages;
+    GetServerTextFile("0", "", "KVORNMSG.TXT", messages);
+    MessageTable().SetLines(messages);
     ASSERT_TRUE(LoadWorksheetMy(state_, "ConvertVuz"));
     TStringList worksheet = state_.CurrentPaneRecord().WorksheetLines;
     TStringList scratch;
