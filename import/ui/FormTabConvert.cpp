@@ -338,37 +338,21 @@ std::vector<TReformatRow> TFormTabConvert::gridRows() const {
 void TFormTabConvert::BitBtnOKClick() {
     if (running_)
         return;
+    // Values no format can hold, and formats that do not run, would write
+    // wrong fields into every record of the range: they are refused before
+    // anything is written, and the window stays for the values to be mended.
     const std::vector<TReformatRow> rows = gridRows();
     std::string badTag, badText;
     if (!QuotableRows(rows, badTag, badText)) {
         reformatError(QStringLiteral("Апостроф в значении недопустим (метка ") +
                       AnsiToWide(badTag) + QStringLiteral("): ") + AnsiToWide(badText));
-        done(4);
         return;
     }
     collectSourceTags(currentMfn_);
+    std::set<int> untaken = sourceTags_;
     TStringList correspondence;
-    ReadCorrespondenceLines(ReformatCorrespondenceLines(rows, sourceTags_), correspondence);
-
+    ReadCorrespondenceLines(ReformatCorrespondenceLines(rows, untaken), correspondence);
     const int first = reformatNumber(Edit1);
-    const int last = reformatNumber(Edit2);
-    if (!sourceTags_.empty()) {
-        const int answer = msgbox::question(
-            MessageCaption(138), AnsiToWide(LostFieldsQuestion(first, last, sourceTags_)));
-        setResult(4);
-        if (answer != msgbox::Yes) {
-            done(4);
-            return;
-        }
-    }
-    const bool warned = !sourceTags_.empty();
-    if (last < first || first < 1 || last > lastMfn_) {
-        reformatError(QStringLiteral("Неверно задан интервал MFN"));
-        done(4);
-        return;
-    }
-    // A format that does not run would write its partial output into every
-    // record of the range: it is refused before anything is written.
     if (!correspondence.IsEmpty()) {
         TStringList source;
         std::string error;
@@ -378,9 +362,26 @@ void TFormTabConvert::BitBtnOKClick() {
             !CheckCorrespondenceFormats(correspondence, source, ConvertDatabaseName, error)) {
             reformatError(QStringLiteral("Таблица преобразования не выполнима: ") +
                           AnsiToWide(error));
+            return;
+        }
+    }
+    sourceTags_ = untaken;
+
+    const int last = reformatNumber(Edit2);
+    const bool warned = !sourceTags_.empty();
+    if (warned) {
+        const int answer = msgbox::question(
+            MessageCaption(138), AnsiToWide(LostFieldsQuestion(first, last, sourceTags_)));
+        setResult(4);
+        if (answer != msgbox::Yes) {
             done(4);
             return;
         }
+    }
+    if (last < first || first < 1 || last > lastMfn_) {
+        reformatError(QStringLiteral("Неверно задан интервал MFN"));
+        done(4);
+        return;
     }
 
     running_ = true;

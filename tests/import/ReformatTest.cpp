@@ -380,6 +380,18 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Неверно задан интервал MFN"));
 
+    // An apostrophe in a constant is refused; the window stays to mend it.
+    form.show();
+    form.Edit2->setText("5");
+    dialog.WSDefaultStringGrid->SetCellText(2, row907, QStringLiteral("it's"));
+    msgbox::resetForTest();
+    form.BitBtnOKClick();
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Апостроф в значении недопустим (метка 907): it's"));
+    EXPECT_TRUE(form.isVisible());
+    dialog.WSDefaultStringGrid->SetCellText(2, row907, QStringLiteral("ПФ"));
+
     // The run: MFN 4 is skipped with its code, 3 and 5 get 907 and keep the rest.
     for (int run = 0; run < 2; ++run) {
         form.show();
