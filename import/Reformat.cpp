@@ -141,7 +141,7 @@ TReformatResult ReformatRecords(int first, int last, const TStringList &correspo
     TStringList converted;
     TStringList output;
     for (int mfn = first; mfn <= last; ++mfn) {
-        if (progress && !progress(span > 0 ? (mfn - first) * 100 / span : 0)) {
+        if (progress && !progress(span > 0 ? static_cast<int>((mfn - first) * 100LL / span) : 0)) {
             result.Stopped = true;
             result.Protocol.Append(
                 Utf8ToAnsiText("Прервано пользователем перед MFN " + std::to_string(mfn)));
