@@ -339,14 +339,28 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     TStringList before;
     ASSERT_EQ(RequestReadRecord("VUZ", 5, false, before), 1);
 
+    // The browser pages through portions of two records.
+    state_.Settings.SetInt(Key("MaxShowPortion"), 2);
     form.show();
     EXPECT_TRUE(form.DisplayRichEdit->toPlainText().contains(QStringLiteral("#920: FAK")))
         << form.DisplayRichEdit->toPlainText().toStdString();
     EXPECT_EQ(form.CurrentMfn(), 1);
-    form.ToolButton1Click();
-    EXPECT_EQ(form.CurrentMfn(), 2);
+    for (const int mfn : {2, 3, 4}) {
+        form.ToolButton1Click();
+        EXPECT_EQ(form.CurrentMfn(), mfn);
+    }
     form.ToolButton2Click();
-    EXPECT_EQ(form.CurrentMfn(), 1);
+    EXPECT_EQ(form.CurrentMfn(), 3);
+    form.Edit3->setText("68");
+    form.Edit3Enter();
+    EXPECT_EQ(form.CurrentMfn(), 68);
+    form.ToolButton1Click();
+    EXPECT_EQ(form.CurrentMfn(), 68);
+    form.Edit3->setText("69");
+    form.Edit3Enter();
+    EXPECT_EQ(form.CurrentMfn(), 68);
+    form.Edit3->setText("1");
+    form.Edit3Enter();
     // Record 1's fields are all taken by the worksheet's defaults.
     EXPECT_EQ(form.SourceTags(), (std::set<int>{1, 5, 93, 98, 920}));
 
