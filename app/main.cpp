@@ -30,7 +30,9 @@
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "import/ui/FormXML.h"
+#include "import/ui/FormTabConvert.h"
 #include "import/ui/ImportServiceWindow.h"
+#include "import/ui/ReformatServiceWindow.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
 #include "main/ui/MnuPrivateForm.h"
@@ -263,6 +265,12 @@ int main(int argc, char *argv[]) {
     TImportServiceWindow importWindow(formBooks.State(), formXML);
     TSubsystems subsystems;
     subsystems.Import = &importWindow;
+    // The reformat window borrows the one-page worksheet dialog's grid.
+    TFormTabConvert formTabConvert(formBooks.State(), &formBooks);
+    FormTabConvert = &formTabConvert;
+    TReformatServiceWindow reformatWindow(formBooks.State(), formTabConvert, wsFormMy,
+                                          [&formBooks] { formBooks.ControlBarMainDblClick(); });
+    subsystems.Reformat = &reformatWindow;
     subsystems.Navigator = &navigator;
     subsystems.Viewer = &viewer;
     subsystems.EntryForms = &entryForms;

@@ -49,7 +49,9 @@ QString quotedCaption(int message, const std::string &name, const QString &gap) 
 TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     setObjectName("WsFormMy");
     resize(640, 420);
-    WSDefaultStringGrid = new TMyAdvStringGrid(this);
+    PanelForGrid = new QWidget(this);
+    PanelForGrid->setObjectName("PanelForGrid");
+    WSDefaultStringGrid = new TMyAdvStringGrid(PanelForGrid);
     WSDefaultStringGrid->setObjectName("WSDefaultStringGrid");
     WSDefaultStringGrid->SetColCount(5);
     WSDefaultStringGrid->SetRowCount(2);
@@ -80,6 +82,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
         w->hide();
     WsVarEdit->installEventFilter(this);
     WSVarMask->installEventFilter(this);
+    PanelForGrid->installEventFilter(this);
 
     OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
     OKBitBtn->setObjectName("OKBitBtn");
@@ -91,8 +94,11 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     buttons->addWidget(OKBitBtn);
     buttons->addStretch();
     buttons->addWidget(CancelBitBtn);
+    auto *gridLayout = new QVBoxLayout(PanelForGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addWidget(WSDefaultStringGrid);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(WSDefaultStringGrid, 1);
+    layout->addWidget(PanelForGrid, 1);
     layout->addLayout(buttons);
 
     connect(OKBitBtn, &QPushButton::clicked, this, &TWsFormMy::OKBitBtnClick);
@@ -163,6 +169,23 @@ TWsFormMy::~TWsFormMy() {
 void TWsFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     FormActivate();
+}
+
+void TWsFormMy::LendGridPanel(QBoxLayout *host) {
+    if (QLayout *from = PanelForGrid->parentWidget()->layout())
+        from->removeWidget(PanelForGrid);
+    host->addWidget(PanelForGrid, 1);
+    PanelForGrid->show();
+    FormActivate();
+}
+
+void TWsFormMy::GiveBackGridPanel() {
+    if (PanelForGrid->parentWidget() == this)
+        return;
+    hideEditors();
+    if (QLayout *from = PanelForGrid->parentWidget()->layout())
+        from->removeWidget(PanelForGrid);
+    static_cast<QBoxLayout *>(layout())->insertWidget(0, PanelForGrid, 1);
 }
 
 void TWsFormMy::FormActivate() {
@@ -238,7 +261,7 @@ void TWsFormMy::hideEditors() {
 // (7), the mask (9) or the text editor with the tool button of its mode.
 void TWsFormMy::placeEditor() {
     const int row = WSDefaultStringGrid->Row();
-    if (row < 1 || lineOf(row) < 0 || !isVisible()) {
+    if (row < 1 || lineOf(row) < 0 || !WSDefaultStringGrid->isVisible()) {
         hideEditors();
         return;
     }
@@ -514,6 +537,12 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
+    // A lent grid gets its editor once the window that borrowed it shows.
+    if (watched == PanelForGrid && event->type() == QEvent::Show &&
+        PanelForGrid->parentWidget() != this) {
+        placeEditor();
+        return false;
+    }
     if ((watched == WsVarEdit || watched == WSVarMask) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (EditorKeyDown(key->key(), key->modifiers()))

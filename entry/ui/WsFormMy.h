@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+class QBoxLayout;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
@@ -38,6 +39,9 @@ public:
     std::function<void()> MarkChanged;
     TWSSFormEnvironment Environment;
 
+    // The panel that holds the grid; another window may borrow it to show the
+    // worksheet inside its own layout.
+    QWidget *PanelForGrid;
     TMyAdvStringGrid *WSDefaultStringGrid;
     QLineEdit *WsVarEdit;
     QLineEdit *WSVarMask;
@@ -46,6 +50,11 @@ public:
     QPushButton *OKBitBtn, *CancelBitBtn;
 
     void FillWSStringGrid();
+    // Puts the grid panel into the layout (as the reformat window shows the
+    // correspondence worksheet) and fills the grid as showing the dialog
+    // would; GiveBackGridPanel returns it to the dialog.
+    void LendGridPanel(QBoxLayout *host);
+    void GiveBackGridPanel();
     void OKBitBtnClick();
     void WSVarBitBtn0Click();
     void WSVarBitBtn1Click();
