@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,13 +34,14 @@ namespace {
 const QColor kAscendingColour(0xFF, 0xEF, 0xBF);
 const QColor kDescendingColour(0xEE, 0xDF, 0xB2);
 
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text) {
+QToolButton *toolButton(QWidget *bar, QBoxLayout *row, const char *name, const QString &text) {
     auto *button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(text.trimmed());
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
+    button->setAutoRaise(true);
+    row->addWidget(button);
     return button;
 }
 
@@ -124,21 +124,31 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
     PanelTop->setObjectName("PanelTop");
     auto *top = new QVBoxLayout(PanelTop);
     top->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new QToolBar(PanelTop);
+    // The buttons' texts are long: they stand in two rows, so that every one
+    // shows whole at the editor's usual width.
+    ToolBar1 = new QWidget(PanelTop);
     ToolBar1->setObjectName("ToolBar1");
-    ButtonSaveWS = toolButton(ToolBar1, "ButtonSaveWS", QStringLiteral("Сохранить"));
-    ToolBar1->addSeparator();
+    auto *bar = new QVBoxLayout(ToolBar1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    auto *rows = new QHBoxLayout;
+    auto *bufferRow = new QHBoxLayout;
+    bar->addLayout(rows);
+    bar->addLayout(bufferRow);
+    ButtonSaveWS = toolButton(ToolBar1, rows, "ButtonSaveWS", QStringLiteral("Сохранить"));
     ButtonStrIns =
-        toolButton(ToolBar1, "ButtonStrIns", QStringLiteral("Вставить новую строку после "));
+        toolButton(ToolBar1, rows, "ButtonStrIns", QStringLiteral("Вставить новую строку после "));
     ButtonStrInsB =
-        toolButton(ToolBar1, "ButtonStrInsB", QStringLiteral("Вставить новую строку перед "));
-    ButtonStrDel = toolButton(ToolBar1, "ButtonStrDel", QStringLiteral("Удалить строку "));
-    ToolBar1->addSeparator();
-    ButtonStrCopy =
-        toolButton(ToolBar1, "ButtonStrCopy", QStringLiteral("Копировать строку в буфер"));
-    ButtonStrPast =
-        toolButton(ToolBar1, "ButtonStrPast", QStringLiteral("Вставить строки из буфера"));
-    ButtonStrClear = toolButton(ToolBar1, "ButtonStrClear", QStringLiteral("Очистить буфер строк"));
+        toolButton(ToolBar1, rows, "ButtonStrInsB", QStringLiteral("Вставить новую строку перед "));
+    ButtonStrDel = toolButton(ToolBar1, rows, "ButtonStrDel", QStringLiteral("Удалить строку "));
+    rows->addStretch();
+    ButtonStrCopy = toolButton(ToolBar1, bufferRow, "ButtonStrCopy",
+                               QStringLiteral("Копировать строку в буфер"));
+    ButtonStrPast = toolButton(ToolBar1, bufferRow, "ButtonStrPast",
+                               QStringLiteral("Вставить строки из буфера"));
+    ButtonStrClear =
+        toolButton(ToolBar1, bufferRow, "ButtonStrClear", QStringLiteral("Очистить буфер строк"));
+    bufferRow->addStretch();
     Label1 = new QLabel(PanelTop);
     Label1->setObjectName("Label1");
     top->addWidget(ToolBar1);

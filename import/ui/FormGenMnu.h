@@ -17,7 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-class QToolBar;
 class QToolButton;
 class TBooksState;
 class TMyAdvStringGrid;
@@ -50,7 +49,7 @@ public:
     explicit TFormGenMnu(TBooksState &state, QWidget *parent = nullptr);
 
     QWidget *PanelTop;
-    QToolBar *ToolBar1;
+    QWidget *ToolBar1;
     QToolButton *ButtonSaveWS;
     QToolButton *ButtonStrIns;
     QToolButton *ButtonStrInsB;

@@ -11,6 +11,7 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/TextFit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -211,6 +212,18 @@ TEST_F(FormGenMnuTest, RefusedSaveNamesTheFileAndKeepsTheEdits) {
     msgbox::setNextAnswer(msgbox::Yes);
     form.BitBtnCancelClick();
     EXPECT_TRUE(form.isVisible());
+}
+
+// The editor and its save dialog show their texts whole at the smallest and
+// the largest interface font.
+TEST(FormGenMnuLayout, TextsFit) {
+    for (int fontSize : {1, 4}) {
+        FontSizeScope scope(fontSize);
+        TBooksState state;
+        TFormGenMnu form(state);
+        EXPECT_TEXTS_FIT(form);
+        EXPECT_TEXTS_FIT(*form.FormGenMnuSave);
+    }
 }
 
 } // namespace
