@@ -208,6 +208,8 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
     bottom->setContentsMargins(0, 0, 0, 0);
     BitBtnCancel = new QPushButton(QStringLiteral("Выход"), PanelBottom);
     BitBtnCancel->setObjectName("BitBtnCancel");
+    // Enter moves through the grid and never leaves the editor.
+    BitBtnCancel->setAutoDefault(false);
     bottom->addStretch();
     bottom->addWidget(BitBtnCancel);
     layout->addWidget(PanelBottom);

@@ -11,6 +11,7 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -224,6 +226,21 @@ TEST(FormGenMnuLayout, TextsFit) {
         EXPECT_TEXTS_FIT(form);
         EXPECT_TEXTS_FIT(*form.FormGenMnuSave);
     }
+}
+
+// A clipped cell's hint shows markup in a list's text as it is written.
+TEST(FormGenMnuLayout, MarkupInAClippedCellIsHintedAsText) {
+    TBooksState state;
+    TFormGenMnu form(state);
+    form.show();
+    const QString text =
+        QStringLiteral("<b>\"Кафедра\"</b> & <img src=x> ") + QString(80, QChar('x'));
+    form.StringGridMnu->SetCellText(1, 1, text);
+    const QString hint = HintUnderMouse(form.StringGridMnu, 1, 1);
+    EXPECT_TRUE(hint.contains(QStringLiteral("&lt;b&gt;"))) << hint.toStdString();
+    QTextDocument shown;
+    shown.setHtml(hint);
+    EXPECT_EQ(shown.toPlainText(), text);
 }
 
 } // namespace
