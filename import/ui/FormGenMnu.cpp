@@ -279,8 +279,7 @@ void TFormGenMnu::FormShow() {
     Label1->clear();
     EditKey->clear();
     // The radio items, rebuilt from the configured lists with none chosen.
-    for (QRadioButton *old : RadioGroup1->findChildren<QRadioButton *>())
-        delete old;
+    qDeleteAll(RadioGroup1->findChildren<QRadioButton *>());
     lists_ = ConfiguredReferenceLists(state_.Settings);
     for (std::size_t i = 0; i < lists_.size(); ++i) {
         auto *radio = new QRadioButton(lists_[i].Caption, RadioGroup1);
