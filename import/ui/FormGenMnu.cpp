@@ -199,6 +199,9 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
     VarEdit2 = new QLineEdit(StringGridMnu->viewport());
     VarEdit2->setObjectName("VarEdit2");
     VarEdit2->setFrame(false);
+    // The editor lies over the current cell and shows it as selected.
+    VarEdit2->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: palette(highlight); color: palette(highlighted-text); }"));
     VarEdit2->hide();
     VarEdit2->installEventFilter(this);
 
@@ -250,7 +253,7 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
         else
             EditKey->clear();
     });
-    connect(StringGridMnu->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(StringGridMnu->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { layoutGrid(); });
     new TMouseMoveFilter(StringGridMnu->viewport(),
                          [this](int x, int y) { ShowClippedTextHint(StringGridMnu, x, y, this); });

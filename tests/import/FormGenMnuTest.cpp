@@ -169,12 +169,16 @@ TEST_F(FormGenMnuTest, ListEditedSortedSavedToDatabasesAndDeposit) {
               QStringLiteral("Справочник kafv.mnu: Сохранено в папке DEPOSIT."));
     EXPECT_EQ(joined(serverFile("", "kafv.mnu")), QStringLiteral("ИС|Информационные системы"));
 
-    // KV_SCREENSHOT_DIR set: the editor with a sorted sample list is saved there.
-    if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR")) {
-        form.RadioItem(8)->click();
-        form.HeaderClick(0);
+    // A list longer than the grid: the key field opens, and after a sort it
+    // finds the row.
+    form.RadioItem(8)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.EditKey->isEnabled(); }, 5000));
+    form.HeaderClick(0);
+    form.EditKey->setText(QStringLiteral("д05"));
+    EXPECT_EQ(form.StringGridMnu->Cells(0, form.StringGridMnu->Row()), QStringLiteral("Д05"));
+    // KV_SCREENSHOT_DIR set: the editor with the sorted sample list is saved there.
+    if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
         form.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/reference-lists.png");
-    }
     msgbox::setNextAnswer(msgbox::Yes);
     form.BitBtnCancelClick();
     EXPECT_FALSE(form.isVisible());
