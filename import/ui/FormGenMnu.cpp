@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -248,10 +249,13 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
     });
     connect(StringGridMnu, &QTableWidget::cellPressed, this, [this](int row, int column) {
         unsaved_ = true;
-        if (row == 0)
+        if (row == 0) {
             HeaderClick(column);
-        else
+        } else {
+            // The key is emptied without a search, which would leave the cell.
+            const QSignalBlocker quiet(EditKey);
             EditKey->clear();
+        }
     });
     connect(StringGridMnu->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { layoutGrid(); });

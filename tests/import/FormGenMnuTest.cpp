@@ -105,6 +105,21 @@ TEST_F(FormGenMnuTest, ListEditedSortedSavedToDatabasesAndDeposit) {
               (TReferenceRow{QStringLiteral("Д/О"), QStringLiteral("Очная форма обучения")}));
     EXPECT_EQ(form.StringGridMnu->Row(), 1);
 
+    // The cell editor's keys move through the grid; Enter stays in it.
+    QTest::keyClick(form.VarEdit2, Qt::Key_Down);
+    EXPECT_EQ(form.StringGridMnu->Row(), 2);
+    QTest::keyClick(form.VarEdit2, Qt::Key_Up);
+    QTest::keyClick(form.VarEdit2, Qt::Key_Up);
+    EXPECT_EQ(form.StringGridMnu->Row(), 1);
+    QTest::keyClick(form.VarEdit2, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(form.StringGridMnu->Col(), 0);
+    QTest::keyClick(form.VarEdit2, Qt::Key_Return);
+    EXPECT_EQ(form.StringGridMnu->Row(), 2);
+    EXPECT_EQ(form.VarEdit2->text(), QStringLiteral("З/О"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Modified());
+    form.StringGridMnu->FocusCell(1, 1);
+
     // A row copied, a new row typed with markup and quotes, the copy pasted.
     form.ButtonStrCopyClick();
     form.ButtonStrInsClick();
@@ -176,6 +191,11 @@ TEST_F(FormGenMnuTest, ListEditedSortedSavedToDatabasesAndDeposit) {
     form.HeaderClick(0);
     form.EditKey->setText(QStringLiteral("д05"));
     EXPECT_EQ(form.StringGridMnu->Cells(0, form.StringGridMnu->Row()), QStringLiteral("Д05"));
+    // A click on a data cell empties the key and stays on that cell.
+    const QRect cell = form.StringGridMnu->CellRect(1, 8);
+    QTest::mouseClick(form.StringGridMnu->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(form.StringGridMnu->Row(), 8);
+    EXPECT_TRUE(form.EditKey->text().isEmpty());
     // KV_SCREENSHOT_DIR set: the editor with the sorted sample list is saved there.
     if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
         form.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/reference-lists.png");
