@@ -11,7 +11,6 @@
 #include "main/WorkstationSettings.h"
 #include "server/ServerFiles.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
