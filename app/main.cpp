@@ -29,9 +29,11 @@
 #include "entry/ui/WsFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
-#include "import/ui/FormXML.h"
+#include "import/ui/FormGenMnu.h"
 #include "import/ui/FormTabConvert.h"
+#include "import/ui/FormXML.h"
 #include "import/ui/ImportServiceWindow.h"
+#include "import/ui/ReferenceListsWindow.h"
 #include "import/ui/ReformatServiceWindow.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
@@ -317,6 +319,16 @@ int main(int argc, char *argv[]) {
     TCurriculumLauncher curriculum(formBooks.State(), formForTree);
     subsystems.Curriculum = &curriculum;
     subsystems.CurriculumPlan = &curriculum;
+    // The reference-list editor; a saved list makes the curriculum editor read
+    // its menus and lists again.
+    TFormGenMnu formGenMnu(formBooks.State(), &formBooks);
+    FormGenMnu = &formGenMnu;
+    formGenMnu.OnListSaved = [&formForTree, &curriculum] {
+        formForTree.Menus = TCurriculumMenus{};
+        curriculum.ClearCurriculumLoaded();
+    };
+    TReferenceListsWindow referenceLists(formGenMnu);
+    subsystems.ReferenceLists = &referenceLists;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

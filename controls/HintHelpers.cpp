@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QTreeView>
@@ -13,10 +14,13 @@
 namespace {
 
 // A new hint replaces the one shown, so that the desktop shows the new text.
+// A text that looks like markup (record texts and menu lines may hold tags)
+// is shown as it is written, never rendered.
 void setHint(QWidget *control, const QString &text) {
-    if (control->toolTip() == text)
+    const QString hint = Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
+    if (control->toolTip() == hint)
         return;
-    control->setToolTip(text);
+    control->setToolTip(hint);
     QToolTip::hideText();
 }
 
