@@ -11,8 +11,10 @@
 #include "main/BooksState.h"
 #include "main/PaneDatabase.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 void TReformatServiceWindow::Show() {
     TEntryContext &pane = state_.CurrentPaneRecord();

@@ -10,9 +10,6 @@
 
 namespace {
 
-std::string ansi(const char *utf8) {
-    return Utf8ToAnsiText(utf8);
-}
 
 TStringList listOf(std::initializer_list<std::string> lines) {
     TStringList list;
@@ -147,7 +144,7 @@ TEST(ImportUpdate, SearchTermsAreJoinedAndAQuoteInsideATermRefused) {
 }
 
 TEST(ImportUpdate, JobTextIsUtf8WithItsHeadReplaced) {
-    const std::string text = UpdateJobText(listOf({"2", "PROT", ansi("'Запись'")}));
+    const std::string text = UpdateJobText(listOf({"2", "PROT", Utf8ToAnsiText("'Запись'")}));
     EXPECT_EQ(text, "!0\x1F\x1EPROT\x1F\x1E'Запись'\x1F\x1E");
 }
 
