@@ -2,6 +2,7 @@
 // the message table and the interface font), then every form of the
 // workstation with the main window first, then the message loop. The main
 // window's start-up timer logs in and opens the panes.
+#include "batch/BatchRun.h"
 #include "batch/BatchState.h"
 #include "batch/ui/BatchWindows.h"
 #include "batch/ui/FormGlobMy.h"
@@ -16,6 +17,7 @@
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
@@ -61,6 +63,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTranslator>
 #include <memory>
 
@@ -84,27 +87,17 @@ private:
 class RecordViewerSubsystem : public TRecordViewer {
 public:
     explicit RecordViewerSubsystem(TFormBooks &books) : books_(books) {}
+    void SetJobHost(TViewerJobHost *host) { jobHost_ = host; }
     void ShowRecords(int viewMode, const std::string &provisionView) override {
+        ShowRecordViewer(&books_, input(viewMode, provisionView));
+    }
+    int EditContingents() override {
         TBooksState &state = books_.State();
-        const TViewerLists &lists = state.Viewer;
-        const TEntryContext &pane = state.CurrentPaneRecord();
-        TViewerInput in;
-        in.ViewMode = viewMode;
-        in.Database = pane.DbName;
-        in.Mfns = lists.ViewMfns;
-        in.Query = lists.Query;
-        in.Filter = lists.Filter;
-        in.EditMfns = lists.EditMfns;
-        in.EditDatabases = lists.EditDatabases;
-        in.ProvisionView = provisionView;
-        in.HalfYearCode = state.HalfYearCode;
-        in.BranchCode = state.Provision.BranchCode;
-        in.SearchPrefix = state.Views.LeftPrefix;
-        in.LinkPane = state.CurrentPane == kLinkPane;
-        in.DisplayFormats = pane.FormatMenu;
-        for (int i = 0; i < state.DatabaseList.Count(); ++i)
-            in.Databases.Add(state.DatabaseList[i]);
-        ShowRecordViewer(&books_, in);
+        TViewerInput in = input(1, std::string());
+        in.EditRecord = &state.CurrentPaneRecord().RecordList;
+        in.KeptContingents = &state.Viewer.KeptContingents;
+        in.JobHost = jobHost_;
+        return ShowRecordViewerForEdit(&books_, in);
     }
     void Raise() override {
         if (FormForEntryMemo && FormForEntryMemo->isVisible()) {
@@ -127,7 +120,67 @@ public:
     }
 
 private:
+    TViewerInput input(int viewMode, const std::string &provisionView) const {
+        TBooksState &state = books_.State();
+        const TViewerLists &lists = state.Viewer;
+        const TEntryContext &pane = state.CurrentPaneRecord();
+        TViewerInput in;
+        in.ViewMode = viewMode;
+        in.Database = pane.DbName;
+        in.Mfns = lists.ViewMfns;
+        in.Query = lists.Query;
+        in.Filter = lists.Filter;
+        in.EditMfns = lists.EditMfns;
+        in.EditDatabases = lists.EditDatabases;
+        in.ProvisionView = provisionView;
+        in.HalfYearCode = state.HalfYearCode;
+        in.BranchCode = state.Provision.BranchCode;
+        in.SearchPrefix = state.Views.LeftPrefix;
+        in.LinkPane = state.CurrentPane == kLinkPane;
+        in.DisplayFormats = pane.FormatMenu;
+        for (int i = 0; i < state.DatabaseList.Count(); ++i)
+            in.Databases.Add(state.DatabaseList[i]);
+        in.SimilarRecords = state.Link.SimilarRecords;
+        in.CoefficientDown = !books_.ToolButtonKum->isHidden() && books_.ToolButtonKum->isChecked();
+        in.ProvisionQueries = state.Provision.StudentQueries;
+        in.LinkKey = state.Link.KeyUtf8;
+        if (books_.StrG1->Row() > 0)
+            in.LinkItemText = wideToUtf8(books_.StrG1->Cells(2, books_.StrG1->Row()));
+        in.SearchTypeText = wideToUtf8(books_.ComboBoxSchType1->currentText());
+        return in;
+    }
+
     TFormBooks &books_;
+    TViewerJobHost *jobHost_ = nullptr;
+};
+
+// The batch-job window running the record viewer's queued jobs, one at a
+// time, over the record the viewer applied.
+class ViewerJobHost : public TViewerJobHost {
+public:
+    ViewerJobHost(TFormGlobMy &form, TBatchState &batch, TEntryForms *entryForms)
+        : form_(form), batch_(batch), entryForms_(entryForms) {}
+    void ClearCurrentJob() override { batch_.CurrentJobName.clear(); }
+    int RunPreparedJob(const std::string &job, int mfn, const std::string &text991) override {
+        PrepareBatchJob(batch_, job, {mfn}, true);
+        if (!text991.empty())
+            batch_.Per991.AddObject(text991, mfn);
+        const QString saved = form_.windowTitle();
+        const QString caption = saved + u' ' + AnsiToWide(job);
+        batch_.Protocol.append(caption);
+        form_.setWindowTitle(caption);
+        form_.PreparePreparedMode();
+        form_.EntryForms = entryForms_;
+        form_.WholeDatabaseConfirmed = false;
+        const int result = form_.exec();
+        form_.setWindowTitle(saved);
+        return result;
+    }
+
+private:
+    TFormGlobMy &form_;
+    TBatchState &batch_;
+    TEntryForms *entryForms_;
 };
 
 // The personal-settings window's private values, as the worksheet editor's
@@ -280,6 +333,8 @@ int main(int argc, char *argv[]) {
     // The batch-job and link-task windows.
     TFormGlobMy formGlobMy(formBooks.State(), BatchState(), &formBooks);
     FormGlobMy = &formGlobMy;
+    ViewerJobHost viewerJobs(formGlobMy, BatchState(), &entryForms);
+    viewer.SetJobHost(&viewerJobs);
     TFormaskLink formaskLink(formBooks.State(), BatchState(), &formBooks);
     FormaskLink = &formaskLink;
     TBatchWindowsImpl batchWindows(formBooks.State(), BatchState(), &formBooks);

@@ -57,6 +57,11 @@ public:
     // Hides the buttons of readers, of textbooks and of analogues, which mean
     // nothing for the records the log viewer shows; called before ShowRecords.
     virtual void HideReaderBookAnalogButtons() = 0;
+    // The add-contingent command's viewer: the record of the view MFN list
+    // (one MFN) in the current pane's database, shown modally with the edit
+    // panel, which changes the pane's record list and keeps the record's
+    // contingents in TBooksState::Viewer. The modal result: 6 applied.
+    virtual int EditContingents() { return 0; }
 };
 
 // The workstation's own entry forms.
