@@ -144,7 +144,8 @@ private:
         in.CoefficientDown = !books_.ToolButtonKum->isHidden() && books_.ToolButtonKum->isChecked();
         in.ProvisionQueries = state.Provision.StudentQueries;
         in.LinkKey = state.Link.KeyUtf8;
-        if (books_.StrG1->Row() > 0)
+        // The item the link pane shows links for: the left term list's current term.
+        if (!books_.StrG1->isHidden() && books_.StrG1->Row() > 0)
             in.LinkItemText = wideToUtf8(books_.StrG1->Cells(2, books_.StrG1->Row()));
         in.SearchTypeText = wideToUtf8(books_.ComboBoxSchType1->currentText());
         return in;
