@@ -2,11 +2,11 @@
 // the message table and the interface font), then every form of the
 // workstation with the main window first, then the message loop. The main
 // window's start-up timer logs in and opens the panes.
-#include "batch/BatchRun.h"
 #include "batch/BatchState.h"
 #include "batch/ui/BatchWindows.h"
 #include "batch/ui/FormGlobMy.h"
 #include "batch/ui/FormaskLink.h"
+#include "batch/ui/PreparedJobWindow.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -87,7 +87,7 @@ private:
 class RecordViewerSubsystem : public TRecordViewer {
 public:
     explicit RecordViewerSubsystem(TFormBooks &books) : books_(books) {}
-    void SetJobHost(TViewerJobHost *host) { jobHost_ = host; }
+    void SetJobHost(TPreparedJobs *host) { jobHost_ = host; }
     void ShowRecords(int viewMode, const std::string &provisionView) override {
         ShowRecordViewer(&books_, input(viewMode, provisionView));
     }
@@ -152,36 +152,7 @@ private:
     }
 
     TFormBooks &books_;
-    TViewerJobHost *jobHost_ = nullptr;
-};
-
-// The batch-job window running the record viewer's queued jobs, one at a
-// time, over the record the viewer applied.
-class ViewerJobHost : public TViewerJobHost {
-public:
-    ViewerJobHost(TFormGlobMy &form, TBatchState &batch, TEntryForms *entryForms)
-        : form_(form), batch_(batch), entryForms_(entryForms) {}
-    void ClearCurrentJob() override { batch_.CurrentJobName.clear(); }
-    int RunPreparedJob(const std::string &job, int mfn, const std::string &text991) override {
-        PrepareBatchJob(batch_, job, {mfn}, true);
-        if (!text991.empty())
-            batch_.Per991.AddObject(text991, mfn);
-        const QString saved = form_.windowTitle();
-        const QString caption = saved + u' ' + AnsiToWide(job);
-        batch_.Protocol.append(caption);
-        form_.setWindowTitle(caption);
-        form_.PreparePreparedMode();
-        form_.EntryForms = entryForms_;
-        form_.WholeDatabaseConfirmed = false;
-        const int result = form_.exec();
-        form_.setWindowTitle(saved);
-        return result;
-    }
-
-private:
-    TFormGlobMy &form_;
-    TBatchState &batch_;
-    TEntryForms *entryForms_;
+    TPreparedJobs *jobHost_ = nullptr;
 };
 
 // The personal-settings window's private values, as the worksheet editor's
@@ -334,7 +305,7 @@ int main(int argc, char *argv[]) {
     // The batch-job and link-task windows.
     TFormGlobMy formGlobMy(formBooks.State(), BatchState(), &formBooks);
     FormGlobMy = &formGlobMy;
-    ViewerJobHost viewerJobs(formGlobMy, BatchState(), &entryForms);
+    TPreparedJobWindow viewerJobs(formGlobMy, BatchState(), &entryForms);
     viewer.SetJobHost(&viewerJobs);
     TFormaskLink formaskLink(formBooks.State(), BatchState(), &formBooks);
     FormaskLink = &formaskLink;

@@ -121,6 +121,20 @@ public:
     virtual int ShowLinkRecords() = 0;
 };
 
+// The batch-job window running one prepared job over one record, shown
+// modally with its protocol on screen (the record viewer's Apply).
+class TPreparedJobs {
+public:
+    virtual ~TPreparedJobs() = default;
+    // Empties the current job name.
+    virtual void ClearCurrentJob() = 0;
+    // Runs the job of the current pane's database over the record; text991
+    // (UTF-8, empty for none) goes into the record's field 991 for the run.
+    // The window's caption and the protocol's first line name the job.
+    // Returns the window's modal result (1 when the run ended).
+    virtual int RunPreparedJob(const std::string &job, int mfn, const std::string &text991) = 0;
+};
+
 // The provision engine's batch recomputation (used by the move command).
 class TLinkCorrection {
 public:

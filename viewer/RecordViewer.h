@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <string>
 
-class TViewerJobHost;
+class TPreparedJobs;
 
 // What a caller hands the viewer. The viewer keeps its own copies of the
 // lists, so that a caller may change its lists while the viewer pages.
@@ -67,7 +67,7 @@ struct TViewerInput {
     // the batch-job window that runs the queued jobs.
     TStringList *EditRecord = nullptr;
     TStringList *KeptContingents = nullptr;
-    TViewerJobHost *JobHost = nullptr;
+    TPreparedJobs *JobHost = nullptr;
 };
 
 // The record the viewer shows.

@@ -90,7 +90,7 @@ bool WriteEditedRecord(const std::string &database, TStringList &record, QString
     return false;
 }
 
-bool RunQueuedJobs(TViewerEditQueue &queue, TViewerJobHost &host, int mfn) {
+bool RunQueuedJobs(TViewerEditQueue &queue, TPreparedJobs &host, int mfn) {
     bool ended = false;
     for (const auto &job : queue.Jobs) {
         const bool department = cp1251UpperCase(job.text) == cp1251UpperCase(kDepartmentJob);

@@ -7,23 +7,10 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "main/Subsystems.h"
 
 #include <QString>
 #include <string>
-
-// The batch-job window as Apply uses it; it lives above the viewer, so the
-// program hands the viewer an implementation.
-class TViewerJobHost {
-public:
-    virtual ~TViewerJobHost() = default;
-    // Empties the main window's current job name.
-    virtual void ClearCurrentJob() = 0;
-    // Runs one job of the current pane's database over the one record in the
-    // batch-job window, shown modally as a prepared job with its protocol on
-    // screen; text991 (UTF-8, empty for none) is put into the record's field
-    // 991 for the run. Returns the window's modal result (1 the run ended).
-    virtual int RunPreparedJob(const std::string &job, int mfn, const std::string &text991) = 0;
-};
 
 // The field of a discipline's department.
 inline constexpr int kDepartmentTag = 5;
@@ -66,5 +53,5 @@ TDepartmentChange ChangeDepartment(TStringList &record, const std::string &datab
 bool WriteEditedRecord(const std::string &database, TStringList &record, QString &error);
 
 // Runs the queued jobs in order over the record (the department job with the
-// change text) and empties the queue. True when a run ended with OK.
-bool RunQueuedJobs(TViewerEditQueue &queue, TViewerJobHost &host, int mfn);
+// change text) in the batch-job window and empties the queue. True when a run ended with OK.
+bool RunQueuedJobs(TViewerEditQueue &queue, TPreparedJobs &host, int mfn);

@@ -27,7 +27,7 @@
 namespace {
 
 // The batch-job window as Apply sees it: every job it is given, recorded.
-class RecordingJobHost : public TViewerJobHost {
+class RecordingJobHost : public TPreparedJobs {
 public:
     struct Run {
         std::string job;
