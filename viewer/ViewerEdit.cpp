@@ -15,16 +15,6 @@ namespace {
 const std::string kDepartmentFormat = "v5,'#####',v3^0";
 const std::string kDepartmentSeparator = "#####";
 
-std::string joinedOutput(const TStringList &lines, const std::string &separator) {
-    std::string text;
-    for (int i = 0; i < lines.Count(); ++i) {
-        if (i > 0)
-            text += separator;
-        text += lines[i];
-    }
-    return text;
-}
-
 } // namespace
 
 void TViewerEditQueue::Queue(const std::string &job) {
@@ -42,7 +32,7 @@ std::string ContingentDisplay(const TStringList &record, const std::string &data
     TStringList lines;
     if (FormatRecordByFile(record, database, format, lines) != 0)
         return {};
-    return EncodeLineBreaks(joinedOutput(lines, "\r\n"));
+    return EncodeLineBreaks(lines.Join("\r\n"));
 }
 
 TDepartmentChange ChangeDepartment(TStringList &record, const std::string &database,
@@ -50,7 +40,7 @@ TDepartmentChange ChangeDepartment(TStringList &record, const std::string &datab
     TDepartmentChange change;
     TStringList lines;
     FormatRecordLocal(std::as_const(record), database, kDepartmentFormat, lines);
-    const std::string output = joinedOutput(lines, "");
+    const std::string output = lines.Join("");
     const std::size_t at = output.find(kDepartmentSeparator);
     const std::string oldCode = at == std::string::npos ? output : output.substr(0, at);
     const std::string discipline =
