@@ -1,19 +1,23 @@
 // The add-contingent command's walk over the right pane's discipline records
 // against the test server program: each record is read into the right pane,
 // gets the contingents the record before it was given, and the walk stops at
-// the first record the viewer does not apply.
+// the first record the viewer does not apply; the right pane's button runs the
+// walk over its marked records.
 #include "main/AddContingent.h"
 #include "common/ClientConfig.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/HintComboBox.h"
 #include "format/FormatBackends.h"
 #include "format/Formatter.h"
 #include "main/BooksState.h"
 #include "main/Subsystems.h"
 #include "server/Commands.h"
+#include "tests/main/MainWindowFixture.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/TestRecords.h"
 
+#include <QToolButton>
 #include <deque>
 #include <gtest/gtest.h>
 #include <string>
@@ -130,4 +134,36 @@ TEST_F(AddContingentTest, CurrentRowAndARecordThatCannotBeRead) {
     EXPECT_EQ(AddContingents(state_, viewer, {999999}), 0);
     EXPECT_TRUE(viewer.shown.empty());
     EXPECT_FALSE(msgbox::shown().empty());
+}
+
+// The right pane's button, shown for its discipline search item, walks the
+// marked records of the right pane through the viewer.
+TEST_F(MainWindowTest, TheAddContingentButtonWalksTheRightPanesMarkedRecords) {
+    data_.setIni("Main", "AccessCorr", "1");
+    start();
+    ASSERT_TRUE(form_->Started());
+    const int university =
+        form_->ComboBoxDbName2->findText(QStringLiteral("VUZ"), Qt::MatchStartsWith);
+    ASSERT_GE(university, 0);
+    form_->ComboBoxDbName2->setCurrentIndex(university);
+    form_->ComboBoxDbName2Change();
+    TBooksState &state = form_->State();
+    const int item = state.Views.Transfer.Prefixes.IndexOf("DISCN=");
+    ASSERT_GE(item, 0);
+    form_->ComboBoxSchType2->setCurrentIndex(item);
+    form_->ComboBoxSchType2Change();
+    ASSERT_FALSE(form_->ToolButtonAdd->isHidden());
+
+    const int first = addRecord("VUZ", {{920, "DISC"}, {3, "^AПервая^0W-1"}});
+    const int second = addRecord("VUZ", {{920, "DISC"}, {3, "^AВторая^0W-2"}});
+    state.RightMarkedRecords.Append(std::to_string(first));
+    state.RightMarkedRecords.Append(std::to_string(second));
+    FakeEditViewer viewer(state);
+    TSubsystems subsystems;
+    subsystems.Viewer = &viewer;
+    form_->SetSubsystems(subsystems);
+    form_->ToolButtonAdd->click();
+    EXPECT_EQ(viewer.shown, (std::vector<int>{first, second}));
+    EXPECT_EQ(viewer.contingentsShown, (std::vector<std::string>{"", "^AФИТ^F1"}));
+    EXPECT_EQ(state.CurrentPane, kRightPane);
 }
