@@ -80,6 +80,7 @@ protected:
         in.EditRecord = &record_;
         in.KeptContingents = &kept_;
         in.JobHost = &host_;
+        in.MarkedMfns = marks_;
         return in;
     }
     // Opens the viewer with its edit panel and runs the action once it shows
@@ -105,6 +106,7 @@ protected:
     TStringList record_;
     TStringList kept_;
     RecordingJobHost host_;
+    TStringList *marks_ = nullptr;
 };
 
 // Saves what the viewer shows, once its page has loaded, when screenshots
@@ -160,7 +162,8 @@ TEST_F(ViewerEdit, AddingAContingentWritesItAndRunsItsJob) {
 // which gets the field, and the department job gets the change text; a code
 // with an apostrophe would break the job's literal and changes nothing. A
 // write the server refuses (the record changed since it was read) is told
-// with its code and keeps the viewer open on the edits.
+// with its code and keeps the viewer open on the edits; leaving then gives
+// back the marks the viewer was opened with.
 TEST_F(ViewerEdit, ApplyChangingTheDepartmentAndARefusedWrite) {
     const int mfn = discipline({{920, "DISC"}, {3, "^AФизика^0F-7"}});
     EXPECT_EQ(edit(mfn, [](TFormForEntryMemo *viewer) { viewer->BitBtnDo->click(); }), 6);
@@ -198,11 +201,17 @@ TEST_F(ViewerEdit, ApplyChangingTheDepartmentAndARefusedWrite) {
     ASSERT_EQ(RequestWriteRecord("VUZ", false, true, other, answer), 1);
     AddField(record_, 84, -1, "^AЭК");
     msgbox::resetForTest();
+    // Leaving without applying (here by Escape) gives back the marks.
+    TStringList marks;
+    marks.Append("5");
+    marks_ = &marks;
     const int stale = edit(mfn, [&](TFormForEntryMemo *viewer) {
         viewer->BitBtnDo->click();
         EXPECT_TRUE(viewer->isVisible());
-        viewer->BitBtnExit->click();
+        marks.Append("9");
+        QTest::keyClick(viewer, Qt::Key_Escape);
     });
+    EXPECT_EQ(marks.Join("|"), "5");
     EXPECT_NE(stale, 6);
     ASSERT_EQ(msgbox::shown().size(), 1u);
     EXPECT_TRUE(msgbox::shown()[0].text.contains(u"-608")) << msgbox::shown()[0].text.toStdString();

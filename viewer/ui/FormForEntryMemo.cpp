@@ -269,6 +269,8 @@ void TFormForEntryMemo::CancelBitBtnClick() {
 }
 
 void TFormForEntryMemo::done(int result) {
+    if (EditPanelShown())
+        leaveEditPanel(result);
     if (FormLookRead)
         FormLookRead->hide();
     input_.ProvisionView.clear();

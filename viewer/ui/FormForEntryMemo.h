@@ -110,6 +110,8 @@ private:
                   bool readAgain);
 
     void createEditPanel();
+    // The edit panel's part of closing the viewer with the result.
+    void leaveEditPanel(int result);
     // Shows what the edit panel made of the record (the add-contingent format).
     void showEditedRecord();
 

@@ -137,7 +137,12 @@ void TFormForEntryMemo::BitBtnDoClick() {
 }
 
 void TFormForEntryMemo::BitBtnExitClick() {
-    if (input_.MarkedMfns)
-        *input_.MarkedMfns = savedMarks_;
     close();
+}
+
+void TFormForEntryMemo::leaveEditPanel(int result) {
+    // Cancel (its button, Escape or the window's close) gives back the marks
+    // the viewer was opened with.
+    if (result != kApplied && input_.MarkedMfns)
+        *input_.MarkedMfns = savedMarks_;
 }
