@@ -6,6 +6,7 @@
 #include "batch/ui/BatchWindows.h"
 #include "batch/ui/FormGlobMy.h"
 #include "batch/ui/FormaskLink.h"
+#include "batch/ui/PreparedJobWindow.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -16,6 +17,7 @@
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WidgetMessageBox.h"
@@ -65,6 +67,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTranslator>
 #include <memory>
 
@@ -88,27 +91,17 @@ private:
 class RecordViewerSubsystem : public TRecordViewer {
 public:
     explicit RecordViewerSubsystem(TFormBooks &books) : books_(books) {}
+    void SetJobHost(TPreparedJobs *host) { jobHost_ = host; }
     void ShowRecords(int viewMode, const std::string &provisionView) override {
+        ShowRecordViewer(&books_, input(viewMode, provisionView));
+    }
+    int EditContingents() override {
         TBooksState &state = books_.State();
-        const TViewerLists &lists = state.Viewer;
-        const TEntryContext &pane = state.CurrentPaneRecord();
-        TViewerInput in;
-        in.ViewMode = viewMode;
-        in.Database = pane.DbName;
-        in.Mfns = lists.ViewMfns;
-        in.Query = lists.Query;
-        in.Filter = lists.Filter;
-        in.EditMfns = lists.EditMfns;
-        in.EditDatabases = lists.EditDatabases;
-        in.ProvisionView = provisionView;
-        in.HalfYearCode = state.HalfYearCode;
-        in.BranchCode = state.Provision.BranchCode;
-        in.SearchPrefix = state.Views.LeftPrefix;
-        in.LinkPane = state.CurrentPane == kLinkPane;
-        in.DisplayFormats = pane.FormatMenu;
-        for (int i = 0; i < state.DatabaseList.Count(); ++i)
-            in.Databases.Add(state.DatabaseList[i]);
-        ShowRecordViewer(&books_, in);
+        TViewerInput in = input(1, std::string());
+        in.EditRecord = &state.CurrentPaneRecord().RecordList;
+        in.KeptContingents = &state.Viewer.KeptContingents;
+        in.JobHost = jobHost_;
+        return ShowRecordViewerForEdit(&books_, in);
     }
     void Raise() override {
         if (FormForEntryMemo && FormForEntryMemo->isVisible()) {
@@ -131,7 +124,39 @@ public:
     }
 
 private:
+    TViewerInput input(int viewMode, const std::string &provisionView) const {
+        TBooksState &state = books_.State();
+        const TViewerLists &lists = state.Viewer;
+        const TEntryContext &pane = state.CurrentPaneRecord();
+        TViewerInput in;
+        in.ViewMode = viewMode;
+        in.Database = pane.DbName;
+        in.Mfns = lists.ViewMfns;
+        in.Query = lists.Query;
+        in.Filter = lists.Filter;
+        in.EditMfns = lists.EditMfns;
+        in.EditDatabases = lists.EditDatabases;
+        in.ProvisionView = provisionView;
+        in.HalfYearCode = state.HalfYearCode;
+        in.BranchCode = state.Provision.BranchCode;
+        in.SearchPrefix = state.Views.LeftPrefix;
+        in.LinkPane = state.CurrentPane == kLinkPane;
+        in.DisplayFormats = pane.FormatMenu;
+        for (int i = 0; i < state.DatabaseList.Count(); ++i)
+            in.Databases.Add(state.DatabaseList[i]);
+        in.SimilarRecords = state.Link.SimilarRecords;
+        in.CoefficientDown = !books_.ToolButtonKum->isHidden() && books_.ToolButtonKum->isChecked();
+        in.ProvisionQueries = state.Provision.StudentQueries;
+        in.LinkKey = state.Link.KeyUtf8;
+        // The item the link pane shows links for: the left term list's current term.
+        if (!books_.StrG1->isHidden() && books_.StrG1->Row() > 0)
+            in.LinkItemText = wideToUtf8(books_.StrG1->Cells(2, books_.StrG1->Row()));
+        in.SearchTypeText = wideToUtf8(books_.ComboBoxSchType1->currentText());
+        return in;
+    }
+
     TFormBooks &books_;
+    TPreparedJobs *jobHost_ = nullptr;
 };
 
 // The personal-settings window's private values, as the worksheet editor's
@@ -291,6 +316,8 @@ int main(int argc, char *argv[]) {
     // The batch-job and link-task windows.
     TFormGlobMy formGlobMy(formBooks.State(), BatchState(), &formBooks);
     FormGlobMy = &formGlobMy;
+    TPreparedJobWindow viewerJobs(formGlobMy, BatchState(), &entryForms);
+    viewer.SetJobHost(&viewerJobs);
     TFormaskLink formaskLink(formBooks.State(), BatchState(), &formBooks);
     FormaskLink = &formaskLink;
     TBatchWindowsImpl batchWindows(formBooks.State(), BatchState(), &formBooks);

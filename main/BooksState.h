@@ -101,6 +101,9 @@ struct TLinkPaneState {
     bool PortionSort = false;
     // The table is built whole (its worksheet is one of [DISPLAY] WssDisplayPFT).
     bool SpecialTable = false;
+    // The table holds the documents the search pane's similar-documents
+    // command found; an ordinary refill lowers it.
+    bool SimilarRecords = false;
     // The refinement state: a refinement of the left term's query was applied;
     // the next refill shows the refined query's records and lowers it.
     bool KeepRefinement = false;
@@ -199,6 +202,9 @@ struct TViewerLists {
     TStringList EditDatabases;
     // The MFN of every record the edit loop saved, in saving order.
     TStringList EditedRecords;
+    // The contingents (field 84 texts) of the record the add-contingent
+    // command showed last, added to its next record.
+    TStringList KeptContingents;
 };
 
 // --- hand-overs to the cataloguer and the batch programs ---

@@ -348,6 +348,7 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
     link.TableEnd = false;
     link.PortionSort = false;
     link.SpecialTable = false;
+    link.SimilarRecords = false;
     state.Marks[kLinkPane].AllMarked = 0;
     state.Marks[kLinkPane].MarkedMfns.Clear();
     state.Marks[kLinkPane].MarkCounts.Clear();

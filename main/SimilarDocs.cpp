@@ -54,6 +54,7 @@ TSimilarDocuments FindSimilarDocuments(TBooksState &state, TGridAccess &linkTabl
         linkTable.SetCell(0, 0, {});
     }
     state.Link.SpecialTable = true;
+    state.Link.SimilarRecords = true;
 
     state.Pane(kLinkPane).HitTotal = 1;
     state.FollowUpQueries.Clear();

@@ -57,6 +57,11 @@ public:
     // Hides the buttons of readers, of textbooks and of analogues, which mean
     // nothing for the records the log viewer shows; called before ShowRecords.
     virtual void HideReaderBookAnalogButtons() = 0;
+    // The add-contingent command's viewer: the record of the view MFN list
+    // (one MFN) in the current pane's database, shown modally with the edit
+    // panel, which changes the pane's record list and keeps the record's
+    // contingents in TBooksState::Viewer. The modal result: 6 applied.
+    virtual int EditContingents() { return 0; }
 };
 
 // The workstation's own entry forms.
@@ -114,6 +119,20 @@ public:
     virtual int ShowBatchJobs() = 0;
     // The record-linking window; 1 when links were made.
     virtual int ShowLinkRecords() = 0;
+};
+
+// The batch-job window running one prepared job over one record, shown
+// modally with its protocol on screen (the record viewer's Apply).
+class TPreparedJobs {
+public:
+    virtual ~TPreparedJobs() = default;
+    // Empties the current job name.
+    virtual void ClearCurrentJob() = 0;
+    // Runs the job of the current pane's database over the record; text991
+    // (UTF-8, empty for none) goes into the record's field 991 for the run.
+    // The window's caption and the protocol's first line name the job.
+    // Returns the window's modal result (1 when the run ended).
+    virtual int RunPreparedJob(const std::string &job, int mfn, const std::string &text991) = 0;
 };
 
 // The provision engine's batch recomputation (used by the move command).

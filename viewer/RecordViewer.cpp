@@ -240,6 +240,14 @@ bool TRecordViewerEngine::ChooseFormatByName(const std::string &name, bool readA
     return false;
 }
 
+void TRecordViewerEngine::ShowText(const std::string &encodedText) {
+    const int mfn = Current().mfn;
+    portion_.Clear();
+    portion_.AddObject(encodedText, mfn);
+    portion691_.Clear();
+    index_ = 0;
+}
+
 TViewerRecord TRecordViewerEngine::Current() const {
     TViewerRecord record;
     const int line = input_.ViewMode == 3 ? 0 : index_;

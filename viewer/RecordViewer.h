@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <string>
 
+class TPreparedJobs;
+
 // What a caller hands the viewer. The viewer keeps its own copies of the
 // lists, so that a caller may change its lists while the viewer pages.
 struct TViewerInput {
@@ -47,6 +49,25 @@ struct TViewerInput {
     // Marks the viewer may change (the deletion buffer's): when given, the mark
     // box shows and changes whether the shown MFN is in the list (MFNs as text).
     TStringList *MarkedMfns = nullptr;
+
+    // The provision view of the main window: its provision-coefficient
+    // button is down, and the student query the calculation used for each
+    // record (the line's object its MFN). The students list then takes the
+    // record's query from there.
+    bool CoefficientDown = false;
+    TStringList ProvisionQueries;
+    // The link pane's current item text and link key, and the text of the
+    // search-type choice (UTF-8), which head the provision view's list.
+    std::string LinkItemText;
+    std::string LinkKey;
+    std::string SearchTypeText;
+
+    // The edit panel (the add-contingent command): the pane's record list the
+    // panel changes and Apply writes, the main window's kept contingents, and
+    // the batch-job window that runs the queued jobs.
+    TStringList *EditRecord = nullptr;
+    TStringList *KeptContingents = nullptr;
+    TPreparedJobs *JobHost = nullptr;
 };
 
 // The record the viewer shows.
@@ -87,6 +108,10 @@ public:
     // without regard to case; readAgain applies it as ChooseFormat does. False
     // when no entry has that code.
     bool ChooseFormatByName(const std::string &name, bool readAgain);
+
+    // Replaces the portion by one formatted text (line breaks encoded) of
+    // the shown record, as the edit panel shows its changes.
+    void ShowText(const std::string &encodedText);
 
     TViewerRecord Current() const;
     // The shown record's database: the link record's in mode 3, else the pane's.

@@ -5,6 +5,7 @@
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
+#include "main/GlobalCorrection.h"
 #include "main/StudentsForLink.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -137,6 +138,13 @@ std::string catalogueQuery(const TCurriculumContext &context, int mfn) {
     if (RequestReadRecord(context.Database, mfn, false, record) != 1 || record.Count() < 4)
         return {};
     addVirtualFields(record, context);
+    if (isOn("Main", "show_glob_task")) {
+        TStringList trace;
+        for (int n = 1; n <= GetFieldCount(record); ++n)
+            trace.Append("#" + std::to_string(GetFieldTag(record, n)) + ": " +
+                         GetFieldValue(record, n, ""));
+        WriteWorkFolderTrace(QStringLiteral("Temp_record.txt"), trace);
+    }
     const TIniFile &ini = WorkstationIni();
     TStringList lines;
     if (!isOn("Main", "AccessRDR") || !context.BranchCode.empty()) {
@@ -235,17 +243,24 @@ TStudentSearch studentSearch(const TCurriculumContext &context) {
 }
 
 // The number of students the query finds; false when the search has no hits.
+// halfYear picks the semesters counted ("O" odd, "V" even, empty all);
+// hitTotal, when given, gets the search's number of hits.
 bool countStudents(const TStudentSearch &search, const TCurriculumContext &context,
-                   const std::string &query, int &total) {
+                   const std::string &query, int &total, const std::string &halfYear = {},
+                   int *hitTotal = nullptr, TStringList *counted = nullptr) {
     total = 0;
     TStringList hits;
-    if (RequestSearch(search.database, query, 0, 1, search.countFormat, hits) != 1 ||
-        hits.Count() < 3)
+    const bool found = RequestSearch(search.database, query, 0, 1, search.countFormat, hits) == 1;
+    if (hitTotal)
+        *hitTotal = found && hits.Count() > 1 && hits[0] == "0" ? StrToIntOrZero(hits[1]) : 0;
+    if (!found || hits.Count() < 3)
         return false;
     const bool byZ = isOn("Private", "NoBriefKontNoRdr");
     std::string keys;
     for (int i = 2; i < hits.Count(); ++i) {
         const std::string text = hitText(hits[i]);
+        if (counted)
+            counted->Append(text + " - " + std::to_string(hits.Objects(i)));
         if (search.readers) {
             total += StrToIntOrZero(text);
         } else if (byZ) {
@@ -263,9 +278,78 @@ bool countStudents(const TStudentSearch &search, const TCurriculumContext &conte
         }
     }
     if (!search.readers && !byZ)
-        total = CountStudentsForLink(universityDatabase(), "", context.BranchCode + "!!!!!!!", '!',
-                                     keys);
+        total = CountStudentsForLink(universityDatabase(), halfYear, context.BranchCode + "!!!!!!!",
+                                     '!', keys);
     return true;
+}
+
+// The listing of the students: the query's hits in the display format, a
+// row of dots when fewer were listed than counted. listed gets their number.
+QString listStudents(const TStudentSearch &search, const std::string &query, int &listed,
+                     int &hitCount) {
+    TStringList hits;
+    QString body;
+    listed = 0;
+    hitCount = 0;
+    if (!query.empty() &&
+        RequestSearch(search.database, query,
+                      WorkstationIni().ReadInteger("Main", "MaxStudDisplay", 100), 1,
+                      "@" + search.displayFormat, hits) == 1 &&
+        hits.Count() > 2) {
+        hitCount = StrToIntOrZero(hits[1]);
+        for (int i = 2; i < hits.Count(); ++i, ++listed)
+            body += utf8ToWide(hitText(hits[i]));
+    }
+    return body;
+}
+
+// The provision view's students: the query the provision calculation used for
+// the record, counted in the semesters of the current half-year, under a
+// heading of the link pane's item and with the total at the end.
+TViewerList provisionStudents(const TCurriculumContext &context, const TStudentSearch &search,
+                              int mfn, TViewerList list) {
+    const int at = context.ProvisionQueries.IndexOfObject(mfn);
+    const std::string query = at >= 0 ? context.ProvisionQueries[at] : std::string();
+    const std::string sem = WorkstationIni().ReadString("PRIVATE", "SemInKKO", "1");
+    std::string halfYear;
+    if (sem != "0" && !isOn("PRIVATE", "ShowNoCurrentSem"))
+        halfYear = context.HalfYearCode == "9" ? "V" : "O";
+    int total = 0, hitTotal = 0;
+    if (!query.empty())
+        countStudents(search, context, query, total, halfYear, &hitTotal);
+    QString body;
+    int listed = 0, hitCount = 0;
+    if (hitTotal > 0) {
+        body = listStudents(search, query, listed, hitCount);
+    } else {
+        TStringList answer;
+        if (RequestFormatRecord(search.database, 1, "@" + search.displayFormat, answer) == 1 &&
+            answer.Count() > 1 && answer[0] == "0")
+            body = utf8ToWide(DecodeLineBreaks(answer[1]));
+    }
+    list.Rich = body.startsWith(u'{');
+    const QString heading = QStringLiteral("Для ") + utf8ToWide(context.LinkItemText) +
+                            QStringLiteral(" (") + utf8ToWide(context.SearchTypeText) +
+                            QStringLiteral(")");
+    const QString ending = QStringLiteral(" Всего - ") + QString::number(total);
+    const QString all = QStringLiteral("Все студенты");
+    if (list.Rich) {
+        list.Text = QStringLiteral("{\\b ") + heading + QStringLiteral("\\par }") + body;
+        if (hitCount > listed)
+            list.Text += QStringLiteral("{\\par . . . . . . \\par }");
+        list.Text += QStringLiteral("{\\b ") + ending + QStringLiteral("\\par \\par ") + all +
+                     QStringLiteral("\\b0 }");
+    } else {
+        // Without a link key there is no item to name in the heading.
+        if (!context.LinkKey.empty() && context.LinkKey != "*")
+            list.Text = QStringLiteral("<TR><TD><b>") + heading + QStringLiteral("</b></TD></TR>");
+        list.Text += body;
+        if (hitCount > listed)
+            list.Text += QStringLiteral("<TR> . . . . . . </TR>");
+        list.Text += QStringLiteral("<TR><TD><b>") + ending + QStringLiteral("</b></TD></TR>") +
+                     QStringLiteral("<BR><TR>") + all + QStringLiteral("</TR>");
+    }
+    return list;
 }
 
 } // namespace
@@ -282,6 +366,8 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         season = context.HalfYearCode == "9" ? QStringLiteral("весенний семестр")
                                              : QStringLiteral("осенний семестр");
     list.Caption = QStringLiteral("MFN=%1. Студенты: ").arg(mfn) + season;
+    if (context.CoefficientDown && !context.ProvisionQueries.IsEmpty())
+        return provisionStudents(context, search, mfn, list);
     if (studentQuery.empty()) {
         list.Error = true;
         list.Stop = true;
@@ -295,7 +381,12 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         notes.append(noHalfYear);
     std::string query = studentQuery;
     int total = 0;
-    if (!countStudents(search, context, query, total)) {
+    TStringList trace;
+    trace.Append(query);
+    const bool found = countStudents(search, context, query, total, {}, nullptr, &trace);
+    if (isOn("Main", "show_glob_task"))
+        WriteWorkFolderTrace(QStringLiteral("QueryRDR_in_Memo.txt"), trace);
+    if (!found) {
         list.Message = QStringLiteral("Нет студентов для текущего полугодия по запросу: ") +
                        utf8ToWide(query);
         if (context.Database == universityDatabase()) {
@@ -311,19 +402,9 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         query = ComputeStudentQuery(anyHalfYear, 0, mfn, mfn);
         countStudents(search, context, query, total);
     }
-    TStringList hits;
-    const TIniFile &ini = WorkstationIni();
-    QString body;
-    int listed = 0;
-    if (!query.empty() &&
-        RequestSearch(search.database, query, ini.ReadInteger("Main", "MaxStudDisplay", 100), 1,
-                      "@" + search.displayFormat, hits) == 1 &&
-        hits.Count() > 2) {
-        for (int i = 2; i < hits.Count(); ++i, ++listed)
-            body += utf8ToWide(hitText(hits[i]));
-    }
+    int listed = 0, hitCount = 0;
+    const QString body = listStudents(search, query, listed, hitCount);
     list.Rich = body.startsWith(u'{');
-    const int hitCount = hits.Count() > 1 ? StrToIntOrZero(hits[1]) : 0;
     const QString place = context.BranchCode.empty() ? QStringLiteral("(осн) - ")
                                                       : QStringLiteral("(филиал) - ");
     const QString ending = QStringLiteral("Всего ") + place + QString::number(total);

@@ -20,6 +20,15 @@ struct TCurriculumContext {
     std::string BranchCode;
     // The half-year code: "0" autumn, "9" spring, empty for none.
     std::string HalfYearCode;
+    // The provision view: the main window's provision-coefficient button is
+    // down, and the student query its calculation used per record (MFN as
+    // the line's object). With both, the students list takes the record's
+    // query from there and is headed by the link pane's item (UTF-8).
+    bool CoefficientDown = false;
+    TStringList ProvisionQueries;
+    std::string LinkItemText;
+    std::string LinkKey;
+    std::string SearchTypeText;
 };
 
 // The student query of a record, upper-cased (UTF-8); empty when there is none.

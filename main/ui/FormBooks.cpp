@@ -71,6 +71,7 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     connect(ComboBoxDbName2, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName2Change);
     connect(ComboBoxLink, &QComboBox::activated, this, &TFormBooks::ComboBoxLinkChange);
     connectLinking();
+    connectAddContingent();
     createRecordEditing();
     for (QWidget *panel : {MainPanel, PanelLeft, PanelLink})
         panel->installEventFilter(this);

@@ -347,6 +347,9 @@ public:
     void ToolButtonBufClick();
     void ToolButtonLogClick();
     void ToolButtonLinkLikeThisClick();
+    // New contingents for the right pane's discipline records, one record at a
+    // time in the record viewer's edit mode (FormBooksAddContingent.cpp).
+    void ToolButtonAddClick();
     void ToolButtonFindEDLClick();
     void ControlBarMainDblClick();
     void N1Click();
@@ -408,6 +411,8 @@ private:
     void endStartup(bool started);
     // FormBooksLinking.cpp
     void connectLinking();
+    // FormBooksAddContingent.cpp
+    void connectAddContingent();
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);

@@ -20,6 +20,7 @@ TEST_F(LinkTest, SimilarDocumentsOfATextbookFillTheLinkTableFromTheTargetDatabas
     ASSERT_TRUE(found.Ran);
     EXPECT_EQ(found.TargetDatabase, "KVCAT");
     EXPECT_TRUE(state_.Link.SpecialTable);
+    EXPECT_TRUE(state_.Link.SimilarRecords) << "the viewer hides its list buttons for them";
     EXPECT_EQ(state_.CurrentPane, kLinkPane);
     // The follow-up query names the discipline of the textbook.
     ASSERT_FALSE(state_.FollowUpQueries.IsEmpty());

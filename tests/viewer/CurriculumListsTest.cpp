@@ -2,6 +2,7 @@
 // against the test server program's sample, and which buttons each database
 // offers in the viewer.
 #include "common/ClientConfig.h"
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/StudentQuery.h"
@@ -10,6 +11,8 @@
 #include "viewer/ui/RecordViewerEntry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,12 +109,51 @@ TEST_F(CurriculumLists, StudentsList) {
     ASSERT_NE(at, -1) << list.Text.toStdString();
     EXPECT_GT(list.Text.mid(at + 14).section(u'<', 0, 0).toInt(), 0) << list.Text.toStdString();
 
+    // With [Main] show_glob_task on, the query and the counted hits (each
+    // with its MFN) are kept in the work folder.
+    WorkstationIni().WriteString("Main", "show_glob_task", "1");
+    const std::string query = UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\"");
+    StudentsList(context("VUZ", "0"), 7, query);
+    TStringList trace;
+    trace.LoadFromFile(QFile::encodeName(WorkFolder() + "QueryRDR_in_Memo.txt").toStdString());
+    ASSERT_GT(trace.Count(), 1);
+    EXPECT_EQ(trace[0], query);
+    EXPECT_TRUE(QString::fromStdString(trace[1]).contains(QRegularExpression(" - [1-9][0-9]*$")))
+        << trace[1];
+    WorkstationIni().WriteString("Main", "show_glob_task", "0");
+
     const TViewerList noQuery = StudentsList(context("VUZ", "0"), 7, "");
     EXPECT_TRUE(noQuery.Error && noQuery.Stop);
     const TViewerList nobody = StudentsList(context("VUZ", ""), 7, "\"?НЕТ-ТАКИХ-\"");
     EXPECT_TRUE(nobody.Stop);
     EXPECT_FALSE(nobody.Error);
     EXPECT_TRUE(nobody.Message.startsWith(u"Нет студентов для текущего полугодия по запросу: "));
+}
+
+// In the provision view the query is the one the provision calculation used
+// for the record, under a heading of the link pane's item when it has a key;
+// a record the calculation did not reach has no students.
+TEST_F(CurriculumLists, StudentsInTheProvisionView) {
+    TCurriculumContext provision = context("VUZ", "0");
+    provision.CoefficientDown = true;
+    provision.ProvisionQueries.AddObject(UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\""), 7);
+    provision.LinkItemText = "Теория вероятностей";
+    provision.SearchTypeText = "Дисциплина";
+    const QString heading = QStringLiteral("Для Теория вероятностей (Дисциплина)");
+    provision.LinkKey = "Д77";
+    const TViewerList list = StudentsList(provision, 7, "IGNORED");
+    EXPECT_FALSE(list.Error || list.Stop) << list.Message.toStdString();
+    EXPECT_TRUE(list.Text.startsWith(QStringLiteral("<TR><TD><b>") + heading))
+        << list.Text.toStdString();
+    const qsizetype at = list.Text.indexOf(u" Всего - ");
+    ASSERT_NE(at, -1) << list.Text.toStdString();
+    EXPECT_GT(list.Text.mid(at + 9).section(u'<', 0, 0).toInt(), 0) << list.Text.toStdString();
+    EXPECT_TRUE(list.Text.endsWith(u"<BR><TR>Все студенты</TR>"));
+
+    provision.LinkKey = "*";
+    const TViewerList none = StudentsList(provision, 8, "IGNORED");
+    EXPECT_FALSE(none.Text.contains(heading)) << none.Text.toStdString();
+    EXPECT_TRUE(none.Text.contains(u" Всего - 0<")) << none.Text.toStdString();
 }
 
 // With [Main] AccessRDR on, a textbook's students are the readers of its

@@ -70,6 +70,9 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
 
     PanelBottom = new QWidget(this);
     PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    bottomStack_ = new QStackedLayout(PanelBottom);
+    bottomRow_ = new QWidget(PanelBottom);
+    bottomStack_->addWidget(bottomRow_);
     NextRecordBitBtn = new QPushButton(QStringLiteral("Следующая"), PanelBottom);
     NextRecordBitBtn->setObjectName(QStringLiteral("NextRecordBitBtn"));
     PreviousBitBtn = new QPushButton(QStringLiteral("Предыдущая"), PanelBottom);
@@ -94,7 +97,7 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
     FormatComboBox->setToolTip(QStringLiteral("@979"));
     FormatComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     LabelFormat->setBuddy(FormatComboBox);
-    auto *bottom = new QHBoxLayout(PanelBottom);
+    auto *bottom = new QHBoxLayout(bottomRow_);
     bottom->setContentsMargins(2, 2, 2, 2);
     bottom->setSpacing(1);
     bottom->addWidget(NextRecordBitBtn);
@@ -109,6 +112,7 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
     bottom->addWidget(LabelFormat);
     bottom->addSpacing(5);
     bottom->addWidget(FormatComboBox);
+    createEditPanel();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -156,6 +160,10 @@ void TFormForEntryMemo::showEvent(QShowEvent *event) {
 void TFormForEntryMemo::FormShow() {
     if (IsRequestInProgressMy())
         return;
+    queue_.Clear();
+    savedMarks_ = input_.MarkedMfns ? *input_.MarkedMfns : TStringList();
+    if (EditPanelShown() && input_.JobHost)
+        input_.JobHost->ClearCurrentJob();
     EntryMemo->clear();
     engine_.Open(input_, MessageTable().Message(305));
     fillFormats();
@@ -184,7 +192,8 @@ void TFormForEntryMemo::bringToFront(QWidget *display) {
 
 void TFormForEntryMemo::ShowViewerRecord() {
     const TViewerRecord record = engine_.Current();
-    setWindowTitle(engine_.Caption(baseCaption_));
+    setWindowTitle(EditPanelShown() ? QStringLiteral(" MFN=%1").arg(record.mfn)
+                                    : engine_.Caption(baseCaption_));
     if (CheckBoxMark->isVisibleTo(this) && input_.MarkedMfns) {
         const QSignalBlocker quiet(CheckBoxMark);
         CheckBoxMark->setChecked(markedAsNumber(*input_.MarkedMfns, record.mfn));
@@ -260,6 +269,8 @@ void TFormForEntryMemo::CancelBitBtnClick() {
 }
 
 void TFormForEntryMemo::done(int result) {
+    if (EditPanelShown())
+        leaveEditPanel(result);
     if (FormLookRead)
         FormLookRead->hide();
     input_.ProvisionView.clear();

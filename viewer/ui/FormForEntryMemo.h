@@ -5,6 +5,7 @@
 #pragma once
 
 #include "viewer/RecordViewer.h"
+#include "viewer/ViewerEdit.h"
 
 #include <QDialog>
 #include <QString>
@@ -47,6 +48,14 @@ public:
     QPushButton *BitBtnBook;
     QPushButton *BitBtnDisc;
 
+    // The edit panel, over the bottom panel while the add-contingent command
+    // shows a record: contingents, department, Apply and Cancel.
+    QWidget *PanelForAdd;
+    QPushButton *BitBtnCont;
+    QPushButton *BitBtnKaf;
+    QPushButton *BitBtnDo;
+    QPushButton *BitBtnExit;
+
     // The main window beside which the second viewer is placed.
     QWidget *MainWindow = nullptr;
 
@@ -70,6 +79,17 @@ public:
     const std::string &StudentQuery() const { return studentQuery_; }
     void DisplayRichEditClickLink(const QString &link);
 
+    // Puts the edit panel over the bottom panel and lays out its buttons
+    // (shown), or returns the bottom panel's own controls (hidden).
+    void ShowEditPanel(bool shown);
+    bool EditPanelShown() const;
+    void PanelForAddResize();
+    void BitBtnContClick();
+    void BitBtnKafClick();
+    void BitBtnDoClick();
+    void BitBtnExitClick();
+    const TViewerEditQueue &EditQueue() const { return queue_; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
@@ -89,9 +109,19 @@ private:
     void openMfns(const std::string &database, const TStringList &mfns, const std::string &format,
                   bool readAgain);
 
+    void createEditPanel();
+    // The edit panel's part of closing the viewer with the result.
+    void leaveEditPanel(int result);
+    // Shows what the edit panel made of the record (the add-contingent format).
+    void showEditedRecord();
+
     TViewerInput input_;
     TRecordViewerEngine engine_;
     QStackedLayout *stack_;
+    QStackedLayout *bottomStack_;
+    QWidget *bottomRow_;
+    TViewerEditQueue queue_;
+    TStringList savedMarks_;
     QString baseCaption_;
     bool filling_ = false;
     std::string studentQuery_;

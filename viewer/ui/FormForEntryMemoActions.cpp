@@ -94,6 +94,11 @@ void TFormForEntryMemo::BitBtnReaderClick() {
     context.ProvisionView = input_.ProvisionView;
     context.BranchCode = input_.BranchCode;
     context.HalfYearCode = input_.HalfYearCode;
+    context.CoefficientDown = input_.CoefficientDown;
+    context.ProvisionQueries = input_.ProvisionQueries;
+    context.LinkItemText = input_.LinkItemText;
+    context.LinkKey = input_.LinkKey;
+    context.SearchTypeText = input_.SearchTypeText;
     const TViewerList list = StudentsList(context, record.mfn, studentQuery_);
     const QString caption = MessageTable().Message(138);
     if (list.Error)

@@ -19,6 +19,17 @@ TFormForEntryMemo *ShowRecordViewer(QWidget *mainWindow, const TViewerInput &inp
     return viewer;
 }
 
+int ShowRecordViewerForEdit(QWidget *mainWindow, const TViewerInput &input) {
+    TFormForEntryMemo *viewer = CreateFormForEntryMemo(mainWindow);
+    CloseRecordViewer();
+    viewer->MainWindow = mainWindow;
+    viewer->SetInput(input);
+    viewer->ShowEditPanel(true);
+    const int result = viewer->exec();
+    viewer->ShowEditPanel(false);
+    return result;
+}
+
 void CloseRecordViewer() {
     if (FormForEntryMemo && FormForEntryMemo->isVisible())
         FormForEntryMemo->close();

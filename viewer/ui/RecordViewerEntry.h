@@ -14,5 +14,10 @@ TFormForEntryMemo *CreateFormForEntryMemo(QWidget *mainWindow);
 // the viewer without waiting (in front, reading the first records); the
 // second viewer is placed beside mainWindow.
 TFormForEntryMemo *ShowRecordViewer(QWidget *mainWindow, const TViewerInput &input);
+// The add-contingent command's viewer: closes a showing viewer, takes the
+// input (its EditRecord, KeptContingents and JobHost set) and shows the
+// viewer modally with its edit panel; returns the modal result, 6 when the
+// record was applied. The edit panel is returned afterwards.
+int ShowRecordViewerForEdit(QWidget *mainWindow, const TViewerInput &input);
 // Closes the viewer (and the second viewer) when it is showing.
 void CloseRecordViewer();
