@@ -6,11 +6,14 @@
 
 #include "common/StringList.h"
 
+#include <QRect>
 #include <QString>
 #include <string>
 #include <vector>
 
+class QLineEdit;
 class QWidget;
+class TAdvInlineHost;
 
 struct TSubfieldToolRequest {
     QString Caption;          // the value-choice window's and multi-choice pickers' caption
@@ -41,3 +44,35 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
 // current column.
 bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
                      std::vector<std::string> &values, bool &spread);
+
+// The inline prompt of the subfield editor and the table input: the value-
+// choice window's page of a row's menu or dictionary lent to a panel beside
+// the current cell.
+
+// A panel of the editor that holds the lent page (hidden at first).
+QWidget *MakePromptPanel(QWidget *parent, const char *name);
+// True when a row of this mode and result format (entry 9) may open the
+// prompt: [MAIN] PRNEWADV on, no prompt open, mode 1, 2 or 15 and no entry 9.
+bool PromptAllowedFor(int mode, const std::string &resultFormat);
+// Lends the page of the mode, with the row's parameter and the editor's text
+// (UTF-8) as the current value, to the panel at the geometry (in the panel's
+// parent). False, with nothing lent, while the prompt was closed in this
+// cell or when the mode has no page.
+bool OpenPromptPanel(TAdvInlineHost *host, QWidget *panel, const QRect &geometry, int mode,
+                     const std::string &parameter, const std::string &currentValue);
+// Hides the panel and gives the page back; the prompt counts as closed in
+// this cell.
+void ClosePromptPanel(TAdvInlineHost *host, QWidget *panel);
+// Copies the editor's text into the page's search edit while the host's
+// prompt is open, so that the list follows the typing.
+void FollowPromptTyping(const TAdvInlineHost *host, const QString &text);
+
+// A key of the editor while its prompt is open. Up, Down, PgUp and PgDn
+// (without Alt) first make the lent list active (pink) and then move in it;
+// Esc closes the prompt; Enter accepts the list's value when the list is
+// active, else closes the prompt, and then acts as Enter in the editor.
+enum class TPromptKey { NotTaken, Consumed, ThenEnter };
+TPromptKey PromptListKey(const TAdvInlineHost *host, int key, bool alt);
+
+// F4: the menu of menus; true with the value chosen through it after OK.
+bool ChooseFromMenuOfMenus(QWidget *owner, QString &value);
