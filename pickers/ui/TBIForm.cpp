@@ -621,7 +621,7 @@ void TTBIForm::valuesAsNewRows(const std::vector<std::string> &values, bool spre
 // Mode 14: the column's plug-in function with the request code and the
 // current row. A whole record replaces the working record and closes the
 // table, the record editor then showing the new record.
-void TTBIForm::runUserMode(int column, int row, const char *request) {
+void TTBIForm::runUserMode(const std::string &parameter, int row, const char *request) {
     if (!Record)
         return;
     TTablePluginTarget target(*this, [this](int result, const std::vector<std::string> &lines) {
@@ -630,8 +630,7 @@ void TTBIForm::runUserMode(int column, int row, const char *request) {
         else
             valuesAsNewRows(lines, true);
     });
-    RunUserModeFunction(target, table_.Worksheet().Entry(column - 1, kSubfieldParameter),
-                        request + std::to_string(row));
+    RunUserModeFunction(target, parameter, request + std::to_string(row));
     if (target.replaced)
         QDialog::accept();
 }
@@ -645,24 +644,23 @@ void TTBIForm::TBIVarBitBtnClick() {
             TBIVarEdit->setFocus();
         return;
     }
-    if (mode(column) == 14) {
-        runUserMode(column, row, "2");
-    } else {
-        TSubfieldToolRequest request;
-        request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
-        request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
-        request.Mode = mode(column);
-        request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
-        request.ResultFormat = table_.Worksheet().Entry(column - 1, kSubfieldResultFormat);
-        request.CurrentValue = TBIVarEdit->text().toStdString();
-        request.Database = Database;
-        if (Record)
-            request.Record = *Record;
-        std::string value;
-        if (RunSubfieldTool(request, this, true, value))
-            spreadOverCurrentRow(value);
-    }
-    if (TBIVarEdit->isVisible())
+    TSubfieldToolRequest request;
+    request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
+    request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
+    request.Mode = mode(column);
+    request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
+    request.ResultFormat = table_.Worksheet().Entry(column - 1, kSubfieldResultFormat);
+    request.CurrentValue = TBIVarEdit->text().toStdString();
+    request.Database = Database;
+    if (Record)
+        request.Record = *Record;
+    std::string value;
+    std::optional<std::string> plugin;
+    if (RunSubfieldTool(request, this, true, value, &plugin))
+        spreadOverCurrentRow(value);
+    else if (plugin)
+        runUserMode(*plugin, row, "2");
+    if (isVisible() && TBIVarEdit->isVisible())
         TBIVarEdit->setFocus();
 }
 
@@ -672,10 +670,6 @@ void TTBIForm::MultiRowInput() {
     const int column = TBIStringGrid->Col();
     if (column < 1 || column > table_.ColumnCount())
         return;
-    if (mode(column) == 14) {
-        runUserMode(column, TBIStringGrid->Row(), "3");
-        return;
-    }
     TSubfieldToolRequest request;
     request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
     request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
@@ -685,9 +679,12 @@ void TTBIForm::MultiRowInput() {
     if (Record)
         request.Record = *Record;
     std::vector<std::string> values;
+    std::optional<std::string> plugin;
     bool spread = true;
-    if (RunMultiRowTool(request, this, values, spread))
+    if (RunMultiRowTool(request, this, values, spread, &plugin))
         valuesAsNewRows(values, spread);
+    else if (plugin)
+        runUserMode(*plugin, TBIStringGrid->Row(), "3");
 }
 
 bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -877,6 +874,13 @@ void TTBIForm::MenuKeyDown(QKeyEvent *event) {
 }
 
 bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
+    // A double click in the text editor takes the value of the row above.
+    if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick) {
+        const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+        if (row > 1 && column >= 1 && column <= table_.ColumnCount() && !cellProtected(column))
+            TBIVarEdit->setText(table_.Cell(column, row - 1));
+        return true;
+    }
     if ((watched == TBIVarEdit || watched == TBIVarMask) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (TBIVarEditKeyDown(key->key(), key->modifiers()))

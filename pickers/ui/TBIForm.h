@@ -107,7 +107,7 @@ private:
     void cellEntered();
     void watchPromptFocus();
     void openEditorMenu();
-    void runUserMode(int column, int row, const char *request);
+    void runUserMode(const std::string &parameter, int row, const char *request);
     void spreadOverCurrentRow(const std::string &valueUtf8);
     void valuesAsNewRows(const std::vector<std::string> &values, bool spread);
 

@@ -371,57 +371,6 @@ TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {
     EXPECT_EQ(WsState().Record.Text(), before.Text());
 }
 
-TEST_F(SubfieldEditorsTest, SubfieldPromptFollowsTypingAndItsValueLandsInTheRow) {
-    WsState().Record = recordOf({{910, "^bB1"}});
-    bool opened = false, reopened = false, byAltF2 = false, closedAfterAccept = false;
-    QRect panel, cell;
-    QString chosen;
-    int rowAfterEnter = 0;
-    whenShown([] { return WSSForm; },
-              [&] {
-                  TWSSForm &form = *WSSForm;
-                  form.WSSStringGrid->setCurrentCell(1, 1);
-                  form.WSSVarEdit->setFocus();
-                  press(form.WSSVarEdit, 0x0421, Qt::NoModifier, QStringLiteral("С"));
-                  opened = QTest::qWaitFor([&] { return form.WSSNewAdvPanel->isVisible(); }, 3000);
-                  panel = form.WSSNewAdvPanel->geometry();
-                  cell = form.WSSStringGrid->visualRect(form.WSSStringGrid->model()->index(1, 1))
-                             .translated(form.WSSStringGrid->viewport()->mapTo(&form, QPoint()));
-                  QApplication::processEvents();
-                  form.grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/subfield-prompt.png"));
-                  // Esc closes it; further typing in the row leaves it closed; Alt+F2 opens it.
-                  press(form.WSSVarEdit, Qt::Key_Escape);
-                  press(form.WSSVarEdit, 0x0423, Qt::NoModifier, QStringLiteral("у"));
-                  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.NewAdvTimer->isActive(); }));
-                  QApplication::processEvents();
-                  reopened = form.WSSNewAdvPanel->isVisible();
-                  press(form.WSSVarEdit, Qt::Key_F2, Qt::AltModifier);
-                  byAltF2 = form.WSSNewAdvPanel->isVisible();
-                  // The first Down makes the list active, the second moves in it;
-                  // Enter takes its value and moves to the next row.
-                  TMyAdvStringGrid *list = AdvEntryForm()->MNUStringGrid;
-                  press(form.WSSVarEdit, Qt::Key_Down);
-                  press(form.WSSVarEdit, Qt::Key_Down);
-                  chosen = list->Cells(0, list->Row());
-                  press(form.WSSVarEdit, Qt::Key_Return);
-                  closedAfterAccept = !form.WSSNewAdvPanel->isVisible();
-                  rowAfterEnter = form.CurrentRow();
-                  form.OKBitBtn->click();
-              });
-    EXPECT_EQ(openSubfieldEditor("TKEYS.wss"), 1);
-    EXPECT_TRUE(opened);
-    EXPECT_FALSE(reopened);
-    EXPECT_TRUE(byAltF2);
-    // Below the row, right-aligned in the grid when the value column is narrow.
-    EXPECT_EQ(panel.top(), cell.bottom() + 1);
-    EXPECT_LE(panel.height(), 163);
-    EXPECT_FALSE(chosen.isEmpty());
-    EXPECT_TRUE(closedAfterAccept);
-    EXPECT_EQ(rowAfterEnter, 2);
-    EXPECT_EQ(occurrences(WsState().Record, 910),
-              std::vector<std::string>{"^a" + chosen.toStdString() + "^bB1"});
-}
-
 TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
     WsState().Record = recordOf({{910, "^aВ^bB1"}});
     QRect panel, cell;
@@ -456,6 +405,9 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
                   form.EnterCell(5, 1);
                   press(form.TBIVarEdit, Qt::Key_F3);
                   rowsAfterLines = form.Table().RowCount();
+                  // A double click in an empty cell takes the value above it.
+                  form.EnterCell(2, 2);
+                  QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton);
                   form.OKBitBtn->click();
               });
     EXPECT_EQ(openTableInput("TKEYS.wss"), 1);
@@ -468,10 +420,10 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
     EXPECT_EQ(spread, (std::vector<QString>{"X", "Y", "|21", "^zZ"}));
     EXPECT_EQ(rowsAfterLines, 3); // the first row holds text: two new rows
     EXPECT_EQ(occurrences(WsState().Record, 910),
-              (std::vector<std::string>{"^aX^bY^c|21^d^zZ", "^efirst", "^esecond"}));
+              (std::vector<std::string>{"^aX^bY^c|21^d^zZ", "^bY^efirst", "^esecond"}));
 }
 
-TEST_F(SubfieldEditorsTest, SubfieldEditorKeysAndTheRecordEditorsContextMenu) {
+TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMenu) {
     // Private value 3 for Alt+3; the menu of menus answers "из меню".
     class Values : public TWsPrivateValues {
     public:
@@ -489,6 +441,10 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorKeysAndTheRecordEditorsContextMenu) {
     });
     g_choice = "^bИнструмент";
     TStringList record = recordOf({{920, "TEST"}, {910, "^aВ^bB1^fС"}});
+    bool opened = false, reopened = false, byAltF2 = false, closedAfterAccept = false;
+    QRect panel, cell;
+    QString chosen;
+    int rowAfterEnter = 0;
     QString afterAlt, afterCtrl, afterF4, pasted, tablePasted;
     int situation = 0, radioSituation = 0;
     std::vector<std::string> afterSubfields;
@@ -499,63 +455,106 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorKeysAndTheRecordEditorsContextMenu) {
                 out[item->objectName().toStdString()] = item->isEnabled();
     };
     QApplication::clipboard()->setText(QStringLiteral("вставка\nвторая строка"));
-    whenShown([] { return WSForm; },
-              [&] {
-                  whenShown([] { return WSSForm; },
-                            [&] {
-                                TWSSForm &form = *WSSForm;
-                                form.WSSStringGrid->setCurrentCell(2, 1);
-                                press(form.WSSVarEdit, Qt::Key_3, Qt::AltModifier);
-                                afterAlt = form.RowValue(2);
-                                press(form.WSSVarEdit, Qt::Key_4, Qt::ControlModifier);
-                                press(form.WSSVarEdit, Qt::Key_0, Qt::AltModifier);
-                                afterCtrl = form.RowValue(2);
-                                form.WSSVarEdit->setCursorPosition(0);
-                                press(form.WSSVarEdit, Qt::Key_F4);
-                                afterF4 = form.RowValue(2);
-                                form.WSSVarEdit->setText(QString());
-                                press(form.WSSVarEdit, Qt::Key_Insert, Qt::ShiftModifier);
-                                pasted = form.RowValue(2);
-                                // F8 prepares the record editor's menu for the text row.
-                                form.WSSVarEdit->selectAll();
-                                press(form.WSSVarEdit, Qt::Key_F8);
-                                situation = WSForm->EntryMenuSituation;
-                                menuState(enabled);
-                                WSForm->EntryPopupMenu->hide();
-                                form.WSSStringGrid->setCurrentCell(6, 1);
-                                form.WSSVarEditKeyDown(Qt::Key_F8, Qt::NoModifier);
-                                radioSituation = WSForm->EntryMenuSituation;
-                                menuState(enabledRadio);
-                                WSForm->EntryPopupMenu->hide();
-                                // Its tool command reaches the menu row's tool.
-                                form.WSSStringGrid->setCurrentCell(1, 1);
-                                WSForm->EntryPopupMenuPopup(form.WSSVarEdit);
-                                WSForm->EntryToolMenuItem->trigger();
-                                form.OKBitBtn->click();
-                            });
-                  TPickerCall call;
-                  call.SubWorksheet = "TKEYS.wss";
-                  call.FieldTag = 910;
-                  call.Occurrence = 1;
-                  call.Database = "KVCAT";
-                  OpenPicker(TPickerKind::SubfieldEditor, call, WSForm);
-                  afterSubfields = occurrences(WsState().Record, 910);
-                  // The table input takes only the first line of the clipboard.
-                  whenShown([] { return TBIForm; },
-                            [&] {
-                                TBIForm->EnterCell(2, 1);
-                                TBIForm->TBIVarEdit->setText(QString());
-                                press(TBIForm->TBIVarEdit, Qt::Key_V, Qt::ControlModifier);
-                                tablePasted = TBIForm->Table().Cell(2, 1);
-                                TBIForm->reject();
-                            });
-                  TPickerCall table;
-                  table.InputParam = "TKEYS.wss";
-                  table.FieldTag = 910;
-                  OpenPicker(TPickerKind::TableInput, table, WSForm);
-                  WSForm->done(kWsExit);
-              });
+    whenShown(
+        [] { return WSForm; },
+        [&] {
+            whenShown(
+                [] { return WSSForm; },
+                [&] {
+                    TWSSForm &form = *WSSForm;
+                    // A letter typed in the menu row opens the prompt under it.
+                    form.WSSStringGrid->setCurrentCell(1, 1);
+                    form.WSSVarEdit->clear();
+                    form.WSSVarEdit->setFocus();
+                    press(form.WSSVarEdit, 0x0421, Qt::NoModifier, QStringLiteral("С"));
+                    opened =
+                        QTest::qWaitFor([&] { return form.WSSNewAdvPanel->isVisible(); }, 3000);
+                    panel = form.WSSNewAdvPanel->geometry();
+                    cell = form.WSSStringGrid->visualRect(form.WSSStringGrid->model()->index(1, 1))
+                               .translated(form.WSSStringGrid->viewport()->mapTo(&form, QPoint()));
+                    QApplication::processEvents();
+                    form.grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/subfield-prompt.png"));
+                    // Esc closes it; further typing in the row leaves it
+                    // closed; Alt+F2 opens it again.
+                    press(form.WSSVarEdit, Qt::Key_Escape);
+                    press(form.WSSVarEdit, 0x0423, Qt::NoModifier, QStringLiteral("у"));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.NewAdvTimer->isActive(); }));
+                    QApplication::processEvents();
+                    reopened = form.WSSNewAdvPanel->isVisible();
+                    press(form.WSSVarEdit, Qt::Key_F2, Qt::AltModifier);
+                    byAltF2 = form.WSSNewAdvPanel->isVisible();
+                    // The first Down makes the list active, the second moves in
+                    // it; Enter takes its value and moves to the next row.
+                    TMyAdvStringGrid *list = AdvEntryForm()->MNUStringGrid;
+                    press(form.WSSVarEdit, Qt::Key_Down);
+                    press(form.WSSVarEdit, Qt::Key_Down);
+                    chosen = list->Cells(0, list->Row());
+                    press(form.WSSVarEdit, Qt::Key_Return);
+                    closedAfterAccept = !form.WSSNewAdvPanel->isVisible();
+                    rowAfterEnter = form.CurrentRow();
+
+                    // Alt+3, Ctrl+4, Alt+0, F4 and Shift+Insert in the text row.
+                    press(form.WSSVarEdit, Qt::Key_3, Qt::AltModifier);
+                    afterAlt = form.RowValue(2);
+                    press(form.WSSVarEdit, Qt::Key_4, Qt::ControlModifier);
+                    press(form.WSSVarEdit, Qt::Key_0, Qt::AltModifier);
+                    afterCtrl = form.RowValue(2);
+                    form.WSSVarEdit->setCursorPosition(0);
+                    press(form.WSSVarEdit, Qt::Key_F4);
+                    afterF4 = form.RowValue(2);
+                    form.WSSVarEdit->setText(QString());
+                    press(form.WSSVarEdit, Qt::Key_Insert, Qt::ShiftModifier);
+                    pasted = form.RowValue(2);
+                    // F8 prepares the record editor's menu for the text row.
+                    form.WSSVarEdit->selectAll();
+                    press(form.WSSVarEdit, Qt::Key_F8);
+                    situation = WSForm->EntryMenuSituation;
+                    menuState(enabled);
+                    WSForm->EntryPopupMenu->hide();
+                    form.WSSStringGrid->setCurrentCell(6, 1);
+                    form.WSSVarEditKeyDown(Qt::Key_F8, Qt::NoModifier);
+                    radioSituation = WSForm->EntryMenuSituation;
+                    menuState(enabledRadio);
+                    WSForm->EntryPopupMenu->hide();
+                    // Its tool command reaches the menu row's tool.
+                    form.WSSStringGrid->setCurrentCell(1, 1);
+                    WSForm->EntryPopupMenuPopup(form.WSSVarEdit);
+                    WSForm->EntryToolMenuItem->trigger();
+                    form.OKBitBtn->click();
+                });
+            TPickerCall call;
+            call.SubWorksheet = "TKEYS.wss";
+            call.FieldTag = 910;
+            call.Occurrence = 1;
+            call.Database = "KVCAT";
+            OpenPicker(TPickerKind::SubfieldEditor, call, WSForm);
+            afterSubfields = occurrences(WsState().Record, 910);
+            // The table input takes only the first line of the clipboard.
+            whenShown([] { return TBIForm; },
+                      [&] {
+                          TBIForm->EnterCell(2, 1);
+                          TBIForm->TBIVarEdit->setText(QString());
+                          press(TBIForm->TBIVarEdit, Qt::Key_V, Qt::ControlModifier);
+                          tablePasted = TBIForm->Table().Cell(2, 1);
+                          TBIForm->reject();
+                      });
+            TPickerCall table;
+            table.InputParam = "TKEYS.wss";
+            table.FieldTag = 910;
+            OpenPicker(TPickerKind::TableInput, table, WSForm);
+            WSForm->done(kWsExit);
+        });
     library_->WsEditRecords("kvcat", "TESTSUB", "", record, QString());
+
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(reopened);
+    EXPECT_TRUE(byAltF2);
+    // Below the row (there is more room below), at most 163 pixels high.
+    EXPECT_EQ(panel.top(), cell.bottom() + 1);
+    EXPECT_LE(panel.height(), 163);
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_TRUE(closedAfterAccept);
+    EXPECT_EQ(rowAfterEnter, 2);
 
     EXPECT_EQ(afterAlt, QStringLiteral("личное"));
     EXPECT_EQ(afterCtrl, QStringLiteral("личное")); // Ctrl+digit and Alt+0 do nothing here
@@ -577,7 +576,8 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorKeysAndTheRecordEditorsContextMenu) {
     EXPECT_FALSE(enabledRadio["EntryInsertMenuItem"]);
     EXPECT_FALSE(enabledRadio["EntryFreeMenuItem"]);
     // The menu's tool command opened the menu row's tool, whose value went by code.
-    EXPECT_EQ(afterSubfields, std::vector<std::string>{"^aВ^bИнструмент^fС"});
+    EXPECT_EQ(afterSubfields,
+              std::vector<std::string>{"^a" + chosen.toStdString() + "^bИнструмент^fС"});
 }
 
 } // namespace

@@ -82,11 +82,16 @@ bool SubfieldRowHasTool(int mode, const std::string &resultFormat, bool table) {
 }
 
 bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool table,
-                     std::string &value) {
+                     std::string &value, std::optional<std::string> *pluginParameter) {
     int mode = request.Mode;
     std::string parameter = request.Parameter;
     if (mode == 17 && !resolveModeFormat(request, table, mode, parameter))
         return false;
+    if (mode == 14) {
+        if (pluginParameter)
+            *pluginParameter = parameter;
+        return false;
+    }
     const std::string &resultFormat = request.ResultFormat;
     const bool multiple = multipleChoice(resultFormat);
     TPickerCall call = baseCall(request, mode, parameter);
@@ -173,11 +178,17 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
 }
 
 bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
-                     std::vector<std::string> &values, bool &spread) {
+                     std::vector<std::string> &values, bool &spread,
+                     std::optional<std::string> *pluginParameter) {
     int mode = request.Mode;
     std::string parameter = request.Parameter;
     if (mode == 17 && !resolveModeFormat(request, true, mode, parameter))
         return false;
+    if (mode == 14) {
+        if (pluginParameter)
+            *pluginParameter = parameter;
+        return false;
+    }
     values.clear();
     spread = true;
     TPickerCall call = baseCall(request, mode, request.Parameter);

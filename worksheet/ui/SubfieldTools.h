@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,17 @@ bool SubfieldRowHasTool(int mode, const std::string &resultFormat, bool table);
 
 // Opens the tool of the request's mode; true with the chosen value (UTF-8)
 // after OK. Mode 17 runs its format first and shows its message or a refused
-// mode in a warning box.
+// mode in a warning box. Mode 14 (also named by a mode-17 format) is the
+// caller's plug-in call: false, with its parameter in `pluginParameter`.
 bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool table,
-                     std::string &value);
+                     std::string &value, std::optional<std::string> *pluginParameter = nullptr);
 
 // F3 of the table input: several values (UTF-8), each for a row of its own.
 // `spread` tells whether each value is spread over its row or goes into the
-// current column.
+// current column. Mode 14 as in RunSubfieldTool.
 bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
-                     std::vector<std::string> &values, bool &spread);
+                     std::vector<std::string> &values, bool &spread,
+                     std::optional<std::string> *pluginParameter = nullptr);
 
 // The inline prompt of the subfield editor and the table input: the value-
 // choice window's page of a row's menu or dictionary lent to a panel beside

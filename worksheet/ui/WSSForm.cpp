@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -274,6 +275,8 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
                 [this, editor](const QPoint &at) { openContextMenu(editor, at); });
     }
     WSSStringGrid->viewport()->installEventFilter(this);
+    WSSVarImage->installEventFilter(this);
+    PanelWSSVarEdit->installEventFilter(this);
 
     LocalizeControlMy(this, MessageTable());
     WSSStringGrid->setColumnWidth(0, 8 * 30);
@@ -329,6 +332,9 @@ int TWSSForm::LoadSubWorksheet(const std::string &name) {
     for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
         WSSStringGrid->SetCellText(0, r, AnsiToWide(SubfieldLines.Entry(r - 1, kSubfieldName)));
         WSSStringGrid->SetCellText(1, r, QString());
+        QTableWidgetItem *name = WSSStringGrid->CellItem(0, r);
+        name->setForeground(Qt::white);
+        name->setBackground(QColor(192, 192, 192));
     }
     ResolveFileRefLinesMy(DatabaseName, SubfieldLines.Lines, 0);
     return 0;
@@ -463,6 +469,11 @@ void TWSSForm::selectRow(int row) {
     WSSStringGrid->FocusCell(1, row);
     placing_ = false;
     HelpLabel->setText(AnsiToWide(SubfieldLines.Entry(row - 1, kSubfieldHelp)));
+    // The current row's name stands out from the others' silver.
+    if (old > 0)
+        WSSStringGrid->CellItem(0, old)->setBackground(QColor(192, 192, 192));
+    WSSStringGrid->CellItem(0, row)->setBackground(
+        palette().color(QPalette::Inactive, QPalette::Highlight));
     if (AdvPromptDockedIn(this))
         CloseAdvPanel();
     placeEditor();
@@ -697,10 +708,6 @@ void TWSSForm::WSSVarBitBtnClick() {
             WSSVarEdit->setFocus();
         return;
     }
-    if (SubfieldLines.Mode(row - 1) == 14) {
-        runUserMode(row);
-        return;
-    }
     TSubfieldToolRequest request;
     request.Caption = MessageTable().Message(315) + QStringLiteral(": \"") +
                       AnsiToWide(SubfieldLines.Entry(row - 1, kSubfieldName)) +
@@ -717,29 +724,29 @@ void TWSSForm::WSSVarBitBtnClick() {
     request.FieldTag = FieldTag;
     request.Occurrence = Occurrence;
     std::string value;
-    if (RunSubfieldTool(request, this, false, value))
+    std::optional<std::string> plugin;
+    if (RunSubfieldTool(request, this, false, value, &plugin))
         SpreadValue(value);
+    else if (plugin && runUserMode(*plugin))
+        return;
     if (WSSVarEdit->isVisible())
         WSSVarEdit->setFocus();
 }
 
 // Mode 14: the row's plug-in function with the request code "2" and the
 // occurrence edited. Its field is spread over the rows; a whole record
-// replaces the edited one and closes the editor, the record editor then
-// showing the new record.
-void TWSSForm::runUserMode(int row) {
+// replaces the edited one and closes the editor (true), the record editor
+// then showing the new record.
+bool TWSSForm::runUserMode(const std::string &parameter) {
     if (!EditedRecord)
-        return;
+        return false;
     TSubfieldPluginTarget target(*this);
-    RunUserModeFunction(target, SubfieldLines.Entry(row - 1, kSubfieldParameter),
-                        "2" + std::to_string(Occurrence));
-    if (target.replaced) {
-        NavigationRequest = 0;
-        QDialog::accept();
-        return;
-    }
-    if (WSSVarEdit->isVisible())
-        WSSVarEdit->setFocus();
+    RunUserModeFunction(target, parameter, "2" + std::to_string(Occurrence));
+    if (!target.replaced)
+        return false;
+    NavigationRequest = 0;
+    QDialog::accept();
+    return true;
 }
 
 bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -943,6 +950,24 @@ bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
             !rowProtected(row))
             NewAdvTimer->start();
         return false;
+    }
+    // A click on the picture gives the grid the focus (its keys serve the
+    // picture row); a double click doubles the row's height to show it larger.
+    if ((watched == WSSVarImage || watched == PanelWSSVarEdit) && WSSVarImage->isVisible() &&
+        type == QEvent::MouseButtonPress) {
+        WSSStringGrid->setFocus();
+        return true;
+    }
+    if (watched == WSSVarImage && type == QEvent::MouseButtonDblClick) {
+        const int row = CurrentRow();
+        const int index = row > 0 ? WSSStringGrid->Objects(1, row) : -1;
+        const int height = row > 0 ? WSSStringGrid->rowHeight(row) : 0;
+        if (index >= 0 && index < BinaryValues.Count() && !BinaryValues[index].empty() &&
+            2 * height < screen()->availableGeometry().height()) {
+            WSSStringGrid->setRowHeight(row, 2 * height);
+            placeEditor();
+        }
+        return true;
     }
     // The wheel moves between the rows.
     if ((watched == WSSVarEdit || watched == WSSVarMask || watched == WSSStringGrid->viewport()) &&

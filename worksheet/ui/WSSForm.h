@@ -127,7 +127,7 @@ private:
     void armAutoService();
     void watchPromptFocus();
     void openContextMenu(QWidget *editor, const QPoint &at);
-    void runUserMode(int row);
+    bool runUserMode(const std::string &parameter);
     void privateValue(int n);
     void putIntoEditor(const QString &text);
 
