@@ -4,7 +4,9 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
@@ -185,6 +187,11 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
             radio_.state.value = RadioChoiceCode(radio_.state, button->property("Tag").toInt());
             cellEdited(AnsiToWide(radio_.state.value));
         });
+    // A cell that does not show its whole text shows it as the hint.
+    new TMouseMoveFilter(TBIStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(TBIStringGrid, x, y, this); });
+    new TMouseMoveFilter(TBIVarEdit,
+                         [this](int x, int y) { ShowClippedTextHint(TBIVarEdit, x, y, this); });
     TBINewAdvPanel = MakePromptPanel(this, "TBINewAdvPanel");
     const auto makeTimer = [this](const char *name, int interval) {
         auto *timer = new QTimer(this);

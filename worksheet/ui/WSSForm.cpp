@@ -7,7 +7,9 @@
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
 #include "controls/FileChoiceDialog.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
@@ -276,6 +278,11 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     }
     WSSStringGrid->viewport()->installEventFilter(this);
     WSSVarImage->installEventFilter(this);
+    // A value that does not fit shows whole as the hint.
+    new TMouseMoveFilter(WSSStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(WSSStringGrid, x, y, this); });
+    new TMouseMoveFilter(WSSVarEdit,
+                         [this](int x, int y) { ShowClippedTextHint(WSSVarEdit, x, y, this); });
     PanelWSSVarEdit->installEventFilter(this);
 
     LocalizeControlMy(this, MessageTable());
