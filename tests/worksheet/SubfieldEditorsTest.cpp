@@ -7,6 +7,7 @@
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
+#include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -69,12 +71,13 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
-    data.writeFile(db + "TKEYS.wss", "6\n" + subfieldLine("a", "Статус", "1", "st.mnu") +
+    data.writeFile(db + "TKEYS.wss", "7\n" + subfieldLine("a", "Статус", "1", "st.mnu") +
                                          subfieldLine("b", "Номер") +
                                          subfieldLine("c", "Отклик", "14", plugin + ",Echo,*") +
                                          subfieldLine("d", "Поля", "14", plugin + ",OneField,*") +
                                          subfieldLine("e", "Строки", "14", plugin + ",TwoLines,*") +
-                                         subfieldLine("f", "Защищено", "!7", "st.mnu"));
+                                         subfieldLine("f", "Защищено", "!7", "st.mnu") +
+                                         subfieldLine("g", "Файл", "16", "0,10,,*.wss"));
 }
 
 // The picker's answer for the value-choice window in these tests.
@@ -102,6 +105,11 @@ protected:
         RegisterSubfieldPickers();
         RegisterPicker(TPickerKind::ValueChoice, [](TPickerCall &call, QWidget *) {
             call.CurrentValue = g_choice;
+            return 1;
+        });
+        // The server file list answers one file name.
+        RegisterPicker(TPickerKind::FileList, [](TPickerCall &call, QWidget *) {
+            call.SelectedValues = {"plan.wss"};
             return 1;
         });
         WsState().CurrentDatabase = "KVCAT";
@@ -377,6 +385,7 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
     QString chosen, echo;
     std::vector<QString> spread;
     int rowsAfterLines = 0;
+    bool fileTool = true;
     whenShown([] { return TBIForm; },
               [&] {
                   TTBIForm &form = *TBIForm;
@@ -405,6 +414,8 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
                   form.EnterCell(5, 1);
                   press(form.TBIVarEdit, Qt::Key_F3);
                   rowsAfterLines = form.Table().RowCount();
+                  form.EnterCell(7, 1);
+                  fileTool = form.TBIVarBitBtn->isVisible();
                   // A double click in an empty cell takes the value above it.
                   form.EnterCell(2, 2);
                   QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton);
@@ -419,6 +430,7 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
     EXPECT_EQ(echo, QStringLiteral("|21"));
     EXPECT_EQ(spread, (std::vector<QString>{"X", "Y", "|21", "^zZ"}));
     EXPECT_EQ(rowsAfterLines, 3); // the first row holds text: two new rows
+    EXPECT_FALSE(fileTool);       // the table input has no server file list
     EXPECT_EQ(occurrences(WsState().Record, 910),
               (std::vector<std::string>{"^aX^bY^c|21^d^zZ", "^bY^efirst", "^esecond"}));
 }
@@ -445,7 +457,8 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     QRect panel, cell;
     QString chosen;
     int rowAfterEnter = 0;
-    QString afterAlt, afterCtrl, afterF4, pasted, tablePasted;
+    QString afterAlt, afterCtrl, afterF4, pasted, tablePasted, afterF12, fileValue;
+    int rowAfterF12 = 0, rowAfterWheel = 0;
     int situation = 0, radioSituation = 0;
     std::vector<std::string> afterSubfields;
     std::map<std::string, bool> enabled, enabledProtected, enabledRadio;
@@ -505,7 +518,27 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
                     form.WSSVarEdit->setText(QString());
                     press(form.WSSVarEdit, Qt::Key_Insert, Qt::ShiftModifier);
                     pasted = form.RowValue(2);
+                    // F12: the scanned code at the caret, then the next row;
+                    // the wheel moves on by one more.
+                    form.WSSVarEdit->end(false);
+                    whenShown([] { return BarForm; },
+                              [] {
+                                  BarForm->BarEdit->setText("4600000000001");
+                                  BarForm->accept();
+                              });
+                    press(form.WSSVarEdit, Qt::Key_F12);
+                    afterF12 = form.RowValue(2);
+                    rowAfterF12 = form.CurrentRow();
+                    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120),
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(form.WSSStringGrid->viewport(), &wheel);
+                    rowAfterWheel = form.CurrentRow();
+                    // Mode 16: a file of the server's list.
+                    form.WSSStringGrid->setCurrentCell(7, 1);
+                    form.WSSVarBitBtnClick();
+                    fileValue = form.RowValue(7);
                     // F8 prepares the record editor's menu for the text row.
+                    form.WSSStringGrid->setCurrentCell(2, 1);
                     form.WSSVarEdit->selectAll();
                     press(form.WSSVarEdit, Qt::Key_F8);
                     situation = WSForm->EntryMenuSituation;
@@ -562,6 +595,10 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     EXPECT_EQ(afterF4, QStringLiteral("из менюличное"));
     EXPECT_EQ(pasted, QStringLiteral("вставка"));
     EXPECT_EQ(tablePasted, QStringLiteral("вставка"));
+    EXPECT_EQ(afterF12, QStringLiteral("вставка4600000000001"));
+    EXPECT_EQ(rowAfterF12, 3);
+    EXPECT_EQ(rowAfterWheel, 4);
+    EXPECT_EQ(fileValue, QStringLiteral("plan.wss"));
     // A text row without a tool: no tool command, the record's items off.
     EXPECT_EQ(situation, 5);
     EXPECT_FALSE(enabled["EntryToolMenuItem"]);
@@ -577,7 +614,8 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     EXPECT_FALSE(enabledRadio["EntryFreeMenuItem"]);
     // The menu's tool command opened the menu row's tool, whose value went by code.
     EXPECT_EQ(afterSubfields,
-              std::vector<std::string>{"^a" + chosen.toStdString() + "^bИнструмент^fС"});
+              std::vector<std::string>{"^a" + chosen.toStdString() + "^bИнструмент^fС^gplan.wss"});
+    delete BarForm;
 }
 
 } // namespace

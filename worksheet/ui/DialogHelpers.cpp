@@ -59,8 +59,11 @@ void takeBarcode(QWidget *control, QLineEdit *edit) {
 } // namespace
 
 bool ScanBarcode(QString &text) {
-    if (!BarForm)
+    if (!BarForm) {
+        // Owned by the window in front, which may go before the program ends.
         BarForm = new TBarForm(QApplication::activeWindow());
+        QObject::connect(BarForm, &QObject::destroyed, [] { BarForm = nullptr; });
+    }
     if (ShowModalForKeyboard(BarForm, QApplication::activeWindow()) != 1)
         return false;
     text = BarForm->BarEdit->text();
