@@ -247,14 +247,17 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
 
 TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {
     WsState().Record = recordOf({{910, "^bСохранено"}});
-    QString defaultRow, restored;
+    QString defaultRow, restored, typed;
     whenShown([] { return WSSForm; },
               [&] {
                   defaultRow = WSSForm->RowValue(3);
+                  typed = WSSForm->RowValue(1);
                   WSSForm->reject();
               });
-    EXPECT_EQ(openSubfieldEditor("T910.wss", 2), 2);
+    // The character typed into the record editor's empty cell lands in the first row.
+    EXPECT_EQ(openSubfieldEditor("T910.wss", 2, u'Ж'), 2);
     EXPECT_EQ(defaultRow, "N1");
+    EXPECT_EQ(typed, QStringLiteral("Ж"));
 
     whenShown([] { return WSSForm; },
               [&] {

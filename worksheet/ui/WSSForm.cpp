@@ -613,8 +613,12 @@ void TWSSForm::placeEditor() {
         PendingKey = 0;
         const int first = SubfieldLines.RowCount() > 0 ? SubfieldLines.Mode(0) : 0;
         if (row == 1 && first != 7 && first != 9 && WSSVarEdit->isVisible()) {
+            // Typed as the user typed it: a menu row's prompt follows it.
             WSSVarEdit->clear();
-            WSSVarEdit->insert(QString(QChar(key)));
+            const QString text(QChar(static_cast<char16_t>(key)));
+            QApplication::postEvent(WSSVarEdit,
+                                    new QKeyEvent(QEvent::KeyPress, text.toUpper().at(0).unicode(),
+                                                  Qt::NoModifier, text));
         }
     }
 }
