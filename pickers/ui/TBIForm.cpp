@@ -193,15 +193,8 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     new TMouseMoveFilter(TBIVarEdit,
                          [this](int x, int y) { ShowClippedTextHint(TBIVarEdit, x, y, this); });
     TBINewAdvPanel = MakePromptPanel(this, "TBINewAdvPanel");
-    const auto makeTimer = [this](const char *name, int interval) {
-        auto *timer = new QTimer(this);
-        timer->setObjectName(QString::fromLatin1(name));
-        timer->setInterval(interval);
-        timer->setSingleShot(true);
-        return timer;
-    };
-    NewAdvTimer = makeTimer("NewAdvTimer", 10);
-    AutoServiceTimer = makeTimer("AutoServiceTimer", 1000);
+    NewAdvTimer = MakePromptTimer(this, "NewAdvTimer", 10);
+    AutoServiceTimer = MakePromptTimer(this, "AutoServiceTimer", 1000);
     connect(NewAdvTimer, &QTimer::timeout, this, &TTBIForm::OpenAdvPanel);
     connect(AutoServiceTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
@@ -398,13 +391,7 @@ void TTBIForm::ApplyAdvPanelValue() {
 }
 
 void TTBIForm::watchPromptFocus() {
-    if (!AdvPromptDockedIn(this))
-        return;
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus == TBIVarEdit || TBINewAdvPanel->isAncestorOf(focus) ||
-        focus->window() != this)
-        return;
-    CloseAdvPanel();
+    ClosePromptOnFocusLoss(this, this, TBIVarEdit, TBINewAdvPanel);
 }
 
 void TTBIForm::placeEditor() {
@@ -721,14 +708,8 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
          (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
         return true;
     if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V)) &&
-        TBIVarEdit->isVisible() && WSForm) {
-        // The record editor's insert command: one line of the clipboard, or a picture.
-        WSForm->SetMenuClients(this, WSForm->SubfieldMenuClient());
-        WSForm->EntryPopupMenuPopup(TBIVarEdit);
-        if (WSForm->EntryInsertMenuItem->isEnabled())
-            WSForm->EntryInsertMenuItem->trigger();
+        TBIVarEdit->isVisible() && InsertThroughEntryMenu(TBIVarEdit))
         return true;
-    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

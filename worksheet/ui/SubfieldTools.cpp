@@ -10,6 +10,7 @@
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/ValueTools.h"
+#include "worksheet/ui/WSForm.h"
 
 #include "controls/MyAdvStringGrid.h"
 
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -266,6 +268,23 @@ QWidget *MakePromptPanel(QWidget *parent, const char *name) {
     return panel;
 }
 
+QTimer *MakePromptTimer(QObject *parent, const char *name, int interval) {
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    timer->setSingleShot(true);
+    return timer;
+}
+
+void ClosePromptOnFocusLoss(TAdvInlineHost *host, QWidget *window, QWidget *edit, QWidget *panel) {
+    if (!AdvPromptDockedIn(host))
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == edit || panel->isAncestorOf(focus) || focus->window() != window)
+        return;
+    host->CloseAdvPanel();
+}
+
 bool PromptAllowedFor(int mode, const std::string &resultFormat) {
     return WsState().Settings.PrNewAdv && !AdvPromptDocked() &&
            (mode == 1 || mode == 2 || mode == 15) && resultFormat.empty();
@@ -346,6 +365,15 @@ TPromptKey PromptListKey(const TAdvInlineHost *host, int key, bool alt) {
     }
     send(isActive ? Qt::Key_Return : Qt::Key_Escape);
     return TPromptKey::ThenEnter;
+}
+
+bool InsertThroughEntryMenu(QLineEdit *edit) {
+    if (!WSForm)
+        return false;
+    WSForm->EntryPopupMenuPopup(edit);
+    if (WSForm->EntryInsertMenuItem->isEnabled())
+        WSForm->EntryInsertMenuItem->trigger();
+    return true;
 }
 
 bool ChooseFromMenuOfMenus(QWidget *owner, QString &value) {

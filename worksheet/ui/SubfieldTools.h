@@ -13,6 +13,8 @@
 #include <vector>
 
 class QLineEdit;
+class QObject;
+class QTimer;
 class QWidget;
 class TAdvInlineHost;
 
@@ -54,6 +56,12 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
 
 // A panel of the editor that holds the lent page (hidden at first).
 QWidget *MakePromptPanel(QWidget *parent, const char *name);
+// The editor's one-shot timers of the prompt (10 ms after typing, one second
+// in an empty cell with [Main] AutoService).
+QTimer *MakePromptTimer(QObject *parent, const char *name, int interval);
+// Closes the host's open prompt when the focus moved to another control of
+// the editor's window than its text editor and the prompt's panel.
+void ClosePromptOnFocusLoss(TAdvInlineHost *host, QWidget *window, QWidget *edit, QWidget *panel);
 // True when a row of this mode and result format (entry 9) may open the
 // prompt: [MAIN] PRNEWADV on, no prompt open, mode 1, 2 or 15 and no entry 9.
 bool PromptAllowedFor(int mode, const std::string &resultFormat);
@@ -76,6 +84,11 @@ void FollowPromptTyping(const TAdvInlineHost *host, const QString &text);
 // active, else closes the prompt, and then acts as Enter in the editor.
 enum class TPromptKey { NotTaken, Consumed, ThenEnter };
 TPromptKey PromptListKey(const TAdvInlineHost *host, int key, bool alt);
+
+// Shift+Insert and Ctrl+V in an editor's text editor: the record editor's
+// insert command (the clipboard's first line, or a picture in a picture
+// line), prepared for the editor in front. False without a record editor.
+bool InsertThroughEntryMenu(QLineEdit *edit);
 
 // F4: the menu of menus; true with the value chosen through it after OK.
 bool ChooseFromMenuOfMenus(QWidget *owner, QString &value);

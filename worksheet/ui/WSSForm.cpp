@@ -250,15 +250,8 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
         });
 
     WSSNewAdvPanel = MakePromptPanel(this, "WSSNewAdvPanel");
-    const auto makeTimer = [this](const char *name, int interval) {
-        auto *timer = new QTimer(this);
-        timer->setObjectName(QString::fromLatin1(name));
-        timer->setInterval(interval);
-        timer->setSingleShot(true);
-        return timer;
-    };
-    NewAdvTimer = makeTimer("NewAdvTimer", 10);
-    AutoServiceTimer = makeTimer("AutoServiceTimer", 1000);
+    NewAdvTimer = MakePromptTimer(this, "NewAdvTimer", 10);
+    AutoServiceTimer = MakePromptTimer(this, "AutoServiceTimer", 1000);
     connect(NewAdvTimer, &QTimer::timeout, this, &TWSSForm::OpenAdvPanel);
     connect(AutoServiceTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
@@ -533,13 +526,7 @@ void TWSSForm::AcceptAdvValue() {
 }
 
 void TWSSForm::watchPromptFocus() {
-    if (!AdvPromptDockedIn(this))
-        return;
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus == WSSVarEdit || WSSNewAdvPanel->isAncestorOf(focus) ||
-        focus->window() != this)
-        return;
-    CloseAdvPanel();
+    ClosePromptOnFocusLoss(this, this, WSSVarEdit, WSSNewAdvPanel);
 }
 
 // The editor of the current row's input mode over its value cell.
@@ -794,14 +781,8 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V)) &&
-        PanelWSSVarEdit->isVisible() && WSForm) {
-        // The record editor's insert command: one line of the clipboard, or a picture.
-        WSForm->SetMenuClients(WSForm->TableMenuClient(), this);
-        WSForm->EntryPopupMenuPopup(WSSVarEdit);
-        if (WSForm->EntryInsertMenuItem->isEnabled())
-            WSForm->EntryInsertMenuItem->trigger();
+        PanelWSSVarEdit->isVisible() && InsertThroughEntryMenu(WSSVarEdit))
         return true;
-    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
