@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
 #include "controls/BarForm.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -71,14 +73,30 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
-    data.writeFile(db + "TKEYS.wss", "7\n" + subfieldLine("a", "Статус", "1", "st.mnu") +
-                                         subfieldLine("b", "Номер") +
-                                         subfieldLine("c", "Отклик", "14", plugin + ",Echo,*") +
-                                         subfieldLine("d", "Поля", "14", plugin + ",OneField,*") +
-                                         subfieldLine("e", "Строки", "14", plugin + ",TwoLines,*") +
-                                         subfieldLine("f", "Защищено", "!7", "st.mnu") +
-                                         subfieldLine("g", "Файл", "16", "0,10,,*.wss"));
+    data.writeFile(db + "TKEYS.wss",
+                   "8\n" + subfieldLine("a", "Статус", "1", "st.mnu") + subfieldLine("b", "Номер") +
+                       subfieldLine("c", "Отклик", "14", plugin + ",Echo,*") +
+                       subfieldLine("d", "Поля", "14", plugin + ",OneField,*") +
+                       subfieldLine("e", "Строки", "14", plugin + ",TwoLines,*") +
+                       subfieldLine("f", "Защищено", "!7", "st.mnu") +
+                       subfieldLine("g", "Файл", "16", "0,10,,*.wss") +
+                       subfieldLine("h", "По формату", "17", "'14," + plugin + ",Echo,*'"));
 }
+
+// The message file's texts for the windows made while it lives (the
+// screenshots show the captions a user sees).
+struct MessagesScope {
+    QTemporaryDir folder;
+    MessagesScope() {
+        writeMessageFile(folder.path());
+        MessageTable().LoadFromFile((folder.path() + "/KVORNMSG.TXT").toStdString());
+        DestroyAdvEntryForm();
+    }
+    ~MessagesScope() {
+        DestroyAdvEntryForm();
+        resetMessageTableForTest();
+    }
+};
 
 // The picker's answer for the value-choice window in these tests.
 std::string g_choice;
@@ -383,6 +401,7 @@ TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {
 }
 
 TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
+    const MessagesScope messages;
     WsState().Record = recordOf({{910, "^aВ^bB1"}});
     QRect panel, cell;
     QString chosen, echo;
@@ -419,6 +438,9 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
                   rowsAfterLines = form.Table().RowCount();
                   form.EnterCell(7, 1);
                   fileTool = form.TBIVarBitBtn->isVisible();
+                  // A mode-17 format may name the plug-in function.
+                  form.EnterCell(8, 1);
+                  form.TBIVarBitBtnClick();
                   // A double click in an empty cell takes the value above it.
                   form.EnterCell(2, 2);
                   QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton);
@@ -435,10 +457,11 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
     EXPECT_EQ(rowsAfterLines, 3); // the first row holds text: two new rows
     EXPECT_FALSE(fileTool);       // the table input has no server file list
     EXPECT_EQ(occurrences(WsState().Record, 910),
-              (std::vector<std::string>{"^aX^bY^c|21^d^zZ", "^bY^efirst", "^esecond"}));
+              (std::vector<std::string>{"^aX^bY^c|21^d^zZ^h|21", "^bY^efirst", "^esecond"}));
 }
 
 TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMenu) {
+    const MessagesScope messages;
     // Private value 3 for Alt+3; the menu of menus answers "из меню".
     class Values : public TWsPrivateValues {
     public:
