@@ -355,6 +355,14 @@ bool TTBIForm::promptCell(int column) const {
                             table_.Worksheet().Entry(column - 1, kSubfieldResultFormat));
 }
 
+// The current cell entered again after the table changed under it.
+void TTBIForm::reenterCell() {
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
+    placeEditor();
+    cellEntered();
+}
+
 // After the editor is placed in an entered cell: the prompt may open again,
 // and by itself in an empty cell when [Main] AutoService is on.
 void TTBIForm::cellEntered() {
@@ -520,7 +528,7 @@ void TTBIForm::InsertRowAfter(int column, int row) {
     placing_ = false;
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(std::max(column, 1), row + 1);
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::DelRowBitRtnClick() {
@@ -533,7 +541,7 @@ void TTBIForm::DelRowBitRtnClick() {
     showTable();
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(TBIStringGrid->Col(), TBIStringGrid->Row());
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::DelAllBitBtnClick() {
@@ -549,7 +557,7 @@ void TTBIForm::DelAllBitBtnClick() {
     placing_ = false;
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(1, 1);
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::UndoSpeedButtonClick() {
@@ -561,7 +569,7 @@ void TTBIForm::UndoSpeedButtonClick() {
     showTable();
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(TBIStringGrid->Col(), TBIStringGrid->Row());
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::SortByColumn(int column) {
@@ -578,7 +586,7 @@ void TTBIForm::SortByColumn(int column) {
     placing_ = false;
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(column, TBIStringGrid->Row());
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::spreadOverCurrentRow(const std::string &valueUtf8) {

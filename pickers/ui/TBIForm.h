@@ -105,6 +105,7 @@ private:
     void setEditorText(const QString &text);
     bool promptCell(int column) const;
     void cellEntered();
+    void reenterCell();
     void watchPromptFocus();
     void openEditorMenu();
     void runUserMode(const std::string &parameter, int row, const char *request);

@@ -293,7 +293,8 @@ bool PromptAllowedFor(int mode, const std::string &resultFormat) {
 bool OpenPromptPanel(TAdvInlineHost *host, QWidget *panel, const QRect &geometry, int mode,
                      const std::string &parameter, const std::string &currentValue) {
     TAdvEntryForm *form = AdvEntryForm();
-    if (form->InlineClosed || form->InlineDocked)
+    // The window shown as a dialog keeps its page.
+    if (form->InlineClosed || form->InlineDocked || form->isVisible())
         return false;
     form->InputMode = mode;
     form->InputParam = parameter;
