@@ -739,13 +739,15 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         EnterCell(column, key == Qt::Key_PageUp ? 1 : rows);
         return true;
     case Qt::Key_Left:
-        if (column > 1 && !radio && (ctrl || edit->cursorPosition() == 0)) {
+        // With Ctrl always (the radio choice too); else from the caret at the edit's start.
+        if (column > 1 && (ctrl || (!radio && edit->cursorPosition() == 0))) {
             EnterCell(column - 1, row);
             return true;
         }
         return false;
     case Qt::Key_Right:
-        if (column < columns && !radio && (ctrl || edit->cursorPosition() == edit->text().size())) {
+        if (column < columns &&
+            (ctrl || (!radio && edit->cursorPosition() == edit->text().size()))) {
             EnterCell(column + 1, row);
             return true;
         }
