@@ -1,7 +1,9 @@
 // The tools of a subfield row, as the subfield editor and the table input
 // open them by the row's input mode: the pickers of the picker table, the
-// local file input, and mode 17 (a format that names the real tool). The
-// caller spreads the value it gets over its rows.
+// local and server file inputs, and mode 17 (a format that names the real
+// tool). The caller spreads the value it gets over its rows. Also what both
+// editors share around them: the inline prompt beside the current cell, the
+// record editor's insert command and the menu of menus.
 #pragma once
 
 #include "common/StringList.h"
