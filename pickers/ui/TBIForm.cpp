@@ -4,30 +4,75 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "server/ServerFiles.h"
 #include "worksheet/CellPosting.h"
+#include "worksheet/EntryMenu.h"
 #include "worksheet/SubfieldEditing.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/SubfieldTools.h"
+#include "worksheet/ui/ValueTools.h"
 #include "worksheet/ui/WSSForm.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 TTBIForm *TBIForm = nullptr;
+
+namespace {
+
+// The table input as a plug-in function of mode 14 reaches it: the current
+// cell, the working record, and the output spread over the current row
+// (result 2) or over new rows (result 3).
+class TTablePluginTarget : public TUserModeTarget {
+public:
+    TTablePluginTarget(TTBIForm &form,
+                       std::function<void(int, const std::vector<std::string> &)> apply)
+        : form_(form), apply_(std::move(apply)) {}
+    std::string CurrentValueUtf8() override { return form_.TBIVarEdit->text().toStdString(); }
+    TStringList &WorkingRecord() override { return *form_.Record; }
+    std::string Database() override { return form_.Database; }
+    std::string LineResultFormat() override {
+        const int column = form_.TBIStringGrid->Col();
+        return column >= 1 && column <= form_.Table().ColumnCount()
+                   ? form_.Table().Worksheet().Entry(column - 1, kSubfieldResultFormat)
+                   : std::string();
+    }
+    void SetBusy(bool busy) override { form_.setEnabled(!busy); }
+    void RecordReplaced() override { replaced = true; }
+    void ApplyLines(int result, const std::vector<std::string> &lines) override {
+        apply_(result, lines);
+    }
+    bool replaced = false;
+
+private:
+    TTBIForm &form_;
+    std::function<void(int, const std::vector<std::string> &)> apply_;
+};
+
+} // namespace
 
 TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     setObjectName("TBIForm");
@@ -142,10 +187,33 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
             radio_.state.value = RadioChoiceCode(radio_.state, button->property("Tag").toInt());
             cellEdited(AnsiToWide(radio_.state.value));
         });
+    // A cell that does not show its whole text shows it as the hint.
+    new TMouseMoveFilter(TBIStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(TBIStringGrid, x, y, this); });
+    new TMouseMoveFilter(TBIVarEdit,
+                         [this](int x, int y) { ShowClippedTextHint(TBIVarEdit, x, y, this); });
+    TBINewAdvPanel = MakePromptPanel(this, "TBINewAdvPanel");
+    NewAdvTimer = MakePromptTimer(this, "NewAdvTimer", 10);
+    AutoServiceTimer = MakePromptTimer(this, "AutoServiceTimer", 1000);
+    connect(NewAdvTimer, &QTimer::timeout, this, &TTBIForm::OpenAdvPanel);
+    connect(AutoServiceTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            OpenAdvPanel();
+    });
+    connect(TBIVarEdit, &QLineEdit::textEdited, this,
+            [this](const QString &text) { FollowPromptTyping(this, text); });
+    // Disconnected by the destructor: focus moves while the window's children go.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { watchPromptFocus(); });
+
     LocalizeControlMy(this, MessageTable());
 }
 
 TTBIForm::~TTBIForm() {
+    QObject::disconnect(focusWatch_);
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
+    if (WSForm && WSForm->TableMenuClient() == this)
+        WSForm->SetMenuClients(nullptr, WSForm->SubfieldMenuClient());
     FreeRadioChoiceMy(radio_);
     if (TBIForm == this)
         TBIForm = nullptr;
@@ -227,6 +295,8 @@ void TTBIForm::showTable() {
 
 void TTBIForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (WSForm)
+        WSForm->SetMenuClients(this, WSForm->SubfieldMenuClient());
     table_.ClearSortMark();
     fillTable();
     TBIStringGrid->SetColCount(table_.ColumnCount() + 1);
@@ -240,9 +310,14 @@ void TTBIForm::showEvent(QShowEvent *event) {
         TBIStringGrid->setColumnWidth(c, std::max(TBIStringGrid->columnWidth(c), 64));
     cellTextOnEntry_ = table_.Cell(1, 1);
     placeEditor();
+    cellEntered();
 }
 
 void TTBIForm::done(int result) {
+    NewAdvTimer->stop();
+    AutoServiceTimer->stop();
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
     if (result != Accepted && TBIVarMask->isVisible())
         TBIVarMask->undo();
     hideEditors();
@@ -267,8 +342,64 @@ bool TTBIForm::EnterCell(int column, int row) {
     placing_ = false;
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(column, row);
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
     placeEditor();
+    cellEntered();
     return true;
+}
+
+bool TTBIForm::promptCell(int column) const {
+    return column >= 1 && column <= table_.ColumnCount() &&
+           PromptAllowedFor(mode(column),
+                            table_.Worksheet().Entry(column - 1, kSubfieldResultFormat));
+}
+
+// The current cell entered again after the table changed under it.
+void TTBIForm::reenterCell() {
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
+    placeEditor();
+    cellEntered();
+}
+
+// After the editor is placed in an entered cell: the prompt may open again,
+// and by itself in an empty cell when [Main] AutoService is on.
+void TTBIForm::cellEntered() {
+    if (AdvEntryFormMade())
+        AdvEntryForm()->InlineClosed = false;
+    AutoServiceTimer->stop();
+    if (WsState().Settings.AutoService && promptCell(TBIStringGrid->Col()) &&
+        TBIVarEdit->isVisible() && TBIVarEdit->text().isEmpty())
+        AutoServiceTimer->start();
+}
+
+void TTBIForm::OpenAdvPanel() {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1 || column > table_.ColumnCount() || !TBIVarEdit->isVisible())
+        return;
+    const QPoint origin = TBIStringGrid->viewport()->mapTo(this, QPoint(0, 0));
+    const QRect cell =
+        TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column)).translated(origin);
+    if (OpenPromptPanel(this, TBINewAdvPanel, TablePromptGeometry(cell, width(), height()),
+                        mode(column), table_.Worksheet().Entry(column - 1, kSubfieldParameter),
+                        TBIVarEdit->text().toStdString()))
+        TBIVarEdit->setFocus();
+}
+
+void TTBIForm::CloseAdvPanel() {
+    ClosePromptPanel(this, TBINewAdvPanel);
+}
+
+void TTBIForm::ApplyAdvPanelValue() {
+    CloseAdvPanel();
+    spreadOverCurrentRow(AdvEntryForm()->CurrentValue);
+    if (TBIVarEdit->isVisible())
+        TBIVarEdit->setFocus();
+}
+
+void TTBIForm::watchPromptFocus() {
+    ClosePromptOnFocusLoss(this, this, TBIVarEdit, TBINewAdvPanel);
 }
 
 void TTBIForm::placeEditor() {
@@ -397,7 +528,7 @@ void TTBIForm::InsertRowAfter(int column, int row) {
     placing_ = false;
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(std::max(column, 1), row + 1);
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::DelRowBitRtnClick() {
@@ -410,7 +541,7 @@ void TTBIForm::DelRowBitRtnClick() {
     showTable();
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(TBIStringGrid->Col(), TBIStringGrid->Row());
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::DelAllBitBtnClick() {
@@ -426,7 +557,7 @@ void TTBIForm::DelAllBitBtnClick() {
     placing_ = false;
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(1, 1);
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::UndoSpeedButtonClick() {
@@ -438,7 +569,7 @@ void TTBIForm::UndoSpeedButtonClick() {
     showTable();
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(TBIStringGrid->Col(), TBIStringGrid->Row());
-    placeEditor();
+    reenterCell();
 }
 
 void TTBIForm::SortByColumn(int column) {
@@ -455,53 +586,24 @@ void TTBIForm::SortByColumn(int column) {
     placing_ = false;
     snapshotTaken_ = false;
     cellTextOnEntry_ = table_.Cell(column, TBIStringGrid->Row());
-    placeEditor();
+    reenterCell();
 }
 
-void TTBIForm::TBIVarBitBtnClick() {
+void TTBIForm::spreadOverCurrentRow(const std::string &valueUtf8) {
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
-    if (column < 1 || row < 1 || column > table_.ColumnCount())
-        return;
-    TSubfieldToolRequest request;
-    request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
-    request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
-    request.Mode = mode(column);
-    request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
-    request.ResultFormat = table_.Worksheet().Entry(column - 1, kSubfieldResultFormat);
-    request.CurrentValue = TBIVarEdit->text().toStdString();
-    request.Database = Database;
-    if (Record)
-        request.Record = *Record;
-    std::string value;
-    if (RunSubfieldTool(request, this, true, value)) {
-        snapshotOnce();
-        for (int changed : table_.SpreadOverRow(row, column, value)) {
-            if (changed == column)
-                setEditorText(table_.Cell(column, row));
-            TBIStringGrid->SetCellText(changed, row, table_.Cell(changed, row));
-        }
-        setModified();
+    snapshotOnce();
+    for (int changed : table_.SpreadOverRow(row, column, valueUtf8)) {
+        if (changed == column)
+            setEditorText(table_.Cell(column, row));
+        TBIStringGrid->SetCellText(changed, row, table_.Cell(changed, row));
     }
-    if (TBIVarEdit->isVisible())
-        TBIVarEdit->setFocus();
+    setModified();
 }
 
-void TTBIForm::MultiRowInput() {
+// Each value in a row of its own: the first in the last row when that row is
+// empty, the others in new rows at the end.
+void TTBIForm::valuesAsNewRows(const std::vector<std::string> &values, bool spread) {
     const int column = TBIStringGrid->Col();
-    if (column < 1 || column > table_.ColumnCount())
-        return;
-    TSubfieldToolRequest request;
-    request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
-    request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
-    request.Mode = mode(column);
-    request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
-    request.Database = Database;
-    if (Record)
-        request.Record = *Record;
-    std::vector<std::string> values;
-    bool spread = true;
-    if (!RunMultiRowTool(request, this, values, spread))
-        return;
     snapshotOnce();
     bool first = true;
     for (const std::string &value : values) {
@@ -518,6 +620,75 @@ void TTBIForm::MultiRowInput() {
     placeEditor();
 }
 
+// Mode 14: the column's plug-in function with the request code and the
+// current row. A whole record replaces the working record and closes the
+// table, the record editor then showing the new record.
+void TTBIForm::runUserMode(const std::string &parameter, int row, const char *request) {
+    if (!Record)
+        return;
+    TTablePluginTarget target(*this, [this](int result, const std::vector<std::string> &lines) {
+        if (result == 2)
+            spreadOverCurrentRow(lines.front());
+        else
+            valuesAsNewRows(lines, true);
+    });
+    RunUserModeFunction(target, parameter, request + std::to_string(row));
+    if (target.replaced)
+        QDialog::accept();
+}
+
+void TTBIForm::TBIVarBitBtnClick() {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1 || column > table_.ColumnCount())
+        return;
+    if (AutoServiceTimer->isActive() || AdvPromptDocked()) {
+        if (TBIVarEdit->isVisible())
+            TBIVarEdit->setFocus();
+        return;
+    }
+    TSubfieldToolRequest request;
+    request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
+    request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
+    request.Mode = mode(column);
+    request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
+    request.ResultFormat = table_.Worksheet().Entry(column - 1, kSubfieldResultFormat);
+    request.CurrentValue = TBIVarEdit->text().toStdString();
+    request.Database = Database;
+    if (Record)
+        request.Record = *Record;
+    std::string value;
+    std::optional<std::string> plugin;
+    if (RunSubfieldTool(request, this, true, value, &plugin))
+        spreadOverCurrentRow(value);
+    else if (plugin)
+        runUserMode(*plugin, row, "2");
+    if (isVisible() && TBIVarEdit->isVisible())
+        TBIVarEdit->setFocus();
+}
+
+void TTBIForm::MultiRowInput() {
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
+    const int column = TBIStringGrid->Col();
+    if (column < 1 || column > table_.ColumnCount())
+        return;
+    TSubfieldToolRequest request;
+    request.Caption = MessageTable().Message(315) + QStringLiteral(": ") + titleOf(column);
+    request.Name = table_.Worksheet().Entry(column - 1, kSubfieldName);
+    request.Mode = mode(column);
+    request.Parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
+    request.Database = Database;
+    if (Record)
+        request.Record = *Record;
+    std::vector<std::string> values;
+    std::optional<std::string> plugin;
+    bool spread = true;
+    if (RunMultiRowTool(request, this, values, spread, &plugin))
+        valuesAsNewRows(values, spread);
+    else if (plugin)
+        runUserMode(*plugin, TBIStringGrid->Row(), "3");
+}
+
 bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
     if (column < 1 || row < 1)
@@ -530,9 +701,22 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     QLineEdit *edit = TBIVarMask->isVisible() ? TBIVarMask : TBIVarEdit;
     const int rows = table_.RowCount(), columns = table_.ColumnCount();
 
+    // While the prompt is open, the list keys belong to its list.
+    switch (PromptListKey(this, key, alt)) {
+    case TPromptKey::Consumed:
+        return true;
+    case TPromptKey::ThenEnter:
+        key = Qt::Key_Return;
+        break;
+    case TPromptKey::NotTaken:
+        break;
+    }
     if (isProtected &&
         (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
          (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V)) &&
+        TBIVarEdit->isVisible() && InsertThroughEntryMenu(TBIVarEdit))
         return true;
     switch (key) {
     case Qt::Key_Return:
@@ -555,13 +739,15 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         EnterCell(column, key == Qt::Key_PageUp ? 1 : rows);
         return true;
     case Qt::Key_Left:
-        if (column > 1 && !radio && (ctrl || edit->cursorPosition() == 0)) {
+        // With Ctrl always (the radio choice too); else from the caret at the edit's start.
+        if (column > 1 && (ctrl || (!radio && edit->cursorPosition() == 0))) {
             EnterCell(column - 1, row);
             return true;
         }
         return false;
     case Qt::Key_Right:
-        if (column < columns && !radio && (ctrl || edit->cursorPosition() == edit->text().size())) {
+        if (column < columns &&
+            (ctrl || (!radio && edit->cursorPosition() == edit->text().size()))) {
             EnterCell(column + 1, row);
             return true;
         }
@@ -583,8 +769,12 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         return true;
     case Qt::Key_F2:
-        if (TBIVarEdit->isVisible() && TBIVarBitBtn->isVisible())
+        if (alt && promptCell(column)) {
+            AdvEntryForm()->InlineClosed = false;
+            OpenAdvPanel();
+        } else if (TBIVarEdit->isVisible() && TBIVarBitBtn->isVisible()) {
             TBIVarBitBtnClick();
+        }
         return true;
     case Qt::Key_F3:
         MultiRowInput();
@@ -595,20 +785,32 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         if (!isProtected && !radio)
             edit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         return true;
+    case Qt::Key_F4: {
+        if (alt || isProtected)
+            return false;
+        // The menu of menus: its value goes in at the text editor's caret.
+        QString value;
+        if (!radio && ChooseFromMenuOfMenus(this, value) && TBIVarEdit->isVisible())
+            TBIVarEdit->insert(value);
+        return true;
+    }
     case Qt::Key_F6:
-    case Qt::Key_F7: {
+    case Qt::Key_F7:
+        if (!isProtected && !radio)
+            RetypeEditText(edit, key == Qt::Key_F6);
+        return true;
+    case Qt::Key_F8:
+        openEditorMenu();
+        return true;
+    case Qt::Key_F12: {
         if (isProtected || radio)
             return true;
-        const int caret = edit->cursorPosition();
-        const bool part = edit->hasSelectedText();
-        const QString text = part ? edit->selectedText() : edit->text();
-        const QString changed =
-            key == Qt::Key_F6 ? SwitchKeyboardLayout(text) : InvertLetterCase(text);
-        if (part)
-            edit->insert(changed);
-        else
-            edit->setText(changed);
-        edit->setCursorPosition(caret);
+        QString text;
+        if (ScanBarcode(text)) {
+            edit->insert(text);
+            if (column < columns)
+                EnterCell(column + 1, row);
+        }
         return true;
     }
     default:
@@ -617,18 +819,78 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     // A character in a protected cell opens the tool (the value comes only from it).
     if (isProtected && edit == TBIVarEdit && !ctrl && !alt && key >= Qt::Key_Space &&
         key < Qt::Key_Escape) {
-        if (TBIVarBitBtn->isVisible())
+        if (TBIVarBitBtn->isVisible() && !AdvPromptDockedIn(this))
             TBIVarBitBtnClick();
         return true;
     }
     return false;
 }
 
+// The editor's own context menu (the library's menu serves only the insert
+// command here).
+void TTBIForm::openEditorMenu() {
+    QWidget *editor = TBIVarEdit->isVisible()   ? static_cast<QWidget *>(TBIVarEdit)
+                      : TBIVarMask->isVisible() ? static_cast<QWidget *>(TBIVarMask)
+                                                : nullptr;
+    if (!editor)
+        return;
+    const QPoint at(0, editor->height());
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, editor->mapToGlobal(at));
+    QApplication::sendEvent(editor, &menu);
+}
+
+bool TTBIForm::MenuActive() const {
+    return isVisible();
+}
+
+int TTBIForm::MenuSituation() const {
+    return kMenuTableText;
+}
+
+QLineEdit *TTBIForm::MenuEditControl() const {
+    return TBIVarEdit;
+}
+
+bool TTBIForm::MenuLineProtected() const {
+    return cellProtected(TBIStringGrid->Col());
+}
+
+bool TTBIForm::MenuPictureLine() const {
+    const int column = TBIStringGrid->Col();
+    if (column < 1 || column > table_.ColumnCount())
+        return false;
+    const std::string &parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
+    return mode(column) == 12 && parameter.substr(0, parameter.find(',')) == "3";
+}
+
+bool TTBIForm::MenuToolShown() const {
+    return TBIVarBitBtn->isVisible();
+}
+
+void TTBIForm::MenuKeyDown(QKeyEvent *event) {
+    TBIVarEditKeyDown(event->key(), event->modifiers());
+}
+
 bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
+    // A double click in the text editor takes the value of the row above.
+    if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick) {
+        const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+        if (row > 1 && column >= 1 && column <= table_.ColumnCount() && !cellProtected(column))
+            TBIVarEdit->setText(table_.Cell(column, row - 1));
+        return true;
+    }
     if ((watched == TBIVarEdit || watched == TBIVarMask) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (TBIVarEditKeyDown(key->key(), key->modifiers()))
             return true;
+        // A character typed in a cell of a menu or a dictionary opens the prompt.
+        const QString text = key->text();
+        const int column = TBIStringGrid->Col();
+        if (watched == TBIVarEdit && !text.isEmpty() && text[0].unicode() >= 32 &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && promptCell(column) &&
+            !cellProtected(column))
+            NewAdvTimer->start();
+        return false;
     }
     if (watched == TBIStringGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -645,7 +907,9 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (row >= 1 && column >= 1) {
-            EnterCell(column, row);
+            // A right click also opens the entered cell's editor menu.
+            if (EnterCell(column, row) && mouse->button() == Qt::RightButton)
+                openEditorMenu();
             return true;
         }
     }

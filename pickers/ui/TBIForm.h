@@ -11,6 +11,8 @@
 #include "entry/EditMask.h"
 #include "entry/ui/MyRadioGroup.h"
 #include "worksheet/TableInput.h"
+#include "worksheet/ui/AdvEntryForm.h"
+#include "worksheet/ui/WSForm.h"
 
 #include <QDialog>
 #include <string>
@@ -19,11 +21,12 @@
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QWidget;
 class TMyAdvStringGrid;
 
-class TTBIForm : public QDialog {
+class TTBIForm : public QDialog, public TAdvInlineHost, public TEntryMenuClient {
 public:
     explicit TTBIForm(QWidget *parent = nullptr);
     ~TTBIForm() override;
@@ -44,6 +47,11 @@ public:
     QWidget *Panel;
     QPushButton *OKBitBtn, *DelRowBitRtn, *DelAllBitBtn, *CancelBitBtn;
     QToolButton *UndoSpeedButton;
+    // The inline prompt: the value-choice window's menu or dictionary page
+    // lent to a panel beside the current cell.
+    QWidget *TBINewAdvPanel;
+    QTimer *NewAdvTimer;      // opens the prompt after a typed character
+    QTimer *AutoServiceTimer; // opens it in an empty cell ([Main] AutoService)
 
     // Reads the subfield worksheet; false (after message 313) when it is empty.
     bool LoadSubWorksheet();
@@ -57,6 +65,20 @@ public:
     void UndoSpeedButtonClick();
     void SortByColumn(int column);
     bool TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    void OpenAdvPanel();
+    void CloseAdvPanel() override;
+    void ApplyAdvPanelValue();
+    void AcceptAdvValue() override { ApplyAdvPanelValue(); }
+
+    // The record editor's context menu lends its insert command.
+    bool MenuActive() const override;
+    int MenuSituation() const override;
+    QLineEdit *MenuEditControl() const override;
+    bool MenuLineProtected() const override;
+    bool MenuPictureLine() const override;
+    bool MenuToolShown() const override;
+    void MenuKeyDown(QKeyEvent *event) override;
 
     const TTableInput &Table() const { return table_; }
     bool TableModified() const { return modified_; }
@@ -81,6 +103,14 @@ private:
     int mode(int column) const;
     QString titleOf(int column) const;
     void setEditorText(const QString &text);
+    bool promptCell(int column) const;
+    void cellEntered();
+    void reenterCell();
+    void watchPromptFocus();
+    void openEditorMenu();
+    void runUserMode(const std::string &parameter, int row, const char *request);
+    void spreadOverCurrentRow(const std::string &valueUtf8);
+    void valuesAsNewRows(const std::vector<std::string> &values, bool spread);
 
     TTableInput table_;
     bool loaded_ = false;
@@ -90,6 +120,7 @@ private:
     QString cellTextOnEntry_;
     TMyRadioGroup radio_;
     TEditMask mask_{QString()};
+    QMetaObject::Connection focusWatch_;
 };
 
 // The library's one table input, made on first use.

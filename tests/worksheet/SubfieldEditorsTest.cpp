@@ -5,8 +5,10 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
+#include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -19,6 +21,7 @@
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WSSForm.h"
@@ -26,17 +29,22 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -62,7 +70,33 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                         subfieldLine("B", "Файл", "12", "3,*.jpg") +
                                         subfieldLine("c", "Вид", "17", "'@Только из каталога'"));
     data.writeFile(db + "BADCOUNT.wss", "два\n" + subfieldLine("a", "Статус"));
+    data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
+    // Rows with a menu, free text, plug-in functions and a protected row.
+    const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
+    data.writeFile(db + "TKEYS.wss",
+                   "8\n" + subfieldLine("a", "Статус", "1", "st.mnu") + subfieldLine("b", "Номер") +
+                       subfieldLine("c", "Отклик", "14", plugin + ",Echo,*") +
+                       subfieldLine("d", "Поля", "14", plugin + ",OneField,*") +
+                       subfieldLine("e", "Строки", "14", plugin + ",TwoLines,*") +
+                       subfieldLine("f", "Защищено", "!7", "st.mnu") +
+                       subfieldLine("g", "Файл", "16", "0,10,,*.wss") +
+                       subfieldLine("h", "По формату", "17", "'14," + plugin + ",Echo,*'"));
 }
+
+// The message file's texts for the windows made while it lives (the
+// screenshots show the captions a user sees).
+struct MessagesScope {
+    QTemporaryDir folder;
+    MessagesScope() {
+        writeMessageFile(folder.path());
+        MessageTable().LoadFromFile((folder.path() + "/KVORNMSG.TXT").toStdString());
+        DestroyAdvEntryForm();
+    }
+    ~MessagesScope() {
+        DestroyAdvEntryForm();
+        resetMessageTableForTest();
+    }
+};
 
 // The picker's answer for the value-choice window in these tests.
 std::string g_choice;
@@ -89,6 +123,11 @@ protected:
         RegisterSubfieldPickers();
         RegisterPicker(TPickerKind::ValueChoice, [](TPickerCall &call, QWidget *) {
             call.CurrentValue = g_choice;
+            return 1;
+        });
+        // The server file list answers one file name.
+        RegisterPicker(TPickerKind::FileList, [](TPickerCall &call, QWidget *) {
+            call.SelectedValues = {"plan.wss"};
             return 1;
         });
         WsState().CurrentDatabase = "KVCAT";
@@ -143,6 +182,18 @@ protected:
         for (int k = 1; FindFieldOccurrence(record, tag, k) > 0; ++k)
             out.push_back(GetFieldValue(record, FindFieldOccurrence(record, tag, k), ""));
         return out;
+    }
+    // A key as the user types it into the focused editor of the window.
+    static void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      const QString &text = QString()) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &event);
+    }
+    static int openTableInput(const char *worksheet) {
+        TPickerCall call;
+        call.InputParam = worksheet;
+        call.FieldTag = 910;
+        return OpenPicker(TPickerKind::TableInput, call, nullptr);
     }
     static int openSubfieldEditor(const char *worksheet, int occurrence = 1, int pendingKey = 0) {
         TPickerCall call;
@@ -214,14 +265,17 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
 
 TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {
     WsState().Record = recordOf({{910, "^bСохранено"}});
-    QString defaultRow, restored;
+    QString defaultRow, restored, typed;
     whenShown([] { return WSSForm; },
               [&] {
                   defaultRow = WSSForm->RowValue(3);
+                  typed = WSSForm->RowValue(1);
                   WSSForm->reject();
               });
-    EXPECT_EQ(openSubfieldEditor("T910.wss", 2), 2);
+    // The character typed into the record editor's empty cell lands in the first row.
+    EXPECT_EQ(openSubfieldEditor("T910.wss", 2, u'Ж'), 2);
     EXPECT_EQ(defaultRow, "N1");
+    EXPECT_EQ(typed, QStringLiteral("Ж"));
 
     whenShown([] { return WSSForm; },
               [&] {
@@ -344,6 +398,250 @@ TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {
     EXPECT_EQ(OpenPicker(TPickerKind::TableInput, call, nullptr), 1);
     EXPECT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(WsState().Record.Text(), before.Text());
+}
+
+TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
+    const MessagesScope messages;
+    WsState().Record = recordOf({{910, "^aВ^bB1"}});
+    QRect panel, cell;
+    QString chosen, echo;
+    std::vector<QString> spread;
+    int rowsAfterLines = 0;
+    bool fileTool = true;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TTBIForm &form = *TBIForm;
+                  form.EnterCell(1, 1);
+                  press(form.TBIVarEdit, Qt::Key_F2, Qt::AltModifier);
+                  panel =
+                      form.TBINewAdvPanel->isVisible() ? form.TBINewAdvPanel->geometry() : QRect();
+                  cell = form.TBIStringGrid->visualRect(form.TBIStringGrid->model()->index(1, 1))
+                             .translated(form.TBIStringGrid->viewport()->mapTo(&form, QPoint()));
+                  QApplication::processEvents();
+                  form.grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/table-prompt.png"));
+                  TMyAdvStringGrid *list = AdvEntryForm()->MNUStringGrid;
+                  press(form.TBIVarEdit, Qt::Key_PageDown); // makes the list active
+                  press(form.TBIVarEdit, Qt::Key_PageDown);
+                  chosen = list->Cells(0, list->Row());
+                  press(form.TBIVarEdit, Qt::Key_Return);
+                  // Mode 14: the echo of the current value and the request code
+                  // "2" + row; a field spread over the row; lines as new rows.
+                  form.EnterCell(3, 1);
+                  form.TBIVarBitBtnClick();
+                  echo = form.Table().Cell(3, 1);
+                  form.EnterCell(4, 1);
+                  form.TBIVarBitBtnClick();
+                  for (int c = 1; c <= 4; ++c)
+                      spread.push_back(form.Table().Cell(c, 1));
+                  form.EnterCell(5, 1);
+                  press(form.TBIVarEdit, Qt::Key_F3);
+                  rowsAfterLines = form.Table().RowCount();
+                  form.EnterCell(7, 1);
+                  fileTool = form.TBIVarBitBtn->isVisible();
+                  // A mode-17 format may name the plug-in function.
+                  form.EnterCell(8, 1);
+                  form.TBIVarBitBtnClick();
+                  // A double click in an empty cell takes the value above it.
+                  form.EnterCell(2, 2);
+                  QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton);
+                  form.OKBitBtn->click();
+              });
+    EXPECT_EQ(openTableInput("TKEYS.wss"), 1);
+    ASSERT_TRUE(panel.isValid());
+    // Beside the cell: under it, or above it when there is more room there.
+    EXPECT_TRUE(panel.top() == cell.bottom() + 1 || panel.bottom() + 1 == cell.top());
+    EXPECT_TRUE(panel.left() == cell.left() || panel.right() == cell.right());
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(echo, QStringLiteral("|21"));
+    EXPECT_EQ(spread, (std::vector<QString>{"X", "Y", "|21", "^zZ"}));
+    EXPECT_EQ(rowsAfterLines, 3); // the first row holds text: two new rows
+    EXPECT_FALSE(fileTool);       // the table input has no server file list
+    EXPECT_EQ(occurrences(WsState().Record, 910),
+              (std::vector<std::string>{"^aX^bY^c|21^d^zZ^h|21", "^bY^efirst", "^esecond"}));
+}
+
+TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMenu) {
+    const MessagesScope messages;
+    // Private value 3 for Alt+3; the menu of menus answers "из меню".
+    class Values : public TWsPrivateValues {
+    public:
+        QString Value(int n) override { return n == 3 ? QStringLiteral("личное") : QString(); }
+        void Store(int, const QString &) override { ++stored; }
+        bool Choose(QString &) override { return false; }
+        int stored = 0;
+    } values;
+    library_.reset();
+    library_ = std::make_unique<TWorksheetLibraryImpl>(&values);
+    ASSERT_EQ(library_->WsInit(ini_), 0);
+    RegisterPicker(TPickerKind::UpMenu, [](TPickerCall &call, QWidget *) {
+        call.CurrentValue = "из меню";
+        return 1;
+    });
+    g_choice = "^bИнструмент";
+    TStringList record = recordOf({{920, "TEST"}, {910, "^aВ^bB1^fС"}});
+    bool opened = false, reopened = false, byAltF2 = false, closedAfterAccept = false;
+    QRect panel, cell;
+    QString chosen;
+    int rowAfterEnter = 0;
+    QString afterAlt, afterCtrl, afterF4, pasted, tablePasted, afterF12, fileValue;
+    int rowAfterF12 = 0, rowAfterWheel = 0;
+    int situation = 0, radioSituation = 0;
+    std::vector<std::string> afterSubfields;
+    std::map<std::string, bool> enabled, enabledProtected, enabledRadio;
+    const auto menuState = [](std::map<std::string, bool> &out) {
+        for (QAction *item : WSForm->EntryPopupMenu->actions())
+            if (!item->objectName().isEmpty())
+                out[item->objectName().toStdString()] = item->isEnabled();
+    };
+    QApplication::clipboard()->setText(QStringLiteral("вставка\nвторая строка"));
+    whenShown(
+        [] { return WSForm; },
+        [&] {
+            whenShown(
+                [] { return WSSForm; },
+                [&] {
+                    TWSSForm &form = *WSSForm;
+                    // A letter typed in the menu row opens the prompt under it.
+                    form.WSSStringGrid->setCurrentCell(1, 1);
+                    form.WSSVarEdit->clear();
+                    form.WSSVarEdit->setFocus();
+                    press(form.WSSVarEdit, 0x0421, Qt::NoModifier, QStringLiteral("С"));
+                    opened =
+                        QTest::qWaitFor([&] { return form.WSSNewAdvPanel->isVisible(); }, 3000);
+                    panel = form.WSSNewAdvPanel->geometry();
+                    cell = form.WSSStringGrid->visualRect(form.WSSStringGrid->model()->index(1, 1))
+                               .translated(form.WSSStringGrid->viewport()->mapTo(&form, QPoint()));
+                    QApplication::processEvents();
+                    form.grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/subfield-prompt.png"));
+                    // Esc closes it; further typing in the row leaves it
+                    // closed; Alt+F2 opens it again.
+                    press(form.WSSVarEdit, Qt::Key_Escape);
+                    press(form.WSSVarEdit, 0x0423, Qt::NoModifier, QStringLiteral("у"));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.NewAdvTimer->isActive(); }));
+                    QApplication::processEvents();
+                    reopened = form.WSSNewAdvPanel->isVisible();
+                    press(form.WSSVarEdit, Qt::Key_F2, Qt::AltModifier);
+                    byAltF2 = form.WSSNewAdvPanel->isVisible();
+                    // The first Down makes the list active, the second moves in
+                    // it; Enter takes its value and moves to the next row.
+                    TMyAdvStringGrid *list = AdvEntryForm()->MNUStringGrid;
+                    press(form.WSSVarEdit, Qt::Key_Down);
+                    press(form.WSSVarEdit, Qt::Key_Down);
+                    chosen = list->Cells(0, list->Row());
+                    press(form.WSSVarEdit, Qt::Key_Return);
+                    closedAfterAccept = !form.WSSNewAdvPanel->isVisible();
+                    rowAfterEnter = form.CurrentRow();
+
+                    // Alt+3, Ctrl+4, Alt+0, F4 and Shift+Insert in the text row.
+                    press(form.WSSVarEdit, Qt::Key_3, Qt::AltModifier);
+                    afterAlt = form.RowValue(2);
+                    press(form.WSSVarEdit, Qt::Key_4, Qt::ControlModifier);
+                    press(form.WSSVarEdit, Qt::Key_0, Qt::AltModifier);
+                    afterCtrl = form.RowValue(2);
+                    form.WSSVarEdit->setCursorPosition(0);
+                    press(form.WSSVarEdit, Qt::Key_F4);
+                    afterF4 = form.RowValue(2);
+                    form.WSSVarEdit->setText(QString());
+                    press(form.WSSVarEdit, Qt::Key_Insert, Qt::ShiftModifier);
+                    pasted = form.RowValue(2);
+                    // F12: the scanned code at the caret, then the next row;
+                    // the wheel moves on by one more.
+                    form.WSSVarEdit->end(false);
+                    whenShown([] { return BarForm; },
+                              [] {
+                                  BarForm->BarEdit->setText("4600000000001");
+                                  BarForm->accept();
+                              });
+                    press(form.WSSVarEdit, Qt::Key_F12);
+                    afterF12 = form.RowValue(2);
+                    rowAfterF12 = form.CurrentRow();
+                    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120),
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(form.WSSStringGrid->viewport(), &wheel);
+                    rowAfterWheel = form.CurrentRow();
+                    // Mode 16: a file of the server's list.
+                    form.WSSStringGrid->setCurrentCell(7, 1);
+                    form.WSSVarBitBtnClick();
+                    fileValue = form.RowValue(7);
+                    // F8 prepares the record editor's menu for the text row.
+                    form.WSSStringGrid->setCurrentCell(2, 1);
+                    form.WSSVarEdit->selectAll();
+                    press(form.WSSVarEdit, Qt::Key_F8);
+                    situation = WSForm->EntryMenuSituation;
+                    menuState(enabled);
+                    WSForm->EntryPopupMenu->hide();
+                    form.WSSStringGrid->setCurrentCell(6, 1);
+                    form.WSSVarEditKeyDown(Qt::Key_F8, Qt::NoModifier);
+                    radioSituation = WSForm->EntryMenuSituation;
+                    menuState(enabledRadio);
+                    WSForm->EntryPopupMenu->hide();
+                    // Its tool command reaches the menu row's tool.
+                    form.WSSStringGrid->setCurrentCell(1, 1);
+                    WSForm->EntryPopupMenuPopup(form.WSSVarEdit);
+                    WSForm->EntryToolMenuItem->trigger();
+                    form.OKBitBtn->click();
+                });
+            TPickerCall call;
+            call.SubWorksheet = "TKEYS.wss";
+            call.FieldTag = 910;
+            call.Occurrence = 1;
+            call.Database = "KVCAT";
+            OpenPicker(TPickerKind::SubfieldEditor, call, WSForm);
+            afterSubfields = occurrences(WsState().Record, 910);
+            // The table input takes only the first line of the clipboard.
+            whenShown([] { return TBIForm; },
+                      [&] {
+                          TBIForm->EnterCell(2, 1);
+                          TBIForm->TBIVarEdit->setText(QString());
+                          press(TBIForm->TBIVarEdit, Qt::Key_V, Qt::ControlModifier);
+                          tablePasted = TBIForm->Table().Cell(2, 1);
+                          TBIForm->reject();
+                      });
+            TPickerCall table;
+            table.InputParam = "TKEYS.wss";
+            table.FieldTag = 910;
+            OpenPicker(TPickerKind::TableInput, table, WSForm);
+            WSForm->done(kWsExit);
+        });
+    library_->WsEditRecords("kvcat", "TESTSUB", "", record, QString());
+
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(reopened);
+    EXPECT_TRUE(byAltF2);
+    // Below the row (there is more room below), at most 163 pixels high.
+    EXPECT_EQ(panel.top(), cell.bottom() + 1);
+    EXPECT_LE(panel.height(), 163);
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_TRUE(closedAfterAccept);
+    EXPECT_EQ(rowAfterEnter, 2);
+
+    EXPECT_EQ(afterAlt, QStringLiteral("личное"));
+    EXPECT_EQ(afterCtrl, QStringLiteral("личное")); // Ctrl+digit and Alt+0 do nothing here
+    EXPECT_EQ(values.stored, 0);
+    EXPECT_EQ(afterF4, QStringLiteral("из менюличное"));
+    EXPECT_EQ(pasted, QStringLiteral("вставка"));
+    EXPECT_EQ(tablePasted, QStringLiteral("вставка"));
+    EXPECT_EQ(afterF12, QStringLiteral("вставка4600000000001"));
+    EXPECT_EQ(rowAfterF12, 3);
+    EXPECT_EQ(rowAfterWheel, 4);
+    EXPECT_EQ(fileValue, QStringLiteral("plan.wss"));
+    // A text row without a tool: no tool command, the record's items off.
+    EXPECT_EQ(situation, 5);
+    EXPECT_FALSE(enabled["EntryToolMenuItem"]);
+    EXPECT_TRUE(enabled["EntryCutMenuItem"]);
+    EXPECT_TRUE(enabled["EntryInsertMenuItem"]);
+    EXPECT_TRUE(enabled["EntryUpMnuMenuItem"]);
+    EXPECT_FALSE(enabled["EntryCopyRecBufMenuItem"]);
+    EXPECT_FALSE(enabled["EntryDeleteMarkedFieldsMenuItem"]);
+    // The protected radio row: nothing but help.
+    EXPECT_EQ(radioSituation, 4);
+    EXPECT_FALSE(enabledRadio["EntryCopyMenuItem"]);
+    EXPECT_FALSE(enabledRadio["EntryInsertMenuItem"]);
+    EXPECT_FALSE(enabledRadio["EntryFreeMenuItem"]);
+    // The menu's tool command opened the menu row's tool, whose value went by code.
+    EXPECT_EQ(afterSubfields,
+              std::vector<std::string>{"^a" + chosen.toStdString() + "^bИнструмент^fС^gplan.wss"});
+    delete BarForm;
 }
 
 } // namespace

@@ -45,11 +45,10 @@ QLineEdit *lineEditOf(QWidget *control) {
 }
 
 void takeBarcode(QWidget *control, QLineEdit *edit) {
-    if (!BarForm)
-        BarForm = new TBarForm(QApplication::activeWindow());
-    if (ShowModalForKeyboard(BarForm, QApplication::activeWindow()) != 1)
+    QString text;
+    if (!ScanBarcode(text))
         return;
-    edit->insert(BarForm->BarEdit->text());
+    edit->insert(text);
     const auto it = keyEdits().find(control);
     if (it != keyEdits().end() && it->second.search)
         it->second.search();
@@ -58,6 +57,24 @@ void takeBarcode(QWidget *control, QLineEdit *edit) {
 }
 
 } // namespace
+
+bool ScanBarcode(QString &text) {
+    if (!BarForm) {
+        // Owned by the window in front, which may go before the program ends.
+        BarForm = new TBarForm(QApplication::activeWindow());
+        QObject::connect(BarForm, &QObject::destroyed, [] { BarForm = nullptr; });
+    }
+    if (ShowModalForKeyboard(BarForm, QApplication::activeWindow()) != 1)
+        return false;
+    text = BarForm->BarEdit->text();
+    return true;
+}
+
+void RetypeEditText(QLineEdit *edit, bool switchLayout) {
+    convertEditText(edit, [switchLayout](const QString &t) {
+        return switchLayout ? SwitchKeyboardLayout(t) : InvertLetterCase(t);
+    });
+}
 
 void RegisterKeyEdit(QWidget *edit, TKeyEditHooks hooks) {
     keyEdits()[edit] = std::move(hooks);

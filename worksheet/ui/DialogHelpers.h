@@ -9,6 +9,7 @@
 #include <Qt>
 #include <functional>
 
+class QLineEdit;
 class QTextEdit;
 class QWidget;
 
@@ -29,6 +30,13 @@ void RegisterKeyEdit(QWidget *edit, TKeyEditHooks hooks);
 // registered search edit Page Up, Page Down, Up and Down without Alt go to
 // the picker's list. The key is set to 0 when it was taken.
 void HandleEditHotkey(QWidget *control, int &key, Qt::KeyboardModifiers modifiers);
+
+// F6 and F7 of an editor: the selection of the edit, or its whole text when
+// nothing is selected, retyped in the other keyboard layout (switchLayout) or
+// with its letters' case swapped; the caret stays where it was.
+void RetypeEditText(QLineEdit *edit, bool switchLayout);
+// F12 of an editor: the barcode window; true with the scanned text after OK.
+bool ScanBarcode(QString &text);
 
 // Starts the command line as a new process, its words split as a shell would
 // split them but without a shell (no redirections, pipes or expansions). With

@@ -6,7 +6,20 @@
 #include "controls/FileChoiceDialog.h"
 #include "worksheet/SubfieldEditing.h"
 #include "worksheet/ValueToolLogic.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/ValueTools.h"
+#include "worksheet/ui/WSForm.h"
+
+#include "controls/MyAdvStringGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -62,42 +75,25 @@ TPickerCall baseCall(const TSubfieldToolRequest &request, int mode, const std::s
 } // namespace
 
 bool SubfieldRowHasTool(int mode, const std::string &resultFormat, bool table) {
-    const bool multiple = multipleChoice(resultFormat);
-    switch (mode) {
-    case 1:
-    case 15:
-        return HasPicker(multiple ? TPickerKind::MultiMenu : TPickerKind::ValueChoice);
-    case 2:
-        return HasPicker(multiple ? TPickerKind::MultiTerm : TPickerKind::ValueChoice);
-    case 6:
-        return HasPicker(multiple ? TPickerKind::MultiTree : TPickerKind::ValueChoice);
-    case 3:
-        return !multiple && HasPicker(TPickerKind::ValueChoice);
-    case 4:
-        return HasPicker(TPickerKind::ValueChoice);
-    case 8:
-        return HasPicker(TPickerKind::ExternalInput);
-    case 10:
-        return HasPicker(TPickerKind::Authority);
-    case 11:
-        return HasPicker(TPickerKind::Thesaurus);
-    case 12:
-    case 17:
+    // Mode 14 calls the plug-in function; the table input has no server file list.
+    if (mode == 14)
         return true;
-    case 13:
-        return HasPicker(TPickerKind::Navigator);
-    default:
-        (void)table;
+    if (mode == 16 && table)
         return false;
-    }
+    return HasValueTool(mode, resultFormat);
 }
 
 bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool table,
-                     std::string &value) {
+                     std::string &value, std::optional<std::string> *pluginParameter) {
     int mode = request.Mode;
     std::string parameter = request.Parameter;
     if (mode == 17 && !resolveModeFormat(request, table, mode, parameter))
         return false;
+    if (mode == 14) {
+        if (pluginParameter)
+            *pluginParameter = parameter;
+        return false;
+    }
     const std::string &resultFormat = request.ResultFormat;
     const bool multiple = multipleChoice(resultFormat);
     TPickerCall call = baseCall(request, mode, parameter);
@@ -162,10 +158,19 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
         value = AnsiToUtf8Text(output);
         return true;
     }
+    case 16: {
+        if (table)
+            return false;
+        const std::string output = ChooseServerFileInput(parameter, false, request.Database, owner);
+        if (output.empty())
+            return false;
+        value = AnsiToUtf8Text(output);
+        return true;
+    }
     case 13:
         call.Caption = AnsiToWide(request.Name);
         call.NavigatorMode = 0;
-        call.StartUrl = request.Parameter;
+        call.StartUrl = ResolveFormatParam(request.Parameter, request.Record, request.Database);
         call.ResultFormat = resultFormat;
         call.AllowMultiple = multiple;
         return OpenPicker(TPickerKind::Navigator, call, owner) == 1 && itemZero(false, value);
@@ -175,11 +180,17 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
 }
 
 bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
-                     std::vector<std::string> &values, bool &spread) {
+                     std::vector<std::string> &values, bool &spread,
+                     std::optional<std::string> *pluginParameter) {
     int mode = request.Mode;
     std::string parameter = request.Parameter;
     if (mode == 17 && !resolveModeFormat(request, true, mode, parameter))
         return false;
+    if (mode == 14) {
+        if (pluginParameter)
+            *pluginParameter = parameter;
+        return false;
+    }
     values.clear();
     spread = true;
     TPickerCall call = baseCall(request, mode, request.Parameter);
@@ -245,4 +256,133 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
         return false;
     }
     return !values.empty();
+}
+
+QWidget *MakePromptPanel(QWidget *parent, const char *name) {
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAutoFillBackground(true);
+    auto *box = new QVBoxLayout(panel);
+    box->setContentsMargins(1, 1, 1, 1);
+    panel->hide();
+    return panel;
+}
+
+QTimer *MakePromptTimer(QObject *parent, const char *name, int interval) {
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    timer->setSingleShot(true);
+    return timer;
+}
+
+void ClosePromptOnFocusLoss(TAdvInlineHost *host, QWidget *window, QWidget *edit, QWidget *panel) {
+    if (!AdvPromptDockedIn(host))
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == edit || panel->isAncestorOf(focus) || focus->window() != window)
+        return;
+    host->CloseAdvPanel();
+}
+
+bool PromptAllowedFor(int mode, const std::string &resultFormat) {
+    return WsState().Settings.PrNewAdv && !AdvPromptDocked() &&
+           (mode == 1 || mode == 2 || mode == 15) && resultFormat.empty();
+}
+
+bool OpenPromptPanel(TAdvInlineHost *host, QWidget *panel, const QRect &geometry, int mode,
+                     const std::string &parameter, const std::string &currentValue) {
+    TAdvEntryForm *form = AdvEntryForm();
+    // The window shown as a dialog keeps its page.
+    if (form->InlineClosed || form->InlineDocked || form->isVisible())
+        return false;
+    form->InputMode = mode;
+    form->InputParam = parameter;
+    form->CurrentValue = currentValue;
+    form->InlineDocked = true;
+    form->InlineHost = host;
+    panel->setGeometry(geometry);
+    form->ClearListRows();
+    if (!form->SelectModePage()) {
+        form->InlineDocked = false;
+        form->InlineHost = nullptr;
+        return false;
+    }
+    form->LendPage(static_cast<QVBoxLayout *>(panel->layout()));
+    panel->show();
+    panel->raise();
+    return true;
+}
+
+void ClosePromptPanel(TAdvInlineHost *host, QWidget *panel) {
+    panel->hide();
+    if (!AdvEntryFormMade())
+        return;
+    TAdvEntryForm *form = AdvEntryForm();
+    if (form->InlineHost == host)
+        form->TakePageBack();
+    form->InlineDocked = false;
+    form->InlineHost = nullptr;
+    form->InlineClosed = true;
+}
+
+void FollowPromptTyping(const TAdvInlineHost *host, const QString &text) {
+    if (AdvPromptDockedIn(host))
+        AdvEntryForm()->KeyEdit->setText(text);
+}
+
+TPromptKey PromptListKey(const TAdvInlineHost *host, int key, bool alt) {
+    if (!AdvPromptDockedIn(host))
+        return TPromptKey::NotTaken;
+    const bool move = !alt && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+                               key == Qt::Key_PageDown);
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!move && !enter && key != Qt::Key_Escape)
+        return TPromptKey::NotTaken;
+    TAdvEntryForm *form = AdvEntryForm();
+    QWidget *list = form->ModeNotebook->currentIndex() == 1
+                        ? static_cast<QWidget *>(form->TRMStringGrid)
+                        : static_cast<QWidget *>(form->MNUStringGrid);
+    // The list becomes active (pink) with the first movement key.
+    const QColor active(255, 204, 255);
+    const bool isActive = list->palette().color(QPalette::Base) == active;
+    const auto send = [list](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+    };
+    if (move) {
+        if (isActive) {
+            send(key);
+        } else {
+            QPalette pink = list->palette();
+            pink.setColor(QPalette::Base, active);
+            list->setPalette(pink);
+        }
+        return TPromptKey::Consumed;
+    }
+    if (key == Qt::Key_Escape) {
+        send(Qt::Key_Escape);
+        return TPromptKey::Consumed;
+    }
+    send(isActive ? Qt::Key_Return : Qt::Key_Escape);
+    return TPromptKey::ThenEnter;
+}
+
+bool InsertThroughEntryMenu(QLineEdit *edit) {
+    if (!WSForm)
+        return false;
+    WSForm->EntryPopupMenuPopup(edit);
+    if (WSForm->EntryInsertMenuItem->isEnabled())
+        WSForm->EntryInsertMenuItem->trigger();
+    return true;
+}
+
+bool ChooseFromMenuOfMenus(QWidget *owner, QString &value) {
+    if (!HasPicker(TPickerKind::UpMenu))
+        return false;
+    TPickerCall call;
+    if (OpenPicker(TPickerKind::UpMenu, call, owner) != 1 || call.CurrentValue.empty())
+        return false;
+    value = QString::fromStdString(call.CurrentValue);
+    return true;
 }

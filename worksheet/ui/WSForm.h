@@ -80,6 +80,7 @@ public:
     ~TWSForm() override;
 
     void SetPrivateValues(TWsPrivateValues *values) { privateValues_ = values; }
+    TWsPrivateValues *PrivateValues() const { return privateValues_; }
 
     // TWsEditorWindow
     void ApplySettings() override;
@@ -191,6 +192,8 @@ public:
     // control the menu opens for.
     void EntryPopupMenuPopup(QWidget *component = nullptr);
     void SetMenuClients(TEntryMenuClient *tableInput, TEntryMenuClient *subfieldEditor);
+    TEntryMenuClient *TableMenuClient() const { return tableMenuClient_; }
+    TEntryMenuClient *SubfieldMenuClient() const { return subfieldMenuClient_; }
     void EntryToolMenuItemClick();
     void EntryMultiMenuItemClick();
     void EntryUpMnuMenuItemClick();
@@ -292,6 +295,7 @@ private:
     TTntSpellCheckerEx TntSpellCheckerEx1;
     TDisplayHook *displayHook_ = nullptr;
     QWidget *menuComponent_ = nullptr;
+    bool menuPictureLine_ = false; // the line the menu serves takes pictures
     TEntryMenuClient *tableMenuClient_ = nullptr;
     TEntryMenuClient *subfieldMenuClient_ = nullptr;
     int pendingSubfieldKey_ = 0; // a character typed into an empty mode-5 cell

@@ -185,6 +185,7 @@ void TWSForm::EntryPopupMenuPopup(QWidget *component) {
             s.Worksheet.InputMode(line) == 12 &&
             s.Worksheet.Entry(line, 5).substr(0, s.Worksheet.Entry(line, 5).find(',')) == "3";
     in.picture = clip && clip->hasImage() && pictureLine;
+    menuPictureLine_ = pictureLine;
 
     const TEntryMenuEnabled e = EntryMenuEnabling(in);
     const std::pair<QAction *, bool> items[] = {
@@ -321,13 +322,9 @@ void TWSForm::EntryInsertMenuItemClick() {
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     if (!edit || !clip)
         return;
-    const TWsState &s = WsState();
-    const int line = currentLine();
-    const bool pictureLine =
-        line >= 0 && s.Worksheet.InputMode(line) == 12 &&
-        s.Worksheet.Entry(line, 5).substr(0, s.Worksheet.Entry(line, 5).find(',')) == "3";
-    // A picture goes into a picture line; any other line takes the text.
-    if (clip->hasImage() && (pictureLine || !clip->hasText())) {
+    // A picture goes into a picture line (of the editor the menu was prepared
+    // for); any other line takes the text.
+    if (clip->hasImage() && (menuPictureLine_ || !clip->hasText())) {
         const QImage picture = qvariant_cast<QImage>(clip->imageData());
         const QString fileName = PastedPictureFileName();
         QDir().mkpath(QFileInfo(fileName).absolutePath());

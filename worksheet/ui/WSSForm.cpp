@@ -7,18 +7,25 @@
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
 #include "controls/FileChoiceDialog.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "worksheet/CellPosting.h"
+#include "worksheet/EntryMenu.h"
 #include "worksheet/SubfieldEditing.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/SubfieldTools.h"
+#include "worksheet/ui/ValueTools.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,11 +33,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 TWSSForm *WSSForm = nullptr;
 
@@ -59,6 +70,31 @@ QImage decodePicture(const std::string &encoded, const std::string &extension) {
         image.loadFromData(data, "GIF");
     return image;
 }
+
+// The subfield editor as a plug-in function of mode 14 reaches it: the
+// current row's value, the edited record, and the output spread over the rows.
+class TSubfieldPluginTarget : public TUserModeTarget {
+public:
+    explicit TSubfieldPluginTarget(TWSSForm &form) : form_(form) {}
+    std::string CurrentValueUtf8() override { return form_.WSSVarEdit->text().toStdString(); }
+    TStringList &WorkingRecord() override { return *form_.EditedRecord; }
+    std::string Database() override { return form_.DatabaseName; }
+    std::string LineResultFormat() override {
+        const int row = form_.CurrentRow();
+        return row > 0 ? form_.SubfieldLines.Entry(row - 1, kSubfieldResultFormat) : std::string();
+    }
+    void SetBusy(bool busy) override { form_.setEnabled(!busy); }
+    void RecordReplaced() override { replaced = true; }
+    // Results 2 and 3 alike: the field (the lines joined by the row's result
+    // format, or the first line) is spread over the rows.
+    void ApplyLines(int, const std::vector<std::string> &lines) override {
+        form_.SpreadValue(lines.front());
+    }
+    bool replaced = false;
+
+private:
+    TWSSForm &form_;
+};
 
 } // namespace
 
@@ -213,11 +249,45 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
             WSSStringGrid->SetCellText(1, CurrentRow(), AnsiToWide(radio_.state.value));
         });
 
+    WSSNewAdvPanel = MakePromptPanel(this, "WSSNewAdvPanel");
+    NewAdvTimer = MakePromptTimer(this, "NewAdvTimer", 10);
+    AutoServiceTimer = MakePromptTimer(this, "AutoServiceTimer", 1000);
+    connect(NewAdvTimer, &QTimer::timeout, this, &TWSSForm::OpenAdvPanel);
+    connect(AutoServiceTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            OpenAdvPanel();
+    });
+    connect(WSSVarEdit, &QLineEdit::textEdited, this,
+            [this](const QString &text) { FollowPromptTyping(this, text); });
+    // Disconnected by the destructor: focus moves while the window's children go.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { watchPromptFocus(); });
+
+    // The value editors share the record editor's context menu.
+    for (QWidget *editor :
+         {static_cast<QWidget *>(WSSVarEdit), static_cast<QWidget *>(WSSVarMask), PanelWSSVarMRG}) {
+        editor->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(editor, &QWidget::customContextMenuRequested, this,
+                [this, editor](const QPoint &at) { openContextMenu(editor, at); });
+    }
+    WSSStringGrid->viewport()->installEventFilter(this);
+    WSSVarImage->installEventFilter(this);
+    // A value that does not fit shows whole as the hint.
+    new TMouseMoveFilter(WSSStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(WSSStringGrid, x, y, this); });
+    new TMouseMoveFilter(WSSVarEdit,
+                         [this](int x, int y) { ShowClippedTextHint(WSSVarEdit, x, y, this); });
+    PanelWSSVarEdit->installEventFilter(this);
+
     LocalizeControlMy(this, MessageTable());
     WSSStringGrid->setColumnWidth(0, 8 * 30);
 }
 
 TWSSForm::~TWSSForm() {
+    QObject::disconnect(focusWatch_);
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
+    if (WSForm && WSForm->SubfieldMenuClient() == this)
+        WSForm->SetMenuClients(WSForm->TableMenuClient(), nullptr);
     FreeRadioChoiceMy(radio_);
     if (WSSForm == this)
         WSSForm = nullptr;
@@ -262,6 +332,9 @@ int TWSSForm::LoadSubWorksheet(const std::string &name) {
     for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
         WSSStringGrid->SetCellText(0, r, AnsiToWide(SubfieldLines.Entry(r - 1, kSubfieldName)));
         WSSStringGrid->SetCellText(1, r, QString());
+        QTableWidgetItem *name = WSSStringGrid->CellItem(0, r);
+        name->setForeground(Qt::white);
+        name->setBackground(QColor(192, 192, 192));
     }
     ResolveFileRefLinesMy(DatabaseName, SubfieldLines.Lines, 0);
     return 0;
@@ -347,6 +420,8 @@ void TWSSForm::setBinaryValue(int row, const std::string &encoded, const std::st
 
 void TWSSForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (WSForm)
+        WSForm->SetMenuClients(WSForm->TableMenuClient(), this);
     OKPrevSpeedButton->setVisible(OccurrenceKind & 1);
     CancelPrevSpeedButton->setVisible(OccurrenceKind & 1);
     OKNextSpeedButton->setVisible(OccurrenceKind & 2);
@@ -365,6 +440,10 @@ void TWSSForm::resizeEvent(QResizeEvent *event) {
 }
 
 void TWSSForm::done(int result) {
+    NewAdvTimer->stop();
+    AutoServiceTimer->stop();
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
     if (result != Accepted && WSSVarMask->isVisible())
         WSSVarMask->undo();
     hideEditors();
@@ -390,7 +469,64 @@ void TWSSForm::selectRow(int row) {
     WSSStringGrid->FocusCell(1, row);
     placing_ = false;
     HelpLabel->setText(AnsiToWide(SubfieldLines.Entry(row - 1, kSubfieldHelp)));
+    // The current row's name stands out from the others' silver.
+    if (old > 0)
+        WSSStringGrid->CellItem(0, old)->setBackground(QColor(192, 192, 192));
+    WSSStringGrid->CellItem(0, row)->setBackground(
+        palette().color(QPalette::Inactive, QPalette::Highlight));
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
     placeEditor();
+    // A row entered may open its prompt again.
+    if (AdvEntryFormMade())
+        AdvEntryForm()->InlineClosed = false;
+    armAutoService();
+}
+
+bool TWSSForm::promptRow(int row) const {
+    return row >= 1 && row <= SubfieldLines.RowCount() &&
+           PromptAllowedFor(SubfieldLines.Mode(row - 1),
+                            SubfieldLines.Entry(row - 1, kSubfieldResultFormat));
+}
+
+void TWSSForm::armAutoService() {
+    AutoServiceTimer->stop();
+    const int row = CurrentRow();
+    if (WsState().Settings.AutoService && promptRow(row) && WSSVarEdit->isVisible() &&
+        WSSVarEdit->text().isEmpty())
+        AutoServiceTimer->start();
+}
+
+void TWSSForm::OpenAdvPanel() {
+    const int row = CurrentRow();
+    if (row < 1 || !WSSVarEdit->isVisible())
+        return;
+    // The value cell in form coordinates, its left edge counted from the grid's client area.
+    const QRect cell = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row, 1));
+    const QPoint origin = WSSStringGrid->viewport()->mapTo(this, QPoint(0, 0));
+    const QRect geometry =
+        SubfieldPromptGeometry(cell.translated(0, origin.y()), WSSStringGrid->viewport()->width(),
+                               height(), AdvEntryForm()->width())
+            .translated(origin.x(), 0);
+    if (OpenPromptPanel(this, WSSNewAdvPanel, geometry, SubfieldLines.Mode(row - 1),
+                        SubfieldLines.Entry(row - 1, kSubfieldParameter),
+                        WSSVarEdit->text().toStdString()))
+        WSSVarEdit->setFocus();
+}
+
+void TWSSForm::CloseAdvPanel() {
+    ClosePromptPanel(this, WSSNewAdvPanel);
+}
+
+void TWSSForm::AcceptAdvValue() {
+    CloseAdvPanel();
+    SpreadValue(AdvEntryForm()->CurrentValue);
+    if (WSSVarEdit->isVisible())
+        WSSVarEdit->setFocus();
+}
+
+void TWSSForm::watchPromptFocus() {
+    ClosePromptOnFocusLoss(this, this, WSSVarEdit, WSSNewAdvPanel);
 }
 
 // The editor of the current row's input mode over its value cell.
@@ -464,8 +600,12 @@ void TWSSForm::placeEditor() {
         PendingKey = 0;
         const int first = SubfieldLines.RowCount() > 0 ? SubfieldLines.Mode(0) : 0;
         if (row == 1 && first != 7 && first != 9 && WSSVarEdit->isVisible()) {
+            // Typed as the user typed it: a menu row's prompt follows it.
             WSSVarEdit->clear();
-            WSSVarEdit->insert(QString(QChar(key)));
+            const QString text(QChar(static_cast<char16_t>(key)));
+            QApplication::postEvent(WSSVarEdit,
+                                    new QKeyEvent(QEvent::KeyPress, text.toUpper().at(0).unicode(),
+                                                  Qt::NoModifier, text));
         }
     }
 }
@@ -561,6 +701,11 @@ void TWSSForm::WSSVarBitBtnClick() {
     const int row = CurrentRow();
     if (row < 1 || wssFormRequestRunning())
         return;
+    if (AutoServiceTimer->isActive() || AdvPromptDocked()) {
+        if (WSSVarEdit->isVisible())
+            WSSVarEdit->setFocus();
+        return;
+    }
     TSubfieldToolRequest request;
     request.Caption = MessageTable().Message(315) + QStringLiteral(": \"") +
                       AnsiToWide(SubfieldLines.Entry(row - 1, kSubfieldName)) +
@@ -577,10 +722,29 @@ void TWSSForm::WSSVarBitBtnClick() {
     request.FieldTag = FieldTag;
     request.Occurrence = Occurrence;
     std::string value;
-    if (RunSubfieldTool(request, this, false, value))
+    std::optional<std::string> plugin;
+    if (RunSubfieldTool(request, this, false, value, &plugin))
         SpreadValue(value);
+    else if (plugin && runUserMode(*plugin))
+        return;
     if (WSSVarEdit->isVisible())
         WSSVarEdit->setFocus();
+}
+
+// Mode 14: the row's plug-in function with the request code "2" and the
+// occurrence edited. Its field is spread over the rows; a whole record
+// replaces the edited one and closes the editor (true), the record editor
+// then showing the new record.
+bool TWSSForm::runUserMode(const std::string &parameter) {
+    if (!EditedRecord)
+        return false;
+    TSubfieldPluginTarget target(*this);
+    RunUserModeFunction(target, parameter, "2" + std::to_string(Occurrence));
+    if (!target.replaced)
+        return false;
+    NavigationRequest = 0;
+    QDialog::accept();
+    return true;
 }
 
 bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -595,9 +759,29 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const int rows = SubfieldLines.RowCount();
     QLineEdit *edit = WSSVarMask->isVisible() ? WSSVarMask : WSSVarEdit;
 
+    // While the prompt is open, the list keys belong to its list.
+    switch (PromptListKey(this, key, alt)) {
+    case TPromptKey::Consumed:
+        return true;
+    case TPromptKey::ThenEnter:
+        if (CurrentRow() < rows)
+            selectRow(CurrentRow() + 1);
+        return true;
+    case TPromptKey::NotTaken:
+        break;
+    }
     if (isProtected &&
         (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
          (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    // Alt+1 to Alt+9: the user's private value n; Ctrl and Alt+0 do nothing here.
+    if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9) {
+        if (alt && !ctrl && key != Qt::Key_0 && !isProtected)
+            privateValue(key - Qt::Key_0);
+        return true;
+    }
+    if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V)) &&
+        PanelWSSVarEdit->isVisible() && InsertThroughEntryMenu(WSSVarEdit))
         return true;
     switch (key) {
     case Qt::Key_Return:
@@ -629,9 +813,14 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             selectRow(row + 1);
         return true;
     case Qt::Key_F2:
-        if (!radio && !WSSVarMask->isVisible() && WSSVarBitBtn->isVisible() &&
-            PanelWSSVarEdit->isVisible())
+        if (radio || WSSVarMask->isVisible())
+            return false;
+        if (alt && promptRow(row)) {
+            AdvEntryForm()->InlineClosed = false;
+            OpenAdvPanel();
+        } else if (WSSVarBitBtn->isVisible() && PanelWSSVarEdit->isVisible()) {
             WSSVarBitBtnClick();
+        }
         return false;
     case Qt::Key_L:
         if (!alt)
@@ -639,20 +828,35 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         if (!radio && !isProtected)
             edit->insert(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
         return true;
+    case Qt::Key_F4: {
+        if (alt || isProtected || radio)
+            return false;
+        // The menu of menus: its value replaces the selection of the text editor.
+        QString value;
+        if (ChooseFromMenuOfMenus(this, value) && WSSVarEdit->isVisible())
+            WSSVarEdit->insert(value);
+        return true;
+    }
     case Qt::Key_F6:
-    case Qt::Key_F7: {
+    case Qt::Key_F7:
+        if (!isProtected && !radio)
+            RetypeEditText(edit, key == Qt::Key_F6);
+        return true;
+    case Qt::Key_F8: {
+        QWidget *editor = radio ? PanelWSSVarMRG : static_cast<QWidget *>(edit);
+        if (editor->isVisible())
+            openContextMenu(editor, QPoint(0, editor->height()));
+        return true;
+    }
+    case Qt::Key_F12: {
         if (isProtected || radio)
-            return true;
-        const int caret = edit->cursorPosition();
-        const bool part = edit->hasSelectedText();
-        const QString text = part ? edit->selectedText() : edit->text();
-        const QString changed =
-            key == Qt::Key_F6 ? SwitchKeyboardLayout(text) : InvertLetterCase(text);
-        if (part)
-            edit->insert(changed);
-        else
-            edit->setText(changed);
-        edit->setCursorPosition(caret);
+            return false;
+        QString text;
+        if (ScanBarcode(text)) {
+            edit->insert(text);
+            if (CurrentRow() < rows)
+                selectRow(CurrentRow() + 1);
+        }
         return true;
     }
     default:
@@ -660,20 +864,135 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
     // A character in a protected row opens the row's tool instead.
     if (isProtected && !radio && !ctrl && !alt && key >= Qt::Key_Space && key < Qt::Key_Escape) {
-        if (WSSVarBitBtn->isVisible() && PanelWSSVarEdit->isVisible())
+        if (WSSVarBitBtn->isVisible() && PanelWSSVarEdit->isVisible() && !AdvPromptDockedIn(this))
             WSSVarBitBtnClick();
         return true;
     }
     return false;
 }
 
+void TWSSForm::privateValue(int n) {
+    TWsPrivateValues *values = WSForm ? WSForm->PrivateValues() : nullptr;
+    if (!values || (WSSVarEdit->isVisible() && WSSVarEdit->isReadOnly()))
+        return;
+    const QString value = values->Value(n);
+    if (PanelWSSVarMRG->isVisible())
+        SelectRadioChoiceMy(radio_, WideToAnsi(value));
+    else if (WSSVarMask->isVisible())
+        WSSVarMask->setText(value);
+    else if (WSSVarEdit->isVisible())
+        WSSVarEdit->setText(value);
+}
+
+void TWSSForm::openContextMenu(QWidget *editor, const QPoint &at) {
+    if (!WSForm || IsRequestInProgressMy())
+        return;
+    WSForm->SetMenuClients(WSForm->TableMenuClient(), this);
+    WSForm->EntryPopupMenuPopup(editor);
+    WSForm->EntryPopupMenu->popup(editor->mapToGlobal(at));
+}
+
+bool TWSSForm::MenuActive() const {
+    return isVisible();
+}
+
+int TWSSForm::MenuSituation() const {
+    return WSSVarMask->isVisible()       ? kMenuSubfieldMask
+           : PanelWSSVarMRG->isVisible() ? kMenuSubfieldRadio
+                                         : kMenuSubfieldText;
+}
+
+QLineEdit *TWSSForm::MenuEditControl() const {
+    return WSSVarMask->isVisible()       ? WSSVarMask
+           : PanelWSSVarMRG->isVisible() ? nullptr
+                                         : WSSVarEdit;
+}
+
+bool TWSSForm::MenuLineProtected() const {
+    return rowProtected(CurrentRow());
+}
+
+bool TWSSForm::MenuPictureLine() const {
+    const int row = CurrentRow();
+    if (row < 1)
+        return false;
+    const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
+    return SubfieldLines.Mode(row - 1) == 12 && parameter.substr(0, parameter.find(',')) == "3";
+}
+
+bool TWSSForm::MenuToolShown() const {
+    return WSSVarBitBtn->isVisible();
+}
+
+void TWSSForm::MenuKeyDown(QKeyEvent *event) {
+    WSSVarEditKeyDown(event->key(), event->modifiers());
+}
+
 bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
-    if ((watched == WSSVarEdit || watched == WSSVarMask) && event->type() == QEvent::KeyPress) {
+    const QEvent::Type type = event->type();
+    if ((watched == WSSVarEdit || watched == WSSVarMask) && type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (WSSVarEditKeyDown(key->key(), key->modifiers()))
             return true;
+        // A character typed in a row of a menu or a dictionary opens the prompt.
+        const QString text = key->text();
+        const int row = CurrentRow();
+        if (watched == WSSVarEdit && !text.isEmpty() && text[0].unicode() >= 32 &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && promptRow(row) &&
+            !rowProtected(row))
+            NewAdvTimer->start();
+        return false;
+    }
+    // A click on the picture gives the grid the focus (its keys serve the
+    // picture row); a double click doubles the row's height to show it larger.
+    if ((watched == WSSVarImage || watched == PanelWSSVarEdit) && WSSVarImage->isVisible() &&
+        type == QEvent::MouseButtonPress) {
+        WSSStringGrid->setFocus();
+        return true;
+    }
+    if (watched == WSSVarImage && type == QEvent::MouseButtonDblClick) {
+        const int row = CurrentRow();
+        const int index = row > 0 ? WSSStringGrid->Objects(1, row) : -1;
+        const int height = row > 0 ? WSSStringGrid->rowHeight(row) : 0;
+        if (index >= 0 && index < BinaryValues.Count() && !BinaryValues[index].empty() &&
+            2 * height < screen()->availableGeometry().height()) {
+            WSSStringGrid->setRowHeight(row, 2 * height);
+            placeEditor();
+        }
+        return true;
+    }
+    // The wheel moves between the rows.
+    if ((watched == WSSVarEdit || watched == WSSVarMask || watched == WSSStringGrid->viewport()) &&
+        type == QEvent::Wheel) {
+        const int row = CurrentRow();
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (row > 0 && delta < 0 && row < SubfieldLines.RowCount())
+            selectRow(row + 1);
+        else if (row > 1 && delta > 0)
+            selectRow(row - 1);
+        return true;
+    }
+    // A right click on a row makes it current and opens its editor's context menu.
+    if (watched == WSSStringGrid->viewport() && type == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        const int row = WSSStringGrid->rowAt(static_cast<QMouseEvent *>(event)->position().y());
+        if (row >= 1 && row <= SubfieldLines.RowCount()) {
+            selectRow(row);
+            QWidget *editor = PanelWSSVarMRG->isVisible() ? PanelWSSVarMRG
+                              : WSSVarMask->isVisible()   ? static_cast<QWidget *>(WSSVarMask)
+                                                          : static_cast<QWidget *>(WSSVarEdit);
+            if (CurrentRow() == row && editor->isVisible())
+                openContextMenu(editor, QPoint(0, editor->height()));
+        }
+        return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TWSSForm::closeEvent(QCloseEvent *event) {
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
+    QDialog::closeEvent(event);
 }
 
 void TWSSForm::keyPressEvent(QKeyEvent *event) {

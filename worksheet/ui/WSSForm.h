@@ -14,6 +14,8 @@
 #include "entry/EditMask.h"
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ui/MyRadioGroup.h"
+#include "worksheet/ui/AdvEntryForm.h"
+#include "worksheet/ui/WSForm.h"
 
 #include <QDialog>
 #include <QImage>
@@ -25,12 +27,13 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QWidget;
 class TMyAdvStringGrid;
 struct TPickerCall;
 
-class TWSSForm : public QDialog {
+class TWSSForm : public QDialog, public TAdvInlineHost, public TEntryMenuClient {
 public:
     explicit TWSSForm(QWidget *parent = nullptr);
     ~TWSSForm() override;
@@ -63,6 +66,11 @@ public:
     QPushButton *OKBitBtn, *CancelBitBtn;
     QToolButton *OKPrevSpeedButton, *OKNextSpeedButton, *CancelPrevSpeedButton,
         *CancelNextSpeedButton;
+    // The inline prompt: the value-choice window's menu or dictionary page
+    // lent to a panel beside the current row.
+    QWidget *WSSNewAdvPanel;
+    QTimer *NewAdvTimer;      // opens the prompt after a typed character
+    QTimer *AutoServiceTimer; // opens it on an empty row ([Main] AutoService)
 
     void PrepareSubfields();
     int LoadSubWorksheet(const std::string &name);
@@ -80,10 +88,24 @@ public:
     // The occurrence the rows give now, as OK would write it.
     std::string BuiltField() const;
 
+    void OpenAdvPanel();
+    void CloseAdvPanel() override;
+    void AcceptAdvValue() override;
+
+    // The record editor's context menu serves the value editors.
+    bool MenuActive() const override;
+    int MenuSituation() const override;
+    QLineEdit *MenuEditControl() const override;
+    bool MenuLineProtected() const override;
+    bool MenuPictureLine() const override;
+    bool MenuToolShown() const override;
+    void MenuKeyDown(QKeyEvent *event) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void done(int result) override;
 
@@ -101,6 +123,13 @@ private:
     bool openTool(int row, int mode, const std::string &parameter, std::string &value,
                   bool &eightBit);
     std::string storedSubfield(int row) const;
+    bool promptRow(int row) const;
+    void armAutoService();
+    void watchPromptFocus();
+    void openContextMenu(QWidget *editor, const QPoint &at);
+    bool runUserMode(const std::string &parameter);
+    void privateValue(int n);
+    void putIntoEditor(const QString &text);
 
     TMyRadioGroup radio_;
     TEditMask mask_{QString()};
@@ -108,6 +137,7 @@ private:
     std::vector<bool> pictureFile_; // a value that is no picture
     bool placing_ = false;
     bool filled_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 // The library's one subfield editor, made on first use.
