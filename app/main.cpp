@@ -21,6 +21,7 @@
 #include "controls/WidgetMessageBox.h"
 #include "curriculum/ui/CurriculumLauncher.h"
 #include "curriculum/ui/FormForTree.h"
+#include "curriculum/ui/StudentNumbersLauncher.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
@@ -296,6 +297,8 @@ int main(int argc, char *argv[]) {
     TCurriculumLauncher curriculum(formBooks.State(), formForTree);
     subsystems.Curriculum = &curriculum;
     subsystems.CurriculumPlan = &curriculum;
+    TStudentNumbersLauncher studentNumbers(formBooks);
+    subsystems.StudentNumbers = &studentNumbers;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

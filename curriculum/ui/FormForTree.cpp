@@ -1,13 +1,12 @@
 // The curriculum window: creation, layout, pages, the reference lists and
 // their incremental search.
 #include "curriculum/ui/FormForTree.h"
+#include "curriculum/ui/StudentNumbersLauncher.h"
 
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
-#include "controls/FormLog.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
-#include "services/OperationLog.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -82,15 +81,7 @@ TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent
     setObjectName("FormForTree");
     setWindowTitle("Учебный план");
     createControls();
-    presentProtocol_ = [](const QString &caption, const QStringList &lines,
-                          const QString &logText) {
-        if (!FormLog)
-            return;
-        FormLog->LogMemo->setPlainText(lines.join(u'\n'));
-        FormLog->setWindowTitle(caption);
-        FormLog->exec();
-        WriteOperationLog(0, logText, FormLog->Lines());
-    };
+    presentProtocol_ = PresentCurriculumProtocol;
 }
 
 TFormForTree::~TFormForTree() {
