@@ -288,6 +288,7 @@ int main(int argc, char *argv[]) {
     subsystems.Batch = &batchWindows;
     TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
     dataDeletion.SetEntryForms(&entryForms);
+    dataDeletion.SetRecordViewer(&viewer);
     subsystems.DataDeletion = &dataDeletion;
     // The curriculum editor.
     TFormForTree formForTree(formBooks.State(), &formBooks);

@@ -114,6 +114,6 @@ void TDataDeletionWindow::Show() {
     for (int i = 0; i < marks.Count(); ++i)
         mfns.push_back(marks.Get(i));
     const auto &s = state_.Settings;
-    ShowDeletionBuffer(state_, batch_, forms_, parent_, state_.Pane(kLinkPane).DbName,
+    ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, state_.Pane(kLinkPane).DbName,
                        s.Text(Key("TabForDelCat")), s.Text(Key("TaskForDelCat")), mfns);
 }

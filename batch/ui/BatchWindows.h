@@ -17,12 +17,14 @@ public:
         : state_(state), batch_(batch), parent_(parent) {}
     void Show() override;
     void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
+    void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
 
 private:
     TBooksState &state_;
     TBatchState &batch_;
     QWidget *parent_;
     TEntryForms *forms_ = nullptr;
+    TRecordViewer *viewer_ = nullptr;
 };
 
 class TBatchWindowsImpl : public TBatchWindows {

@@ -12,7 +12,9 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
+#include "main/Subsystems.h"
 #include "main/WorkstationSettings.h"
+#include "main/ui/MaskForm.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 
@@ -65,13 +67,25 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     BitBtnDelSelDisc->setObjectName("BitBtnDelSelDisc");
     BitBtnCancel = new QPushButton(QStringLiteral("@92"), this);
     BitBtnCancel->setObjectName("BitBtnCancel");
+    BitBtnFull = new QPushButton(QStringLiteral("@227"), this);
+    BitBtnFull->setObjectName("BitBtnFull");
+    BitBtnFull->hide();
+    BitBtnFiltrTab = new QPushButton(QStringLiteral("Фильтр"), this);
+    BitBtnFiltrTab->setObjectName("BitBtnFiltrTab");
+    BitBtnFiltrTab->hide();
+    PanelComent = new QLabel(QStringLiteral("Значения фильтра:  "), this);
+    PanelComent->setObjectName("PanelComent");
+    PanelComent->hide();
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtnFull);
     buttons->addWidget(BitBtnOk);
     buttons->addWidget(BitBtnAllDisc);
     buttons->addWidget(BitBtnDelSelDisc);
     buttons->addWidget(BitBtnDel);
     buttons->addWidget(BitBtnAll);
     buttons->addWidget(BitBtnDelSel);
+    buttons->addWidget(BitBtnFiltrTab);
+    buttons->addWidget(PanelComent);
     buttons->addStretch();
     buttons->addWidget(LabelComent);
     buttons->addWidget(BitBtnCancel);
@@ -95,7 +109,19 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(StringGrid2, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0 && row >= 1)
             ToggleTableMark(row);
+        else if (row == 0 && column >= 1)
+            SortTableByColumn(column);
     });
+    connect(BitBtnFiltrTab, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrTabClick);
+    connect(BitBtnFull, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFullClick);
+    const auto viewRow = [this](int row) {
+        if (row >= 1 && viewer_)
+            BitBtnFullClick();
+    };
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
+            [viewRow](int row, int) { viewRow(row); });
+    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this,
+            [viewRow](int row, int) { viewRow(row); });
     connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
     connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);
     connect(BitBtnDel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelClick);
@@ -126,9 +152,29 @@ bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
                         QStringLiteral("Нет отмеченных записей на удаление!"));
         return false;
     }
+    mfns_ = mfns;
+    readTable();
+    StringGrid1->hide();
+    StringGrid2->show();
+    BitBtnOk->hide();
+    BitBtnAllDisc->hide();
+    BitBtnDelSelDisc->hide();
+    BitBtnDel->show();
+    BitBtnAll->show();
+    BitBtnDelSel->show();
+    BitBtnFiltrTab->show();
+    PanelComent->hide();
+    LabelComent->setVisible(sameName(database, state.Settings.Text(Key("NameVUZ"))));
+    return true;
+}
+
+// The rows of the records as the server formats them, marks cleared.
+void TFormShowBuf::readTable() {
+    const TBooksState &state = *state_;
+    const std::string &database = database_;
     TStringList list, answer;
-    list.Add(std::to_string(mfns.size()));
-    for (int mfn : mfns)
+    list.Add(std::to_string(mfns_.size()));
+    for (int mfn : mfns_)
         list.Add(std::to_string(mfn));
     RequestFormatRecords(database, list, DeletionRowFormat(columns_), answer);
     TStringList lines;
@@ -147,17 +193,8 @@ bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
                            [](const std::string &cell) { return cell.empty(); });
     });
     WholeDisciplineMode = false;
+    SortedColumn = 0;
     fillTable();
-    StringGrid1->hide();
-    StringGrid2->show();
-    BitBtnOk->hide();
-    BitBtnAllDisc->hide();
-    BitBtnDelSelDisc->hide();
-    BitBtnDel->show();
-    BitBtnAll->show();
-    BitBtnDelSel->show();
-    LabelComent->setVisible(sameName(database, state.Settings.Text(Key("NameVUZ"))));
-    return true;
 }
 
 void TFormShowBuf::fillTable() {
@@ -176,6 +213,109 @@ void TFormShowBuf::fillTable() {
     }
     StringGrid2->setColumnWidth(0, 20);
     StringGrid2->resizeColumnsToContents();
+    paintSortedHeader();
+}
+
+// The title of the sorted column stands out from the others.
+void TFormShowBuf::paintSortedHeader() {
+    for (int c = 1; c < StringGrid2->ColCount(); ++c)
+        if (QTableWidgetItem *title = StringGrid2->item(0, c))
+            title->setBackground(c == SortedColumn ? QBrush(QColor(0xE0, 0xEF, 0xFF))
+                                                   : StringGrid2->palette().button());
+}
+
+void TFormShowBuf::SortTableByColumn(int column) {
+    if (column < 1 || column >= StringGrid2->ColCount())
+        return;
+    SortedColumn = column;
+    const bool oneEmptyRow =
+        rows_.size() == 1 && std::all_of(rows_[0].Cells.begin() + 1, rows_[0].Cells.end(),
+                                         [](const std::string &cell) { return cell.empty(); });
+    if (rows_.empty() || oneEmptyRow) {
+        paintSortedHeader();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<std::string> marks;
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        marks.push_back(WideToAnsi(StringGrid2->Cells(0, static_cast<int>(r) + 1)));
+    const std::vector<std::size_t> order = DeletionSortOrder(rows_, marks, column);
+    std::vector<TDeletionRow> sorted;
+    std::vector<std::string> sortedMarks;
+    for (const std::size_t i : order) {
+        sorted.push_back(rows_[i]);
+        sortedMarks.push_back(marks[i]);
+    }
+    rows_ = std::move(sorted);
+    fillTable();
+    for (std::size_t r = 0; r < sortedMarks.size(); ++r)
+        StringGrid2->SetCellText(0, static_cast<int>(r) + 1, AnsiToWide(sortedMarks[r]));
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormShowBuf::BitBtnFiltrTabClick() {
+    if (!state_)
+        return;
+    TMaskForm local(this);
+    TMaskForm *mask = MaskForm ? MaskForm : &local;
+    // The column list is read again: the filter offers the menus it names now.
+    TStringList worksheet;
+    GetServerTextFile("10", database_, columnList_, worksheet);
+    const std::vector<TDeletionColumn> read = ReadDeletionColumns(worksheet);
+    QStringList titles, menus;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        titles << AnsiToWide(columns_[c].Title);
+        menus << (c < read.size() ? AnsiToWide(read[c].Menu) : QString());
+    }
+    mask->MaskWorksheet = nullptr;
+    mask->PrepareGrid(mask->StrgMaskLink, titles, menus);
+    mask->SetValues(mask->StrgMaskLink, {});
+    if (mask->exec() != QDialog::Accepted)
+        return;
+    const std::vector<std::string> values = mask->Values(mask->StrgMaskLink);
+    const bool any = std::any_of(values.begin(), values.end(),
+                                 [](const std::string &value) { return !value.empty(); });
+    WholeDisciplineMode = false;
+    if (!any) {
+        readTable();
+        PanelComent->hide();
+        return;
+    }
+    rows_ = FilterDeletionRows(rows_, values);
+    fillTable();
+    PanelComent->setText(AnsiToWide(DeletionFilterText(values)));
+    PanelComent->show();
+}
+
+void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer) {
+    viewer_ = viewer;
+    BitBtnFull->setVisible(viewer != nullptr);
+}
+
+void TFormShowBuf::BitBtnFullClick() {
+    if (!viewer_ || !state_)
+        return;
+    TMyAdvStringGrid *grid = StringGrid2->isVisible() ? StringGrid2 : StringGrid1;
+    std::vector<int> mfns;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const int mfn = grid->Objects(0, row);
+        if (grid->Cells(0, row) == "1" && mfn > 0 &&
+            std::find(mfns.begin(), mfns.end(), mfn) == mfns.end())
+            mfns.push_back(mfn);
+    }
+    if (mfns.empty() && grid->Row() >= 1 && grid->Objects(0, grid->Row()) > 0)
+        mfns.push_back(grid->Objects(0, grid->Row()));
+    if (mfns.empty())
+        return;
+    TViewerLists &lists = state_->Viewer;
+    lists.ViewMfns.Clear();
+    lists.ViewMfns.Append(std::to_string(mfns.size()));
+    for (const int mfn : mfns)
+        lists.ViewMfns.Append(std::to_string(mfn));
+    lists.ViewMode = 1;
+    lists.Query.clear();
+    lists.Filter.clear();
+    viewer_->ShowRecords(1, {});
 }
 
 void TFormShowBuf::ToggleTableMark(int row) {
@@ -296,10 +436,12 @@ void TFormShowBuf::BitBtnDelClick() {
 }
 
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
-                       QWidget *parent, const std::string &database, const std::string &columnList,
-                       const std::string &job, const std::vector<int> &mfns) {
+                       TRecordViewer *viewer, QWidget *parent, const std::string &database,
+                       const std::string &columnList, const std::string &job,
+                       const std::vector<int> &mfns) {
     TFormShowBuf form(parent);
     form.EntryForms = forms;
+    form.SetRecordViewer(viewer);
     if (!form.LoadDeletionTable(state, batch, database, columnList, job, mfns))
         return 0;
     return form.exec();

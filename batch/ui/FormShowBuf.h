@@ -17,6 +17,7 @@ class QPushButton;
 class TMyAdvStringGrid;
 class TBooksState;
 class TEntryForms;
+class TRecordViewer;
 struct TBatchState;
 
 class TFormShowBuf : public QDialog {
@@ -34,6 +35,9 @@ public:
     QPushButton *BitBtnAllDisc;
     QPushButton *BitBtnDelSelDisc;
     QPushButton *BitBtnCancel;
+    QPushButton *BitBtnFull;
+    QPushButton *BitBtnFiltrTab;
+    QLabel *PanelComent;
 
     // Set by the contingent replacement.
     bool PickReplacementMode = false;
@@ -51,6 +55,18 @@ public:
     void BitBtnDelSelClick();
     void BitBtnDelClick();
     TEntryForms *EntryForms = nullptr;
+    // The record viewer of "@227" (null: the button is hidden).
+    void SetRecordViewer(TRecordViewer *viewer);
+
+    // The table sorted by column k (1 on), a row marked "2" kept last; the
+    // marks stay on their rows.
+    void SortTableByColumn(int column);
+    int SortedColumn = 0;
+    // The table's rows filtered by the column values typed into the filter
+    // dialog; without a value the table is read again.
+    void BitBtnFiltrTabClick();
+    // The marked rows' records (or the current row's) in the record viewer.
+    void BitBtnFullClick();
 
     // Rows: text and MFN object, each shown marked.
     void FillList(const TStringList &rows, const QString &header);
@@ -61,6 +77,10 @@ public:
 
 private:
     void fillTable();
+    void readTable();
+    void paintSortedHeader();
+    std::vector<int> mfns_;
+    TRecordViewer *viewer_ = nullptr;
     TBooksState *state_ = nullptr;
     TBatchState *batch_ = nullptr;
     std::string database_, columnList_, job_;
@@ -71,8 +91,9 @@ private:
 // Opens the deletion buffer modally over the records; its modal result (0
 // when it was not shown).
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
-                       QWidget *parent, const std::string &database, const std::string &columnList,
-                       const std::string &job, const std::vector<int> &mfns);
+                       TRecordViewer *viewer, QWidget *parent, const std::string &database,
+                       const std::string &columnList, const std::string &job,
+                       const std::vector<int> &mfns);
 
 // The disciplines of a contingent replacement picked in the window: marks
 // gets 1 for each picked row. False on Cancel.

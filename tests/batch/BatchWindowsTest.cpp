@@ -9,10 +9,12 @@
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -56,8 +58,53 @@ TEST(DeletionBufferTest, ColumnsRowFormatAndRows) {
     EXPECT_EQ(DeletionRows(lines, 2, false).size(), 3u);
 }
 
+TEST(DeletionBufferTest, SortKeepsARowMarkedTwoLast) {
+    const std::vector<TDeletionRow> rows{{{"", "b", "x"}, 3, false},
+                                         {{"", "A", "y"}, 2, false},
+                                         {{"", "a", "y"}, 1, false},
+                                         {{"", "c", ""}, 4, false},
+                                         {{"", "B", "a"}, 5, false}};
+    const std::vector<std::string> marks{"0", "1", "", "2", "1"};
+    // Latin case ignored; ties go to the other columns, then to the MFN.
+    EXPECT_EQ(DeletionSortOrder(rows, marks, 1), (std::vector<std::size_t>{2, 1, 4, 0, 3}));
+    EXPECT_EQ(DeletionSortOrder(rows, marks, 2), (std::vector<std::size_t>{4, 0, 2, 1, 3}));
+    // A longer text sorts after its own beginning; padding keeps "ab" before "ab c".
+    const std::vector<TDeletionRow> padded{{{"", "ab c"}, 1, false}, {{"", "ab"}, 2, false}};
+    EXPECT_EQ(DeletionSortOrder(padded, {}, 1), (std::vector<std::size_t>{1, 0}));
+}
+
+TEST(DeletionBufferTest, FilterKeepsRowsEqualToEveryValue) {
+    const std::vector<TDeletionRow> rows{
+        {{"", "Д1", "ФИТ"}, 1, false}, {{"", "Д2", "ЭФ"}, 2, false}, {{"", "д1", "ЭФ"}, 3, false}};
+    const auto mfnsOf = [](const std::vector<TDeletionRow> &kept) {
+        std::vector<int> mfns;
+        for (const auto &row : kept)
+            mfns.push_back(row.Mfn);
+        return mfns;
+    };
+    const std::string d1 = Utf8ToAnsiText("д1");
+    const std::string ef = Utf8ToAnsiText("эф");
+    EXPECT_EQ(mfnsOf(FilterDeletionRows(rows, {d1, ""})), (std::vector<int>{1, 3}));
+    EXPECT_EQ(mfnsOf(FilterDeletionRows(rows, {d1, ef})), (std::vector<int>{3}));
+    EXPECT_EQ(mfnsOf(FilterDeletionRows(rows, {"", ""})), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(AnsiToUtf8Text(DeletionFilterText({d1, "", ef})), "Значения фильтра:  д1, эф");
+
+    // Only a line of input mode 1 (protected or not) offers its menu.
+    TStringList sheet;
+    sheet.Add("2");
+    for (const char *mode : {"!1", "0"}) {
+        for (const char *line : {"A", "title", "0", "", mode, "fak.mnu", "", "", "", "v1"})
+            sheet.Add(line);
+    }
+    const auto columns = ReadDeletionColumns(sheet);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].Menu, "fak.mnu");
+    EXPECT_EQ(columns[1].Menu, "");
+}
+
 TEST(DeletionBufferTest, TextsOfMarkedRows) {
-    const std::vector<TDeletionColumn> columns{{"D", "", ""}, {"", "", ""}, {"I", "", ""}};
+    const std::vector<TDeletionColumn> columns{
+        {"D", "", "", ""}, {"", "", "", ""}, {"I", "", "", ""}};
     const std::vector<TDeletionRow> rows{{{"", "Д1", "z", "-"}, 5, false},
                                          {{"", " ", "z", "И"}, 5, true},
                                          {{"", "Д3", "", "И3"}, 6, false}};
@@ -131,7 +178,43 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     ASSERT_EQ(fieldTexts("KVCAT", 1, 691).size(), 5u);
     if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
         form.grab().save(QString::fromUtf8(folder) + "/FormShowBuf.png");
-    ASSERT_GE(form.StringGrid2->RowCount(), 6) << "a row per link of the record";
+    ASSERT_EQ(form.StringGrid2->RowCount(), 6) << "a row per link of the record";
+    // Sorted by the faculty, the marks travel with their rows.
+    ASSERT_EQ(form.StringGrid2->Cells(3, 3), QStringLiteral("ЭФ"));
+    form.ToggleTableMark(3);
+    form.SortTableByColumn(3);
+    EXPECT_EQ(form.StringGrid2->Cells(3, 3), QStringLiteral("ФИТ"));
+    EXPECT_EQ(form.StringGrid2->Cells(3, 4), QStringLiteral("ЭФ"));
+    EXPECT_EQ(form.StringGrid2->Cells(0, 4), QStringLiteral("1"));
+    EXPECT_EQ(form.StringGrid2->Cells(0, 3), QStringLiteral("0"));
+    // The filter keeps the rows of the faculty typed; no value reads the table again.
+    const auto filterWith = [&form](const char *faculty) {
+        QTimer driver;
+        int ticks = 0;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *mask = qobject_cast<TMaskForm *>(modal);
+            if (!mask || IsRequestInProgressMy()) {
+                if (modal && ++ticks > 500)
+                    modal->close();
+                return;
+            }
+            driver.stop();
+            mask->SetValues(mask->StrgMaskLink, {"", "", Utf8ToAnsiText(faculty)});
+            mask->BitBtnSetClick();
+        });
+        driver.start(10);
+        form.BitBtnFiltrTabClick();
+    };
+    filterWith("эф");
+    EXPECT_EQ(form.StringGrid2->RowCount(), 3);
+    EXPECT_EQ(form.StringGrid2->Cells(0, 1), QStringLiteral("0"));
+    EXPECT_TRUE(form.PanelComent->isVisibleTo(&form));
+    EXPECT_EQ(form.PanelComent->text(), QStringLiteral("Значения фильтра:  эф"));
+    filterWith("");
+    EXPECT_EQ(form.StringGrid2->RowCount(), 6);
+    EXPECT_EQ(form.StringGrid2->Cells(3, 3), QStringLiteral("ЭФ"));
+    EXPECT_FALSE(form.PanelComent->isVisibleTo(&form));
     // Nothing marked: the window says so and sends nothing.
     form.BitBtnDelClick();
     ASSERT_FALSE(msgbox::shown().isEmpty());
