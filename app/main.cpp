@@ -285,6 +285,7 @@ int main(int argc, char *argv[]) {
     FormaskLink = &formaskLink;
     TBatchWindowsImpl batchWindows(formBooks.State(), BatchState(), &formBooks);
     batchWindows.SetEntryForms(&entryForms);
+    batchWindows.SetRecordViewer(&viewer);
     subsystems.Batch = &batchWindows;
     TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
     dataDeletion.SetEntryForms(&entryForms);

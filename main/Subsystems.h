@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 class TIniFile;
 
@@ -114,6 +115,17 @@ public:
     virtual int ShowBatchJobs() = 0;
     // The record-linking window; 1 when links were made.
     virtual int ShowLinkRecords() = 0;
+    // The marked-records window over the lines (brief text in UTF-8, the MFN
+    // as object), each marked when its MFN is in chosen (MFN texts); after OK
+    // (1) chosen holds the records the user left marked. Its modal result.
+    virtual int ShowMarkedRecords(const TStringList &, TStringList &) { return 0; }
+    // The deletion buffer over the records (MFNs) of the database with the
+    // column list and the deletion job, under the caption; its modal result
+    // (0 when it was not shown).
+    virtual int ShowDataDeletion(const std::string &, const std::string &, const std::string &,
+                                 const std::vector<int> &, const QString &) {
+        return 0;
+    }
 };
 
 // The provision engine's batch recomputation (used by the move command).

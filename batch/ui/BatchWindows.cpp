@@ -107,6 +107,22 @@ int TBatchWindowsImpl::ShowLinkRecords() {
     return result;
 }
 
+int TBatchWindowsImpl::ShowMarkedRecords(const TStringList &lines, TStringList &chosen) {
+    TFormShowBuf form(parent_);
+    form.ShowChosenRecords(lines, chosen);
+    const int result = form.exec();
+    if (result == 1)
+        chosen = form.MarkedList;
+    return result;
+}
+
+int TBatchWindowsImpl::ShowDataDeletion(const std::string &database, const std::string &columnList,
+                                        const std::string &job, const std::vector<int> &mfns,
+                                        const QString &caption) {
+    return ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, database, columnList, job,
+                              mfns, caption);
+}
+
 void TDataDeletionWindow::Show() {
     state_.CurrentPane = kLinkPane;
     const TIntList marks = paneMarks(state_, kLinkPane);

@@ -33,8 +33,13 @@ public:
     ~TBatchWindowsImpl() override;
     int ShowBatchJobs() override;
     int ShowLinkRecords() override;
+    int ShowMarkedRecords(const TStringList &lines, TStringList &chosen) override;
+    int ShowDataDeletion(const std::string &database, const std::string &columnList,
+                         const std::string &job, const std::vector<int> &mfns,
+                         const QString &caption) override;
     // The parameter dialogs and the recomputation the windows use (may be null).
     void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
+    void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
     void SetLinkCorrection(TLinkCorrection *recompute) { recompute_ = recompute; }
 
 private:
@@ -43,4 +48,5 @@ private:
     QWidget *parent_;
     TEntryForms *forms_ = nullptr;
     TLinkCorrection *recompute_ = nullptr;
+    TRecordViewer *viewer_ = nullptr;
 };

@@ -348,14 +348,57 @@ void TFormShowBuf::ToggleTableMark(int row) {
 }
 
 void TFormShowBuf::BitBtnAllClick() {
+    if (chosenView_) {
+        MarkedList = markedCopy_;
+        for (int row = 1; row < StringGrid1->RowCount(); ++row) {
+            const int mfn = StringGrid1->Objects(0, row);
+            if (mfn <= 0)
+                continue;
+            StringGrid1->SetCellText(0, row, QStringLiteral("1"));
+            if (MarkedList.IndexOf(std::to_string(mfn)) < 0)
+                MarkedList.AddObject(std::to_string(mfn), mfn);
+        }
+        return;
+    }
     for (int row = 1; row < StringGrid2->RowCount(); ++row)
         StringGrid2->SetCellText(0, row, QStringLiteral("1"));
 }
 
 void TFormShowBuf::BitBtnDelSelClick() {
     WholeDisciplineMode = false;
+    if (chosenView_) {
+        MarkedList.Clear();
+        for (int row = 1; row < StringGrid1->RowCount(); ++row)
+            StringGrid1->SetCellText(0, row, QStringLiteral("0"));
+        return;
+    }
     for (int row = 1; row < StringGrid2->RowCount(); ++row)
         StringGrid2->SetCellText(0, row, QStringLiteral("0"));
+}
+
+void TFormShowBuf::ShowChosenRecords(const TStringList &lines, const TStringList &chosen) {
+    chosenView_ = true;
+    MarkedList = chosen;
+    markedCopy_ = chosen;
+    FillList(lines, QStringLiteral("Запись"));
+    StringGrid1->SetCellText(0, 0, QString());
+    for (int row = 1; row < StringGrid1->RowCount(); ++row) {
+        const bool marked = MarkedList.IndexOf(std::to_string(StringGrid1->Objects(0, row))) >= 0;
+        StringGrid1->SetCellText(0, row, marked ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    StringGrid1->show();
+    StringGrid1->raise();
+    StringGrid2->hide();
+    BitBtnOk->show();
+    BitBtnAll->show();
+    BitBtnDelSel->show();
+    BitBtnDel->hide();
+    BitBtnAllDisc->hide();
+    BitBtnDelSelDisc->hide();
+    BitBtnFiltrTab->hide();
+    PanelComent->hide();
+    LabelComent->hide();
+    setWindowTitle(MessageTable().Message(1045));
 }
 
 void TFormShowBuf::BitBtnDelClick() {
@@ -438,12 +481,14 @@ void TFormShowBuf::BitBtnDelClick() {
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
-                       const std::vector<int> &mfns) {
+                       const std::vector<int> &mfns, const QString &caption) {
     TFormShowBuf form(parent);
     form.EntryForms = forms;
     form.SetRecordViewer(viewer);
     if (!form.LoadDeletionTable(state, batch, database, columnList, job, mfns))
         return 0;
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
     return form.exec();
 }
 
@@ -461,7 +506,16 @@ void TFormShowBuf::FillList(const TStringList &rows, const QString &header) {
 bool TFormShowBuf::Marked(int row) const { return StringGrid1->Cells(0, row) == "1"; }
 
 void TFormShowBuf::ToggleMark(int row) {
-    StringGrid1->SetCellText(0, row, Marked(row) ? QStringLiteral("0") : QStringLiteral("1"));
+    const bool marking = !Marked(row);
+    StringGrid1->SetCellText(0, row, marking ? QStringLiteral("1") : QStringLiteral("0"));
+    const int mfn = StringGrid1->Objects(0, row);
+    if (!chosenView_ || mfn <= 0)
+        return;
+    const int at = MarkedList.IndexOf(std::to_string(mfn));
+    if (marking && at < 0)
+        MarkedList.AddObject(std::to_string(mfn), mfn);
+    else if (!marking && at >= 0)
+        MarkedList.Delete(at);
 }
 
 void TFormShowBuf::BitBtnAllDiscClick() {

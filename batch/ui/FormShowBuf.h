@@ -70,6 +70,11 @@ public:
 
     // Rows: text and MFN object, each shown marked.
     void FillList(const TStringList &rows, const QString &header);
+    // The view of chosen records: one row per line (UTF-8 text, MFN object),
+    // marked when its MFN is in chosen; marking and unmarking keep the list of
+    // chosen MFNs (MarkedList) that the caller reads after OK.
+    void ShowChosenRecords(const TStringList &lines, const TStringList &chosen);
+    TStringList MarkedList;
     bool Marked(int row) const;
     void ToggleMark(int row);
     void BitBtnAllDiscClick();
@@ -81,6 +86,9 @@ private:
     void paintSortedHeader();
     std::vector<int> mfns_;
     TRecordViewer *viewer_ = nullptr;
+    // The chosen MFNs the view was opened with.
+    TStringList markedCopy_;
+    bool chosenView_ = false;
     TBooksState *state_ = nullptr;
     TBatchState *batch_ = nullptr;
     std::string database_, columnList_, job_;
@@ -93,7 +101,7 @@ private:
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
-                       const std::vector<int> &mfns);
+                       const std::vector<int> &mfns, const QString &caption = {});
 
 // The disciplines of a contingent replacement picked in the window: marks
 // gets 1 for each picked row. False on Cancel.

@@ -438,6 +438,14 @@ private:
     // --- Viewer area (FormBooksViewer.cpp).
     void createViewerCommands();
     void showViewer();
+    // The marked-records window over the transfer pane's chosen records.
+    void showChosenRecords(int kind);
+
+public:
+    // The transfer pane's data deletion over its chosen records.
+    void ToolButtonDelClick();
+
+private:
     bool dblMouseDownAttached_ = true;
     // --- Service area (FormBooksService.cpp).
     void createServiceCommands();

@@ -1,14 +1,18 @@
 // The batch windows: the deletion buffer's logic and its walk against the
 // test server (mark, delete through the batch-job window, protocol), the
 // batch-job window's job menu, and every window's texts at both font sizes.
+#include "batch/ui/BatchWindows.h"
+#include "batch/BatchServer.h"
 #include "batch/BatchState.h"
 #include "batch/DeletionBuffer.h"
 #include "batch/ui/FormGlobMy.h"
 #include "batch/ui/FormShowBuf.h"
 #include "batch/ui/FormaskLink.h"
 #include "controls/FormLog.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
 #include "tests/support/TextFit.h"
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -246,6 +251,103 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
         form.grab().save(QString::fromUtf8(folder) + "/FormGlobMy.png");
     EXPECT_FALSE(form.EndButton->isVisible());
     form.hide();
+}
+
+// The transfer pane's chosen records in the marked-records window of the
+// main window, with the program's batch windows.
+class ChosenRecordsWindow : public MainWindowTest {
+protected:
+    void startWithDisciplines() {
+        start();
+        batch_ = std::make_unique<TBatchWindowsImpl>(form_->State(), batchState_, form_.get());
+        TSubsystems subsystems;
+        subsystems.Batch = batch_.get();
+        form_->SetSubsystems(subsystems);
+        // The transfer pane's dictionary of disciplines.
+        form_->ComboBoxSchType2->setCurrentIndex(1);
+        form_->ComboBoxSchType2Change();
+        ASSERT_TRUE(form_->StrG2->isVisibleTo(form_->PanelRight));
+        ASSERT_FALSE(form_->StrG2->Cells(2, 2).isEmpty());
+    }
+    // The rows of the window, then the action on it.
+    void onBuffer(std::function<void(TFormShowBuf &)> action) {
+        onNextDialog([action](QWidget *dialog) {
+            auto *buffer = qobject_cast<TFormShowBuf *>(dialog);
+            ASSERT_NE(buffer, nullptr);
+            action(*buffer);
+        });
+    }
+    TBatchState batchState_;
+    std::unique_ptr<TBatchWindowsImpl> batch_;
+};
+
+TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheChoice) {
+    startWithDisciplines();
+    TBooksState &state = form_->State();
+    TFormBooks &f = *form_;
+    f.MarkGridMouseDown(f.StrG2, true, 0, 1);
+    f.MarkGridMouseDown(f.StrG2, true, 0, 2);
+    const std::string first = WideToAnsi(f.StrG2->Cells(2, 1));
+    const std::string second = WideToAnsi(f.StrG2->Cells(2, 2));
+    const std::string prefix = state.Views.RightPrefix;
+    ASSERT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 2);
+    const std::vector<int> firstRecords = SearchMfns("VUZ", TermQueryPart(prefix, first), 10);
+    ASSERT_EQ(firstRecords.size(), 1u);
+
+    // Cancel after unmarking leaves the chosen records as they were.
+    const TStringList before = state.RightMarkedRecords;
+    int rows = 0;
+    onBuffer([&](TFormShowBuf &buffer) {
+        rows = buffer.StringGrid1->RowCount() - 1;
+        buffer.ToggleMark(1);
+        buffer.BitBtnCancel->click();
+    });
+    f.ToolButtonLook2->click();
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(state.RightMarkedRecords.Text(), before.Text());
+    EXPECT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 2);
+
+    // OK after unmarking the first term's record: only the second term stays marked.
+    msgbox::resetForTest();
+    onBuffer([&](TFormShowBuf &buffer) {
+        for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+            if (buffer.StringGrid1->Objects(0, row) == firstRecords.front())
+                buffer.ToggleMark(row);
+        buffer.BitBtnOk->click();
+    });
+    f.ToolButtonLook2->click();
+    EXPECT_EQ(state.RightMarkedRecords.Count(), 1);
+    EXPECT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 1);
+    EXPECT_EQ(state.Marks[kRightPane].MarkedTermQuery, TermQueryPart(prefix, second));
+    EXPECT_EQ(f.StrG2->Cells(0, 1), QString());
+    EXPECT_EQ(f.StrG2->Cells(0, 2), QStringLiteral("1"));
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    // The transfer pane's disciplines take new contingents.
+    EXPECT_EQ(msgbox::shown().last().text.toStdString(),
+              "Отмечено записей для: корректировки/корр.пакет./добавления контингента - 1!");
+}
+
+TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
+    data_.setIni("SearchKO", "ItemTabDelMv1", "!DelDisc");
+    data_.setIni("SearchKO", "ItemCapDelMv1", "Удаление данных дисциплин");
+    data_.setIni("SearchKO", "ItemGlobDelMv1", "DEL83");
+    data_.writeFile(QStringLiteral("databases/VUZ/!DELDISC.WSS"),
+                    QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\n\nv3^A\n"
+                                   "D\nКафедра\n0\n\n0\n\n\n\n\nv5\n"));
+    startWithDisciplines();
+    TFormBooks &f = *form_;
+    ASSERT_TRUE(f.ToolButtonDel->isVisibleTo(&f));
+    f.MarkGridMouseDown(f.StrG2, true, 0, 1);
+    const QString discipline = f.StrG2->Cells(2, 1);
+    QStringList shown;
+    onBuffer([&](TFormShowBuf &buffer) {
+        shown << buffer.windowTitle() << QString::number(buffer.StringGrid2->RowCount())
+              << buffer.StringGrid2->Cells(1, 0) << buffer.StringGrid2->Cells(1, 1).toUpper();
+        buffer.BitBtnCancel->click();
+    });
+    f.ToolButtonDel->click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Удаление данных дисциплин"), QStringLiteral("2"),
+                                  QStringLiteral("Дисциплина"), discipline.toUpper()}));
 }
 
 TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {
