@@ -269,12 +269,16 @@ void TFormBooks::StrgTabLinkDblClick(int row) {
 
 // The right term list's double click belongs to the marked-records window;
 // until that window comes, it only makes the term list the current grid.
-void TFormBooks::StrG2DblClick(int) {
+void TFormBooks::StrG2DblClick(int row) {
     dblMouseDownAttached_ = false;
     if (subsystems_.Viewer)
         subsystems_.Viewer->Close();
     state_.GridCode = 4;
     state_.CurrentPane = kRightPane;
+    // A marked row's term joins the chosen records; another row's is only shown.
+    const bool marked = row >= 1 && StrToIntOrZero(WideToAnsi(StrG2->Cells(0, row))) != 0;
+    showChosenRecords(
+        static_cast<int>(marked ? TMarkedBufferKind::AddTerm : TMarkedBufferKind::CurrentTerm));
     TimerDbl->start();
 }
 

@@ -285,6 +285,22 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     startWithDisciplines();
     TBooksState &state = form_->State();
     TFormBooks &f = *form_;
+    // A double click on a term shows its records; Cancel keeps nothing of it.
+    QString shownTerm;
+    onBuffer([&](TFormShowBuf &buffer) {
+        shownTerm = buffer.StringGrid1->Cells(1, 1);
+        buffer.BitBtnCancel->click();
+    });
+    f.StrG2->FocusCell(2, 3);
+    f.StrG2DblClick(3);
+    // The university database has no brief format of the catalogue: the MFN stands in.
+    const std::vector<int> third = SearchMfns(
+        "VUZ", TermQueryPart(form_->State().Views.RightPrefix, WideToAnsi(f.StrG2->Cells(2, 3))),
+        10);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(shownTerm, QString::number(third.front()));
+    EXPECT_TRUE(state.RightMarkedRecords.IsEmpty());
+    EXPECT_TRUE(state.Marks[kRightPane].MarkedTerms.IsEmpty());
     f.MarkGridMouseDown(f.StrG2, true, 0, 1);
     f.MarkGridMouseDown(f.StrG2, true, 0, 2);
     const std::string first = WideToAnsi(f.StrG2->Cells(2, 1));
@@ -299,6 +315,8 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     int rows = 0;
     onBuffer([&](TFormShowBuf &buffer) {
         rows = buffer.StringGrid1->RowCount() - 1;
+        if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+            buffer.grab().save(QString::fromUtf8(folder) + "/FormShowBuf-chosen.png");
         buffer.ToggleMark(1);
         buffer.BitBtnCancel->click();
     });
