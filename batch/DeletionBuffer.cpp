@@ -237,3 +237,32 @@ std::string DeletionFilterText(const std::vector<std::string> &values) {
     }
     return text;
 }
+
+std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,
+                              const std::string &paneQuery) {
+    std::vector<std::pair<std::string, std::string>> groups; // code, joined terms
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (values[k].empty())
+            continue;
+        const int base = 10 * static_cast<int>(k) + 1;
+        const auto entry = [&worksheet, base](int n) {
+            return base + n < worksheet.Count() ? worksheet[base + n] : std::string();
+        };
+        std::string term = entry(7) + values[k];
+        std::erase(term, '"');
+        term = '"' + AnsiToUtf8Text(term) + '"';
+        const std::string code = entry(0);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&code](const auto &g) { return g.first == code; });
+        if (group == groups.end())
+            groups.emplace_back(code, term);
+        else
+            group->second += '+' + term;
+    }
+    std::string terms;
+    for (const auto &[code, joined] : groups)
+        terms += (terms.empty() ? "(" : "*(") + joined + ')';
+    if (paneQuery.empty() || terms.empty())
+        return paneQuery.empty() ? terms : paneQuery;
+    return '(' + paneQuery + ")*(" + terms + ')';
+}

@@ -13,14 +13,6 @@
 
 namespace {
 
-// A brief text of the server: its line breaks taken out. A database without
-// the brief format gives empty texts: the record's MFN stands in.
-std::string bufferText(const std::string &wire, int mfn) {
-    std::string text = DecodeLineBreaks(wire);
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    return text.empty() ? std::to_string(mfn) : text;
-}
-
 bool bufferHasText(const TStringList &lines, const std::string &text) {
     for (const auto &line : lines)
         if (line.text == text)
@@ -38,11 +30,17 @@ TStringList bufferHits(const TBooksState &state, const std::string &query) {
     TStringList out;
     for (int i = 2; i < hits.Count(); ++i)
         if (hits.Objects(i) > 0)
-            out.AddObject(bufferText(hits[i], hits.Objects(i)), hits.Objects(i));
+            out.AddObject(ChosenRecordText(hits[i], hits.Objects(i)), hits.Objects(i));
     return out;
 }
 
 } // namespace
+
+std::string ChosenRecordText(const std::string &wire, int mfn) {
+    std::string text = DecodeLineBreaks(wire);
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text.empty() ? std::to_string(mfn) : text;
+}
 
 TMarkedBuffer PrepareMarkedBuffer(TBooksState &state, TMarkedBufferKind kind, bool termsShown,
                                   const std::string &currentTerm, int currentMfn) {
@@ -63,7 +61,7 @@ TMarkedBuffer PrepareMarkedBuffer(TBooksState &state, TMarkedBufferKind kind, bo
                 const int mfn = answer.Objects(i);
                 if (mfn <= 0)
                     continue;
-                const std::string text = bufferText(answer[i], mfn);
+                const std::string text = ChosenRecordText(answer[i], mfn);
                 if (!bufferHasText(buffer.Lines, text))
                     buffer.Lines.AddObject(text, mfn);
                 chosen.AddObject(std::to_string(mfn), mfn);

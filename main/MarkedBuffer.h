@@ -29,6 +29,11 @@ struct TMarkedBuffer {
     std::string RememberedTerm;
 };
 
+// A record's brief text as the server sent it with its line breaks taken
+// out; a database without the brief format gives empty texts, and then the
+// record's MFN stands in.
+std::string ChosenRecordText(const std::string &wire, int mfn);
+
 // Fills the buffer from the transfer pane (its database, brief format [Main]
 // BriefPftKO) and rebuilds the right marked-record list from the records
 // found. termsShown: the term list is on screen; currentTerm its current

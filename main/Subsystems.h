@@ -117,8 +117,12 @@ public:
     virtual int ShowLinkRecords() = 0;
     // The marked-records window over the lines (brief text in UTF-8, the MFN
     // as object), each marked when its MFN is in chosen (MFN texts); after OK
-    // (1) chosen holds the records the user left marked. Its modal result.
-    virtual int ShowMarkedRecords(const TStringList &, TStringList &) { return 0; }
+    // (1) chosen holds the records the user left marked. Its filter searches
+    // the transfer pane's database within the pane's query (UTF-8). Its modal
+    // result.
+    virtual int ShowMarkedRecords(const TStringList &, TStringList &, const std::string &) {
+        return 0;
+    }
     // The deletion buffer over the records (MFNs) of the database with the
     // column list and the deletion job, under the caption; its modal result
     // (0 when it was not shown).

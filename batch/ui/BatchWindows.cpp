@@ -107,8 +107,11 @@ int TBatchWindowsImpl::ShowLinkRecords() {
     return result;
 }
 
-int TBatchWindowsImpl::ShowMarkedRecords(const TStringList &lines, TStringList &chosen) {
+int TBatchWindowsImpl::ShowMarkedRecords(const TStringList &lines, TStringList &chosen,
+                                         const std::string &paneQuery) {
     TFormShowBuf form(parent_);
+    form.SetRecordViewer(viewer_);
+    form.SetChosenSearch(state_, state_.Pane(kRightPane).DbName, paneQuery);
     form.ShowChosenRecords(lines, chosen);
     const int result = form.exec();
     if (result == 1)

@@ -33,7 +33,8 @@ public:
     ~TBatchWindowsImpl() override;
     int ShowBatchJobs() override;
     int ShowLinkRecords() override;
-    int ShowMarkedRecords(const TStringList &lines, TStringList &chosen) override;
+    int ShowMarkedRecords(const TStringList &lines, TStringList &chosen,
+                          const std::string &paneQuery) override;
     int ShowDataDeletion(const std::string &database, const std::string &columnList,
                          const std::string &job, const std::vector<int> &mfns,
                          const QString &caption) override;

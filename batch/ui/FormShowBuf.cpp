@@ -12,11 +12,13 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
+#include "main/MarkedBuffer.h"
 #include "main/Subsystems.h"
 #include "main/WorkstationSettings.h"
 #include "main/ui/MaskForm.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,6 +72,9 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     BitBtnFull = new QPushButton(QStringLiteral("@227"), this);
     BitBtnFull->setObjectName("BitBtnFull");
     BitBtnFull->hide();
+    BitBtnFiltr = new QPushButton(QStringLiteral("Фильтр"), this);
+    BitBtnFiltr->setObjectName("BitBtnFiltr");
+    BitBtnFiltr->hide();
     BitBtnFiltrTab = new QPushButton(QStringLiteral("Фильтр"), this);
     BitBtnFiltrTab->setObjectName("BitBtnFiltrTab");
     BitBtnFiltrTab->hide();
@@ -84,6 +89,7 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     buttons->addWidget(BitBtnDel);
     buttons->addWidget(BitBtnAll);
     buttons->addWidget(BitBtnDelSel);
+    buttons->addWidget(BitBtnFiltr);
     buttons->addWidget(BitBtnFiltrTab);
     buttons->addWidget(PanelComent);
     buttons->addStretch();
@@ -113,6 +119,7 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
             SortTableByColumn(column);
     });
     connect(BitBtnFiltrTab, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrTabClick);
+    connect(BitBtnFiltr, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrClick);
     connect(BitBtnFull, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFullClick);
     const auto viewRow = [this](int row) {
         if (row >= 1 && viewer_)
@@ -374,6 +381,68 @@ void TFormShowBuf::BitBtnDelSelClick() {
     }
     for (int row = 1; row < StringGrid2->RowCount(); ++row)
         StringGrid2->SetCellText(0, row, QStringLiteral("0"));
+}
+
+void TFormShowBuf::SetChosenSearch(const TBooksState &state, const std::string &database,
+                                   const std::string &paneQuery) {
+    searchState_ = &state;
+    database_ = database;
+    paneQuery_ = paneQuery;
+    filterSheet_ = state.Settings.Text(Key("MoveFiltr"));
+    if (!filterSheet_.empty() && !containsNoCase(filterSheet_, ".wss"))
+        filterSheet_ += ".wss";
+    TStringList sheet;
+    BitBtnFiltr->setVisible(!filterSheet_.empty() &&
+                            GetServerTextFile("10", database, filterSheet_, sheet) == 1 &&
+                            !sheet.IsEmpty());
+}
+
+void TFormShowBuf::BitBtnFiltrClick() {
+    if (!searchState_)
+        return;
+    TStringList sheet;
+    GetServerTextFile("10", database_, filterSheet_, sheet);
+    const std::vector<TDeletionColumn> lines = ReadDeletionColumns(sheet);
+    if (lines.empty())
+        return;
+    TMaskForm local(this);
+    TMaskForm *mask = MaskForm ? MaskForm : &local;
+    QStringList titles, menus;
+    for (const TDeletionColumn &line : lines) {
+        titles << AnsiToWide(line.Title);
+        menus << AnsiToWide(line.Menu);
+    }
+    mask->MaskWorksheet = nullptr;
+    mask->PrepareGrid(mask->StrgMaskLink, titles, menus);
+    mask->SetValues(mask->StrgMaskLink, {});
+    if (mask->exec() != QDialog::Accepted)
+        return;
+    const std::string query =
+        FilterSearchQuery(sheet, mask->Values(mask->StrgMaskLink), paneQuery_);
+    MarkedList.Clear();
+    TStringList rows;
+    if (!query.empty()) {
+        const auto &s = searchState_->Settings;
+        TStringList hits;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const int found =
+            SearchAllPortions(database_, query, std::max(1, s.Int(Key("MaxSchPortion"))), 1,
+                              "@" + s.Text(Key("BriefPftKO")), hits);
+        QApplication::restoreOverrideCursor();
+        for (int i = 2; found > 0 && i < hits.Count(); ++i) {
+            rows.AddObject(ChosenRecordText(hits[i], hits.Objects(i)), hits.Objects(i));
+            if (hits.Objects(i) > 0 && MarkedList.IndexOf(std::to_string(hits.Objects(i))) < 0)
+                MarkedList.AddObject(std::to_string(hits.Objects(i)), hits.Objects(i));
+        }
+    }
+    FillList(rows, QStringLiteral("Запись"));
+    StringGrid1->SetCellText(0, 0, QString());
+    StringGrid1->show();
+    StringGrid2->hide();
+    BitBtnOk->show();
+    BitBtnAll->show();
+    BitBtnDelSel->show();
+    BitBtnDel->hide();
 }
 
 void TFormShowBuf::ShowChosenRecords(const TStringList &lines, const TStringList &chosen) {

@@ -75,6 +75,14 @@ public:
     // chosen MFNs (MarkedList) that the caller reads after OK.
     void ShowChosenRecords(const TStringList &lines, const TStringList &chosen);
     TStringList MarkedList;
+    // The filter by a search of the view: the records of the database found by
+    // the transfer pane's query (UTF-8) and the values typed into the filter
+    // worksheet ([Display] MoveFiltr); "Фильтр" is shown while the worksheet
+    // can be read.
+    void SetChosenSearch(const TBooksState &state, const std::string &database,
+                         const std::string &paneQuery);
+    void BitBtnFiltrClick();
+    QPushButton *BitBtnFiltr;
     bool Marked(int row) const;
     void ToggleMark(int row);
     void BitBtnAllDiscClick();
@@ -89,6 +97,8 @@ private:
     // The chosen MFNs the view was opened with.
     TStringList markedCopy_;
     bool chosenView_ = false;
+    const TBooksState *searchState_ = nullptr;
+    std::string filterSheet_, paneQuery_;
     TBooksState *state_ = nullptr;
     TBatchState *batch_ = nullptr;
     std::string database_, columnList_, job_;

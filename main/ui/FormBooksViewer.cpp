@@ -14,6 +14,7 @@
 #include "main/PaneChoice.h"
 #include "main/PaneDatabase.h"
 #include "main/PaneViewer.h"
+#include "main/RecordMarks.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -172,7 +173,12 @@ void TFormBooks::showChosenRecords(int kind) {
         msgbox::error(MessageCaption(140), QStringLiteral("Нет отмеченных записей для просмотра."));
         return;
     }
-    if (subsystems_.Batch->ShowMarkedRecords(buffer.Lines, state_.RightMarkedRecords) != 1) {
+    // The filter searches within the marked terms' records, or the current term's.
+    std::string paneQuery = state_.Marks[kRightPane].MarkedTermQuery;
+    if (paneQuery.empty() && !term.empty())
+        paneQuery = TermQueryPart(state_.Views.RightPrefix, term);
+    if (subsystems_.Batch->ShowMarkedRecords(buffer.Lines, state_.RightMarkedRecords, paneQuery) !=
+        1) {
         state_.RightMarkedRecords = buffer.RecordsBefore;
         return;
     }

@@ -107,6 +107,29 @@ TEST(DeletionBufferTest, FilterKeepsRowsEqualToEveryValue) {
     EXPECT_EQ(columns[1].Menu, "");
 }
 
+TEST(DeletionBufferTest, FilterSearchJoinsTermsByCodeAndThePaneQuery) {
+    TStringList sheet;
+    sheet.Add("3");
+    for (const char *code : {"A", "B", "A"})
+        for (const std::string &line :
+             {std::string(code), std::string("title"), std::string("0"), std::string(),
+              std::string("0"), std::string(), std::string(), std::string(code) + "=",
+              std::string(), std::string()})
+            sheet.Add(line);
+    const std::string x = Utf8ToAnsiText("х\"1");
+    const struct {
+        std::vector<std::string> values;
+        std::string pane, query;
+    } cases[] = {
+        {{"1", "2", "3"}, "", R"(("A=1"+"A=3")*("B=2"))"},
+        {{"", x, ""}, "\"K=k\"", R"(("K=k")*(("B=х1")))"},
+        {{"", "", ""}, "\"K=k\"", R"("K=k")"},
+        {{"", "", ""}, "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FilterSearchQuery(sheet, c.values, c.pane), c.query) << c.query;
+}
+
 TEST(DeletionBufferTest, TextsOfMarkedRows) {
     const std::vector<TDeletionColumn> columns{
         {"D", "", "", ""}, {"", "", "", ""}, {"I", "", "", ""}};
@@ -282,6 +305,9 @@ protected:
 };
 
 TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheChoice) {
+    // The filter worksheet: one column of discipline names.
+    data_.writeFile(QStringLiteral("databases/VUZ/MoveFiltr.wss"),
+                    QStringLiteral("1\nA\nДисциплина\n0\n\n0\n\n\nDISCN=\n\n\n"));
     startWithDisciplines();
     TBooksState &state = form_->State();
     TFormBooks &f = *form_;
@@ -343,6 +369,35 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     // The transfer pane's disciplines take new contingents.
     EXPECT_EQ(msgbox::shown().last().text.toStdString(),
               "Отмечено записей для: корректировки/корр.пакет./добавления контингента - 1!");
+
+    // The filter searches the marked term's records for the value typed.
+    const std::vector<int> secondRecords = SearchMfns("VUZ", TermQueryPart(prefix, second), 10);
+    ASSERT_EQ(secondRecords.size(), 1u);
+    QStringList filtered;
+    onBuffer([&](TFormShowBuf &buffer) {
+        if (!buffer.BitBtnFiltr->isVisibleTo(&buffer)) {
+            buffer.BitBtnCancel->click();
+            return;
+        }
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *mask = qobject_cast<TMaskForm *>(QApplication::activeModalWidget());
+            if (!mask || IsRequestInProgressMy())
+                return;
+            driver.stop();
+            mask->SetValues(mask->StrgMaskLink, {second});
+            mask->BitBtnSetClick();
+        });
+        driver.start(10);
+        buffer.BitBtnFiltrClick();
+        for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+            filtered << buffer.StringGrid1->Cells(0, row) + u' ' +
+                            buffer.StringGrid1->Cells(1, row);
+        buffer.BitBtnOk->click();
+    });
+    f.ToolButtonLook2->click();
+    EXPECT_EQ(filtered, QStringList{"1 " + QString::number(secondRecords.front())});
+    EXPECT_EQ(state.RightMarkedRecords.Count(), 1);
 }
 
 TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
