@@ -111,6 +111,8 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0 && row >= 1)
             ToggleMark(row);
+        else if (row == 0)
+            SortListByText();
     });
     connect(StringGrid2, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0 && row >= 1)
@@ -569,6 +571,26 @@ void TFormShowBuf::FillList(const TStringList &rows, const QString &header) {
         StringGrid1->SetCellText(0, i + 1, QStringLiteral("1"));
         StringGrid1->SetObject(0, i + 1, rows.Objects(i));
         StringGrid1->SetCellText(1, i + 1, QString::fromUtf8(rows[i]));
+    }
+}
+
+void TFormShowBuf::SortListByText() {
+    struct Row {
+        QString mark, text;
+        int mfn;
+    };
+    std::vector<Row> rows;
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        rows.push_back(
+            {StringGrid1->Cells(0, r), StringGrid1->Cells(1, r), StringGrid1->Objects(0, r)});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        StringGrid1->SetCellText(0, r, rows[i].mark);
+        StringGrid1->SetCellText(1, r, rows[i].text);
+        StringGrid1->SetObject(0, r, rows[i].mfn);
     }
 }
 

@@ -84,6 +84,9 @@ public:
     void BitBtnFiltrClick();
     QPushButton *BitBtnFiltr;
     bool Marked(int row) const;
+    // The list's rows sorted by their text without regard to case, marks and
+    // MFNs going with their rows.
+    void SortListByText();
     void ToggleMark(int row);
     void BitBtnAllDiscClick();
     void BitBtnDelSelDiscClick();

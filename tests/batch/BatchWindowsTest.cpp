@@ -148,6 +148,22 @@ TEST(DeletionBufferTest, TextsOfMarkedRows) {
     EXPECT_EQ(per991.Objects(0), 6);
 }
 
+TEST(DeletionBufferTest, ListSortsByTextWithItsMarks) {
+    TFormShowBuf buffer;
+    TStringList rows;
+    rows.AddObject("b", 1);
+    rows.AddObject("A", 2);
+    rows.AddObject("c", 3);
+    buffer.FillList(rows, QStringLiteral("Запись"));
+    buffer.ToggleMark(1);
+    buffer.SortListByText();
+    QStringList shown;
+    for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+        shown << buffer.StringGrid1->Cells(0, row) + buffer.StringGrid1->Cells(1, row) +
+                     QString::number(buffer.StringGrid1->Objects(0, row));
+    EXPECT_EQ(shown, (QStringList{"1A2", "0b1", "1c3"}));
+}
+
 TEST(DeletionBufferTest, RememberedRecomputeAnswer) {
     EXPECT_EQ(RememberedRecompute(true, true), 1);
     EXPECT_EQ(RememberedRecompute(false, true), 2);
