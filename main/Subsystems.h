@@ -124,10 +124,11 @@ public:
         return 0;
     }
     // The deletion buffer over the records (MFNs) of the database with the
-    // column list and the deletion job, under the caption; its modal result
-    // (0 when it was not shown).
+    // column list and the deletion job, under the caption; with a work
+    // programme's term (8-bit) it also offers to delete only that work
+    // programme. Its modal result (0 when it was not shown).
     virtual int ShowDataDeletion(const std::string &, const std::string &, const std::string &,
-                                 const std::vector<int> &, const QString &) {
+                                 const std::vector<int> &, const QString &, const std::string *) {
         return 0;
     }
 };

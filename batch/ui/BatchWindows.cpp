@@ -121,9 +121,10 @@ int TBatchWindowsImpl::ShowMarkedRecords(const TStringList &lines, TStringList &
 
 int TBatchWindowsImpl::ShowDataDeletion(const std::string &database, const std::string &columnList,
                                         const std::string &job, const std::vector<int> &mfns,
-                                        const QString &caption) {
+                                        const QString &caption,
+                                        const std::string *workProgrammeTerm) {
     return ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, database, columnList, job,
-                              mfns, caption);
+                              mfns, caption, workProgrammeTerm);
 }
 
 void TDataDeletionWindow::Show() {

@@ -37,7 +37,7 @@ public:
                           const std::string &paneQuery) override;
     int ShowDataDeletion(const std::string &database, const std::string &columnList,
                          const std::string &job, const std::vector<int> &mfns,
-                         const QString &caption) override;
+                         const QString &caption, const std::string *workProgrammeTerm) override;
     // The parameter dialogs and the recomputation the windows use (may be null).
     void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
     void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }

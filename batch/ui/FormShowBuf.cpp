@@ -54,6 +54,9 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     BitBtnDel = new QPushButton(QStringLiteral("@32"), this);
     BitBtnDel->setObjectName("BitBtnDel");
     BitBtnDel->hide();
+    BitBtnDelWP = new QPushButton(QStringLiteral("Удалить только РП"), this);
+    BitBtnDelWP->setObjectName("BitBtnDelWP");
+    BitBtnDelWP->hide();
     BitBtnAll = new QPushButton(QStringLiteral("Отметить все"), this);
     BitBtnAll->setObjectName("BitBtnAll");
     BitBtnAll->hide();
@@ -87,6 +90,7 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     buttons->addWidget(BitBtnAllDisc);
     buttons->addWidget(BitBtnDelSelDisc);
     buttons->addWidget(BitBtnDel);
+    buttons->addWidget(BitBtnDelWP);
     buttons->addWidget(BitBtnAll);
     buttons->addWidget(BitBtnDelSel);
     buttons->addWidget(BitBtnFiltr);
@@ -134,6 +138,7 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
     connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);
     connect(BitBtnDel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelClick);
+    connect(BitBtnDelWP, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelWPClick);
 }
 
 bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
@@ -472,7 +477,20 @@ void TFormShowBuf::ShowChosenRecords(const TStringList &lines, const TStringList
     setWindowTitle(MessageTable().Message(1045));
 }
 
+void TFormShowBuf::ShowWorkProgrammeDeletion(const std::string &term) {
+    workProgrammeTerm_ = term;
+    BitBtnDelWP->show();
+}
+
 void TFormShowBuf::BitBtnDelClick() {
+    deleteMarked(false);
+}
+
+void TFormShowBuf::BitBtnDelWPClick() {
+    deleteMarked(true);
+}
+
+void TFormShowBuf::deleteMarked(bool workProgramme) {
     if (!state_ || !batch_)
         return;
     TBooksState &state = *state_;
@@ -482,7 +500,9 @@ void TFormShowBuf::BitBtnDelClick() {
         marks.push_back(StringGrid2->Cells(0, row) == "1" ? 1 : 0);
     TStringList per991;
     std::vector<int> mfns;
-    DeletionTexts(rows_, marks, columns_, WholeDisciplineMode, std::string(), per991, mfns);
+    DeletionTexts(rows_, marks, columns_, WholeDisciplineMode,
+                  workProgramme ? "^Z" + AnsiToUtf8Text(workProgrammeTerm_) : std::string(), per991,
+                  mfns);
     if (mfns.empty()) {
         msgbox::warning(MessageCaption(140, false),
                         QStringLiteral("Не отмечены записи для удаления!"));
@@ -499,7 +519,7 @@ void TFormShowBuf::BitBtnDelClick() {
     const auto &s = state.Settings;
     const bool catalogue = !sameName(database_, s.Text(Key("NameVUZ"))) &&
                            !sameName(database_, s.Text(Key("NameRdr")));
-    if (catalogue &&
+    if (catalogue && !workProgramme &&
         msgbox::question(MessageCaption(138, false),
                          QStringLiteral("Удаляемые повторения перенести в архивное поле?")) ==
             msgbox::Yes)
@@ -552,12 +572,15 @@ void TFormShowBuf::BitBtnDelClick() {
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
-                       const std::vector<int> &mfns, const QString &caption) {
+                       const std::vector<int> &mfns, const QString &caption,
+                       const std::string *workProgrammeTerm) {
     TFormShowBuf form(parent);
     form.EntryForms = forms;
     form.SetRecordViewer(viewer);
     if (!form.LoadDeletionTable(state, batch, database, columnList, job, mfns))
         return 0;
+    if (workProgrammeTerm)
+        form.ShowWorkProgrammeDeletion(*workProgrammeTerm);
     if (!caption.isEmpty())
         form.setWindowTitle(caption);
     return form.exec();

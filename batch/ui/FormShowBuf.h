@@ -54,6 +54,11 @@ public:
     void BitBtnAllClick();
     void BitBtnDelSelClick();
     void BitBtnDelClick();
+    // "Удалить только РП": the marked rows' data with "^Z" and the term of the
+    // work programme (8-bit) added, without the archive question.
+    void BitBtnDelWPClick();
+    void ShowWorkProgrammeDeletion(const std::string &term);
+    QPushButton *BitBtnDelWP;
     TEntryForms *EntryForms = nullptr;
     // The record viewer of "@227" (null: the button is hidden).
     void SetRecordViewer(TRecordViewer *viewer);
@@ -94,6 +99,8 @@ public:
 private:
     void fillTable();
     void readTable();
+    void deleteMarked(bool workProgramme);
+    std::string workProgrammeTerm_;
     void paintSortedHeader();
     std::vector<int> mfns_;
     TRecordViewer *viewer_ = nullptr;
@@ -114,7 +121,8 @@ private:
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
-                       const std::vector<int> &mfns, const QString &caption = {});
+                       const std::vector<int> &mfns, const QString &caption = {},
+                       const std::string *workProgrammeTerm = nullptr);
 
 // The disciplines of a contingent replacement picked in the window: marks
 // gets 1 for each picked row. False on Cancel.

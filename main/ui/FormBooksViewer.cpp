@@ -153,7 +153,17 @@ void TFormBooks::ToolButtonDelClick() {
             for (const auto &line : buffer.Lines)
                 if (line.object > 0)
                     mfns.push_back(line.object);
-        subsystems_.Batch->ShowDataDeletion(database, worksheet, job, mfns, caption);
+        // The work programme of the search pane's current term can go alone.
+        const auto &s = state_.Settings;
+        const bool workProgramme =
+            s.On(Key("DelWPAble")) &&
+            cp1251UpperCase(v.RightPrefix) == cp1251UpperCase(s.Text(Key("PrefWPDel")));
+        const int leftRow = StrG1->Row();
+        const std::string leftTerm = StrG1->isVisibleTo(PanelLeft) && leftRow >= 1
+                                         ? WideToAnsi(StrG1->Cells(2, leftRow))
+                                         : std::string();
+        subsystems_.Batch->ShowDataDeletion(database, worksheet, job, mfns, caption,
+                                            workProgramme ? &leftTerm : nullptr);
     }
     ActivatePaneColours(kRightPane);
 }

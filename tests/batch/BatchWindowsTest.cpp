@@ -420,6 +420,8 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     data_.setIni("SearchKO", "ItemTabDelMv1", "!DelDisc");
     data_.setIni("SearchKO", "ItemCapDelMv1", "Удаление данных дисциплин");
     data_.setIni("SearchKO", "ItemGlobDelMv1", "DEL83");
+    data_.setIni("MAIN", "DelWPAble", "1");
+    data_.setIni("MAIN", "PrefWPDel", "discn=");
     data_.writeFile(QStringLiteral("databases/VUZ/!DELDISC.WSS"),
                     QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\n\nv3^A\n"
                                    "D\nКафедра\n0\n\n0\n\n\n\n\nv5\n"));
@@ -432,6 +434,10 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     onBuffer([&](TFormShowBuf &buffer) {
         shown << buffer.windowTitle() << QString::number(buffer.StringGrid2->RowCount())
               << buffer.StringGrid2->Cells(1, 0) << buffer.StringGrid2->Cells(1, 1).toUpper();
+        // The transfer items are work programmes' here: they can go alone.
+        EXPECT_TRUE(buffer.BitBtnDelWP->isVisibleTo(&buffer));
+        buffer.BitBtnDelWPClick();
+        EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Не отмечены записи для удаления!"));
         buffer.BitBtnCancel->click();
     });
     f.ToolButtonDel->click();
