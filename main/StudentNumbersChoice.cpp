@@ -110,6 +110,9 @@ TStudentNumbersFill FillStudentNumbersTable(TBooksState &state,
     // so that its own table pages on as before.
     const TEntryContext saved = pane;
     const bool savedEnd = state.Link.TableEnd;
+    // The page drawer marks the rows it draws while the link pane is all
+    // marked: those marks are not the link pane's.
+    const TPaneMarks savedLinkMarks = state.Marks[kLinkPane];
     pane.TablePosition = 0;
     pane.HitTotal = records.Count;
     pane.TableRows.Clear();
@@ -120,5 +123,6 @@ TStudentNumbersFill FillStudentNumbersTable(TBooksState &state,
     FillLinkTablePage(state, grid, 0, records.Query, records.Filter, rowFormat);
     pane = saved;
     state.Link.TableEnd = savedEnd;
+    state.Marks[kLinkPane] = savedLinkMarks;
     return TStudentNumbersFill::Show;
 }
