@@ -290,6 +290,7 @@ int main(int argc, char *argv[]) {
     TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
     dataDeletion.SetEntryForms(&entryForms);
     dataDeletion.SetRecordViewer(&viewer);
+    dataDeletion.LeftTerm = [&formBooks] { return formBooks.LeftCurrentTerm(); };
     subsystems.DataDeletion = &dataDeletion;
     // The curriculum editor.
     TFormForTree formForTree(formBooks.State(), &formBooks);

@@ -134,6 +134,11 @@ void TDataDeletionWindow::Show() {
     for (int i = 0; i < marks.Count(); ++i)
         mfns.push_back(marks.Get(i));
     const auto &s = state_.Settings;
+    const bool workProgramme =
+        s.On(Key("DelWPAble")) &&
+        cp1251UpperCase(state_.Views.LeftPrefix) == cp1251UpperCase(s.Text(Key("PrefWPDel")));
+    const std::string term = LeftTerm ? LeftTerm() : std::string();
     ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, state_.Pane(kLinkPane).DbName,
-                       s.Text(Key("TabForDelCat")), s.Text(Key("TaskForDelCat")), mfns);
+                       s.Text(Key("TabForDelCat")), s.Text(Key("TaskForDelCat")), mfns, {},
+                       workProgramme ? &term : nullptr);
 }

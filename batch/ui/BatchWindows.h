@@ -5,6 +5,8 @@
 
 #include "main/Subsystems.h"
 
+#include <functional>
+
 class QWidget;
 class TBooksState;
 struct TBatchState;
@@ -18,6 +20,9 @@ public:
     void Show() override;
     void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
     void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
+    // The search pane's current term (8-bit), whose work programme alone can
+    // be deleted where the search prefix is [MAIN] PrefWPDel.
+    std::function<std::string()> LeftTerm;
 
 private:
     TBooksState &state_;

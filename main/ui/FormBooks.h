@@ -444,6 +444,9 @@ private:
 public:
     // The transfer pane's data deletion over its chosen records.
     void ToolButtonDelClick();
+    // The term of the search pane's current row (8-bit); empty while the
+    // pane shows its table.
+    std::string LeftCurrentTerm() const;
 
 private:
     bool dblMouseDownAttached_ = true;

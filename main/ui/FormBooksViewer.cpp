@@ -120,6 +120,12 @@ void TFormBooks::BitBtnLook2Click() {
     ShowRightPaneRecords();
 }
 
+std::string TFormBooks::LeftCurrentTerm() const {
+    const int row = StrG1->Row();
+    return StrG1->isVisibleTo(PanelLeft) && row >= 1 ? WideToAnsi(StrG1->Cells(2, row))
+                                                     : std::string();
+}
+
 void TFormBooks::ToolButtonDelClick() {
     if (!subsystems_.Batch)
         return;
@@ -158,10 +164,7 @@ void TFormBooks::ToolButtonDelClick() {
         const bool workProgramme =
             s.On(Key("DelWPAble")) &&
             cp1251UpperCase(v.RightPrefix) == cp1251UpperCase(s.Text(Key("PrefWPDel")));
-        const int leftRow = StrG1->Row();
-        const std::string leftTerm = StrG1->isVisibleTo(PanelLeft) && leftRow >= 1
-                                         ? WideToAnsi(StrG1->Cells(2, leftRow))
-                                         : std::string();
+        const std::string leftTerm = LeftCurrentTerm();
         subsystems_.Batch->ShowDataDeletion(database, worksheet, job, mfns, caption,
                                             workProgramme ? &leftTerm : nullptr);
     }

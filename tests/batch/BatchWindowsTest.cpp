@@ -275,6 +275,31 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     EXPECT_EQ(correctionRecords().size(), 1);
 }
 
+TEST_F(BatchWindowsTest, LinkPaneDeletionOffersTheWorkProgrammeOfTheSearchTerm) {
+    start();
+    useSampleMessages();
+    settings({"[MAIN]", "DelWPAble=1", "PrefWPDel=wp="});
+    state_.Views.LeftPrefix = "WP=";
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.Link.BriefMarkedMfns.Add(1);
+    TBatchState batch;
+    TDataDeletionWindow window(state_, batch, nullptr);
+    window.LeftTerm = [] { return std::string("Д01"); };
+    bool offered = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *buffer = qobject_cast<TFormShowBuf *>(QApplication::activeModalWidget());
+        if (!buffer || IsRequestInProgressMy())
+            return;
+        driver.stop();
+        offered = buffer->BitBtnDelWP->isVisibleTo(buffer);
+        buffer->BitBtnCancel->click();
+    });
+    driver.start(10);
+    window.Show();
+    EXPECT_TRUE(offered);
+}
+
 TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     start();
     useSampleMessages();
