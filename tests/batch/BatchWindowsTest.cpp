@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -34,6 +36,28 @@ void useSampleMessages() {
     TStringList lines;
     lines.SetText(Utf8ToAnsiText(in.readAll().toStdString()));
     MessageTable().SetLines(lines);
+}
+
+// Acts on the next modal window of type W once no request runs; a window of
+// another kind left open that long is closed, so that a failure does not hang.
+// The driver works while the returned timer lives.
+template <class W> std::unique_ptr<QTimer> whenModal(std::function<void(W &)> action) {
+    auto driver = std::make_unique<QTimer>();
+    QTimer *timer = driver.get();
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, ticks] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *window = qobject_cast<W *>(modal);
+        if (!window || IsRequestInProgressMy()) {
+            if (modal && ++*ticks > 500)
+                modal->close();
+            return;
+        }
+        timer->stop();
+        action(*window);
+    });
+    timer->start(10);
+    return driver;
 }
 
 TEST(DeletionBufferTest, ColumnsRowFormatAndRows) {
@@ -233,21 +257,10 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     EXPECT_EQ(form.StringGrid2->Cells(0, 3), QStringLiteral("0"));
     // The filter keeps the rows of the faculty typed; no value reads the table again.
     const auto filterWith = [&form](const char *faculty) {
-        QTimer driver;
-        int ticks = 0;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            auto *mask = qobject_cast<TMaskForm *>(modal);
-            if (!mask || IsRequestInProgressMy()) {
-                if (modal && ++ticks > 500)
-                    modal->close();
-                return;
-            }
-            driver.stop();
-            mask->SetValues(mask->StrgMaskLink, {"", "", Utf8ToAnsiText(faculty)});
-            mask->BitBtnSetClick();
+        const auto driver = whenModal<TMaskForm>([faculty](TMaskForm &mask) {
+            mask.SetValues(mask.StrgMaskLink, {"", "", Utf8ToAnsiText(faculty)});
+            mask.BitBtnSetClick();
         });
-        driver.start(10);
         form.BitBtnFiltrTabClick();
     };
     filterWith("эф");
@@ -286,16 +299,10 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionOffersTheWorkProgrammeOfTheSearchTerm) 
     TDataDeletionWindow window(state_, batch, nullptr);
     window.LeftTerm = [] { return std::string("Д01"); };
     bool offered = false;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto *buffer = qobject_cast<TFormShowBuf *>(QApplication::activeModalWidget());
-        if (!buffer || IsRequestInProgressMy())
-            return;
-        driver.stop();
-        offered = buffer->BitBtnDelWP->isVisibleTo(buffer);
-        buffer->BitBtnCancel->click();
+    const auto driver = whenModal<TFormShowBuf>([&offered](TFormShowBuf &buffer) {
+        offered = buffer.BitBtnDelWP->isVisibleTo(&buffer);
+        buffer.BitBtnCancel->click();
     });
-    driver.start(10);
     window.Show();
     EXPECT_TRUE(offered);
 }
@@ -420,16 +427,10 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
             buffer.BitBtnCancel->click();
             return;
         }
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto *mask = qobject_cast<TMaskForm *>(QApplication::activeModalWidget());
-            if (!mask || IsRequestInProgressMy())
-                return;
-            driver.stop();
-            mask->SetValues(mask->StrgMaskLink, {second});
-            mask->BitBtnSetClick();
+        const auto driver = whenModal<TMaskForm>([&second](TMaskForm &mask) {
+            mask.SetValues(mask.StrgMaskLink, {second});
+            mask.BitBtnSetClick();
         });
-        driver.start(10);
         buffer.BitBtnFiltrClick();
         for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
             filtered << buffer.StringGrid1->Cells(0, row) + u' ' +
