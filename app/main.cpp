@@ -23,6 +23,7 @@
 #include "controls/WidgetMessageBox.h"
 #include "curriculum/ui/CurriculumLauncher.h"
 #include "curriculum/ui/FormForTree.h"
+#include "curriculum/ui/StudentNumbersLauncher.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
@@ -322,9 +323,12 @@ int main(int argc, char *argv[]) {
     FormaskLink = &formaskLink;
     TBatchWindowsImpl batchWindows(formBooks.State(), BatchState(), &formBooks);
     batchWindows.SetEntryForms(&entryForms);
+    batchWindows.SetRecordViewer(&viewer);
     subsystems.Batch = &batchWindows;
     TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
     dataDeletion.SetEntryForms(&entryForms);
+    dataDeletion.SetRecordViewer(&viewer);
+    dataDeletion.LeftTerm = [&formBooks] { return formBooks.LeftCurrentTerm(); };
     subsystems.DataDeletion = &dataDeletion;
     // The curriculum editor.
     TFormForTree formForTree(formBooks.State(), &formBooks);
@@ -356,6 +360,8 @@ int main(int argc, char *argv[]) {
     };
     TReferenceListsWindow referenceLists(formGenMnu);
     subsystems.ReferenceLists = &referenceLists;
+    TStudentNumbersLauncher studentNumbers(formBooks);
+    subsystems.StudentNumbers = &studentNumbers;
     formBooks.SetSubsystems(subsystems);
 
     formBooks.show();

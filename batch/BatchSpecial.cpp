@@ -17,11 +17,18 @@
 #include "main/Subsystems.h"
 #include "main/WorkstationSettings.h"
 #include "server/Commands.h"
+#include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
 
 namespace {
 
 QString special140() { return MessageCaption(140, false); }
+
+// A worksheet of the database folder that can be read (an empty name cannot).
+bool specialReadableSheet(const std::string &database, const std::string &name) {
+    TStringList lines;
+    return !name.empty() && GetServerTextFile("10", database, name, lines) == 1 && !lines.IsEmpty();
+}
 
 // The marked records of the selected pane.
 TIntList markedOf(const TBooksState &state) {
@@ -219,9 +226,8 @@ bool TBatchRun::RunRecompute() {
     std::string years = Years();
     auto &s = state_.Settings;
     const std::string yearsSheet = s.Text(Key("DAT693Wss"));
-    // [PRIVATE] DatFinOs is read only when the settings table knows it.
-    const int datFinOs = FindSetting("DatFinOs");
-    if (datFinOs >= 0 && s.On(TSettingId{datFinOs}) && !yearsSheet.empty()) {
+    // A year end of its own makes the years worth checking.
+    if (!s.Text(Key("DatFinOs")).empty() && specialReadableSheet(database_, yearsSheet)) {
         std::string value = "^U" + years;
         if (!host_.EditWorksheetParameter(yearsSheet, database_,
                                           QStringLiteral("Проверьте годы обучения!"), value))
@@ -230,7 +236,7 @@ bool TBatchRun::RunRecompute() {
             years = GetSubfield(value, "U");
     }
     const std::string kkoSheet = s.Text(Key("WssFor693"));
-    if (s.On(Key("PrModeCalcKKO")) && !kkoSheet.empty()) {
+    if (s.On(Key("PrModeCalcKKO")) && specialReadableSheet(database_, kkoSheet)) {
         struct Switch {
             const char *code;
             TSettingId id;

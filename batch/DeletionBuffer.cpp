@@ -1,6 +1,9 @@
 #include "DeletionBuffer.h"
 
+#include "common/Codecs.h"
+
 #include <algorithm>
+#include <cstdio>
 
 std::vector<TDeletionColumn> ReadDeletionColumns(const TStringList &worksheet) {
     std::vector<TDeletionColumn> columns;
@@ -15,6 +18,11 @@ std::vector<TDeletionColumn> ReadDeletionColumns(const TStringList &worksheet) {
         column.Code = worksheet[base];
         column.Title = base + 1 < worksheet.Count() ? worksheet[base + 1] : std::string();
         column.Format = base + 9 < worksheet.Count() ? worksheet[base + 9] : std::string();
+        std::string mode = base + 4 < worksheet.Count() ? worksheet[base + 4] : std::string();
+        if (!mode.empty() && mode[0] == '!')
+            mode.erase(0, 1);
+        if (mode == "1" && base + 5 < worksheet.Count())
+            column.Menu = worksheet[base + 5];
         columns.push_back(column);
     }
     return columns;
@@ -148,4 +156,113 @@ std::string RecomputedMessage(const std::vector<int> &mfns) {
     for (int mfn : mfns)
         text += " " + std::to_string(mfn);
     return text;
+}
+
+namespace {
+
+// A cell as the sort compares it: Latin letters in capitals, padded with
+// blanks to 30 characters (UTF-8, counted in characters).
+std::string deletionSortCell(const std::string &cell) {
+    std::string text = cell;
+    std::size_t characters = 0;
+    for (char &c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    }
+    if (characters < 30)
+        text.append(30 - characters, ' ');
+    return text;
+}
+
+} // namespace
+
+std::vector<std::size_t> DeletionSortOrder(const std::vector<TDeletionRow> &rows,
+                                           const std::vector<std::string> &marks, int column) {
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const TDeletionRow &row : rows) {
+        const auto cell = [&row](std::size_t c) {
+            return c < row.Cells.size() ? row.Cells[c] : std::string();
+        };
+        std::string key = deletionSortCell(cell(static_cast<std::size_t>(column)));
+        for (std::size_t c = 1; c < row.Cells.size(); ++c)
+            if (c != static_cast<std::size_t>(column))
+                key += deletionSortCell(row.Cells[c]);
+        char mfn[16];
+        std::snprintf(mfn, sizeof mfn, "%011d", row.Mfn);
+        keys.push_back(key + mfn);
+    }
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto last = [&marks](std::size_t i) { return i < marks.size() && marks[i] == "2"; };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (last(a) != last(b))
+            return last(b);
+        return keys[a] < keys[b];
+    });
+    return order;
+}
+
+std::vector<TDeletionRow> FilterDeletionRows(const std::vector<TDeletionRow> &rows,
+                                             const std::vector<std::string> &values) {
+    std::vector<TDeletionRow> kept;
+    for (const TDeletionRow &row : rows) {
+        bool equal = true;
+        for (std::size_t k = 0; k < values.size() && equal; ++k) {
+            if (values[k].empty())
+                continue;
+            const std::string cell =
+                k + 1 < row.Cells.size() ? Utf8ToAnsiText(row.Cells[k + 1]) : std::string();
+            equal = cp1251UpperCase(cell) == cp1251UpperCase(values[k]);
+        }
+        if (equal)
+            kept.push_back(row);
+    }
+    return kept;
+}
+
+std::string DeletionFilterText(const std::vector<std::string> &values) {
+    std::string text = Utf8ToAnsiText("Значения фильтра:  ");
+    bool first = true;
+    for (const std::string &value : values) {
+        if (value.empty())
+            continue;
+        if (!first)
+            text += ", ";
+        text += value;
+        first = false;
+    }
+    return text;
+}
+
+std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,
+                              const std::string &paneQuery) {
+    std::vector<std::pair<std::string, std::string>> groups; // code, joined terms
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (values[k].empty())
+            continue;
+        const int base = 10 * static_cast<int>(k) + 1;
+        const auto entry = [&worksheet, base](int n) {
+            return base + n < worksheet.Count() ? worksheet[base + n] : std::string();
+        };
+        std::string term = entry(7) + values[k];
+        std::erase(term, '"');
+        term = '"' + AnsiToUtf8Text(term) + '"';
+        const std::string code = entry(0);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&code](const auto &g) { return g.first == code; });
+        if (group == groups.end())
+            groups.emplace_back(code, term);
+        else
+            group->second += '+' + term;
+    }
+    std::string terms;
+    for (const auto &[code, joined] : groups)
+        terms += (terms.empty() ? "(" : "*(") + joined + ')';
+    if (paneQuery.empty() || terms.empty())
+        return paneQuery.empty() ? terms : paneQuery;
+    return '(' + paneQuery + ")*(" + terms + ')';
 }

@@ -14,6 +14,9 @@ struct TDeletionColumn {
     std::string Code;   // subfield code
     std::string Title;  // 8-bit
     std::string Format; // the column's format
+    // The menu a filter offers: the mode parameter of a line of input mode 1
+    // ("!1" counting as 1); empty otherwise.
+    std::string Menu;
 };
 
 std::vector<TDeletionColumn> ReadDeletionColumns(const TStringList &worksheet);
@@ -49,3 +52,29 @@ int RememberedRecompute(bool yes, bool remember);
 // The box after a recomputation: "Откорректирована запись " + MFN for one
 // record, "Откорректированы записи" and " " + MFN for each otherwise (UTF-8).
 std::string RecomputedMessage(const std::vector<int> &mfns);
+
+// The order of the table's rows sorted by column k (1 on): ascending by the
+// cell's text with Latin letters in capitals, each cell padded with blanks to
+// 30 characters, ties decided by the other columns in order and then by the
+// MFN; a row whose mark is "2" stays last. Gives the rows' indexes in their
+// new order.
+std::vector<std::size_t> DeletionSortOrder(const std::vector<TDeletionRow> &rows,
+                                           const std::vector<std::string> &marks, int column);
+
+// The rows a table filter keeps: those whose cell equals the value (Latin and
+// Cyrillic letters in capitals, 8-bit values against UTF-8 cells) in every
+// column with a value; values[k] belongs to column k + 1, an empty value
+// filters nothing.
+std::vector<TDeletionRow> FilterDeletionRows(const std::vector<TDeletionRow> &rows,
+                                             const std::vector<std::string> &values);
+// "Значения фильтра:  " and the values given, joined by ", " (8-bit).
+std::string DeletionFilterText(const std::vector<std::string> &values);
+
+// The search of the marked-records window's filter: each filled column of the
+// filter worksheet (lines ten per column after the count: code at entry 0, the
+// search prefix at entry 7) gives a term, the prefix and the value (8-bit)
+// between double quotes in UTF-8 (a double quote of the value dropped); terms
+// of one code are joined by "+", their groups in brackets by "*"; the transfer
+// pane's query (UTF-8) goes first: "(" query ")*(" groups ")", or either alone.
+std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,
+                              const std::string &paneQuery);

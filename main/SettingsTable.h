@@ -45,6 +45,7 @@ inline constexpr TSettingDef kWorkstationSettings[] = {
     {"PRIVATE", "FIO", kText, "", kNone}, // full name; set to the login name
     {"PRIVATE", "AddDbnListName", kText, "", kNone},
     {"PRIVATE", "ShowNoCurrentSem", kSwitch, "0", kNone}, // show semesters other than the current one
+    {"PRIVATE", "DatFinOs", kText, "", kNone}, // last day of the autumn half-year (yyyymmdd)
     {"PRIVATE", "SaveMainPanelWidth", kInteger, "0", kNone}, // saved width of the main panel (0: 690)
     {"PRIVATE", "SaveMainPanelHeight", kInteger, "0", kNone}, // saved height of the main panel (0: 260)
     {"PRIVATE", "SavePanelWidth", kInteger, "0", kNone}, // saved width of the left panel (0: 380)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 class TIniFile;
 
@@ -119,6 +120,22 @@ public:
     virtual int ShowBatchJobs() = 0;
     // The record-linking window; 1 when links were made.
     virtual int ShowLinkRecords() = 0;
+    // The marked-records window over the lines (brief text in UTF-8, the MFN
+    // as object), each marked when its MFN is in chosen (MFN texts); after OK
+    // (1) chosen holds the records the user left marked. Its filter searches
+    // the transfer pane's database within the pane's query (UTF-8). Its modal
+    // result.
+    virtual int ShowMarkedRecords(const TStringList &, TStringList &, const std::string &) {
+        return 0;
+    }
+    // The deletion buffer over the records (MFNs) of the database with the
+    // column list and the deletion job, under the caption; with a work
+    // programme's term (8-bit) it also offers to delete only that work
+    // programme. Its modal result (0 when it was not shown).
+    virtual int ShowDataDeletion(const std::string &, const std::string &, const std::string &,
+                                 const std::vector<int> &, const QString &, const std::string *) {
+        return 0;
+    }
 };
 
 // The batch-job window running one prepared job over one record, shown

@@ -107,6 +107,26 @@ int TBatchWindowsImpl::ShowLinkRecords() {
     return result;
 }
 
+int TBatchWindowsImpl::ShowMarkedRecords(const TStringList &lines, TStringList &chosen,
+                                         const std::string &paneQuery) {
+    TFormShowBuf form(parent_);
+    form.SetRecordViewer(viewer_);
+    form.SetChosenSearch(state_, state_.Pane(kRightPane).DbName, paneQuery);
+    form.ShowChosenRecords(lines, chosen);
+    const int result = form.exec();
+    if (result == 1)
+        chosen = form.MarkedList;
+    return result;
+}
+
+int TBatchWindowsImpl::ShowDataDeletion(const std::string &database, const std::string &columnList,
+                                        const std::string &job, const std::vector<int> &mfns,
+                                        const QString &caption,
+                                        const std::string *workProgrammeTerm) {
+    return ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, database, columnList, job,
+                              mfns, caption, workProgrammeTerm);
+}
+
 void TDataDeletionWindow::Show() {
     state_.CurrentPane = kLinkPane;
     const TIntList marks = paneMarks(state_, kLinkPane);
@@ -114,6 +134,11 @@ void TDataDeletionWindow::Show() {
     for (int i = 0; i < marks.Count(); ++i)
         mfns.push_back(marks.Get(i));
     const auto &s = state_.Settings;
-    ShowDeletionBuffer(state_, batch_, forms_, parent_, state_.Pane(kLinkPane).DbName,
-                       s.Text(Key("TabForDelCat")), s.Text(Key("TaskForDelCat")), mfns);
+    const bool workProgramme =
+        s.On(Key("DelWPAble")) &&
+        cp1251UpperCase(state_.Views.LeftPrefix) == cp1251UpperCase(s.Text(Key("PrefWPDel")));
+    const std::string term = LeftTerm ? LeftTerm() : std::string();
+    ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, state_.Pane(kLinkPane).DbName,
+                       s.Text(Key("TabForDelCat")), s.Text(Key("TaskForDelCat")), mfns, {},
+                       workProgramme ? &term : nullptr);
 }

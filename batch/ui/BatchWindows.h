@@ -5,6 +5,8 @@
 
 #include "main/Subsystems.h"
 
+#include <functional>
+
 class QWidget;
 class TBooksState;
 struct TBatchState;
@@ -17,12 +19,17 @@ public:
         : state_(state), batch_(batch), parent_(parent) {}
     void Show() override;
     void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
+    void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
+    // The search pane's current term (8-bit), whose work programme alone can
+    // be deleted where the search prefix is [MAIN] PrefWPDel.
+    std::function<std::string()> LeftTerm;
 
 private:
     TBooksState &state_;
     TBatchState &batch_;
     QWidget *parent_;
     TEntryForms *forms_ = nullptr;
+    TRecordViewer *viewer_ = nullptr;
 };
 
 class TBatchWindowsImpl : public TBatchWindows {
@@ -31,8 +38,14 @@ public:
     ~TBatchWindowsImpl() override;
     int ShowBatchJobs() override;
     int ShowLinkRecords() override;
+    int ShowMarkedRecords(const TStringList &lines, TStringList &chosen,
+                          const std::string &paneQuery) override;
+    int ShowDataDeletion(const std::string &database, const std::string &columnList,
+                         const std::string &job, const std::vector<int> &mfns,
+                         const QString &caption, const std::string *workProgrammeTerm) override;
     // The parameter dialogs and the recomputation the windows use (may be null).
     void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
+    void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
     void SetLinkCorrection(TLinkCorrection *recompute) { recompute_ = recompute; }
 
 private:
@@ -41,4 +54,5 @@ private:
     QWidget *parent_;
     TEntryForms *forms_ = nullptr;
     TLinkCorrection *recompute_ = nullptr;
+    TRecordViewer *viewer_ = nullptr;
 };

@@ -12,9 +12,13 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
+#include "main/MarkedBuffer.h"
+#include "main/Subsystems.h"
 #include "main/WorkstationSettings.h"
+#include "main/ui/MaskForm.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "services/SearchHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,6 +54,9 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     BitBtnDel = new QPushButton(QStringLiteral("@32"), this);
     BitBtnDel->setObjectName("BitBtnDel");
     BitBtnDel->hide();
+    BitBtnDelWP = new QPushButton(QStringLiteral("Удалить только РП"), this);
+    BitBtnDelWP->setObjectName("BitBtnDelWP");
+    BitBtnDelWP->hide();
     BitBtnAll = new QPushButton(QStringLiteral("Отметить все"), this);
     BitBtnAll->setObjectName("BitBtnAll");
     BitBtnAll->hide();
@@ -65,13 +72,30 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     BitBtnDelSelDisc->setObjectName("BitBtnDelSelDisc");
     BitBtnCancel = new QPushButton(QStringLiteral("@92"), this);
     BitBtnCancel->setObjectName("BitBtnCancel");
+    BitBtnFull = new QPushButton(QStringLiteral("@227"), this);
+    BitBtnFull->setObjectName("BitBtnFull");
+    BitBtnFull->hide();
+    BitBtnFiltr = new QPushButton(QStringLiteral("Фильтр"), this);
+    BitBtnFiltr->setObjectName("BitBtnFiltr");
+    BitBtnFiltr->hide();
+    BitBtnFiltrTab = new QPushButton(QStringLiteral("Фильтр"), this);
+    BitBtnFiltrTab->setObjectName("BitBtnFiltrTab");
+    BitBtnFiltrTab->hide();
+    PanelComent = new QLabel(QStringLiteral("Значения фильтра:  "), this);
+    PanelComent->setObjectName("PanelComent");
+    PanelComent->hide();
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtnFull);
     buttons->addWidget(BitBtnOk);
     buttons->addWidget(BitBtnAllDisc);
     buttons->addWidget(BitBtnDelSelDisc);
     buttons->addWidget(BitBtnDel);
+    buttons->addWidget(BitBtnDelWP);
     buttons->addWidget(BitBtnAll);
     buttons->addWidget(BitBtnDelSel);
+    buttons->addWidget(BitBtnFiltr);
+    buttons->addWidget(BitBtnFiltrTab);
+    buttons->addWidget(PanelComent);
     buttons->addStretch();
     buttons->addWidget(LabelComent);
     buttons->addWidget(BitBtnCancel);
@@ -91,14 +115,30 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0 && row >= 1)
             ToggleMark(row);
+        else if (row == 0)
+            SortListByText();
     });
     connect(StringGrid2, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0 && row >= 1)
             ToggleTableMark(row);
+        else if (row == 0 && column >= 1)
+            SortTableByColumn(column);
     });
+    connect(BitBtnFiltrTab, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrTabClick);
+    connect(BitBtnFiltr, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrClick);
+    connect(BitBtnFull, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFullClick);
+    const auto viewRow = [this](int row) {
+        if (row >= 1 && viewer_)
+            BitBtnFullClick();
+    };
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
+            [viewRow](int row, int) { viewRow(row); });
+    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this,
+            [viewRow](int row, int) { viewRow(row); });
     connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
     connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);
     connect(BitBtnDel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelClick);
+    connect(BitBtnDelWP, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelWPClick);
 }
 
 bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
@@ -126,9 +166,29 @@ bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
                         QStringLiteral("Нет отмеченных записей на удаление!"));
         return false;
     }
+    mfns_ = mfns;
+    readTable();
+    StringGrid1->hide();
+    StringGrid2->show();
+    BitBtnOk->hide();
+    BitBtnAllDisc->hide();
+    BitBtnDelSelDisc->hide();
+    BitBtnDel->show();
+    BitBtnAll->show();
+    BitBtnDelSel->show();
+    BitBtnFiltrTab->show();
+    PanelComent->hide();
+    LabelComent->setVisible(sameName(database, state.Settings.Text(Key("NameVUZ"))));
+    return true;
+}
+
+// The rows of the records as the server formats them, marks cleared.
+void TFormShowBuf::readTable() {
+    const TBooksState &state = *state_;
+    const std::string &database = database_;
     TStringList list, answer;
-    list.Add(std::to_string(mfns.size()));
-    for (int mfn : mfns)
+    list.Add(std::to_string(mfns_.size()));
+    for (int mfn : mfns_)
         list.Add(std::to_string(mfn));
     RequestFormatRecords(database, list, DeletionRowFormat(columns_), answer);
     TStringList lines;
@@ -147,17 +207,8 @@ bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
                            [](const std::string &cell) { return cell.empty(); });
     });
     WholeDisciplineMode = false;
+    SortedColumn = 0;
     fillTable();
-    StringGrid1->hide();
-    StringGrid2->show();
-    BitBtnOk->hide();
-    BitBtnAllDisc->hide();
-    BitBtnDelSelDisc->hide();
-    BitBtnDel->show();
-    BitBtnAll->show();
-    BitBtnDelSel->show();
-    LabelComent->setVisible(sameName(database, state.Settings.Text(Key("NameVUZ"))));
-    return true;
 }
 
 void TFormShowBuf::fillTable() {
@@ -176,6 +227,109 @@ void TFormShowBuf::fillTable() {
     }
     StringGrid2->setColumnWidth(0, 20);
     StringGrid2->resizeColumnsToContents();
+    paintSortedHeader();
+}
+
+// The title of the sorted column stands out from the others.
+void TFormShowBuf::paintSortedHeader() {
+    for (int c = 1; c < StringGrid2->ColCount(); ++c)
+        if (QTableWidgetItem *title = StringGrid2->item(0, c))
+            title->setBackground(c == SortedColumn ? QBrush(QColor(0xE0, 0xEF, 0xFF))
+                                                   : StringGrid2->palette().button());
+}
+
+void TFormShowBuf::SortTableByColumn(int column) {
+    if (column < 1 || column >= StringGrid2->ColCount())
+        return;
+    SortedColumn = column;
+    const bool oneEmptyRow =
+        rows_.size() == 1 && std::all_of(rows_[0].Cells.begin() + 1, rows_[0].Cells.end(),
+                                         [](const std::string &cell) { return cell.empty(); });
+    if (rows_.empty() || oneEmptyRow) {
+        paintSortedHeader();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<std::string> marks;
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        marks.push_back(WideToAnsi(StringGrid2->Cells(0, static_cast<int>(r) + 1)));
+    const std::vector<std::size_t> order = DeletionSortOrder(rows_, marks, column);
+    std::vector<TDeletionRow> sorted;
+    std::vector<std::string> sortedMarks;
+    for (const std::size_t i : order) {
+        sorted.push_back(rows_[i]);
+        sortedMarks.push_back(marks[i]);
+    }
+    rows_ = std::move(sorted);
+    fillTable();
+    for (std::size_t r = 0; r < sortedMarks.size(); ++r)
+        StringGrid2->SetCellText(0, static_cast<int>(r) + 1, AnsiToWide(sortedMarks[r]));
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormShowBuf::BitBtnFiltrTabClick() {
+    if (!state_)
+        return;
+    TMaskForm local(this);
+    TMaskForm *mask = MaskForm ? MaskForm : &local;
+    // The column list is read again: the filter offers the menus it names now.
+    TStringList worksheet;
+    GetServerTextFile("10", database_, columnList_, worksheet);
+    const std::vector<TDeletionColumn> read = ReadDeletionColumns(worksheet);
+    QStringList titles, menus;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        titles << AnsiToWide(columns_[c].Title);
+        menus << (c < read.size() ? AnsiToWide(read[c].Menu) : QString());
+    }
+    mask->MaskWorksheet = nullptr;
+    mask->PrepareGrid(mask->StrgMaskLink, titles, menus);
+    mask->SetValues(mask->StrgMaskLink, {});
+    if (mask->exec() != QDialog::Accepted)
+        return;
+    const std::vector<std::string> values = mask->Values(mask->StrgMaskLink);
+    const bool any = std::any_of(values.begin(), values.end(),
+                                 [](const std::string &value) { return !value.empty(); });
+    WholeDisciplineMode = false;
+    if (!any) {
+        readTable();
+        PanelComent->hide();
+        return;
+    }
+    rows_ = FilterDeletionRows(rows_, values);
+    fillTable();
+    PanelComent->setText(AnsiToWide(DeletionFilterText(values)));
+    PanelComent->show();
+}
+
+void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer) {
+    viewer_ = viewer;
+    BitBtnFull->setVisible(viewer != nullptr);
+}
+
+void TFormShowBuf::BitBtnFullClick() {
+    if (!viewer_ || !state_)
+        return;
+    TMyAdvStringGrid *grid = StringGrid2->isVisible() ? StringGrid2 : StringGrid1;
+    std::vector<int> mfns;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const int mfn = grid->Objects(0, row);
+        if (grid->Cells(0, row) == "1" && mfn > 0 &&
+            std::find(mfns.begin(), mfns.end(), mfn) == mfns.end())
+            mfns.push_back(mfn);
+    }
+    if (mfns.empty() && grid->Row() >= 1 && grid->Objects(0, grid->Row()) > 0)
+        mfns.push_back(grid->Objects(0, grid->Row()));
+    if (mfns.empty())
+        return;
+    TViewerLists &lists = state_->Viewer;
+    lists.ViewMfns.Clear();
+    lists.ViewMfns.Append(std::to_string(mfns.size()));
+    for (const int mfn : mfns)
+        lists.ViewMfns.Append(std::to_string(mfn));
+    lists.ViewMode = 1;
+    lists.Query.clear();
+    lists.Filter.clear();
+    viewer_->ShowRecords(1, {});
 }
 
 void TFormShowBuf::ToggleTableMark(int row) {
@@ -208,17 +362,135 @@ void TFormShowBuf::ToggleTableMark(int row) {
 }
 
 void TFormShowBuf::BitBtnAllClick() {
+    if (chosenView_) {
+        MarkedList = markedCopy_;
+        for (int row = 1; row < StringGrid1->RowCount(); ++row) {
+            const int mfn = StringGrid1->Objects(0, row);
+            if (mfn <= 0)
+                continue;
+            StringGrid1->SetCellText(0, row, QStringLiteral("1"));
+            if (MarkedList.IndexOf(std::to_string(mfn)) < 0)
+                MarkedList.AddObject(std::to_string(mfn), mfn);
+        }
+        return;
+    }
     for (int row = 1; row < StringGrid2->RowCount(); ++row)
         StringGrid2->SetCellText(0, row, QStringLiteral("1"));
 }
 
 void TFormShowBuf::BitBtnDelSelClick() {
     WholeDisciplineMode = false;
+    if (chosenView_) {
+        MarkedList.Clear();
+        for (int row = 1; row < StringGrid1->RowCount(); ++row)
+            StringGrid1->SetCellText(0, row, QStringLiteral("0"));
+        return;
+    }
     for (int row = 1; row < StringGrid2->RowCount(); ++row)
         StringGrid2->SetCellText(0, row, QStringLiteral("0"));
 }
 
+void TFormShowBuf::SetChosenSearch(const TBooksState &state, const std::string &database,
+                                   const std::string &paneQuery) {
+    searchState_ = &state;
+    database_ = database;
+    paneQuery_ = paneQuery;
+    filterSheet_ = state.Settings.Text(Key("MoveFiltr"));
+    if (!filterSheet_.empty() && !containsNoCase(filterSheet_, ".wss"))
+        filterSheet_ += ".wss";
+    TStringList sheet;
+    BitBtnFiltr->setVisible(!filterSheet_.empty() &&
+                            GetServerTextFile("10", database, filterSheet_, sheet) == 1 &&
+                            !sheet.IsEmpty());
+}
+
+void TFormShowBuf::BitBtnFiltrClick() {
+    if (!searchState_)
+        return;
+    TStringList sheet;
+    GetServerTextFile("10", database_, filterSheet_, sheet);
+    const std::vector<TDeletionColumn> lines = ReadDeletionColumns(sheet);
+    if (lines.empty())
+        return;
+    TMaskForm local(this);
+    TMaskForm *mask = MaskForm ? MaskForm : &local;
+    QStringList titles, menus;
+    for (const TDeletionColumn &line : lines) {
+        titles << AnsiToWide(line.Title);
+        menus << AnsiToWide(line.Menu);
+    }
+    mask->MaskWorksheet = nullptr;
+    mask->PrepareGrid(mask->StrgMaskLink, titles, menus);
+    mask->SetValues(mask->StrgMaskLink, {});
+    if (mask->exec() != QDialog::Accepted)
+        return;
+    const std::string query =
+        FilterSearchQuery(sheet, mask->Values(mask->StrgMaskLink), paneQuery_);
+    MarkedList.Clear();
+    TStringList rows;
+    if (!query.empty()) {
+        const auto &s = searchState_->Settings;
+        TStringList hits;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const int found =
+            SearchAllPortions(database_, query, std::max(1, s.Int(Key("MaxSchPortion"))), 1,
+                              "@" + s.Text(Key("BriefPftKO")), hits);
+        QApplication::restoreOverrideCursor();
+        for (int i = 2; found > 0 && i < hits.Count(); ++i) {
+            rows.AddObject(ChosenRecordText(hits[i], hits.Objects(i)), hits.Objects(i));
+            if (hits.Objects(i) > 0 && MarkedList.IndexOf(std::to_string(hits.Objects(i))) < 0)
+                MarkedList.AddObject(std::to_string(hits.Objects(i)), hits.Objects(i));
+        }
+    }
+    FillList(rows, QStringLiteral("Запись"));
+    StringGrid1->SetCellText(0, 0, QString());
+    StringGrid1->show();
+    StringGrid2->hide();
+    BitBtnOk->show();
+    BitBtnAll->show();
+    BitBtnDelSel->show();
+    BitBtnDel->hide();
+}
+
+void TFormShowBuf::ShowChosenRecords(const TStringList &lines, const TStringList &chosen) {
+    chosenView_ = true;
+    MarkedList = chosen;
+    markedCopy_ = chosen;
+    FillList(lines, QStringLiteral("Запись"));
+    StringGrid1->SetCellText(0, 0, QString());
+    for (int row = 1; row < StringGrid1->RowCount(); ++row) {
+        const bool marked = MarkedList.IndexOf(std::to_string(StringGrid1->Objects(0, row))) >= 0;
+        StringGrid1->SetCellText(0, row, marked ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    StringGrid1->show();
+    StringGrid1->raise();
+    StringGrid2->hide();
+    BitBtnOk->show();
+    BitBtnAll->show();
+    BitBtnDelSel->show();
+    BitBtnDel->hide();
+    BitBtnAllDisc->hide();
+    BitBtnDelSelDisc->hide();
+    BitBtnFiltrTab->hide();
+    PanelComent->hide();
+    LabelComent->hide();
+    setWindowTitle(MessageTable().Message(1045));
+}
+
+void TFormShowBuf::ShowWorkProgrammeDeletion(const std::string &term) {
+    workProgrammeTerm_ = term;
+    BitBtnDelWP->show();
+}
+
 void TFormShowBuf::BitBtnDelClick() {
+    deleteMarked(false);
+}
+
+void TFormShowBuf::BitBtnDelWPClick() {
+    deleteMarked(true);
+}
+
+void TFormShowBuf::deleteMarked(bool workProgramme) {
     if (!state_ || !batch_)
         return;
     TBooksState &state = *state_;
@@ -228,7 +500,9 @@ void TFormShowBuf::BitBtnDelClick() {
         marks.push_back(StringGrid2->Cells(0, row) == "1" ? 1 : 0);
     TStringList per991;
     std::vector<int> mfns;
-    DeletionTexts(rows_, marks, columns_, WholeDisciplineMode, std::string(), per991, mfns);
+    DeletionTexts(rows_, marks, columns_, WholeDisciplineMode,
+                  workProgramme ? "^Z" + AnsiToUtf8Text(workProgrammeTerm_) : std::string(), per991,
+                  mfns);
     if (mfns.empty()) {
         msgbox::warning(MessageCaption(140, false),
                         QStringLiteral("Не отмечены записи для удаления!"));
@@ -245,7 +519,7 @@ void TFormShowBuf::BitBtnDelClick() {
     const auto &s = state.Settings;
     const bool catalogue = !sameName(database_, s.Text(Key("NameVUZ"))) &&
                            !sameName(database_, s.Text(Key("NameRdr")));
-    if (catalogue &&
+    if (catalogue && !workProgramme &&
         msgbox::question(MessageCaption(138, false),
                          QStringLiteral("Удаляемые повторения перенести в архивное поле?")) ==
             msgbox::Yes)
@@ -296,12 +570,19 @@ void TFormShowBuf::BitBtnDelClick() {
 }
 
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
-                       QWidget *parent, const std::string &database, const std::string &columnList,
-                       const std::string &job, const std::vector<int> &mfns) {
+                       TRecordViewer *viewer, QWidget *parent, const std::string &database,
+                       const std::string &columnList, const std::string &job,
+                       const std::vector<int> &mfns, const QString &caption,
+                       const std::string *workProgrammeTerm) {
     TFormShowBuf form(parent);
     form.EntryForms = forms;
+    form.SetRecordViewer(viewer);
     if (!form.LoadDeletionTable(state, batch, database, columnList, job, mfns))
         return 0;
+    if (workProgrammeTerm)
+        form.ShowWorkProgrammeDeletion(*workProgrammeTerm);
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
     return form.exec();
 }
 
@@ -316,10 +597,39 @@ void TFormShowBuf::FillList(const TStringList &rows, const QString &header) {
     }
 }
 
+void TFormShowBuf::SortListByText() {
+    struct Row {
+        QString mark, text;
+        int mfn;
+    };
+    std::vector<Row> rows;
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        rows.push_back(
+            {StringGrid1->Cells(0, r), StringGrid1->Cells(1, r), StringGrid1->Objects(0, r)});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        StringGrid1->SetCellText(0, r, rows[i].mark);
+        StringGrid1->SetCellText(1, r, rows[i].text);
+        StringGrid1->SetObject(0, r, rows[i].mfn);
+    }
+}
+
 bool TFormShowBuf::Marked(int row) const { return StringGrid1->Cells(0, row) == "1"; }
 
 void TFormShowBuf::ToggleMark(int row) {
-    StringGrid1->SetCellText(0, row, Marked(row) ? QStringLiteral("0") : QStringLiteral("1"));
+    const bool marking = !Marked(row);
+    StringGrid1->SetCellText(0, row, marking ? QStringLiteral("1") : QStringLiteral("0"));
+    const int mfn = StringGrid1->Objects(0, row);
+    if (!chosenView_ || mfn <= 0)
+        return;
+    const int at = MarkedList.IndexOf(std::to_string(mfn));
+    if (marking && at < 0)
+        MarkedList.AddObject(std::to_string(mfn), mfn);
+    else if (!marking && at >= 0)
+        MarkedList.Delete(at);
 }
 
 void TFormShowBuf::BitBtnAllDiscClick() {

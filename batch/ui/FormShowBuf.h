@@ -17,6 +17,7 @@ class QPushButton;
 class TMyAdvStringGrid;
 class TBooksState;
 class TEntryForms;
+class TRecordViewer;
 struct TBatchState;
 
 class TFormShowBuf : public QDialog {
@@ -34,6 +35,9 @@ public:
     QPushButton *BitBtnAllDisc;
     QPushButton *BitBtnDelSelDisc;
     QPushButton *BitBtnCancel;
+    QPushButton *BitBtnFull;
+    QPushButton *BitBtnFiltrTab;
+    QLabel *PanelComent;
 
     // Set by the contingent replacement.
     bool PickReplacementMode = false;
@@ -50,17 +54,61 @@ public:
     void BitBtnAllClick();
     void BitBtnDelSelClick();
     void BitBtnDelClick();
+    // "Удалить только РП": the marked rows' data with "^Z" and the term of the
+    // work programme (8-bit) added, without the archive question.
+    void BitBtnDelWPClick();
+    void ShowWorkProgrammeDeletion(const std::string &term);
+    QPushButton *BitBtnDelWP;
     TEntryForms *EntryForms = nullptr;
+    // The record viewer of "@227" (null: the button is hidden).
+    void SetRecordViewer(TRecordViewer *viewer);
+
+    // The table sorted by column k (1 on), a row marked "2" kept last; the
+    // marks stay on their rows.
+    void SortTableByColumn(int column);
+    int SortedColumn = 0;
+    // The table's rows filtered by the column values typed into the filter
+    // dialog; without a value the table is read again.
+    void BitBtnFiltrTabClick();
+    // The marked rows' records (or the current row's) in the record viewer.
+    void BitBtnFullClick();
 
     // Rows: text and MFN object, each shown marked.
     void FillList(const TStringList &rows, const QString &header);
+    // The view of chosen records: one row per line (UTF-8 text, MFN object),
+    // marked when its MFN is in chosen; marking and unmarking keep the list of
+    // chosen MFNs (MarkedList) that the caller reads after OK.
+    void ShowChosenRecords(const TStringList &lines, const TStringList &chosen);
+    TStringList MarkedList;
+    // The filter by a search of the view: the records of the database found by
+    // the transfer pane's query (UTF-8) and the values typed into the filter
+    // worksheet ([Display] MoveFiltr); "Фильтр" is shown while the worksheet
+    // can be read.
+    void SetChosenSearch(const TBooksState &state, const std::string &database,
+                         const std::string &paneQuery);
+    void BitBtnFiltrClick();
+    QPushButton *BitBtnFiltr;
     bool Marked(int row) const;
+    // The list's rows sorted by their text without regard to case, marks and
+    // MFNs going with their rows.
+    void SortListByText();
     void ToggleMark(int row);
     void BitBtnAllDiscClick();
     void BitBtnDelSelDiscClick();
 
 private:
     void fillTable();
+    void readTable();
+    void deleteMarked(bool workProgramme);
+    std::string workProgrammeTerm_;
+    void paintSortedHeader();
+    std::vector<int> mfns_;
+    TRecordViewer *viewer_ = nullptr;
+    // The chosen MFNs the view was opened with.
+    TStringList markedCopy_;
+    bool chosenView_ = false;
+    const TBooksState *searchState_ = nullptr;
+    std::string filterSheet_, paneQuery_;
     TBooksState *state_ = nullptr;
     TBatchState *batch_ = nullptr;
     std::string database_, columnList_, job_;
@@ -71,8 +119,10 @@ private:
 // Opens the deletion buffer modally over the records; its modal result (0
 // when it was not shown).
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
-                       QWidget *parent, const std::string &database, const std::string &columnList,
-                       const std::string &job, const std::vector<int> &mfns);
+                       TRecordViewer *viewer, QWidget *parent, const std::string &database,
+                       const std::string &columnList, const std::string &job,
+                       const std::vector<int> &mfns, const QString &caption = {},
+                       const std::string *workProgrammeTerm = nullptr);
 
 // The disciplines of a contingent replacement picked in the window: marks
 // gets 1 for each picked row. False on Cancel.

@@ -2,6 +2,7 @@
 // their incremental search.
 #include "curriculum/ui/FormForTree.h"
 #include "curriculum/ui/FormListBoxMove.h"
+#include "curriculum/ui/StudentNumbersLauncher.h"
 
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
@@ -11,7 +12,6 @@
 #include "entry/ui/EditorText.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
-#include "services/OperationLog.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -91,15 +91,7 @@ TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent
         return TransferForm.empty() ? CurrentForm() : TransferForm;
     };
     FormListBoxMove->Transfer = [this] { ToolButton2Click(); };
-    presentProtocol_ = [](const QString &caption, const QStringList &lines,
-                          const QString &logText) {
-        if (!FormLog)
-            return;
-        FormLog->LogMemo->setPlainText(lines.join(u'\n'));
-        FormLog->setWindowTitle(caption);
-        FormLog->exec();
-        WriteOperationLog(logText.isEmpty() ? 1 : 0, logText, FormLog->Lines());
-    };
+    presentProtocol_ = PresentCurriculumProtocol;
 }
 
 TFormForTree::~TFormForTree() {

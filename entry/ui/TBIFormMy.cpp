@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/BarFormMy.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "entry/FileRefLines.h"
@@ -16,7 +17,10 @@
 #include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "server/ServerFiles.h"
+#include "services/FileChoice.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -110,6 +114,15 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
             SortByColumn(column);
         else if (row >= 1 && column == 0)
             InsertRowAfter(row, 1);
+    });
+    // A right click on a data cell makes it current and opens its editor's menu.
+    TBIStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TBIStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = TBIStringGrid->indexAt(at);
+        if (!index.isValid() || index.row() < 1 || index.column() < 1)
+            return;
+        TBIStringGrid->FocusCell(index.column(), index.row());
+        showEditorMenu();
     });
     connect(TBIStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         // The value of the same column in the row above.
@@ -510,8 +523,34 @@ void TTBIFormMy::writeBack() {
     StoreTableRows(*RecordList, FieldTag, fields);
 }
 
+bool TTBIFormMy::checkCurrentCell() {
+    const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
+    if (row < 1 || column < 1 || column > worksheet_.RowCount())
+        return true;
+    const std::string &control = worksheet_.Entry(column - 1, kSubfieldControl);
+    if (control.empty() || control[0] != '!')
+        return true;
+    std::string answer;
+    RunBuiltinCheckMy(WideToAnsi(TBIStringGrid->Cells(column, row)), control.substr(1), answer);
+    if (answer.empty() || answer[0] == '0')
+        return true;
+    msgbox::warning(MessageTable().Message(314), AnsiToWide(answer.substr(1)));
+    return answer[0] != '1';
+}
+
+void TTBIFormMy::showEditorMenu() {
+    QLineEdit *editor = TBIVarMask->isVisible()   ? TBIVarMask
+                        : TBIVarEdit->isVisible() ? TBIVarEdit
+                                                  : nullptr;
+    if (!editor)
+        return;
+    const QPoint at = editor->rect().center();
+    QCoreApplication::postEvent(
+        editor, new QContextMenuEvent(QContextMenuEvent::Keyboard, at, editor->mapToGlobal(at)));
+}
+
 void TTBIFormMy::OKBitBtnClick() {
-    if (!validateCurrentCell())
+    if (!validateCurrentCell() || !checkCurrentCell())
         return;
     if (changed_)
         writeBack();
@@ -606,6 +645,19 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         if (!isProtected && !radio) {
             RetypeEditorText(TBIVarMask->isVisible() ? TBIVarMask : TBIVarEdit, key == Qt::Key_F6);
             setCell(row, column, editorValue());
+        }
+        return true;
+    case Qt::Key_F8:
+        showEditorMenu();
+        return true;
+    case Qt::Key_F12:
+        // The text last entered in the barcode entry goes in at the caret.
+        if (!isProtected && !radio && BarFormMy) {
+            QLineEdit *edit = TBIVarMask->isVisible() ? TBIVarMask : TBIVarEdit;
+            edit->insert(BarFormMy->BarEdit->text());
+            setCell(row, column, editorValue());
+            if (column < lastColumn)
+                TBIStringGrid->FocusCell(column + 1, row);
         }
         return true;
     case Qt::Key_L:

@@ -66,6 +66,11 @@ private:
     void placeEditor();
     void hideEditors();
     bool validateCurrentCell();
+    // The built-in "!name" check of the column's format control on the
+    // current cell; false when its answer refuses the value.
+    bool checkCurrentCell();
+    // The context menu of the editor shown over the current cell.
+    void showEditorMenu();
     bool rowHasValue(int row) const;
     bool columnProtected(int column) const;
     void setCell(int row, int column, const QString &value);

@@ -16,14 +16,18 @@
 #include "entry/ui/SubfieldHighlight.h"
 #include "entry/ui/TBIFormMy.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +41,33 @@ enum WsColumn {
     kValueColumn = 2,
     kLineColumn = 3,
     kTagColumn = 4
+};
+
+// The occurrence-number cells are drawn as buttons with the number on them;
+// the row whose button the mouse holds down is drawn pressed.
+class TOccurrenceButtonDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int PressedRow = -1;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const QString number = index.data().toString();
+        if (index.row() < 1 || number.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionButton button;
+        button.rect = option.rect;
+        button.text = number;
+        button.palette = option.palette;
+        button.fontMetrics = option.fontMetrics;
+        button.state = QStyle::State_Enabled |
+                       (index.row() == PressedRow ? QStyle::State_Sunken : QStyle::State_Raised);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
 };
 
 QString quotedCaption(int message, const std::string &name, const QString &gap) {
@@ -134,9 +165,24 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
                 }
                 placeEditor();
             });
-    connect(WSDefaultStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == kNumberColumn)
-            InsertOccurrenceRow(row);
+    auto *numberButtons = new TOccurrenceButtonDelegate(WSDefaultStringGrid);
+    WSDefaultStringGrid->setItemDelegateForColumn(kNumberColumn, numberButtons);
+    // A press on a number button inserts the next occurrence; the button looks
+    // pressed until the mouse lets it go.
+    connect(WSDefaultStringGrid, &QTableWidget::cellPressed, this,
+            [this, numberButtons](int row, int column) {
+                if (column != kNumberColumn || row < 1 ||
+                    WSDefaultStringGrid->Cells(kNumberColumn, row).isEmpty())
+                    return;
+                numberButtons->PressedRow = row;
+                WSDefaultStringGrid->viewport()->update();
+                InsertOccurrenceRow(row);
+            });
+    connect(WSDefaultStringGrid, &QTableWidget::cellClicked, this, [this, numberButtons] {
+        if (numberButtons->PressedRow < 0)
+            return;
+        numberButtons->PressedRow = -1;
+        WSDefaultStringGrid->viewport()->update();
     });
     connect(WSDefaultStringGrid, &QTableWidget::cellDoubleClicked, this,
             &TWsFormMy::WSDefaultStringGridDblClick);
@@ -251,6 +297,10 @@ bool TWsFormMy::rowProtected(int row) const {
 }
 
 void TWsFormMy::hideEditors() {
+    // A focused editor hands the focus to the grid before it goes, so that
+    // the focus does not wander through the grid's cells on its own.
+    if (WSDefaultStringGrid->viewport()->isAncestorOf(QApplication::focusWidget()))
+        WSDefaultStringGrid->setFocus();
     for (QWidget *w : std::initializer_list<QWidget *>{WsVarEdit, WSVarMask, WSVarPanel,
                                                        WSVarBitBtn0, WSVarBitBtn1})
         w->hide();
@@ -433,7 +483,8 @@ void TWsFormMy::InsertOccurrenceRow(int row) {
                           QString::number(grid->Cells(kNumberColumn, r).toInt() + 1));
     grid->FocusCell(kValueColumn, row + 1);
     placing_ = false;
-    hideEditors();
+    // The new row is current: its editor comes up empty, ready for the value.
+    placeEditor();
 }
 
 void TWsFormMy::WSDefaultStringGridDblClick(int row) {

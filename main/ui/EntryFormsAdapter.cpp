@@ -119,6 +119,9 @@ bool EntryFormsAdapter::EditWorksheetParameter(const std::string &worksheet,
         return false;
     TStringList record;
     InitNewRecord(record);
+    // A prepared value is what the dialog opens with.
+    if (!value.empty())
+        AddField(record, 1, 0, value);
     WSSFormMy->setWindowTitle(caption);
     WSSFormMy->WorksheetName = worksheet;
     WSSFormMy->DatabaseName = database;

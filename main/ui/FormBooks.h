@@ -443,6 +443,17 @@ private:
     // --- Viewer area (FormBooksViewer.cpp).
     void createViewerCommands();
     void showViewer();
+    // The marked-records window over the transfer pane's chosen records.
+    void showChosenRecords(int kind);
+
+public:
+    // The transfer pane's data deletion over its chosen records.
+    void ToolButtonDelClick();
+    // The term of the search pane's current row (8-bit); empty while the
+    // pane shows its table.
+    std::string LeftCurrentTerm() const;
+
+private:
     bool dblMouseDownAttached_ = true;
     // --- Service area (FormBooksService.cpp).
     void createServiceCommands();

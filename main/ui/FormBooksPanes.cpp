@@ -615,7 +615,8 @@ void TFormBooks::ComboBoxSchType2Change() {
         return;
     ClearPaneMarks(marks, nullptr);
     v.RightPrefix = v.Transfer.Prefixes[item];
-    ToolButtonDel->setVisible(s.On(Key("AccessDel")) && !v.Transfer.DeleteTables[item].empty());
+    ToolButtonDel->setVisible(s.On(Key("AccessDel")) && !v.Transfer.DeleteTables[item].empty() &&
+                              subsystems_.Batch);
     ToolButtonAdd->setVisible(s.On(Key("AccessCorr")) && !v.RightPrefix.empty() &&
                               s.Text(Key("PrefAddNewCont")).find(v.RightPrefix) !=
                                   std::string::npos);

@@ -6,9 +6,15 @@
 #include "GridAdapter.h"
 #include "PaneWidgets.h"
 
+#include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/MarkedBuffer.h"
+#include "main/PaneChoice.h"
 #include "main/PaneDatabase.h"
 #include "main/PaneViewer.h"
+#include "main/RecordMarks.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -41,6 +47,7 @@ void TFormBooks::createViewerCommands() {
 
     connect(ToolButtonLook1, &QToolButton::clicked, this, &TFormBooks::ToolButtonLook1Click);
     connect(ToolButtonLook2, &QToolButton::clicked, this, &TFormBooks::BitBtnLook2Click);
+    connect(ToolButtonDel, &QToolButton::clicked, this, &TFormBooks::ToolButtonDelClick);
     connect(ToolButtonLookLink, &QToolButton::clicked, this, &TFormBooks::BitBtnLookLinkClick);
     const std::pair<TMyAdvStringGrid *, void (TFormBooks::*)(int)> doubleClicks[] = {
         {StrG1, &TFormBooks::StrG1DblClick},       {StrgTab, &TFormBooks::StrgTabDblClick},
@@ -103,9 +110,108 @@ void TFormBooks::BitBtnLook2Click() {
     ActivatePaneColours(kRightPane);
     if (StrG2->isVisibleTo(PanelRight)) {
         state_.GridCode = 4;
+        if (subsystems_.Viewer)
+            subsystems_.Viewer->Close();
+        showChosenRecords(state_.Marks[kRightPane].MarkedTerms.IsEmpty()
+                              ? static_cast<int>(TMarkedBufferKind::CurrentTerm)
+                              : static_cast<int>(TMarkedBufferKind::Marked));
         return;
     }
     ShowRightPaneRecords();
+}
+
+std::string TFormBooks::LeftCurrentTerm() const {
+    const int row = StrG1->Row();
+    return StrG1->isVisibleTo(PanelLeft) && row >= 1 ? WideToAnsi(StrG1->Cells(2, row))
+                                                     : std::string();
+}
+
+void TFormBooks::ToolButtonDelClick() {
+    if (!subsystems_.Batch)
+        return;
+    TPaneViewsState &v = state_.Views;
+    const std::string database = state_.Pane(kRightPane).DbName;
+    // The deletion worksheets of the database chosen in the transfer pane.
+    CopyTransferItemLists(state_.Settings, DatabaseKind(state_.Settings, database), v.Transfer);
+    state_.CurrentPane = kRightPane;
+    const int item = v.RightItemIndex;
+    const auto itemText = [item](const TStringList &list) {
+        return item >= 0 && item < list.Count() ? list[item] : std::string();
+    };
+    const std::string worksheet = itemText(v.Transfer.DeleteTables);
+    const std::string job = itemText(v.Transfer.DeleteJobs);
+    const QString caption = AnsiToWide(itemText(v.Transfer.DeleteCaptions));
+    const TStringList chosen = state_.RightMarkedRecords;
+    const bool terms = StrG2->isVisibleTo(PanelRight);
+    const int termRow = StrG2->Row();
+    const std::string term = terms && termRow >= 1 ? WideToAnsi(StrG2->Cells(2, termRow)) : "";
+    const int tableRow = StrgTab2->Row();
+    const TMarkedBuffer buffer =
+        PrepareMarkedBuffer(state_, TMarkedBufferKind::Marked, terms, term,
+                            tableRow >= 1 ? StrgTab2->Objects(0, tableRow) : 0);
+    if (!worksheet.empty()) {
+        // The records chosen before, else those the buffer found.
+        std::vector<int> mfns;
+        for (const auto &line : chosen)
+            if (StrToIntOrZero(line.text) > 0)
+                mfns.push_back(StrToIntOrZero(line.text));
+        if (mfns.empty())
+            for (const auto &line : buffer.Lines)
+                if (line.object > 0)
+                    mfns.push_back(line.object);
+        // The work programme of the search pane's current term can go alone.
+        const auto &s = state_.Settings;
+        const bool workProgramme =
+            s.On(Key("DelWPAble")) &&
+            cp1251UpperCase(v.RightPrefix) == cp1251UpperCase(s.Text(Key("PrefWPDel")));
+        const std::string leftTerm = LeftCurrentTerm();
+        subsystems_.Batch->ShowDataDeletion(database, worksheet, job, mfns, caption,
+                                            workProgramme ? &leftTerm : nullptr);
+    }
+    ActivatePaneColours(kRightPane);
+}
+
+void TFormBooks::showChosenRecords(int kind) {
+    if (!subsystems_.Batch)
+        return;
+    const bool terms = StrG2->isVisibleTo(PanelRight);
+    const int termRow = StrG2->Row();
+    const std::string term = terms && termRow >= 1 ? WideToAnsi(StrG2->Cells(2, termRow)) : "";
+    const int tableRow = StrgTab2->Row();
+    const int mfn = tableRow >= 1 ? StrgTab2->Objects(0, tableRow) : 0;
+    const TMarkedBuffer buffer =
+        PrepareMarkedBuffer(state_, static_cast<TMarkedBufferKind>(kind), terms, term, mfn);
+    if (buffer.Lines.IsEmpty()) {
+        state_.RightMarkedRecords = buffer.RecordsBefore;
+        msgbox::error(MessageCaption(140), QStringLiteral("Нет отмеченных записей для просмотра."));
+        return;
+    }
+    // The filter searches within the marked terms' records, or the current term's.
+    std::string paneQuery = state_.Marks[kRightPane].MarkedTermQuery;
+    if (paneQuery.empty() && !term.empty())
+        paneQuery = TermQueryPart(state_.Views.RightPrefix, term);
+    if (subsystems_.Batch->ShowMarkedRecords(buffer.Lines, state_.RightMarkedRecords, paneQuery) !=
+        1) {
+        state_.RightMarkedRecords = buffer.RecordsBefore;
+        return;
+    }
+    if (!KeepTermsOfChosenRecords(state_, buffer)) {
+        BitBtnNoSel2Click();
+    } else if (terms) {
+        // The marks of the rows shown follow the terms left.
+        const TStringList &marked = state_.Marks[kRightPane].MarkedTerms;
+        for (int row = 1; row < StrG2->RowCount(); ++row)
+            if (!StrG2->Cells(2, row).isEmpty())
+                StrG2->SetCellText(0, row,
+                                   marked.IndexOf(WideToAnsi(StrG2->Cells(2, row))) >= 0
+                                       ? QStringLiteral("1")
+                                       : QString());
+    }
+    const QString purpose =
+        ChosenRecordsPurpose(state_, ToolButtonDel->isVisible(), ToolButtonAdd->isVisible());
+    if (state_.Settings.On(Key("ShowMes")) && !purpose.isEmpty())
+        msgbox::warning(MessageCaption(138), purpose);
+    ShowMarkCount(kRightPane, state_.RightMarkedRecords.Count());
 }
 
 void TFormBooks::BitBtnLookLinkClick() {
@@ -182,12 +288,16 @@ void TFormBooks::StrgTabLinkDblClick(int row) {
 
 // The right term list's double click belongs to the marked-records window;
 // until that window comes, it only makes the term list the current grid.
-void TFormBooks::StrG2DblClick(int) {
+void TFormBooks::StrG2DblClick(int row) {
     dblMouseDownAttached_ = false;
     if (subsystems_.Viewer)
         subsystems_.Viewer->Close();
     state_.GridCode = 4;
     state_.CurrentPane = kRightPane;
+    // A marked row's term joins the chosen records; another row's is only shown.
+    const bool marked = row >= 1 && StrToIntOrZero(WideToAnsi(StrG2->Cells(0, row))) != 0;
+    showChosenRecords(
+        static_cast<int>(marked ? TMarkedBufferKind::AddTerm : TMarkedBufferKind::CurrentTerm));
     TimerDbl->start();
 }
 

@@ -227,6 +227,28 @@ TEST_F(BatchRunTest, ArchiveRecomputesAndRunsTheUpdateJob) {
     EXPECT_TRUE(correctionRecords().first().startsWith(QStringLiteral("1 | 1")));
 }
 
+TEST_F(BatchRunTest, RecomputationChecksTheYearsAndShowsItsSwitches) {
+    start();
+    open("KVCAT");
+    mark({1});
+    state_.HalfYearCode = "0";
+    settings({"[PRIVATE]", "PrModeCalcKKO=1", "FakInKKO=1", "SemInKKO=1", "SpecInKKO=0",
+              "NaprInKKO=0", "VidInKKO=0", "FOInKKO=0", "GrInKKO=0"});
+    // Without a year end of its own the years are not asked.
+    host_.answer = "^A1";
+    EXPECT_EQ(run("Form693"), 1);
+    EXPECT_EQ(host_.asked, std::vector<std::string>{"Kofor693.wss"});
+    EXPECT_EQ(host_.prepared, "^A1^F1");
+
+    settings({"[PRIVATE]", "DatFinOs=20270131", "PrModeCalcKKO=0"});
+    host_.asked.clear();
+    host_.answer = "^U2024/2025";
+    EXPECT_EQ(run("Form693"), 1);
+    EXPECT_EQ(host_.asked, std::vector<std::string>{"692g.wss"});
+    EXPECT_EQ(host_.prepared, "^U2026/2027");
+    EXPECT_EQ(host_.recompute.runs, 2);
+}
+
 TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     start();
     open("VUZ");

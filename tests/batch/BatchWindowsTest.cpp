@@ -1,22 +1,31 @@
 // The batch windows: the deletion buffer's logic and its walk against the
 // test server (mark, delete through the batch-job window, protocol), the
 // batch-job window's job menu, and every window's texts at both font sizes.
+#include "batch/ui/BatchWindows.h"
+#include "batch/BatchServer.h"
 #include "batch/BatchState.h"
 #include "batch/DeletionBuffer.h"
 #include "batch/ui/FormGlobMy.h"
 #include "batch/ui/FormShowBuf.h"
 #include "batch/ui/FormaskLink.h"
 #include "controls/FormLog.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "main/RecordMarks.h"
+#include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -27,6 +36,28 @@ void useSampleMessages() {
     TStringList lines;
     lines.SetText(Utf8ToAnsiText(in.readAll().toStdString()));
     MessageTable().SetLines(lines);
+}
+
+// Acts on the next modal window of type W once no request runs; a window of
+// another kind left open that long is closed, so that a failure does not hang.
+// The driver works while the returned timer lives.
+template <class W> std::unique_ptr<QTimer> whenModal(std::function<void(W &)> action) {
+    auto driver = std::make_unique<QTimer>();
+    QTimer *timer = driver.get();
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, ticks] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *window = qobject_cast<W *>(modal);
+        if (!window || IsRequestInProgressMy()) {
+            if (modal && ++*ticks > 500)
+                modal->close();
+            return;
+        }
+        timer->stop();
+        action(*window);
+    });
+    timer->start(10);
+    return driver;
 }
 
 TEST(DeletionBufferTest, ColumnsRowFormatAndRows) {
@@ -56,8 +87,76 @@ TEST(DeletionBufferTest, ColumnsRowFormatAndRows) {
     EXPECT_EQ(DeletionRows(lines, 2, false).size(), 3u);
 }
 
+TEST(DeletionBufferTest, SortKeepsARowMarkedTwoLast) {
+    const std::vector<TDeletionRow> rows{{{"", "b", "x"}, 3, false},
+                                         {{"", "A", "y"}, 2, false},
+                                         {{"", "a", "y"}, 1, false},
+                                         {{"", "c", ""}, 4, false},
+                                         {{"", "B", "a"}, 5, false}};
+    const std::vector<std::string> marks{"0", "1", "", "2", "1"};
+    // Latin case ignored; ties go to the other columns, then to the MFN.
+    EXPECT_EQ(DeletionSortOrder(rows, marks, 1), (std::vector<std::size_t>{2, 1, 4, 0, 3}));
+    EXPECT_EQ(DeletionSortOrder(rows, marks, 2), (std::vector<std::size_t>{4, 0, 2, 1, 3}));
+    // A longer text sorts after its own beginning; padding keeps "ab" before "ab c".
+    const std::vector<TDeletionRow> padded{{{"", "ab c"}, 1, false}, {{"", "ab"}, 2, false}};
+    EXPECT_EQ(DeletionSortOrder(padded, {}, 1), (std::vector<std::size_t>{1, 0}));
+}
+
+TEST(DeletionBufferTest, FilterKeepsRowsEqualToEveryValue) {
+    const std::vector<TDeletionRow> rows{
+        {{"", "Д1", "ФИТ"}, 1, false}, {{"", "Д2", "ЭФ"}, 2, false}, {{"", "д1", "ЭФ"}, 3, false}};
+    const auto mfnsOf = [](const std::vector<TDeletionRow> &kept) {
+        std::vector<int> mfns;
+        for (const auto &row : kept)
+            mfns.push_back(row.Mfn);
+        return mfns;
+    };
+    const std::string d1 = Utf8ToAnsiText("д1");
+    const std::string ef = Utf8ToAnsiText("эф");
+    EXPECT_EQ(mfnsOf(FilterDeletionRows(rows, {d1, ""})), (std::vector<int>{1, 3}));
+    EXPECT_EQ(mfnsOf(FilterDeletionRows(rows, {d1, ef})), (std::vector<int>{3}));
+    EXPECT_EQ(mfnsOf(FilterDeletionRows(rows, {"", ""})), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(AnsiToUtf8Text(DeletionFilterText({d1, "", ef})), "Значения фильтра:  д1, эф");
+
+    // Only a line of input mode 1 (protected or not) offers its menu.
+    TStringList sheet;
+    sheet.Add("2");
+    for (const char *mode : {"!1", "0"}) {
+        for (const char *line : {"A", "title", "0", "", mode, "fak.mnu", "", "", "", "v1"})
+            sheet.Add(line);
+    }
+    const auto columns = ReadDeletionColumns(sheet);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].Menu, "fak.mnu");
+    EXPECT_EQ(columns[1].Menu, "");
+}
+
+TEST(DeletionBufferTest, FilterSearchJoinsTermsByCodeAndThePaneQuery) {
+    TStringList sheet;
+    sheet.Add("3");
+    for (const char *code : {"A", "B", "A"})
+        for (const std::string &line :
+             {std::string(code), std::string("title"), std::string("0"), std::string(),
+              std::string("0"), std::string(), std::string(), std::string(code) + "=",
+              std::string(), std::string()})
+            sheet.Add(line);
+    const std::string x = Utf8ToAnsiText("х\"1");
+    const struct {
+        std::vector<std::string> values;
+        std::string pane, query;
+    } cases[] = {
+        {{"1", "2", "3"}, "", R"(("A=1"+"A=3")*("B=2"))"},
+        {{"", x, ""}, "\"K=k\"", R"(("K=k")*(("B=х1")))"},
+        {{"", "", ""}, "\"K=k\"", R"("K=k")"},
+        {{"", "", ""}, "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FilterSearchQuery(sheet, c.values, c.pane), c.query) << c.query;
+}
+
 TEST(DeletionBufferTest, TextsOfMarkedRows) {
-    const std::vector<TDeletionColumn> columns{{"D", "", ""}, {"", "", ""}, {"I", "", ""}};
+    const std::vector<TDeletionColumn> columns{
+        {"D", "", "", ""}, {"", "", "", ""}, {"I", "", "", ""}};
     const std::vector<TDeletionRow> rows{{{"", "Д1", "z", "-"}, 5, false},
                                          {{"", " ", "z", "И"}, 5, true},
                                          {{"", "Д3", "", "И3"}, 6, false}};
@@ -71,6 +170,22 @@ TEST(DeletionBufferTest, TextsOfMarkedRows) {
     DeletionTexts(rows, {0, 0, 1}, columns, true, "^ZWP", per991, mfns);
     EXPECT_EQ(per991[0], "^DД3^IИ3^X1^ZWP");
     EXPECT_EQ(per991.Objects(0), 6);
+}
+
+TEST(DeletionBufferTest, ListSortsByTextWithItsMarks) {
+    TFormShowBuf buffer;
+    TStringList rows;
+    rows.AddObject("b", 1);
+    rows.AddObject("A", 2);
+    rows.AddObject("c", 3);
+    buffer.FillList(rows, QStringLiteral("Запись"));
+    buffer.ToggleMark(1);
+    buffer.SortListByText();
+    QStringList shown;
+    for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+        shown << buffer.StringGrid1->Cells(0, row) + buffer.StringGrid1->Cells(1, row) +
+                     QString::number(buffer.StringGrid1->Objects(0, row));
+    EXPECT_EQ(shown, (QStringList{"1A2", "0b1", "1c3"}));
 }
 
 TEST(DeletionBufferTest, RememberedRecomputeAnswer) {
@@ -131,7 +246,32 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     ASSERT_EQ(fieldTexts("KVCAT", 1, 691).size(), 5u);
     if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
         form.grab().save(QString::fromUtf8(folder) + "/FormShowBuf.png");
-    ASSERT_GE(form.StringGrid2->RowCount(), 6) << "a row per link of the record";
+    ASSERT_EQ(form.StringGrid2->RowCount(), 6) << "a row per link of the record";
+    // Sorted by the faculty, the marks travel with their rows.
+    ASSERT_EQ(form.StringGrid2->Cells(3, 3), QStringLiteral("ЭФ"));
+    form.ToggleTableMark(3);
+    form.SortTableByColumn(3);
+    EXPECT_EQ(form.StringGrid2->Cells(3, 3), QStringLiteral("ФИТ"));
+    EXPECT_EQ(form.StringGrid2->Cells(3, 4), QStringLiteral("ЭФ"));
+    EXPECT_EQ(form.StringGrid2->Cells(0, 4), QStringLiteral("1"));
+    EXPECT_EQ(form.StringGrid2->Cells(0, 3), QStringLiteral("0"));
+    // The filter keeps the rows of the faculty typed; no value reads the table again.
+    const auto filterWith = [&form](const char *faculty) {
+        const auto driver = whenModal<TMaskForm>([faculty](TMaskForm &mask) {
+            mask.SetValues(mask.StrgMaskLink, {"", "", Utf8ToAnsiText(faculty)});
+            mask.BitBtnSetClick();
+        });
+        form.BitBtnFiltrTabClick();
+    };
+    filterWith("эф");
+    EXPECT_EQ(form.StringGrid2->RowCount(), 3);
+    EXPECT_EQ(form.StringGrid2->Cells(0, 1), QStringLiteral("0"));
+    EXPECT_TRUE(form.PanelComent->isVisibleTo(&form));
+    EXPECT_EQ(form.PanelComent->text(), QStringLiteral("Значения фильтра:  эф"));
+    filterWith("");
+    EXPECT_EQ(form.StringGrid2->RowCount(), 6);
+    EXPECT_EQ(form.StringGrid2->Cells(3, 3), QStringLiteral("ЭФ"));
+    EXPECT_FALSE(form.PanelComent->isVisibleTo(&form));
     // Nothing marked: the window says so and sends nothing.
     form.BitBtnDelClick();
     ASSERT_FALSE(msgbox::shown().isEmpty());
@@ -146,6 +286,25 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Удалена связь с дисциплиной")))
         << driver.protocol.toStdString();
     EXPECT_EQ(correctionRecords().size(), 1);
+}
+
+TEST_F(BatchWindowsTest, LinkPaneDeletionOffersTheWorkProgrammeOfTheSearchTerm) {
+    start();
+    useSampleMessages();
+    settings({"[MAIN]", "DelWPAble=1", "PrefWPDel=wp="});
+    state_.Views.LeftPrefix = "WP=";
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.Link.BriefMarkedMfns.Add(1);
+    TBatchState batch;
+    TDataDeletionWindow window(state_, batch, nullptr);
+    window.LeftTerm = [] { return std::string("Д01"); };
+    bool offered = false;
+    const auto driver = whenModal<TFormShowBuf>([&offered](TFormShowBuf &buffer) {
+        offered = buffer.BitBtnDelWP->isVisibleTo(&buffer);
+        buffer.BitBtnCancel->click();
+    });
+    window.Show();
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
@@ -163,6 +322,153 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
         form.grab().save(QString::fromUtf8(folder) + "/FormGlobMy.png");
     EXPECT_FALSE(form.EndButton->isVisible());
     form.hide();
+}
+
+// The transfer pane's chosen records in the marked-records window of the
+// main window, with the program's batch windows.
+class ChosenRecordsWindow : public MainWindowTest {
+protected:
+    void startWithDisciplines() {
+        start();
+        batch_ = std::make_unique<TBatchWindowsImpl>(form_->State(), batchState_, form_.get());
+        TSubsystems subsystems;
+        subsystems.Batch = batch_.get();
+        form_->SetSubsystems(subsystems);
+        // The transfer pane's dictionary of disciplines.
+        form_->ComboBoxSchType2->setCurrentIndex(1);
+        form_->ComboBoxSchType2Change();
+        ASSERT_TRUE(form_->StrG2->isVisibleTo(form_->PanelRight));
+        ASSERT_FALSE(form_->StrG2->Cells(2, 2).isEmpty());
+    }
+    // The rows of the window, then the action on it.
+    void onBuffer(std::function<void(TFormShowBuf &)> action) {
+        onNextDialog([action](QWidget *dialog) {
+            auto *buffer = qobject_cast<TFormShowBuf *>(dialog);
+            ASSERT_NE(buffer, nullptr);
+            action(*buffer);
+        });
+    }
+    TBatchState batchState_;
+    std::unique_ptr<TBatchWindowsImpl> batch_;
+};
+
+TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheChoice) {
+    // The filter worksheet: one column of discipline names.
+    data_.writeFile(QStringLiteral("databases/VUZ/MoveFiltr.wss"),
+                    QStringLiteral("1\nA\nДисциплина\n0\n\n0\n\n\nDISCN=\n\n\n"));
+    startWithDisciplines();
+    TBooksState &state = form_->State();
+    TFormBooks &f = *form_;
+    // A double click on a term shows its records; Cancel keeps nothing of it.
+    QString shownTerm;
+    onBuffer([&](TFormShowBuf &buffer) {
+        shownTerm = buffer.StringGrid1->Cells(1, 1);
+        buffer.BitBtnCancel->click();
+    });
+    f.StrG2->FocusCell(2, 3);
+    f.StrG2DblClick(3);
+    // The university database has no brief format of the catalogue: the MFN stands in.
+    const std::vector<int> third = SearchMfns(
+        "VUZ", TermQueryPart(form_->State().Views.RightPrefix, WideToAnsi(f.StrG2->Cells(2, 3))),
+        10);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(shownTerm, QString::number(third.front()));
+    EXPECT_TRUE(state.RightMarkedRecords.IsEmpty());
+    EXPECT_TRUE(state.Marks[kRightPane].MarkedTerms.IsEmpty());
+    f.MarkGridMouseDown(f.StrG2, true, 0, 1);
+    f.MarkGridMouseDown(f.StrG2, true, 0, 2);
+    const std::string first = WideToAnsi(f.StrG2->Cells(2, 1));
+    const std::string second = WideToAnsi(f.StrG2->Cells(2, 2));
+    const std::string prefix = state.Views.RightPrefix;
+    ASSERT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 2);
+    const std::vector<int> firstRecords = SearchMfns("VUZ", TermQueryPart(prefix, first), 10);
+    ASSERT_EQ(firstRecords.size(), 1u);
+
+    // Cancel after unmarking leaves the chosen records as they were.
+    const TStringList before = state.RightMarkedRecords;
+    int rows = 0;
+    onBuffer([&](TFormShowBuf &buffer) {
+        rows = buffer.StringGrid1->RowCount() - 1;
+        if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+            buffer.grab().save(QString::fromUtf8(folder) + "/FormShowBuf-chosen.png");
+        buffer.ToggleMark(1);
+        buffer.BitBtnCancel->click();
+    });
+    f.ToolButtonLook2->click();
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(state.RightMarkedRecords.Text(), before.Text());
+    EXPECT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 2);
+
+    // OK after unmarking the first term's record: only the second term stays marked.
+    msgbox::resetForTest();
+    onBuffer([&](TFormShowBuf &buffer) {
+        for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+            if (buffer.StringGrid1->Objects(0, row) == firstRecords.front())
+                buffer.ToggleMark(row);
+        buffer.BitBtnOk->click();
+    });
+    f.ToolButtonLook2->click();
+    EXPECT_EQ(state.RightMarkedRecords.Count(), 1);
+    EXPECT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 1);
+    EXPECT_EQ(state.Marks[kRightPane].MarkedTermQuery, TermQueryPart(prefix, second));
+    EXPECT_EQ(f.StrG2->Cells(0, 1), QString());
+    EXPECT_EQ(f.StrG2->Cells(0, 2), QStringLiteral("1"));
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    // The transfer pane's disciplines take new contingents.
+    EXPECT_EQ(msgbox::shown().last().text.toStdString(),
+              "Отмечено записей для: корректировки/корр.пакет./добавления контингента - 1!");
+
+    // The filter searches the marked term's records for the value typed.
+    const std::vector<int> secondRecords = SearchMfns("VUZ", TermQueryPart(prefix, second), 10);
+    ASSERT_EQ(secondRecords.size(), 1u);
+    QStringList filtered;
+    onBuffer([&](TFormShowBuf &buffer) {
+        if (!buffer.BitBtnFiltr->isVisibleTo(&buffer)) {
+            buffer.BitBtnCancel->click();
+            return;
+        }
+        const auto driver = whenModal<TMaskForm>([&second](TMaskForm &mask) {
+            mask.SetValues(mask.StrgMaskLink, {second});
+            mask.BitBtnSetClick();
+        });
+        buffer.BitBtnFiltrClick();
+        for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+            filtered << buffer.StringGrid1->Cells(0, row) + u' ' +
+                            buffer.StringGrid1->Cells(1, row);
+        buffer.BitBtnOk->click();
+    });
+    f.ToolButtonLook2->click();
+    EXPECT_EQ(filtered, QStringList{"1 " + QString::number(secondRecords.front())});
+    EXPECT_EQ(state.RightMarkedRecords.Count(), 1);
+}
+
+TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
+    data_.setIni("SearchKO", "ItemTabDelMv1", "!DelDisc");
+    data_.setIni("SearchKO", "ItemCapDelMv1", "Удаление данных дисциплин");
+    data_.setIni("SearchKO", "ItemGlobDelMv1", "DEL83");
+    data_.setIni("MAIN", "DelWPAble", "1");
+    data_.setIni("MAIN", "PrefWPDel", "discn=");
+    data_.writeFile(QStringLiteral("databases/VUZ/!DELDISC.WSS"),
+                    QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\n\nv3^A\n"
+                                   "D\nКафедра\n0\n\n0\n\n\n\n\nv5\n"));
+    startWithDisciplines();
+    TFormBooks &f = *form_;
+    ASSERT_TRUE(f.ToolButtonDel->isVisibleTo(&f));
+    f.MarkGridMouseDown(f.StrG2, true, 0, 1);
+    const QString discipline = f.StrG2->Cells(2, 1);
+    QStringList shown;
+    onBuffer([&](TFormShowBuf &buffer) {
+        shown << buffer.windowTitle() << QString::number(buffer.StringGrid2->RowCount())
+              << buffer.StringGrid2->Cells(1, 0) << buffer.StringGrid2->Cells(1, 1).toUpper();
+        // The transfer items are work programmes' here: they can go alone.
+        EXPECT_TRUE(buffer.BitBtnDelWP->isVisibleTo(&buffer));
+        buffer.BitBtnDelWPClick();
+        EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Не отмечены записи для удаления!"));
+        buffer.BitBtnCancel->click();
+    });
+    f.ToolButtonDel->click();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Удаление данных дисциплин"), QStringLiteral("2"),
+                                  QStringLiteral("Дисциплина"), discipline.toUpper()}));
 }
 
 TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {

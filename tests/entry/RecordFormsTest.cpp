@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/TBIFormMy.h"
@@ -14,7 +15,9 @@
 #include "tests/server/WaitFormFixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -86,8 +89,22 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
         [&] {
             EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("Автор"));
             EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("2"));
-            form.InsertOccurrenceRow(2);
+            // The number cells are buttons: a press on one draws it pressed
+            // and adds the next occurrence; letting go raises it again.
+            const QRect first = grid->visualRect(grid->model()->index(1, 1));
+            const QRect second = grid->visualRect(grid->model()->index(2, 1));
+            const QPoint inside(4, 4);
+            const auto face = [&](const QRect &cell) {
+                return grid->viewport()->grab().toImage().pixel(cell.topLeft() + inside);
+            };
+            const auto plain = grid->viewport()->grab().toImage().pixel(
+                grid->visualRect(grid->model()->index(1, 2)).topLeft() + inside);
+            EXPECT_NE(face(first), plain) << "a number cell is no plain cell";
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, second.center());
             ASSERT_EQ(grid->RowCount(), 5);
+            EXPECT_NE(face(second), face(first));
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, second.center());
+            EXPECT_EQ(face(second), face(first));
             EXPECT_EQ(grid->Cells(1, 3), QStringLiteral("3"));
             form.InsertOccurrenceRow(2);
             EXPECT_EQ(grid->RowCount(), 5) << "the empty row after it is not doubled";
@@ -147,12 +164,33 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
             grid->FocusCell(1, 2);
             form.DelRowBitRtnClick();
             EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("2"));
+            // F12 puts the barcode last entered into the cell.
+            grid->FocusCell(3, 2);
+            ASSERT_TRUE(form.TBIVarEdit->isVisible());
+            QTest::keyClick(form.TBIVarEdit, Qt::Key_F12);
+            EXPECT_EQ(grid->Cells(3, 2), QStringLiteral("4600001"));
+            // F8 opens the editor's context menu.
+            bool menuShown = false;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (QWidget *menu = QApplication::activePopupWidget()) {
+                    menuShown = true;
+                    menu->close();
+                }
+            });
+            closer.start(10);
+            QTest::keyClick(form.TBIVarEdit, Qt::Key_F8);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown; }, 2000));
             form.OKBitBtnClick();
         });
+    TBarFormMy bar;
+    bar.BarEdit->setText(QStringLiteral("4600001"));
+    BarFormMy = &bar;
     ASSERT_EQ(form.exec(), QDialog::Accepted);
+    BarFormMy = nullptr;
     ASSERT_EQ(GetFieldCount(record_), 3);
     EXPECT_EQ(GetFieldValue(record_, 1, ""), "txt1^A1^Bx");
-    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3");
+    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3^B4600001");
     EXPECT_EQ(GetFieldValue(record_, 3, ""), "keep");
 
     // A field without occurrences: one empty row; Ctrl+Down on it warns and

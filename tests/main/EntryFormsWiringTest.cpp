@@ -160,12 +160,21 @@ TEST_F(EntryFormsWiring, TheProvisionParametersAreEditedAndTheQuestionCanBeSwitc
     EXPECT_FALSE(offerAgain) << "the ticked box stops the question";
 }
 
-TEST_F(EntryFormsWiring, AMoveParameterComesFromItsWorksheetAndCancelKeepsTheValue) {
+TEST_F(EntryFormsWiring, AParameterOpensWithItsPreparedValueAndCancelKeepsTheValue) {
     startWithForms();
-    std::string value = "old";
-    answerWith(QStringLiteral("5"));
+    std::string value = "^S3";
+    QString shown;
+    onNextDialog([&shown](QWidget *dialog) {
+        auto *wss = qobject_cast<TWSSFormMy *>(dialog);
+        ASSERT_NE(wss, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([wss] { return wss->WSSVarEdit->isVisible(); }));
+        shown = wss->WSSVarEdit->text();
+        wss->WSSVarEdit->setText(QStringLiteral("5"));
+        wss->OKBitBtn->click();
+    });
     ASSERT_TRUE(
         adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
+    EXPECT_EQ(shown, QStringLiteral("3"));
     EXPECT_EQ(value, "^S5");
 
     onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
