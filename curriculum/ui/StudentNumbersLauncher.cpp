@@ -15,6 +15,7 @@
 #include "services/OperationLog.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 
 void PresentCurriculumProtocol(const QString &caption, const QStringList &lines,
                                const QString &logText) {
