@@ -261,7 +261,11 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
     resize(820, 520);
 }
 
-TFormComplSch::~TFormComplSch() = default;
+TFormComplSch::~TFormComplSch() {
+    // The main window owns the dialog; the global must not outlive it.
+    if (FormComplSch == this)
+        FormComplSch = nullptr;
+}
 
 void TFormComplSch::FormCreate() {
     localizeForm(this);

@@ -27,6 +27,12 @@ constexpr int kMaskMaxColumn = 200;
 
 } // namespace
 
+TMaskForm::~TMaskForm() {
+    // The main window owns the dialog; the global must not outlive it.
+    if (MaskForm == this)
+        MaskForm = nullptr;
+}
+
 TMaskForm::TMaskForm(QWidget *parent) : QDialog(parent) {
     setObjectName("MaskForm");
     setWindowTitle(QStringLiteral("@1044"));

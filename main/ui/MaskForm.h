@@ -28,6 +28,7 @@ public:
     static constexpr int kMaxValueLength = 200;
 
     explicit TMaskForm(QWidget *parent = nullptr);
+    ~TMaskForm() override;
 
     QWidget *PanelCleint, *PanelBottom;
     TMyAdvStringGrid *StrgMask, *StrgMask2, *StrgMaskLink, *StrgBooks;
