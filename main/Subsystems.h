@@ -79,6 +79,13 @@ public:
                                         const QString &caption, std::string &value) = 0;
     virtual bool ChooseMenuValue(const std::string &menu, const QString &caption,
                                  std::string &value) = 0;
+    // The same subfield dialog answered by its "Дальше" button, shown in the
+    // place of OK, for a command that asks one value after another.
+    virtual bool EditWorksheetParameterNext(const std::string &worksheet,
+                                            const std::string &database, const QString &caption,
+                                            std::string &value) {
+        return EditWorksheetParameter(worksheet, database, caption, value);
+    }
     // The one-page worksheet dialog: the first page of the worksheet (name +
     // ".WS" of the current pane's database, loaded into the pane) over the
     // record; true after OK with the entered values in the record, which

@@ -200,7 +200,10 @@ private:
     void hideStudentLabels();
     void updateLookSel();
     void present(const QString &heading, const TStringList &protocol);
-    bool editParameters(const std::string &worksheet, const QString &caption, std::string &value);
+    // The subfield dialog over field 1 of a new record; with next, its
+    // "Дальше" button answers in the place of OK.
+    bool editParameters(const std::string &worksheet, const QString &caption, std::string &value,
+                        bool next = false);
     void showViewer(int mfn, const std::string &query);
     // The list's transfer button, and the reverse.
     QPushButton *transferButtonOf(const QListWidget *list) const;

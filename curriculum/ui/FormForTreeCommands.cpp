@@ -55,10 +55,13 @@ TChangeContext TFormForTree::changeContext() {
 }
 
 bool TFormForTree::editParameters(const std::string &worksheet, const QString &caption,
-                                  std::string &value) {
+                                  std::string &value, bool next) {
     value.clear();
-    return entryForms_ && entryForms_->EditWorksheetParameter(
-                              worksheet, state_.Settings.Text(Key("NameVUZ")), caption, value);
+    if (!entryForms_)
+        return false;
+    const std::string database = state_.Settings.Text(Key("NameVUZ"));
+    return next ? entryForms_->EditWorksheetParameterNext(worksheet, database, caption, value)
+                : entryForms_->EditWorksheetParameter(worksheet, database, caption, value);
 }
 
 void TFormForTree::ToolButtonNewFakClick() {

@@ -228,7 +228,7 @@ bool TFormForTree::transferSpecialities(QListWidgetItem *entry, TStringList &pro
         if (!editParameters("MoveSpec.Wss",
                             QString::fromStdString("Для специальности " + code + ", семестра " +
                                                    semester + ", факультета " + sem.Faculty + ": "),
-                            value))
+                            value, true))
             continue;
         TNewContingent c;
         c.Form = form;
@@ -373,7 +373,7 @@ void TFormForTree::stagedDepartments(TStringList &protocol) {
 
 void TFormForTree::stagedSpecialities(TStringList &protocol, QString &caption) {
     std::string value;
-    editParameters("MoveSpec.Wss", "Для ВСЕХ специальностей! ", value);
+    editParameters("MoveSpec.Wss", "Для ВСЕХ специальностей! ", value, true);
     if (Marks.Semesters.empty()) {
         refuse("Не отмечены семестры для переноса!");
         return;

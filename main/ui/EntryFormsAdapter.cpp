@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <algorithm>
 
 namespace {
@@ -134,6 +135,23 @@ bool EntryFormsAdapter::EditWorksheetParameter(const std::string &worksheet,
     WSSFormMy->RecordList = nullptr;
     if (ok)
         value = SubfieldOccurrenceText(record, 1, 1);
+    return ok;
+}
+
+bool EntryFormsAdapter::EditWorksheetParameterNext(const std::string &worksheet,
+                                                   const std::string &database,
+                                                   const QString &caption, std::string &value) {
+    if (!WSSFormMy)
+        return false;
+    // The dialog never switches these two buttons itself; the caller puts
+    // them back as they were.
+    const bool okShown = !WSSFormMy->OKBitBtn->isHidden();
+    const bool moreShown = !WSSFormMy->BitBtnMore->isHidden();
+    WSSFormMy->OKBitBtn->setVisible(false);
+    WSSFormMy->BitBtnMore->setVisible(true);
+    const bool ok = EditWorksheetParameter(worksheet, database, caption, value);
+    WSSFormMy->OKBitBtn->setVisible(okShown);
+    WSSFormMy->BitBtnMore->setVisible(moreShown);
     return ok;
 }
 

@@ -23,6 +23,8 @@ public:
                                 const QString &caption, std::string &value) override;
     bool ChooseMenuValue(const std::string &menu, const QString &caption,
                          std::string &value) override;
+    bool EditWorksheetParameterNext(const std::string &worksheet, const std::string &database,
+                                    const QString &caption, std::string &value) override;
     bool EditRecordOnePage(const std::string &worksheet, const QString &caption,
                            TStringList &record) override;
 

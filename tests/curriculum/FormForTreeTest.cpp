@@ -42,6 +42,11 @@ public:
     bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
         return false;
     }
+    bool EditWorksheetParameterNext(const std::string &worksheet, const std::string &database,
+                                    const QString &caption, std::string &value) override {
+        nextWorksheets.push_back(worksheet);
+        return EditWorksheetParameter(worksheet, database, caption, value);
+    }
     // The one-page dialog: each queued page fills the record once; then Cancel.
     bool EditRecordOnePage(const std::string &worksheet, const QString &caption,
                            TStringList &record) override {
@@ -56,6 +61,7 @@ public:
     std::vector<std::function<void(TStringList &)>> pages;
     std::vector<std::string> answers;
     std::vector<std::string> worksheets;
+    std::vector<std::string> nextWorksheets; // asked with "Дальше"
     QStringList captions;
 };
 
@@ -381,6 +387,7 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     forms_.answers = {"^BБ"};
     QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
     EXPECT_EQ(forms_.captions.back(), "Для ВСЕХ специальностей! ");
+    EXPECT_EQ(forms_.nextWorksheets, std::vector<std::string>{"MoveSpec.Wss"});
     ASSERT_FALSE(protocol_.isEmpty());
     EXPECT_TRUE(protocol_[0].startsWith("УПЛ: перенос специальностей для ФИТ-"))
         << protocol_[0].toStdString();

@@ -181,6 +181,25 @@ TEST_F(EntryFormsWiring, AParameterOpensWithItsPreparedValueAndCancelKeepsTheVal
     EXPECT_FALSE(
         adapter_->EditWorksheetParameter("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
     EXPECT_EQ(value, "^S5");
+
+    // Asked one after another: "Дальше" answers in the place of OK, and the
+    // buttons are as they were afterwards.
+    bool okHidden = false;
+    onNextDialog([&okHidden](QWidget *dialog) {
+        auto *wss = qobject_cast<TWSSFormMy *>(dialog);
+        ASSERT_NE(wss, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([wss] { return wss->BitBtnMore->isVisible(); }));
+        okHidden = wss->OKBitBtn->isHidden();
+        ASSERT_TRUE(QTest::qWaitFor([wss] { return wss->WSSVarEdit->isVisible(); }));
+        wss->WSSVarEdit->setText(QStringLiteral("7"));
+        wss->BitBtnMore->click();
+    });
+    EXPECT_TRUE(
+        adapter_->EditWorksheetParameterNext("Job.wss", "VUZ", QStringLiteral("Параметр"), value));
+    EXPECT_TRUE(okHidden);
+    EXPECT_EQ(value, "^S7");
+    EXPECT_FALSE(WSSFormMy->OKBitBtn->isHidden());
+    EXPECT_TRUE(WSSFormMy->BitBtnMore->isHidden());
 }
 
 TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
