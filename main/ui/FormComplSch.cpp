@@ -262,7 +262,7 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
 }
 
 TFormComplSch::~TFormComplSch() {
-    // The main window owns the dialog; the global must not outlive it.
+    // The main window owns the window; the global must not outlive it.
     if (FormComplSch == this)
         FormComplSch = nullptr;
 }

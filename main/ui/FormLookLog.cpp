@@ -208,7 +208,11 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     SetRecordViewer(nullptr);
 }
 
-TFormLookLog::~TFormLookLog() = default;
+TFormLookLog::~TFormLookLog() {
+    // The main window owns the window; the global must not outlive it.
+    if (FormLookLog == this)
+        FormLookLog = nullptr;
+}
 
 void TFormLookLog::SetRecordViewer(TRecordViewer *viewer) {
     viewer_ = viewer;

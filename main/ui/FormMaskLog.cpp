@@ -13,6 +13,12 @@
 
 TFormMaskLog *FormMaskLog = nullptr;
 
+TFormMaskLog::~TFormMaskLog() {
+    // The main window owns the window; the global must not outlive it.
+    if (FormMaskLog == this)
+        FormMaskLog = nullptr;
+}
+
 TFormMaskLog::TFormMaskLog(QWidget *parent) : QDialog(parent) {
     setObjectName("FormMaskLog");
     setWindowTitle(QStringLiteral("@1044"));

@@ -11,6 +11,7 @@ class TFormMaskLog : public QDialog {
     Q_OBJECT
 public:
     explicit TFormMaskLog(QWidget *parent = nullptr);
+    ~TFormMaskLog() override;
 
     TMyAdvStringGrid *StrgMask; // row 0 the titles, row 1 the values
     QLineEdit *VarEdit;

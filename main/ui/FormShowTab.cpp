@@ -131,7 +131,11 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
                          [this](int x, int y) { StringGrid1MouseMove(x, y); });
 }
 
-TFormShowTab::~TFormShowTab() = default;
+TFormShowTab::~TFormShowTab() {
+    // The main window owns the window; the global must not outlive it.
+    if (FormShowTab == this)
+        FormShowTab = nullptr;
+}
 
 bool TFormShowTab::TableView() const {
     return RadioGroup1Item1->isChecked();

@@ -28,7 +28,7 @@ constexpr int kMaskMaxColumn = 200;
 } // namespace
 
 TMaskForm::~TMaskForm() {
-    // The main window owns the dialog; the global must not outlive it.
+    // The main window owns the window; the global must not outlive it.
     if (MaskForm == this)
         MaskForm = nullptr;
 }
