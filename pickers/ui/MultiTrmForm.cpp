@@ -169,7 +169,7 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
 
     SelectForm = new TMultiTRMSelectForm(this);
 
-    gridAccess_ = std::make_unique<TPickerGridAccess>(TRMStringGrid);
+    gridAccess_ = std::make_unique<TGridAdapter>(TRMStringGrid);
     view_.Grid = gridAccess_.get();
     view_.CountColumn = 1;
     view_.FreeKey = 1;

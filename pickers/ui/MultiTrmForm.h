@@ -8,7 +8,7 @@
 
 #include "common/StringList.h"
 #include "main/DictionView.h"
-#include "pickers/ui/PickerGridAccess.h"
+#include "main/ui/GridAdapter.h"
 
 #include <QDialog>
 #include <memory>
@@ -90,7 +90,7 @@ private:
     std::string termOfRow(int row) const;
     bool gridKey(QKeyEvent *key);
 
-    std::unique_ptr<TPickerGridAccess> gridAccess_;
+    std::unique_ptr<TGridAdapter> gridAccess_;
     TDictionContext view_;
     std::string database_, format_;
     bool activated_ = false;
