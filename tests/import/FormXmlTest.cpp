@@ -17,6 +17,7 @@
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
+#include "tests/import/ImportWindowFixture.h"
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include <QDir>
@@ -37,31 +38,15 @@
 
 namespace {
 
-class FormXmlTest : public ::testing::Test {
+class FormXmlTest : public ImportWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        qputenv("HOME", home_.path().toLocal8Bit());
-        server_ = std::make_unique<TestServerProcess>();
-        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
-        msgbox::resetForTest();
         FileDialog::resetForTest();
-        ClearServerFileCache();
-        TWaitForm::setProgramTerminator([] {});
-        waitForm_ = std::make_unique<TWaitForm>();
-        WaitForm = waitForm_.get();
-        TStringList answer;
-        UseServerForFormats();
-        ASSERT_EQ(
-            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
-        state_.CurrentPaneRecord().DbName = "VUZ";
+        ImportWindowTest::SetUp();
     }
     void TearDown() override {
-        WaitForm = nullptr;
-        waitForm_.reset();
-        ClearServerFileCache();
-        msgbox::resetForTest();
         FileDialog::resetForTest();
+        ImportWindowTest::TearDown();
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes) {
@@ -71,11 +56,6 @@ protected:
         file.write(bytes);
         return path;
     }
-
-    QTemporaryDir home_;
-    std::unique_ptr<TestServerProcess> server_;
-    std::unique_ptr<TWaitForm> waitForm_;
-    TBooksState state_;
 };
 
 TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {

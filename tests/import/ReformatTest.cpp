@@ -21,6 +21,7 @@
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
+#include "tests/import/ImportWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/TextFit.h"
 
@@ -264,30 +265,11 @@ TEST(ReformatFiles, TableLinesAndKeptValues) {
 }
 
 // The window over the test server's sample VUZ.
-class ReformatWindowTest : public ::testing::Test {
+class ReformatWindowTest : public ImportWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        qputenv("HOME", home_.path().toLocal8Bit());
-        server_ = std::make_unique<TestServerProcess>();
-        ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
-        msgbox::resetForTest();
-        ClearServerFileCache();
-        TWaitForm::setProgramTerminator([] {});
-        waitForm_ = std::make_unique<TWaitForm>();
-        WaitForm = waitForm_.get();
-        TStringList answer;
-        UseServerForFormats();
-        ASSERT_EQ(
-            ConnectToServer("127.0.0.1", server_->portText(), "K", "LIBRARIAN", "lib", answer), 1);
-        state_.CurrentPaneRecord().DbName = "VUZ";
-    }
     void TearDown() override {
-        WaitForm = nullptr;
-        waitForm_.reset();
-        ClearServerFileCache();
-        msgbox::resetForTest();
         resetMessageTableForTest();
+        ImportWindowTest::TearDown();
     }
 
     // The grid row of the worksheet line with the tag.
@@ -297,11 +279,6 @@ protected:
                 return r;
         return -1;
     }
-
-    QTemporaryDir home_;
-    std::unique_ptr<TestServerProcess> server_;
-    std::unique_ptr<TWaitForm> waitForm_;
-    TBooksState state_;
 };
 
 TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
