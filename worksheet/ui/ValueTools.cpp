@@ -116,7 +116,13 @@ std::string ResolveFormatParam(const std::string &parameter, const TStringList &
     return lines.Count() > 0 ? Utf8ToAnsiText(lines[0]) : std::string();
 }
 
-std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &parameter) {
+namespace {
+
+// Runs a mode-17 format over the record (with field 1001 when the caller
+// gives a value) and reads the mode it names; false, after the warning, when
+// the mode is not one the caller may open.
+bool evalInputModeAnswer(const TValueToolCall &call, const std::string &parameter,
+                         TModeAnswer &mode) {
     TStringList copy = call.Record ? *call.Record : TStringList();
     while (copy.Count() < 4)
         copy.Add("");
@@ -128,11 +134,30 @@ std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &p
     else
         FormatRecordLocal(std::as_const(copy), call.Database, parameter, lines);
     const std::string answer = lines.Count() > 0 ? Utf8ToAnsiText(lines[0]) : std::string();
-    TModeAnswer mode;
     if (!ReadModeAnswer(answer, call.Mode17AllowsSubfieldEditor, mode)) {
         msgbox::warning(MessageCaption(140, false), AnsiToWide(mode.Message));
-        return {};
+        return false;
     }
+    return true;
+}
+
+// Mode 17 of a tool: the mode and parameter its format names take the place
+// of the current ones.
+bool followInputModeFormat(const TValueToolCall &call, int &mode, std::string &param) {
+    TModeAnswer answer;
+    if (!evalInputModeAnswer(call, param, answer))
+        return false;
+    mode = answer.Mode;
+    param = answer.Info;
+    return true;
+}
+
+} // namespace
+
+std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &parameter) {
+    TModeAnswer mode;
+    if (!evalInputModeAnswer(call, parameter, mode))
+        return {};
     return std::to_string(mode.Mode) + "," + mode.Info;
 }
 
@@ -345,15 +370,10 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
             call.FromFileInput = true;
             return true;
         }
-        case 17: {
-            const std::string answer = EvalInputModeFormat(call, param);
-            const std::size_t comma = answer.find(',');
-            if (comma == std::string::npos)
+        case 17:
+            if (!followInputModeFormat(call, mode, param))
                 return false;
-            mode = StrToIntOrZero(answer.substr(0, comma));
-            param = answer.substr(comma + 1);
             continue;
-        }
         default:
             return false;
         }
@@ -454,15 +474,10 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
             lines(AnsiToUtf8Text(value));
             return !values.empty();
         }
-        case 17: {
-            const std::string answer = EvalInputModeFormat(call, param);
-            const std::size_t comma = answer.find(',');
-            if (comma == std::string::npos)
+        case 17:
+            if (!followInputModeFormat(call, mode, param))
                 return false;
-            mode = StrToIntOrZero(answer.substr(0, comma));
-            param = answer.substr(comma + 1);
             continue;
-        }
         default:
             return false;
         }
