@@ -100,3 +100,11 @@ void LayoutPanelLinkKey(QWidget *label1, QWidget *findKeyLink) {
     label1->move(2, 4);
     findKeyLink->move(label1->x() + label1->width() + 5, 3);
 }
+
+TScopedWaitCursor::TScopedWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TScopedWaitCursor::~TScopedWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}

@@ -1,4 +1,5 @@
-// Small routines of the main window's unit that other windows share: the busy
+// Small routines of the main window's unit that other windows share: the wait
+// cursor of a scope, the busy
 // test before a request, pasting into a cell editor, modal showing with the
 // calling form remembered, the deferred reset of an embedded browser, and the
 // layouts of the link pane's panels.
@@ -14,6 +15,15 @@ class QLineEdit;
 class QTextEdit;
 class QTimer;
 class QWidget;
+
+// The hourglass while a scope runs; restored however the scope is left.
+class TScopedWaitCursor {
+public:
+    TScopedWaitCursor();
+    ~TScopedWaitCursor();
+    TScopedWaitCursor(const TScopedWaitCursor &) = delete;
+    TScopedWaitCursor &operator=(const TScopedWaitCursor &) = delete;
+};
 
 // True while a server request runs (the request window's result is 7).
 bool IsRequestInProgressMy();

@@ -9,6 +9,7 @@
 #include "common/Codecs.h"
 #include "common/TextEscapes.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/GridFill.h"
 #include "main/Interrupt.h"
 #include "main/PaneDatabase.h"
@@ -23,19 +24,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
-
-namespace {
-
-// The hourglass while a sort reads and sorts.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
-} // namespace
 
 TPaneWidgets::TPaneWidgets(TFormBooks *form)
     : QObject(form), LeftTerms(form->StrG1), LeftTable(form->StrgTab), RightTerms(form->StrG2),
@@ -350,7 +338,7 @@ void TFormBooks::StrgLinkExit() {
 void TFormBooks::StrgTabMouseDown(int column, int row) {
     if (row != 0 || column < 1 || RequestRunning())
         return;
-    const TWaitCursor hourglass;
+    const TScopedWaitCursor hourglass;
     sortTable(kLeftPane, column);
 }
 

@@ -9,6 +9,7 @@
 #include "common/StringList.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/LinkPaging.h"
 #include "main/ui/GridAdapter.h"
 
@@ -56,14 +57,6 @@ int briefScrollCode(int action) {
         return -1;
     }
 }
-
-class TLinkWaitCursor {
-public:
-    TLinkWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TLinkWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TLinkWaitCursor(const TLinkWaitCursor &) = delete;
-    TLinkWaitCursor &operator=(const TLinkWaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -240,7 +233,7 @@ bool TFormBooks::StrgLinkMouseDown(int column, int row) {
 void TFormBooks::LoadLinkBriefForSort(int row, int column) {
     if (row != 0 || column != 1)
         return;
-    const TLinkWaitCursor hourglass;
+    const TScopedWaitCursor hourglass;
     TGridAdapter grid(StrgLink);
     if (!SortLinkBrief(state_, grid))
         return;
@@ -286,7 +279,7 @@ bool TFormBooks::StrgTabLinkMouseDown(int column, int row) {
     if (column < 1 || (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) ||
         ToolButton693->isChecked() || link.ProvisionTable || link.HitCount <= 0)
         return false;
-    const TLinkWaitCursor hourglass;
+    const TScopedWaitCursor hourglass;
     TGridAdapter grid(StrgTabLink);
     const bool sorted = SortLinkTable(state_, grid, column, &ProgressDisplay());
     if (sorted) {

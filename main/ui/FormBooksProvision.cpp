@@ -16,6 +16,7 @@
 #include "common/MessageTable.h"
 #include "controls/Form4.h"
 #include "controls/HintComboBox.h"
+#include "controls/WindowHelpers.h"
 #include "main/LinkFillers.h"
 #include "main/LinkRefill.h"
 #include "main/RecordMarks.h"
@@ -99,14 +100,6 @@ void provisionGridColour(TMyAdvStringGrid *grid, const QColor &colour) {
 
 // The colour of a computed table (red 241, green 255, blue 255).
 const QColor kProvisionTableColour(241, 255, 255);
-
-class TProvisionWaitCursor {
-public:
-    TProvisionWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TProvisionWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TProvisionWaitCursor(const TProvisionWaitCursor &) = delete;
-    TProvisionWaitCursor &operator=(const TProvisionWaitCursor &) = delete;
-};
 
 bool isBokoWorksheet(std::string name) {
     name = asciiUpperCase(name);
@@ -242,7 +235,7 @@ void TFormBooks::ToolButtonKumClick() {
         link.BriefMarkedMfns.Clear();
         link.MarkedDatabases.Clear();
         {
-            const TProvisionWaitCursor wait;
+            const TScopedWaitCursor wait;
             provision.Records.Clear();
             const int pane = state_.CurrentPane;
             state_.CurrentPane = kLinkPane;
@@ -380,7 +373,7 @@ void TFormBooks::ToolButton693Click() {
         ActivatePaneColours(kLinkPane);
         return;
     }
-    const TProvisionWaitCursor wait;
+    const TScopedWaitCursor wait;
     state_.CurrentPane = kLinkPane;
     TEntryContext &pane = state_.Pane(kLinkPane);
     const std::string &name = s.Text(Key("Wss693"));

@@ -44,11 +44,6 @@ namespace {
 constexpr int kTagRole = Qt::UserRole + 1;
 const char *const kHitFormat = "mpl,&UNIFOR('+0')";
 
-struct AthrWaitCursor {
-    AthrWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~AthrWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // Column 1 shows the row's status as a picture: a heading with references
 // ("3") and a see reference ("1"); "0" and an empty status show none.
 class TStatusDelegate : public QStyledItemDelegate {
@@ -520,7 +515,7 @@ void TAthrForm::clearTermRows(int from) {
 void TAthrForm::FillTermPage(const std::string &key) {
     if (DbName.empty())
         return;
-    AthrWaitCursor wait;
+    TScopedWaitCursor wait;
     std::string term = SeekTerm(key);
     int row = 1;
     if (!term.empty() && beginsWith(term, TermPrefix)) {
@@ -619,7 +614,7 @@ void TAthrForm::FragBitBtnClick() {
         msgbox::warning(MessageTable().Message(138), MessageTable().Message(154));
         return;
     }
-    AthrWaitCursor wait;
+    TScopedWaitCursor wait;
     const TAuthorityFormats formats{DisplayFormat, ValueFormat, KeyFormat};
     for (int i = 2; i < answer.Count(); ++i) {
         TStringList record;

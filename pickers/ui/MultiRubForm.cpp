@@ -39,12 +39,6 @@ bool hasPlaceholderOnly(const QTreeWidgetItem *node) {
            node->child(0)->data(0, kNodeMfnRole).toInt() == 0;
 }
 
-// The waiting cursor while the tree reads.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
@@ -214,7 +208,7 @@ void TMultiRubForm::FormActivate() {
         RubTabbedNotebook->setCurrentIndex(1);
     }
     if (RubTreeView->topLevelItemCount() == 0 || treeDatabase_ != RubricatorDatabase) {
-        WaitCursor wait;
+        TScopedWaitCursor wait;
         TreeInitBitBtnClick();
     }
     SyncTreeChecks();
@@ -261,7 +255,7 @@ bool TMultiRubForm::ExpandNode(QTreeWidgetItem *node) {
         return true;
     if (IsRequestInProgressMy())
         return false;
-    WaitCursor wait;
+    TScopedWaitCursor wait;
     delete node->takeChild(0);
     addHits(node, NodeCode(node));
     // A rubric without sub-rubrics shows no expand mark from now on.

@@ -36,11 +36,6 @@ namespace {
 constexpr int kTezMfnRole = Qt::UserRole;
 const QString kTezPlaceholder = QStringLiteral("@");
 
-struct TezWaitCursor {
-    TezWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TezWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 TTezSelForm::TTezSelForm(TTezForm *picker)
@@ -264,7 +259,7 @@ void TTezForm::FragBitBtnClick() {
         msgbox::warning(MessageTable().Message(138), MessageTable().Message(154));
         return;
     }
-    TezWaitCursor wait;
+    TScopedWaitCursor wait;
     std::vector<int> order(hits.size());
     for (int i = 0; i < static_cast<int>(hits.size()); ++i) {
         FragTerms.AddObject(hits[i].Term, i);
@@ -385,7 +380,7 @@ bool TTezForm::ExpandNode(QTreeWidgetItem *node) {
         return true;
     if (IsRequestInProgressMy())
         return false;
-    TezWaitCursor wait;
+    TScopedWaitCursor wait;
     std::string key;
     if (node) {
         delete node->takeChild(0);
