@@ -1,8 +1,7 @@
 // Small routines of the main window's unit that other windows share: the wait
-// cursor of a scope, the busy
-// test before a request, pasting into a cell editor, modal showing with the
-// calling form remembered, the deferred reset of an embedded browser, and the
-// layouts of the link pane's panels.
+// cursor of a scope, the busy test before a request, pasting into a cell
+// editor, modal showing with the calling form remembered, the deferred reset
+// of an embedded browser, and the layouts of the link pane's panels.
 #pragma once
 
 #include <QObject>
