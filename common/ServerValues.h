@@ -1,0 +1,82 @@
+// The one way a value from a record, a cell, a menu, a code or a local file
+// name reaches the server's languages: a search term, a job literal, a job line
+// or a server file name.
+//
+// The query and job languages have no escape. A double quote ends a quoted
+// term, an apostrophe ends a literal, CR, LF, 0x1E and 0x1F split a request
+// line or a job statement, a trailing "$" truncates a term, and "&" separates a
+// server file's name from its content on the wire. A value holding such a
+// character is therefore refused, never altered: the caller names the value and
+// the reason (`ValueRefusalText`) and sends nothing for it. Only a search that
+// reads and shows what it finds (a typed key, a dictionary look-up) may use
+// `LenientSearchTerm`, which drops what cannot stand in a term.
+//
+// Values are 8-bit text, code page 1251 or UTF-8: every character the builders
+// look at is ASCII, so both encodings are checked alike and pass unchanged.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TValueFault {
+    None,
+    Empty,        // nothing to search for or to name a file by
+    DoubleQuote,  // '"' in a search term
+    Apostrophe,   // "'" in a job literal
+    LineBreak,    // CR, LF, 0x1E or 0x1F in a term, a job line or a file name
+    Truncation,   // a trailing "$" would make an exact term a truncated one
+    FileNameChar, // a character no server file name may hold ("&", "\", "/", ":" ...)
+    FileNameForm, // ".", "..", blanks at either end or a trailing dot
+};
+
+// What a builder made of a value: the text to send, or the refusal.
+struct TServerValue {
+    std::string Text;  // the built text; empty when refused
+    std::string Value; // the value as the caller gave it
+    TValueFault Fault = TValueFault::None;
+    char Offending = 0; // the character refused, where one is
+
+    bool Ok() const { return Fault == TValueFault::None; }
+    explicit operator bool() const { return Ok(); }
+};
+
+enum class TTermForm {
+    Exact,     // the term as it stands
+    Truncated, // every term that begins with it: "$" added inside the quotes
+};
+
+// `"` + prefix + value (+ "$") + `"`. The prefix is the search item's (from the
+// settings, "K=", "I=" ...) and is trusted; the value is checked. Refused: a
+// double quote or a line break anywhere, an exact term whose value ends in "$",
+// and an empty value where the term would be empty or (truncated) would cover
+// every term of the prefix.
+TServerValue SearchTerm(std::string_view prefix, std::string_view value,
+                        TTermForm form = TTermForm::Exact);
+// Terms of one prefix joined by "+" (any of them): refused at the first value
+// that is, with that value named. No values give an empty text.
+TServerValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
+                        TTermForm form = TTermForm::Exact);
+// For a search that only reads and shows: double quotes and line breaks are
+// dropped, everything else (a "$" the user typed included) stays.
+std::string LenientSearchTerm(std::string_view prefix, std::string_view value,
+                              TTermForm form = TTermForm::Exact);
+
+// "'" + value + "'": a literal of a job's or a format's text. Refused: an
+// apostrophe or a line break.
+TServerValue JobLiteral(std::string_view value);
+// A value that stands in a job line as it is (a statement's tag, a
+// parameter, a value the job writes): refused when it holds a line break, which
+// would split one statement in two. The text is the value.
+TServerValue JobLineValue(std::string_view value);
+
+// A file name the server is asked to write or create (an upload, a new folder):
+// refused when it is empty, holds "&" (the wire's separator), a path separator
+// or another character no file name may hold, a control character, or is ".",
+// "..", begins or ends with a blank, or ends with a dot. The text is the name.
+TServerValue ServerFileName(std::string_view name);
+
+// The message that names a refused value and says why; `utf8` tells how the
+// value is encoded (code page 1251 otherwise). Long values are cut.
+QString ValueRefusalText(const TServerValue &refused, bool utf8);
