@@ -142,6 +142,7 @@ bool Database::read(const std::string &name, std::vector<KeyRule> rules, QIODevi
     journaling_ = false;
     journal_.reset();
     journalBytes_ = 0;
+    journalTorn_ = false;
     index_ = InvertedFile();
     index_.setRules(std::move(rules));
     if (!readRecords(file, recordsFile, false, error))
@@ -289,15 +290,18 @@ bool Database::journalRecord(int mfn, const StoredRecord &record) {
     }
     // Bytes after the whole records (an append that failed halfway and could
     // not be cut back then) are cut before this record follows them.
-    if (journal_->size() > journalBytes_ && !journal_->resize(journalBytes_)) {
-        journal_.reset();
-        return false;
+    if (journalTorn_) {
+        if (!journal_->resize(journalBytes_)) {
+            journal_.reset();
+            return false;
+        }
+        journalTorn_ = false;
     }
     std::string text;
     appendRecordText(text, mfn, record);
     const auto size = static_cast<qint64>(text.size());
     if (journal_->write(text.data(), size) != size) {
-        journal_->resize(journalBytes_);
+        journalTorn_ = !journal_->resize(journalBytes_);
         journal_.reset();
         return false;
     }
@@ -335,6 +339,7 @@ bool Database::save() {
     journal_.reset();
     QFile::remove(journalPath(recordsFile_));
     journalBytes_ = 0;
+    journalTorn_ = false;
     return true;
 }
 

@@ -112,6 +112,7 @@ private:
     bool journaling_ = false;
     std::unique_ptr<QFile> journal_; // open for appending from the first write on
     qint64 journalBytes_ = 0;        // the journal's whole records
+    bool journalTorn_ = false;       // bytes after them that could not be cut yet
 };
 
 } // namespace kvts
