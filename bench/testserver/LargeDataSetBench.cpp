@@ -178,8 +178,11 @@ void BM_QuietSecondRewrite(benchmark::State &state) {
     core.handle(request("A", "LIBRARIAN\nlib", ++query));
     for (auto _ : state) {
         state.PauseTiming();
-        const kvts::Reply written = core.handle(
-            request("D", "KVCAT\n0\n1\n0#0\x1F\x1E0#0\x1F\x1E200#^AЗапись журнала", ++query));
+        const kvts::Reply written = core.handle(request("D",
+                                                        "KVCAT\n0\n1\n0#0\x1F\x1E"
+                                                        "0#0\x1F\x1E"
+                                                        "200#^AЗапись журнала",
+                                                        ++query));
         if (written.returnCode <= 0) {
             state.SkipWithError("the record was not written");
             return;
