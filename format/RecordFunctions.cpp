@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
 #include "format/Formatter.h"
@@ -537,11 +538,8 @@ void handleObjectToFile(TUniversalCall &call) {
     QString name = LocalPathFromSetting(utf8ToWide(rest.substr(hash + 1)));
     if (QFileInfo(name).suffix().isEmpty())
         name += "." + utf8ToWide(subfield(text, 'A'));
-    const std::string bytes = UrlDecodeTextMy(subfield(text, 'B'));
-    QFile file(name);
-    if (name.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()))
+    // The old file stays whole unless the new one was written whole.
+    if (name.isEmpty() || !SaveFileSafely(name, UrlDecodeTextMy(subfield(text, 'B'))))
         SetUniversalOutput(failed);
 }
 

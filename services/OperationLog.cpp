@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 
@@ -29,9 +30,10 @@ std::string currentUser() {
     return WaitForm ? WaitForm->UserName : std::string();
 }
 
-int countLines(QFile &file) {
+// The file's lines, and its last byte ('\n' for an empty file).
+int countLines(QFile &file, char &last) {
     int lines = 0;
-    char last = '\n';
+    last = '\n';
     char buffer[65536];
     for (qint64 n; (n = file.read(buffer, sizeof buffer)) > 0;) {
         for (qint64 i = 0; i < n; ++i)
@@ -42,19 +44,33 @@ int countLines(QFile &file) {
     return last == '\n' ? lines : lines + 1;
 }
 
+// Appends the entry to the local file; a failed append (a full disk) is
+// reported, since the entry is then lost or cut short.
 void writeLocalLog(const TStringList &lines) {
     const QString name = OperationLogFileName();
     QDir().mkpath(QFileInfo(name).absolutePath());
     QFile file(name);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        return;
-    file.seek(0);
-    const int maxLines = WorkstationIni().ReadInteger("Main", "MaxSizeLog", 10000);
-    if (countLines(file) >= maxLines)
-        msgbox::warning(MessageCaption(138), QStringLiteral("Размер файла протокола бльше ") +
-                                                 QString::number(maxLines));
-    const std::string text = lines.Text();
-    file.write(text.data(), static_cast<qint64>(text.size()));
+    bool ok = file.open(QIODevice::ReadWrite | QIODevice::Append);
+    if (ok) {
+        file.seek(0);
+        const int maxLines = WorkstationIni().ReadInteger("Main", "MaxSizeLog", 10000);
+        char last = '\n';
+        if (countLines(file, last) >= maxLines)
+            msgbox::warning(MessageCaption(138), QStringLiteral("Размер файла протокола бльше ") +
+                                                     QString::number(maxLines));
+        std::string text = lines.Text();
+        // An entry cut short by an earlier failed append has no line break
+        // at its end: this entry starts on a line of its own all the same.
+        if (last == '\r')
+            text.insert(0, "\n");
+        else if (last != '\n')
+            text.insert(0, "\r\n");
+        ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
+                 static_cast<qint64>(text.size()) &&
+             file.flush();
+    }
+    if (!ok)
+        msgbox::error(MessageCaption(140), FileNotWrittenText(name));
 }
 
 } // namespace

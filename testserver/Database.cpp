@@ -1,11 +1,15 @@
 #include "Database.h"
 
+#include "ServerFiles.h"
 #include "common/Codecs.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
+#include <algorithm>
 #include <string_view>
 
 namespace kvts {
@@ -135,22 +139,32 @@ bool Database::read(const std::string &name, std::vector<KeyRule> rules, QIODevi
     records_.clear();
     locks_.clear();
     indexedAs_.clear();
-    changed_.clear();
+    journaling_ = false;
+    journal_.reset();
     journalBytes_ = 0;
+    journalTorn_ = false;
     index_ = InvertedFile();
     index_.setRules(std::move(rules));
     if (!readRecords(file, recordsFile, false, error))
         return false;
     // The records written since the file was saved last, when the server
-    // stopped before it could save them into the file.
+    // stopped before it could save them into the file. A journal that is
+    // there but cannot be read stops the load: its records were answered as
+    // written, and a later save would drop them.
     QFile journal(journalPath(recordsFile));
-    if (journal.open(QIODevice::ReadOnly)) {
-        QByteArray text = journal.readAll();
-        journalBytes_ = text.size();
+    if (journal.exists()) {
+        QByteArray text;
+        if (journal.open(QIODevice::ReadOnly))
+            text = journal.readAll();
+        if (!journal.isOpen() || journal.error() != QFileDevice::NoError) {
+            error = "cannot read " + journal.fileName() + ": " + journal.errorString();
+            return false;
+        }
         // Each record is written whole with its empty line; a record the
         // server could not finish writing is left out.
         const qsizetype end = text.lastIndexOf("\n\n");
         text.truncate(end < 0 ? 0 : end + 2);
+        journalBytes_ = text.size();
         QBuffer buffer(&text);
         buffer.open(QIODevice::ReadOnly);
         if (!readRecords(buffer, journal.fileName(), true, error))
@@ -169,8 +183,7 @@ bool Database::read(const std::string &name, std::vector<KeyRule> rules, QIODevi
     return true;
 }
 
-bool Database::readRecords(QIODevice &file, const QString &fileName, bool journal,
-                           QString &error) {
+bool Database::readRecords(QIODevice &file, const QString &fileName, bool journal, QString &error) {
     StoredRecord current;
     int currentMfn = 0;
     long long absent = 0;
@@ -194,7 +207,8 @@ bool Database::readRecords(QIODevice &file, const QString &fileName, bool journa
     std::string rest;
     bool atEnd = false;
     while (!atEnd) {
-        block = file.read(1 << 20);
+        // A block of at most 1 MB, no larger than what is left of the file.
+        block = file.read(std::clamp<qint64>(file.bytesAvailable(), 4096, 1 << 20));
         atEnd = block.isEmpty();
         rest.append(block.constData(), static_cast<std::size_t>(block.size()));
         if (atEnd && !rest.empty() && rest.back() != '\n')
@@ -252,27 +266,47 @@ bool Database::readRecords(QIODevice &file, const QString &fileName, bool journa
     return true;
 }
 
-bool Database::writeJournal() {
-    if (changed_.empty())
-        return true;
-    std::string out;
-    for (const int mfn : changed_)
-        appendRecordText(out, mfn, records_[static_cast<std::size_t>(mfn - 1)]);
+bool Database::openJournal(QString &error) {
+    journaling_ = true;
     QFile file(journalPath(recordsFile_));
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                    file.write(out.data(), static_cast<qint64>(out.size())) ==
-                        static_cast<qint64>(out.size()) &&
-                    file.flush();
-    if (ok) {
-        journalBytes_ += static_cast<qint64>(out.size());
-        changed_.clear();
-    } else if (file.isOpen()) {
-        // A torn append (a full disk) is cut back to the last whole record,
-        // so that the next append does not follow half a record; the
-        // records stay marked changed and are written again.
-        file.resize(journalBytes_);
+    if (file.exists() && file.size() > journalBytes_ && !file.resize(journalBytes_)) {
+        error = "cannot cut " + file.fileName() +
+                " back to its last whole record: " + file.errorString();
+        return false;
     }
-    return ok;
+    return true;
+}
+
+bool Database::journalRecord(int mfn, const StoredRecord &record) {
+    if (!journaling_)
+        return true;
+    if (!journal_) {
+        const QString path = journalPath(recordsFile_);
+        QDir().mkpath(QFileInfo(path).path());
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return false;
+        journal_ = std::move(file);
+    }
+    // Bytes after the whole records (an append that failed halfway and could
+    // not be cut back then) are cut before this record follows them.
+    if (journalTorn_) {
+        if (!journal_->resize(journalBytes_)) {
+            journal_.reset();
+            return false;
+        }
+        journalTorn_ = false;
+    }
+    std::string text;
+    appendRecordText(text, mfn, record);
+    const auto size = static_cast<qint64>(text.size());
+    if (journal_->write(text.data(), size) != size) {
+        journalTorn_ = !journal_->resize(journalBytes_);
+        journal_.reset();
+        return false;
+    }
+    journalBytes_ += size;
+    return true;
 }
 
 bool Database::save() {
@@ -292,8 +326,8 @@ bool Database::save() {
             out.clear();
         }
     }
-    ok = ok && file.write(out.data(), static_cast<qint64>(out.size())) ==
-                   static_cast<qint64>(out.size());
+    ok = ok &&
+         file.write(out.data(), static_cast<qint64>(out.size())) == static_cast<qint64>(out.size());
     if (!ok) {
         file.cancelWriting();
         file.commit();
@@ -302,9 +336,10 @@ bool Database::save() {
     if (!file.commit())
         return false;
     // Everything the journal held is in the file now.
+    journal_.reset();
     QFile::remove(journalPath(recordsFile_));
     journalBytes_ = 0;
-    changed_.clear();
+    journalTorn_ = false;
     return true;
 }
 
@@ -360,42 +395,51 @@ int Database::read(int mfn, bool lock, const std::string &client, const StoredRe
 int Database::write(int mfn, int status, int version, const std::string &guid,
                     const TStringList &fields, bool lock, bool actualizeNow,
                     const std::string &client) {
-    const int deleted = status & kStatusDeleted;
-    if (mfn == 0) {
+    // The record as it will be stored; it takes the place of the old one only
+    // once the journal holds it.
+    StoredRecord next;
+    next.present = true;
+    const bool isNew = mfn == 0;
+    if (isNew) {
         mfn = nextMfn();
-        StoredRecord record;
-        record.present = true;
-        record.version = 1;
-        record.guid = parseGuid(guid);
-        if (record.guid.isNull())
-            record.guid = QUuid::createUuid();
-        records_.push_back(std::move(record));
-        indexedAs_[mfn] = TStringList();
+        next.version = 1;
+        next.guid = parseGuid(guid);
+        if (next.guid.isNull())
+            next.guid = QUuid::createUuid();
     } else {
         if (mfn < 0 || mfn >= nextMfn())
             return kRcMfnOutOfRange;
-        if (record(mfn) == nullptr)
+        const StoredRecord *stored = record(mfn);
+        if (stored == nullptr)
             return kRcAbsent;
         const auto it = locks_.find(mfn);
         if (it != locks_.end() && it->second != client)
             return kRcLockedByOther;
-        StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
-        if (version != stored.version)
+        if (version != stored->version)
             return kRcVersionMismatch;
+        next.version = stored->version + 1;
+        next.guid = stored->guid;
+    }
+    next.setFields(fields);
+    next.status = (status & kStatusDeleted) | (actualizeNow ? 0 : kStatusNotActualized);
+    if (!journalRecord(mfn, next))
+        return kRcWriteFailed;
+
+    if (isNew) {
+        records_.push_back(std::move(next));
+        indexedAs_[mfn] = TStringList();
+    } else {
+        StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
         if (!indexedAs_.count(mfn))
             indexedAs_[mfn] = (stored.status & kStatusDeleted) ? TStringList() : stored.fields();
-        ++stored.version;
+        stored = std::move(next);
     }
-    StoredRecord &stored = records_[static_cast<std::size_t>(mfn - 1)];
-    stored.setFields(fields);
-    stored.status = deleted | kStatusNotActualized;
     if (actualizeNow)
         actualize(mfn);
     if (lock)
         locks_[mfn] = client;
     else
         locks_.erase(mfn);
-    changed_.insert(mfn);
     return mfn;
 }
 

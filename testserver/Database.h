@@ -6,12 +6,13 @@
 #include "common/RecordList.h"
 #include "common/StringList.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <QUuid>
 #include <deque>
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,15 +56,16 @@ public:
     // is where save() writes and what errors name.
     bool read(const std::string &name, std::vector<KeyRule> rules, QIODevice &records,
               const QString &recordsFile, QString &error);
-    // Records written are kept in memory until writeJournal() appends them to
-    // the database's journal (records/<DB>.journal, the records file's form;
-    // a later record of an MFN replaces an earlier one), which load() reads
-    // after the records file. save() writes the records file whole and
-    // empties the journal.
-    bool writeJournal();
+    // A folder the server may write keeps every record write in the
+    // database's journal (records/<DB>.journal, the records file's form; a
+    // later record of an MFN replaces an earlier one), which load() reads
+    // after the records file. openJournal() turns that on: it cuts the
+    // journal file back to its last whole record (one torn by a crash in the
+    // middle of an append, which load() left out), so that the next record
+    // does not follow torn bytes. False, with the error, when it cannot.
+    bool openJournal(QString &error);
+    // Writes the records file whole and empties the journal.
     bool save();
-    // Records written and not yet in the journal.
-    bool hasUnwritten() const { return !changed_.empty(); }
     // The journal's size: what save() would fold into the records file.
     qint64 journalBytes() const { return journalBytes_; }
 
@@ -81,7 +83,9 @@ public:
     // for a deleted record, which is still given.
     int read(int mfn, bool lock, const std::string &client, const StoredRecord *&out);
     // Writing: mfn 0 makes a new record. Returns the MFN (above 0) or -140, -602,
-    // -605, -608. Locks: the client's lock is kept when lock is set, else dropped.
+    // -605, -608, or -1005 when the journal could not take the record (a full
+    // disk): the record then stays as it was, in memory as on disk. Locks: the
+    // client's lock is kept when lock is set, else dropped.
     int write(int mfn, int status, int version, const std::string &guid, const TStringList &fields,
               bool lock, bool actualize, const std::string &client);
     void unlockAll(const std::string &client);
@@ -92,6 +96,9 @@ public:
 
 private:
     void actualize(int mfn);
+    // Appends the record to the journal when it is on; false when the
+    // append failed (the journal is then cut back to its whole records).
+    bool journalRecord(int mfn, const StoredRecord &record);
     // Records of a records file (MFNs growing) or of a journal (any order,
     // a later one replacing the record there) into records_.
     bool readRecords(QIODevice &file, const QString &fileName, bool journal, QString &error);
@@ -102,8 +109,10 @@ private:
     std::map<int, std::string> locks_;     // MFN -> client id
     std::map<int, TStringList> indexedAs_; // fields of records not actualized, as indexed
     InvertedFile index_;
-    std::set<int> changed_; // MFNs written since the journal was written
-    qint64 journalBytes_ = 0;
+    bool journaling_ = false;
+    std::unique_ptr<QFile> journal_; // open for appending from the first write on
+    qint64 journalBytes_ = 0;        // the journal's whole records
+    bool journalTorn_ = false;       // bytes after them that could not be cut yet
 };
 
 } // namespace kvts

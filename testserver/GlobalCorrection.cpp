@@ -152,6 +152,7 @@ void ServerCore::globalCorrection(const Request &request, Reply &reply) {
     const JobFormatRunner format = jobFormatRunner(request, db->name());
     TStringList out;
     int processed = 0;
+    int notStored = 0; // records the journal could not take
     for (const int mfn : mfns) {
         if (nextRecord(request)) {
             reply.note = "stopped by the client after " + std::to_string(processed) + " records";
@@ -190,6 +191,7 @@ void ServerCore::globalCorrection(const Request &request, Reply &reply) {
             const int rc = db->write(mfn, deleted, stored->version, stored->guidText(), fields,
                                      keepLock, actualize, request.clientId);
             written = "#UPDATE=" + std::to_string(rc > 0 ? 0 : rc);
+            notStored += rc == kRcWriteFailed ? 1 : 0;
             if (rc > 0)
                 written += std::string("#UPDUF=") + (actualize ? "0" : "");
         }
@@ -198,6 +200,9 @@ void ServerCore::globalCorrection(const Request &request, Reply &reply) {
             line += "#" + protocolItem(outcome.protocol);
         out.Append(std::move(line));
     }
+    if (notStored > 0)
+        reply.note += std::string(reply.note.empty() ? "" : "; ") + std::to_string(notStored) +
+                      " records not written: the records journal could not be written";
     reply.lines.Append(std::to_string(out.Count()));
     reply.lines.AddStrings(out);
 }

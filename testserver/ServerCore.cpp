@@ -66,6 +66,10 @@ bool ServerCore::open(const QString &dataFolder, bool writable, QString &error) 
         const std::string name = upperDatabase(entry.toStdString());
         if (!db->load(name, dataFolder + "/records/" + entry + ".txt", keys, error))
             return false;
+        // Every record write of a folder that may be written goes into the
+        // database's journal before it is answered.
+        if (writable && !db->openJournal(error))
+            return false;
         databases_[name] = std::move(db);
     }
     files_ = std::make_unique<ServerFiles>(
@@ -101,39 +105,23 @@ Database *ServerCore::requestedDatabase(const Request &request, Reply &reply) {
     return db;
 }
 
-bool ServerCore::writeJournals() {
-    if (!writable_)
-        return true;
-    bool ok = true;
-    for (auto &[name, db] : databases_)
-        if (db->hasUnwritten()) {
-            QDir().mkpath(dataFolder_ + "/records");
-            ok = db->writeJournal() && ok;
-        }
-    return ok;
-}
-
 void ServerCore::flush() {
     if (!writable_)
         return;
-    writeJournals();
-    QDir().mkpath(dataFolder_ + "/records");
     for (auto &[name, db] : databases_)
-        if (db->journalBytes() > 0 || db->hasUnwritten())
+        if (db->journalBytes() > 0)
             db->save();
 }
 
 void ServerCore::compactWhenIdle(std::chrono::milliseconds idleFor) {
     if (!writable_)
         return;
-    writeJournals();
     const bool idle = std::chrono::steady_clock::now() - lastRequest_ >= idleFor;
     for (auto &[name, db] : databases_) {
         // A journal that outgrows its records file is folded in even under
         // load, so that it stays within the file's size.
         const qint64 limit = std::max<qint64>(QFileInfo(db->recordsFile()).size(), 1 << 20);
-        const bool waiting = db->journalBytes() > 0 || db->hasUnwritten();
-        if (waiting && (idle || db->journalBytes() > limit))
+        if (db->journalBytes() > 0 && (idle || db->journalBytes() > limit))
             db->save();
     }
 }
@@ -225,10 +213,6 @@ Reply ServerCore::handle(const Request &request) {
             reply.note = "request failed: out of memory";
         }
     }
-    // Records the request wrote are on disk before it is answered.
-    if (!writeJournals())
-        reply.note += std::string(reply.note.empty() ? "" : "; ") +
-                      "the records journal could not be written";
     lastRequest_ = std::chrono::steady_clock::now();
     if (reply.lines.Count() > 0 && (found == table.end() || found->second.answersCode))
         reply.returnCode = StrToIntOrZero(reply.lines[0]);

@@ -93,7 +93,8 @@ public:
     // clients' together.
     void setVariableLimits(std::size_t perClient, std::size_t overall);
     // Records written go into the databases' journals before the request
-    // that wrote them is answered. flush() folds every journal into its
+    // that wrote them is answered; a record the journal could not take is
+    // answered -1005 and left as it was. flush() folds every journal into its
     // records file (at stop); compactWhenIdle() does so once no request has
     // come for idleFor, or for a journal larger than its records file. Both do
     // nothing when the folder is not writable.
@@ -109,7 +110,6 @@ public:
     void setRecordPause(std::function<void()> pause) { pause_ = std::move(pause); }
 
 private:
-    bool writeJournals();
     // The limits of a search of this request.
     SearchLimits searchLimits() const;
     bool checkPassword(const User &user, const std::string &password) const;

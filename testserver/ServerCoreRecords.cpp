@@ -79,6 +79,8 @@ void ServerCore::writeRecord(const Request &request, Reply &reply) {
     reply.note = "MFN " + std::to_string(mfn);
     runAutoinput(db->index(), fields);
     const int rc = db->write(mfn, status, version, guid, fields, lock, actualize, request.clientId);
+    if (rc == kRcWriteFailed)
+        reply.note += ": not written, the records journal could not be written";
     reply.lines.Append(std::to_string(rc));
     if (rc <= 0 && rc != kRcVersionMismatch)
         return;

@@ -11,6 +11,7 @@
 #include "worksheet/CellPosting.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -197,15 +198,24 @@ namespace {
 
 // The user dictionary is read and written back, which makes it when it is
 // missing; only a dictionary that could be written becomes the spell
-// marking's. A failure says nothing and keeps the one before.
+// marking's. A failure says nothing and keeps the one before. A dictionary
+// that is there but cannot be read is left alone: writing back what was read
+// of it would lose the user's words.
 void prepareUserDictionary(TIniFile &ini, TWsState &s) {
     std::string name = ini.ReadString("MAIN", "CustomDict", "");
     if (name.empty())
         name = "CUSTOM.DIC";
     const std::string path = ExpandWorkPath(name);
     TStringList words;
-    if (QFileInfo::exists(QString::fromStdString(path)))
-        words.LoadFromFile(path);
+    QFile file(QString::fromStdString(path));
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return;
+        words.SetText(bytes.toStdString());
+    }
     if (words.SaveToFile(path))
         s.CustomDict = path;
 }

@@ -4,15 +4,19 @@
 // statements over the catalogue in portions of 100, counted on the server
 // side (records per second), with the dictionary actualized as the
 // workstation asks (and, for reference, without), at 10,000 and 100,000
-// textbooks.
+// textbooks, and with every record journaled as a writable folder does; and
+// the rewrite of the records file that a writable folder makes once no
+// request has come for a second, during which no client is answered.
 #include "LoadMeasure.h"
 #include "testserver/LargeDataSet.h"
 #include "testserver/ServerCore.h"
+#include "testserver/TestServer.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,7 +79,9 @@ const char *const kJob = "!0\x1F\x1E"
                          "910^K\x1F\x1E*\x1F\x1E'1'\x1F\x1E\x1F\x1E";
 
 // Arguments: textbooks in the data set, records of the catalogue the job goes
-// over (0: all of them), and the actualize flag ("1" as the workstation sends).
+// over (0: all of them), the actualize flag ("1" as the workstation sends),
+// and whether the folder is writable (each record then journaled before the
+// request is answered).
 void BM_JobOverCatalogue(benchmark::State &state) {
     Fixture &data = fixture(static_cast<int>(state.range(0)));
     if (!data.ok) {
@@ -84,11 +90,19 @@ void BM_JobOverCatalogue(benchmark::State &state) {
     }
     const std::string actualize = state.range(2) ? "1" : "0";
     int records = 0;
+    const bool journaled = state.range(3) != 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Journaled: a writable copy, every record written going into the journal.
+        QTemporaryDir copy;
+        const QString folder = journaled ? copy.path() + "/data" : data.folder;
+        if (journaled && !kvts::copyFolder(data.folder, folder)) {
+            state.SkipWithError("the data set could not be copied");
+            return;
+        }
         auto core = std::make_unique<kvts::ServerCore>();
         QString error;
-        if (!core->open(data.folder, false, error)) {
+        if (!core->open(folder, journaled, error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
@@ -128,12 +142,62 @@ void BM_JobOverCatalogue(benchmark::State &state) {
 }
 // The first pass writes every record; each iteration starts from the data set as written.
 BENCHMARK(BM_JobOverCatalogue)
-    ->ArgNames({"textbooks", "records", "actualize"})
-    ->Args({10000, 0, 1})
-    ->Args({100000, 5000, 1})
-    ->Args({100000, 0, 1})
-    ->Args({100000, 0, 0})
+    ->ArgNames({"textbooks", "records", "actualize", "journaled"})
+    ->Args({10000, 0, 1, 0})
+    ->Args({100000, 5000, 1, 0})
+    ->Args({100000, 0, 1, 0})
+    ->Args({100000, 0, 0, 0})
+    ->Args({100000, 0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The rewrite of the catalogue's records file that a writable folder makes
+// once no request has come for a second (its journal then folded in): no
+// request is answered while it runs. One record written first, so that there
+// is a journal; reported: the records file's size and the time the rewrite
+// holds the server.
+void BM_QuietSecondRewrite(benchmark::State &state) {
+    Fixture &data = fixture(static_cast<int>(state.range(0)));
+    if (!data.ok) {
+        state.SkipWithError("the data set could not be written");
+        return;
+    }
+    QTemporaryDir copy;
+    const QString folder = copy.path() + "/data";
+    if (!kvts::copyFolder(data.folder, folder)) {
+        state.SkipWithError("the data set could not be copied");
+        return;
+    }
+    kvts::ServerCore core;
+    QString error;
+    if (!core.open(folder, true, error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    int query = 0;
+    core.handle(request("A", "LIBRARIAN\nlib", ++query));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const kvts::Reply written = core.handle(request("D",
+                                                        "KVCAT\n0\n1\n0#0\x1F\x1E"
+                                                        "0#0\x1F\x1E"
+                                                        "200#^AЗапись журнала",
+                                                        ++query));
+        if (written.returnCode <= 0) {
+            state.SkipWithError("the record was not written");
+            return;
+        }
+        state.ResumeTiming();
+        core.compactWhenIdle(std::chrono::milliseconds(0));
+    }
+    state.counters["records_file_MB"] =
+        static_cast<double>(QFileInfo(core.database("KVCAT")->recordsFile()).size()) / 1e6;
+}
+BENCHMARK(BM_QuietSecondRewrite)
+    ->ArgNames({"textbooks"})
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "FormatFixture.h"
 #include "common/RecordList.h"
 #include "format/FormatRunner.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +212,25 @@ TEST_F(RecordFunctions, StoredObjectsAndFiles) {
     QFile file(QString::fromStdString(folder + "/obj.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("hello world\r\n"));
+}
+
+TEST_F(RecordFunctions, AnObjectThatDoesNotFitIsReportedAndTheOldFileStays) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("obj.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old object");
+    }
+    // An object of 8 KB on a disk whose files may not grow past 4 KB.
+    record = recordOf({{953, "^Atxt^B" + std::string(8000, 'y')}});
+    const std::string format = "&uf('+9D1#" + dir.path().toStdString() + "/obj')";
+    EXPECT_EQ(RunWithFileSizeLimit(4096, [&] { return run(format) == "Format error &uf('+9D..."; }),
+              std::optional<bool>(true));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the old object"));
 }
 
 // Windows names of stored objects mean the same place under the home folder,

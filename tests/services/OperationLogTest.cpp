@@ -5,7 +5,9 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "tests/services/ServicesPeer.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +101,30 @@ TEST_F(OperationLogTest, SizeWarningAtTheLimitAndTheEntryWrittenAllTheSame) {
     WriteOperationLog(726, QString(), {});
     EXPECT_EQ(msgbox::shown().size(), 2);
     EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("Размер файла протокола бльше 5"));
+}
+
+TEST_F(OperationLogTest, AFailedAppendIsReportedAndTheNextEntryStartsOnItsOwnLine) {
+    QDir().mkpath(folder_.path() + "/work");
+    QFile file(folder_.path() + "/work/LogKO");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("^A20240101^B1^Cearlier\r\n");
+    file.close();
+    // An entry of about 8 KB on a disk whose files may not grow past 4 KB.
+    const QStringList protocol(200, QStringLiteral("строка протокола операции"));
+    const auto append = [&] {
+        WriteOperationLog(726, QString(), protocol);
+        return msgbox::shown().size() == 1 &&
+               msgbox::shown()[0].text == FileNotWrittenText(OperationLogFileName()) &&
+               msgbox::shown()[0].icon == msgbox::Critical;
+    };
+    EXPECT_EQ(RunWithFileSizeLimit(4096, append), std::optional<bool>(true));
+    const QByteArray torn = logBytes();
+    ASSERT_TRUE(torn.startsWith("^A20240101^B1^Cearlier\r\n"));
+    ASSERT_FALSE(torn.endsWith("\n"));
+
+    WriteOperationLog(726, QString(), {});
+    EXPECT_EQ(logBytes(), torn + "\r\n^A" + today() + "^B726^C" + cp1251("Протокол пуст") + "\r\n");
+    EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
 TEST_F(OperationLogTest, NothingWrittenWhenLoggingIsOff) {
