@@ -42,6 +42,9 @@ TStringList recordDeletionJob() {
 // Runs a job over a query's hits and adds the records' lines under the heading.
 void runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const TServerValue &query,
                    const std::string &heading, TDeletionProtocol &protocol) {
+    // A refused query is never sent: its empty text would reach every record.
+    if (!query.Ok())
+        return;
     TStringList answer;
     TStringList records{};
     for (int i = 0; i < 3; ++i)
