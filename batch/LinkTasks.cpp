@@ -388,7 +388,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             std::vector<std::string> accepted;
             for (const auto &key : keys) {
                 if (const TServerValue term = SearchTerm({}, key.text); !term.Ok())
-                    protocol.Add(ValueRefusalText(term, false));
+                    protocol.Add(ValueRefusalText(term, true));
                 else
                     accepted.push_back(key.text);
             }

@@ -196,6 +196,16 @@ TEST_F(CurriculumDisciplines, NewDisciplineWithTwoCyclesGetsTheServersCode) {
         CreateDisciplineRecords(change_, "DBNFLCK", entered, protocol, contingentMfn).empty());
     EXPECT_EQ(utf8Lines(protocol),
               std::vector<std::string>{"Дисциплина Д24 цикл Б1.В для кафедры ПИ уже есть!"});
+
+    // A code whose duplicate check cannot run is no new discipline: nothing
+    // is written and the box names the code.
+    SetFieldValue(entered, FindFieldOccurrence(entered, 3, 1), "^0Д24\"^AКвантовые вычисления");
+    protocol.Clear();
+    EXPECT_TRUE(
+        CreateDisciplineRecords(change_, "DBNFLCK", entered, protocol, contingentMfn).empty());
+    EXPECT_TRUE(protocol.IsEmpty());
+    EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("\"Д24\"\"")))
+        << msgbox::shown().back().text.toStdString();
 }
 
 TEST_F(CurriculumDisciplines, DisciplinesAddedToADepartment) {
