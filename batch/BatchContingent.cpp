@@ -72,7 +72,12 @@ bool TBatchRun::PrepareContingent(std::string &prepared) {
             const std::string id = GetSubfield(line, "D");
             if (id.empty())
                 continue;
-            const std::vector<int> hits = SearchMfns(vuz, "\"IDD=" + id + "\"", 1);
+            const TServerValue term = SearchTerm("IDD=", id);
+            if (!term.Ok()) {
+                msgbox::warning(caption140(), ValueRefusalText(term, true));
+                continue;
+            }
+            const std::vector<int> hits = SearchMfns(vuz, term.Text, 1);
             if (hits.empty())
                 continue;
             disciplines_.AddObject(FormatOne(vuz, hits.front(), "v3^A") + " - " + id + " - " +
@@ -108,21 +113,28 @@ bool TBatchRun::RunReplaceContingent() {
                 QString::fromUtf8(valueUtf8_));
     if (TGlobalCorrectionView *view = host_.CorrectionView())
         view->ShowLabels(database_);
-    if (!JobValueAllowed(oldKey_)) {
-        // Put between apostrophes, the key would end its literal.
-        msgbox::warning(caption140(),
-                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
-                                       "задание: ") +
-                            QString::fromUtf8(oldKey_));
-        return false;
-    }
+    // Both keys go into the jobs' literals and the readers' query: a key that
+    // cannot stand there stops the replacement before anything is sent.
+    for (const TServerValue &built :
+         {JobLiteral(oldKey_), JobLiteral(cleanKey), ReaderQuery(oldKey_), ReaderQuery(cleanKey)})
+        if (!built.Ok()) {
+            msgbox::warning(caption140(), ValueRefusalText(built, true));
+            return false;
+        }
     int replacedDiscipline = 0;
     if (!discipline.empty() && disciplines_.Count() == 1) {
         const std::string &row = disciplines_[0];
         const std::string oldDepartment = row.substr(row.rfind(" - ") + 3);
         if (department != oldDepartment) {
-            const std::string query = "\"KAFCH=" + department + "\"*\"" +
-                                      state_.Settings.Text(Key("PrefDiscVuz")) + discipline + "\"";
+            const TServerValue byDepartment = SearchTerm("KAFCH=", department);
+            const TServerValue byName =
+                SearchTerm(state_.Settings.Text(Key("PrefDiscVuz")), discipline);
+            for (const TServerValue *term : {&byDepartment, &byName})
+                if (!term->Ok()) {
+                    msgbox::warning(caption140(), ValueRefusalText(*term, true));
+                    return false;
+                }
+            const std::string query = byDepartment.Text + "*" + byName.Text;
             const std::vector<int> hits =
                 SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1);
             if (hits.empty()) {
@@ -165,6 +177,19 @@ bool TBatchRun::RunReplaceContingent() {
         const std::size_t a = row.find(" - ");
         const std::string code = row.substr(a + 3, row.rfind(" - ") - a - 3);
         const std::string oldWithDisc = oldKey_ + "^I" + code;
+        const std::string fullNew =
+            cleanKey + FormatOne(database_, disc, "'^I'v3^0,'^D'v3^A,'^B'v5,'^S'v4,'^K'v6");
+        // The discipline's keys go into the jobs' literals: one that cannot
+        // stand there leaves this discipline alone, with a line that says why.
+        bool accepted = true;
+        for (const TServerValue &built : {JobLiteral(oldWithDisc), JobLiteral(fullNew)})
+            if (accepted && !built.Ok()) {
+                AddProtocol(QString::fromUtf8(row) + QStringLiteral(": ") +
+                            ValueRefusalText(built, true));
+                accepted = false;
+            }
+        if (!accepted)
+            continue;
         // Step 1: the new key into the discipline's field 83, then vAdd83.
         TStringList add83;
         add83.Add("0");
@@ -179,8 +204,6 @@ bool TBatchRun::RunReplaceContingent() {
         ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
         for (const auto &line : lines)
             AddProtocol(AnsiToWide(line.text));
-        const std::string fullNew =
-            cleanKey + FormatOne(database_, disc, "'^I'v3^0,'^D'v3^A,'^B'v5,'^S'v4,'^K'v6");
         if (!ContingentStep(1, "vAdd83.gbl", disc, TStringList(), ownMode))
             return true;
         if (TGlobalCorrectionView *view = host_.CorrectionView())
@@ -265,8 +288,23 @@ bool TBatchRun::LinkReaders(const std::string &oldKey, const std::string &newKey
                                                AnsiToWide(rdr));
         return false;
     }
-    const std::string query = UpperCaseUtf8(ReaderQuery(oldKey) + "+" + ReaderQuery(newKey));
-    if (CountHits(rdr, query) == 0)
+    const TServerValue oldReaders = ReaderQuery(oldKey);
+    const TServerValue newReaders = ReaderQuery(newKey);
+    for (const TServerValue *built : {&oldReaders, &newReaders})
+        if (!built->Ok()) {
+            AddProtocol(ValueRefusalText(*built, true));
+            return true;
+        }
+    const std::string query = oldReaders.Text + "+" + newReaders.Text;
+    std::string code;
+    const int readers = CountHits(rdr, query, &code);
+    if (readers < 0) {
+        // The readers' links are not corrected: the protocol says so.
+        AddProtocol(QStringLiteral("Поиск читателей не выполнен: ошибка ") +
+                    QString::fromStdString(code));
+        return true;
+    }
+    if (readers == 0)
         return true;
     if (TGlobalCorrectionView *view = host_.CorrectionView())
         view->ShowLabels(rdr);

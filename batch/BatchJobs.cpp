@@ -29,8 +29,6 @@ bool isInteger(const std::string &text, int &value) {
     return true;
 }
 
-std::string quoted(const std::string &text) { return "'" + text + "'"; }
-
 void addSubfield(std::string &key, char code, const std::string &value) {
     if (!value.empty())
         key += std::string("^") + code + value;
@@ -78,20 +76,18 @@ void SubstituteJobParameter(TStringList &job, const std::string &value) {
         job.Put(0, "0");
 }
 
-bool JobValueAllowed(const std::string &value) { return value.find('\'') == std::string::npos; }
-
 TStringList ComposeBatchJob(const TStringList &job, bool hasParameter,
                             const std::string &parameterUtf8, const TStringList &per991) {
     TStringList out;
     out.Add(job.Count() > 0 ? job[0] : "0");
-    if (hasParameter) {
+    if (const TServerValue parameter = JobLiteral(parameterUtf8); hasParameter && parameter.Ok()) {
         for (const char *line : {"DEL", "991", "*", "", "", "ADD", "991", ""})
             out.Add(line);
-        out.Add(quoted(parameterUtf8));
+        out.Add(parameter.Text);
         out.Add("");
     }
     for (int i = 0; i < per991.Count(); ++i) {
-        if (per991[i].empty())
+        if (per991[i].empty() || !JobLiteral(per991[i]).Ok())
             continue;
         out.Add("IF");
         out.Add("if val(mfn)=" + std::to_string(per991.Objects(i)) + " then '1' fi");
@@ -101,6 +97,35 @@ TStringList ComposeBatchJob(const TStringList &job, bool hasParameter,
     for (int i = 1; i < job.Count(); ++i)
         out.Add(AnsiToUtf8Text(job[i]));
     return out;
+}
+
+std::vector<TRefused991> TakeRefused991(TStringList &per991) {
+    std::vector<TRefused991> refused;
+    for (int i = 0; i < per991.Count(); ++i)
+        if (const TServerValue literal = JobLiteral(per991[i]); !literal.Ok())
+            refused.push_back({per991.Objects(i), literal});
+    for (int i = per991.Count() - 1; i >= 0; --i)
+        for (const TRefused991 &r : refused)
+            if (per991.Objects(i) == r.Mfn) {
+                per991.Delete(i);
+                break;
+            }
+    return refused;
+}
+
+TStringList WithoutRefusedRecords(const TStringList &mfns,
+                                  const std::vector<TRefused991> &refused) {
+    if (refused.empty() || mfns.Count() < 2 || StrToIntOrZero(mfns[0]) <= 0)
+        return mfns;
+    TStringList kept;
+    for (int i = 1; i < mfns.Count(); ++i) {
+        const int mfn = StrToIntOrZero(mfns[i]);
+        if (std::none_of(refused.begin(), refused.end(),
+                         [mfn](const TRefused991 &r) { return r.Mfn == mfn; }))
+            kept.Add(mfns[i]);
+    }
+    kept.Insert(0, std::to_string(kept.Count()));
+    return kept;
 }
 
 TSpecialJob SpecialJobOf(const std::string &jobName, const TSpecialJobNames &names) {
@@ -188,9 +213,9 @@ std::string ShortContingentKey(const std::string &key) {
     return out;
 }
 
-std::string ReaderQuery(const std::string &key) {
-    return "\"?" + sub(key, "A") + sub(key, "N") + sub(key, "C") + sub(key, "V") + sub(key, "O") +
-           "-S" + sub(key, "F") + "\"";
+TServerValue ReaderQuery(const std::string &key) {
+    return SearchTerm("?", upper(sub(key, "A") + sub(key, "N") + sub(key, "C") + sub(key, "V") +
+                                 sub(key, "O") + "-S" + sub(key, "F")));
 }
 
 std::string DisciplineKey(const std::string &codeLine, const std::string &department) {
@@ -214,18 +239,22 @@ std::string TDisciplineContingent::Key() const {
     return key;
 }
 
-std::string TDisciplineContingent::Query(bool byGroup) const {
-    if (byGroup)
-        return "GR=\"" + E + "\"";
-    std::string q = "\"?";
+TServerValue TDisciplineContingent::Query(bool byGroup) const {
+    if (byGroup) {
+        TServerValue group = SearchTerm({}, E);
+        if (group.Ok())
+            group.Text = "GR=" + group.Text;
+        return group;
+    }
+    std::string parts;
     for (const std::string *part : {&A, &N, &C, &V, &O, &F})
         if (!part->empty())
-            q += *part + "-";
-    return q + "\"";
+            parts += *part + "-";
+    return SearchTerm("?", parts);
 }
 
-std::string TDisciplineContingent::NewRecordQuery() const {
-    return "\"!" + A + (C.empty() ? N : C) + V + O + "-S" + F + "\"";
+TServerValue TDisciplineContingent::NewRecordQuery() const {
+    return SearchTerm("!", A + (C.empty() ? N : C) + V + O + "-S" + F);
 }
 
 bool TDisciplineContingent::Matches(const std::string &field68) const {
@@ -263,10 +292,14 @@ std::vector<TDisciplineContingent> ContingentsOf83(const std::string &field83) {
     return out;
 }
 
-void AppendAddStatement(TStringList &job, const std::string &tag, const std::string &text) {
+TServerValue AppendAddStatement(TStringList &job, const std::string &tag, const std::string &text) {
+    TServerValue literal = JobLiteral(text);
+    if (!literal.Ok())
+        return literal;
     job.Add("ADD");
     job.Add(tag);
     job.Add("");
-    job.Add(quoted(text));
+    job.Add(literal.Text);
     job.Add("");
+    return literal;
 }

@@ -5,6 +5,7 @@
 // link task build. Pure text work, no server.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <QDate>
@@ -26,9 +27,6 @@ TParameterSource ParameterSourceOf(const std::string &line1);
 // deletes lines 1 and 2 and makes line 0 "0".
 void SubstituteJobParameter(TStringList &job, const std::string &value);
 
-// True when a value typed into a job parameter can go between apostrophes.
-bool JobValueAllowed(const std::string &value);
-
 // One field-991 text for one record.
 struct TRecord991 {
     int Mfn = 0;
@@ -38,9 +36,24 @@ struct TRecord991 {
 // The job as the batch-job window sends it: line 0 kept, the others
 // converted from code page 1251 to UTF-8; with a parameter the field 991 is
 // replaced by it in every record; each entry of the per-record list adds its
-// text as field 991 to its record only. The result lines are UTF-8.
+// text as field 991 to its record only. The result lines are UTF-8. The
+// parameter and the texts are job literals: the callers take out what
+// JobLiteral refuses (TakeRefused991); what is left of it is not sent.
 TStringList ComposeBatchJob(const TStringList &job, bool hasParameter,
                             const std::string &parameterUtf8, const TStringList &per991);
+
+// A per-record text that cannot stand in a job literal, and its record.
+struct TRefused991 {
+    int Mfn = 0;
+    TServerValue Refused;
+};
+// Takes the texts that cannot stand in a literal out of the per-record list,
+// and every other text of their records with them: those records are left
+// out of the run, never corrected with an altered text.
+std::vector<TRefused991> TakeRefused991(TStringList &per991);
+// The MFN list (count first) without the refused records; a list that names
+// no MFNs (the whole database, "0" "0" "0") stays as it is.
+TStringList WithoutRefusedRecords(const TStringList &mfns, const std::vector<TRefused991> &refused);
 
 // The special procedures the batch-job window starts by job name.
 enum class TSpecialJob { None, Archive, Recompute, Delete, Replace, ReplaceMarked, ReplaceContingent,
@@ -78,8 +91,8 @@ int SplitLinkValueParameter(const std::string &parameter, TLinkValueParameter &o
 // (A N C V O F only). Subfields in this order, empty ones left out.
 std::string ContingentKey(const std::string &field68);
 std::string ShortContingentKey(const std::string &key);
-// The readers of a contingent: "\"?" A N C V O "-S" F "\"".
-std::string ReaderQuery(const std::string &key);
+// The readers of a contingent: the term "?" A N C V O "-S" F, upper-cased.
+TServerValue ReaderQuery(const std::string &key);
 
 // The discipline task's key of a discipline: "^D" + code (or name when the
 // code is empty), upper-cased, then "^B" + department unless it is "###".
@@ -90,11 +103,12 @@ struct TDisciplineContingent {
     std::string A, N, C, V, O, F, E, W, L, H; // upper case; F one semester
     // The key kept for field 1001 (non-empty subfields only).
     std::string Key() const;
-    // The search of its contingent records: "GR=" E with groups on, else
-    // "\"?" A- N- C- V- O- F- "\"" (each part with "-" only when not empty).
-    std::string Query(bool byGroup) const;
-    // The query of the new record's contingent: "\"!" A C-or-N V O "-S" F "\"".
-    std::string NewRecordQuery() const;
+    // The search of its contingent records: "GR=" and the term E with groups
+    // on, else the term "?" A- N- C- V- O- F- (each part with "-" only when
+    // not empty).
+    TServerValue Query(bool byGroup) const;
+    // The query of the new record's contingent: the term "!" A C-or-N V O "-S" F.
+    TServerValue NewRecordQuery() const;
     // A field 68 line names this contingent (A N C V O F equal, any case).
     bool Matches(const std::string &field68) const;
 };
@@ -102,5 +116,7 @@ struct TDisciplineContingent {
 // an empty ^F gives one empty semester).
 std::vector<TDisciplineContingent> ContingentsOf83(const std::string &field83);
 
-// Statements adding a text as a field: "ADD", tag, "", "'" text "'", "".
-void AppendAddStatement(TStringList &job, const std::string &tag, const std::string &text);
+// Statements adding a text as a field: "ADD", tag, "", the text's literal, "".
+// Nothing is added when the text cannot stand in a literal: the refusal is
+// returned (the literal otherwise).
+TServerValue AppendAddStatement(TStringList &job, const std::string &tag, const std::string &text);

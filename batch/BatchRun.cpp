@@ -124,12 +124,9 @@ bool TBatchRun::AskParameter(std::string prepared) {
         valueUtf8_ = AnsiToUtf8Text(how);
         break;
     }
-    if (!JobValueAllowed(value8)) {
-        // Put between apostrophes, the value would end its literal.
-        msgbox::warning(MessageCaption(140, false),
-                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
-                                       "задание: ") +
-                            AnsiToWide(value8));
+    // The value goes into a literal of the job and into its lines.
+    if (const TServerValue literal = JobLiteral(value8); !literal.Ok()) {
+        msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, false));
         return false;
     }
     SubstituteJobParameter(job_, value8);
@@ -177,7 +174,13 @@ void TBatchRun::WriteTrace(const std::string &name, const TStringList &jobLines)
 }
 
 int TBatchRun::PlainRun(const TStringList &job, const TStringList &mfns) {
-    const TStringList lines = ComposeBatchJob(job, hasParameter_, valueUtf8_, batch_.Per991);
+    // A record whose own text cannot stand in the job's literal is left out
+    // with a line that says why; the others run.
+    TStringList per991 = batch_.Per991;
+    const std::vector<TRefused991> refused = TakeRefused991(per991);
+    for (const TRefused991 &r : refused)
+        AddProtocol(QStringLiteral("MFN %1: ").arg(r.Mfn) + ValueRefusalText(r.Refused, true));
+    const TStringList lines = ComposeBatchJob(job, hasParameter_, valueUtf8_, per991);
     WriteTrace(jobName_, lines);
     TGlobalCorrectionJob run;
     run.PortionSize = state_.Settings.Int(Key("MaxPortionGlob"));
@@ -186,7 +189,9 @@ int TBatchRun::PlainRun(const TStringList &job, const TStringList &mfns) {
     run.JobText = InlineJobText(lines);
     run.Query = query_;
     run.Format = filter_;
-    TStringList list = mfns;
+    TStringList list = WithoutRefusedRecords(mfns, refused);
+    if (query_.empty() && list.Count() == 1)
+        return 0;
     run.MfnList = query_.empty() ? &list : nullptr;
     run.ThirdFlag = false;
     run.Autoin = options_.Autoin;

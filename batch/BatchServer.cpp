@@ -33,11 +33,14 @@ std::vector<int> SearchMfns(const std::string &database, const std::string &quer
     return out;
 }
 
-int CountHits(const std::string &database, const std::string &query) {
+int CountHits(const std::string &database, const std::string &query, std::string *code) {
     TStringList answer;
-    if (RequestSearch(database, query, 0, 0, "", answer) != 1 || answer.Count() < 2 ||
-        answer[0] != "0")
-        return 0;
+    const int request = RequestSearch(database, query, 0, 0, "", answer);
+    if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
+        if (code)
+            *code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        return -1;
+    }
     return StrToIntOrZero(answer[1]);
 }
 

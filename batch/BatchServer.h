@@ -9,5 +9,6 @@
 std::vector<int> SearchMfns(const std::string &database, const std::string &query, int count);
 // The record formatted (UTF-8, line breaks as "\n"); empty on failure.
 std::string FormatOne(const std::string &database, int mfn, const std::string &format);
-// The number of hits of the query (0 on failure).
-int CountHits(const std::string &database, const std::string &query);
+// The number of hits of the query; -1 when the search failed, never "none
+// found": code, when given, gets the server's code (or the request's result).
+int CountHits(const std::string &database, const std::string &query, std::string *code = nullptr);

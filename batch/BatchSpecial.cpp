@@ -262,8 +262,10 @@ bool TBatchRun::RunRecompute() {
 }
 
 bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mfn) {
-    const std::string prefix = state_.Settings.Text(Key("PrefRecGlob"));
-    const std::vector<int> hits = SearchMfns(database_, "\"" + prefix + "\"", 1);
+    // The service record's key is the prefix alone.
+    const TServerValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
+    const std::vector<int> hits =
+        key.Ok() ? SearchMfns(database_, key.Text, 1) : std::vector<int>();
     TStringList record;
     if (hits.empty() || RequestReadRecord(database_, hits.front(), false, record) != 1 ||
         GetRecordMfn(record) <= 0) {

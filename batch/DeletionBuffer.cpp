@@ -1,6 +1,7 @@
 #include "DeletionBuffer.h"
 
 #include "common/Codecs.h"
+#include "common/ServerValues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -248,9 +249,10 @@ std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<st
         const auto entry = [&worksheet, base](int n) {
             return base + n < worksheet.Count() ? worksheet[base + n] : std::string();
         };
-        std::string term = entry(7) + values[k];
-        std::erase(term, '"');
-        term = '"' + AnsiToUtf8Text(term) + '"';
+        // Typed values of a search that only picks records to show: what
+        // cannot stand in a term is dropped.
+        const std::string term =
+            LenientSearchTerm(AnsiToUtf8Text(entry(7)), AnsiToUtf8Text(values[k]));
         const std::string code = entry(0);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&code](const auto &g) { return g.first == code; });

@@ -73,7 +73,7 @@ std::string DeletionFilterText(const std::vector<std::string> &values);
 // The search of the marked-records window's filter: each filled column of the
 // filter worksheet (lines ten per column after the count: code at entry 0, the
 // search prefix at entry 7) gives a term, the prefix and the value (8-bit)
-// between double quotes in UTF-8 (a double quote of the value dropped); terms
+// between double quotes in UTF-8 (double quotes and line breaks dropped); terms
 // of one code are joined by "+", their groups in brackets by "*"; the transfer
 // pane's query (UTF-8) goes first: "(" query ")*(" groups ")", or either alone.
 std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,

@@ -63,6 +63,37 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
         protocol.Add(AnsiToWide(line.text));
 }
 
+// Whether a record the query finds names the contingent in field 68 (A N C V
+// O F equal). False, with the server's code, when a search fails.
+bool contingentFound(const std::string &database, const std::string &query,
+                     const TDisciplineContingent &c, bool &found, std::string &code) {
+    found = false;
+    const int hits = CountHits(database, query, &code);
+    if (hits < 0)
+        return false;
+    if (hits == 0)
+        return true;
+    TStringList answer;
+    const int request = RequestSearch(database, query, 0, 1, "(v68/)", answer);
+    if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
+        code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        return false;
+    }
+    for (int h = 2; h < answer.Count() && !found; ++h) {
+        const std::string &hit = answer[h];
+        const std::size_t hash = hit.find('#');
+        const std::string text =
+            DecodeLineBreaks(hash == std::string::npos ? hit : hit.substr(hash + 1));
+        for (std::string line68 : outputLines(text)) {
+            if (!line68.empty() && line68.back() == '\r')
+                line68.pop_back();
+            if (c.Matches(line68))
+                found = true;
+        }
+    }
+    return true;
+}
+
 TStringList wholeDatabase() {
     TStringList mfns;
     for (const char *line : {"0", "0", "0"})
@@ -83,12 +114,8 @@ bool askLinkParameter(TBatchState &batch, TLinkTaskHost &host, const std::string
     if (!host.EditWorksheetParameter(job[1], database, caption, value))
         return false;
     const std::string parameter = Utf8ToAnsiText(value);
-    if (!JobValueAllowed(parameter)) {
-        // Put between apostrophes, the value would end its literal.
-        msgbox::warning(MessageCaption(140, false),
-                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
-                                       "задание: ") +
-                            AnsiToWide(parameter));
+    if (const TServerValue literal = JobLiteral(parameter); !literal.Ok()) {
+        msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, false));
         return false;
     }
     batch.LinkTaskParameter = parameter;
@@ -144,18 +171,22 @@ std::string LinkTaskJob(const TStringList &menu, const std::string &kind, bool f
     return WithJobExtension(job);
 }
 
-void ApplyLinkParameter(TStringList &job, const std::string &parameter) {
+bool ApplyLinkParameter(TStringList &job, const std::string &parameter) {
     if (parameter.empty())
-        return;
+        return true;
+    const TServerValue literal = JobLiteral(parameter);
+    if (!literal.Ok())
+        return false;
     for (int i = 0; i < 3 && job.Count() > 0; ++i)
         job.Delete(0);
     TStringList head;
     for (const char *line : {"0", "DEL", "991", "*", "", "", "ADD", "991", ""})
         head.Add(line);
-    head.Add("'" + parameter + "'");
+    head.Add(literal.Text);
     head.Add("");
     head.AddStrings(job);
     job = head;
+    return true;
 }
 
 void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
@@ -175,6 +206,11 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
         if (lines.size() < 2)
             continue;
         const std::string discKey = DisciplineKey(lines[0], lines[1]);
+        // The discipline's key goes into a literal of every job it sends.
+        if (const TServerValue literal = JobLiteral(discKey); !literal.Ok()) {
+            protocol.Add(QStringLiteral("MFN %1: ").arg(mfn) + ValueRefusalText(literal, true));
+            continue;
+        }
         std::vector<TDisciplineContingent> kept;
         std::set<std::string> foundQueries;
         std::map<std::string, TDisciplineContingent> fresh;
@@ -183,34 +219,34 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 continue;
             host.ProcessMessages();
             for (const TDisciplineContingent &c : ContingentsOf83(lines[i])) {
-                if (!JobValueAllowed(c.Key()) || !JobValueAllowed(discKey)) {
-                    // Put between apostrophes, the key would end its literal.
-                    protocol.Add(QStringLiteral("Значение с апострофом не передано в задание: ") +
-                                 QString::fromUtf8(c.Key()));
+                // Its key goes into a literal, its queries decide which
+                // records the jobs run over: a value that cannot stand there
+                // leaves the contingent out with a line that says why.
+                const TServerValue key = JobLiteral(c.Key());
+                const TServerValue query = c.Query(byGroup);
+                const TServerValue newRecord = c.NewRecordQuery();
+                const TServerValue *refused = nullptr;
+                for (const TServerValue *built : {&key, &query, &newRecord})
+                    if (!refused && !built->Ok())
+                        refused = built;
+                if (refused) {
+                    protocol.Add(QStringLiteral("MFN %1: ").arg(mfn) +
+                                 ValueRefusalText(*refused, true));
+                    continue;
+                }
+                // Whether the contingent exists decides whether a record is
+                // made: a search that fails is no answer.
+                bool found = false;
+                std::string code;
+                if (!contingentFound(database, query.Text, c, found, code)) {
+                    protocol.Add(
+                        QStringLiteral("MFN %1: поиск контингента не выполнен: ошибка ").arg(mfn) +
+                        QString::fromStdString(code));
                     continue;
                 }
                 kept.push_back(c);
-                const std::string query = c.Query(byGroup);
-                bool found = false;
-                if (CountHits(database, query) > 0) {
-                    TStringList answer;
-                    if (RequestSearch(database, query, 0, 1, "(v68/)", answer) == 1 &&
-                        answer.Count() > 2 && answer[0] == "0")
-                        for (int h = 2; h < answer.Count() && !found; ++h) {
-                            const std::string &hit = answer[h];
-                            const std::string text = DecodeLineBreaks(
-                                hit.substr(hit.find('#') == std::string::npos ? 0
-                                                                              : hit.find('#') + 1));
-                            for (std::string line68 : outputLines(text)) {
-                                if (!line68.empty() && line68.back() == '\r')
-                                    line68.pop_back();
-                                if (c.Matches(line68))
-                                    found = true;
-                            }
-                        }
-                }
                 if (found)
-                    foundQueries.insert(query);
+                    foundQueries.insert(query.Text);
                 else
                     fresh.emplace(c.Key(), c);
             }
@@ -255,8 +291,8 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 continue;
             }
             TStringList whole = wholeDatabase();
-            runLinkJob(state, host, database, plainJobText(job), c.NewRecordQuery(), &whole, false,
-                       protocol);
+            runLinkJob(state, host, database, plainJobText(job), c.NewRecordQuery().Text, &whole,
+                       false, protocol);
             protocol.AddData(QStringLiteral("Создана новая запись VUZ"));
         }
     }
@@ -347,11 +383,21 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
         if (keys.Count() > 0 && s.On(Key("LinkCatalogRdr")) && s.On(Key("AccessRDR"))) {
             jobName = LinkTaskJob(batch.LinkTaskMenu, "RDR", batch.Handover, true);
             database = s.Text(Key("NameRdr"));
-            for (int i = 0; i < keys.Count(); i += 10) {
-                std::string group;
-                for (int k = i; k < std::min(i + 10, keys.Count()); ++k)
-                    group += (group.empty() ? "\"" : "+\"") + keys[k] + "\"";
-                for (int mfn : SearchMfns(database, group, 0))
+            // Ten keys a query; a key that cannot stand in a term is left out
+            // with a line that says why.
+            std::vector<std::string> accepted;
+            for (const auto &key : keys) {
+                if (const TServerValue term = SearchTerm({}, key.text); !term.Ok())
+                    protocol.Add(ValueRefusalText(term, true));
+                else
+                    accepted.push_back(key.text);
+            }
+            for (std::size_t i = 0; i < accepted.size(); i += 10) {
+                const auto first = accepted.begin() + static_cast<std::ptrdiff_t>(i);
+                const std::vector<std::string> group(
+                    first, first + static_cast<std::ptrdiff_t>(
+                                       std::min<std::size_t>(10, accepted.size() - i)));
+                for (int mfn : SearchMfns(database, AnyOfTerms({}, group).Text, 0))
                     mfns.push_back(mfn);
             }
         }

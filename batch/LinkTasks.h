@@ -62,8 +62,9 @@ std::string LinkTaskJob(const TStringList &menu, const std::string &kind, bool f
 
 // The parameter header of a link job answered: the job as read, or, after a
 // non-empty answer, the job without its lines 0 to 2 behind the eleven lines
-// that replace field 991 by the parameter (8-bit).
-void ApplyLinkParameter(TStringList &job, const std::string &parameter);
+// that replace field 991 by the parameter (8-bit). False, and the job as
+// read, when the parameter cannot stand in the job's literal.
+bool ApplyLinkParameter(TStringList &job, const std::string &parameter);
 
 // The discipline task over the discipline records (MFNs) of the database:
 // each discipline's contingents (field 83, one per semester) are looked up;

@@ -84,7 +84,14 @@ bool AddFacultyRecord(const TChangeContext &ctx, const std::string &form,
         facultyCode = AnsiToUtf8Text(MakeCodeFromName(facultyName, 4));
     if (facultyCode.empty())
         return false;
-    if (CountCurriculum(ctx.Db, QueryOfTerms({"FFO=" + facultyCode + "-" + form})) > 0) {
+    // The duplicate check decides the write: one that could not run stops it.
+    const TSearchHits existing =
+        CountCurriculum(ctx.Db, QueryOfTerms({{"FFO=", facultyCode + "-" + form}}));
+    if (existing.Failed) {
+        refuse(SearchFailureText(existing));
+        return false;
+    }
+    if (existing.Found) {
         refuse("Факультет уже существует: " + utf8(facultyCode) + "-" + ansi(formName));
         return false;
     }
@@ -116,7 +123,11 @@ bool AddDepartmentToFaculty(const TChangeContext &ctx, const std::string &form,
     if (department.empty())
         return false;
     const TSearchHits hits =
-        SearchCurriculum(ctx.Db, QueryOfTerms({"FFO=" + faculty + "-" + form}), 0, 1, "v98/(v5/)");
+        SearchCurriculum(ctx.Db, QueryOfTerms({{"FFO=", faculty + "-" + form}}), 0, 1, "v98/(v5/)");
+    if (hits.Failed) {
+        refuse(SearchFailureText(hits));
+        return false;
+    }
     if (hits.Found && !hits.Hits.IsEmpty()) {
         const std::string upperForm = UpperCaseUtf8(form);
         const std::string upperDepartment = UpperCaseUtf8(department);
@@ -184,21 +195,26 @@ std::string ContingentField(const TNewContingent &c) {
 
 bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c,
                          TStringList &protocol) {
-    std::vector<std::string> terms{"VFO=" + c.Form,
-                                   (c.Branch.empty() ? "VFAK=" : "VFAKF=") + c.Faculty};
+    std::vector<TTerm> terms{{"VFO=", c.Form}, {c.Branch.empty() ? "VFAK=" : "VFAKF=", c.Faculty}};
     if (!c.Branch.empty())
-        terms.push_back("VFIL=" + UpperCaseUtf8(c.Branch));
-    std::vector<std::string> semesterTerms = terms;
+        terms.push_back({"VFIL=", UpperCaseUtf8(c.Branch)});
+    std::vector<TTerm> semesterTerms = terms;
     const std::string semester = NormalizeSemester(c.Semester);
     if (!semester.empty() && semester != "-")
-        semesterTerms.push_back("VSEM=" + semester);
+        semesterTerms.push_back({"VSEM=", semester});
     for (const auto &[prefix, value] :
          {std::pair{"VSPEC=", c.Speciality}, {"VNAPR=", c.Direction}, {"VVO=", c.Kind}})
         if (!value.empty())
-            terms.push_back(prefix + value);
+            terms.push_back({prefix, value});
     if (!semester.empty() && semester != "-")
-        terms.push_back("VSEM=" + semester);
-    if (CountCurriculum(ctx.Db, QueryOfTerms(terms)) > 0 &&
+        terms.push_back({"VSEM=", semester});
+    // Both searches decide what is written: one that could not run stops the call.
+    const TSearchHits existing = CountCurriculum(ctx.Db, QueryOfTerms(terms));
+    if (existing.Failed) {
+        refuse(SearchFailureText(existing));
+        return false;
+    }
+    if (existing.Found &&
         msgbox::question(MessageCaption(138),
                          "Запись VUZ для факультета-ФО-семестра-специальности уже существует!. "
                          "Продолжить?") != msgbox::Yes)
@@ -206,6 +222,10 @@ bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c,
     const std::string field = ContingentField(c);
     const TSearchHits hits =
         SearchCurriculum(ctx.Db, QueryOfTerms(semesterTerms), 0, 1, "v68^C,v68^N,v68^V");
+    if (hits.Failed) {
+        refuse(SearchFailureText(hits));
+        return false;
+    }
     bool written = false;
     if (hits.Found && !hits.Hits.IsEmpty() && hits.Hits[0].empty()) {
         // The semester's record without a speciality gets this one.
@@ -261,16 +281,28 @@ std::vector<int> AddSemesterRecords(const TChangeContext &ctx, const std::string
         const std::string semester = NormalizeSemester(part.text);
         if (semester.empty())
             continue;
-        if (CountCurriculum(ctx.Db, QueryOfTerms({"!" + faculty + form + "-S" + semester})) > 0) {
+        // Both checks decide the write: one that could not run skips the semester.
+        const TSearchHits key =
+            CountCurriculum(ctx.Db, QueryOfTerms({{"!", faculty + form + "-S" + semester}}));
+        if (key.Failed) {
+            refuse(SearchFailureText(key));
+            continue;
+        }
+        if (key.Found) {
             refuse("Запись VUZ для факультета-ФО-семестра уже существует!");
             continue;
         }
-        const std::string query =
-            UpperCaseUtf8(QueryOfTerms({"VFAK=" + faculty, "VVO=" + form, "VSEM=" + semester}));
-        if (CountCurriculum(ctx.Db, query) > 0 &&
-            msgbox::question(MessageCaption(138),
-                             "Данные для Факультета-ФО-семестра уже "
-                             "существует. Создать новую запись?") != msgbox::Yes)
+        const TSearchHits data =
+            CountCurriculum(ctx.Db, QueryOfTerms({{"VFAK=", UpperCaseUtf8(faculty)},
+                                                  {"VVO=", UpperCaseUtf8(form)},
+                                                  {"VSEM=", UpperCaseUtf8(semester)}}));
+        if (data.Failed) {
+            refuse(SearchFailureText(data));
+            continue;
+        }
+        if (data.Found && msgbox::question(MessageCaption(138),
+                                           "Данные для Факультета-ФО-семестра уже "
+                                           "существует. Создать новую запись?") != msgbox::Yes)
             continue;
         std::string field = "^A" + faculty + "^O" + form;
         if (semester != "-")

@@ -28,25 +28,52 @@ std::string CodeWithMenuName(const TStringList &menu, std::string_view code) {
     return std::string(code);
 }
 
-std::string QueryOfTerms(const std::vector<std::string> &terms) {
-    std::string query;
-    for (const std::string &term : terms)
+TServerValue QueryOfTerms(const std::vector<TTerm> &terms) {
+    TServerValue query;
+    for (const TTerm &term : terms)
         query = AndTerm(query, term);
     return query;
 }
 
-std::string AndTerm(const std::string &query, const std::string &term) {
-    const std::string quoted = '"' + term + '"';
-    return query.empty() ? quoted : query + '*' + quoted;
+TServerValue AndTerm(const TServerValue &query, const TTerm &term) {
+    const TServerValue built = SearchTerm(term.Prefix, term.Value, term.Form);
+    return query.Text.empty() && query.Ok() ? built : JoinQueries(query, "*", built);
 }
 
-TSearchHits SearchCurriculum(const std::string &db, const std::string &query, int count, int first,
+TServerValue JoinQueries(const TServerValue &first, std::string_view op,
+                         const TServerValue &second) {
+    if (!first.Ok())
+        return first;
+    if (!second.Ok())
+        return second;
+    TServerValue joined;
+    joined.Text = first.Text;
+    joined.Text += op;
+    joined.Text += second.Text;
+    return joined;
+}
+
+TServerValue PrefixQuery(std::string_view prefix) {
+    TServerValue query;
+    query.Text = LenientSearchTerm(prefix, {}, TTermForm::Truncated);
+    return query;
+}
+
+TSearchHits SearchCurriculum(const std::string &db, const TServerValue &query, int count, int first,
                              const std::string &format) {
     TSearchHits result;
-    TStringList answer;
-    if (RequestSearch(db, query, count, first, format, answer) != 1 || answer.Count() < 2 ||
-        answer[0] != "0")
+    if (!query.Ok()) {
+        result.Failed = true;
+        result.Refused = query;
         return result;
+    }
+    TStringList answer;
+    const int request = RequestSearch(db, query.Text, count, first, format, answer);
+    if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
+        result.Failed = true;
+        result.Code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        return result;
+    }
     result.Total = StrToIntOrZero(answer[1]);
     result.Found = result.Total > 0;
     for (int i = 2; i < answer.Count(); ++i)
@@ -54,9 +81,14 @@ TSearchHits SearchCurriculum(const std::string &db, const std::string &query, in
     return result;
 }
 
-int CountCurriculum(const std::string &db, const std::string &query) {
-    const TSearchHits hits = SearchCurriculum(db, query, 0, 0, std::string());
-    return hits.Found ? hits.Total : 0;
+TSearchHits CountCurriculum(const std::string &db, const TServerValue &query) {
+    return SearchCurriculum(db, query, 0, 0, std::string());
+}
+
+QString SearchFailureText(const TSearchHits &hits) {
+    if (!hits.Refused.Ok())
+        return ValueRefusalText(hits.Refused, true);
+    return QStringLiteral("Поиск не выполнен: ошибка ") + QString::fromStdString(hits.Code);
 }
 
 std::string NormalizeSemester(std::string_view semester) {
@@ -71,20 +103,17 @@ std::string NormalizeSemester(std::string_view semester) {
 }
 
 std::string MakeCodeFromName(std::string_view name, int length) {
-    std::vector<std::string_view> words;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t blank = name.find(' ', start);
-        words.push_back(
-            name.substr(start, blank == std::string_view::npos ? name.npos : blank - start));
-        if (blank == std::string_view::npos)
-            break;
-        start = blank + 1;
+    std::vector<std::string> words(1);
+    for (const char c : name) {
+        if (c == ' ')
+            words.emplace_back();
+        else if (c != '"' && c != '\'' && c != '$' && static_cast<unsigned char>(c) >= 0x20)
+            words.back() += c;
     }
     std::string code;
     for (std::size_t n = 1; n <= 4; ++n) {
         code.clear();
-        for (std::string_view word : words)
+        for (const std::string &word : words)
             code += word.substr(0, n);
         if (static_cast<int>(code.size()) >= length)
             break;

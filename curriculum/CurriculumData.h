@@ -8,8 +8,10 @@
 // crosses.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
+#include <QString>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,7 @@ struct TVuzSem {
     std::string Faculty;
     std::string Branch;
     std::string Semester;
-    std::string Query;
+    TServerValue Query;
     int Mfn = 0;
 };
 
@@ -40,7 +42,7 @@ struct TSpecRec {
     std::string Direction;
     std::string Semester;
     std::string Kind;
-    std::string Query;
+    TServerValue Query;
     int Mfn = 0;
 };
 
@@ -81,10 +83,24 @@ bool FindMenuName(const TStringList &menu, std::string_view code, bool stopAtSta
 // name + " (" + code + ")", or the code alone when the menu does not list it (8-bit).
 std::string CodeWithMenuName(const TStringList &menu, std::string_view code);
 
-// A query of terms: each in double quotes, joined by "*".
-std::string QueryOfTerms(const std::vector<std::string> &terms);
-// Adds a term to a query made by QueryOfTerms.
-std::string AndTerm(const std::string &query, const std::string &term);
+// One term of a query: a dictionary prefix of the editor's own ("VFO=",
+// "FFO=" ...) and a value from a record, a node or a dialog, which is checked.
+struct TTerm {
+    std::string Prefix;
+    std::string Value;
+    TTermForm Form = TTermForm::Exact;
+};
+// The terms joined by "*", each built by SearchTerm: refused, naming the
+// value, at the first value that cannot stand in a term.
+TServerValue QueryOfTerms(const std::vector<TTerm> &terms);
+// Adds a term to a query made by QueryOfTerms; a refused query stays refused.
+TServerValue AndTerm(const TServerValue &query, const TTerm &term);
+// Two queries joined by an operator ("*", "+", " (F) "); refused when either is.
+TServerValue JoinQueries(const TServerValue &first, std::string_view op,
+                         const TServerValue &second);
+// Every term of one of the editor's own prefixes ("FFO=$": every faculty
+// record), a query without a value; for the searches that read the trees.
+TServerValue PrefixQuery(std::string_view prefix);
 
 // A search's result as the editor reads it.
 struct TSearchHits {
@@ -93,19 +109,29 @@ struct TSearchHits {
     int Total = 0;
     // From the third line on: the decoded text and its MFN.
     TStringList Hits;
+    // The search did not run: its query was refused (Refused names the value,
+    // nothing was sent) or the server answered with an error code (Code, or
+    // the request's result when there was no answer). Never "nothing found".
+    bool Failed = false;
+    std::string Code;
+    TServerValue Refused;
 };
-// Searches the database (command K); a refused or failed search finds nothing.
-TSearchHits SearchCurriculum(const std::string &db, const std::string &query, int count, int first,
+// Searches the database (command K).
+TSearchHits SearchCurriculum(const std::string &db, const TServerValue &query, int count, int first,
                              const std::string &format);
-// The number of records a query finds (count 0, first 0, no format); 0 when none.
-int CountCurriculum(const std::string &db, const std::string &query);
+// The number of records a query finds (count 0, first 0, no format) in Total.
+TSearchHits CountCurriculum(const std::string &db, const TServerValue &query);
+// Why a search failed: the refused value and the reason, or the server's code.
+QString SearchFailureText(const TSearchHits &hits);
 
 // A semester as the trees write it: "-" and empty stay, a number loses its
 // leading zeros and blanks, other text stays as it is.
 std::string NormalizeSemester(std::string_view semester);
 // The code made of the first n characters of each blank-separated word of the
 // name (8-bit, so one byte is one character),
-// for n = 1 to 4 until the code reaches the length (not cut to it).
+// for n = 1 to 4 until the code reaches the length (not cut to it). Quotes,
+// apostrophes, "$" and control characters are left out of the words: the code
+// goes into search terms and job literals, where they cannot stand.
 std::string MakeCodeFromName(std::string_view name, int length);
 // Every occurrence of the separator becomes CR LF.
 std::string SplitBySeparator(std::string_view text, std::string_view separator);

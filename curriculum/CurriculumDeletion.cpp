@@ -17,6 +17,12 @@ std::string toAnsi8(const std::string &utf8) {
     return Utf8ToAnsiText(utf8);
 }
 
+// A literal built from UTF-8 values as the jobs send it: in the 8-bit code page.
+TServerValue inAnsi(TServerValue literal) {
+    literal.Text = toAnsi8(literal.Text);
+    return literal;
+}
+
 bool presentPart(const std::string &part) {
     return !part.empty() && part != "-";
 }
@@ -34,14 +40,17 @@ TStringList recordDeletionJob() {
 }
 
 // Runs a job over a query's hits and adds the records' lines under the heading.
-void runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const std::string &query,
+void runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const TServerValue &query,
                    const std::string &heading, TDeletionProtocol &protocol) {
+    // A refused query is never sent: its empty text would reach every record.
+    if (!query.Ok())
+        return;
     TStringList answer;
     TStringList records{};
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query, 0, 0, "", records,
-                            false, false, answer);
+    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query.Text, 0, 0, "",
+                            records, false, false, answer);
     TStringList lines;
     ParseGlobalCorrectionAnswer(answer, &lines, nullptr, true, true);
     if (lines.Count() <= 1)
@@ -77,9 +86,20 @@ bool readJob(const TDeletionContext &ctx, const std::string &name, TStringList &
     return false;
 }
 
-std::string facultyTerm(const std::string &prefix, const std::string &faculty,
-                        const std::string &branch) {
-    return prefix + (branch.empty() ? "=" : "F=") + faculty;
+TTerm facultyTerm(const std::string &prefix, const std::string &faculty,
+                  const std::string &branch) {
+    return {prefix + (branch.empty() ? "=" : "F="), faculty};
+}
+
+// A deletion sends nothing while any of its queries or literals is refused:
+// the box names the value and says why. True when all were accepted.
+bool allAccepted(std::initializer_list<const TServerValue *> built) {
+    for (const TServerValue *value : built)
+        if (!value->Ok()) {
+            msgbox::error(MessageCaption(140), ValueRefusalText(*value, true));
+            return false;
+        }
+    return true;
 }
 
 } // namespace
@@ -95,15 +115,9 @@ void TDeletionProtocol::Add(const std::string &line) {
     Lines.Append(cut + toAnsi8(" - более ") + std::to_string(max_) + toAnsi8(" строк!"));
 }
 
-std::string JobLiteral(const std::string &text) {
-    std::string result;
-    for (char c : text)
-        if (c != '\'')
-            result += c;
-    return result;
-}
-
-TStringList PrepareNamedJob(const TStringList &file, const std::string &key) {
+TStringList PrepareNamedJob(const TStringList &file, const TServerValue &key) {
+    if (!key.Ok())
+        return TStringList();
     TStringList job = file;
     int parameters = job.IsEmpty() ? 0 : StrToIntOrZero(job[0]);
     if (parameters > 0) {
@@ -116,7 +130,7 @@ TStringList PrepareNamedJob(const TStringList &file, const std::string &key) {
     }
     if (job.IsEmpty())
         job.Append("0");
-    const std::string statement[] = {"ADD", "991", "", "mpu,'" + JobLiteral(key) + "'", ""};
+    const std::string statement[] = {"ADD", "991", "", "mpu," + key.Text, ""};
     for (int i = 0; i < 5; ++i)
         job.Insert(1 + i, statement[i]);
     return job;
@@ -130,27 +144,33 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
                    const std::string &nodeText, TDeletionProtocol &protocol,
                    std::string &operation) {
     operation = "УПЛ: удаление факультета " + fak.Faculty;
+    const TServerValue faculties = QueryOfTerms({{"FFO=", fak.Faculty + fak.Branch + "-" + form}});
+    const TServerValue contingents =
+        QueryOfTerms({facultyTerm("VFAK", fak.Faculty, fak.Branch), {"VFO=", form}});
+    const TServerValue disciplines = QueryOfTerms({facultyTerm("DFAK", fak.Faculty, fak.Branch)});
+    const TServerValue facultyLiteral = JobLiteral(fak.Faculty);
+    const TServerValue formLiteral = JobLiteral(form);
+    const TServerValue branchLiteral = JobLiteral(fak.Branch);
+    if (!allAccepted({&faculties, &contingents, &disciplines, &facultyLiteral, &formLiteral,
+                      &branchLiteral}))
+        return false;
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные факультета " + nodeText +
                                                    " для формы обучения " + form + "?")))
         return false;
     protocol.Add(toAnsi8("УПЛ: удаление данных факультета " + fak.Faculty));
-    runJobOnQuery(ctx, recordDeletionJob(),
-                  QueryOfTerms({"FFO=" + fak.Faculty + fak.Branch + "-" + form}), "", protocol);
-    runJobOnQuery(ctx, recordDeletionJob(),
-                  QueryOfTerms({facultyTerm("VFAK", fak.Faculty, fak.Branch), "VFO=" + form}),
-                  "Записи контингента (VUZ)", protocol);
+    runJobOnQuery(ctx, recordDeletionJob(), faculties, "", protocol);
+    runJobOnQuery(ctx, recordDeletionJob(), contingents, "Записи контингента (VUZ)", protocol);
     // 1 for every occurrence of field 83 of the deleted faculty, else 0.
-    std::string format = "(if p(v83) then if &uf('+97',v83^A)='" + JobLiteral(fak.Faculty) +
-                         "' and &uf('+97',v83^O)='" + JobLiteral(form) + "'";
+    std::string format = "(if p(v83) then if &uf('+97',v83^A)=" + facultyLiteral.Text +
+                         " and &uf('+97',v83^O)=" + formLiteral.Text;
     if (!fak.Branch.empty())
-        format += " and &uf('+97',v83^L)='" + JobLiteral(fak.Branch) + "'";
+        format += " and &uf('+97',v83^L)=" + branchLiteral.Text;
     format += " then '1' else '0' fi fi/)";
     TStringList job;
     for (const std::string &line : {std::string("0"), std::string("DEL"), std::string("83"),
                                     std::string("F"), toAnsi8(format), std::string()})
         job.Append(line);
-    runJobOnQuery(ctx, job, QueryOfTerms({facultyTerm("DFAK", fak.Faculty, fak.Branch)}),
-                  "Записи дисциплин (DISC)", protocol);
+    runJobOnQuery(ctx, job, disciplines, "Записи дисциплин (DISC)", protocol);
     return true;
 }
 
@@ -162,20 +182,36 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
             list += ", ";
         list += (sem.Branch.empty() ? "" : sem.Branch + "-") + sem.Faculty + "-" + sem.Semester;
     }
+    // Every semester's queries and key, built before anything is sent.
+    struct TSemesterDeletion {
+        TServerValue Contingents, Disciplines, Key;
+    };
+    std::vector<TSemesterDeletion> built;
+    for (const TVuzSem &sem : semesters) {
+        const std::string semester = NormalizeSemester(sem.Semester);
+        std::vector<TTerm> terms{facultyTerm("VFAK", sem.Faculty, sem.Branch), {"VFO=", form}};
+        if (!sem.Branch.empty())
+            terms.push_back({"VFIL=", UpperCaseUtf8(sem.Branch)});
+        if (presentPart(semester))
+            terms.push_back({"VSEM=", semester});
+        std::string key = "^A" + sem.Faculty + "^O" + form;
+        std::vector<TTerm> discTerms{facultyTerm("DFAK", sem.Faculty, sem.Branch)};
+        if (presentPart(semester)) {
+            key += "^F" + semester;
+            discTerms.push_back({"DSS=", semester.size() == 1 ? " " + semester : semester});
+        }
+        built.push_back({QueryOfTerms(terms), QueryOfTerms(discTerms), JobLiteral(key)});
+        if (!allAccepted({&built.back().Contingents, &built.back().Disciplines, &built.back().Key}))
+            return false;
+    }
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные семестра: " + list + "?")))
         return false;
     operation = "УПЛ: удаление данных семестра " + list;
     protocol.Add(toAnsi8(operation));
     TStringList jobFile;
     GetServerTextFile("10", ctx.Db, ctx.TaskDel83, jobFile);
-    for (const TVuzSem &sem : semesters) {
-        const std::string semester = NormalizeSemester(sem.Semester);
-        std::vector<std::string> terms{facultyTerm("VFAK", sem.Faculty, sem.Branch), "VFO=" + form};
-        if (!sem.Branch.empty())
-            terms.push_back("VFIL=" + UpperCaseUtf8(sem.Branch));
-        if (presentPart(semester))
-            terms.push_back("VSEM=" + semester);
-        runJobOnQuery(ctx, recordDeletionJob(), QueryOfTerms(terms), "Записи контингента (VUZ)",
+    for (const TSemesterDeletion &sem : built) {
+        runJobOnQuery(ctx, recordDeletionJob(), sem.Contingents, "Записи контингента (VUZ)",
                       protocol);
         // Without its job the disciplines are left alone: the record
         // deletion must never reach them.
@@ -184,13 +220,7 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
                          ctx.Db);
             continue;
         }
-        std::string key = "^A" + sem.Faculty + "^O" + form;
-        std::vector<std::string> discTerms{facultyTerm("DFAK", sem.Faculty, sem.Branch)};
-        if (presentPart(semester)) {
-            key += "^F" + semester;
-            discTerms.push_back("DSS=" + (semester.size() == 1 ? " " + semester : semester));
-        }
-        runJobOnQuery(ctx, PrepareNamedJob(jobFile, toAnsi8(key)), QueryOfTerms(discTerms),
+        runJobOnQuery(ctx, PrepareNamedJob(jobFile, inAnsi(sem.Key)), sem.Disciplines,
                       "Записи дисциплин (DISC)", protocol);
     }
     return true;
@@ -202,6 +232,24 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
     std::string codes;
     for (const TSpecRec &spec : specialities)
         codes += (codes.empty() ? "" : ", ") + spec.Speciality;
+    // Every speciality's query and key, built before anything is sent.
+    std::vector<std::pair<TServerValue, TServerValue>> built;
+    for (const TSpecRec &spec : specialities) {
+        std::string term;
+        if (!isAll(spec.Faculty))
+            term += spec.Faculty + "-";
+        for (const std::string *part : {&spec.Direction, &spec.Speciality, &spec.Kind})
+            if (presentPart(*part))
+                term += *part + "-";
+        if (!isAll(form))
+            term += form + "-";
+        if (presentPart(spec.Semester))
+            term += NormalizeSemester(spec.Semester) + "-";
+        built.emplace_back(QueryOfTerms({{"?", UpperCaseUtf8(term)}}),
+                           JobLiteral(specialityKey(spec, form)));
+        if (!allAccepted({&built.back().first, &built.back().second}))
+            return false;
+    }
     if (!ConfirmChange(ctx,
                        QString::fromStdString("Удалить данные со специальностью " + codes + "?")))
         return false;
@@ -212,24 +260,13 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
     const TSpecRec &first = specialities.front();
     protocol.Add(toAnsi8("УПЛ: удаление данных со специальностью " + first.Faculty + "-" +
                          first.Semester + "-" + codes));
-    for (const TSpecRec &spec : specialities) {
-        std::string term = "?";
-        if (!isAll(spec.Faculty))
-            term += spec.Faculty + "-";
-        for (const std::string *part : {&spec.Direction, &spec.Speciality, &spec.Kind})
-            if (presentPart(*part))
-                term += *part + "-";
-        if (!isAll(form))
-            term += form + "-";
-        if (presentPart(spec.Semester))
-            term += NormalizeSemester(spec.Semester) + "-";
+    for (const auto &[query, key] : built) {
         TGlobalCorrectionJob job;
         job.PortionSize = ctx.MaxPortionGlob;
         job.Database = ctx.Db;
         job.Actualize = ctx.Actualize;
-        job.JobText =
-            CurriculumJobText(PrepareNamedJob(jobFile, toAnsi8(specialityKey(spec, form))));
-        job.Query = QueryOfTerms({UpperCaseUtf8(term)});
+        job.JobText = CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key)));
+        job.Query = query.Text;
         TStringList lines;
         ExecuteGlobalCorrection(state, nullptr, job, lines, nullptr);
         for (const auto &line : lines)
@@ -240,6 +277,16 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
 
 bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const std::string &form,
                       TDeletionProtocol &protocol, std::string &operation) {
+    TSpecRec spec;
+    spec.Faculty = disc.Faculty;
+    spec.Semester = disc.Semester;
+    spec.Speciality = disc.Speciality;
+    spec.Direction = disc.Direction;
+    spec.Kind = disc.Kind;
+    const TServerValue key = JobLiteral(specialityKey(spec, form) + "^I" + disc.Discipline);
+    const TServerValue query = QueryOfTerms({{"IDD=", disc.Discipline}});
+    if (!allAccepted({&query, &key}))
+        return false;
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить дисциплину " + disc.Discipline +
                                                    " для специальности " + disc.Speciality +
                                                    " для семестра " + disc.Semester +
@@ -251,20 +298,13 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
         return false;
     operation = "УПЛ: удаление данных дисциплины " + disc.Discipline;
     protocol.Add(toAnsi8(operation));
-    TSpecRec spec;
-    spec.Faculty = disc.Faculty;
-    spec.Semester = disc.Semester;
-    spec.Speciality = disc.Speciality;
-    spec.Direction = disc.Direction;
-    spec.Kind = disc.Kind;
-    const std::string key = specialityKey(spec, form) + "^I" + disc.Discipline;
     TStringList answer;
     TStringList records;
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    RequestGlobalCorrection(
-        ctx.Db, ctx.Actualize, CurriculumJobText(PrepareNamedJob(jobFile, toAnsi8(key))),
-        QueryOfTerms({"IDD=" + disc.Discipline}), 0, 0, "", records, false, false, answer);
+    RequestGlobalCorrection(ctx.Db, ctx.Actualize,
+                            CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key))), query.Text, 0,
+                            0, "", records, false, false, answer);
     TStringList lines;
     TStringList followUps;
     ParseGlobalCorrectionAnswer(answer, &lines, &followUps, true, false);

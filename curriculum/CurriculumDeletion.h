@@ -35,12 +35,11 @@ private:
     int max_;
 };
 
-// A value written into a job's literal: apostrophes, which would end it, are left out.
-std::string JobLiteral(const std::string &text);
 // A job file made ready for a key: its parameter entries removed (first line
-// "0") and the statement that writes the key (8-bit) into field 991 inserted
-// after the first line.
-TStringList PrepareNamedJob(const TStringList &file, const std::string &key);
+// "0") and the statement that writes the key, a literal built by JobLiteral
+// (8-bit), into field 991 inserted after the first line. A refused key gives
+// no job.
+TStringList PrepareNamedJob(const TStringList &file, const TServerValue &key);
 // The job's lines as one text with its line breaks encoded, sent without prefix.
 std::string CurriculumJobText(const TStringList &lines);
 

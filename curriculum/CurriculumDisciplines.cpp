@@ -40,10 +40,10 @@ std::vector<std::string> splitCycles(const std::string &cycles) {
     return result;
 }
 
-// The hits of a query, or none when it finds nothing.
-bool anyHit(const TChangeContext &ctx, const std::vector<std::string> &terms) {
-    const TSearchHits hits = SearchCurriculum(ctx.Db, QueryOfTerms(terms), 0, 1, "mfn");
-    return hits.Found;
+// Whether a query finds a record. Its answer decides a write, so a search
+// that could not run is no answer: Failed is set and the caller stops.
+TSearchHits anyHit(const TChangeContext &ctx, const std::vector<TTerm> &terms) {
+    return SearchCurriculum(ctx.Db, QueryOfTerms(terms), 0, 1, "mfn");
 }
 
 // A new discipline record of the department; its MFN, 0 when refused.
@@ -76,8 +76,14 @@ int writeDisciplineRecord(const TChangeContext &ctx, const std::string &name,
 bool sendDepartmentJob(const TChangeContext &ctx, int mfn, const std::string &code,
                        const std::string &department, const std::string &cycle,
                        const std::string &field6, TStringList &protocol) {
-    const TStringList job =
-        DepartmentJob(Utf8ToAnsiText(department), Utf8ToAnsiText(cycle), Utf8ToAnsiText(field6));
+    TStringList job;
+    TServerValue refused;
+    if (!DepartmentJob(Utf8ToAnsiText(department), Utf8ToAnsiText(cycle), Utf8ToAnsiText(field6),
+                       job, refused)) {
+        protocol.Append(ansiText("Дисциплина ") + Utf8ToAnsiText(code) + ": " +
+                        WideToAnsi(ValueRefusalText(refused, false)));
+        return false;
+    }
     TStringList records;
     records.Append("1");
     records.Append(std::to_string(mfn));
@@ -183,17 +189,29 @@ std::vector<int> CreateDisciplineRecords(const TChangeContext &ctx, const std::s
         if (fieldText(record, 920).empty())
             AddField(record, 920, 0, "DISC");
         if (i == 0 && !code.empty()) {
-            std::vector<std::string> terms{"IDD=" + code};
+            std::vector<TTerm> terms{{"IDD=", code}};
             if (!department.empty())
-                terms.push_back("DISCKH=" + department);
+                terms.push_back({"DISCKH=", department});
             if (!cycle.empty())
-                terms.push_back("CIKLD=" + cycle);
-            if (anyHit(ctx, terms)) {
+                terms.push_back({"CIKLD=", cycle});
+            // The duplicate checks decide the write: one that could not run
+            // leaves the cycle unwritten with a box that says why.
+            const TSearchHits same = anyHit(ctx, terms);
+            if (same.Failed) {
+                msgbox::error(MessageCaption(140), SearchFailureText(same));
+                continue;
+            }
+            if (same.Found) {
                 protocol.Append(Utf8ToAnsiText("Дисциплина " + code + " цикл " + cycle +
                                                " для кафедры " + department + " уже есть!"));
                 continue;
             }
-            if (anyHit(ctx, {"IDD=" + code})) {
+            const TSearchHits any = anyHit(ctx, {{"IDD=", code}});
+            if (any.Failed) {
+                msgbox::error(MessageCaption(140), SearchFailureText(any));
+                continue;
+            }
+            if (any.Found) {
                 protocol.Append(Utf8ToAnsiText("Дисциплина " + code + " уже есть!"));
                 continue;
             }
@@ -226,9 +244,15 @@ std::vector<int> CreateDisciplineRecords(const TChangeContext &ctx, const std::s
     return written;
 }
 
-TStringList DepartmentJob(const std::string &department, const std::string &cycle,
-                          const std::string &field6) {
-    TStringList job;
+bool DepartmentJob(const std::string &department, const std::string &cycle,
+                   const std::string &field6, TStringList &job, TServerValue &refused) {
+    job.Clear();
+    const TServerValue literals[] = {JobLiteral(department), JobLiteral(cycle), JobLiteral(field6)};
+    for (const TServerValue &literal : literals)
+        if (!literal.Ok()) {
+            refused = literal;
+            return false;
+        }
     const auto statement = [&job](const char *op, const char *field, const char *occurrence,
                                   const std::string &format) {
         for (const std::string &line :
@@ -236,15 +260,15 @@ TStringList DepartmentJob(const std::string &department, const std::string &cycl
             job.Append(line);
     };
     job.Append("0");
-    statement("ADD", "5", "", "'" + JobLiteral(department) + "'");
-    for (const auto &[field, value] : {std::pair{"4", &cycle}, {"6", &field6}}) {
-        if (value->empty())
+    statement("ADD", "5", "", literals[0].Text);
+    for (const auto &[field, literal] : {std::pair{"4", &literals[1]}, {"6", &literals[2]}}) {
+        if (literal->Value.empty())
             continue;
-        const std::string literal = "'" + JobLiteral(*value) + "'";
-        statement("REP", field, "1", literal);
-        statement("ADD", field, "", std::string("if a(v") + field + ") then " + literal + " fi ");
+        statement("REP", field, "1", literal->Text);
+        statement("ADD", field, "",
+                  std::string("if a(v") + field + ") then " + literal->Text + " fi ");
     }
-    return job;
+    return true;
 }
 
 bool AddDisciplinesToDepartment(const TChangeContext &ctx,
@@ -266,16 +290,27 @@ bool AddDisciplinesToDepartment(const TChangeContext &ctx,
         const std::string nameUtf8 = AnsiToUtf8Text(name);
         bool withCode = !code.empty();
         if (withCode) {
-            std::vector<std::string> terms{"IDD=" + code};
+            std::vector<TTerm> terms{{"IDD=", code}};
             if (!department.empty())
-                terms.push_back("DISCKH=" + department);
-            if (anyHit(ctx, terms)) {
+                terms.push_back({"DISCKH=", department});
+            // Both searches decide what is written: one that could not run
+            // leaves the discipline alone with a protocol line that says why.
+            const TSearchHits same = anyHit(ctx, terms);
+            if (same.Failed) {
+                protocol.Append(WideToAnsi(SearchFailureText(same)));
+                continue;
+            }
+            if (same.Found) {
                 protocol.Append(Utf8ToAnsiText("Дисциплина " + code + " для кафедры " + department +
                                                " уже есть!"));
                 continue;
             }
             const TSearchHits hits =
-                SearchCurriculum(ctx.Db, QueryOfTerms({"IDD=" + code}), 0, 1, "mfn/v5");
+                SearchCurriculum(ctx.Db, QueryOfTerms({{"IDD=", code}}), 0, 1, "mfn/v5");
+            if (hits.Failed) {
+                protocol.Append(WideToAnsi(SearchFailureText(hits)));
+                continue;
+            }
             if (hits.Found && !hits.Hits.IsEmpty()) {
                 TStringList lines;
                 lines.SetText(hits.Hits[0]);

@@ -55,9 +55,11 @@ bool AddDisciplinesToDepartment(const TChangeContext &ctx,
                                 const std::string &department, TStringList &protocol,
                                 const std::string &field6, const std::string &cycle);
 // The job that gives a discipline record without a department the department,
-// cycle and field-6 value (8-bit lines).
-TStringList DepartmentJob(const std::string &department, const std::string &cycle,
-                          const std::string &field6);
+// cycle and field-6 value (8-bit lines), each a literal of the job. False with
+// the value named in refused, and no job, when one of them cannot stand in a
+// literal: it is never stored altered.
+bool DepartmentJob(const std::string &department, const std::string &cycle,
+                   const std::string &field6, TStringList &job, TServerValue &refused);
 
 // Field 84 of a discipline for a marked semester or speciality of the form (UTF-8).
 std::string SemesterLinkField(const std::string &form, const TVuzSem &sem);

@@ -16,16 +16,6 @@ std::string toUtf8(const std::string &ansi) {
     return AnsiToUtf8Text(ansi);
 }
 
-// A code written into a literal of a format: an apostrophe would end the
-// literal and let the rest of the code run as format, so it is left out.
-std::string literal(const std::string &ansi) {
-    std::string text;
-    for (char c : ansi)
-        if (c != '\'')
-            text += c;
-    return text;
-}
-
 // The 8-bit text of "ВСЕ", the value of every form of study.
 const std::string &allForms() {
     static const std::string text = Utf8ToAnsiText("ВСЕ");
@@ -54,11 +44,11 @@ std::string menuNameUtf8(const TStringList &menu, const std::string &codeUtf8, b
 }
 
 // The contingent terms of a faculty of a form: faculty (with its branch).
-std::vector<std::string> facultyTerms(const std::string &form, const std::string &faculty,
-                                      const std::string &branch) {
-    std::vector<std::string> terms{"VFO=" + form, (branch.empty() ? "VFAK=" : "VFAKF=") + faculty};
+std::vector<TTerm> facultyTerms(const std::string &form, const std::string &faculty,
+                                const std::string &branch) {
+    std::vector<TTerm> terms{{"VFO=", form}, {branch.empty() ? "VFAK=" : "VFAKF=", faculty}};
     if (!branch.empty())
-        terms.push_back("VFIL=" + UpperCaseUtf8(branch));
+        terms.push_back({"VFIL=", UpperCaseUtf8(branch)});
     return terms;
 }
 
@@ -197,7 +187,7 @@ void TCurriculumMarks::ClearDisciplines() {
 }
 
 bool FacultyRecordsExist(const std::string &db) {
-    return CountCurriculum(db, QueryOfTerms({"FFO=$"})) > 0;
+    return CountCurriculum(db, PrefixQuery("FFO=")).Found;
 }
 
 TStringList ReadDictionaryFaculties(const std::string &db) {
@@ -206,11 +196,15 @@ TStringList ReadDictionaryFaculties(const std::string &db) {
 
 std::vector<TCurriculumNode> LoadFacultyNodes(const TTreeContext &ctx, const std::string &form) {
     // For a faculty record of the form: its code, then its branch and "#" and
-    // the institute when there is one.
-    const std::string format = "if &uf('+97',v98)='" + literal(cp1251UpperCase(toAnsi(form))) +
-                               "' then v93/v91,,,\"#\"v92 fi";
-    const TSearchHits hits = SearchCurriculum(ctx.Db, QueryOfTerms({"FFO=$"}), 0, 1, format);
+    // the institute when there is one. A form that cannot stand in the
+    // format's literal lists no faculties.
     std::vector<TCurriculumNode> nodes;
+    const TServerValue formLiteral = JobLiteral(cp1251UpperCase(toAnsi(form)));
+    if (!formLiteral.Ok())
+        return nodes;
+    const std::string format =
+        "if &uf('+97',v98)=" + formLiteral.Text + " then v93/v91,,,\"#\"v92 fi";
+    const TSearchHits hits = SearchCurriculum(ctx.Db, PrefixQuery("FFO="), 0, 1, format);
     for (const auto &hit : hits.Hits) {
         if (hit.text.empty())
             continue;
@@ -249,9 +243,12 @@ std::vector<TCurriculumNode> LoadDictionaryFacultyNodes(const TTreeContext &ctx,
                                                         const std::string &form,
                                                         const TStringList &dictionaryFaculties) {
     std::vector<TCurriculumNode> nodes;
+    // Without a form every form matches.
+    const TServerValue forms =
+        form.empty() ? PrefixQuery("VFO=") : SearchTerm("VFO=", form, TTermForm::Truncated);
     for (const auto &item : dictionaryFaculties) {
         const std::string &code = item.text;
-        if (CountCurriculum(ctx.Db, QueryOfTerms({"VFO=" + form + "$", "VFAK=" + code + "$"})) <= 0)
+        if (!CountCurriculum(ctx.Db, AndTerm(forms, {"VFAK=", code, TTermForm::Truncated})).Found)
             continue;
         TCurriculumNode node;
         node.Kind = TNodeKind::Faculty;
@@ -291,9 +288,9 @@ std::vector<TCurriculumNode> LoadSemesterNodes(const TTreeContext &ctx, const st
             continue;
         TCurriculumNode node;
         node.Kind = TNodeKind::Semester;
-        std::vector<std::string> terms = facultyTerms(form, fak.Faculty, fak.Branch);
+        std::vector<TTerm> terms = facultyTerms(form, fak.Faculty, fak.Branch);
         if (semester != "-")
-            terms.push_back("VSEM=" + semester);
+            terms.push_back({"VSEM=", semester});
         node.Sem = TVuzSem{fak.Faculty, fak.Branch, semester, QueryOfTerms(terms), lastMfn};
         node.Label = semester;
         node.Image = kImageSemester;
@@ -337,9 +334,9 @@ std::vector<TCurriculumNode> LoadSpecialityNodes(const TTreeContext &ctx, const 
             spec.Name = spec.Speciality;
         spec.Query = sem.Query;
         if (spec.Speciality != "-")
-            spec.Query = AndTerm(spec.Query, "VSPEC=" + spec.Speciality);
+            spec.Query = AndTerm(spec.Query, {"VSPEC=", spec.Speciality});
         if (spec.Direction != "-")
-            spec.Query = AndTerm(spec.Query, "VNAPR=" + spec.Direction);
+            spec.Query = AndTerm(spec.Query, {"VNAPR=", spec.Direction});
         TCurriculumNode node;
         node.Kind = TNodeKind::Speciality;
         node.Label = spec.Speciality;
@@ -359,11 +356,15 @@ std::vector<TCurriculumNode> LoadSpecialityNodes(const TTreeContext &ctx, const 
 
 std::vector<TCurriculumNode> LoadDisciplineNodes(const TTreeContext &ctx, const TSpecRec &spec) {
     std::vector<TCurriculumNode> nodes;
-    std::string format = spec.Kind.empty() ? "if a(v68^V) then "
-                                           : "if v68^V: '" + literal(toAnsi(spec.Kind)) + "' then ";
-    format += spec.Speciality == "-"
-                  ? "if a(v68^C) then (v69^D/) fi"
-                  : "if v68^C='" + literal(toAnsi(spec.Speciality)) + "' then (v69^D/) fi";
+    // Codes that cannot stand in the format's literals list no disciplines.
+    const TServerValue kind = JobLiteral(toAnsi(spec.Kind));
+    const TServerValue speciality = JobLiteral(toAnsi(spec.Speciality));
+    if (!kind.Ok() || !speciality.Ok())
+        return nodes;
+    std::string format =
+        spec.Kind.empty() ? "if a(v68^V) then " : "if v68^V: " + kind.Text + " then ";
+    format += spec.Speciality == "-" ? "if a(v68^C) then (v69^D/) fi"
+                                     : "if v68^C=" + speciality.Text + " then (v69^D/) fi";
     format += " fi";
     const TSearchHits hits = SearchCurriculum(ctx.Db, spec.Query, 0, 1, format);
     if (!hits.Found)
@@ -430,7 +431,7 @@ std::vector<TCurriculumNode> LoadDepartmentDisciplineNodes(const TTreeContext &c
         }
     }
     const TSearchHits hits =
-        SearchCurriculum(ctx.Db, QueryOfTerms({"DISCKH=" + department}), 0, 1, format);
+        SearchCurriculum(ctx.Db, QueryOfTerms({{"DISCKH=", department}}), 0, 1, format);
     if (!hits.Found)
         return nodes;
     for (const auto &hit : hits.Hits) {

@@ -2,7 +2,6 @@
 
 #include "common/Codecs.h"
 #include "common/TextUtils.h"
-#include "curriculum/CurriculumDeletion.h"
 #include "main/StudentsForLink.h"
 #include "server/Commands.h"
 
@@ -19,15 +18,22 @@ std::string upper(const std::string &text) {
     return UpperCaseUtf8(text);
 }
 
-// A count's total, or empty when the search found nothing.
-std::string totalText(const std::string &db, const std::string &query) {
-    const int total = CountCurriculum(db, query);
-    return total > 0 ? std::to_string(total) : std::string();
+// A count's total, or empty when the search found nothing. The counts only
+// show: a value that cannot stand in a term, or a search that fails, shows no
+// number rather than the count of another term.
+std::string totalText(const std::string &db, const TServerValue &query) {
+    const TSearchHits hits = CountCurriculum(db, query);
+    return hits.Found ? std::to_string(hits.Total) : std::string();
 }
 
-std::string contingentTermsQuery(const std::string &faculty, const std::string &branch,
-                                 const std::string &form) {
-    return QueryOfTerms({(branch.empty() ? "VFAK=" : "VFAKF=") + faculty, "VFO=" + form});
+TServerValue contingentTermsQuery(const std::string &faculty, const std::string &branch,
+                                  const std::string &form) {
+    return QueryOfTerms({{branch.empty() ? "VFAK=" : "VFAKF=", faculty}, {"VFO=", form}});
+}
+
+// The readers of a faculty of the form: "FAK=" and "FO=" in one field occurrence.
+TServerValue readersQuery(const std::string &faculty, const std::string &form) {
+    return JoinQueries(SearchTerm("FAK=", faculty), " (F) ", SearchTerm("FO=", form));
 }
 
 // Key lines of the contingents' field 68 texts that pass the filter.
@@ -106,7 +112,7 @@ TStudentLabels TStudentCounter::faculty(const TFakRec &fak, const std::string &f
     if (!settings_.AccessRdrTotal)
         return labels;
     if (readersSource(b)) {
-        labels.Number = totalText(settings_.RdrDb, "\"FAK=" + k + "\" (F) \"FO=" + form + "\"");
+        labels.Number = totalText(settings_.RdrDb, readersQuery(k, form));
     } else if (!settings_.AccessRDR) {
         const TSearchHits hits =
             SearchCurriculum(settings_.VuzDb, contingentTermsQuery(k, b, form), 0, 1, "v68");
@@ -132,9 +138,9 @@ TStudentLabels TStudentCounter::semester(const TVuzSem &sem, const std::string &
     std::string number;
     if (settings_.AccessRdrTotal) {
         if (readersSource(b)) {
-            std::string query = "\"FAK=" + k + "\" (F) \"FO=" + form + "\"";
+            TServerValue query = readersQuery(k, form);
             if (present(s))
-                query += "*\"SEM=" + s + "\"";
+                query = AndTerm(query, {"SEM=", s});
             number = totalText(settings_.RdrDb, query);
         } else if (!settings_.AccessRDR) {
             const TSearchHits hits =
@@ -174,17 +180,17 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
             labels.Subject += "-" + *part;
     std::string number;
     if (readersSource(s.Branch)) {
-        std::string query = "\"" + ReadersSpecialityKey(s, form) + "\"";
+        TServerValue query = SearchTerm("", ReadersSpecialityKey(s, form));
         const int mode = StrToIntOrZero(settings_.DefaultModeSpec);
         const bool modeSet = !settings_.DefaultModeSpec.empty() && (mode == 0 || mode == 1);
         if (modeSet && s.Speciality.find('.') == std::string::npos) {
             // The profiles of the speciality: codes that continue it after a ".".
-            std::vector<std::string> terms = {(s.Branch.empty() ? "VFAK=" : "VFAKF=") + s.Faculty,
-                                              "VFO=" + form};
+            std::vector<TTerm> terms = {{s.Branch.empty() ? "VFAK=" : "VFAKF=", s.Faculty},
+                                        {"VFO=", form}};
             if (!s.Branch.empty())
-                terms.push_back("VFIL=" + s.Branch);
+                terms.push_back({"VFIL=", s.Branch});
             if (present(s.Semester))
-                terms.push_back("VSEM=" + s.Semester);
+                terms.push_back({"VSEM=", s.Semester});
             const TSearchHits hits =
                 SearchCurriculum(settings_.VuzDb, QueryOfTerms(terms), 0, 1, "v68^C");
             TStringList profiles;
@@ -197,13 +203,13 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
             for (const auto &profile : profiles) {
                 TSpecRec p = s;
                 p.Speciality = profile.text;
-                query += " + \"" + ReadersSpecialityKey(p, form) + "\"";
+                query = JoinQueries(query, " + ", SearchTerm("", ReadersSpecialityKey(p, form)));
             }
         }
         number = totalText(settings_.RdrDb, query);
     } else if (!settings_.AccessRDR) {
         const TSearchHits hits = SearchCurriculum(
-            settings_.VuzDb, "\"" + ContingentSpecialityKey(s, form) + "\"", 0, 1, "v68^Z");
+            settings_.VuzDb, SearchTerm("", ContingentSpecialityKey(s, form)), 0, 1, "v68^Z");
         if (hits.Found) {
             int sum = 0;
             for (const auto &hit : hits.Hits)
@@ -224,32 +230,38 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
     std::string first;
     std::string all;
     std::string halves;
-    const std::string term = "\"IDD=" + d.Discipline + "\"";
+    const TServerValue term = SearchTerm("IDD=", d.Discipline);
     if (readersSource(b)) {
-        // Prints "1" for a reader whose field 90 matches every given part.
+        // Prints "1" for a reader whose field 90 matches every given part; a
+        // part that cannot stand in a literal leaves the count out.
+        bool literalsAccepted = true;
         std::string condition;
+        const auto literal = [&literalsAccepted](const std::string &value) {
+            const TServerValue built = JobLiteral(Utf8ToAnsiText(value));
+            literalsAccepted = literalsAccepted && built.Ok();
+            return built.Text;
+        };
         if (!form.empty())
-            condition =
-                "if &uf('+97',v90^O)='" + JobLiteral(Utf8ToAnsiText(form)) + "' then '1' fi";
+            condition = "if &uf('+97',v90^O)=" + literal(form) + " then '1' fi";
         const auto wrap = [&](const std::string &test, const std::string &value) {
             if (present(value))
-                condition =
-                    test + JobLiteral(Utf8ToAnsiText(value)) + "' then " + condition + " fi";
+                condition = test + literal(value) + " then " + condition + " fi";
         };
-        wrap("if &uf('+97',v90^A)='", upper(d.Faculty));
-        wrap("if v90^F='", NormalizeSemester(d.Semester));
-        wrap("if v90^C='", d.Speciality);
-        wrap("if v90^N='", d.Direction);
-        wrap("if &uf('+97',v90^V)='", upper(d.Kind));
+        wrap("if &uf('+97',v90^A)=", upper(d.Faculty));
+        wrap("if v90^F=", NormalizeSemester(d.Semester));
+        wrap("if v90^C=", d.Speciality);
+        wrap("if v90^N=", d.Direction);
+        wrap("if &uf('+97',v90^V)=", upper(d.Kind));
         TStringList answer;
-        if (RequestSearchEx(settings_.RdrDb, term, 0, 0, "", 0, 0, condition, answer) == 1 &&
+        if (term.Ok() && literalsAccepted &&
+            RequestSearchEx(settings_.RdrDb, term.Text, 0, 0, "", 0, 0, condition, answer) == 1 &&
             answer.Count() >= 2 && answer[0] == "0" && StrToIntOrZero(answer[1]) > 0)
             first = answer[1];
         all = totalText(settings_.RdrDb, term);
     } else if (!settings_.AccessRDR) {
         first = LastSpecialityCount;
         const TSearchHits hits =
-            SearchCurriculum(settings_.VuzDb, "\"IDV=" + d.Discipline + "\"", 0, 1, "v68");
+            SearchCurriculum(settings_.VuzDb, SearchTerm("IDV=", d.Discipline), 0, 1, "v68");
         if (hits.Found) {
             const std::string lines = keyLines(hits, [&](const std::string &field) {
                 return sameNoCase(GetSubfield(field, "L"), b);

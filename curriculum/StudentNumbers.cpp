@@ -55,11 +55,18 @@ TNumbersColumns NumbersColumns(const TStringList &worksheet) {
 
 bool ReadNumbersRows(const TChangeContext &ctx, const std::string &key, const TCurriculumNode &node,
                      const std::string &form, const TNumbersColumns &columns,
-                     std::vector<TNumbersRow> &rows, int &created) {
+                     std::vector<TNumbersRow> &rows, int &created, QString &failure) {
     rows.clear();
     created = 0;
-    const std::string query = QueryOfTerms({key});
+    failure.clear();
+    const TServerValue query = SearchTerm("", key);
     TSearchHits kind = SearchCurriculum(ctx.Db, query, 1, 1, "v920");
+    // The search decides whether a record is made: one that could not run
+    // makes none.
+    if (kind.Failed) {
+        failure = SearchFailureText(kind);
+        return false;
+    }
     if (!kind.Found || kind.Hits.IsEmpty()) {
         // The node's contingent record is made first.
         std::string faculty;

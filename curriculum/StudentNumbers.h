@@ -30,10 +30,11 @@ struct TNumbersRow {
 };
 // The rows of the key's contingents; a contingent record is made first when
 // the key finds none (created gets its MFN). False when the key's first
-// record is not a contingent.
+// record is not a contingent, or, with failure saying why and nothing
+// written, when the key cannot stand in a term or its search fails.
 bool ReadNumbersRows(const TChangeContext &ctx, const std::string &key, const TCurriculumNode &node,
                      const std::string &form, const TNumbersColumns &columns,
-                     std::vector<TNumbersRow> &rows, int &created);
+                     std::vector<TNumbersRow> &rows, int &created, QString &failure);
 
 // The job that writes each row's number (the last cell, digits only) into the
 // subfield of the first occurrence of the field, an empty number removing it;

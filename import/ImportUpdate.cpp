@@ -48,20 +48,26 @@ TStringList SearchFormatsOfKey(const std::string &keyField, const TStringList &m
 }
 
 bool SearchExpression(const std::vector<std::string> &terms, std::string &expression,
-                      std::string &badTerm) {
+                      TServerValue &refused) {
     expression.clear();
     for (const std::string &term : terms) {
         if (term.empty())
             continue;
         const bool quoted = term.size() >= 2 && term.front() == '"' && term.back() == '"';
-        const std::string_view inside =
+        std::string_view inside =
             quoted ? std::string_view(term).substr(1, term.size() - 2) : std::string_view(term);
-        if (inside.find('"') != std::string_view::npos) {
-            badTerm = term;
+        const bool truncated = !inside.empty() && inside.back() == '$';
+        if (truncated)
+            inside.remove_suffix(1);
+        const TServerValue built =
+            SearchTerm({}, inside, truncated ? TTermForm::Truncated : TTermForm::Exact);
+        if (!built.Ok()) {
+            refused = built;
             expression.clear();
             return false;
         }
-        expression += (expression.empty() ? "" : " * ") + term;
+        // A term the format writes without quotes goes as it was written.
+        expression += (expression.empty() ? "" : " * ") + (quoted ? built.Text : term);
     }
     return true;
 }
@@ -144,12 +150,11 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
         std::vector<std::string> terms;
         for (int i = 0; i < options.SearchFormats.Count(); ++i)
             terms.push_back(service.FormatFirstLine(target, options.SearchFormats[i]));
-        std::string expression, badTerm;
+        std::string expression;
+        TServerValue badTerm;
         if (!SearchExpression(terms, expression, badTerm)) {
-            result.Protocol.append(what +
-                                   QStringLiteral(": кавычки в значении ключа поиска, запись не "
-                                                  "отправлена: ") +
-                                   QString::fromUtf8(badTerm));
+            result.Protocol.append(what + QStringLiteral(": запись не отправлена. ") +
+                                   ValueRefusalText(badTerm, true));
             continue;
         }
         if (!expression.empty())

@@ -6,6 +6,7 @@
 // one global correction over the MFNs they name.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 #include "import/FieldTable.h"
 #include "import/ImportGrid.h"
@@ -36,11 +37,14 @@ TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSetti
 TStringList SearchFormatsOfKey(const std::string &keyField, const TStringList &menu);
 
 // The search expression of a record: the first output lines of the formats,
-// the non-empty ones joined by " * ". A term that holds a double quote other
-// than the two around it would end the term early and change the query, so
-// the record gets no expression: false with that term in badTerm.
+// the non-empty ones joined by " * ". Each is a term as SearchTerm builds it:
+// what stands between the double quotes the format wrote (or the whole line
+// without them) is checked, a trailing "$" keeping its truncation. A term
+// that holds a double quote other than the two around it, or a line break,
+// would end the term early and change the query, so the record gets no
+// expression: false with the refusal in refused.
 bool SearchExpression(const std::vector<std::string> &terms, std::string &expression,
-                      std::string &badTerm);
+                      TServerValue &refused);
 
 // The update job as sent inline: line 0 "0", the other lines in UTF-8 (the
 // file's lines are code page 1251), "!" first, line breaks encoded.

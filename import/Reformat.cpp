@@ -84,17 +84,20 @@ TStringList ReformatCorrespondenceLines(const std::vector<TReformatRow> &rows,
     return result;
 }
 
-bool QuotableRows(const std::vector<TReformatRow> &rows, std::string &tag, std::string &text) {
+bool QuotableRows(const std::vector<TReformatRow> &rows, std::string &tag, TServerValue &refused) {
     for (const TReformatRow &row : rows) {
         if (row.Value.empty())
             continue;
         const bool literal = row.Mode > 0 || valueNumber(row.Value) <= 0;
-        for (const std::string *part : {&row.Prefix, &row.Value})
-            if ((literal || part == &row.Prefix) && part->find('\'') != std::string::npos) {
+        for (const std::string *part : {&row.Prefix, &row.Value}) {
+            if (!literal && part != &row.Prefix)
+                continue;
+            if (const TServerValue built = JobLiteral(*part); !built.Ok()) {
                 tag = row.TargetTag;
-                text = *part;
+                refused = built;
                 return false;
             }
+        }
     }
     return true;
 }

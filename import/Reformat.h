@@ -6,6 +6,7 @@
 // the next run.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <functional>
@@ -33,10 +34,11 @@ struct TReformatRow {
 TStringList ReformatCorrespondenceLines(const std::vector<TReformatRow> &rows,
                                         std::set<int> &sourceTags);
 
-// A value or prefix that would stand inside a quoted literal and holds a
-// quote, which would end the literal early: false with the row's target tag
-// and text in tag and text. Nothing may be converted with such a row.
-bool QuotableRows(const std::vector<TReformatRow> &rows, std::string &tag, std::string &text);
+// A value or prefix that would stand inside a literal and cannot (JobLiteral
+// refuses it: an apostrophe would end the literal early, a line break split
+// the table's line): false with the row's target tag in tag and the refusal
+// in refused. Nothing may be converted with such a row.
+bool QuotableRows(const std::vector<TReformatRow> &rows, std::string &tag, TServerValue &refused);
 
 // The question asked before a run when sourceTags is not empty: the data of
 // those fields would be lost in the range.

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 
@@ -196,12 +197,25 @@ int PutServerTextFile(const std::string &pathCode, const std::string &database,
 int PutServerFileFromDisk(const std::string &pathCode, const std::string &database,
                           const std::string &name, const std::string &localFile,
                           TStringList &answer) {
-    if (name.empty()) {
+    // "&" separates the name from the content on the wire, "\\" the folders:
+    // every folder and the file must be a name ServerFileName accepts.
+    const std::string fileName = !name.empty() && name[0] == '\\' ? name.substr(1) : name;
+    const std::string_view path = !fileName.empty() && fileName.back() == '\\'
+                                      ? std::string_view(fileName).substr(0, fileName.size() - 1)
+                                      : std::string_view(fileName);
+    bool accepted = true;
+    for (std::size_t from = 0; accepted;) {
+        const std::size_t slash = path.find('\\', from);
+        accepted = ServerFileName(path.substr(from, slash - from)).Ok();
+        if (slash == std::string_view::npos)
+            break;
+        from = slash + 1;
+    }
+    if (!accepted) {
         answer.Clear();
         answer.Append("-2222");
         return 0;
     }
-    const std::string fileName = name[0] == '\\' ? name.substr(1) : name;
     const std::string target = '&' + fileName + "&&&&&";
     if (localFile.empty())
         return RequestReadTextFile(pathCode, database, target, answer);

@@ -3,6 +3,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "main/GlobalCorrection.h"
@@ -188,12 +189,16 @@ TViewerList TextbooksUsedList(const std::string &database, int mfn) {
         TStringList answer;
         if (RequestFormatRecord(database, mfn, kTextbooksFormat, answer) == 1 &&
             answer.Count() >= 2 && answer[0] == "0" && !answer[1].empty()) {
-            const std::string query = UpperCaseUtf8('"' + DecodeLineBreaks(answer[1]) + '"');
+            // The record's code or contingent is the term; one that cannot
+            // stand in a term lists nothing rather than another's textbooks.
+            const TServerValue query = SearchTerm({}, UpperCaseUtf8(DecodeLineBreaks(answer[1])));
             TStringList hits;
-            if (RequestSearch(catalogueDatabase(), query,
-                              ini.ReadInteger("Main", "MaxStudDisplay", 100), 1,
-                              "@" + ini.ReadString("Main", "BriefPft", "BRIEF"), hits) == 1 &&
-                hits.Count() > 2 && hits[0] == "0")
+            if (!query.Ok())
+                list.Message = ValueRefusalText(query, true);
+            else if (RequestSearch(catalogueDatabase(), query.Text,
+                                   ini.ReadInteger("Main", "MaxStudDisplay", 100), 1,
+                                   "@" + ini.ReadString("Main", "BriefPft", "BRIEF"), hits) == 1 &&
+                     hits.Count() > 2 && hits[0] == "0")
                 for (int i = 2; i < hits.Count(); ++i)
                     items.append(utf8ToWide(hitText(hits[i])));
         }
@@ -206,6 +211,9 @@ TViewerList TextbooksUsedList(const std::string &database, int mfn) {
                     items.append(utf8ToWide(line.text));
     }
     list.Text = items.isEmpty() ? kNoData : numbered(items);
+    // The list says why it is empty when its term was refused.
+    if (!list.Message.isEmpty())
+        list.Text += QStringLiteral("<br> ") + list.Message.toHtmlEscaped();
     return list;
 }
 

@@ -51,7 +51,9 @@ struct TViewerList {
 };
 
 // The textbooks used: a discipline's textbooks (university database) or a
-// reader's ([Main] RecomendRDR format of the readers database), numbered.
+// reader's ([Main] RecomendRDR format of the readers database), numbered. A
+// code that cannot stand in a search term lists nothing and says why (in the
+// list and in Message).
 TViewerList TextbooksUsedList(const std::string &database, int mfn);
 // The disciplines a reader studies ([MAIN] DiscForRDR of the readers database).
 TViewerList DisciplinesList(int mfn);

@@ -508,12 +508,11 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
                         QStringLiteral("Не отмечены записи для удаления!"));
         return;
     }
-    // Texts holding an apostrophe cannot go into the job's literals.
+    // The texts go into the job's literals: one that cannot stand there (an
+    // apostrophe, a line break) stops the deletion before anything is sent.
     for (const auto &line : per991)
-        if (!JobValueAllowed(line.text)) {
-            msgbox::warning(MessageCaption(140, false),
-                            QStringLiteral("Значение содержит апостроф и не передаётся в задание: ") +
-                                QString::fromUtf8(line.text));
+        if (const TServerValue literal = JobLiteral(line.text); !literal.Ok()) {
+            msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
             return;
         }
     const auto &s = state.Settings;

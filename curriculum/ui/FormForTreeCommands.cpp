@@ -317,7 +317,13 @@ void TFormForTree::ToolButtonEntRdrClick() {
     const TNumbersColumns columns = NumbersColumns(lines);
     std::vector<TNumbersRow> rows;
     int created = 0;
-    const bool read = ReadNumbersRows(ctx, key, *node, CurrentForm(), columns, rows, created);
+    QString failure;
+    const bool read =
+        ReadNumbersRows(ctx, key, *node, CurrentForm(), columns, rows, created, failure);
+    if (!failure.isEmpty()) {
+        refuse(failure);
+        return;
+    }
     if (created > 0 && s.On(Key("ShowMes")))
         msgbox::show({MessageCaption(138),
                       QString::fromStdString("Создана запись контингента " + key.substr(1) +

@@ -256,9 +256,13 @@ void TFormForTree::TreeViewKafClick() {
     ToolButtonLook->setEnabled(node && node->Kind == TNodeKind::DepartmentDiscipline);
 }
 
-void TFormForTree::showViewer(int mfn, const std::string &query) {
+void TFormForTree::showViewer(int mfn, const TServerValue &query) {
     if (!viewer_)
         return;
+    if (!query.Ok()) {
+        refuse(ValueRefusalText(query, true));
+        return;
+    }
     TViewerLists &lists = state_.Viewer;
     if (mfn > 0) {
         lists.ViewMode = 1;
@@ -266,9 +270,9 @@ void TFormForTree::showViewer(int mfn, const std::string &query) {
         lists.ViewMfns.Append("1");
         lists.ViewMfns.Append(std::to_string(mfn));
         lists.Query.clear();
-    } else if (!query.empty()) {
+    } else if (!query.Text.empty()) {
         lists.ViewMode = 2;
-        lists.Query = query;
+        lists.Query = query.Text;
         lists.Filter.clear();
     } else {
         viewer_->Raise();
@@ -281,7 +285,7 @@ void TFormForTree::ToolButtonLookClick() {
     if (PageControlLeft->currentWidget() == TabSheetLeftKaf) {
         const TCurriculumNode *node = NodeOf(TreeViewKaf->currentItem());
         if (node && node->Kind == TNodeKind::DepartmentDiscipline)
-            showViewer(node->Kaf.Mfn, std::string());
+            showViewer(node->Kaf.Mfn, {});
         return;
     }
     CurriculumTreesLoaded = false;
@@ -293,10 +297,10 @@ void TFormForTree::ToolButtonLookClick() {
         showViewer(0, node->Sem.Query);
         break;
     case TNodeKind::Speciality:
-        showViewer(node->Spec.Mfn, std::string());
+        showViewer(node->Spec.Mfn, {});
         break;
     case TNodeKind::Discipline:
-        showViewer(0, QueryOfTerms({"IDD=" + node->Disc.Discipline}));
+        showViewer(0, QueryOfTerms({{"IDD=", node->Disc.Discipline}}));
         break;
     default:
         break;
@@ -311,5 +315,5 @@ void TFormForTree::BitBtnLookClick() {
         msgbox::error(MessageCaption(140), "Отмечено - не уровень дисциплины!");
         return;
     }
-    showViewer(node->Kaf.Mfn, std::string());
+    showViewer(node->Kaf.Mfn, {});
 }

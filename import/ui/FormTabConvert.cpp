@@ -342,10 +342,11 @@ void TFormTabConvert::BitBtnOKClick() {
     // wrong fields into every record of the range: they are refused before
     // anything is written, and the window stays for the values to be mended.
     const std::vector<TReformatRow> rows = gridRows();
-    std::string badTag, badText;
-    if (!QuotableRows(rows, badTag, badText)) {
-        reformatError(QStringLiteral("Апостроф в значении недопустим (метка ") +
-                      AnsiToWide(badTag) + QStringLiteral("): ") + AnsiToWide(badText));
+    std::string badTag;
+    TServerValue refused;
+    if (!QuotableRows(rows, badTag, refused)) {
+        reformatError(QStringLiteral("Метка ") + AnsiToWide(badTag) + QStringLiteral(": ") +
+                      ValueRefusalText(refused, false));
         return;
     }
     collectSourceTags(currentMfn_);

@@ -51,6 +51,31 @@ TEST(BatchJobsTest, ComposedJobCarriesParameterAndPerRecordTexts) {
     EXPECT_EQ(ComposeBatchJob(job, false, "", TStringList()), job);
 }
 
+// A per-record text that would end its literal or split its statement takes
+// its record out of the run: every text of it, and its MFN from the list.
+TEST(BatchJobsTest, RefusedPerRecordTextsTakeTheirRecordsOutOfTheRun) {
+    TStringList per991;
+    per991.AddObject("^Aa", 7);
+    per991.AddObject("^Ab'c", 8);
+    per991.AddObject("^X1", 8);
+    per991.AddObject("^Ad\r\ne", 9);
+    per991.AddObject("^Af", 10);
+    const std::vector<TRefused991> refused = TakeRefused991(per991);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].Mfn, 8);
+    EXPECT_EQ(refused[0].Refused.Value, "^Ab'c");
+    EXPECT_EQ(refused[1].Mfn, 9);
+    ASSERT_EQ(per991.Count(), 2);
+    EXPECT_EQ(per991.Objects(1), 10);
+    EXPECT_EQ(WithoutRefusedRecords(linesOf({"4", "7", "8", "9", "10"}), refused),
+              linesOf({"2", "7", "10"}));
+    EXPECT_EQ(WithoutRefusedRecords(linesOf({"0", "0", "0"}), refused), linesOf({"0", "0", "0"}));
+    // The statements the job gets stay five lines each.
+    TStringList job;
+    EXPECT_FALSE(AppendAddStatement(job, "991", "a\r\nb").Ok());
+    EXPECT_TRUE(job.IsEmpty());
+}
+
 TEST(BatchJobsTest, SpecialJobsAreFoundByNameWhateverTheCase) {
     const TSpecialJobNames names;
     EXPECT_EQ(SpecialJobOf("ko693.GBL", names), TSpecialJob::Archive);
@@ -80,7 +105,8 @@ TEST(BatchJobsTest, ContingentKeysAndQueries) {
     const std::string field68 = "^Aфит^Nn^Cc^Vb^Oд/о^F3^Zz^Xq";
     EXPECT_EQ(ContingentKey(field68), "^Aфит^Nn^Cc^Vb^Oд/о^F3^Zz");
     EXPECT_EQ(ShortContingentKey(ContingentKey(field68)), "^Aфит^Nn^Cc^Vb^Oд/о^F3");
-    EXPECT_EQ(ReaderQuery(field68), "\"?фитncbд/о-S3\"");
+    EXPECT_EQ(ReaderQuery(field68).Text, "\"?ФИТNCBД/О-S3\"");
+    EXPECT_FALSE(ReaderQuery("^Aф\"ит").Ok());
     EXPECT_EQ(DisciplineKey("^AИстория^0д12", "###"), "^DД12");
     EXPECT_EQ(DisciplineKey("^AИстория", "КАФ"), "^DИСТОРИЯ^BКАФ");
 }
@@ -90,9 +116,14 @@ TEST(BatchJobsTest, DisciplineContingentsOnePerSemester) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[2].F, "3");
     EXPECT_EQ(list[0].Key(), "^AФИТ^OД/О^F1^EE1^WW");
-    EXPECT_EQ(list[0].Query(false), "\"?ФИТ-Д/О-1-\"");
-    EXPECT_EQ(list[0].Query(true), "GR=\"E1\"");
-    EXPECT_EQ(list[1].NewRecordQuery(), "\"!ФИТД/О-S2\"");
+    EXPECT_EQ(list[0].Query(false).Text, "\"?ФИТ-Д/О-1-\"");
+    EXPECT_EQ(list[0].Query(true).Text, "GR=\"E1\"");
+    EXPECT_EQ(list[1].NewRecordQuery().Text, "\"!ФИТД/О-S2\"");
+    // A quote in a value would end the term and let the rest widen the query.
+    const auto quoted = ContingentsOf83("^Aфит^Oд/о^F1^C01\"+\"VFO=Д/О\"+\"^Ee\"");
+    EXPECT_FALSE(quoted[0].Query(false).Ok());
+    EXPECT_FALSE(quoted[0].Query(true).Ok());
+    EXPECT_FALSE(quoted[0].NewRecordQuery().Ok());
     EXPECT_TRUE(list[1].Matches("^Aфит^Oд/о^F2^Zq"));
     EXPECT_FALSE(list[1].Matches("^Aфит^Oд/о^F2^Cx"));
     EXPECT_EQ(ContingentsOf83("^Aфит").size(), 1u);
@@ -111,7 +142,9 @@ TEST(BatchJobsTest, LinkParameterReplacesTheHeader) {
     TStringList job = linesOf({"1", "a.wss", "cap", "ADD", "5"});
     ApplyLinkParameter(job, "");
     EXPECT_EQ(job.Count(), 5);
-    ApplyLinkParameter(job, "^Ax");
+    EXPECT_FALSE(ApplyLinkParameter(job, "^A'x"));
+    EXPECT_EQ(job.Count(), 5);
+    EXPECT_TRUE(ApplyLinkParameter(job, "^Ax"));
     EXPECT_EQ(job, linesOf({"0", "DEL", "991", "*", "", "", "ADD", "991", "", "'^Ax'", "",
                             "ADD", "5"}));
 }

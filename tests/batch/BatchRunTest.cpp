@@ -168,18 +168,22 @@ TEST_F(BatchRunTest, RefusalsSendNothing) {
     struct Case {
         const char *job;
         bool dialogOk;
+        const char *answer;  // the dialog's value
         const char *message; // the box the run shows, or empty
     };
     const Case cases[] = {
-        {"Two", true, "m611"},
-        {"Nope", true, "m139 KVCAT\\Nope.gbl"},
-        {"Literal", true, "Значение параметра содержит апостроф"},
-        {"Sheet", false, ""},
+        {"Two", true, "", "m611"},
+        {"Nope", true, "", "m139 KVCAT\\Nope.gbl"},
+        {"Literal", true, "", "Значение \"да'нет\" не передано серверу: апостроф"},
+        {"Sheet", false, "", ""},
+        // A line break would split the job's statements.
+        {"Sheet", true, "^U2025\r\n2026", "Значение \"^U2025  2026\" не передано серверу"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.job);
         msgbox::resetForTest();
         host_.ok = c.dialogOk;
+        host_.answer = c.answer;
         EXPECT_EQ(run(c.job), 0);
         if (*c.message) {
             ASSERT_FALSE(shownTexts().isEmpty());
@@ -189,6 +193,32 @@ TEST_F(BatchRunTest, RefusalsSendNothing) {
     }
     EXPECT_EQ(sent(), 0);
     EXPECT_TRUE(fieldTexts("KVCAT", 4, 9000).empty());
+}
+
+// A record's own text that would split its statement or end its literal
+// leaves that record out with a protocol line; the other records run with
+// the job's statements as they are.
+TEST_F(BatchRunTest, APerRecordTextThatCannotStandInTheJobLeavesItsRecordOut) {
+    data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    open("KVCAT");
+    mark({4, 5, 6});
+    batch_.Per991.AddObject("^Aa\r\nDEL\r\n9000", 4);
+    batch_.Per991.AddObject("^Ab", 5);
+    batch_.Per991.AddObject("^Ac'", 6);
+    EXPECT_EQ(run("Plain"), 1);
+    EXPECT_EQ(fieldTexts("KVCAT", 5, 991), std::vector<std::string>{"^Ab"});
+    EXPECT_EQ(fieldTexts("KVCAT", 5, 9000), std::vector<std::string>{"x"});
+    for (int mfn : {4, 6}) {
+        EXPECT_TRUE(fieldTexts("KVCAT", mfn, 991).empty()) << mfn;
+        EXPECT_TRUE(fieldTexts("KVCAT", mfn, 9000).empty()) << mfn;
+    }
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("MFN 4: Значение"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("MFN 6: Значение"))) << shown.toStdString();
+    ASSERT_EQ(correctionRecords().size(), 1);
+    EXPECT_TRUE(correctionRecords().first().startsWith(QStringLiteral("1 | 5")))
+        << correctionRecords().first().toStdString();
 }
 
 TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
@@ -297,6 +327,46 @@ TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes)
         ASSERT_EQ(made.size(), 1u) << key;
         EXPECT_EQ(fieldTexts("VUZ", made.front(), 69).front().rfind("^DД90^BПИ^W", 0), 0u);
     }
+}
+
+// A quote in a discipline's contingent would end the term of its query and
+// let the rest widen it over other contingents: that contingent is left out
+// with a protocol line, the discipline's other contingent is made and linked
+// alone.
+TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
+    data_.writeFile("databases/VUZ/LinkDiscSelf.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    open("VUZ");
+    TStringList answer;
+    RequestMaxMfn("VUZ", answer);
+    const int before = StrToIntOrZero(answer[0]);
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, 0, "DISC");
+    AddField(record, 3, 0, "^0Д91^AДисциплина с кавычкой");
+    AddField(record, 5, 0, "ПИ");
+    AddField(record, 83, 0, "^AФИТ^OД/О^VБ^F7^C01\"+\"VFO=Д/О\"+\"");
+    AddField(record, 83, 0, "^AФИТ^OД/О^VБ^F8^C01.01.02");
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    const int added = GetRecordMfn(record);
+    ASSERT_GT(added, 0);
+    batch_.MarkedMfnTexts.Add(std::to_string(added));
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("двойная кавычка"))) << shown.toStdString();
+    EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 1)
+        << shown.toStdString();
+    // The job reached the one contingent record made, and nothing else.
+    const std::vector<int> made = SearchMfns("VUZ", "\"!ФИТ01.01.02БД/О-S8\"", 0);
+    ASSERT_EQ(made.size(), 1u);
+    RequestMaxMfn("VUZ", answer);
+    EXPECT_EQ(StrToIntOrZero(answer[0]), added + 2) << "one contingent record made";
+    std::vector<int> marked;
+    for (int mfn = 1; mfn < before; ++mfn)
+        if (!fieldTexts("VUZ", mfn, 9000).empty())
+            marked.push_back(mfn);
+    EXPECT_TRUE(marked.empty()) << marked.size() << " records reached, first " << marked.front();
+    EXPECT_EQ(fieldTexts("VUZ", made.front(), 9000), std::vector<std::string>{"x"});
 }
 
 TEST_F(BatchRunTest, CatalogueLinkTaskRecomputesItsRecords) {

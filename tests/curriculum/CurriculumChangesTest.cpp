@@ -71,7 +71,33 @@ TEST_F(CurriculumChanges, FacultyFromItsNameOnceForEachForm) {
     change_.ShowMesYes = false;
     EXPECT_FALSE(AddFacultyRecord(change_, "Д/О", "", "", protocol, true, "", "НОВ"));
     EXPECT_FALSE(FacultyRecordsExist("VUZ") &&
-                 CountCurriculum("VUZ", QueryOfTerms({"FFO=НОВ-Д/О"})) > 0);
+                 CountCurriculum("VUZ", QueryOfTerms({{"FFO=", "НОВ-Д/О"}})).Found);
+}
+
+TEST_F(CurriculumChanges, AQuotedFacultyIsCreatedOnceOrRefusedBeforeAnythingIsWritten) {
+    const auto records = [] {
+        TStringList answer;
+        RequestMaxMfn("VUZ", answer);
+        return answer.IsEmpty() ? 0 : StrToIntOrZero(answer[0]);
+    };
+    const int before = records();
+    const std::string name = Utf8ToAnsiText("Институт \"Прикладной математики\"");
+    TStringList protocol;
+    // The code made from the name leaves the quotes out, so the second call
+    // finds the first one's record.
+    ASSERT_TRUE(
+        AddFacultyRecord(change_, "Д/О", Utf8ToAnsiText("Д/О"), "", protocol, false, name, ""));
+    EXPECT_FALSE(
+        AddFacultyRecord(change_, "Д/О", Utf8ToAnsiText("Д/О"), "", protocol, false, name, ""));
+    EXPECT_EQ(msgbox::shown().back().text, "Факультет уже существует: ИнПрма-Д/О");
+    EXPECT_EQ(records(), before + 1);
+    // A typed code with a quote cannot be checked for a duplicate: refused,
+    // nothing written, and the box names the value.
+    EXPECT_FALSE(AddFacultyRecord(change_, "Д/О", Utf8ToAnsiText("Д/О"), "", protocol, false, "",
+                                  "Ин\"Пма"));
+    EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("Ин\"Пма-Д/О")))
+        << msgbox::shown().back().text.toStdString();
+    EXPECT_EQ(records(), before + 1);
 }
 
 TEST_F(CurriculumChanges, DepartmentsOfAFaculty) {
@@ -89,7 +115,7 @@ TEST_F(CurriculumChanges, DepartmentsOfAFaculty) {
     protocol.Clear();
     ASSERT_TRUE(AddDepartmentToFaculty(change_, "ВСЕ", "ВСЕ", "ОБЩ", protocol, "X"));
     EXPECT_EQ(AnsiToUtf8Text(protocol[0]), "Создано: для факультета ВСЕ кафедра ОБЩ");
-    EXPECT_GT(CountCurriculum("VUZ", QueryOfTerms({"FFO=ВСЕ-ВСЕ"})), 0);
+    EXPECT_TRUE(CountCurriculum("VUZ", QueryOfTerms({{"FFO=", "ВСЕ-ВСЕ"}})).Found);
     const auto departments = LoadDepartmentNodes(ctx_);
     EXPECT_NE(find(departments, "X (ОБЩ)"), nullptr);
 }

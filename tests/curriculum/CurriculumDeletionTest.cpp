@@ -16,13 +16,15 @@ TEST(CurriculumJobs, NamedJobLosesItsParametersAndGetsTheKey) {
     TStringList file;
     for (const char *line : {"2", "p1", "h1", "p2", "h2", "DEL", "991", "*", "", ""})
         file.Append(line);
-    const TStringList job = PrepareNamedJob(file, "^AФИТ^O'Д/О");
+    const TStringList job = PrepareNamedJob(file, JobLiteral("^AФИТ^OД/О"));
     std::vector<std::string> lines;
     for (const auto &line : job)
         lines.push_back(line.text);
     EXPECT_EQ(lines, (std::vector<std::string>{"0", "ADD", "991", "", "mpu,'^AФИТ^OД/О'", "", "DEL",
                                                "991", "*", "", ""}));
     EXPECT_EQ(CurriculumJobText(job).find('\n'), std::string::npos);
+    // A key that cannot stand in the literal gives no job at all.
+    EXPECT_TRUE(PrepareNamedJob(file, JobLiteral("^AФИТ^O'Д/О")).IsEmpty());
 
     TDeletionProtocol protocol(3);
     for (int i = 0; i < 6; ++i)
@@ -95,6 +97,37 @@ TEST_F(CurriculumDeletion, DisciplineSemesterAndFaculty) {
         EXPECT_TRUE(deleted(mfn)) << mfn;
     EXPECT_TRUE(LoadFacultyNodes(ctx_, "З/О").empty());
     EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u) << "the other form keeps its faculties";
+}
+
+// A code that cannot stand in a term or a literal stops the deletion before
+// anything is sent: no other faculty's or discipline's records are touched.
+TEST_F(CurriculumDeletion, ACodeThatWouldWidenTheDeletionIsRefused) {
+    TDeletionProtocol protocol(100);
+    std::string operation;
+    const TFakRec quoted{"Q\"+\"VFO=З/О", "", ""};
+    EXPECT_FALSE(DeleteFaculty(del_, quoted, "Д/О", "Q", protocol, operation));
+    for (int mfn : {58, 59, 60, 61, 65})
+        EXPECT_FALSE(deleted(mfn)) << mfn;
+    ASSERT_EQ(msgbox::shown().size(), 1) << "the refusal only, no question";
+    EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("Q\"+\"VFO=З/О")));
+    EXPECT_TRUE(protocol.Lines.IsEmpty());
+
+    // An apostrophe in a part of the key would end its literal; dropped, the
+    // key would name the real contingent and its link would go.
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    const auto disciplines = LoadDisciplineNodes(ctx_, bachelors->Spec);
+    const TCurriculumNode *programming = find(disciplines, "Основы программирования (Д03)");
+    ASSERT_NE(programming, nullptr);
+    TDiscRec disc = programming->Disc;
+    disc.Kind += "'";
+    EXPECT_FALSE(DeleteDiscipline(del_, disc, "Д/О", protocol, operation));
+    EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("апостроф")));
+    EXPECT_EQ(occurrences(5, 84), 2);
+    EXPECT_TRUE(protocol.Lines.IsEmpty());
 }
 
 TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {

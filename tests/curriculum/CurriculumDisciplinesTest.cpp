@@ -78,15 +78,16 @@ TEST(DisciplineMenu, AddsFillsOrLeavesThePairs) {
 }
 
 TEST(DisciplineTexts, LinkFieldsJobAndStagedEntries) {
-    TVuzSem sem{"ФИТ", "", "03", "", 0};
+    TVuzSem sem{"ФИТ", "", "03", {}, 0};
     EXPECT_EQ(SemesterLinkField("Д/О", sem), "^AФИТ^OД/О^F3");
     sem.Semester = "-";
     EXPECT_EQ(SemesterLinkField("Д/О", sem), "^AФИТ^OД/О");
-    TSpecRec spec{"ФИТ", "", "09.03.01", "", "-", "2", "Б", "", 0};
+    TSpecRec spec{"ФИТ", "", "09.03.01", "", "-", "2", "Б", {}, 0};
     EXPECT_EQ(SpecialityLinkField("Д/О", spec), "^AФИТ^OД/О^VБ^F2^C09.03.01");
 
-    // Apostrophes would end the job's literals: they are left out.
-    const TStringList job = DepartmentJob(ansiOfUtf8("ВМ"), ansiOfUtf8("Б1"), ansiOfUtf8("X'1"));
+    TStringList job;
+    TServerValue refused;
+    ASSERT_TRUE(DepartmentJob(ansiOfUtf8("ВМ"), ansiOfUtf8("Б1"), ansiOfUtf8("X1"), job, refused));
     EXPECT_EQ(utf8Lines(job),
               (std::vector<std::string>{"0", "ADD", "5", "",  "'ВМ'",
                                         "",  "REP", "4", "1", "'Б1'",
@@ -94,6 +95,13 @@ TEST(DisciplineTexts, LinkFieldsJobAndStagedEntries) {
                                         "",  "REP", "6", "1", "'X1'",
                                         "",  "ADD", "6", "",  "if a(v6) then 'X1' fi ",
                                         ""}));
+    // An apostrophe or a line break would end a literal or split a statement:
+    // the value is refused, never stored altered.
+    for (const char *field6 : {"X'1", "X\r\n1"}) {
+        EXPECT_FALSE(DepartmentJob(ansiOfUtf8("ВМ"), "", field6, job, refused)) << field6;
+        EXPECT_EQ(refused.Value, field6);
+        EXPECT_TRUE(job.IsEmpty());
+    }
 
     struct Split {
         const char *text, *attached;
@@ -188,6 +196,16 @@ TEST_F(CurriculumDisciplines, NewDisciplineWithTwoCyclesGetsTheServersCode) {
         CreateDisciplineRecords(change_, "DBNFLCK", entered, protocol, contingentMfn).empty());
     EXPECT_EQ(utf8Lines(protocol),
               std::vector<std::string>{"Дисциплина Д24 цикл Б1.В для кафедры ПИ уже есть!"});
+
+    // A code whose duplicate check cannot run is no new discipline: nothing
+    // is written and the box names the code.
+    SetFieldValue(entered, FindFieldOccurrence(entered, 3, 1), "^0Д24\"^AКвантовые вычисления");
+    protocol.Clear();
+    EXPECT_TRUE(
+        CreateDisciplineRecords(change_, "DBNFLCK", entered, protocol, contingentMfn).empty());
+    EXPECT_TRUE(protocol.IsEmpty());
+    EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("\"Д24\"\"")))
+        << msgbox::shown().back().text.toStdString();
 }
 
 TEST_F(CurriculumDisciplines, DisciplinesAddedToADepartment) {
@@ -217,19 +235,38 @@ TEST_F(CurriculumDisciplines, DisciplinesAddedToADepartment) {
               "Есть дисциплина Д01 на кафедре ВМ. Создать дисциплину Математический анализ на "
               "кафедре ПИ?");
     EXPECT_EQ(said[1].rfind("Создана запись дисциплины. MFN=", 0), 0u) << said[1];
-    EXPECT_EQ(said[2], "На кафедре ПИ добавлена дисциплина Д77!");
+    // The orphan's job would carry the value in a literal: refused, never
+    // stored without its apostrophe.
+    EXPECT_EQ(said[2], "Дисциплина Д77: Значение \"X'1\" не передано серверу: апостроф (') не "
+                       "может стоять в литерале задания.");
     EXPECT_EQ(said[3].rfind("Создана запись дисциплины. MFN=", 0), 0u) << said[3];
+    EXPECT_TRUE(fields(read(orphanMfn), 6).empty());
+    // The second department's record of Д01 has a code of its own.
+    const TStringList copy = read(StrToIntOrZero(said[1].substr(said[1].find('=') + 1)));
+    EXPECT_EQ(fields(copy, 3), std::vector<std::string>{"^0Д78^AМатематический анализ"});
+    // A new record keeps the value as it was typed.
+    const TStringList created = read(StrToIntOrZero(said[3].substr(said[3].find('=') + 1)));
+    EXPECT_EQ(fields(created, 3), std::vector<std::string>{"^AНовая дисциплина^0Д90"});
+    EXPECT_EQ(fields(created, 6), std::vector<std::string>{"X'1"});
 
+    // A department code with an apostrophe: refused with a line, nothing changed.
+    const std::vector<TDisciplineItem> orphanOnly = {items[2]};
+    protocol.Clear();
+    EXPECT_FALSE(AddDisciplinesToDepartment(change_, orphanOnly, "Д'Арт", protocol, "", ""));
+    ASSERT_EQ(protocol.Count(), 1);
+    EXPECT_NE(utf8Lines(protocol)[0].find("\"Д'Арт\""), std::string::npos)
+        << utf8Lines(protocol)[0];
+    EXPECT_TRUE(fields(read(orphanMfn), 5).empty());
+
+    // Values that can stand in the literals go through unchanged.
+    protocol.Clear();
+    ASSERT_TRUE(AddDisciplinesToDepartment(change_, orphanOnly, "ПИ", protocol, "X1", "Б1"));
+    EXPECT_EQ(utf8Lines(protocol),
+              std::vector<std::string>{"На кафедре ПИ добавлена дисциплина Д77!"});
     const TStringList linked = read(orphanMfn);
     EXPECT_EQ(fields(linked, 5), std::vector<std::string>{"ПИ"});
     EXPECT_EQ(fields(linked, 4), std::vector<std::string>{"Б1"});
     EXPECT_EQ(fields(linked, 6), std::vector<std::string>{"X1"});
-    // The second department's record of Д01 has a code of its own.
-    const TStringList copy = read(StrToIntOrZero(said[1].substr(said[1].find('=') + 1)));
-    EXPECT_EQ(fields(copy, 3), std::vector<std::string>{"^0Д78^AМатематический анализ"});
-    const TStringList created = read(StrToIntOrZero(said[3].substr(said[3].find('=') + 1)));
-    EXPECT_EQ(fields(created, 3), std::vector<std::string>{"^AНовая дисциплина^0Д90"});
-    EXPECT_EQ(fields(created, 6), std::vector<std::string>{"X'1"});
 }
 
 TEST_F(CurriculumDisciplines, LinksAreAddedOnceAndNeverOverAnotherRecord) {

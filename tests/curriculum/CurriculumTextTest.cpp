@@ -23,6 +23,10 @@ TEST(CurriculumText, MakeCodeFromNameTakesUpToFourCharactersOfEachWord) {
         {"Экономический факультет", 2, "Эф"},
         {"Информационных  технологий", 6, "Инфтех"}, // two blanks give an empty word
         {"", 4, ""},
+        // What cannot stand in a term or a literal never gets into a code.
+        {"Институт \"Прикладной математики\"", 4, "ИнПрма"},
+        {"Д'Артаньян и $ компания", 4, "ДАико"},
+        {"Курс \r\n\x1E\x1Fкоррекции", 2, "Кк"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MakeCodeFromName(ansi(c.name), c.length), ansi(c.code)) << c.name;
@@ -64,7 +68,21 @@ TEST(CurriculumText, MenuNamesStopAtTheEndLine) {
     EXPECT_FALSE(FindMenuName(menu, "EF", true, name));
     EXPECT_TRUE(FindMenuName(menu, "EF", false, name));
     EXPECT_EQ(CodeWithMenuName(menu, "XX"), "XX");
-    EXPECT_EQ(QueryOfTerms({"VFO=Д/О", "VSEM=1"}), "\"VFO=Д/О\"*\"VSEM=1\"");
+}
+
+TEST(CurriculumText, QueriesAreBuiltTermByTermAndRefusedAtTheFirstBadValue) {
+    EXPECT_EQ(QueryOfTerms({{"VFO=", "Д/О"}, {"VSEM=", "1"}}).Text, "\"VFO=Д/О\"*\"VSEM=1\"");
+    EXPECT_EQ(QueryOfTerms({{"VFO=", "Д"}, {"VFAK=", "Ф", TTermForm::Truncated}}).Text,
+              "\"VFO=Д\"*\"VFAK=Ф$\"");
+    // The code of the deleted faculty that once widened its deletion to another one.
+    const TServerValue widened = QueryOfTerms({{"VFAK=", "Q\"+\"VFO=З/О"}, {"VFO=", "Д/О"}});
+    EXPECT_FALSE(widened.Ok());
+    EXPECT_EQ(widened.Value, "Q\"+\"VFO=З/О");
+    // A refused query stays refused whatever is joined to it.
+    EXPECT_FALSE(AndTerm(widened, {"VSEM=", "1"}).Ok());
+    EXPECT_FALSE(JoinQueries(SearchTerm("FAK=", "A"), " (F) ", widened).Ok());
+    EXPECT_EQ(JoinQueries(SearchTerm("FAK=", "A"), " (F) ", SearchTerm("FO=", "Б")).Text,
+              "\"FAK=A\" (F) \"FO=Б\"");
 }
 
 } // namespace

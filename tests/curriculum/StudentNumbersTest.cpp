@@ -50,8 +50,9 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     change.Db = "VUZ";
     std::vector<TNumbersRow> rows;
     int created = 0;
+    QString failure;
     ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*bachelors, "Д/О"), *bachelors, "Д/О",
-                                columns, rows, created));
+                                columns, rows, created, failure));
     EXPECT_EQ(created, 0);
     ASSERT_EQ(rows.size(), 2u) << "the faculty's and the branch's contingent";
     EXPECT_EQ(rows[0].Cells.back(), "25");
@@ -69,7 +70,7 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown[0], "Добавление в поле 68^Z количества студентов");
     ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*bachelors, "Д/О"), *bachelors, "Д/О",
-                                columns, rows, created));
+                                columns, rows, created, failure));
     EXPECT_EQ(rows[0].Cells.back(), "27");
     EXPECT_EQ(rows[1].Cells.back(), "");
 
@@ -84,12 +85,24 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     faculty.Kind = TNodeKind::Faculty;
     faculty.Fak.Faculty = "НОВ";
     ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(faculty, "Д/О"), faculty, "Д/О", columns,
-                                rows, created));
+                                rows, created, failure));
     ASSERT_GT(created, 0);
     TStringList record;
     RequestReadRecord("VUZ", created, false, record);
     EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 68, 1), ""), "^AНОВ^OД/О");
     EXPECT_EQ(rows.size(), 1u);
+
+    // A key whose search cannot run makes no record: it is no "none found".
+    TStringList next;
+    RequestMaxMfn("VUZ", next);
+    faculty.Fak.Faculty = "Н\"ОВ";
+    EXPECT_FALSE(ReadNumbersRows(change, NumbersKeyOfNode(faculty, "Д/О"), faculty, "Д/О", columns,
+                                 rows, created, failure));
+    EXPECT_EQ(created, 0);
+    EXPECT_TRUE(failure.contains(QStringLiteral("!Н\"ОВД/О"))) << failure.toStdString();
+    TStringList after;
+    RequestMaxMfn("VUZ", after);
+    EXPECT_EQ(after, next);
 }
 
 } // namespace

@@ -230,7 +230,7 @@ TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     EXPECT_TRUE(protocol.contains(QStringLiteral("Не найдена запись по запросу \"IDD=Д99\"")))
         << protocol.toStdString();
     // A code that would close its search term is not sent.
-    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 4: кавычки в значении ключа поиска")))
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 4: запись не отправлена. Значение")))
         << protocol.toStdString();
     ASSERT_EQ(update.Mfns.Count(), 1);
     EXPECT_EQ(update.Mfns[0], "3");

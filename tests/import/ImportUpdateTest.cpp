@@ -131,15 +131,20 @@ TEST(ImportUpdate, SearchTermsAreJoinedAndAQuoteInsideATermRefused) {
         {{"\"IDD=Д01\"", "", "\"VSPEC=09.03.01\""}, true, "\"IDD=Д01\" * \"VSPEC=09.03.01\""},
         {{"", ""}, true, ""},
         {{"A=Иванов"}, true, "A=Иванов"},
+        {{"\"K=ИВАН$\""}, true, "\"K=ИВАН$\""},
         // A value that closes its term and opens another would widen the query.
         {{"\"IDD=Д01\" + \"IDD=Д02\""}, false, ""},
         {{"\"IDD=Д01\"\""}, false, ""},
         {{"A=\"x"}, false, ""},
+        // A line break would split the request.
+        {{"\"IDD=Д01\x1F\x1EIDD=Д02\""}, false, ""},
     };
     for (const Case &c : cases) {
-        std::string expression = "old", bad;
-        EXPECT_EQ(SearchExpression(c.terms, expression, bad), c.accepted) << c.terms[0];
+        std::string expression = "old";
+        TServerValue refused;
+        EXPECT_EQ(SearchExpression(c.terms, expression, refused), c.accepted) << c.terms[0];
         EXPECT_EQ(expression, c.expression) << c.terms[0];
+        EXPECT_EQ(refused.Ok(), c.accepted) << c.terms[0];
     }
 }
 

@@ -106,15 +106,19 @@ TEST(ReformatLines, SourceTagsNoRowTakesAreAskedAbout) {
 }
 
 TEST(ReformatLines, LiteralsThatCannotBeWrittenAreFoundBeforeTheRun) {
-    // A quote in a constant, a literal or a prefix would end its literal early;
-    // a source tag may stand beside a quote-free prefix.
-    std::string tag, text;
-    EXPECT_TRUE(QuotableRows({{"1", "", 0, "10"}, {"2", "", 1, "ok"}}, tag, text));
-    EXPECT_FALSE(QuotableRows({{"1", "", 0, "10"}, {"907", "", 1, "it's"}}, tag, text));
+    // A quote in a constant, a literal or a prefix would end its literal early,
+    // a line break split the table's line; a source tag may stand beside a
+    // prefix that can stand in a literal.
+    std::string tag;
+    TServerValue refused;
+    EXPECT_TRUE(QuotableRows({{"1", "", 0, "10"}, {"2", "", 1, "ok"}}, tag, refused));
+    EXPECT_FALSE(QuotableRows({{"1", "", 0, "10"}, {"907", "", 1, "it's"}}, tag, refused));
     EXPECT_EQ(tag, "907");
-    EXPECT_EQ(text, "it's");
-    EXPECT_FALSE(QuotableRows({{"5", "a'", 0, "10"}}, tag, text));
-    EXPECT_TRUE(QuotableRows({{"5", "a'", 0, ""}}, tag, text));
+    EXPECT_EQ(refused.Value, "it's");
+    EXPECT_FALSE(QuotableRows({{"5", "a'", 0, "10"}}, tag, refused));
+    EXPECT_TRUE(QuotableRows({{"5", "a'", 0, ""}}, tag, refused));
+    EXPECT_FALSE(QuotableRows({{"6", "", 1, "a\r\nb"}}, tag, refused));
+    EXPECT_EQ(tag, "6");
 
     // Any format that does not run is named with its tag.
     TStringList source;
@@ -379,7 +383,8 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     form.BitBtnOKClick();
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text,
-              QStringLiteral("Апостроф в значении недопустим (метка 907): it's"));
+              QStringLiteral("Метка 907: Значение \"it's\" не передано серверу: апостроф (') не "
+                             "может стоять в литерале задания."));
     EXPECT_TRUE(form.isVisible());
     dialog.WSDefaultStringGrid->SetCellText(2, row907, QStringLiteral("ПФ"));
 

@@ -204,6 +204,11 @@ TEST_F(ServerFilesTest, UploadEncodesBytesAndChecksItsInput) {
     EXPECT_EQ(a[0], "-2222");
     EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "x.jpg", "/no/such/file", a), 0);
     EXPECT_EQ(a[0], "-5555");
+    // "&" would end the name on the wire; ".." would leave the folder.
+    for (const char *name : {"\\R&D.txt", "\\sub\\a&b\\", "\\..\\ws.opt", "a\\\\b"}) {
+        EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", name, "", a), 0) << name;
+        EXPECT_EQ(a[0], "-2222") << name;
+    }
     EXPECT_EQ(sent(), 0);
 
     QTemporaryDir dir;

@@ -95,6 +95,14 @@ TEST_F(CurriculumLists, TextbooksAndDisciplinesLists) {
     EXPECT_EQ(DisciplinesList(reader).Text, QStringLiteral("<br> Нет данных"));
     const int empty = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д78^AБез учебников"}});
     EXPECT_EQ(TextbooksUsedList("VUZ", empty).Text, QStringLiteral("<br> Нет данных"));
+
+    // A code with a quote would end the term: the search "IDD=Д77" + "..." would
+    // list another discipline's textbooks. Nothing is searched; the list says why.
+    const int quoted = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д77\"+\"X^AКавычка"}});
+    const TViewerList refused = TextbooksUsedList("VUZ", quoted);
+    EXPECT_FALSE(refused.Text.contains(u"Козлов")) << refused.Text.toStdString();
+    EXPECT_TRUE(refused.Message.contains(QStringLiteral("IDD=Д77\"+\"X")))
+        << refused.Message.toStdString();
 }
 
 // The students of a contingent query are listed and counted; an empty query

@@ -1,14 +1,15 @@
 // The server file list over the test server: a folder's files by mask, the
 // sorts, entering and leaving folders, making a folder and uploading a file,
 // and the answer the pickers' table hands back.
+#include "worksheet/ui/FileListForm.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "tests/server/WaitFormFixture.h"
-#include "worksheet/ui/FileListForm.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QAction>
@@ -119,7 +120,9 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
         byExtension = items();
         select(QStringLiteral("NewFak.wss"));
         FileListForm->SortNameMenuItem->trigger();
-        FileListForm->grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/file-list.png"));
+        if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
+            FileListForm->grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") +
+                                      QStringLiteral("/file-list.png"));
         EXPECT_EQ(FileListForm->FileListBox->currentItem()->data(Qt::UserRole).toString(),
                   QStringLiteral("NewFak.wss"));
         FileListForm->OKBitBtn->click();
@@ -201,4 +204,51 @@ TEST_F(FileListTest, AFolderMadeEnteredFilledAndLeft) {
     EXPECT_TRUE(top.contains(QStringLiteral("\\new")));
     EXPECT_EQ(cancelled, 2);
     EXPECT_TRUE(again.SelectedValues.empty());
+}
+
+// "&" separates a written file's name from its content on the wire: a folder
+// "a&b" would become a text file "a", an upload of "R&D.txt" a file "R". Such
+// names are refused with a box before anything is sent; a write the server
+// refuses is shown with its code.
+TEST_F(FileListTest, NamesThatCannotBeServerFilesAreRefusedAndRefusedWritesShown) {
+    QTemporaryDir local;
+    const auto localFile = [&](const QString &name) {
+        const QString path = local.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("report body");
+        return path;
+    };
+    const QString ampersand = localFile(QStringLiteral("R&D.txt"));
+    const QString clash = localFile(QStringLiteral("taken"));
+    msgbox::resetForTest();
+    TPickerCall call;
+    call.Masks = {"*"};
+    call.PathCode = 10;
+    call.Database = "KVCAT";
+    QStringList after;
+    QStringList boxes;
+    open(call, [&] {
+        answerPrompt(QStringLiteral("a&b"));
+        FileListForm->FolderMenuItem->trigger();
+        FileDialog::setNextFileName(ampersand);
+        FileListForm->FileMenuItem->trigger();
+        // A folder of the name takes the place the upload would write.
+        answerPrompt(QStringLiteral("taken"));
+        FileListForm->FolderMenuItem->trigger();
+        FileDialog::setNextFileName(clash);
+        FileListForm->FileMenuItem->trigger();
+        after = items();
+        for (const auto &box : msgbox::shown())
+            boxes << box.text;
+    });
+    for (const char *written : {"a", "\\a", "a&b", "R", "R&D.txt"})
+        EXPECT_FALSE(after.contains(QString::fromUtf8(written))) << written;
+    EXPECT_TRUE(after.contains(QStringLiteral("\\taken")));
+    ASSERT_EQ(boxes.size(), 3) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("\"a&b\""))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("\"R&D.txt\""))) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("\"&\""))) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[2].startsWith(QStringLiteral("Файл taken не записан: ошибка -")))
+        << boxes[2].toStdString();
 }

@@ -3,6 +3,9 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
@@ -36,6 +39,27 @@ const QString kUp = QStringLiteral("..");
 
 bool isFolderText(const QString &text) {
     return text.startsWith(QLatin1Char('\\'));
+}
+
+// A name the server is asked to write (8-bit): false, with a box that names
+// it and says why, when it cannot be one.
+bool acceptedName(const std::string &name) {
+    const TServerValue checked = ServerFileName(name);
+    if (!checked.Ok())
+        msgbox::error(MessageCaption(140, false), ValueRefusalText(checked, false));
+    return checked.Ok();
+}
+
+// The server's answer to a write: a refusal or a failed request is shown
+// with its code.
+void showWriteRefusal(int request, const TStringList &answer, const QString &what) {
+    int code = 0;
+    if (request == 1 && !answer.IsEmpty() && tryStrToInt(answer[0], code) && code >= 0)
+        return;
+    const std::string shown =
+        request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+    msgbox::error(MessageCaption(140, false),
+                  what + QStringLiteral(": ошибка ") + QString::fromStdString(shown));
 }
 
 } // namespace
@@ -292,11 +316,14 @@ void TFileListForm::FolderMenuItemClick() {
     if (prompt.exec() != QDialog::Accepted)
         return;
     const std::string name = WideToAnsi(prompt.BarEdit->text().trimmed());
-    if (name.empty())
+    if (name.empty() || !acceptedName(name))
         return;
     TStringList answer;
-    PutServerFileFromDisk(std::to_string(PathCode), DatabaseName, SubFolder + "\\" + name + "\\",
-                          std::string(), answer);
+    const int request =
+        PutServerFileFromDisk(std::to_string(PathCode), DatabaseName,
+                              SubFolder + "\\" + name + "\\", std::string(), answer);
+    showWriteRefusal(request, answer,
+                     QStringLiteral("Папка ") + AnsiToWide(name) + QStringLiteral(" не создана"));
     LoadFolder();
 }
 
@@ -310,10 +337,15 @@ void TFileListForm::FileMenuItemClick() {
                                                      QString(), filters.join(QStringLiteral(";;")));
     if (file.isEmpty())
         return;
+    const std::string name = WideToAnsi(QFileInfo(file).fileName());
+    if (!acceptedName(name))
+        return;
     TStringList answer;
-    PutServerFileFromDisk(std::to_string(PathCode), DatabaseName,
-                          SubFolder + "\\" + WideToAnsi(QFileInfo(file).fileName()),
-                          QFile::encodeName(file).toStdString(), answer);
+    const int request =
+        PutServerFileFromDisk(std::to_string(PathCode), DatabaseName, SubFolder + "\\" + name,
+                              QFile::encodeName(file).toStdString(), answer);
+    showWriteRefusal(request, answer,
+                     QStringLiteral("Файл ") + AnsiToWide(name) + QStringLiteral(" не записан"));
     LoadFolder();
 }
 
