@@ -106,6 +106,9 @@ private:
     QString editorValue() const;
 
     TSubfieldWorksheet worksheet_;
+    // The occurrence as PrepareSubfields found it, before an "@" default
+    // appended a field of the tag: what OK builds the rows back against.
+    std::string preparedOccurrence_;
     std::string loadedWorksheet_;
     std::string loadedDatabase_;
     bool prepared_ = false;

@@ -70,6 +70,14 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                         subfieldLine("B", "Файл", "12", "3,*.jpg") +
                                         subfieldLine("c", "Вид", "17", "'@Только из каталога'"));
     data.writeFile(db + "BADCOUNT.wss", "два\n" + subfieldLine("a", "Статус"));
+    // The worksheets of the occurrence cases: rows A; A and "*"; A twice; A and B.
+    data.writeFile(db + "CA.wss", "1\n" + subfieldLine("A", "Первый"));
+    data.writeFile(db + "CAS.wss",
+                   "2\n" + subfieldLine("A", "Первый") + subfieldLine("*", "Текст"));
+    data.writeFile(db + "CAA.wss",
+                   "2\n" + subfieldLine("A", "Первый") + subfieldLine("A", "Второй"));
+    data.writeFile(db + "CAB.wss",
+                   "2\n" + subfieldLine("A", "Первый") + subfieldLine("B", "Другой"));
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
@@ -379,6 +387,58 @@ TEST_F(SubfieldEditorsTest, TableInputSortsUndoesDeletesAndWritesBack) {
     EXPECT_TRUE(undoEnabled);
     EXPECT_EQ(occurrences(WsState().Record, 910), (std::vector<std::string>{"^aб", "^aв^zQ"}));
     EXPECT_EQ(GetFieldTag(WsState().Record, 3), 10);
+}
+
+// Both forms of the library over one occurrence (the first of field 910),
+// each case through the subfield editor and through row 1 of the table input,
+// whose second row is deleted so that the table is written back.
+TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
+    struct Case {
+        const char *what;
+        const char *worksheet;
+        std::string original;
+        std::vector<std::pair<int, QString>> edits; // row (column) and its new value
+        std::vector<std::string> expected;          // the occurrences of 910 after OK
+    };
+    const std::vector<Case> cases = {
+        {"a hidden subfield stays", "CA.wss", "txt^A1^Zkeep", {{1, "2"}}, {"txt^A2^Zkeep"}},
+        {"unchanged rows give the occurrence back",
+         "CAS.wss",
+         "txt^A1^Zkeep",
+         {},
+         {"txt^A1^Zkeep"}},
+        {"the introduction comes first", "CAS.wss", "^A1", {{2, "x"}}, {"x^A1"}},
+        {"rows of one code keep their subfields", "CAA.wss", "^AX^AY", {{2, "Z"}}, {"^AX^AZ"}},
+        {"an occurrence no row shows stays", "CAB.wss", "^QHIDDEN", {}, {"^QHIDDEN"}},
+        {"an emptied row gives no occurrence", "CA.wss", "^A1^Zkeep", {{1, ""}}, {}},
+    };
+    for (const Case &c : cases) {
+        WsState().Record = recordOf({{910, c.original.c_str()}, {10, "x"}});
+        whenShown([] { return WSSForm; },
+                  [&] {
+                      for (const auto &[row, value] : c.edits) {
+                          WSSForm->WSSStringGrid->setCurrentCell(row, 1);
+                          WSSForm->WSSVarEdit->setText(value);
+                      }
+                      WSSForm->OKBitBtn->click();
+                  });
+        EXPECT_EQ(openSubfieldEditor(c.worksheet), 1) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << "subfield editor: " << c.what;
+
+        WsState().Record = recordOf({{910, c.original.c_str()}, {910, "^Ascratch"}});
+        whenShown([] { return TBIForm; },
+                  [&] {
+                      for (const auto &[column, value] : c.edits) {
+                          TBIForm->EnterCell(column, 1);
+                          TBIForm->TBIVarEdit->setText(value);
+                      }
+                      TBIForm->EnterCell(1, 2);
+                      TBIForm->DelRowBitRtn->click();
+                      TBIForm->OKBitBtn->click();
+                  });
+        EXPECT_EQ(openTableInput(c.worksheet), 1) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << "table input: " << c.what;
+    }
 }
 
 TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {

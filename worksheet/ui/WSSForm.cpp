@@ -362,8 +362,11 @@ void TWSSForm::PrepareSubfields() {
 std::string TWSSForm::storedSubfield(int row) const {
     if (!EditedRecord || row < 1)
         return {};
-    return SubfieldRowValue(SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence),
-                            SubfieldLines.Entry(row - 1, kSubfieldCode));
+    const std::vector<std::string> values =
+        OccurrenceRowValues(SubfieldRowCodes(SubfieldLines),
+                            SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence));
+    return row <= static_cast<int>(values.size()) ? values[static_cast<std::size_t>(row - 1)]
+                                                  : std::string();
 }
 
 // The rows from the occurrence, or the rows' defaults for an empty one.
@@ -648,7 +651,7 @@ std::string TWSSForm::BuiltField() const {
     }
     const std::string original =
         EditedRecord ? SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence) : std::string();
-    return BuildFieldFromRows(SubfieldLines, values, original);
+    return BuildOccurrence(SubfieldRowCodes(SubfieldLines), values, original);
 }
 
 void TWSSForm::OKBitBtnClick() {
