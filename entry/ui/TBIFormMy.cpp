@@ -59,6 +59,7 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIVarMask->setObjectName("TBIVarMask");
     TBIVarPanel = new QWidget(TBIStringGrid->viewport());
     TBIVarPanel->setObjectName("TBIVarPanel");
+    TBIVarPanel->setAutoFillBackground(true); // the cell's own text does not show through
     TBIVarBitBtn = new QToolButton(TBIStringGrid->viewport());
     TBIVarBitBtn->setObjectName("TBIVarBitBtn");
     TBIVarBitBtn->setText(QStringLiteral("..."));
@@ -205,12 +206,22 @@ void TTBIFormMy::FormShow() {
         for (int c = 1; c <= columns; ++c)
             TBIStringGrid->SetCellText(c, r, utf8ToWide(values[static_cast<std::size_t>(c - 1)]));
     }
+    fitRadioColumns();
     changed_ = false;
     sortColumn_ = 0;
     if (columns > 0)
         TBIStringGrid->FocusCell(1, 1);
     placing_ = false;
     placeEditor();
+}
+
+void TTBIFormMy::fitRadioColumns() {
+    for (int c = 1; c <= worksheet_.RowCount(); ++c) {
+        if (worksheet_.Mode(c - 1) == 7)
+            TBIStringGrid->setColumnWidth(
+                c, std::max(TBIStringGrid->columnWidth(c),
+                            RadioChoiceFitWidthMy(worksheet_.Entry(c - 1, kSubfieldParameter))));
+    }
 }
 
 bool TTBIFormMy::columnProtected(int column) const {

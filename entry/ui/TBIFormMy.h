@@ -80,6 +80,8 @@ private:
     void spreadAnswer(int row, int column, const std::string &answer);
     // The occurrence a row was filled from; empty for a new row.
     const std::string &rowOriginal(int row) const;
+    // Widens the radio-choice columns to their buttons' labels.
+    void fitRadioColumns();
     void writeBack();
 
     TSubfieldWorksheet worksheet_;

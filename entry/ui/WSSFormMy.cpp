@@ -306,6 +306,7 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
     CheckBox1->setChecked(false);
     loadedWorksheet_.clear();
     loadedDatabase_.clear();
+    fitRadioRows();
     placing_ = true;
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;
@@ -313,6 +314,17 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
     if (!PendingText.isEmpty() && WSSVarEdit->isVisible())
         setEditorValue(PendingText);
     PendingText.clear();
+}
+
+void TWSSFormMy::fitRadioRows() {
+    int needed = 0;
+    for (int r = 0; r < worksheet_.RowCount(); ++r)
+        if (worksheet_.Mode(r) == 7)
+            needed =
+                std::max(needed, RadioChoiceFitWidthMy(worksheet_.Entry(r, kSubfieldParameter)));
+    const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
+    if (needed > shown)
+        resize(width() + needed - shown, height());
 }
 
 void TWSSFormMy::resizeEvent(QResizeEvent *event) {

@@ -100,6 +100,9 @@ private:
     QString cellValue(int row) const;
     void setCellValue(int row, const QString &value);
     void applyDefault(int row);
+    // Widens the dialog until the value column shows every radio-choice
+    // row's buttons with their whole captions.
+    void fitRadioRows();
     std::string recordSubfield(int row) const;
     void insertAtCaret(const QString &text);
     void setEditorValue(const QString &value);

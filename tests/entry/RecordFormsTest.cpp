@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -232,6 +234,70 @@ TEST_F(RecordForms, TheTableInputWithoutItsWorksheetWritesNothing) {
     EXPECT_EQ(record_.Text(), before.Text());
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, MessageTable().Message(313) + " absent.wss");
+}
+
+// A radio-choice row or column is wide enough for its buttons' whole captions.
+TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
+    TStringList menu, text, answer;
+    for (const char *line : {"U", "Групповой учёт", "C", "Экземпляры филиала", "6", "Списан"})
+        menu.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "status.mnu", menu, answer), 1);
+    text.Append("2");
+    for (const char *line : {"A", "Статус", "0", "0", "7", "status.mnu", "", "", "", "", //
+                             "B", "Номер",  "0", "0", "0", "",           "", "", "", ""})
+        text.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "Radio.wss", text, answer), 1);
+    ClearServerFileCache();
+    AddField(record_, 7, -1, "^AU^B1001");
+    AddField(record_, 7, -1, "^AC^B1002");
+    const auto captionsFit = [](QWidget *panel, const char *what) {
+        ASSERT_TRUE(panel->isVisible()) << what;
+        int shown = 0;
+        for (QRadioButton *button : panel->findChildren<QRadioButton *>()) {
+            if (!button->isVisibleTo(panel))
+                continue;
+            ++shown;
+            // The circle, its spacing and the whole caption.
+            const QStyle *style = button->style();
+            const int needed =
+                style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
+                button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), panel->width()) << what;
+        }
+        EXPECT_EQ(shown, 3) << what;
+    };
+
+    TTBIFormMy table;
+    table.InputParam = "Radio.wss";
+    table.FieldTag = 7;
+    table.RecordList = &record_;
+    table.DatabaseName = "VUZ";
+    actWhenReady(
+        &table, [&] { return table.TBIVarPanel->isVisible(); },
+        [&] {
+            captionsFit(table.TBIVarPanel, "table input");
+            EXPECT_TRUE(
+                table.grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio-my.png")));
+        });
+    table.exec();
+
+    TWSSFormMy subfields;
+    subfields.WorksheetName = "Radio.wss";
+    subfields.DatabaseName = "VUZ";
+    subfields.RecordList = &record_;
+    subfields.FieldTag = 7;
+    subfields.Occurrence = 1;
+    subfields.PrepareSubfields();
+    actWhenReady(
+        &subfields, [&] { return subfields.WSSVarPanel->isVisible(); },
+        [&] {
+            captionsFit(subfields.WSSVarPanel, "subfield editor");
+            EXPECT_TRUE(subfields.grab().save(
+                QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio-my.png")));
+        });
+    subfields.exec();
 }
 
 // Both forms of the main program over one occurrence (field 7, the first of

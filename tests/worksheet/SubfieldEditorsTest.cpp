@@ -36,6 +36,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +81,10 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "CAB.wss",
                    "2\n" + subfieldLine("A", "Первый") + subfieldLine("B", "Другой"));
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
+    data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
+                                          subfieldLine("B", "Номер"));
+    data.writeFile(db + "status.mnu",
+                   "U\nГрупповой учёт\nC\nЭкземпляры филиала\n6\nСписан\n*****\n");
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
     data.writeFile(db + "TKEYS.wss",
@@ -439,6 +445,43 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         EXPECT_EQ(openTableInput(c.worksheet), 1) << c.what;
         EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << "table input: " << c.what;
     }
+}
+
+// A radio-choice row or column is wide enough for its buttons' whole captions.
+TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
+    const MessagesScope messages;
+    WsState().Record = recordOf({{910, "^AU^B1001"}, {910, "^AC^B1002"}});
+    const auto captionsFit = [](QWidget *panel, const char *what) {
+        ASSERT_TRUE(panel->isVisible()) << what;
+        int shown = 0;
+        for (QRadioButton *button : panel->findChildren<QRadioButton *>()) {
+            if (!button->isVisibleTo(panel))
+                continue;
+            ++shown;
+            // The circle, its spacing and the whole caption.
+            const QStyle *style = button->style();
+            const int needed =
+                style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
+                button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), panel->width()) << what;
+        }
+        EXPECT_EQ(shown, 3) << what;
+    };
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TBIForm->EnterCell(1, 1);
+                  captionsFit(TBIForm->PanelTBIVarMRG, "table input");
+                  TBIForm->grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio.png"));
+              });
+    openTableInput("TRADIO.wss");
+    whenShown([] { return WSSForm; },
+              [&] {
+                  captionsFit(WSSForm->PanelWSSVarMRG, "subfield editor");
+                  WSSForm->grab().save(QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio.png"));
+              });
+    openSubfieldEditor("TRADIO.wss");
 }
 
 TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {

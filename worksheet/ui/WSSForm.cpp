@@ -399,6 +399,17 @@ void TWSSForm::fillRows() {
     filled_ = true;
 }
 
+void TWSSForm::fitRadioRows() {
+    int needed = 0;
+    for (int r = 0; r < SubfieldLines.RowCount(); ++r)
+        if (SubfieldLines.Mode(r) == 7)
+            needed =
+                std::max(needed, RadioChoiceFitWidthMy(SubfieldLines.Entry(r, kSubfieldParameter)));
+    const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
+    if (needed > shown)
+        resize(width() + needed - shown, height());
+}
+
 void TWSSForm::showRowPicture(int row) {
     const int index = WSSStringGrid->Objects(1, row);
     if (!binaryRow(row) || index < 0 || index >= static_cast<int>(pictures_.size()))
@@ -431,6 +442,7 @@ void TWSSForm::showEvent(QShowEvent *event) {
     CancelNextSpeedButton->setVisible(OccurrenceKind & 2);
     NavigationRequest = 0;
     fillRows();
+    fitRadioRows();
     placing_ = true;
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;
