@@ -64,6 +64,11 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "TESTSUB.WS", "1\nЭкземпляры\n2\n"
                                       "920\nВид\n0\n0\n0\n\n\n\n\n\n"
                                       "910\nЭкземпляр\n1\n0\n5\nT910.wss\n\n\n\n\n");
+    // The same field with a format control that refuses the value "плохо".
+    data.writeFile(db + "TESTCHK.WS",
+                   "1\nЭкземпляры\n2\n"
+                   "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                   "910\nЭкземпляр\n1\n0\n5\nT910.wss\nif v910:'плохо' then '1Нельзя' fi\n\n\n\n");
     data.writeFile(db + "ws.opt", "920\n4\nTEST TESTSUB\n*****\n");
     data.writeFile(db + "T910.wss", "3\n" + subfieldLine("*", "Введение") +
                                         subfieldLine("a", "Статус", "1", "st.mnu") +
@@ -445,6 +450,80 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         EXPECT_EQ(openTableInput(c.worksheet), 1) << c.what;
         EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << "table input: " << c.what;
     }
+}
+
+// Cancel in the record editor's subfield editor and table input: without an
+// OK the record and its changed flag stay as they were, and after an OK the
+// format control refused the record is given back as it was before.
+TEST_F(SubfieldEditorsTest, CancelLeavesTheRecordAsItWas) {
+    TStringList record = recordOf({{920, "TEST"}, {910, "^aСтарый^bB1"}});
+    std::string start;
+    struct Seen {
+        std::string record;
+        bool changed = true;
+        int shows = 0;
+    } sorted, tableRefused, subfieldsRefused;
+    const auto seen = [](Seen &out) {
+        out.record = WsState().Record.Text();
+        out.changed = WsState().RecordChanged;
+    };
+    whenShown([] { return WSForm; },
+              [&] {
+                  start = WsState().Record.Text();
+                  const auto toField = [] {
+                      TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                      for (int r = 1; r < grid->RowCount(); ++r)
+                          if (grid->Cells(1, r) == QStringLiteral("Экземпляр"))
+                              WSForm->GoToRow(r);
+                  };
+                  toField();
+                  // Only a title click, then Cancel.
+                  whenShown([] { return TBIForm; },
+                            [&] {
+                                ++sorted.shows;
+                                TBIForm->SortByColumn(2);
+                                TBIForm->reject();
+                            });
+                  QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
+                  seen(sorted);
+
+                  // A value the check refuses, then Cancel on the table shown again
+                  // (a window left open by its steps is closed with Cancel).
+                  toField();
+                  whenShown([] { return TBIForm; },
+                            [&] {
+                                ++tableRefused.shows;
+                                whenShown([] { return TBIForm; }, [&] { ++tableRefused.shows; });
+                                TBIForm->EnterCell(3, 1);
+                                TBIForm->TBIVarEdit->setText(QStringLiteral("плохо"));
+                                TBIForm->OKBitBtn->click();
+                            });
+                  QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
+                  seen(tableRefused);
+
+                  toField();
+                  whenShown([] { return WSSForm; },
+                            [&] {
+                                ++subfieldsRefused.shows;
+                                whenShown([] { return WSSForm; },
+                                          [&] { ++subfieldsRefused.shows; });
+                                WSSForm->WSSStringGrid->setCurrentCell(3, 1);
+                                WSSForm->WSSVarEdit->setText(QStringLiteral("плохо"));
+                                WSSForm->OKBitBtn->click();
+                            });
+                  WSForm->WSVarBitBtn1->click();
+                  seen(subfieldsRefused);
+                  WSForm->done(kWsExit);
+              });
+    library_->WsEditRecords("kvcat", "TESTCHK", "", record, QString());
+
+    for (const Seen *s : {&sorted, &tableRefused, &subfieldsRefused}) {
+        EXPECT_EQ(s->record, start);
+        EXPECT_FALSE(s->changed);
+    }
+    EXPECT_EQ(sorted.shows, 1);
+    EXPECT_EQ(tableRefused.shows, 2) << "the refused table is shown again";
+    EXPECT_EQ(subfieldsRefused.shows, 2) << "the refused subfield editor is shown again";
 }
 
 // A radio-choice row or column is wide enough for its buttons' whole captions.
