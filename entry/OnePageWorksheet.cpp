@@ -59,19 +59,6 @@ void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows)
             AddField(record, row.Tag, -1, row.Value);
 }
 
-std::string TableRowField(const std::vector<std::string> &codes,
-                          const std::vector<std::string> &cells) {
-    std::string text;
-    for (std::size_t c = 0; c < codes.size() && c < cells.size(); ++c) {
-        if (cells[c].empty())
-            continue;
-        if (codes[c] != "*")
-            text += "^" + codes[c];
-        text += cells[c];
-    }
-    return text;
-}
-
 void StoreTableRows(TStringList &record, int tag, const std::vector<std::string> &fields) {
     deleteTag(record, tag);
     for (std::size_t n = 0; n < fields.size(); ++n)

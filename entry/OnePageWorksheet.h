@@ -1,7 +1,7 @@
 // The one-page worksheet dialog and the table input without their widgets:
 // the rows the first page of a pane's worksheet gives over a record, the
-// record rebuilt from the rows, and a repeatable field rebuilt from a table
-// of subfield columns.
+// record rebuilt from the rows, and a repeatable field rewritten from the
+// rows of a table.
 #pragma once
 
 #include "common/StringList.h"
@@ -33,11 +33,8 @@ std::string WorksheetLineEntry(const TStringList &worksheet, int line, int entry
 // whose rows are all empty keeps its occurrences.
 void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows);
 
-// A table row as a field text: the non-empty cells in column order, each after
-// "^" and its column's code, or bare for the code "*".
-std::string TableRowField(const std::vector<std::string> &codes,
-                          const std::vector<std::string> &cells);
-// The table written back: every occurrence of the tag deleted, then row n's
-// non-empty text inserted as field number n of the record (appended when the
-// record has fewer fields).
+// The table written back, by both editions of the table input: every
+// occurrence of the tag deleted, then row n's non-empty text (built with
+// BuildOccurrence) inserted as field number n of the record (appended when
+// the record has fewer fields).
 void StoreTableRows(TStringList &record, int tag, const std::vector<std::string> &fields);

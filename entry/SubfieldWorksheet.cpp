@@ -65,20 +65,6 @@ std::string RunSubfieldDefault(TStringList &record, const std::string &database,
     return firstOutputLine(lines);
 }
 
-std::string BuildSubfieldOccurrence(const TSubfieldWorksheet &worksheet,
-                                    const std::vector<std::string> &values) {
-    std::string text;
-    for (int r = 0; r < worksheet.RowCount() && r < static_cast<int>(values.size()); ++r) {
-        if (values[r].empty())
-            continue;
-        const std::string &code = worksheet.Entry(r, kSubfieldCode);
-        if (code != "*")
-            text += "^" + AnsiToUtf8Text(code);
-        text += values[r];
-    }
-    return text;
-}
-
 void StoreSubfieldOccurrence(TStringList &record, int fieldTag, int occurrence,
                              const std::string &text) {
     const int n = FindFieldOccurrence(record, fieldTag, occurrence);

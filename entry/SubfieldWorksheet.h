@@ -1,7 +1,7 @@
 // The subfield worksheet (".wss") of the workstation's parameter dialog and
 // subfield editor, without its window: the rows a worksheet describes, their
-// defaults, the occurrence built from the rows' values, and an answer of the
-// value tools spread over the rows by subfield code.
+// defaults, storing the occurrence the rows build (OccurrenceRows.h), and an
+// answer of the value tools spread over the rows by subfield code.
 //
 // Values here are UTF-8, as the record holds them; the window converts to and
 // from the wide text its grid shows.
@@ -54,11 +54,6 @@ bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &workshe
 // not applied.
 std::string RunSubfieldDefault(TStringList &record, const std::string &database, int fieldTag,
                                const std::string &defaultText, bool &applied);
-
-// The occurrence's text from the rows' values in row order: "^" + code +
-// value, or the value alone for the code "*"; empty values are left out.
-std::string BuildSubfieldOccurrence(const TSubfieldWorksheet &worksheet,
-                                    const std::vector<std::string> &values);
 
 // Stores the occurrence: its text replaced when the record has it (an empty
 // text deletes the field), otherwise a field of the tag appended, even empty.

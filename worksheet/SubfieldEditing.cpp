@@ -9,39 +9,6 @@
 
 namespace {
 
-// One "^" + code + value part of a UTF-8 field text.
-struct TFieldPart {
-    std::string Code; // one UTF-8 character
-    std::string Raw;  // the part as written, "^" included
-};
-
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
-void splitField(const std::string &text, std::string &introduction,
-                std::vector<TFieldPart> &parts) {
-    std::size_t mark = text.find('^');
-    introduction = text.substr(0, mark);
-    while (mark != std::string::npos) {
-        const std::size_t next = text.find('^', mark + 1);
-        TFieldPart part;
-        part.Raw = text.substr(mark, next == std::string::npos ? std::string::npos : next - mark);
-        if (part.Raw.size() > 1)
-            part.Code =
-                part.Raw.substr(1, std::min(utf8Length(static_cast<unsigned char>(part.Raw[1])),
-                                            part.Raw.size() - 1));
-        parts.push_back(std::move(part));
-        mark = next;
-    }
-}
-
 std::string firstLine(const TStringList &lines) {
     if (lines.Count() == 0)
         return {};
@@ -53,73 +20,6 @@ std::string firstLine(const TStringList &lines) {
 }
 
 } // namespace
-
-std::string SubfieldRowValue(const std::string &fieldText, const std::string &code) {
-    if (code == "*")
-        return fieldText.substr(0, fieldText.find('^'));
-    if (code.empty())
-        return {};
-    return GetSubfield(fieldText, AnsiToUtf8Text(code));
-}
-
-TUnclaimedParts UnclaimedSubfields(const std::vector<std::string> &codes,
-                                   const std::string &original) {
-    TUnclaimedParts result;
-    std::string introduction;
-    std::vector<TFieldPart> parts;
-    splitField(original, introduction, parts);
-    std::vector<bool> claimed(parts.size(), false);
-    bool starRow = false;
-    for (const std::string &code : codes) {
-        if (code == "*") {
-            starRow = true;
-            continue;
-        }
-        if (code.empty())
-            continue;
-        // The subfield the row shows: upper case first, as GetSubfield seeks it.
-        for (const std::string &wanted :
-             {AnsiToUtf8Text(cp1251UpperCase(code)), AnsiToUtf8Text(cp1251LowerCase(code))}) {
-            const auto it = std::find_if(parts.begin(), parts.end(),
-                                         [&](const TFieldPart &p) { return p.Code == wanted; });
-            if (it != parts.end()) {
-                claimed[static_cast<std::size_t>(it - parts.begin())] = true;
-                break;
-            }
-        }
-    }
-    if (!starRow)
-        result.Introduction = introduction;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!claimed[i])
-            result.Subfields += parts[i].Raw;
-    }
-    return result;
-}
-
-std::string BuildFieldFromRows(const TSubfieldWorksheet &worksheet,
-                               const std::vector<std::string> &values,
-                               const std::string &original) {
-    std::vector<std::string> codes;
-    for (int r = 0; r < worksheet.RowCount(); ++r)
-        codes.push_back(worksheet.Entry(r, kSubfieldCode));
-    // Emptying every row empties the field, whatever it held besides.
-    if (std::all_of(values.begin(), values.end(), [](const std::string &v) { return v.empty(); }))
-        return {};
-    const TUnclaimedParts kept = UnclaimedSubfields(codes, original);
-    std::string introduction = kept.Introduction;
-    std::string body;
-    for (int r = 0; r < worksheet.RowCount() && r < static_cast<int>(values.size()); ++r) {
-        const std::string &value = values[static_cast<std::size_t>(r)];
-        if (value.empty())
-            continue;
-        if (codes[static_cast<std::size_t>(r)] == "*")
-            introduction = value;
-        else
-            body += "^" + AnsiToUtf8Text(codes[static_cast<std::size_t>(r)]) + value;
-    }
-    return introduction + body + kept.Subfields;
-}
 
 void StoreFieldOccurrence(TStringList &record, int fieldTag, int occurrence,
                           const std::string &text) {

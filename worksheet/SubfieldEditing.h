@@ -1,44 +1,21 @@
 // The record-entry library's rules for editing a field subfield by subfield,
 // shared by its subfield editor and its table input, without their windows:
-// row values read from an occurrence, the occurrence built back from the rows
-// (subfields no row describes are kept), the occurrence stored into the
-// record, row defaults, the answer of a row's input-mode-17 format, and where
-// the inline prompt is placed beside a cell.
+// the occurrence stored into the record, row defaults, the answer of a row's
+// input-mode-17 format, and where the inline prompt is placed beside a cell.
+// The rows' values and the occurrence built back from them are the
+// workstation's own (entry/OccurrenceRows.h), which both editions share.
 //
 // Values are UTF-8 as the record holds them; worksheet entries (codes, names,
 // defaults) are 8-bit text.
 #pragma once
 
 #include "common/StringList.h"
+#include "entry/OccurrenceRows.h"
 #include "entry/SubfieldWorksheet.h"
 
 #include <QRect>
 #include <string>
 #include <vector>
-
-// The value a row of code `code` (8-bit, "*" the text before the first "^")
-// shows for a field text: the first subfield of that code, upper case sought
-// first; for "*" the text before the first "^", the whole text without one.
-std::string SubfieldRowValue(const std::string &fieldText, const std::string &code);
-
-// The field text built from the row values in row order ("^" + code + value,
-// the value alone for "*"; empty values add nothing). The subfields of
-// `original` that no row reads (other codes, a second subfield of a row's
-// code) follow in their own order, so that editing never loses them; the
-// text before the first "^" always comes first: the "*" row's value, or the
-// original's own introduction when the worksheet has no "*" row. Rows
-// that are all empty give an empty text.
-std::string BuildFieldFromRows(const TSubfieldWorksheet &worksheet,
-                               const std::vector<std::string> &values, const std::string &original);
-
-// The part of `original` that no row of the worksheet reads: its
-// introduction when there is no "*" row, and every unclaimed subfield.
-struct TUnclaimedParts {
-    std::string Introduction;
-    std::string Subfields;
-};
-TUnclaimedParts UnclaimedSubfields(const std::vector<std::string> &codes,
-                                   const std::string &original);
 
 // Writes occurrence `occurrence` of the tag: an existing occurrence gets the
 // text, and is deleted only when the text is empty and it is the tag's only
@@ -59,7 +36,6 @@ std::string LibrarySubfieldDefault(const TStringList &record, const std::string 
 // added as field 1001; 8-bit text, empty without output.
 std::string RunModeFormat(const TStringList &record, const std::string &database,
                           const std::string &format, const std::string &currentValue);
-
 
 // The subfield editor's inline prompt beside the current value cell: `cell`
 // in form coordinates, the grid's client width, the form's client height and

@@ -2,7 +2,8 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
-#include "worksheet/SubfieldEditing.h"
+#include "entry/OccurrenceRows.h"
+#include "entry/OnePageWorksheet.h"
 
 #include <cstdlib>
 
@@ -15,9 +16,7 @@ const std::string kNoCode;
 
 void TTableInput::SetWorksheet(const TSubfieldWorksheet &worksheet) {
     worksheet_ = worksheet;
-    codes_.clear();
-    for (int c = 0; c < worksheet_.RowCount(); ++c)
-        codes_.push_back(worksheet_.Entry(c, kSubfieldCode));
+    codes_ = SubfieldRowCodes(worksheet_);
     grid_ = TGridCells();
     grid_.fixedRows = 1;
     std::vector<QString> titles{QStringLiteral("№")};
@@ -25,7 +24,7 @@ void TTableInput::SetWorksheet(const TSubfieldWorksheet &worksheet) {
         titles.push_back(AnsiToWide(worksheet_.Entry(c, kSubfieldName)));
     grid_.texts.push_back(titles);
     grid_.objects.emplace_back(titles.size(), 0);
-    keptParts_.clear();
+    originals_.clear();
     undo_.clear();
     sortColumn_ = 0;
     grid_.texts.push_back(emptyRow());
@@ -58,28 +57,23 @@ void TTableInput::Fill(const TStringList &record, int fieldTag,
     const int occurrences = static_cast<int>(texts.size());
     grid_.texts.resize(1);
     grid_.objects.resize(1);
-    keptParts_.clear();
+    originals_.clear();
     const std::size_t width = static_cast<std::size_t>(ColumnCount() + 1);
     for (int r = 1; r <= std::max(occurrences, 1); ++r) {
         std::vector<QString> row = emptyRow();
         std::vector<int> objects(width, 0);
         const std::string text =
-            r <= occurrences ? GetFieldValue(record, FindFieldOccurrence(record, fieldTag, r), "")
-                             : std::string();
-        for (int c = 1; c <= ColumnCount(); ++c) {
-            const std::string value =
-                text.empty() ? (static_cast<std::size_t>(c - 1) < defaults.size()
-                                    ? defaults[static_cast<std::size_t>(c - 1)]
-                                    : std::string())
-                             : SubfieldRowValue(text, codes_[static_cast<std::size_t>(c - 1)]);
-            row[static_cast<std::size_t>(c)] = QString::fromStdString(value);
+            r <= occurrences ? texts[static_cast<std::size_t>(r - 1)] : std::string();
+        if (r <= occurrences) {
+            originals_.push_back(text);
+            objects[0] = static_cast<int>(originals_.size());
         }
-        if (!text.empty()) {
-            const TUnclaimedParts kept = UnclaimedSubfields(codes_, text);
-            if (!kept.Introduction.empty() || !kept.Subfields.empty()) {
-                keptParts_.emplace_back(kept.Introduction, kept.Subfields);
-                objects[0] = static_cast<int>(keptParts_.size());
-            }
+        const std::vector<std::string> shown =
+            text.empty() ? defaults : OccurrenceRowValues(codes_, text);
+        for (int c = 1; c <= ColumnCount(); ++c) {
+            if (static_cast<std::size_t>(c - 1) < shown.size())
+                row[static_cast<std::size_t>(c)] =
+                    QString::fromStdString(shown[static_cast<std::size_t>(c - 1)]);
         }
         grid_.texts.push_back(std::move(row));
         grid_.objects.push_back(std::move(objects));
@@ -190,8 +184,20 @@ std::vector<int> TTableInput::SpreadOverRow(int row, int currentColumn,
     return changed;
 }
 
+const std::string &TTableInput::RowOriginal(int row) const {
+    static const std::string none;
+    if (row < 1 || row > RowCount())
+        return none;
+    const int index = grid_.objects[static_cast<std::size_t>(row)][0];
+    return index >= 1 && index <= static_cast<int>(originals_.size())
+               ? originals_[static_cast<std::size_t>(index - 1)]
+               : none;
+}
+
 int TTableInput::RowForNewValue(bool reuseEmptyLast) {
-    if (reuseEmptyLast && RowEmpty(RowCount()))
+    // An empty row that stands for an occurrence of subfields no column
+    // shows is not free for a new value.
+    if (reuseEmptyLast && RowEmpty(RowCount()) && RowOriginal(RowCount()).empty())
         return RowCount();
     grid_.texts.push_back(emptyRow());
     grid_.objects.emplace_back(static_cast<std::size_t>(ColumnCount() + 1), 0);
@@ -200,35 +206,15 @@ int TTableInput::RowForNewValue(bool reuseEmptyLast) {
 }
 
 std::string TTableInput::RowText(int row) const {
-    // A row the user emptied gives no field, whatever its occurrence held besides.
-    if (RowEmpty(row))
-        return {};
-    std::string introduction, body, kept;
-    const int keptIndex = grid_.objects[static_cast<std::size_t>(row)][0];
-    if (keptIndex > 0) {
-        introduction = keptParts_[static_cast<std::size_t>(keptIndex - 1)].first;
-        kept = keptParts_[static_cast<std::size_t>(keptIndex - 1)].second;
-    }
-    for (int c = 1; c <= ColumnCount(); ++c) {
-        const QString &cell = Cell(c, row);
-        if (cell.isEmpty())
-            continue;
-        const std::string &code = codes_[static_cast<std::size_t>(c - 1)];
-        if (code == "*")
-            introduction = cell.toStdString();
-        else
-            body += "^" + AnsiToUtf8Text(code) + cell.toStdString();
-    }
-    return introduction + body + kept;
+    std::vector<std::string> values;
+    for (int c = 1; c <= ColumnCount(); ++c)
+        values.push_back(Cell(c, row).toStdString());
+    return BuildOccurrence(codes_, values, RowOriginal(row));
 }
 
 void TTableInput::WriteToRecord(TStringList &record, int fieldTag) const {
-    for (int n = FindFieldOccurrence(record, fieldTag, 1); n > 0;
-         n = FindFieldOccurrence(record, fieldTag, 1))
-        SetFieldValue(record, n, std::string());
-    for (int r = 1; r <= RowCount(); ++r) {
-        const std::string text = RowText(r);
-        if (!text.empty())
-            AddField(record, fieldTag, r, text);
-    }
+    std::vector<std::string> fields;
+    for (int r = 1; r <= RowCount(); ++r)
+        fields.push_back(RowText(r));
+    StoreTableRows(record, fieldTag, fields);
 }

@@ -2,9 +2,9 @@
 // occurrence of a repeatable field, one column per subfield line of a
 // subfield worksheet. Rows and columns count from 1 as the window shows them
 // (row 0 holds the titles, column 0 the row numbers). Besides the cells every
-// row keeps the parts of its occurrence that no column shows, so that writing
-// the table back loses no subfield, whatever rows were sorted, inserted or
-// deleted.
+// row remembers the occurrence it was filled from, so that writing the table
+// back (BuildOccurrence) loses no subfield, whatever rows were sorted,
+// inserted or deleted.
 #pragma once
 
 #include "common/SortHelpers.h"
@@ -66,11 +66,14 @@ public:
     // column. Returns the columns that changed.
     std::vector<int> SpreadOverRow(int row, int currentColumn, const std::string &valueUtf8);
     // The row a further value of a multiple choice goes to: the last row when
-    // it is empty and `reuseEmptyLast`, otherwise a new empty row at the end.
+    // it is empty, stands for no occurrence and `reuseEmptyLast` is set,
+    // otherwise a new empty row at the end.
     int RowForNewValue(bool reuseEmptyLast);
 
-    // The occurrence text of a row: the introduction first, then the
-    // non-empty cells in column order, then the subfields no column shows.
+    // The occurrence a row was filled from; empty for a row added since.
+    const std::string &RowOriginal(int row) const;
+    // The occurrence text of a row, built from its cells against the
+    // occurrence it was filled from (BuildOccurrence).
     std::string RowText(int row) const;
     // Deletes every occurrence of the tag and inserts row r's text as field
     // number r of the record (rows without text give no field).
@@ -87,9 +90,9 @@ private:
     TSubfieldWorksheet worksheet_;
     std::vector<std::string> codes_;
     // Column 0 of a row holds its number; its object is 1 + the index of the
-    // row's kept parts in keptParts_ (0: none).
+    // row's occurrence in originals_ (0: a row added since the filling).
     TGridCells grid_;
-    std::vector<std::pair<std::string, std::string>> keptParts_; // introduction, subfields
+    std::vector<std::string> originals_;
     std::deque<TSnapshot> undo_;
     int sortColumn_ = 0;
 };

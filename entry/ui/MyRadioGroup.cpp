@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVariant>
 #include <QWidget>
+#include <limits>
 
 namespace {
 
@@ -103,4 +104,13 @@ void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code) {
     const int index = RadioChoiceIndexOf(group.state, code);
     if (index >= 0)
         check(group, index);
+}
+
+int RadioChoiceFitWidthMy(const std::string &itemsText) {
+    TRadioChoiceState state;
+    FillRadioChoiceState(state, std::string(), itemsText);
+    std::vector<int> lengths;
+    for (int i = 0; i < state.count; ++i)
+        lengths.push_back(static_cast<int>(AnsiToWide(RadioChoiceCaption(state, i)).size()));
+    return state.count * RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max());
 }

@@ -36,3 +36,7 @@ bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
 void LayoutRadioChoiceMy(TMyRadioGroup &group);
 // Checks the first button in use whose code equals the code (case ignored).
 void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code);
+// The width a host panel needs to show every button of a menu text side by
+// side with its whole caption: the buttons' width (RadioChoiceButtonWidth,
+// not cut to a panel) times their number; 0 for an empty menu.
+int RadioChoiceFitWidthMy(const std::string &itemsText);

@@ -8,6 +8,7 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "entry/FileRefLines.h"
+#include "entry/OccurrenceRows.h"
 #include "entry/OnePageWorksheet.h"
 #include "entry/RadioChoice.h"
 #include "entry/ui/AdvEntryFormMy.h"
@@ -49,6 +50,8 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIStringGrid->horizontalHeader()->hide();
     TBIStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TBIStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Hiding a focused editor must not move the current cell to the next one.
+    TBIStringGrid->setTabKeyNavigation(false);
 
     TBIVarEdit = new QLineEdit(TBIStringGrid->viewport());
     TBIVarEdit->setObjectName("TBIVarEdit");
@@ -56,6 +59,7 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIVarMask->setObjectName("TBIVarMask");
     TBIVarPanel = new QWidget(TBIStringGrid->viewport());
     TBIVarPanel->setObjectName("TBIVarPanel");
+    TBIVarPanel->setAutoFillBackground(true); // the cell's own text does not show through
     TBIVarBitBtn = new QToolButton(TBIStringGrid->viewport());
     TBIVarBitBtn->setObjectName("TBIVarBitBtn");
     TBIVarBitBtn->setText(QStringLiteral("..."));
@@ -165,10 +169,11 @@ void TTBIFormMy::FormShow() {
     TStringList text;
     GetServerTextFile("10", DatabaseName, InputParam, text);
     worksheet_ = TSubfieldWorksheet();
-    if (text.IsEmpty() || !ParseSubfieldWorksheet(text, worksheet_)) {
+    loaded_ = !text.IsEmpty() && ParseSubfieldWorksheet(text, worksheet_);
+    if (!loaded_) {
         worksheet_ = TSubfieldWorksheet();
         msgbox::warning(MessageTable().Message(140),
-                        MessageTable().Message(141) + QStringLiteral(" ") + AnsiToWide(InputParam));
+                        MessageTable().Message(313) + QStringLiteral(" ") + AnsiToWide(InputParam));
     } else {
         ResolveFileRefLinesMy(DatabaseName, worksheet_.Lines, 0);
     }
@@ -185,24 +190,38 @@ void TTBIFormMy::FormShow() {
         TBIStringGrid->SetCellText(c, 0, heading);
         TBIStringGrid->setColumnWidth(c, std::max(50, metrics.horizontalAdvance(heading) + 12));
     }
+    // Each row remembers the occurrence it shows (its number cell's object),
+    // through sorts, insertions and deletions, so that writing back keeps
+    // what no column shows.
+    originals_.clear();
+    const std::vector<std::string> codes = SubfieldRowCodes(worksheet_);
     for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
         TBIStringGrid->SetCellText(0, r, QString::number(r));
         if (r > occurrences)
             continue;
-        const int field = FindFieldOccurrence(*RecordList, FieldTag, r);
-        for (int c = 1; c <= columns; ++c) {
-            const std::string &code = worksheet_.Entry(c - 1, kSubfieldCode);
-            const std::string value =
-                GetFieldValue(*RecordList, field, code == "*" ? std::string("*") : code);
-            TBIStringGrid->SetCellText(c, r, utf8ToWide(value));
-        }
+        originals_.push_back(
+            GetFieldValue(*RecordList, FindFieldOccurrence(*RecordList, FieldTag, r), ""));
+        TBIStringGrid->SetObject(0, r, static_cast<int>(originals_.size()));
+        const std::vector<std::string> values = OccurrenceRowValues(codes, originals_.back());
+        for (int c = 1; c <= columns; ++c)
+            TBIStringGrid->SetCellText(c, r, utf8ToWide(values[static_cast<std::size_t>(c - 1)]));
     }
+    fitRadioColumns();
     changed_ = false;
     sortColumn_ = 0;
     if (columns > 0)
         TBIStringGrid->FocusCell(1, 1);
     placing_ = false;
     placeEditor();
+}
+
+void TTBIFormMy::fitRadioColumns() {
+    for (int c = 1; c <= worksheet_.RowCount(); ++c) {
+        if (worksheet_.Mode(c - 1) == 7)
+            TBIStringGrid->setColumnWidth(
+                c, std::max(TBIStringGrid->columnWidth(c),
+                            RadioChoiceFitWidthMy(worksheet_.Entry(c - 1, kSubfieldParameter))));
+    }
 }
 
 bool TTBIFormMy::columnProtected(int column) const {
@@ -330,6 +349,7 @@ void TTBIFormMy::DelRowBitRtnClick() {
     } else {
         for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
             TBIStringGrid->SetCellText(c, 1, QString());
+        TBIStringGrid->SetObject(0, 1, 0); // the row no longer stands for its occurrence
     }
     placing_ = false;
     hideEditors();
@@ -343,6 +363,7 @@ void TTBIFormMy::DelAllBitBtnClick() {
     for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
         TBIStringGrid->SetCellText(c, 1, QString());
     TBIStringGrid->SetCellText(0, 1, QStringLiteral("1"));
+    TBIStringGrid->SetObject(0, 1, 0);
     TBIStringGrid->FocusCell(1, 1);
     placing_ = false;
     hideEditors();
@@ -355,22 +376,29 @@ void TTBIFormMy::SortByColumn(int column) {
         return;
     sortColumn_ = sortColumn_ == column ? -column : column;
     const bool descending = sortColumn_ < 0;
-    std::vector<std::vector<QString>> rows;
-    for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
+    // The cells of a row with the occurrence it stands for.
+    struct TSortRow {
         std::vector<QString> cells;
+        int occurrence = 0;
+    };
+    std::vector<TSortRow> rows;
+    for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
+        TSortRow row{{}, TBIStringGrid->Objects(0, r)};
         for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
-            cells.push_back(TBIStringGrid->Cells(c, r));
-        rows.push_back(std::move(cells));
+            row.cells.push_back(TBIStringGrid->Cells(c, r));
+        rows.push_back(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
-        const int order = a[column - 1].compare(b[column - 1], Qt::CaseInsensitive);
+    std::stable_sort(rows.begin(), rows.end(), [&](const TSortRow &a, const TSortRow &b) {
+        const int order = a.cells[column - 1].compare(b.cells[column - 1], Qt::CaseInsensitive);
         return descending ? order > 0 : order < 0;
     });
     placing_ = true;
     hideEditors();
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
-            TBIStringGrid->SetCellText(c, r + 1, rows[r][c - 1]);
+            TBIStringGrid->SetCellText(c, r + 1, rows[r].cells[c - 1]);
+        TBIStringGrid->SetObject(0, r + 1, rows[r].occurrence);
+    }
     renumber(1);
     for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
         if (QTableWidgetItem *item = TBIStringGrid->CellItem(c, 0))
@@ -491,7 +519,9 @@ void TTBIFormMy::AddChosenRows() {
     hideEditors();
     for (int i = 0; i < chosen.Count(); ++i) {
         int row = TBIStringGrid->RowCount() - 1;
-        if (i > 0 || rowHasValue(row)) {
+        // An empty last row is reused unless it stands for an occurrence
+        // whose subfields no column shows.
+        if (i > 0 || rowHasValue(row) || !rowOriginal(row).empty()) {
             TBIStringGrid->SetRowCount(row + 2);
             ++row;
             TBIStringGrid->SetCellText(0, row, QString::number(row));
@@ -507,18 +537,24 @@ void TTBIFormMy::AddChosenRows() {
     placeEditor();
 }
 
+const std::string &TTBIFormMy::rowOriginal(int row) const {
+    static const std::string none;
+    const int index = TBIStringGrid->Objects(0, row);
+    return index >= 1 && index <= static_cast<int>(originals_.size())
+               ? originals_[static_cast<std::size_t>(index - 1)]
+               : none;
+}
+
 void TTBIFormMy::writeBack() {
     if (!RecordList)
         return;
-    std::vector<std::string> codes;
-    for (int c = 0; c < worksheet_.RowCount(); ++c)
-        codes.push_back(worksheet_.Entry(c, kSubfieldCode));
+    const std::vector<std::string> codes = SubfieldRowCodes(worksheet_);
     std::vector<std::string> fields;
     for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
         std::vector<std::string> cells;
         for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
             cells.push_back(wideToUtf8(TBIStringGrid->Cells(c, r)));
-        fields.push_back(TableRowField(codes, cells));
+        fields.push_back(BuildOccurrence(codes, cells, rowOriginal(r)));
     }
     StoreTableRows(*RecordList, FieldTag, fields);
 }
@@ -552,7 +588,9 @@ void TTBIFormMy::showEditorMenu() {
 void TTBIFormMy::OKBitBtnClick() {
     if (!validateCurrentCell() || !checkCurrentCell())
         return;
-    if (changed_)
+    // Without its worksheet the table shows no column: a deleted row must
+    // not take the field's occurrences with it.
+    if (changed_ && loaded_)
         writeBack();
     accept();
 }

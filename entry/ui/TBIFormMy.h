@@ -78,9 +78,15 @@ private:
     QString editorValue() const;
     void renumber(int from);
     void spreadAnswer(int row, int column, const std::string &answer);
+    // The occurrence a row was filled from; empty for a new row.
+    const std::string &rowOriginal(int row) const;
+    // Widens the radio-choice columns to their buttons' labels.
+    void fitRadioColumns();
     void writeBack();
 
     TSubfieldWorksheet worksheet_;
+    bool loaded_ = false;
+    std::vector<std::string> originals_; // the occurrences as filled, in record order
     int sortColumn_ = 0;
     bool changed_ = false;
     TMyRadioGroup radio_;

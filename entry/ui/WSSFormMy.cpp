@@ -13,6 +13,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "entry/FileRefLines.h"
+#include "entry/OccurrenceRows.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -218,13 +219,9 @@ void TWSSFormMy::ClearValues() {
 std::string TWSSFormMy::recordSubfield(int row) const {
     if (!RecordList)
         return {};
-    const std::string field = SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence);
-    const std::string &code = worksheet_.Entry(row, kSubfieldCode);
-    if (code == "*") {
-        const std::size_t mark = field.find('^');
-        return field.substr(0, mark);
-    }
-    return GetSubfieldMy(field, AnsiToUtf8Text(code));
+    const std::vector<std::string> values = OccurrenceRowValues(
+        SubfieldRowCodes(worksheet_), SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence));
+    return row >= 0 && row < static_cast<int>(values.size()) ? values[row] : std::string();
 }
 
 void TWSSFormMy::applyDefault(int row) {
@@ -264,6 +261,8 @@ bool TWSSFormMy::LoadSubfields() {
 
 void TWSSFormMy::PrepareSubfields(int) {
     hideEditors();
+    preparedOccurrence_ =
+        RecordList ? SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence) : std::string();
     if (WorksheetName != loadedWorksheet_ || DatabaseName != loadedDatabase_) {
         if (!LoadSubfields()) {
             loadedWorksheet_.clear();
@@ -307,6 +306,7 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
     CheckBox1->setChecked(false);
     loadedWorksheet_.clear();
     loadedDatabase_.clear();
+    fitRadioRows();
     placing_ = true;
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;
@@ -314,6 +314,17 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
     if (!PendingText.isEmpty() && WSSVarEdit->isVisible())
         setEditorValue(PendingText);
     PendingText.clear();
+}
+
+void TWSSFormMy::fitRadioRows() {
+    int needed = 0;
+    for (int r = 0; r < worksheet_.RowCount(); ++r)
+        if (worksheet_.Mode(r) == 7)
+            needed =
+                std::max(needed, RadioChoiceFitWidthMy(worksheet_.Entry(r, kSubfieldParameter)));
+    const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
+    if (needed > shown)
+        resize(width() + needed - shown, height());
 }
 
 void TWSSFormMy::resizeEvent(QResizeEvent *event) {
@@ -441,8 +452,11 @@ void TWSSFormMy::OKBitBtnClick() {
     std::vector<std::string> values;
     for (int r = 0; r < worksheet_.RowCount(); ++r)
         values.push_back(cellValue(r).toStdString());
-    StoreSubfieldOccurrence(*RecordList, FieldTag, Occurrence,
-                            BuildSubfieldOccurrence(worksheet_, values));
+    // Built against the occurrence the rows were prepared from: what no row
+    // shows stays, and unchanged rows give the occurrence back as it was.
+    StoreSubfieldOccurrence(
+        *RecordList, FieldTag, Occurrence,
+        BuildOccurrence(SubfieldRowCodes(worksheet_), values, preparedOccurrence_));
     accept();
 }
 

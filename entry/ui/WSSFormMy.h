@@ -100,12 +100,18 @@ private:
     QString cellValue(int row) const;
     void setCellValue(int row, const QString &value);
     void applyDefault(int row);
+    // Widens the dialog until the value column shows every radio-choice
+    // row's buttons with their whole captions.
+    void fitRadioRows();
     std::string recordSubfield(int row) const;
     void insertAtCaret(const QString &text);
     void setEditorValue(const QString &value);
     QString editorValue() const;
 
     TSubfieldWorksheet worksheet_;
+    // The occurrence as PrepareSubfields found it, before an "@" default
+    // appended a field of the tag: what OK builds the rows back against.
+    std::string preparedOccurrence_;
     std::string loadedWorksheet_;
     std::string loadedDatabase_;
     bool prepared_ = false;

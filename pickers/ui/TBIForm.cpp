@@ -117,6 +117,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     TBIVarMask->hide();
     PanelTBIVarMRG = new QWidget(TBIStringGrid->viewport());
     PanelTBIVarMRG->setObjectName("PanelTBIVarMRG");
+    PanelTBIVarMRG->setAutoFillBackground(true); // the cell's own text does not show through
     PanelTBIVarMRG->hide();
 
     Panel = new QWidget(this);
@@ -306,8 +307,14 @@ void TTBIForm::showEvent(QShowEvent *event) {
     placing_ = false;
     showTable();
     TBIStringGrid->resizeColumnsToContents();
-    for (int c = 1; c <= table_.ColumnCount(); ++c)
-        TBIStringGrid->setColumnWidth(c, std::max(TBIStringGrid->columnWidth(c), 64));
+    // A radio-choice column is as wide as its buttons with their whole captions.
+    for (int c = 1; c <= table_.ColumnCount(); ++c) {
+        const int buttons =
+            mode(c) == 7
+                ? RadioChoiceFitWidthMy(table_.Worksheet().Entry(c - 1, kSubfieldParameter))
+                : 0;
+        TBIStringGrid->setColumnWidth(c, std::max({TBIStringGrid->columnWidth(c), 64, buttons}));
+    }
     cellTextOnEntry_ = table_.Cell(1, 1);
     placeEditor();
     cellEntered();
@@ -415,8 +422,10 @@ void TTBIForm::placeEditor() {
     switch (mode(column)) {
     case 7:
         PanelTBIVarMRG->setGeometry(rect);
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), parameter))
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), parameter)) {
             table_.SetCell(column, row, AnsiToWide(radio_.state.value));
+            TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
+        }
         LayoutRadioChoiceMy(radio_);
         PanelTBIVarMRG->show();
         PanelTBIVarMRG->raise();

@@ -113,6 +113,15 @@ TEST_F(EntryForms, RecordValuesFillEmptyRowsAndOkBuildsTheOccurrenceInRowOrder) 
     EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
 }
 
+TEST_F(EntryForms, TheFieldAnAtDefaultAppendsIsReplacedByTheRows) {
+    putWorksheet("At.wss", {{"A", "Значение", "0", "", "", "@'y'"}});
+    prepare("At.wss");
+    EXPECT_EQ(cell(1), "y");
+    form_->OKBitBtnClick();
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+    EXPECT_EQ(field1(), "^Ay");
+}
+
 TEST_F(EntryForms, AMissingWorksheetWarnsAndOkAnswersNothing) {
     prepare("absent.wss");
     EXPECT_FALSE(form_->Prepared());

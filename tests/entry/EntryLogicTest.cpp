@@ -74,10 +74,7 @@ TEST(SubfieldWorksheet, DefaultsRunAsFormatsAndAtDefaultsAppendTheirField) {
     EXPECT_EQ(GetFieldValue(record, fields + 1, ""), "'y'");
 }
 
-TEST(SubfieldWorksheet, OccurrenceIsBuiltInRowOrderAndStoredOrAppended) {
-    const TSubfieldWorksheet worksheet = worksheetOf({{"A", ""}, {"*", ""}, {"C", ""}, {"N", ""}});
-    EXPECT_EQ(BuildSubfieldOccurrence(worksheet, {"1", "intro", "", "x"}), "^A1intro^Nx");
-
+TEST(SubfieldWorksheet, OccurrenceIsStoredOrAppended) {
     TStringList record = recordWith({{1, "^A1^C1"}, {1, "second"}});
     StoreSubfieldOccurrence(record, 1, 2, "^Bb");
     EXPECT_EQ(SubfieldOccurrenceText(record, 1, 2), "^Bb");

@@ -77,10 +77,7 @@ TEST(OnePageWorksheet, RowsFollowTheOccurrencesAndOkRebuildsTheFields) {
     }
 }
 
-TEST(OnePageWorksheet, ATableRowIsItsCellsInColumnOrderAndRowsBecomeFieldNumbers) {
-    EXPECT_EQ(TableRowField({"A", "*", "B"}, {"1", "text", ""}), "^A1text");
-    EXPECT_EQ(TableRowField({"A", "B"}, {"", ""}), "");
-
+TEST(OnePageWorksheet, TableRowsBecomeFieldNumbers) {
     TStringList record;
     InitNewRecord(record);
     AddField(record, 1, -1, "keep");

@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -137,9 +139,10 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
 TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     putWorksheet("Tab.wss", {{"*", "Текст", "0"}, {"A", "Код", "0"}, {"B", "Примечание", "0"}});
     AddField(record_, 1, -1, "keep");
-    AddField(record_, 7, -1, "txt1^A1^Bx");
-    AddField(record_, 7, -1, "txt2^A2");
-    AddField(record_, 7, -1, "txt3^A3");
+    // ^Z has no column: it stays with its row through sorting and deleting.
+    AddField(record_, 7, -1, "txt1^A1^Bx^Zkeep1");
+    AddField(record_, 7, -1, "txt2^A2^Zkeep2");
+    AddField(record_, 7, -1, "txt3^A3^Zkeep3");
     TTBIFormMy form;
     form.InputParam = "Tab.wss";
     form.FieldTag = 7;
@@ -189,8 +192,8 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     ASSERT_EQ(form.exec(), QDialog::Accepted);
     BarFormMy = nullptr;
     ASSERT_EQ(GetFieldCount(record_), 3);
-    EXPECT_EQ(GetFieldValue(record_, 1, ""), "txt1^A1^Bx");
-    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3^B4600001");
+    EXPECT_EQ(GetFieldValue(record_, 1, ""), "txt1^A1^Bx^Zkeep1");
+    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3^B4600001^Zkeep3");
     EXPECT_EQ(GetFieldValue(record_, 3, ""), "keep");
 
     // A field without occurrences: one empty row; Ctrl+Down on it warns and
@@ -210,6 +213,172 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, MessageTable().Message(318));
     EXPECT_EQ(record_.Text(), before.Text());
+}
+
+TEST_F(RecordForms, TheTableInputWithoutItsWorksheetWritesNothing) {
+    AddField(record_, 7, -1, "^A1");
+    AddField(record_, 7, -1, "^A2");
+    const TStringList before = record_;
+    TTBIFormMy form;
+    form.InputParam = "absent.wss";
+    form.FieldTag = 7;
+    form.RecordList = &record_;
+    form.DatabaseName = "VUZ";
+    actWhenReady(
+        &form, [] { return true; },
+        [&] {
+            form.DelRowBitRtnClick();
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(record_.Text(), before.Text());
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text, MessageTable().Message(313) + " absent.wss");
+}
+
+// A radio-choice row or column is wide enough for its buttons' whole captions.
+TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
+    TStringList menu, text, answer;
+    for (const char *line : {"U", "Групповой учёт", "C", "Экземпляры филиала", "6", "Списан"})
+        menu.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "status.mnu", menu, answer), 1);
+    text.Append("2");
+    for (const char *line : {"A", "Статус", "0", "0", "7", "status.mnu", "", "", "", "", //
+                             "B", "Номер",  "0", "0", "0", "",           "", "", "", ""})
+        text.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "Radio.wss", text, answer), 1);
+    ClearServerFileCache();
+    AddField(record_, 7, -1, "^AU^B1001");
+    AddField(record_, 7, -1, "^AC^B1002");
+    const auto captionsFit = [](QWidget *panel, const char *what) {
+        ASSERT_TRUE(panel->isVisible()) << what;
+        int shown = 0;
+        for (QRadioButton *button : panel->findChildren<QRadioButton *>()) {
+            if (!button->isVisibleTo(panel))
+                continue;
+            ++shown;
+            // The circle, its spacing and the whole caption.
+            const QStyle *style = button->style();
+            const int needed =
+                style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
+                button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), panel->width()) << what;
+        }
+        EXPECT_EQ(shown, 3) << what;
+    };
+
+    TTBIFormMy table;
+    table.InputParam = "Radio.wss";
+    table.FieldTag = 7;
+    table.RecordList = &record_;
+    table.DatabaseName = "VUZ";
+    actWhenReady(
+        &table, [&] { return table.TBIVarPanel->isVisible(); },
+        [&] {
+            captionsFit(table.TBIVarPanel, "table input");
+            EXPECT_TRUE(
+                table.grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio-my.png")));
+        });
+    table.exec();
+
+    TWSSFormMy subfields;
+    subfields.WorksheetName = "Radio.wss";
+    subfields.DatabaseName = "VUZ";
+    subfields.RecordList = &record_;
+    subfields.FieldTag = 7;
+    subfields.Occurrence = 1;
+    subfields.PrepareSubfields();
+    actWhenReady(
+        &subfields, [&] { return subfields.WSSVarPanel->isVisible(); },
+        [&] {
+            captionsFit(subfields.WSSVarPanel, "subfield editor");
+            EXPECT_TRUE(subfields.grab().save(
+                QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio-my.png")));
+        });
+    subfields.exec();
+}
+
+// Both forms of the main program over one occurrence (field 7, the first of
+// two), each case through the subfield editor and through row 1 of the table
+// input, whose second row is deleted so that the table is written back.
+TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> codes;
+        std::string original;
+        std::vector<std::pair<int, QString>> edits; // row (column) and its new value
+        std::vector<std::string> expected;          // the occurrences of field 7 after OK
+    };
+    const std::vector<Case> cases = {
+        {"a hidden subfield stays", {"A"}, "txt^A1^Zkeep", {{1, "2"}}, {"txt^A2^Zkeep"}},
+        {"unchanged rows give the occurrence back",
+         {"A", "*"},
+         "txt^A1^Zkeep",
+         {},
+         {"txt^A1^Zkeep"}},
+        {"the introduction comes first", {"A", "*"}, "^A1", {{2, "x"}}, {"x^A1"}},
+        {"rows of one code keep their subfields", {"A", "A"}, "^AX^AY", {{2, "Z"}}, {"^AX^AZ"}},
+        {"an occurrence no row shows stays", {"A", "B"}, "^QHIDDEN", {}, {"^QHIDDEN"}},
+        {"an emptied row gives no occurrence", {"A"}, "^A1^Zkeep", {{1, ""}}, {}},
+    };
+    TWSSFormMy subfields;
+    TTBIFormMy table;
+    table.FieldTag = 7;
+    table.DatabaseName = "VUZ";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const std::string worksheet = "Case" + std::to_string(i) + ".wss";
+        TStringList text, answer;
+        text.Append(std::to_string(c.codes.size()));
+        for (const std::string &code : c.codes)
+            for (int e = 0; e < 10; ++e)
+                text.Append(e == 0 ? code : e == 1 ? "N" + code : e == 4 ? "0" : "");
+        ASSERT_EQ(PutServerTextFile("10", "VUZ", worksheet, text, answer), 1);
+        ClearServerFileCache();
+
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 7, -1, c.original);
+        AddField(record, 1, -1, "other");
+        subfields.WorksheetName = worksheet;
+        subfields.DatabaseName = "VUZ";
+        subfields.RecordList = &record;
+        subfields.FieldTag = 7;
+        subfields.Occurrence = 1;
+        subfields.ClearValues();
+        subfields.PrepareSubfields();
+        subfields.show();
+        for (const auto &[row, value] : c.edits) {
+            subfields.WSSStringGrid->FocusCell(1, row);
+            subfields.WSSVarEdit->setText(value);
+        }
+        subfields.OKBitBtnClick();
+        EXPECT_EQ(occurrences(record, 7), c.expected) << "subfield editor: " << c.what;
+
+        InitNewRecord(record);
+        AddField(record, 7, -1, c.original);
+        AddField(record, 7, -1, "^Ascratch");
+        table.InputParam = worksheet;
+        table.RecordList = &record;
+        TMyAdvStringGrid *grid = table.TBIStringGrid;
+        actWhenReady(
+            &table, [&] { return grid->RowCount() == 3 && table.TBIVarEdit->isVisible(); },
+            [&] {
+                for (const auto &[column, value] : c.edits) {
+                    grid->FocusCell(column, 1);
+                    table.TBIVarEdit->selectAll();
+                    QTest::keyClick(table.TBIVarEdit, Qt::Key_Backspace);
+                    QTest::keyClicks(table.TBIVarEdit, value);
+                }
+                grid->FocusCell(1, 2);
+                table.DelRowBitRtnClick();
+                table.OKBitBtnClick();
+            });
+        ASSERT_EQ(table.exec(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(occurrences(record, 7), c.expected) << "table input: " << c.what;
+    }
 }
 
 } // namespace

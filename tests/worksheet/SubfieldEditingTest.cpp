@@ -1,7 +1,7 @@
 // The subfield editor's and the table input's rules without their windows:
-// the occurrence built back from rows and cells (no subfield lost), storing
-// it, spreading a tool's value, the mode-17 answer, the prompt's placement,
-// and the table's rows, sort, undo and writing back.
+// storing an occurrence, spreading a tool's value, the prompt's placement,
+// and the table's rows, sort, undo and writing back (each row against the
+// occurrence it was filled from).
 #include "worksheet/SubfieldEditing.h"
 #include "common/RecordList.h"
 #include "common/StringList.h"
@@ -39,33 +39,6 @@ std::vector<std::string> fieldsOf(const TStringList &record) {
     return out;
 }
 
-TEST(SubfieldEditing, BuildsTheOccurrenceWithoutLosingSubfields) {
-    struct Case {
-        std::initializer_list<const char *> codes;
-        std::vector<std::string> values;
-        std::string original, expected;
-    };
-    const Case cases[] = {
-        // Every code described: the rows' own text.
-        {{"*", "a", "b"}, {"Введение", "X", ""}, "Введение^aX^bY", "Введение^aX"},
-        // Another code and a second subfield a follow in their order.
-        {{"a", "b"}, {"X2", "Y"}, "^aX^zQ^bY^aW", "^aX2^bY^zQ^aW"},
-        // The introduction stays first when its row is not.
-        {{"a", "*"}, {"X", "T"}, "T^aX", "T^aX"},
-        // ... and when no row shows it.
-        {{"a"}, {"X2"}, "T^aX", "T^aX2"},
-        // A value holding a mark of its own keeps it.
-        {{"a"}, {"X^qZ"}, "", "^aX^qZ"},
-        // Every row emptied: nothing, even with subfields no row shows.
-        {{"a", "b"}, {"", ""}, "^aX^zQ", ""},
-        // A Cyrillic code read in the other case.
-        {{"\xE4"}, {"новое"}, "^Дстарое^eE", "^дновое^eE"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(BuildFieldFromRows(worksheetOf(c.codes), c.values, c.original), c.expected)
-            << c.original;
-}
-
 TEST(SubfieldEditing, StoresTheOccurrenceByTheRecordsOccurrences) {
     struct Case {
         std::initializer_list<std::pair<int, const char *>> fields;
@@ -86,13 +59,6 @@ TEST(SubfieldEditing, StoresTheOccurrenceByTheRecordsOccurrences) {
         StoreFieldOccurrence(record, 910, c.occurrence, c.text);
         EXPECT_EQ(fieldsOf(record), c.expected) << c.text;
     }
-}
-
-TEST(SubfieldEditing, RowValuesComeFromTheOccurrence) {
-    EXPECT_EQ(SubfieldRowValue("Введение^aX^bY", "*"), "Введение");
-    EXPECT_EQ(SubfieldRowValue("Всё", "*"), "Всё");
-    EXPECT_EQ(SubfieldRowValue("^ax^AY", "a"), "Y");
-    EXPECT_EQ(SubfieldRowValue("^aX", "b"), "");
 }
 
 TEST(SubfieldEditing, PromptPlacement) {
@@ -152,6 +118,17 @@ TEST_F(TableInputTest, WritesRowsAsOccurrencesAtTheFront) {
     table_.SetCell(1, 2, "");
     table_.WriteToRecord(record, 30);
     EXPECT_EQ(fieldsOf(record), (std::vector<std::string>{"30=^aA", "10=x", "30=^aC", "20=y"}));
+}
+
+TEST_F(TableInputTest, AnOccurrenceNoColumnShowsIsKeptAndItsRowNotReused) {
+    TStringList record = recordOf({{30, "^aA"}, {30, "^qHIDDEN"}});
+    table_.Fill(record, 30, {});
+    EXPECT_TRUE(table_.RowEmpty(2));
+    EXPECT_EQ(table_.RowForNewValue(true), 3) << "its row is not free for a new value";
+    table_.SetCell(1, 3, "N");
+    table_.SetCell(1, 1, "A2");
+    table_.WriteToRecord(record, 30);
+    EXPECT_EQ(fieldsOf(record), (std::vector<std::string>{"30=^aA2", "30=^qHIDDEN", "30=^aN"}));
 }
 
 TEST(TableInputIntroduction, ComesFirstWhateverItsColumn) {

@@ -36,6 +36,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -62,6 +64,11 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "TESTSUB.WS", "1\nЭкземпляры\n2\n"
                                       "920\nВид\n0\n0\n0\n\n\n\n\n\n"
                                       "910\nЭкземпляр\n1\n0\n5\nT910.wss\n\n\n\n\n");
+    // The same field with a format control that refuses the value "плохо".
+    data.writeFile(db + "TESTCHK.WS",
+                   "1\nЭкземпляры\n2\n"
+                   "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                   "910\nЭкземпляр\n1\n0\n5\nT910.wss\nif v910:'плохо' then '1Нельзя' fi\n\n\n\n");
     data.writeFile(db + "ws.opt", "920\n4\nTEST TESTSUB\n*****\n");
     data.writeFile(db + "T910.wss", "3\n" + subfieldLine("*", "Введение") +
                                         subfieldLine("a", "Статус", "1", "st.mnu") +
@@ -70,7 +77,19 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                         subfieldLine("B", "Файл", "12", "3,*.jpg") +
                                         subfieldLine("c", "Вид", "17", "'@Только из каталога'"));
     data.writeFile(db + "BADCOUNT.wss", "два\n" + subfieldLine("a", "Статус"));
+    // The worksheets of the occurrence cases: rows A; A and "*"; A twice; A and B.
+    data.writeFile(db + "CA.wss", "1\n" + subfieldLine("A", "Первый"));
+    data.writeFile(db + "CAS.wss",
+                   "2\n" + subfieldLine("A", "Первый") + subfieldLine("*", "Текст"));
+    data.writeFile(db + "CAA.wss",
+                   "2\n" + subfieldLine("A", "Первый") + subfieldLine("A", "Второй"));
+    data.writeFile(db + "CAB.wss",
+                   "2\n" + subfieldLine("A", "Первый") + subfieldLine("B", "Другой"));
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
+    data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
+                                          subfieldLine("B", "Номер"));
+    data.writeFile(db + "status.mnu",
+                   "U\nГрупповой учёт\nC\nЭкземпляры филиала\n6\nСписан\n*****\n");
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
     data.writeFile(db + "TKEYS.wss",
@@ -379,6 +398,169 @@ TEST_F(SubfieldEditorsTest, TableInputSortsUndoesDeletesAndWritesBack) {
     EXPECT_TRUE(undoEnabled);
     EXPECT_EQ(occurrences(WsState().Record, 910), (std::vector<std::string>{"^aб", "^aв^zQ"}));
     EXPECT_EQ(GetFieldTag(WsState().Record, 3), 10);
+}
+
+// Both forms of the library over one occurrence (the first of field 910),
+// each case through the subfield editor and through row 1 of the table input,
+// whose second row is deleted so that the table is written back.
+TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
+    struct Case {
+        const char *what;
+        const char *worksheet;
+        std::string original;
+        std::vector<std::pair<int, QString>> edits; // row (column) and its new value
+        std::vector<std::string> expected;          // the occurrences of 910 after OK
+    };
+    const std::vector<Case> cases = {
+        {"a hidden subfield stays", "CA.wss", "txt^A1^Zkeep", {{1, "2"}}, {"txt^A2^Zkeep"}},
+        {"unchanged rows give the occurrence back",
+         "CAS.wss",
+         "txt^A1^Zkeep",
+         {},
+         {"txt^A1^Zkeep"}},
+        {"the introduction comes first", "CAS.wss", "^A1", {{2, "x"}}, {"x^A1"}},
+        {"rows of one code keep their subfields", "CAA.wss", "^AX^AY", {{2, "Z"}}, {"^AX^AZ"}},
+        {"an occurrence no row shows stays", "CAB.wss", "^QHIDDEN", {}, {"^QHIDDEN"}},
+        {"an emptied row gives no occurrence", "CA.wss", "^A1^Zkeep", {{1, ""}}, {}},
+    };
+    for (const Case &c : cases) {
+        WsState().Record = recordOf({{910, c.original.c_str()}, {10, "x"}});
+        whenShown([] { return WSSForm; },
+                  [&] {
+                      for (const auto &[row, value] : c.edits) {
+                          WSSForm->WSSStringGrid->setCurrentCell(row, 1);
+                          WSSForm->WSSVarEdit->setText(value);
+                      }
+                      WSSForm->OKBitBtn->click();
+                  });
+        EXPECT_EQ(openSubfieldEditor(c.worksheet), 1) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << "subfield editor: " << c.what;
+
+        WsState().Record = recordOf({{910, c.original.c_str()}, {910, "^Ascratch"}});
+        whenShown([] { return TBIForm; },
+                  [&] {
+                      for (const auto &[column, value] : c.edits) {
+                          TBIForm->EnterCell(column, 1);
+                          TBIForm->TBIVarEdit->setText(value);
+                      }
+                      TBIForm->EnterCell(1, 2);
+                      TBIForm->DelRowBitRtn->click();
+                      TBIForm->OKBitBtn->click();
+                  });
+        EXPECT_EQ(openTableInput(c.worksheet), 1) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << "table input: " << c.what;
+    }
+}
+
+// Cancel in the record editor's subfield editor and table input: without an
+// OK the record and its changed flag stay as they were, and after an OK the
+// format control refused the record is given back as it was before.
+TEST_F(SubfieldEditorsTest, CancelLeavesTheRecordAsItWas) {
+    TStringList record = recordOf({{920, "TEST"}, {910, "^aСтарый^bB1"}});
+    std::string start;
+    struct Seen {
+        std::string record;
+        bool changed = true;
+        int shows = 0;
+    } sorted, tableRefused, subfieldsRefused;
+    const auto seen = [](Seen &out) {
+        out.record = WsState().Record.Text();
+        out.changed = WsState().RecordChanged;
+    };
+    whenShown([] { return WSForm; },
+              [&] {
+                  start = WsState().Record.Text();
+                  const auto toField = [] {
+                      TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                      for (int r = 1; r < grid->RowCount(); ++r)
+                          if (grid->Cells(1, r) == QStringLiteral("Экземпляр"))
+                              WSForm->GoToRow(r);
+                  };
+                  toField();
+                  // Only a title click, then Cancel.
+                  whenShown([] { return TBIForm; },
+                            [&] {
+                                ++sorted.shows;
+                                TBIForm->SortByColumn(2);
+                                TBIForm->reject();
+                            });
+                  QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
+                  seen(sorted);
+
+                  // A value the check refuses, then Cancel on the table shown again
+                  // (a window left open by its steps is closed with Cancel).
+                  toField();
+                  whenShown([] { return TBIForm; },
+                            [&] {
+                                ++tableRefused.shows;
+                                whenShown([] { return TBIForm; }, [&] { ++tableRefused.shows; });
+                                TBIForm->EnterCell(3, 1);
+                                TBIForm->TBIVarEdit->setText(QStringLiteral("плохо"));
+                                TBIForm->OKBitBtn->click();
+                            });
+                  QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
+                  seen(tableRefused);
+
+                  toField();
+                  whenShown([] { return WSSForm; },
+                            [&] {
+                                ++subfieldsRefused.shows;
+                                whenShown([] { return WSSForm; },
+                                          [&] { ++subfieldsRefused.shows; });
+                                WSSForm->WSSStringGrid->setCurrentCell(3, 1);
+                                WSSForm->WSSVarEdit->setText(QStringLiteral("плохо"));
+                                WSSForm->OKBitBtn->click();
+                            });
+                  WSForm->WSVarBitBtn1->click();
+                  seen(subfieldsRefused);
+                  WSForm->done(kWsExit);
+              });
+    library_->WsEditRecords("kvcat", "TESTCHK", "", record, QString());
+
+    for (const Seen *s : {&sorted, &tableRefused, &subfieldsRefused}) {
+        EXPECT_EQ(s->record, start);
+        EXPECT_FALSE(s->changed);
+    }
+    EXPECT_EQ(sorted.shows, 1);
+    EXPECT_EQ(tableRefused.shows, 2) << "the refused table is shown again";
+    EXPECT_EQ(subfieldsRefused.shows, 2) << "the refused subfield editor is shown again";
+}
+
+// A radio-choice row or column is wide enough for its buttons' whole captions.
+TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
+    const MessagesScope messages;
+    WsState().Record = recordOf({{910, "^AU^B1001"}, {910, "^AC^B1002"}});
+    const auto captionsFit = [](QWidget *panel, const char *what) {
+        ASSERT_TRUE(panel->isVisible()) << what;
+        int shown = 0;
+        for (QRadioButton *button : panel->findChildren<QRadioButton *>()) {
+            if (!button->isVisibleTo(panel))
+                continue;
+            ++shown;
+            // The circle, its spacing and the whole caption.
+            const QStyle *style = button->style();
+            const int needed =
+                style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
+                button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
+            EXPECT_LE(button->geometry().right(), panel->width()) << what;
+        }
+        EXPECT_EQ(shown, 3) << what;
+    };
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TBIForm->EnterCell(1, 1);
+                  captionsFit(TBIForm->PanelTBIVarMRG, "table input");
+                  TBIForm->grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio.png"));
+              });
+    openTableInput("TRADIO.wss");
+    whenShown([] { return WSSForm; },
+              [&] {
+                  captionsFit(WSSForm->PanelWSSVarMRG, "subfield editor");
+                  WSSForm->grab().save(QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio.png"));
+              });
+    openSubfieldEditor("TRADIO.wss");
 }
 
 TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {

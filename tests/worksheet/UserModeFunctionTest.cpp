@@ -1,6 +1,6 @@
 // Plug-in functions of input mode 14 called for an editor: the three results,
-// a function that writes past its buffer, and the errors of a library or
-// function that cannot be found.
+// a result 1 that is no record, a function that writes past its buffer, and
+// the errors of a library or function that cannot be found.
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "worksheet/WsLibrary.h"
@@ -87,5 +87,21 @@ TEST(UserModeFunction, GarbageAndMissingNamesChangeNothing) {
     EXPECT_EQ(msgbox::shown()[2].text, QStringLiteral("/nonexistent/libnone.so - DLL not found"));
     EXPECT_EQ(editor.busyCalls, 1);
     EXPECT_EQ(GetFieldCount(editor.record), 1);
+    msgbox::resetForTest();
+}
+
+TEST(UserModeFunction, AResultOneThatIsNoRecordIsReportedAndChangesNothing) {
+    resetWsStateForTest();
+    msgbox::resetForTest();
+    FakeEditor editor;
+    const TStringList before = editor.record;
+    for (const char *function : {"EmptyRecord", "NotARecord"}) {
+        EXPECT_EQ(RunUserModeFunction(editor, kLibrary + "," + function + ",*", "21"), -1)
+            << function;
+        EXPECT_EQ(editor.record.Text(), before.Text()) << function;
+    }
+    EXPECT_EQ(editor.replaced, 0);
+    ASSERT_EQ(msgbox::shown().size(), 2);
+    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("EmptyRecord - Result is not a record"));
     msgbox::resetForTest();
 }

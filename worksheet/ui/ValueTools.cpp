@@ -48,6 +48,17 @@ QString qtFilter(const QString &filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
+// A plug-in's result-1 output read as a record: its head lines and at least
+// one field, every field with a tag.
+bool readsAsRecord(const TStringList &record) {
+    if (GetFieldCount(record) < 1)
+        return false;
+    for (int n = 1; n <= GetFieldCount(record); ++n)
+        if (GetFieldTag(record, n) <= 0)
+            return false;
+    return true;
+}
+
 std::string readLocalFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -544,6 +555,13 @@ int RunUserModeFunction(TUserModeTarget &target, const std::string &parameter,
     if (result == 1) {
         TStringList record;
         TextToRecord(record, output);
+        // An output that is no record (an empty buffer, a message) would
+        // empty the record being edited: it is reported and changes nothing.
+        if (!readsAsRecord(record)) {
+            msgbox::error(MessageCaption(138, false),
+                          AnsiToWide(p.Function) + QStringLiteral(" - Result is not a record"));
+            return -1;
+        }
         TStringList &working = target.WorkingRecord();
         while (working.Count() > 4)
             working.Delete(working.Count() - 1);

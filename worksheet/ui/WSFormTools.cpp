@@ -225,10 +225,27 @@ void TWSForm::WSVarBitBtn1Click() {
     pick.Database = s.CurrentDatabase;
     pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
     pick.PendingKey = pendingSubfieldKey_;
+    // A Cancel after an OK the format control refused gives the record back
+    // as it was before the editor opened, as the memo does, so that a refused
+    // value neither stays in the record nor traps the user.
+    const TStringList before = s.Record;
+    const bool changedBefore = s.RecordChanged;
+    bool refused = false;
     for (;;) {
         pick.NavigationRequest = 0;
-        if (OpenPicker(TPickerKind::SubfieldEditor, pick, this) != 1)
+        if (OpenPicker(TPickerKind::SubfieldEditor, pick, this) != 1) {
+            if (refused) {
+                s.Record = before;
+                s.RecordChanged = changedBefore;
+                const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
+                grid->SetCellText(3, grid->Row(),
+                                  QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
+                s.CellChanged = false;
+                WSVarEdit->setText(grid->Cells(3, grid->Row()));
+                UpdateEntryState();
+            }
             break;
+        }
         pick.PendingKey = 0;
         const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
         grid->SetCellText(3, grid->Row(),
@@ -241,6 +258,7 @@ void TWSForm::WSVarBitBtn1Click() {
         if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
                                s.CurrentDatabase))
             break;
+        refused = true;
     }
     WSVarEdit->setFocus();
     const int row = grid->Row();
@@ -354,9 +372,21 @@ void TWSForm::tableInput(int firstRow, int line) {
     pick.FieldTag = tag;
     pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
     pick.Database = s.CurrentDatabase;
+    // Cancel changes nothing: without an OK the record stays as it is, and a
+    // Cancel after an OK the format control refused gives it back as it was
+    // before the table opened (as the memo does).
+    const TStringList before = s.Record;
+    const bool changedBefore = s.RecordChanged;
+    bool stored = false, accepted = false;
     for (;;) {
-        if (OpenPicker(TPickerKind::TableInput, pick, this) != 1)
+        if (OpenPicker(TPickerKind::TableInput, pick, this) != 1) {
+            if (stored) {
+                s.Record = before;
+                stored = false;
+            }
             break;
+        }
+        stored = accepted = true;
         refillToLastOccurrence(tag);
         const int n = FindFieldOccurrence(s.Record, tag, 1);
         if (ValidateFieldValue(s.Worksheet.Entry(line, 6),
@@ -364,8 +394,12 @@ void TWSForm::tableInput(int firstRow, int line) {
                                s.Record, s.CurrentDatabase))
             break;
     }
-    if (FindFieldOccurrence(s.Record, tag, 1) > 0)
+    if (accepted || FindFieldOccurrence(s.Record, tag, 1) > 0)
         refillToLastOccurrence(tag);
+    if (!stored) {
+        s.RecordChanged = changedBefore;
+        UpdateEntryState();
+    }
 }
 
 bool TWSForm::toolKey(QKeyEvent *event) {

@@ -362,8 +362,11 @@ void TWSSForm::PrepareSubfields() {
 std::string TWSSForm::storedSubfield(int row) const {
     if (!EditedRecord || row < 1)
         return {};
-    return SubfieldRowValue(SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence),
-                            SubfieldLines.Entry(row - 1, kSubfieldCode));
+    const std::vector<std::string> values =
+        OccurrenceRowValues(SubfieldRowCodes(SubfieldLines),
+                            SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence));
+    return row <= static_cast<int>(values.size()) ? values[static_cast<std::size_t>(row - 1)]
+                                                  : std::string();
 }
 
 // The rows from the occurrence, or the rows' defaults for an empty one.
@@ -394,6 +397,17 @@ void TWSSForm::fillRows() {
         WSSStringGrid->SetCellText(1, r, QString::fromStdString(value));
     }
     filled_ = true;
+}
+
+void TWSSForm::fitRadioRows() {
+    int needed = 0;
+    for (int r = 0; r < SubfieldLines.RowCount(); ++r)
+        if (SubfieldLines.Mode(r) == 7)
+            needed =
+                std::max(needed, RadioChoiceFitWidthMy(SubfieldLines.Entry(r, kSubfieldParameter)));
+    const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
+    if (needed > shown)
+        resize(width() + needed - shown, height());
 }
 
 void TWSSForm::showRowPicture(int row) {
@@ -428,6 +442,7 @@ void TWSSForm::showEvent(QShowEvent *event) {
     CancelNextSpeedButton->setVisible(OccurrenceKind & 2);
     NavigationRequest = 0;
     fillRows();
+    fitRadioRows();
     placing_ = true;
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;
@@ -648,7 +663,7 @@ std::string TWSSForm::BuiltField() const {
     }
     const std::string original =
         EditedRecord ? SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence) : std::string();
-    return BuildFieldFromRows(SubfieldLines, values, original);
+    return BuildOccurrence(SubfieldRowCodes(SubfieldLines), values, original);
 }
 
 void TWSSForm::OKBitBtnClick() {

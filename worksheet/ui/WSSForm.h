@@ -111,6 +111,9 @@ protected:
 
 private:
     void fillRows();
+    // Widens the form until the value column shows every radio-choice row's
+    // buttons with their whole captions.
+    void fitRadioRows();
     void selectRow(int row);
     void placeEditor();
     void hideEditors();

@@ -1,6 +1,6 @@
 // A plug-in library for the record-entry library's tests: one function per
-// result kind, one that answers garbage past its buffer, and one that echoes
-// its input and request code.
+// result kind, result-1 answers that are no record, one that answers garbage
+// past its buffer, and one that echoes its input and request code.
 #include <cstring>
 #include <string>
 
@@ -26,6 +26,14 @@ __attribute__((visibility("default"))) int WholeRecord(const char *, char *outpu
                   "200#Новое заглавие\x1f\x1e"
                   "700#Автор",
                   1);
+}
+
+// Result 1 with an empty buffer, and with a message instead of a record.
+__attribute__((visibility("default"))) int EmptyRecord(const char *, char *output, int size) {
+    return answer(output, size, "", 1);
+}
+__attribute__((visibility("default"))) int NotARecord(const char *, char *output, int size) {
+    return answer(output, size, "Запись не найдена", 1);
 }
 
 // One field made of subfields.

@@ -1,0 +1,145 @@
+#include "entry/OccurrenceRows.h"
+
+#include "common/Codecs.h"
+
+#include <algorithm>
+
+namespace {
+
+// One "^" + code + value part of a UTF-8 field text.
+struct TOccurrencePart {
+    std::string Code; // the code as written, one UTF-8 character (empty after a bare "^")
+    std::string Raw;  // the whole part, "^" included
+};
+
+struct TSplitOccurrence {
+    std::string Introduction;
+    std::vector<TOccurrencePart> Parts;
+};
+
+std::size_t utf8CharLength(unsigned char lead) {
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+TSplitOccurrence splitOccurrence(const std::string &text) {
+    TSplitOccurrence split;
+    std::size_t mark = text.find('^');
+    split.Introduction = text.substr(0, mark);
+    while (mark != std::string::npos) {
+        const std::size_t next = text.find('^', mark + 1);
+        TOccurrencePart part;
+        part.Raw = text.substr(mark, next == std::string::npos ? std::string::npos : next - mark);
+        if (part.Raw.size() > 1)
+            part.Code =
+                part.Raw.substr(1, std::min(utf8CharLength(static_cast<unsigned char>(part.Raw[1])),
+                                            part.Raw.size() - 1));
+        split.Parts.push_back(std::move(part));
+        mark = next;
+    }
+    return split;
+}
+
+bool isIntroductionCode(const std::string &code) {
+    return !code.empty() && code[0] == '*';
+}
+
+// Which part of the occurrence each row shows: -1 for none. Rows of one code
+// take that code's parts in turn, upper-case ones first.
+std::vector<int> claimedParts(const std::vector<std::string> &codes,
+                              const TSplitOccurrence &split) {
+    std::vector<unsigned char> partCodes; // each part's code in the 8-bit code page
+    for (const TOccurrencePart &part : split.Parts) {
+        const std::string ansi = Utf8ToAnsiText(part.Code);
+        partCodes.push_back(ansi.size() == 1 ? static_cast<unsigned char>(ansi[0]) : 0);
+    }
+    std::vector<int> claimed(codes.size(), -1);
+    std::vector<int> taken(256, 0); // rows of each upper-cased code seen so far
+    for (std::size_t r = 0; r < codes.size(); ++r) {
+        const std::string &code = codes[r];
+        if (code.empty() || isIntroductionCode(code))
+            continue;
+        const unsigned char upper = cp1251Upper(static_cast<unsigned char>(code[0]));
+        const unsigned char lower = cp1251Lower(upper);
+        std::vector<int> candidates;
+        for (std::size_t i = 0; i < partCodes.size(); ++i)
+            if (partCodes[i] == upper)
+                candidates.push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < partCodes.size() && lower != upper; ++i)
+            if (partCodes[i] == lower)
+                candidates.push_back(static_cast<int>(i));
+        const int k = taken[upper]++;
+        if (k < static_cast<int>(candidates.size()))
+            claimed[r] = candidates[static_cast<std::size_t>(k)];
+    }
+    return claimed;
+}
+
+std::string partValue(const TOccurrencePart &part) {
+    return part.Raw.substr(1 + part.Code.size());
+}
+
+} // namespace
+
+std::vector<std::string> SubfieldRowCodes(const TSubfieldWorksheet &worksheet) {
+    std::vector<std::string> codes;
+    for (int r = 0; r < worksheet.RowCount(); ++r)
+        codes.push_back(worksheet.Entry(r, kSubfieldCode));
+    return codes;
+}
+
+std::vector<std::string> OccurrenceRowValues(const std::vector<std::string> &codes,
+                                             const std::string &occurrence) {
+    const TSplitOccurrence split = splitOccurrence(occurrence);
+    const std::vector<int> claimed = claimedParts(codes, split);
+    std::vector<std::string> values(codes.size());
+    bool introductionShown = false;
+    for (std::size_t r = 0; r < codes.size(); ++r) {
+        if (isIntroductionCode(codes[r])) {
+            if (!introductionShown)
+                values[r] = split.Introduction;
+            introductionShown = true;
+        } else if (claimed[r] >= 0) {
+            values[r] = partValue(split.Parts[static_cast<std::size_t>(claimed[r])]);
+        }
+    }
+    return values;
+}
+
+std::string BuildOccurrence(const std::vector<std::string> &codes,
+                            const std::vector<std::string> &values, const std::string &original) {
+    std::vector<std::string> rows(values);
+    rows.resize(codes.size());
+    if (rows == OccurrenceRowValues(codes, original))
+        return original;
+    if (std::all_of(rows.begin(), rows.end(), [](const std::string &v) { return v.empty(); }))
+        return {};
+    const TSplitOccurrence split = splitOccurrence(original);
+    const std::vector<int> claimed = claimedParts(codes, split);
+    const bool introductionRow = std::any_of(codes.begin(), codes.end(), isIntroductionCode);
+    std::string introduction = introductionRow ? std::string() : split.Introduction;
+    std::string body;
+    for (std::size_t r = 0; r < codes.size(); ++r) {
+        if (isIntroductionCode(codes[r])) {
+            introduction += rows[r];
+            continue;
+        }
+        if (codes[r].empty() || rows[r].empty())
+            continue;
+        const std::string code = claimed[r] >= 0
+                                     ? split.Parts[static_cast<std::size_t>(claimed[r])].Code
+                                     : AnsiToUtf8Text(codes[r].substr(0, 1));
+        body += "^" + code + rows[r];
+    }
+    std::string unclaimed;
+    for (std::size_t i = 0; i < split.Parts.size(); ++i) {
+        if (std::find(claimed.begin(), claimed.end(), static_cast<int>(i)) == claimed.end())
+            unclaimed += split.Parts[i].Raw;
+    }
+    return introduction + body + unclaimed;
+}

@@ -1,0 +1,41 @@
+// A field occurrence shown as rows (the subfield editors) or as the cells of
+// one table row (the table inputs), one row per line of a subfield worksheet,
+// and the occurrence built back from the rows against the text they were
+// filled from. Both editions of both editors read and write an occurrence
+// through these routines, so that none of them loses, doubles or invents a
+// subfield; each keeps its own rules for what it shows and where it stores.
+//
+// Codes are the worksheet's 8-bit entries 0 ("*" stands for the text before
+// the first "^"; only a code's first character counts); the occurrence and the
+// row values are UTF-8.
+#pragma once
+
+#include "entry/SubfieldWorksheet.h"
+
+#include <string>
+#include <vector>
+
+// The codes of the worksheet's rows (entry 0 of each line), in row order.
+std::vector<std::string> SubfieldRowCodes(const TSubfieldWorksheet &worksheet);
+
+// What each row shows of the occurrence. The k-th row of a code shows the
+// k-th subfield of that code, matched without regard to case (the subfields
+// written in upper case first, as GetSubfield seeks them); the first "*" row
+// shows the text before the first "^", the whole text when there is none. A
+// row with no code, a further "*" row and a row beyond the subfields of its
+// code show nothing.
+std::vector<std::string> OccurrenceRowValues(const std::vector<std::string> &codes,
+                                             const std::string &occurrence);
+
+// The occurrence built back from the rows' values (a missing value counts as
+// empty):
+// - values equal to what `original` shows: `original` itself, unchanged, also
+//   when it shows nothing (an occurrence of subfields no row shows);
+// - every value empty otherwise: empty, the rows were emptied;
+// - otherwise the introduction first (the "*" rows' values, or the original's
+//   own introduction when the worksheet has no "*" row), then "^" + code +
+//   value for every other non-empty row in row order (a subfield a row took
+//   from the original keeps the case of its code), then every subfield of the
+//   original that no row shows, in its order.
+std::string BuildOccurrence(const std::vector<std::string> &codes,
+                            const std::vector<std::string> &values, const std::string &original);

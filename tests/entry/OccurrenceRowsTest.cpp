@@ -1,0 +1,87 @@
+// The one routine both editions' subfield editors and table inputs read and
+// build an occurrence with: what each row shows, and the occurrence built
+// back from the rows against the text they were filled from.
+#include "entry/OccurrenceRows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OccurrenceRows, RowsShowTheirSubfieldsInTurn) {
+    struct Case {
+        std::vector<std::string> codes;
+        std::string occurrence;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{"*", "a", "b"}, "Введение^aX^bY", {"Введение", "X", "Y"}},
+        {{"*"}, "Всё", {"Всё"}},
+        // The k-th row of a code shows the k-th subfield of that code.
+        {{"a", "a", "a"}, "^aX^bQ^aY", {"X", "Y", ""}},
+        // Upper case first, as a single row has always read it.
+        {{"a", "a"}, "^ax^AY", {"Y", "x"}},
+        // A second "*" row and a row without a code show nothing.
+        {{"*", "*", ""}, "T^aX", {"T", "", ""}},
+        // A Cyrillic code in the other case.
+        {{"\xE4"}, "^Дстарое", {"старое"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OccurrenceRowValues(c.codes, c.occurrence), c.shown) << c.occurrence;
+}
+
+TEST(OccurrenceRows, BuildingBackLosesInventsAndDoublesNothing) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> codes;
+        std::string original;
+        std::vector<std::string> values;
+        std::string built;
+    };
+    const Case cases[] = {
+        {"unchanged rows give the occurrence back byte for byte",
+         {"A", "*"},
+         "txt^A1^Zkeep",
+         {"1", "txt"},
+         "txt^A1^Zkeep"},
+        {"a subfield no row shows stays, after the rows",
+         {"A"},
+         "txt^A1^Zkeep^Bb",
+         {"2"},
+         "txt^A2^Zkeep^Bb"},
+        {"the introduction comes first whatever the column of its row",
+         {"a", "*"},
+         "",
+         {"y", "x"},
+         "x^ay"},
+        {"an emptied introduction row removes the introduction",
+         {"*", "a"},
+         "Intro^aA^bB",
+         {"", "A2"},
+         "^aA2^bB"},
+        {"rows of one code each keep their own subfield",
+         {"a", "a"},
+         "^aX^aY",
+         {"X", "Y2"},
+         "^aX^aY2"},
+        {"a subfield beyond the rows of its code stays", {"a"}, "^aX^aY", {"X2"}, "^aX2^aY"},
+        {"an occurrence of subfields no row shows stays when nothing changed",
+         {"a", "b"},
+         "^qHIDDEN",
+         {"", ""},
+         "^qHIDDEN"},
+        {"rows the user emptied give no occurrence", {"a", "b"}, "^a1^qH", {"", ""}, ""},
+        {"a subfield taken by a row keeps the case of its code",
+         {"A", "b"},
+         "^a1^B2",
+         {"1", "3"},
+         "^a1^B3"},
+        {"a Cyrillic code keeps its case", {"\xE4"}, "^Дстарое^eE", {"новое"}, "^Дновое^eE"},
+        {"a new occurrence is its rows", {"A", "B"}, "", {"1", ""}, "^A1"},
+        {"a value holding a mark of its own keeps it", {"a"}, "", {"X^qZ"}, "^aX^qZ"},
+        {"a missing value counts as empty", {"a", "b"}, "^a1^b2", {"1"}, "^a1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BuildOccurrence(c.codes, c.values, c.original), c.built) << c.what;
+}
+
+} // namespace
