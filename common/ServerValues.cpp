@@ -34,23 +34,36 @@ TServerValue checkTermValue(std::string_view value) {
     return {};
 }
 
+// The character a term's form adds inside its quotes (none for an exact term).
+char formSuffix(TTermForm form) {
+    switch (form) {
+    case TTermForm::Exact:
+        return 0;
+    case TTermForm::Truncated:
+        return '$';
+    case TTermForm::Morphology:
+        return '@';
+    }
+    return 0;
+}
+
 } // namespace
 
 TServerValue SearchTerm(std::string_view prefix, std::string_view value, TTermForm form) {
     if (TServerValue bad = checkTermValue(value); !bad.Ok())
         return bad;
-    const bool truncated = form == TTermForm::Truncated;
-    if (value.empty() && (truncated || prefix.empty()))
+    const bool exact = form == TTermForm::Exact;
+    if (value.empty() && (!exact || prefix.empty()))
         return refused(value, TValueFault::Empty);
-    if (!truncated && !value.empty() && value.back() == '$')
+    if (exact && !value.empty() && value.back() == '$')
         return refused(value, TValueFault::Truncation, '$');
     std::string text;
     text.reserve(prefix.size() + value.size() + 3);
     text += '"';
     text += prefix;
     text += value;
-    if (truncated)
-        text += '$';
+    if (const char suffix = formSuffix(form))
+        text += suffix;
     text += '"';
     return accepted(value, std::move(text));
 }
@@ -81,8 +94,8 @@ std::string LenientSearchTerm(std::string_view prefix, std::string_view value, T
     for (const char c : value)
         if (c != '"' && !isLineBreak(c))
             text += c;
-    if (form == TTermForm::Truncated)
-        text += '$';
+    if (const char suffix = formSuffix(form))
+        text += suffix;
     text += '"';
     return text;
 }

@@ -43,15 +43,16 @@ struct TServerValue {
 };
 
 enum class TTermForm {
-    Exact,     // the term as it stands
-    Truncated, // every term that begins with it: "$" added inside the quotes
+    Exact,      // the term as it stands
+    Truncated,  // every term that begins with it: "$" added inside the quotes
+    Morphology, // every form of the word: "@" added inside the quotes
 };
 
-// `"` + prefix + value (+ "$") + `"`. The prefix is the search item's (from the
-// settings, "K=", "I=" ...) and is trusted; the value is checked. Refused: a
-// double quote or a line break anywhere, an exact term whose value ends in "$",
-// and an empty value where the term would be empty or (truncated) would cover
-// every term of the prefix.
+// `"` + prefix + value (+ "$" or "@") + `"`. The prefix is the search item's
+// (from the settings, "K=", "I=" ...) and is trusted; the value is checked.
+// Refused: a double quote or a line break anywhere, an exact term whose value
+// ends in "$", and an empty value where the term would be empty or (truncated,
+// morphology) would cover every term of the prefix.
 TServerValue SearchTerm(std::string_view prefix, std::string_view value,
                         TTermForm form = TTermForm::Exact);
 // Terms of one prefix joined by "+" (any of them): refused at the first value

@@ -51,9 +51,14 @@ std::vector<int> AddContingentRecords(const TBooksState &state, const TPaneView 
     }
     const TPaneMarks &marks = state.Marks[kRightPane];
     std::string query;
-    if (marks.MarkedCount < 2)
-        query = CurrentTermRecords(view).Query;
-    else
+    if (marks.MarkedCount < 2) {
+        const TChosenRecords current = CurrentTermRecords(view);
+        if (!current.Refused.Ok()) {
+            msgbox::warning(MessageCaption(138, false), ValueRefusalText(current.Refused, true));
+            return mfns;
+        }
+        query = current.Query;
+    } else
         query = marks.MarkedTermQuery;
     if (query.empty()) {
         add(currentTableMfn);

@@ -3,7 +3,6 @@
 #include "common/Codecs.h"
 #include "common/IntList.h"
 #include "main/BooksState.h"
-#include "main/LinkRefill.h"
 
 namespace {
 
@@ -55,10 +54,12 @@ TChosenRecords MarkedRecords(const TBooksState &state, const TPaneView &view) {
 TChosenRecords CurrentTermRecords(const TPaneView &view) {
     TChosenRecords chosen;
     chosen.SourceKind = ShownGridCode(view);
-    if (view.ListShown && view.Pane != kLinkPane) {
-        const std::string term = QuotableTerm(view.CurrentTerm);
-        if (!term.empty())
-            chosen.Query = '"' + AnsiToUtf8Text(view.ItemPrefix) + term + '"';
+    if (view.ListShown && view.Pane != kLinkPane && !view.CurrentTerm.empty()) {
+        TServerValue term = SearchTerm(AnsiToUtf8Text(view.ItemPrefix), view.CurrentTerm);
+        if (term)
+            chosen.Query = term.Text;
+        else
+            chosen.Refused = std::move(term);
     }
     return chosen;
 }

@@ -5,6 +5,7 @@
 // shown and its current row are the window's, given here as a TPaneView.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -40,6 +41,9 @@ struct TChosenRecords {
     int SourceKind = kLinkTableGrid;
     std::string Query;
     std::vector<int> Mfns;
+    // The term that could not stand in the query (UTF-8): the command sends
+    // nothing and names it.
+    TServerValue Refused;
     bool Empty() const { return Query.empty() && Mfns.empty(); }
 };
 
@@ -52,9 +56,10 @@ int ShownGridCode(const TPaneView &view);
 // list. Nothing marked gives an empty choice.
 TChosenRecords MarkedRecords(const TBooksState &state, const TPaneView &view);
 
-// The current term of a term list alone: between double quotes after the item
-// prefix (a '"' in the term is dropped: the query language has no escape for
-// it). Other views and an empty term give an empty choice.
+// The current term of a term list alone: an exact search term after the item
+// prefix. A term that cannot stand as one (a double quote, a line break, a
+// trailing "$") gives an empty choice with Refused set; other views and an
+// empty term give an empty choice.
 TChosenRecords CurrentTermRecords(const TPaneView &view);
 
 // MFNs as decimal texts, one a line.

@@ -45,14 +45,8 @@ std::vector<TMaskColumn> ReadMaskColumns(const TStringList &worksheet) {
     return columns;
 }
 
-std::string MaskValueForLiteral(const std::string &value) {
-    return maskWithout(value, "'");
-}
-std::string MaskValueForQuery(const std::string &value) {
-    return maskWithout(value, "'\"");
-}
 std::string MaskValueForSubfield(const std::string &value) {
-    return maskWithout(value, "'^");
+    return maskWithout(value, "^");
 }
 
 std::string MaskColumnsText(const std::vector<TMaskColumn> &columns) {
@@ -65,15 +59,21 @@ std::string MaskColumnsText(const std::vector<TMaskColumn> &columns) {
 TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
                                const std::vector<std::string> &values) {
     std::string conditions;
+    TTableMaskTexts texts;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::string value = MaskValueForLiteral(maskValueAt(values, c));
+        const std::string &value = maskValueAt(values, c);
         if (value.empty() || columns[c].FilterFormat.empty())
             continue;
+        const TServerValue literal = JobLiteral(value);
+        if (!literal) {
+            texts.Refused = literal;
+            return texts;
+        }
         if (!conditions.empty())
             conditions += " and ";
-        conditions += "S('!'" + columns[c].FilterFormat + "'!'): '!" + value + "!'";
+        conditions +=
+            "S('!'" + columns[c].FilterFormat + "'!'): " + JobLiteral('!' + value + '!').Text;
     }
-    TTableMaskTexts texts;
     if (conditions.empty())
         return texts;
     texts.FilterCondition = "IF " + conditions + " THEN ";
@@ -96,12 +96,24 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         if (typed.empty())
             continue;
         const TMaskColumn &column = columns[c];
+        // The value narrows the link query and stands in the subfield
+        // string's literal: refused, never altered, when it cannot.
+        TServerValue checked = JobLiteral(typed);
+        if (checked && !column.SearchPrefix.empty())
+            checked = SearchTerm(column.SearchPrefix, typed);
+        if (!checked) {
+            texts.Refused = std::move(checked);
+            texts.MaskQuery.clear();
+            texts.ExtraConditions.Clear();
+            texts.SubfieldString.clear();
+            return texts;
+        }
         texts.SubfieldString += "^" + column.SubfieldCode + MaskValueForSubfield(typed);
-        const std::string term = AnsiToUtf8Text(MaskValueForQuery(typed));
+        const std::string term = AnsiToUtf8Text(typed);
         if (!column.SearchPrefix.empty()) {
             if (!texts.MaskQuery.empty())
                 texts.MaskQuery += '*';
-            texts.MaskQuery += "\"" + column.SearchPrefix + term + "\"";
+            texts.MaskQuery += AnsiToUtf8Text(checked.Text);
         }
         if (!accessRdr && !column.ExtraPrefix.empty())
             texts.ExtraConditions.Append(column.ExtraPrefix + term);
@@ -123,7 +135,7 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
     texts.ConditionTest = "IF " + condition + kMaskThen;
     texts.SubfieldCall = texts.SubfieldString.empty()
                              ? "&uf('+7W1#'),"
-                             : ",&uf('+7W1#','" + texts.SubfieldString + "'),";
+                             : ",&uf('+7W1#'," + JobLiteral(texts.SubfieldString).Text + "),";
     texts.FilterFormat = linkPrefix + "," + texts.SubfieldCall + texts.ConditionTest;
     texts.ColumnTest = linkPrefix + "," + texts.SubfieldCall + "," + texts.NonEmptyTest;
     return texts;

@@ -4,13 +4,15 @@
 // table gets a subfield string handed to the server's variables, a condition
 // test, a non-empty test and an extra search term joined to its query.
 //
-// Typed values are 8-bit (code page 1251). A value must never end the literal
-// it is put into, so the characters that would are dropped: apostrophes
-// everywhere (every format literal here is an apostrophe literal), double
-// quotes in query terms, and "^" in the link subfield string (it would start a
+// Typed values are 8-bit (code page 1251). The masked tables are the record
+// sets that the marks, the analogue launcher and batch jobs take, so a value
+// that would end the literal or the term it is put into (an apostrophe, a
+// double quote in a query term, a line break) refuses the mask with the value
+// named; only a "^" is dropped from the link subfield string (it would start a
 // subfield of its own).
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -35,9 +37,7 @@ struct TMaskColumn {
 // The columns of a table worksheet (line 0 the count, ten lines per column).
 std::vector<TMaskColumn> ReadMaskColumns(const TStringList &worksheet);
 
-// A typed value made safe for the literal kinds above.
-std::string MaskValueForLiteral(const std::string &value);
-std::string MaskValueForQuery(const std::string &value);
+// A typed value in the subfield string: a "^" would begin another subfield.
 std::string MaskValueForSubfield(const std::string &value);
 
 // Search and transfer tables.
@@ -46,6 +46,9 @@ struct TTableMaskTexts {
     std::string FilterCondition;
     // The guarded row format: IF ... THEN columns FI (empty without a condition).
     std::string RowFormat;
+    // A typed value that cannot stand in its literal (an apostrophe, a line
+    // break): the mask is not made and the texts are empty.
+    TServerValue Refused;
 };
 // Every column's cell after a "'&&&&&'" separator, the mark column's (empty) first.
 std::string MaskColumnsText(const std::vector<TMaskColumn> &columns);
@@ -73,6 +76,9 @@ struct TLinkMaskTexts {
     std::string ColumnTest;
     // The values as typed, one per column, kept for the next opening.
     std::vector<std::string> SavedValues;
+    // A typed value that cannot stand in the query or the subfield string's
+    // literal: the mask is not made and its texts are empty.
+    TServerValue Refused;
 };
 TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
                              const std::vector<std::string> &values, const std::string &linkPrefix,

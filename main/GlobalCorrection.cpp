@@ -310,11 +310,11 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
                         AnsiToUtf8Text(task.Task) + " БД: " + AnsiToUtf8Text(database));
             continue;
         }
-        // A value holding an apostrophe would end its literal in the job.
+        // A value that cannot be a literal of the job is named and left out.
         std::string v991;
         for (const std::string &value : splitLines(DecodeLineBreaks(task.V991))) {
-            if (value.find('\'') != std::string::npos)
-                addProtocol("Значение поля 991 с апострофом не передано в задание: " + value);
+            if (const TServerValue literal = JobLiteral(value); !literal)
+                addProtocol("Поле 991: " + wideToUtf8(ValueRefusalText(literal, true)));
             else
                 v991 += (v991.empty() ? "" : "\x1F") + value;
         }
@@ -431,19 +431,22 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringL
     return retained;
 }
 
-void InsertV991Statements(TStringList &jobLines, const std::string &v991) {
+TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991) {
     if (v991.empty() || v991 == " ")
-        return;
+        return {};
     std::vector<std::string> statements = {"DEL", "991", "*", "", ""};
-    for (std::string value : splitLines(DecodeLineBreaks(v991))) {
-        std::erase(value, '\'');
+    for (const std::string &value : splitLines(DecodeLineBreaks(v991))) {
+        TServerValue literal = JobLiteral(value);
+        if (!literal)
+            return literal;
         for (std::string line : {std::string("ADD"), std::string("991"), std::string(),
-                                 "'" + value + "'", std::string()})
+                                 std::move(literal.Text), std::string()})
             statements.push_back(std::move(line));
     }
     int at = std::min(1, jobLines.Count());
     for (std::string &line : statements)
         jobLines.Insert(at++, std::move(line));
+    return {};
 }
 
 void WriteWorkFolderTrace(const QString &name, const TStringList &lines) {

@@ -10,6 +10,7 @@
 // is the number of parameter entries; the statements follow.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -109,10 +110,11 @@ struct TFollowUpTask {
 // skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped);
 // The job lines of a follow-up: a DEL of field 991 and an ADD of each value
-// inserted after line 0 (the values are put between apostrophes; callers
-// refuse a value holding one, and any left is dropped here). Nothing is
-// inserted for an empty value or a blank.
-void InsertV991Statements(TStringList &jobLines, const std::string &v991);
+// (one a line of v991, line breaks in wire form or 0x1F between values)
+// inserted after line 0, each value a job literal. Nothing is inserted for an
+// empty value or a blank, nor when a value cannot be a literal: that value is
+// returned refused.
+TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991);
 // The inline job text of job lines: "!" and the lines, each ended by CR LF,
 // line breaks encoded as bytes 0x1F and 0x1E.
 std::string InlineJobText(const TStringList &jobLines);

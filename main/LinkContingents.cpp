@@ -4,13 +4,13 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "main/BooksState.h"
 #include "main/ChosenRecords.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"
-#include "main/LinkRefill.h"
 #include "main/PaneChoice.h"
 #include "main/Startup.h"
 #include "main/Subsystems.h"
@@ -29,22 +29,15 @@ void addDel(TJobLines &out, const std::string &tag) {
     out.insert(out.end(), {"DEL", tag, "*", "", ""});
 }
 
-void addAdd(TJobLines &out, const std::string &tag, const std::string &value) {
-    out.insert(out.end(), {"ADD", tag, "", "'" + value + "'", ""});
+// An ADD group; literal is the value already made a job literal.
+void addAdd(TJobLines &out, const std::string &tag, const TServerValue &literal) {
+    out.insert(out.end(), {"ADD", tag, "", literal.Text, ""});
 }
 
 void insertLines(TStringList &job, int at, const TJobLines &lines) {
     at = std::min(at, job.Count());
     for (const std::string &line : lines)
         job.Insert(at++, line);
-}
-
-std::string quotedTerm(const std::string &prefix, const std::string &term) {
-    return '"' + prefix + QuotableTerm(term) + '"';
-}
-
-bool hasApostrophe(const std::string &value) {
-    return value.find('\'') != std::string::npos;
 }
 
 // A line of the field selection table: the tag, a word, the format.
@@ -137,6 +130,10 @@ private:
     void refuse(const char *what, const std::string &utf8Value) {
         protocol_.Add(QString::fromUtf8(what) + utf8ToWide(utf8Value));
     }
+    // A value the job cannot carry: one protocol line names it, the rest goes on.
+    void refuse(const TServerValue &refused, bool utf8, const QString &where = {}) {
+        protocol_.Add(where + ValueRefusalText(refused, utf8));
+    }
 
     TBooksState &state_;
     TMoveHost &host_;
@@ -174,7 +171,7 @@ bool TMoveCommand::Run() {
     if (hasParameter_) {
         TJobLines group;
         addDel(group, "992");
-        addAdd(group, "992", parameter_);
+        addAdd(group, "992", JobLiteral(parameter_));
         insertLines(job_, 1, group);
     }
     collectValues();
@@ -202,8 +199,14 @@ bool TMoveCommand::chooseSource() {
         sourcePane_ = kLeftPane;
         state_.CurrentPane = kLeftPane;
         if (view_.SearchTermsVisible) {
-            const std::string query =
-                AnsiToUtf8Text(quotedTerm(state_.Views.LeftPrefix, view_.CurrentTerm));
+            // The term's records give the values the job writes: a term that
+            // cannot stand as it is stops the command before anything is sent.
+            const TServerValue term = SearchTerm(state_.Views.LeftPrefix, view_.CurrentTerm);
+            if (!term) {
+                msgbox::warning(MessageCaption(140, false), ValueRefusalText(term, false));
+                return false;
+            }
+            const std::string query = AnsiToUtf8Text(term.Text);
             TStringList answer;
             sourceMfns_.Clear();
             sourceMfns_.Append("0");
@@ -315,13 +318,12 @@ bool TMoveCommand::askParameters() {
         job_.Delete(1);
         job_.Put(0, "0");
     }
-    if (hasParameter_ && hasApostrophe(parameter_)) {
-        // Put between apostrophes, the value would end its literal.
-        msgbox::warning(MessageCaption(140, false),
-                        QStringLiteral("Значение параметра содержит апостроф и не передаётся в "
-                                       "задание: ") +
-                            utf8ToWide(parameter_));
-        return false;
+    if (hasParameter_) {
+        // Put between apostrophes, the value must not end its literal.
+        if (const TServerValue literal = JobLiteral(parameter_); !literal) {
+            msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
+            return false;
+        }
     }
     return true;
 }
@@ -371,8 +373,8 @@ void TMoveCommand::collectValues() {
                 if (std::find(seen.begin(), seen.end(), key) != seen.end())
                     continue;
                 seen.push_back(key);
-                if (hasApostrophe(value)) {
-                    refuse("Значение с апострофом не передано в задание: ", value);
+                if (const TServerValue literal = JobLiteral(value); !literal) {
+                    refuse(literal, true);
                     continue;
                 }
                 values_.push_back(value);
@@ -389,28 +391,29 @@ void TMoveCommand::buildJob() {
     insertLines(job_, 1, dels);
     TJobLines adds;
     for (std::size_t i = 0; i < values_.size(); ++i)
-        addAdd(adds, valueTags_[i], values_[i]);
+        addAdd(adds, valueTags_[i], JobLiteral(values_[i]));
 
     const std::string &targetDatabase = state_.Pane(kRightPane).DbName;
     std::vector<std::string> terms;
     for (const auto &item : state_.Marks[kRightPane].MarkedTerms) {
-        if (hasApostrophe(item.text))
-            refuse("Термин с апострофом не передан в задание: ", AnsiToUtf8Text(item.text));
+        if (const TServerValue literal = JobLiteral(item.text); !literal)
+            refuse(literal, false);
         else
             terms.push_back(item.text);
     }
     if (!terms.empty()) {
-        const std::string query =
-            AnsiToUtf8Text(quotedTerm(state_.Views.RightPrefix, terms.front()));
+        const TServerValue first = SearchTerm(state_.Views.RightPrefix, terms.front());
         TStringList hits;
         TStringList answer;
-        if (SearchAllPortions(targetDatabase, query, settings_.Int(Key("MaxSchPortion")), 1, "mfn",
-                              hits) > 0 &&
-            RequestFormatRecord(targetDatabase, hits.Objects(2), "'" + terms.front() + "'",
-                                answer) == 1 &&
-            answer[0] == "0")
+        if (!first)
+            refuse(first, false);
+        else if (SearchAllPortions(targetDatabase, AnsiToUtf8Text(first.Text),
+                                   settings_.Int(Key("MaxSchPortion")), 1, "mfn", hits) > 0 &&
+                 RequestFormatRecord(targetDatabase, hits.Objects(2),
+                                     JobLiteral(terms.front()).Text, answer) == 1 &&
+                 answer[0] == "0")
             for (const std::string &term : terms)
-                addAdd(adds, "994", AnsiToUtf8Text(term));
+                addAdd(adds, "994", JobLiteral(AnsiToUtf8Text(term)));
     }
     insertLines(job_, 21, adds);
 }
@@ -566,13 +569,12 @@ void TMoveCommand::runFollowUps() {
         }
         if (records.Count() < 2)
             continue;
-        if (hasApostrophe(task.V991)) {
-            refuse("Значение поля 991 с апострофом не передано в задание: ", task.V991);
-            continue;
-        }
         for (int i = 1; i < jobLines.Count(); ++i)
             jobLines.Put(i, AnsiToUtf8Text(jobLines[i]));
-        InsertV991Statements(jobLines, task.V991);
+        if (const TServerValue refused = InsertV991Statements(jobLines, task.V991); !refused) {
+            refuse(refused, true, QStringLiteral("Поле 991: "));
+            continue;
+        }
         if (traceOn) {
             TStringList trace;
             for (const auto &line : jobLines)

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "main/BooksState.h"
@@ -45,6 +46,14 @@ void putKeyField(TStringList &record, const std::string &keyUtf8) {
     AddField(record, 991, 0, keyUtf8);
 }
 
+// A value the link pane's queries cannot hold: the message names it, the pane
+// stays empty. The selected record and the link query decide the record set
+// that the link pane's commands and batch jobs change, so a term is never
+// searched in an altered form.
+void refuseLinkValue(const TServerValue &refused) {
+    msgbox::warning(MessageCaption(138, false), ValueRefusalText(refused, true));
+}
+
 // The MFN of the selected row: a search of the term shown (term list) or the
 // row's object (record table); 0 when none. hits, when given, receives the
 // search's answer (the search-pane hit list).
@@ -52,10 +61,13 @@ int selectedMfn(const TGridAccess &grid, bool table, int row, const std::string 
                 const std::string &prefix, TStringList *hits) {
     if (table)
         return grid.Objects(0, row);
-    const std::string term = wideToUtf8(grid.Cells(2, row));
+    const TServerValue term = SearchTerm(prefix, wideToUtf8(grid.Cells(2, row)));
+    if (!term) {
+        refuseLinkValue(term);
+        return 0;
+    }
     TStringList answer;
-    const int result =
-        RequestSearch(database, '"' + QuotableTerm(prefix + term) + '"', 1, 1, "mfn", answer);
+    const int result = RequestSearch(database, term.Text, 1, 1, "mfn", answer);
     if (hits)
         *hits = answer;
     if (!LinkAnswerAccepted(result, answer, 3))
@@ -247,23 +259,20 @@ TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex) {
     return item;
 }
 
-std::string QuotableTerm(std::string_view term) {
-    std::string out;
-    out.reserve(term.size());
-    for (const char c : term)
-        if (c != '"')
-            out += c;
-    return out;
-}
-
-std::string MakeLinkQuery(const TStringList &terms) {
-    std::string query;
-    for (int i = 0; i < terms.Count(); ++i) {
-        if (i > 0)
-            query += '+';
-        query += '"' + QuotableTerm(terms[i]) + '"';
+TServerValue MakeLinkQuery(const TStringList &terms) {
+    std::vector<std::string> values;
+    values.reserve(static_cast<std::size_t>(terms.Count()));
+    for (const auto &line : terms) {
+        std::string_view term = line.text;
+        // A search format may give its term in double quotes of its own
+        // ('"DISC=',v3^A,'"'): the term is what they frame.
+        if (term.size() >= 2 && term.front() == '"' && term.back() == '"')
+            term = term.substr(1, term.size() - 2);
+        // An empty line names no term: it would only make the query unreadable.
+        if (!term.empty())
+            values.emplace_back(term);
     }
-    return query;
+    return AnyOfTerms({}, values);
 }
 
 TLinkKey MakeLinkKey(std::string_view utf8, bool hasKeyFormat) {
@@ -274,7 +283,10 @@ TLinkKey MakeLinkKey(std::string_view utf8, bool hasKeyFormat) {
     for (const char c : trimLeftBlanks(Utf8ToAnsiText(key.Utf8)))
         if (c != '\'')
             key.Ansi += c;
-    key.Prefix = "&unifor('+M" + key.Ansi + "'),";
+    // The key, without its apostrophes, is a literal of the formats the server
+    // runs; a key that still cannot stand there (a line break) gives no prefix.
+    if (const TServerValue literal = JobLiteral("+M" + key.Ansi))
+        key.Prefix = "&unifor(" + literal.Text + "),";
     return key;
 }
 
@@ -391,7 +403,13 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                     view.EndRefill();
                     return;
                 }
-                link.Query = MakeLinkQuery(terms);
+                const TServerValue query = MakeLinkQuery(terms);
+                if (!query) {
+                    refuseLinkValue(query);
+                    view.EndRefill();
+                    return;
+                }
+                link.Query = query.Text;
             }
             link.BriefFormat = FormatEntryText(briefFormatEntry(state, item, linkDb), linkDb);
             takeSemesterValue(state, item, link.SelectedRecord, leftDb, {});
@@ -423,9 +441,18 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
             link.BriefFormat = FormatEntryText(briefFormatEntry(state, item, linkDb), leftDb);
             view.SetTitle(
                 utf8ToWide(firstLineOnClient(link.SelectedRecord, leftDb, item.TitleFormat)));
-            const std::string term = selfLinkTerm(leftGrid, leftTable, row);
-            link.Query =
-                refined ? link.RefinementQuery : '"' + QuotableTerm(item.SearchPrefix + term) + '"';
+            if (refined) {
+                link.Query = link.RefinementQuery;
+            } else {
+                const TServerValue term =
+                    SearchTerm(item.SearchPrefix, selfLinkTerm(leftGrid, leftTable, row));
+                if (!term) {
+                    refuseLinkValue(term);
+                    view.EndRefill();
+                    return;
+                }
+                link.Query = term.Text;
+            }
             link.QueryCopy = link.Query;
             if (leftTable && !refined) {
                 link.LeftSelectionMfns.Append(std::to_string(mfn));

@@ -9,6 +9,7 @@
 // held in memory.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -44,16 +45,16 @@ struct TLinkItem {
 // lists (state.Views.Items, chosen by the kinds of the left and link database).
 TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex);
 
-// A term as it may stand between double quotes: the query language has no
-// escape, so a '"' would end the term early; it is dropped.
-std::string QuotableTerm(std::string_view term);
-// The link query: each line in double quotes (without its own '"'), joined by "+".
-std::string MakeLinkQuery(const TStringList &terms);
+// The link query: each non-empty line an exact search term, joined by "+"; a
+// line the format framed in double quotes itself gives the term it frames.
+// Refused at the first term that cannot stand as one (a double quote, a line
+// break, a trailing "$").
+TServerValue MakeLinkQuery(const TStringList &terms);
 
 // The link key from the UTF-8 text a key format gave: leading blanks removed
 // from both forms, every apostrophe from the 8-bit form, and the prefix that
 // puts the key into field 991 of every record the server formats
-// ("&unifor('+M" + key + "'),"; empty for an empty key format).
+// ("&unifor('+M" + key + "'),"; empty for an empty key format or a key holding a line break).
 struct TLinkKey {
     std::string Utf8;
     std::string Ansi;

@@ -1,10 +1,10 @@
 #include "LinkTotals.h"
 
 #include "common/Codecs.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/LinkFillers.h"
-#include "main/LinkRefill.h"
 #include "main/PaneDatabase.h"
 #include "main/Startup.h"
 #include "main/StudentsForLink.h"
@@ -36,13 +36,10 @@ std::string keyByFormat(const TBooksState &state, const std::string &format) {
 
 // Semester terms of the readers database joined by "+", in parentheses.
 std::string semesterTerms(std::initializer_list<int> semesters) {
-    std::string terms = "(";
-    for (const int s : semesters) {
-        if (terms.size() > 1)
-            terms += '+';
-        terms += "\"SEM=" + std::to_string(s) + '"';
-    }
-    return terms + ')';
+    std::vector<std::string> values;
+    for (const int s : semesters)
+        values.push_back(std::to_string(s));
+    return '(' + AnyOfTerms("SEM=", values).Text + ')';
 }
 
 TLinkCount searchCount(const std::string &database, const std::string &query) {
@@ -52,7 +49,8 @@ TLinkCount searchCount(const std::string &database, const std::string &query) {
 }
 
 void countReaders(TBooksState &state, const std::string &format, TLinkTotals &totals) {
-    const std::string key = '"' + QuotableTerm(keyByFormat(state, format)) + "\"*";
+    // The totals are only shown: what cannot stand in a term is left out.
+    const std::string key = LenientSearchTerm({}, keyByFormat(state, format)) + '*';
     const std::string readers = state.Settings.Text(Key("NameRdr"));
     totals.Autumn = searchCount(readers, key + semesterTerms({0, 1, 3, 5, 7, 9, 11}));
     totals.Spring = totals.Autumn.Counted
@@ -63,7 +61,7 @@ void countReaders(TBooksState &state, const std::string &format, TLinkTotals &to
 void countContingents(TBooksState &state, const std::string &format, TLinkTotals &totals) {
     std::string query = keyByFormat(state, format);
     for (const auto &term : state.Link.FilterTerms)
-        query += "*\"" + QuotableTerm(term.text) + '"';
+        query += '*' + LenientSearchTerm({}, term.text);
     const std::string university = state.Pane(kLeftPane).DbName;
     TStringList hits;
     const int found = SearchAllPortions(university, query, state.Settings.Int(Key("MaxSchPortion")),

@@ -4,6 +4,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/SafeFile.h"
+#include "common/ServerValues.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
 #include "main/GridFill.h"
@@ -240,7 +241,7 @@ std::vector<TLogColumn> LogFilterColumns(const std::vector<TLogColumn> &columns)
 }
 
 std::string LogQuery(const TBooksState &state) {
-    return "\"" + state.Settings.Text(Key("PrefVidRec")) + "K\"";
+    return SearchTerm(state.Settings.Text(Key("PrefVidRec")), "K").Text;
 }
 
 TLogFilter BuildLogFilter(const std::vector<TLogColumn> &filterColumns, const QStringList &values) {
@@ -254,13 +255,13 @@ TLogFilter BuildLogFilter(const std::vector<TLogColumn> &filterColumns, const QS
         if (!filter.InWords.isEmpty())
             filter.InWords += QStringLiteral("; ");
         filter.InWords += AnsiToWide(column.Title) + QStringLiteral(": ") + value;
+        // The log is only read and shown: what cannot stand in a term is left out.
         if (column.Prefix != "1") {
-            QString term = value;
-            term.remove(u'"');
             if (!filter.SearchAdditions.empty())
                 filter.SearchAdditions += "*";
-            filter.SearchAdditions += "\"" + column.Prefix + wideToUtf8(term) +
-                                      (column.Truncation == "$" ? "$" : "") + "\"";
+            filter.SearchAdditions += LenientSearchTerm(
+                column.Prefix, wideToUtf8(value),
+                column.Truncation == "$" ? TTermForm::Truncated : TTermForm::Exact);
         }
         QString text = value;
         text.remove(u'\'');

@@ -61,7 +61,7 @@ std::vector<TLogColumn> ReadLogWorksheet(const TStringList &lines);
 std::string LogColumnFormat(const std::vector<TLogColumn> &columns);
 // The columns offered in the filter dialog (entry 2 neither empty nor "0").
 std::vector<TLogColumn> LogFilterColumns(const std::vector<TLogColumn> &columns);
-// The log records' query: '"' + record-kind prefix + "K" + '"'.
+// The log records' query: the term of the record-kind prefix and "K".
 std::string LogQuery(const TBooksState &state);
 
 struct TLogFilter {

@@ -1,9 +1,9 @@
 #include "main/PaneViewer.h"
 
 #include "common/Codecs.h"
+#include "common/ServerValues.h"
 #include "main/ChosenRecords.h"
 #include "main/GridAccess.h"
-#include "main/LinkRefill.h"
 
 #include <string>
 
@@ -183,10 +183,11 @@ bool PrepareLeftPaneView(TBooksState &state, bool termsShown, const TGridAccess 
         const int row = grid.Row();
         if (row < grid.FixedRows())
             return false;
-        const std::string term = QuotableTerm(grid.Cells(2, row).toStdString());
+        // The viewer only reads and shows: what cannot stand in a term is left out.
+        const std::string term = grid.Cells(2, row).toStdString();
         if (term.empty())
             return false;
-        viewer.Query = "\"" + AnsiToUtf8Text(views.LeftPrefix) + term + "\"";
+        viewer.Query = LenientSearchTerm(AnsiToUtf8Text(views.LeftPrefix), term);
     }
     viewer.ViewMode = 2;
     return true;

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string refineWithout(std::string text, char dropped) {
-    text.erase(std::remove(text.begin(), text.end(), dropped), text.end());
-    return text;
-}
-
 bool refineSameNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return toupper(static_cast<unsigned char>(x)) ==
@@ -71,18 +66,32 @@ void TQueryRefinement::SearchTypeEdited() {
 
 bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeName,
                                bool linkFilterOn) {
+    Refused = {};
     if (RefineOpen != 1 || FiltrRow >= FilterRows.Count())
         return false;
-    const std::string term = refineWithout(rawTerm, '"');
-    const std::string alone = "\"" + SchPrefix + term + "\"";
-    for (int i = 0; i <= FiltrRow; ++i)
-        if (refineSameNoCase(FilterRows[i], alone))
+    // The refined query becomes the link pane's record set and its condition
+    // the students' filter of the provision calculation: a term that cannot
+    // stand as it is is refused, never altered.
+    const TServerValue alone = SearchTerm(SchPrefix, rawTerm);
+    const TServerValue term =
+        SearchTerm(SchPrefix, rawTerm, Truncate ? TTermForm::Truncated : TTermForm::Exact);
+    const bool conditioned = linkFilterOn && IsLinkFilterPrefix(SchPrefix);
+    const TServerValue literal = conditioned ? JobLiteral(rawTerm) : TServerValue{};
+    for (const TServerValue *checked : {&term, &literal})
+        if (!checked->Ok()) {
+            Refused = *checked;
+            return false;
+        }
+    // (Without truncation `alone` is `term`; with it, a term refused alone
+    // could never match a row anyway.)
+    for (int i = 0; alone && i <= FiltrRow; ++i)
+        if (refineSameNoCase(FilterRows[i], alone.Text))
             return false;
     ++RowTermCounter;
     std::string row = FilterRows[FiltrRow];
     if (!row.empty())
         row += '+';
-    row += "\"" + SchPrefix + term + (Truncate ? "$" : "") + "\"";
+    row += term.Text;
     FilterRows.Put(FiltrRow, row);
 
     const QString wideTerm = AnsiToWide(rawTerm);
@@ -90,11 +99,11 @@ bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeNa
     words = words.isEmpty() ? typeName + QLatin1Char(' ') + wideTerm
                             : words + QStringLiteral(" ИЛИ ") + wideTerm;
 
-    if (linkFilterOn && IsLinkFilterPrefix(SchPrefix)) {
+    if (conditioned) {
         std::string condition = ExpressionRows[FiltrRow];
         if (!condition.empty())
             condition += " and ";
-        condition += SchPrefix + "'" + refineWithout(rawTerm, '\'') + "'";
+        condition += SchPrefix + literal.Text;
         ExpressionRows.Put(FiltrRow, condition);
     }
     ShownCount = -1;

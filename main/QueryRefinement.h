@@ -8,6 +8,7 @@
 // survive from one opening to the next.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -57,9 +58,11 @@ public:
     // Typing in the search-type name.
     void SearchTypeEdited();
     // A dictionary term added to the current filter row; false when refused
-    // (not open) or already in a row. Double quotes are dropped from the term
-    // in the expression, apostrophes in the link condition.
+    // (not open), already in a row, or when the term cannot stand as an exact
+    // search term or (link filter) as a literal of the condition: then
+    // Refused names it and nothing is added.
     bool AddTerm(const std::string &term, const QString &typeName, bool linkFilterOn);
+    TServerValue Refused;
     // Pair behaviour of the option boxes.
     void SetTruncate(bool on) { Truncate = on; }
     void SetJoinF(bool on);

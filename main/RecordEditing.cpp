@@ -6,10 +6,10 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "format/FormatRunner.h"
 #include "main/ChosenRecords.h"
 #include "main/GridAccess.h"
-#include "main/LinkRefill.h"
 #include "main/PaneViewer.h"
 #include "main/Subsystems.h"
 #include "server/Commands.h"
@@ -96,10 +96,18 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
     if (lists.EditMfns.IsEmpty() && mode == 0) {
         if (grids.FirstGridShown && grids.FirstGrid) {
             if (query.empty()) {
+                // The edited records may go on to the link command: a term
+                // that cannot stand as it is opens nothing.
                 const std::string term =
-                    QuotableTerm(grids.FirstGrid->Cells(2, grids.FirstGrid->Row()).toStdString());
-                if (!term.empty() && grids.FirstGrid->Row() >= grids.FirstGrid->FixedRows())
-                    query = "\"" + AnsiToUtf8Text(prefix) + term + "\"";
+                    grids.FirstGrid->Cells(2, grids.FirstGrid->Row()).toStdString();
+                if (!term.empty() && grids.FirstGrid->Row() >= grids.FirstGrid->FixedRows()) {
+                    const TServerValue search = SearchTerm(AnsiToUtf8Text(prefix), term);
+                    if (!search) {
+                        msgbox::warning(MessageCaption(138, false), ValueRefusalText(search, true));
+                        return mode;
+                    }
+                    query = search.Text;
+                }
             }
         } else if (allMarked != 0) {
             query = AnsiToUtf8Text(prefix) + "$";

@@ -1,7 +1,8 @@
 #include "main/RecordMarks.h"
 
 #include "common/Codecs.h"
-#include "main/LinkRefill.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "server/Commands.h"
 
 namespace {
@@ -134,16 +135,26 @@ TMarkChange ToggleBriefRowMark(TGridAccess &grid, int row, TPaneMarks &marks, TL
     return TMarkChange::Marked;
 }
 
-std::string TermQueryPart(const std::string &prefix, const std::string &term) {
-    return AnsiToUtf8Text('"' + QuotableTerm(prefix + term) + '"');
+TServerValue MarkedTermPart(const std::string &prefix, const std::string &term) {
+    TServerValue part = SearchTerm(prefix, term);
+    part.Text = AnsiToUtf8Text(part.Text);
+    return part;
 }
 
-void AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term) {
+std::string TermQueryPart(const std::string &prefix, const std::string &term) {
+    return MarkedTermPart(prefix, term).Text;
+}
+
+TServerValue AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term) {
+    TServerValue part = MarkedTermPart(prefix, term);
+    if (!part)
+        return part;
     marks.MarkedTerms.Append(term);
     marks.MarkedTerms.Sort();
     if (!marks.MarkedTermQuery.empty())
         marks.MarkedTermQuery += '+';
-    marks.MarkedTermQuery += TermQueryPart(prefix, term);
+    marks.MarkedTermQuery += part.Text;
+    return part;
 }
 
 void RemoveTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term) {
@@ -152,6 +163,8 @@ void RemoveTermMark(TPaneMarks &marks, const std::string &prefix, const std::str
         marks.MarkedTerms.Delete(at);
     // Only a whole part counts: one standing between the query's ends or "+" signs.
     const std::string part = TermQueryPart(prefix, term);
+    if (part.empty())
+        return;
     std::string &query = marks.MarkedTermQuery;
     for (std::size_t pos = query.find(part); pos != std::string::npos;
          pos = query.find(part, pos + 1)) {
@@ -188,8 +201,11 @@ TMarkChange ToggleTermRowMark(TGridAccess &grid, int row, TPaneMarks &marks,
         return TMarkChange::None;
     const std::string term = WideToAnsi(grid.Cells(2, row));
     if (grid.Cells(0, row) != kMarkOn) {
+        if (const TServerValue part = AddTermMark(marks, prefix, term); !part) {
+            msgbox::warning(MessageCaption(138, false), ValueRefusalText(part, false));
+            return TMarkChange::None;
+        }
         grid.SetCell(0, row, kMarkOn);
-        AddTermMark(marks, prefix, term);
         const int count = CountMarkedTermQuery(database, marks.MarkedTermQuery);
         if (count >= 0)
             marks.MarkedCount = count;

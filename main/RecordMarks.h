@@ -6,6 +6,7 @@
 // that cannot be marked) and "3" (a blank cell).
 #pragma once
 
+#include "common/ServerValues.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
 
@@ -49,12 +50,17 @@ void MarkPageRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable);
 TMarkChange ToggleBriefRowMark(TGridAccess &grid, int row, TPaneMarks &marks, TLinkPaneState &link,
                                bool severalDatabases);
 
-// The query part of a marked term: the search prefix and the term between
-// double quotes, in UTF-8. Double quotes inside the term are dropped, so that
-// the term cannot end the literal it stands in.
+// The query part of a marked term: the search prefix and the term (8-bit) as
+// an exact search term, in UTF-8. The marked terms' query is the record set
+// of the commands and batch jobs over marked records, so a term that cannot
+// stand as it is (a double quote, a line break, a trailing "$") is refused,
+// never searched in an altered form.
+TServerValue MarkedTermPart(const std::string &prefix, const std::string &term);
+// The text of MarkedTermPart; empty when the term is refused.
 std::string TermQueryPart(const std::string &prefix, const std::string &term);
-// The term (8-bit) added to the sorted marked-term list and its part to the query.
-void AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term);
+// The term (8-bit) added to the sorted marked-term list and its part to the
+// query; a refused term is not added and the refusal returned.
+TServerValue AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term);
 // The term removed, and its part from the query: at the start together with the
 // "+" after it, elsewhere with the "+" before it.
 void RemoveTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term);
@@ -64,6 +70,8 @@ void ClearTermMarks(TPaneMarks &marks, TGridAccess *grid);
 // A click in the mark cell of a term row: the term of column 2 marked or
 // unmarked, and the marked count recounted on the server (command K). When the
 // query is empty after an unmark, or finds nothing, every term mark is cleared.
+// A term that cannot be marked (MarkedTermPart) is named in a message box and
+// stays unmarked.
 TMarkChange ToggleTermRowMark(TGridAccess &grid, int row, TPaneMarks &marks,
                               const std::string &database, const std::string &prefix);
 // The records the marked-term query finds: line 1 of the K answer when its

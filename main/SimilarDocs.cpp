@@ -1,9 +1,9 @@
 #include "SimilarDocs.h"
 
 #include "common/Codecs.h"
+#include "common/ServerValues.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
-#include "main/LinkRefill.h"
 #include "main/TableBuilders.h"
 #include "server/ServerFiles.h"
 
@@ -20,8 +20,9 @@ TSimilarDocuments FindSimilarDocuments(TBooksState &state, TGridAccess &linkTabl
     TSimilarDocuments result;
     state.CurrentPane = kLeftPane;
     TEntryContext &search = state.Pane(kLeftPane);
-    const std::string query =
-        "\"" + AnsiToUtf8Text(state.Views.LeftPrefix) + QuotableTerm(termUtf8) + "\"";
+    // The similar documents are only read and shown: what cannot stand in a
+    // term is left out of it.
+    const std::string query = LenientSearchTerm(AnsiToUtf8Text(state.Views.LeftPrefix), termUtf8);
 
     std::string formatName = state.Settings.Text(Key("PftLikeThis"));
     if (formatName.empty())

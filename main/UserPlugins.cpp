@@ -117,6 +117,10 @@ void UserModeButtonClick(TBooksState &state, const TUserModeEntry &entry, const 
     if (RefuseReadOnlyDatabase(state))
         return;
     const TChosenRecords chosen = UserModeRecords(state, view);
+    if (!chosen.Refused.Ok()) {
+        msgbox::warning(MessageCaption(138, false), ValueRefusalText(chosen.Refused, true));
+        return;
+    }
     state.Views.RecordSourceKind = chosen.SourceKind;
     TStringList &input = state.Scratch[0];
     TStringList &output = state.Scratch[1];

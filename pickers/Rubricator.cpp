@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
 #include "server/Commands.h"
@@ -28,8 +29,10 @@ int RubricCodeLevel(const std::string &code) {
     return (static_cast<int>(code.size()) + 1) / 3;
 }
 
+// The rubricator's look-ups only read and show: what cannot stand in a term
+// is left out of it.
 std::string RubricLevelExpression(const std::string &code) {
-    return "\"G=" + code + "\"";
+    return LenientSearchTerm("G=", code);
 }
 
 std::string RubricFragmentExpression(const std::string &keys, bool morphology) {
@@ -48,19 +51,18 @@ std::string RubricFragmentExpression(const std::string &keys, bool morphology) {
     for (const std::string &word : words) {
         std::string term;
         if (morphology) {
-            term = word + "@";
+            term = LenientSearchTerm({}, word, TTermForm::Morphology);
         } else {
             std::string stem = Utf8ToAnsiText(word);
             const int cut = GetRussianEndingLength(stem);
             if (cut > 0 && cut <= static_cast<int>(stem.size()))
                 stem.resize(stem.size() - cut);
-            term = AnsiToUtf8Text(stem);
-            if (stem.size() > 3)
-                term += "$";
+            term = LenientSearchTerm({}, AnsiToUtf8Text(stem),
+                                     stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
         }
         if (!expression.empty())
             expression += "*";
-        expression += "\"" + term + "\"";
+        expression += term;
     }
     return expression;
 }
@@ -76,7 +78,7 @@ std::string RubricSeeAlsoExpression(const TStringList &record) {
             break;
         if (!expression.empty())
             expression += "+";
-        expression += "\"" + term + "\"";
+        expression += LenientSearchTerm({}, term);
     }
     return expression;
 }

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
 #include "server/Commands.h"
@@ -63,7 +64,9 @@ std::string TezFragmentExpression(const TStringList &words, bool morphology) {
     for (int i = 0; i < words.Count(); ++i) {
         if (!expression.empty())
             expression += "*";
-        expression += "\"K=" + words[i] + (morphology ? "@" : "$") + "\"";
+        // A look-up that only shows: what cannot stand in a term is left out.
+        expression += LenientSearchTerm("K=", words[i],
+                                        morphology ? TTermForm::Morphology : TTermForm::Truncated);
     }
     return expression;
 }
@@ -96,7 +99,8 @@ TTezChain ClimbThesaurus(int mfn) {
             chain.StoppedByCycle = true;
             break;
         }
-        const std::vector<TTezTerm> hits = SearchThesaurus("\"T=" + current.Broader + "\"");
+        const std::vector<TTezTerm> hits =
+            SearchThesaurus(LenientSearchTerm("T=", current.Broader));
         if (hits.empty())
             break;
         auto found = std::find_if(hits.begin(), hits.end(),

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "main/GridFill.h"
@@ -26,11 +27,24 @@ QString analogDecoded(const std::string &text) {
     return utf8ToWide(DecodeLineBreaks(text));
 }
 
-// A search term between double quotes; double quotes of the value are
-// dropped so that it cannot end the literal.
-std::string analogQuoted(const std::string &prefixUtf8, std::string value) {
-    value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
-    return "\"" + prefixUtf8 + value + "\"";
+// The query of the records linked by the values: one exact term a value,
+// joined by the joiner. The rows found are the ones the unlinking jobs change,
+// so a value that cannot stand as a term is named and left out, never
+// searched in an altered form.
+std::string analogLinkQuery(const std::string &prefixUtf8, const std::vector<std::string> &values,
+                            const std::string &joiner) {
+    std::string query;
+    for (const std::string &value : values) {
+        if (value.empty())
+            continue;
+        const TServerValue term = SearchTerm(prefixUtf8, value);
+        if (!term) {
+            msgbox::warning(MessageCaption(138, false), ValueRefusalText(term, true));
+            continue;
+        }
+        query += (query.empty() ? "" : joiner) + term.Text;
+    }
+    return query;
 }
 
 std::vector<std::string> analogLines(const std::string &wire) {
@@ -327,11 +341,9 @@ bool TAnalogSession::candidateIsBase(int mfn, const char *kind) const {
 void TAnalogSession::fillAnalogueRows() {
     const TWorkstationSettings &s = state_.Settings;
     if (!LinkKeys.empty()) {
-        const std::string prefix = AnsiToUtf8Text(s.Text(Key("PrefShifr")));
-        std::string query;
-        for (const std::string &key : LinkKeys)
-            query += (query.empty() ? "" : "+") + analogQuoted(prefix, key);
-        for (const auto &hit : searchLinked(query))
+        const std::string query =
+            analogLinkQuery(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), LinkKeys, "+");
+        for (const auto &hit : query.empty() ? TStringList() : searchLinked(query))
             addCandidateRow(analogDecoded(hit.text), hit.object, analog_status::kLinked);
     }
     if (RecordKind == kAnalogKindAnalogue) {
@@ -362,12 +374,9 @@ bool TAnalogSession::hasFullText(int mfn) const {
 void TAnalogSession::fillElectronicRows() {
     const TWorkstationSettings &s = state_.Settings;
     BaseMfn = Table691.Objects(0, Table691.Row());
-    const std::string prefix = AnsiToUtf8Text(s.Text(Key("Pref951I")));
-    std::string query;
-    for (const std::string &address :
-         analogLines(Index < BaseLinks.Count() ? BaseLinks[Index] : std::string()))
-        if (!address.empty())
-            query += (query.empty() ? "" : " + ") + analogQuoted(prefix, address);
+    const std::string query = analogLinkQuery(
+        AnsiToUtf8Text(s.Text(Key("Pref951I"))),
+        analogLines(Index < BaseLinks.Count() ? BaseLinks[Index] : std::string()), " + ");
     if (!query.empty()) {
         for (const auto &hit : searchLinked(query))
             if (!hit.text.empty())

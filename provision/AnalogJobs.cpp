@@ -9,6 +9,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "main/GlobalCorrection.h"
 #include "main/GlobalCorrectionProtocol.h"
 #include "provision/CalcKKO.h"
@@ -23,14 +24,20 @@ namespace {
 // The bytes of a line break inside one job line.
 const std::string kJobLineBreak = "\x1F\x1E";
 
-// Values go between apostrophes: one holding an apostrophe would end the
-// literal, so it is not sent and the protocol says so.
+// Values go between apostrophes: one that would end the literal or split the
+// statement is not sent, and the protocol names it.
 bool analogValueRefused(const std::string &value, QStringList &protocol) {
-    if (value.find('\'') == std::string::npos)
+    const TServerValue literal = JobLiteral(value);
+    if (literal)
         return false;
-    protocol.append(QStringLiteral("Значение с апострофом не передано в задание: ") +
-                    utf8ToWide(value));
+    protocol.append(ValueRefusalText(literal, true));
     return true;
+}
+
+// The literal of a value already let through analogValueRefused, or of one
+// the workstation makes itself.
+std::string analogLiteral(const std::string &value) {
+    return JobLiteral(value).Text;
 }
 
 std::string analogJobName(std::string name, bool unlinking) {
@@ -204,8 +211,9 @@ void TAnalogSession::Link(TAnalogHost &host, int item) {
     int at = 1;
     if (start_.Electronic)
         AddAnalogStatement(job, at, "ADD", "993", {},
-                           "'^A" + AnsiToUtf8Text(baseDb) + "^B" + std::to_string(item) +
-                               (item == 1 || item == 3 ? "^B1" : "") + "'");
+                           analogLiteral("^A" + AnsiToUtf8Text(baseDb) + "^B" +
+                                         std::to_string(item) +
+                                         (item == 1 || item == 3 ? "^B1" : "")));
     // "Без переноса данных КО": the job gets no contingent data to copy.
     const bool withoutData = !start_.Electronic && item == 2;
     for (std::size_t k = 0; k < occurrences.size() && !withoutData; ++k) {
@@ -214,10 +222,10 @@ void TAnalogSession::Link(TAnalogHost &host, int item) {
                           MarkedOccurrences.end())
             continue;
         if (!analogValueRefused(occurrences[k], protocol))
-            AddAnalogStatement(job, at, "ADD", "991", {}, "'" + occurrences[k] + "'");
+            AddAnalogStatement(job, at, "ADD", "991", {}, analogLiteral(occurrences[k]));
     }
     if (!controlNumber.empty())
-        AddAnalogStatement(job, at, "ADD", "992", {}, "'" + controlNumber + "'");
+        AddAnalogStatement(job, at, "ADD", "992", {}, analogLiteral(controlNumber));
 
     const TStringList mfns = analogMfnList(chosen);
     TStringList head;
@@ -286,15 +294,16 @@ void TAnalogSession::Unlink(TAnalogHost &host) {
             answer.Count() >= 2 && answer[0] == "0") {
             int at = 1;
             AddAnalogStatement(job, at, "DEL", "993", "*", {});
-            AddAnalogStatement(job, at, "ADD", "993", {},
-                               "'^A" + AnsiToUtf8Text(baseDb) + "^B" + std::to_string(item) + "'");
+            AddAnalogStatement(
+                job, at, "ADD", "993", {},
+                analogLiteral("^A" + AnsiToUtf8Text(baseDb) + "^B" + std::to_string(item)));
             AddAnalogStatement(job, at, "DEL", "992", "*", {});
             if (!analogValueRefused(answer[1], protocol))
-                AddAnalogStatement(job, at, "ADD", "992", {}, "'" + answer[1] + "'");
+                AddAnalogStatement(job, at, "ADD", "992", {}, analogLiteral(answer[1]));
             if (item == 0)
                 for (int i = 2; i < answer.Count(); ++i)
                     if (!answer[i].empty() && !analogValueRefused(answer[i], protocol))
-                        AddAnalogStatement(job, at, "ADD", "994", {}, "'" + answer[i] + "'");
+                        AddAnalogStatement(job, at, "ADD", "994", {}, analogLiteral(answer[i]));
         }
     }
     if (chosen.empty()) {
@@ -322,7 +331,7 @@ void TAnalogSession::Unlink(TAnalogHost &host) {
         int at = 1;
         if (RecordKind == kAnalogKindBase)
             for (const std::string &key : keys)
-                AddAnalogStatement(job, at, "ADD", "991", {}, "'" + key + "'" + kJobLineBreak);
+                AddAnalogStatement(job, at, "ADD", "991", {}, analogLiteral(key) + kJobLineBreak);
         else if (letter == "E") {
             if (MarkedOccurrences.empty()) {
                 msgbox::error(MessageCaption(140),
@@ -332,9 +341,9 @@ void TAnalogSession::Unlink(TAnalogHost &host) {
             for (const std::string &occurrence : MarkedOccurrences)
                 if (!analogValueRefused(occurrence, protocol))
                     AddAnalogStatement(job, at, "ADD", "993", {},
-                                       "'" + occurrence + "'" + kJobLineBreak);
+                                       analogLiteral(occurrence) + kJobLineBreak);
         }
-        AddAnalogStatement(job, at, "ADD", "992", {}, "'" + letter + "'");
+        AddAnalogStatement(job, at, "ADD", "992", {}, analogLiteral(letter));
     }
     const TStringList mfns = analogMfnList(chosen);
     analogTrace(state_, name, mfns, job);
@@ -344,8 +353,8 @@ void TAnalogSession::Unlink(TAnalogHost &host) {
         TStringList second = fileJob;
         int at = 1;
         for (const std::string &key : keys)
-            AddAnalogStatement(second, at, "ADD", "991", {}, "'" + key + "'");
-        AddAnalogStatement(second, at, "ADD", "992", {}, "'B'");
+            AddAnalogStatement(second, at, "ADD", "991", {}, analogLiteral(key));
+        AddAnalogStatement(second, at, "ADD", "992", {}, analogLiteral("B"));
         const TStringList baseList = analogMfnList({baseTextbook});
         TStringList head;
         head.Append(std::to_string(baseTextbook));

@@ -342,8 +342,7 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &l
             data.Brief = briefLine(provision, i, mfn);
             if (view_)
                 view_->ShowMfnLabel(QStringLiteral("MFN: ") + QString::number(mfn));
-            if (ReadAndClassify(run, data)) {
-                CountCopies(run, data);
+            if (ReadAndClassify(run, data) && CountCopies(run, data)) {
                 FindStudents(run, data);
                 MakeRowsAndOccurrences(run, data);
             }

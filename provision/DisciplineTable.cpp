@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
@@ -182,8 +183,9 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         args.Progress->BringToFront();
 
     const std::string body = FormatFileBody(args.Database, s.Text(Key("PftStatDisc")));
-    const std::string format = "&uf('+7W991#" + p + (allSemesters ? "" : "^X" + halfYear) + "')," +
-                               "&uf('+M" + p + "^X" + halfYear + "')," + body;
+    const std::string format =
+        "&uf(" + JobLiteral("+7W991#" + p + (allSemesters ? "" : "^X" + halfYear)).Text + ")," +
+        "&uf(" + JobLiteral("+M" + p + "^X" + halfYear).Text + ")," + body;
 
     TStringList databases = args.Databases;
     if (databases.IsEmpty())
@@ -361,8 +363,9 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         if (identifier.empty()) {
             TStringList found;
             if (SearchAllPortions(
-                    university, UpperCaseUtf8("\"" + s.Text(Key("PrefDiscVuz")) + row.name + "\""),
-                    0, 1, "v3^0", found) > 0)
+                    university,
+                    UpperCaseUtf8(LenientSearchTerm(s.Text(Key("PrefDiscVuz")), row.name)), 0, 1,
+                    "v3^0", found) > 0)
                 identifier = found[2];
         }
         if (identifier.empty()) {
@@ -375,7 +378,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             formatRead = true;
             const std::string formatBody = FormatFileBody(readers, "KoNumbRdr.pft");
             if (!formatBody.empty())
-                studentsFormat = "&uf('+7W991#" + p + "'" + "),,," + formatBody;
+                studentsFormat = "&uf(" + JobLiteral("+7W991#" + p).Text + "),,," + formatBody;
         }
         if (studentsFormat.empty()) {
             msgbox::show({MessageTable().Message(140) + QStringLiteral("!"),
@@ -387,14 +390,14 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         std::string search;
         TStringList found;
         if (useReaders) {
-            search = "\"IDD=" + identifier + "\"";
+            search = LenientSearchTerm("IDD=", identifier);
             if (!args.ContingentQuery.empty())
                 search = "(" + args.ContingentQuery + ")*(" + search + ")";
             if (SearchAllPortions(readers, UpperCaseUtf8(search), 0, 1, studentsFormat, found) > 0)
                 for (int h = 2; h < found.Count(); ++h)
                     students += !found[h].empty();
         } else {
-            search = "\"IDV=" + identifier + "\"";
+            search = LenientSearchTerm("IDV=", identifier);
             if (!args.ContingentQuery.empty())
                 search = "(" + args.ContingentQuery + ")*(" + search + ")";
             if (SearchAllPortions(university, UpperCaseUtf8(search), 0, 1, "v68", found) > 0) {

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/StudentsForLink.h"
@@ -161,14 +162,25 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         row.code = row.key.substr(0, cut);
         row.database = row.key.substr(cut + 3);
         const std::string codeUtf8 = AnsiToUtf8Text(row.code);
-        const std::string term = "\"FAK=" + codeUtf8 + "\"";
+        // The table only reads: a faculty's term is made leniently; its code
+        // stands in the parameters' literal, or the row stays empty.
+        const TServerValue parameters = JobLiteral(p + "^A" + row.code + x);
+        if (!parameters) {
+            if (tracing)
+                trace.Append(WideToAnsi(ValueRefusalText(parameters, false)));
+            row.blanked = true;
+            rows.push_back(std::move(row));
+            continue;
+        }
+        const std::string term = LenientSearchTerm("FAK=", codeUtf8);
         std::string search = term;
         if (!args.SelectionQuery.empty())
             search = args.SelectionQuery + " (F) " + term;
         else if (!args.SearchExpression.empty())
             search = "(" + args.SearchExpression + ") * " + term;
-        const std::string format = "&uf('+7W991#" + p + "^A" + row.code + x + "')," + "&uf('+M" +
-                                   p + "^A" + row.code + x + "')," + filter;
+        const std::string format = "&uf(" + JobLiteral("+7W991#" + parameters.Value).Text + ")," +
+                                   "&uf(" + JobLiteral("+M" + parameters.Value).Text + ")," +
+                                   filter;
         TStringList found;
         const int n = SearchAllPortions(row.database, UpperCaseUtf8(search), 0, 1, format, found);
         if (tracing) {
@@ -203,7 +215,7 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
 
         int students = 0;
         if (useReaders) {
-            std::string studentQuery = "\"FAK=" + codeUtf8 + "\"";
+            std::string studentQuery = LenientSearchTerm("FAK=", codeUtf8);
             if (!args.ContingentQuery.empty())
                 studentQuery = "(" + args.ContingentQuery + ")*(" + studentQuery + ")";
             if (tracing)
@@ -223,7 +235,7 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
                 }
             }
         } else {
-            std::string studentQuery = "\"VFAK=" + codeUtf8 + "\"";
+            std::string studentQuery = LenientSearchTerm("VFAK=", codeUtf8);
             if (!args.ContingentQuery.empty())
                 studentQuery = "(" + args.ContingentQuery + ")*(" + studentQuery + ")";
             TStringList contingents;

@@ -3,6 +3,7 @@
 // branch.
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "provision/KKORun.h"
@@ -83,11 +84,6 @@ Rec_Filial_692 *branchEntry(TRecordData &data, const std::string &code, bool add
 }
 
 } // namespace
-
-std::string WithoutQuotes(std::string text) {
-    std::erase(text, '"');
-    return text;
-}
 
 std::string FirstLine(const std::string &wireText) {
     TStringList lines;
@@ -173,9 +169,16 @@ bool ReadAndClassify(TRun &run, TRecordData &data) {
     return false;
 }
 
-void CountCopies(TRun &run, TRecordData &data) {
+bool CountCopies(TRun &run, TRecordData &data) {
     const TWorkstationSettings &s = run.settings();
     TStringList answer;
+    // The analogues' copies and the branches' students go into the values the
+    // record is given: a value that cannot stand as a term leaves the record
+    // out with a line naming it, never counted by an altered term.
+    const auto refused = [&run, &data](const TServerValue &value) {
+        run.Problem(mfnText(data) + " - " + WideToAnsi(ValueRefusalText(value, true)));
+        return false;
+    };
 
     // Analogues: a record that is itself an analogue, or the analogues it lists.
     std::string analogueQuery;
@@ -186,10 +189,13 @@ void CountCopies(TRun &run, TRecordData &data) {
             ++run.analogueRecords;
             break;
         }
-        const std::string w = WithoutQuotes(GetSubfield(occurrence, "W"));
-        if (u == "1" && !w.empty() && (run.storeMode || run.analogElRes == "1"))
-            analogueQuery += (analogueQuery.empty() ? "\"" : "+\"") +
-                             AnsiToUtf8Text(s.Text(Key("PrefShifr"))) + w + "\"";
+        const std::string w = GetSubfield(occurrence, "W");
+        if (u == "1" && !w.empty() && (run.storeMode || run.analogElRes == "1")) {
+            const TServerValue term = SearchTerm(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), w);
+            if (!term)
+                return refused(term);
+            analogueQuery += (analogueQuery.empty() ? "" : "+") + term.Text;
+        }
     }
     if (!analogueQuery.empty()) {
         if (RequestSearch(run.database, analogueQuery, 0, 1, "@" + s.Text(Key("PftForEkzCom")),
@@ -220,11 +226,14 @@ void CountCopies(TRun &run, TRecordData &data) {
         for (const std::string &occurrence : disciplines) {
             const std::string code = UpperCaseUtf8(GetSubfield(occurrence, "L"));
             const std::string link =
-                WithoutQuotes(UpperCaseUtf8(GetSubfield(occurrence, run.spring() ? "9" : "0")));
+                UpperCaseUtf8(GetSubfield(occurrence, run.spring() ? "9" : "0"));
             if (code.empty() || link.empty())
                 continue;
+            const TServerValue term = SearchTerm("!", link);
+            if (!term)
+                return refused(term);
             Rec_Filial_692 &branch = *branchEntry(data, code, true);
-            branch.Query += (branch.Query.empty() ? "\"!" : "+\"!") + link + "\"";
+            branch.Query += (branch.Query.empty() ? "" : "+") + term.Text;
         }
 
     // Copies.
@@ -309,6 +318,7 @@ void CountCopies(TRun &run, TRecordData &data) {
             if (tryStrToInt(GetSubfield(occurrence, "F"), f) && f > 0 && f % 2 == 0)
                 data.HasSpring = true;
         }
+    return true;
 }
 
 } // namespace kko

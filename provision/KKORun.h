@@ -188,9 +188,10 @@ struct TRun {
 };
 
 // Part of the record loop: the 691 test, analogues, electronic resources and
-// copies of one record. False when the record is left out.
+// copies of one record. False when the record is left out (CountCopies: a
+// value that cannot stand in its search term, named in a problem line).
 bool ReadAndClassify(TRun &run, TRecordData &data);
-void CountCopies(TRun &run, TRecordData &data);
+bool CountCopies(TRun &run, TRecordData &data);
 // The working fields, the student queries and their counts.
 void RemoveWorkingFields(TStringList &record);
 void FindStudents(TRun &run, TRecordData &data);
@@ -201,8 +202,6 @@ void AddNoSemesterRow(TRun &run, TRecordData &data);
 // The total rows and the summary of show mode.
 void MakeTotals(TRun &run);
 
-// The text without double quotes, to be put between them in a query.
-std::string WithoutQuotes(std::string text);
 // The first line of a wire line.
 std::string FirstLine(const std::string &wireText);
 

@@ -3,6 +3,7 @@
 // the record, and the students they count.
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "main/BooksState.h"
@@ -145,9 +146,10 @@ void FindStudents(TRun &run, TRecordData &data) {
     TProvisionState &provision = run.state.Provision;
     if (!run.storeMode && !run.selectionValue.empty() &&
         provision.StudentQueries.IndexOfObject(data.Mfn) < 0) {
+        // Show mode only reads: the branch code's term is made leniently.
         const std::string query = run.branchMode == 2
                                       ? "(" + data.BranchSelectionQuery + ")" + " * " +
-                                            "\"VFIL=" + UpperCaseUtf8(branchUtf8) + "\""
+                                            LenientSearchTerm("VFIL=", UpperCaseUtf8(branchUtf8))
                                       : data.Total.QuerySelection;
         provision.StudentQueries.AddObject(query, data.Mfn);
         provision.StudentQueries.Sort();

@@ -2,6 +2,7 @@
 // total rows of the result table and the summary of the totals panel.
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/StudentsForLink.h"
@@ -15,13 +16,23 @@ namespace kko {
 
 namespace {
 
-const char *const kAutumnReaders =
-    "*(\"SEM=0\"+\"SEM=1\"+\"SEM=3\"+\"SEM=5\"+\"SEM=7\"+\"SEM=9\"+\"SEM=11\")";
-const char *const kSpringReaders =
-    "*(\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\")";
+// "*" and the readers' semester terms of a half-year.
+std::string readersOfHalfYear(bool autumn) {
+    return "*(" +
+           AnyOfTerms("SEM=", autumn ? std::vector<std::string>{"0", "1", "3", "5", "7", "9", "11"}
+                                     : std::vector<std::string>{"2", "4", "6", "8", "10", "12"})
+               .Text +
+           ")";
+}
 
+// The totals are only shown: what cannot stand in a term or a literal is left out.
 std::string withoutApostrophes(std::string text) {
     std::erase(text, '\'');
+    return text;
+}
+
+std::string withoutQuotes(std::string text) {
+    std::erase(text, '"');
     return text;
 }
 
@@ -74,7 +85,7 @@ int TTotals::contingentStudents(const std::string &query) {
 int TTotals::wholeSelectionStudents() {
     const TKKOSelection &sel = run_.selection;
     const bool autumn = !run_.spring();
-    const std::string semesters = autumn ? kAutumnReaders : kSpringReaders;
+    const std::string semesters = readersOfHalfYear(autumn);
     TStringList answer;
     if (asciiUpperCase(sel.LeftDatabase) == asciiUpperCase(s_.Text(Key("NameVUZ")))) {
         const bool readers = run_.accessRdr && !sel.SchRdrFormat.empty();
@@ -86,12 +97,12 @@ int TTotals::wholeSelectionStudents() {
                 return 0;
             const std::string key = FirstLine(answer[1]);
             if (readers)
-                return readersTotal("\"" + WithoutQuotes(key) + "\"" + semesters);
+                return readersTotal(LenientSearchTerm({}, key) + semesters);
             std::string query = key;
             if (!sel.ExtraTerms.IsEmpty()) {
                 query += "*";
                 for (int i = 0; i < sel.ExtraTerms.Count(); ++i)
-                    query += (i ? "*\"" : "\"") + WithoutQuotes(sel.ExtraTerms[i]) + "\"";
+                    query += (i ? "*" : "") + LenientSearchTerm({}, sel.ExtraTerms[i]);
             }
             return contingentStudents(query);
         }
@@ -106,28 +117,29 @@ int TTotals::wholeSelectionStudents() {
         return StrToIntOrZero(FirstLine(answer[1]));
     }
     // A catalogue: the selected term with the search item's prefix.
-    const std::string term = withoutApostrophes(WithoutQuotes(sel.LeftTerm));
+    const std::string term = withoutApostrophes(withoutQuotes(sel.LeftTerm));
     const std::string prefix = sel.LeftPrefix;
     auto disciplineCode = [&]() {
         // The format is text of the interface code page, as every format the client builds.
-        const std::string format = "(if p(v691) then if s('" + Utf8ToAnsiText(term) + "'" +
+        const std::string format = "(if p(v691) then if s(" +
+                                   JobLiteral(Utf8ToAnsiText(term)).Text +
                                    "): v691^D then v691^I,break fi fi/) ";
-        if (RequestSearch(sel.LeftDatabase, "\"" + prefix + term + "\"", 1, 1, format, answer) !=
-                1 ||
+        if (RequestSearch(sel.LeftDatabase, LenientSearchTerm(prefix, term), 1, 1, format,
+                          answer) != 1 ||
             answer[0] != "0" || answer.Count() < 3)
             return std::string();
         TStringList lines;
         lines.SetText(DecodeLineBreaks(answer[2]));
-        return WithoutQuotes(lines[0]);
+        return lines[0];
     };
     if (run_.accessRdr) {
         std::string query;
         if (prefix == "DISC=")
-            query = "\"IDD=" + disciplineCode() + "\"";
+            query = LenientSearchTerm("IDD=", disciplineCode());
         else if (prefix == "KAFCH=")
-            query = "\"KCH=" + term + "\"";
+            query = LenientSearchTerm("KCH=", term);
         else
-            query = "\"" + prefix + term + "\"";
+            query = LenientSearchTerm(prefix, term);
         return readersTotal(query + semesters);
     }
     static const std::pair<const char *, const char *> kContingentPrefixes[] = {
@@ -136,13 +148,13 @@ int TTotals::wholeSelectionStudents() {
     };
     std::string query;
     if (prefix == "DISC=")
-        query = "\"IDV=" + disciplineCode() + "\"";
+        query = LenientSearchTerm("IDV=", disciplineCode());
     else {
         std::string contingentPrefix = prefix;
         for (const auto &[from, to] : kContingentPrefixes)
             if (prefix == from)
                 contingentPrefix = to;
-        query = "\"" + contingentPrefix + term + "\"";
+        query = LenientSearchTerm(contingentPrefix, term);
     }
     return contingentStudents(query);
 }
@@ -177,7 +189,7 @@ void TTotals::Make() {
         for (int i = 0; i < queries; ++i) {
             std::string part = "(" + run_.studentQueries[i] + ")";
             if (run_.branchMode == 2)
-                part += " * \"VFIL=" + branch + "\"";
+                part += " * " + LenientSearchTerm("VFIL=", branch);
             all += (i ? "+" : "") + part;
             if (run_.progress)
                 run_.progress->SetProgress((i + 1) * 100 / queries);

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
@@ -102,9 +103,11 @@ void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
                 const std::string joined = AnsiToUtf8Text(nonEmpty.Join(" + "));
                 all = licStudents(studentsDb, useReaders, joined);
                 if (all > 0) {
-                    ofFaculty = licStudents(studentsDb, useReaders,
-                                            "(" + joined + ") * \"" +
-                                                (useReaders ? "FAK=" : "VFAK=") + faculty + "\"");
+                    // The licensing sections only read: the term is made leniently.
+                    ofFaculty =
+                        licStudents(studentsDb, useReaders,
+                                    "(" + joined + ") * " +
+                                        LenientSearchTerm(useReaders ? "FAK=" : "VFAK=", faculty));
                     if (ofFaculty > 0)
                         factor = static_cast<double>(ofFaculty) / static_cast<double>(all);
                 }

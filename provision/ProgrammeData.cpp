@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
@@ -219,7 +220,7 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
     const bool allSemesters = specHas(rowParameters, "^=0");
     int count = 0;
     if (useReaders) {
-        std::string query = "\"" + options.CataloguePrefix + row.Code + "\"";
+        std::string query = LenientSearchTerm(options.CataloguePrefix, row.Code);
         if (!args.ContingentQuery.empty())
             query = args.ContingentQuery + " (F) " + query;
         if (allSemesters) {
@@ -231,19 +232,22 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
                       "val(v90^F)=9 or val(v90^F)=11 then "
                     : " then if val(v90^F)=2 or val(v90^F)=4 or val(v90^F)=6 or val(v90^F)=8 or "
                       "val(v90^F)=10 or val(v90^F)=12 then ";
+            const TServerValue code = JobLiteral(row.Code);
             const std::string sequential = std::string("(if p(v90) then if a(v90^2) and ") +
-                                           (bySpeciality ? "v90^C" : "v90^N") + ": '" + row.Code +
-                                           "'" + semesters + "'1'" + ",break fi fi fi)";
+                                           (bySpeciality ? "v90^C" : "v90^N") + ": " + code.Text +
+                                           semesters + "'1'" + ",break fi fi fi)";
             TStringList answer;
-            if (specFound(RequestSearchEx(readers, UpperCaseUtf8(query), 0, 0, "mfn", 0, 0,
-                                          "!" + sequential, answer),
-                          answer))
+            if (!code)
+                trace(wideToUtf8(ValueRefusalText(code, true)));
+            else if (specFound(RequestSearchEx(readers, UpperCaseUtf8(query), 0, 0, "mfn", 0, 0,
+                                               "!" + sequential, answer),
+                               answer))
                 count = StrToIntOrZero(answer[1]);
         }
         trace("Студенты:");
         trace("Студентов по запросу: " + query + " - " + std::to_string(count));
     } else {
-        std::string query = "\"" + options.UniversityPrefix + row.Code + "\"";
+        std::string query = LenientSearchTerm(options.UniversityPrefix, row.Code);
         if (!args.ContingentQuery.empty())
             query = args.ContingentQuery + (options.Mode == 0 || options.Mode == 1 ? "*" : " * ") +
                     query;
@@ -266,7 +270,7 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
 // Students of a discipline row (sections 2 and 1.1): the contingents that
 // study the discipline within the speciality.
 std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string &rowParameters) {
-    std::string keyQuery = "\"IDD=" + row.Item + "\"";
+    std::string keyQuery = LenientSearchTerm("IDD=", row.Item);
     if (!args.DisciplineQuery.empty())
         keyQuery += " * " + args.DisciplineQuery;
     TStringList keys;
@@ -279,7 +283,7 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
             continue;
         if (!keyExpression.empty())
             keyExpression += "+";
-        keyExpression += "\"IDV=" + keys[i] + "\"";
+        keyExpression += LenientSearchTerm("IDV=", keys[i]);
         lastKey = keys[i];
     }
     trace("Запрос на контингенты дисциплины: " + keyExpression);
@@ -291,7 +295,8 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
         std::string kind = "'?'";
         const std::size_t colon = lastKey.find(':');
         if (colon != std::string::npos)
-            kind = "&uf('Kjzko.mnu!','" + lastKey.substr(colon + 1) + "'" + " ),";
+            if (const TServerValue code = JobLiteral(lastKey.substr(colon + 1)))
+                kind = "&uf('Kjzko.mnu!'," + code.Text + " ),";
         const std::string parts = "v68^A,v68^N,v68^C,v68^V,v68^O,";
         std::string format;
         if (allSemesters)
@@ -311,10 +316,10 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
             for (int i = 2; i < contingents.Count(); ++i)
                 for (const auto &line : specLines(contingents[i]))
                     if (!line.text.empty())
-                        terms += (terms.empty() ? "" : "+") + ("\"" + line.text + "\"");
+                        terms += (terms.empty() ? "" : "+") + LenientSearchTerm({}, line.text);
         trace("Запрос на студентов с дисциплиной: " + terms);
         if (!terms.empty()) {
-            std::string speciality = "\"" + options.CataloguePrefix + row.Code + "\"";
+            std::string speciality = LenientSearchTerm(options.CataloguePrefix, row.Code);
             if (!args.ContingentQuery.empty())
                 speciality = args.ContingentQuery + " * " + speciality;
             const std::string query = "(" + speciality + ")*(" + terms + ")";
@@ -322,7 +327,7 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
             trace("Запрос на студентов для дисциплины: " + query + " - " + std::to_string(count));
         }
     } else {
-        std::string speciality = "\"" + options.UniversityPrefix + row.Code + "\"";
+        std::string speciality = LenientSearchTerm(options.UniversityPrefix, row.Code);
         if (!args.ContingentQuery.empty())
             speciality = args.ContingentQuery + " * " + speciality;
         const std::string query = speciality + "*(" + keyExpression + ")";
@@ -351,11 +356,20 @@ void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
     if (StrToIntOrZero(ParamSubfield(p, '-')) == 0)
         rowParameters += "^-0";
     rowParameters += common;
+    // The parameters are literals of the formats below: a code or an item that
+    // cannot stand in one leaves the row without data, with a trace line.
+    for (const std::string *value : {&row.Code, &row.Item})
+        if (const TServerValue literal = JobLiteral(*value); !literal) {
+            trace(wideToUtf8(ValueRefusalText(literal, true)));
+            row.Code.clear();
+            return;
+        }
     std::string rowQuery = bookQuery;
     if (isItem)
-        rowQuery += " (F) \"" + options.ItemPrefix + row.Item + "\"";
+        rowQuery += " (F) " + LenientSearchTerm(options.ItemPrefix, row.Item);
     const auto selectionFormat = [this](const std::string &parameters) {
-        return "&uf('+7W991#" + parameters + "')," + "&uf('+M" + parameters + "')," + filterFormat;
+        return "&uf(" + JobLiteral("+7W991#" + parameters).Text + ")," + "&uf(" +
+               JobLiteral("+M" + parameters).Text + ")," + filterFormat;
     };
     const std::string selection = selectionFormat(rowParameters);
     trace(isItem ? "Дисциплина на вывод " + row.Item : "Данные для специальности " + row.Code);
@@ -401,11 +415,13 @@ void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
 
     // Copies, with and without the fund marker.
     const std::string category = ParamSubfield(rowParameters, 'T');
-    std::string marked = "&uf('+M" + rowParameters + "'),&uf('+7W11#1')" + copiesFormat;
-    std::string plain = "&uf('+M" + rowParameters + "'),&uf('+7W11#')" + copiesFormat;
+    const std::string parameters = "&uf(" + JobLiteral("+M" + rowParameters).Text + "),";
+    std::string marked = parameters + "&uf('+7W11#1')" + copiesFormat;
+    std::string plain = parameters + "&uf('+7W11#')" + copiesFormat;
     if (!category.empty()) {
-        marked = "&uf('+7W9#',,'" + category + "',,,),," + marked;
-        plain = "&uf('+7W9#',,'" + category + "',,,),," + plain;
+        const std::string fund = "&uf('+7W9#',," + JobLiteral(category).Text + ",,,),,";
+        marked = fund + marked;
+        plain = fund + plain;
     }
     trace("Экземпляры по формату: " + marked);
     std::map<int, std::string> markedFirst, plainFirst;
@@ -559,7 +575,7 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
             args.Progress->SetPosition((c + 1) * 100 / codes.Count());
         }
         walk.trace("Специальность: " + code);
-        const std::string term = "\"" + options.CataloguePrefix + code + "\"";
+        const std::string term = LenientSearchTerm(options.CataloguePrefix, code);
         std::string bookQuery = term;
         if (!args.SelectionQuery.empty())
             bookQuery = args.SelectionQuery + " (F) " + term;

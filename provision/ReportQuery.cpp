@@ -1,6 +1,7 @@
 #include "ReportQuery.h"
 
 #include "common/Codecs.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/WorkstationSettings.h"
 
@@ -27,8 +28,14 @@ std::string parameterValue(const QString &value) {
     return wideToUtf8(text);
 }
 
+// A report only reads: a value's double quotes are left out of its term.
 std::string term(const std::string &prefix, const std::string &value) {
-    return "\"" + AnsiToUtf8Text(prefix) + value + "\"";
+    return LenientSearchTerm(AnsiToUtf8Text(prefix), value);
+}
+
+// A term's value: one line, in UTF-8.
+std::string termValue(const QString &value) {
+    return wideToUtf8(oneLine(value));
 }
 
 void join(std::string &query, const char *joiner, const std::string &part) {
@@ -43,12 +50,6 @@ struct Alternative {
 };
 
 } // namespace
-
-std::string QuotedTermValue(const QString &value) {
-    QString text = oneLine(value);
-    text.remove(u'"');
-    return wideToUtf8(text);
-}
 
 bool CodeInSet(const std::string &code, std::string_view set) {
     if (code.empty())
@@ -78,7 +79,7 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
         std::string text = parameterValue(row.Value);
         if (!row.Prefix.empty()) {
             const std::string &c = row.Code;
-            const std::string value = QuotedTermValue(row.Value);
+            const std::string value = termValue(row.Value);
             if (row.Multiple.empty() || !row.Value.contains(u',')) {
                 lastCode = c;
                 const std::string t = term(row.Prefix, value);
@@ -103,7 +104,7 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
                     }
                     if (CodeInSet(c, kContingentCodes))
                         join(q.ContingentQuery, " (F) ",
-                             readersOff ? "\"V" + AnsiToUtf8Text(row.Prefix) + value + "\"" : t);
+                             readersOff ? term("V" + row.Prefix, value) : t);
                 }
             } else {
                 if (multipleMet) {
@@ -116,15 +117,15 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
                 for (qsizetype i = 0; i < pieces.size(); ++i) {
                     if (i == pieces.size() - 1 && pieces[i].isEmpty())
                         break;
-                    alternatives.push_back({term(row.Prefix, QuotedTermValue(pieces[i])), c});
+                    alternatives.push_back({term(row.Prefix, termValue(pieces[i])), c});
                     shown += "!" + parameterValue(pieces[i]) + "!";
                 }
                 text = shown;
             }
             if (c == "S" || c == "s")
-                join(q.DisciplineQuery, " * ", "\"DiscCKL=" + value + "\"");
+                join(q.DisciplineQuery, " * ", LenientSearchTerm("DiscCKL=", value));
             else if (c == "B" || c == "b")
-                join(q.DisciplineQuery, " * ", "\"DISCKH=" + value + "\"");
+                join(q.DisciplineQuery, " * ", LenientSearchTerm("DISCKH=", value));
             previousCode = c;
         }
         if (!text.empty() && q.Parameters.find("^" + code) == std::string::npos)

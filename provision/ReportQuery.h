@@ -68,8 +68,5 @@ inline const std::string &EffectiveQuery(const TReportQuery &query) {
     return query.SearchExpression.empty() ? query.SelectionQuery : query.SearchExpression;
 }
 
-// A user's value made safe for a term between double quotes (UTF-8).
-std::string QuotedTermValue(const QString &value);
-
 // Whether a code (upper-cased) occurs in a set such as "OVACNF".
 bool CodeInSet(const std::string &code, std::string_view set);

@@ -10,6 +10,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/SafeFile.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/PaneDatabase.h"
@@ -192,7 +193,7 @@ std::string ReportRun::serverTable(std::string &database, std::string &query) {
         }
         if (!workKey.empty()) {
             database = prep.WorkDatabase;
-            query = "\"" + workKey + "\"";
+            query = SearchTerm({}, workKey).Text;
         }
     }
     host_.BringToFront();

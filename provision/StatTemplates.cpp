@@ -8,6 +8,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
@@ -28,7 +29,9 @@ bool isComment(const std::string &line) {
 
 // The parameter prefix of every format the template runs.
 std::string parameterPrefix(const std::string &parameters) {
-    return parameters.empty() ? std::string() : "&uf('+7W991#" + Utf8ToAnsiText(parameters) + "'),";
+    return parameters.empty()
+               ? std::string()
+               : "&uf(" + JobLiteral("+7W991#" + Utf8ToAnsiText(parameters)).Text + "),";
 }
 
 // The answer's lines after the return code, each split at its line breaks.
@@ -216,7 +219,7 @@ void SmfRun::makeRow(int k) {
 }
 
 std::string SmfRun::table() {
-    const std::string query = "\"" + runKey_ + "\"";
+    const std::string query = SearchTerm({}, runKey_).Text;
     TStringList hits;
     ++result_.Requests;
     if (SearchAllPortions(r_.WorkDatabase, query, 0, 1, "mfn", hits) <= 0 || hits[0] != "0" ||

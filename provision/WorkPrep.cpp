@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -69,8 +70,11 @@ int DeleteWorkRecords(const std::string &workDatabase, const std::string &runKey
     // "0" parameter entries, then the statement DELR with its four lines.
     const std::string job = EncodeLineBreaks("!0\r\nDELR\r\n\r\n\r\n\r\n");
     TStringList answer;
-    return RequestGlobalCorrection(workDatabase, true, job, "\"" + runKey + "\"", 0, 0, {}, {},
-                                   true, true, answer);
+    const TServerValue term = SearchTerm({}, runKey);
+    if (!term)
+        return 2;
+    return RequestGlobalCorrection(workDatabase, true, job, term.Text, 0, 0, {}, {}, true, true,
+                                   answer);
 }
 
 std::string KeyFormatOfDescription(const TStringList &lines) {
@@ -111,7 +115,8 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
 
     // The comma ends the prefix as an item of its own, so that a key format
     // that begins with a group or a literal is not read as part of it.
-    const std::string format = "&uf('+M" + Utf8ToAnsiText(r.Parameters) + "')," + keyFormat;
+    const std::string format =
+        "&uf(" + JobLiteral("+M" + Utf8ToAnsiText(r.Parameters)).Text + ")," + keyFormat;
     const auto stopped = [&r, &result] {
         result.Stopped = result.Stopped || (r.StopFlag && *r.StopFlag);
         return result.Stopped;

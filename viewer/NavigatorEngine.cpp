@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
@@ -373,7 +374,7 @@ std::string TNavigatorEngine::BuildSearchExpression() {
         if (text.empty() && rule != "4") {
             const std::string key = Param("KEY");
             if (!key.empty()) {
-                expression = "\"" + key + "\"";
+                expression = LenientSearchTerm({}, key);
                 break;
             }
             if (last)
@@ -404,7 +405,8 @@ std::string TNavigatorEngine::BuildSearchExpression() {
         if (!terms.IsEmpty()) {
             const std::string termPrefix = groupParam(prefix, "PREFIX");
             values_.termPrefix = termPrefix;
-            const std::string truncation = groupParam(prefix, "TRUNCATE") == "1" ? "$" : "";
+            const TTermForm form =
+                groupParam(prefix, "TRUNCATE") == "1" ? TTermForm::Truncated : TTermForm::Exact;
             const std::string qualifier = groupParam(prefix, "CVALIF");
             const std::string logic = groupParam(prefix, "LOGIC");
             const std::string op = logic == "1"   ? "*"
@@ -416,7 +418,9 @@ std::string TNavigatorEngine::BuildSearchExpression() {
                 const std::string &term = terms[i];
                 if (i > 0)
                     group += op;
-                group += "\"" + termPrefix + term + truncation + "\"";
+                // The navigator only reads and shows: what cannot stand in a
+                // term is left out of it.
+                group += LenientSearchTerm(termPrefix, term, form);
                 if (!qualifier.empty())
                     group += "/(" + qualifier + ")";
                 groupCaption += " " + term;

@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "format/FormatRunner.h"
 #include "server/Commands.h"
 
@@ -300,13 +301,14 @@ QString TRecordViewerEngine::AnalogueList(int mfn, const std::string &database) 
         answer[1] != "1")
         return {};
     const std::string prefix = AnsiToUtf8Text(ini.ReadString("ENTRY", "PrefShifr", "I="));
+    // The analogues are only shown: what cannot stand in a term is left out.
     std::string query;
     for (int i = 2; i < answer.Count(); ++i) {
         if (answer[i].empty())
             continue;
         if (!query.empty())
             query += '+';
-        query += '"' + prefix + answer[i] + '"';
+        query += LenientSearchTerm(prefix, answer[i]);
     }
     if (query.empty())
         return {};

@@ -3,6 +3,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "format/FormatRunner.h"
 #include "server/Commands.h"
 
@@ -46,10 +47,10 @@ TDepartmentChange ChangeDepartment(TStringList &record, const std::string &datab
     const std::string discipline =
         at == std::string::npos ? std::string() : output.substr(at + kDepartmentSeparator.size());
     change.Text = "^A" + oldCode + "^B" + newCode + "^CH^XI^Y" + discipline;
-    // The text goes between the apostrophes of the job's field 991 literal.
-    if (change.Text.find('\'') != std::string::npos) {
-        change.Refusal = QStringLiteral("Значение содержит апостроф и не передаётся в задание: ") +
-                         QString::fromUtf8(change.Text);
+    // The text is the literal of the job's field 991: refused, never altered,
+    // when it would end the literal or split the statement.
+    if (const TServerValue literal = JobLiteral(change.Text); !literal) {
+        change.Refusal = ValueRefusalText(literal, true);
         change.Text.clear();
         return change;
     }

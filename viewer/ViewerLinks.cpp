@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::string_view kKvorn = "KVORN:";
 constexpr std::string_view kKvornFile = "KVORNFILE:";
+// The character that frames a rich-text link's text (its first character).
+constexpr char kRichLinkFrame = '"';
 
 std::string linkTakeField(std::string_view &rest) {
     const std::size_t comma = rest.find(',');
@@ -107,7 +109,7 @@ TViewerNavigation RouteViewerNavigation(const std::string &address, bool linkInN
         return path.isEmpty() ? make(TViewerNavigation::Cancel)
                               : make(TViewerNavigation::ShowFile, {}, path);
     }
-    return make(TViewerNavigation::RichLink, '"' + decoded + '"');
+    return make(TViewerNavigation::RichLink, kRichLinkFrame + decoded + kRichLinkFrame);
 }
 
 TViewerNavigation RouteSecondViewerNavigation(const std::string &address, bool linkInNewWindow) {

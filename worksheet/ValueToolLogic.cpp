@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextEscapes.h"
 #include "common/WordEndings.h"
 #include "entry/ValueChoice.h"
@@ -225,21 +226,21 @@ std::string RubFragmentExpression(const std::string &textUtf8, bool morphology) 
     for (;;) {
         const std::size_t blank = textUtf8.find(' ', start);
         std::string word = textUtf8.substr(start, blank - start);
+        // A look-up that only shows: what cannot stand in a term is left out.
         std::string term;
         if (morphology) {
-            term = word + "@";
+            term = LenientSearchTerm({}, word, TTermForm::Morphology);
         } else {
             const std::string ansi = Utf8ToAnsiText(word);
-            std::string stem = ansi.substr(
+            const std::string stem = ansi.substr(
                 0, ansi.size() - static_cast<std::size_t>(std::min<int>(
                                      GetRussianEndingLength(ansi), static_cast<int>(ansi.size()))));
-            if (stem.size() > 3)
-                stem += "$";
-            term = AnsiToUtf8Text(stem);
+            term = LenientSearchTerm({}, AnsiToUtf8Text(stem),
+                                     stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
         }
         if (!expression.empty())
             expression += "*";
-        expression += "\"" + term + "\"";
+        expression += term;
         if (blank == std::string::npos)
             break;
         start = blank + 1;
@@ -265,7 +266,7 @@ std::string RubSeeAlsoExpression(const TStringList &hit) {
     for (const std::string &reference : RubHitFields(hit, 20)) {
         if (!expression.empty())
             expression += "+";
-        expression += "\"" + reference + "\"";
+        expression += LenientSearchTerm({}, reference);
     }
     return expression;
 }

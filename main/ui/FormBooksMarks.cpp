@@ -197,11 +197,15 @@ void TFormBooks::markRightRecordsOfTerm(TGridAccess &grid, int row, const std::s
     TPaneMarks &marks = state_.Marks[kRightPane];
     const std::string term = WideToAnsi(grid.Cells(2, row));
     const bool marking = grid.Cells(0, row) != QStringLiteral("1");
-    grid.SetCell(0, row, marking ? QStringLiteral("1") : QString());
-    if (marking)
-        AddTermMark(marks, prefix, term);
-    else
+    if (marking) {
+        if (const TServerValue part = AddTermMark(marks, prefix, term); !part) {
+            msgbox::warning(MessageCaption(138, false), ValueRefusalText(part, false));
+            return;
+        }
+    } else {
         RemoveTermMark(marks, prefix, term);
+    }
+    grid.SetCell(0, row, marking ? QStringLiteral("1") : QString());
     // The term's records join or leave the list of chosen records, portion by portion.
     const int portion = std::max(1, state_.Settings.Int(Key("MaxSchPortion")));
     for (int first = 1;; first += portion) {
@@ -368,19 +372,22 @@ void TFormBooks::maskTable(int pane) {
     const std::vector<TMaskColumn> columns = ReadMaskColumns(lines);
     MaskForm->PrepareGrid(maskGrid, marksTitles(grid), marksMenus(columns));
     const bool accepted = MaskForm->exec() == QDialog::Accepted;
-    if (accepted) {
+    const std::vector<std::string> values =
+        accepted ? MaskForm->Values(maskGrid) : std::vector<std::string>();
+    const TTableMaskTexts texts = BuildTableMask(columns, values);
+    if (!texts.Refused.Ok()) {
+        msgbox::warning(MessageCaption(138, false), ValueRefusalText(texts.Refused, false));
+    } else if (accepted) {
         if (left)
             BitBtnNoSelClick();
         else
             BitBtnNoSel2Click();
-        const std::vector<std::string> values = MaskForm->Values(maskGrid);
         if (!marksAnyValue(values)) {
             if (left)
                 ComboBoxSchType1Change();
             else
                 ComboBoxSchType2Change();
         } else if (!columns.empty()) {
-            const TTableMaskTexts texts = BuildTableMask(columns, values);
             (left ? v.LeftFilter : v.RightFilter) = texts.FilterCondition;
             TDictionContext &view = left ? v.LeftTable : v.RightTable;
             view.Format = texts.RowFormat.empty() ? (left ? v.LeftRowFormat : v.RightRowFormat)
@@ -435,10 +442,15 @@ void TFormBooks::BitBtnMaskLinkClick() {
     }
     if (MaskForm->exec() != QDialog::Accepted)
         return;
-    BitBtnNoSelLinkClick();
     const std::vector<std::string> values = MaskForm->Values(MaskForm->StrgMaskLink);
-    state_.MarksArea.LinkMask =
+    TLinkMaskTexts mask =
         BuildLinkMask(columns, values, link.KeyPrefix, state_.Settings.On(Key("AccessRDR")));
+    if (!mask.Refused.Ok()) {
+        msgbox::warning(MessageCaption(138, false), ValueRefusalText(mask.Refused, false));
+        return;
+    }
+    BitBtnNoSelLinkClick();
+    state_.MarksArea.LinkMask = std::move(mask);
     // The link filter format serves the table and the brief list; the column
     // test goes to the analogue launcher.
     link.TableFilter = state_.MarksArea.LinkMask.FilterFormat;
@@ -489,10 +501,17 @@ void TFormBooks::ToolButtonMaskDicClick() {
     const QString term = StrG1->Cells(2, row);
     if (row < 1 || term.isEmpty())
         return;
+    // The refined query becomes the link pane's record set: the term must
+    // stand in it as it is.
+    const TServerValue base = SearchTerm(v.LeftPrefix, WideToAnsi(term));
+    if (!base) {
+        msgbox::warning(MessageCaption(138, false), ValueRefusalText(base, false));
+        return;
+    }
     state_.CurrentPane = kLeftPane;
     ActivatePaneColours(kLeftPane);
     TFormComplSch &form = *FormComplSch;
-    form.Refine.BaseQuery = "\"" + QuotableTerm(v.LeftPrefix + WideToAnsi(term)) + "\"";
+    form.Refine.BaseQuery = base.Text;
     form.Refine.BaseQueryText = ComboBoxSchType1->currentText() + QLatin1Char(' ') + term;
     const std::string leftDb = state_.Pane(kLeftPane).DbName;
     form.Database = leftDb;

@@ -179,6 +179,15 @@ void TFormBooks::showChosenRecords(int kind) {
     const std::string term = terms && termRow >= 1 ? WideToAnsi(StrG2->Cells(2, termRow)) : "";
     const int tableRow = StrgTab2->Row();
     const int mfn = tableRow >= 1 ? StrgTab2->Objects(0, tableRow) : 0;
+    // The current term's records join the chosen records that corrections take.
+    const bool termUsed = kind != static_cast<int>(TMarkedBufferKind::Marked) ||
+                          state_.Marks[kRightPane].MarkedTermQuery.empty();
+    if (!term.empty() && termUsed) {
+        if (const TServerValue part = MarkedTermPart(state_.Views.RightPrefix, term); !part) {
+            msgbox::warning(MessageCaption(138, false), ValueRefusalText(part, false));
+            return;
+        }
+    }
     const TMarkedBuffer buffer =
         PrepareMarkedBuffer(state_, static_cast<TMarkedBufferKind>(kind), terms, term, mfn);
     if (buffer.Lines.IsEmpty()) {

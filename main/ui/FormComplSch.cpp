@@ -450,7 +450,11 @@ void TFormComplSch::StrGFiltrDblClick() {
     const QString term = StrGFiltr->Cells(1, row);
     if (row < 1 || term.isEmpty())
         return;
-    Refine.AddTerm(WideToAnsi(term), ComplVarEdit->text(), LinkFilterOn);
+    if (!Refine.AddTerm(WideToAnsi(term), ComplVarEdit->text(), LinkFilterOn) &&
+        !Refine.Refused.Ok()) {
+        msgbox::warning(MessageCaption(138, false), ValueRefusalText(Refine.Refused, false));
+        return;
+    }
     showState();
     LabelNumbQuery->hide();
     LabelNumbQuery1->hide();

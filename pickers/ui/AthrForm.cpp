@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
@@ -601,7 +602,10 @@ void TAthrForm::FragBitBtnClick() {
     for (int i = 0; i < words.Count(); ++i) {
         if (i > 0)
             expression += "*";
-        expression += "\"K=" + words[i] + (WsState().Settings.Morphology ? "@" : "$") + "\"";
+        // A look-up that only shows: what cannot stand in a term is left out.
+        expression += LenientSearchTerm("K=", words[i],
+                                        WsState().Settings.Morphology ? TTermForm::Morphology
+                                                                      : TTermForm::Truncated);
     }
     TStringList answer;
     RequestSearch(DbName, expression, 0, 1, kHitFormat, answer);

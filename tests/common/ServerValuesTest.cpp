@@ -91,6 +91,9 @@ TEST(ServerValues, TermsJoinAndReadOnlyTermsDropWhatCannotStand) {
     EXPECT_EQ(LenientSearchTerm("K=", "a\"b\r\nc"), "\"K=abc\"");
     EXPECT_EQ(LenientSearchTerm("K=", "AB$"), "\"K=AB$\"");
     EXPECT_EQ(LenientSearchTerm("K=", "AB", TTermForm::Truncated), "\"K=AB$\"");
+    EXPECT_EQ(LenientSearchTerm("K=", "сло\"во", TTermForm::Morphology), "\"K=слово@\"");
+    EXPECT_EQ(SearchTerm("K=", "слово", TTermForm::Morphology).Text, "\"K=слово@\"");
+    EXPECT_EQ(SearchTerm("K=", "", TTermForm::Morphology).Fault, TValueFault::Empty);
     EXPECT_EQ(SearchTerm("I=", "12").Text, "\"I=12\"");
     EXPECT_FALSE(SearchTerm("", "").Ok());
 }

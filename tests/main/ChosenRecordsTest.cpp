@@ -85,16 +85,21 @@ TEST(ChosenRecords, UserModesTakeTheCurrentTermAlone) {
     view.Pane = kLeftPane;
     EXPECT_TRUE(UserModeRecords(state, view).Empty());
 
-    // A term becomes a query of its own; a '"' in it would end the term early.
+    // A term becomes a query of its own.
     view.ListShown = true;
     view.ItemPrefix = "DISCN=";
-    view.CurrentTerm = "A \"B\" C";
+    view.CurrentTerm = "A B C";
     const TChosenRecords term = UserModeRecords(state, view);
     EXPECT_EQ(term.Query, "\"DISCN=A B C\"");
     EXPECT_EQ(term.SourceKind, kLeftTermsGrid);
     EXPECT_TRUE(term.Mfns.empty());
-    view.CurrentTerm = "\"";
-    EXPECT_TRUE(UserModeRecords(state, view).Empty());
+    EXPECT_TRUE(term.Refused.Ok());
+    // A '"' in it would end the term early: nothing is chosen and the term is named.
+    view.CurrentTerm = "A \"B\" C";
+    const TChosenRecords quoted = UserModeRecords(state, view);
+    EXPECT_TRUE(quoted.Empty());
+    EXPECT_EQ(quoted.Refused.Fault, TValueFault::DoubleQuote);
+    EXPECT_EQ(quoted.Refused.Value, "A \"B\" C");
     // Marked terms come first.
     state.Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
     EXPECT_EQ(UserModeRecords(state, view).Query, "\"V=FAK\"");

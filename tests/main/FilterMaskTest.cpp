@@ -105,21 +105,39 @@ TEST(FilterMaskTest, LinkMaskTextsAndQuery) {
     EXPECT_EQ(untested.SubfieldCall, "&uf('+1'),");
 }
 
-TEST(FilterMaskTest, TypedValuesNeverEndTheirLiterals) {
+TEST(FilterMaskTest, ValuesThatWouldEndTheirLiteralOrTermRefuseTheMask) {
     const std::vector<TMaskColumn> columns = maskTableColumns();
     const std::string prefix = "&unifor('+MKEY'),";
-    const std::vector<std::string> values{"O'Brien \"Jr\"", "A^B&&&&&"};
-    const TTableMaskTexts table = BuildTableMask(columns, values);
-    EXPECT_EQ(table.FilterCondition,
-              "IF S('!'v700^A'!'): '!OBrien \"Jr\"!' and S('!'v610'!'): '!A^B&&&&&!' THEN ");
-    const TLinkMaskTexts link = BuildLinkMask(columns, values, prefix, false);
-    EXPECT_EQ(link.SubfieldString, "^AOBrien \"Jr\"^KAB&&&&&");
-    EXPECT_EQ(link.MaskQuery, "(\"K=A^B&&&&&\")");
-    EXPECT_EQ(link.ExtraConditions[0], "KX=A^B&&&&&");
-    // The values typed are kept as typed for the next opening.
-    EXPECT_EQ(link.SavedValues, values);
-    // A value that is nothing but quotes adds nothing.
-    EXPECT_EQ(BuildTableMask(columns, {"'''"}).RowFormat, "");
+    struct Case {
+        std::vector<std::string> values;
+        TValueFault table; // BuildTableMask (a literal per value)
+        TValueFault link;  // BuildLinkMask (the literal, and the term of column K)
+    };
+    const Case cases[] = {
+        {{"O'Brien", ""}, TValueFault::Apostrophe, TValueFault::Apostrophe},
+        {{"", "A\"+\"B"}, TValueFault::None, TValueFault::DoubleQuote},
+        {{"", "PHYS\r\nICS"}, TValueFault::LineBreak, TValueFault::LineBreak},
+        {{"", "PHYSICS$"}, TValueFault::None, TValueFault::Truncation},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.values[0] + c.values[1]);
+        const TTableMaskTexts table = BuildTableMask(columns, c.values);
+        EXPECT_EQ(table.Refused.Fault, c.table);
+        if (c.table != TValueFault::None) {
+            EXPECT_EQ(table.FilterCondition, "");
+            EXPECT_EQ(table.RowFormat, "");
+        }
+        const TLinkMaskTexts link = BuildLinkMask(columns, c.values, prefix, false);
+        EXPECT_EQ(link.Refused.Fault, c.link);
+        EXPECT_EQ(link.MaskQuery, "");
+        EXPECT_EQ(link.ExtraConditions.Count(), 0);
+    }
+    // A double quote is text in a literal; only "^" is left out of the subfield string.
+    const TTableMaskTexts quoted = BuildTableMask(columns, {"\"Jr\"", ""});
+    EXPECT_EQ(quoted.FilterCondition, "IF S('!'v700^A'!'): '!\"Jr\"!' THEN ");
+    const TLinkMaskTexts caret = BuildLinkMask(columns, {"", "A^B"}, prefix, false);
+    EXPECT_EQ(caret.SubfieldString, "^KAB");
+    EXPECT_EQ(caret.MaskQuery, "(\"K=A^B\")");
 }
 
 namespace {
@@ -148,9 +166,4 @@ TEST_F(MaskServerTest, TheGuardedRowFormatShowsOnlyMatchingRecords) {
     const std::vector<TMaskColumn> columns = maskTableColumns();
     EXPECT_EQ(formatted(BuildTableMask(columns, {"IVANOV", "PHYSICS"}).RowFormat),
               (std::vector<std::string>{"", "", "&&&&&&&&&&IVANOV&&&&&PHYSICS", ""}));
-    // A value with an apostrophe still gives a format the server reads.
-    TStringList answer;
-    ASSERT_EQ(
-        RequestFormatRecord("MASKS", 2, BuildTableMask(columns, {"O'BRIEN"}).RowFormat, answer), 1);
-    EXPECT_EQ(answer[0], "0");
 }

@@ -68,10 +68,17 @@ TEST(FollowUpTasks, MergedInOrder) {
 
 TEST(FollowUpTasks, FieldValuesBecomeStatementsAfterLineZero) {
     TStringList job = linesOf({"0", "ADD", "699", "", "(v991/)", ""});
-    InsertV991Statements(job, "^U1^WO'Brien\x1F^U1^W2");
+    EXPECT_TRUE(InsertV991Statements(job, "^U1^WOBrien\x1F^U1^W2"));
     EXPECT_EQ(job, linesOf({"0",        "DEL", "991",           "*",   "",    "",        "ADD",
                             "991",      "",    "'^U1^WOBrien'", "",    "ADD", "991",     "",
                             "'^U1^W2'", "",    "ADD",           "699", "",    "(v991/)", ""}));
+    // A value that would end its literal is refused, never altered, and the
+    // job stays as it was.
+    TStringList refusedJob = linesOf({"0", "ADD", "699", "", "(v991/)", ""});
+    const TServerValue refused = InsertV991Statements(refusedJob, "^U1^W2\x1F^U1^WO'Brien");
+    EXPECT_EQ(refused.Fault, TValueFault::Apostrophe);
+    EXPECT_EQ(refused.Value, "^U1^WO'Brien");
+    EXPECT_EQ(refusedJob.Count(), 6);
     TStringList unchanged = linesOf({"0", "DEL", "991", "*", "", ""});
     InsertV991Statements(unchanged, " ");
     InsertV991Statements(unchanged, "");

@@ -267,6 +267,8 @@ TEST_F(EngineTest, FollowUpsKeepToTheRunsRecordsAndRefuseApostrophes) {
         protocol.IndexOf("Продолжение без запроса (QUERY) в другой БД пропущено: Other БД: KVCAT"),
         0)
         << protocol.Text();
-    EXPECT_GE(protocol.IndexOf("Значение поля 991 с апострофом не передано в задание: O'Brien"), 0)
+    EXPECT_GE(protocol.IndexOf("Поле 991: Значение \"O'Brien\" не передано серверу: апостроф (') "
+                               "не может стоять в литерале задания."),
+              0)
         << protocol.Text();
 }

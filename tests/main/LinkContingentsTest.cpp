@@ -174,12 +174,40 @@ TEST_F(MoveTest, ValueWithAnApostropheIsRefused) {
     std::vector<std::string> expected = before;
     expected.push_back(kFirst);
     EXPECT_EQ(links(5), expected);
-    EXPECT_TRUE(host_.protocol.contains(QStringLiteral(
-        "Значение с апострофом не передано в задание: ^AФ'ИТ^C09.03.01^OД/О^VБ^F2")));
+    EXPECT_TRUE(host_.protocol.contains(
+        QStringLiteral("Значение \"^AФ'ИТ^C09.03.01^OД/О^VБ^F2\" не передано серверу: апостроф "
+                       "(') не может стоять в литерале задания.")))
+        << host_.protocol.join(u'\n').toStdString();
     // Never recomputed with PrAskCalcKKO 2; Yes cleared both panes' marks.
     EXPECT_EQ(host_.asked, 0);
     EXPECT_EQ(engine_.calls, 0);
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"target", "search", "select", "activate"}));
+}
+
+// The term of the search pane's current row chooses the contingents whose
+// values the job writes. A term the query cannot hold as it is (one ending in
+// "$" would take every contingent of the faculty) stops the command, named,
+// before anything is sent.
+TEST_F(MoveTest, ASourceTermTheQueryCannotHoldStopsTheCommand) {
+    start();
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("VUZ", 24, false, record), 1);
+    SetFieldValue(record, FindFieldOccurrence(record, 68, 1), "^AФИТ$^OД/О^F2^C09.03.01^VБ^Z25");
+    TStringList answer;
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    prepare("LinkKont", {"[PRIVATE]", "PrAskCalcKKO=2"});
+    state_.Views.LeftPrefix = "VFAK=";
+    view_.SearchTermsVisible = true;
+    view_.CurrentTerm = Utf8ToAnsiText("ФИТ$");
+    const std::vector<std::string> before = links(5);
+
+    EXPECT_FALSE(run());
+
+    EXPECT_TRUE(correctionRecords().isEmpty());
+    EXPECT_EQ(links(5), before);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("\"ФИТ$\"")))
+        << msgbox::shown()[0].text.toStdString();
 }
 
 TEST_F(MoveTest, QuestionsOffSendNothing) {

@@ -89,17 +89,47 @@ TEST_F(TextbookLinks, AnAppliedRefinementHoldsForOneRefill) {
 }
 
 TEST_F(TextbookLinks, TermsOfTheQueryAreQuotedAndTheKeyLosesItsApostrophes) {
-    // The search format gives three terms, one holding a double quote, which
-    // could not end the term early; the key holds apostrophes, which could
-    // not end the key prefix's literal.
-    setting("SearchKO", "ItemSecSchCat0", "'a'/'b\"x'/'c'/");
+    // The search format gives three terms, one framed in double quotes by the
+    // format itself; the key holds apostrophes, which could not end the key
+    // prefix's literal.
+    setting("SearchKO", "ItemSecSchCat0", "'a'/'\"b x\"'/'c'/");
     setting("SearchKO", "ItemSec991Cat0", "\"O'Бр\"v3^0");
     start();
     refillFor(QStringLiteral("Математический анализ"));
-    EXPECT_EQ(state_.Link.Query, "\"a\"+\"bx\"+\"c\"");
+    EXPECT_EQ(state_.Link.Query, "\"a\"+\"b x\"+\"c\"");
     EXPECT_EQ(state_.Link.KeyUtf8, "O'БрД01");
     EXPECT_EQ(state_.Link.KeyPrefix, Utf8ToAnsiText("&unifor('+MOБрД01'),"));
-    EXPECT_EQ(logged("K").value(1).toStdString(), "KVCAT | \"A\"+\"BX\"+\"C\" | 0 | 0");
+    EXPECT_EQ(logged("K").value(1).toStdString(), "KVCAT | \"A\"+\"B X\"+\"C\" | 0 | 0");
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+// The link query is the record set that the link pane's commands and batch
+// jobs change: a term that cannot stand in it as it is is named, and the
+// link database is not searched with an altered one.
+TEST_F(TextbookLinks, ATermThatCannotStandInTheLinkQueryIsRefusedByName) {
+    start();
+    struct Case {
+        const char *format;
+        const char *named;
+    };
+    // A quote inside a term would have joined a term of its own ("+") to
+    // the query; a trailing "$" would have made it a truncation.
+    for (const Case c : {Case{"'a'/'b\"+\"x'/'c'/", "b\"+\"x"},
+                         Case{"'DISC=',v3^A,'$'", "DISC=Математический анализ$"}}) {
+        SCOPED_TRACE(c.format);
+        state_.Views.Items.SearchFormats.Put(0, c.format);
+        msgbox::resetForTest();
+        refillFor(QStringLiteral("Математический анализ"));
+        EXPECT_EQ(state_.Link.Query, "");
+        EXPECT_EQ(state_.Link.HitCount, 0);
+        EXPECT_TRUE(view_.brief.Cells(1, 1).isEmpty());
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_TRUE(msgbox::shown()[0].text.contains(QString::fromUtf8(c.named)))
+            << msgbox::shown()[0].text.toStdString();
+    }
+    // Only the selected term's own searches reached the server.
+    for (const QString &search : logged("K"))
+        EXPECT_TRUE(search.startsWith(QStringLiteral("VUZ | \"DISCN="))) << search.toStdString();
 }
 
 TEST_F(TextbookLinks, NoTermsOrNoRecordEndsTheRefillQuietly) {

@@ -18,9 +18,15 @@ TEST(QueryRefinementTest, TermsGoIntoRowsOnceAndASecondTermForcesTheStarJoin) {
     EXPECT_TRUE(refine.AddTerm("IVANOV", QStringLiteral("Автор"), false));
     EXPECT_FALSE(refine.AddTerm("ivanov", QStringLiteral("Автор"), false));
     EXPECT_TRUE(refine.JoinF);
-    EXPECT_TRUE(refine.AddTerm("PET\"ROV", QStringLiteral("Автор"), false));
+    // A term that cannot stand in the query is refused and named, not altered.
+    EXPECT_FALSE(refine.AddTerm("PET\"ROV", QStringLiteral("Автор"), false));
+    EXPECT_EQ(refine.Refused.Fault, TValueFault::DoubleQuote);
+    EXPECT_EQ(refine.Refused.Value, "PET\"ROV");
+    EXPECT_EQ(refine.FilterRows[0], "\"A=IVANOV\"");
+    EXPECT_TRUE(refine.AddTerm("PETROV", QStringLiteral("Автор"), false));
+    EXPECT_TRUE(refine.Refused.Ok());
     EXPECT_EQ(refine.FilterRows[0], "\"A=IVANOV\"+\"A=PETROV\"");
-    EXPECT_EQ(refine.FilterTexts[0], QStringLiteral("Автор IVANOV ИЛИ PET\"ROV"));
+    EXPECT_EQ(refine.FilterTexts[0], QStringLiteral("Автор IVANOV ИЛИ PETROV"));
     EXPECT_FALSE(refine.JoinF);
     EXPECT_FALSE(refine.JoinFEnabled);
     refine.SetJoinF(true);
@@ -33,7 +39,7 @@ TEST(QueryRefinementTest, TermsGoIntoRowsOnceAndASecondTermForcesTheStarJoin) {
     EXPECT_EQ(refine.FilterRows[1], "\"T=AL$\"");
     EXPECT_EQ(refine.BuildCountExpression(),
               "\"K=PHYSICS\" * (\"A=IVANOV\"+\"A=PETROV\") * (\"T=AL$\")");
-    EXPECT_EQ(refine.QueryText, QStringLiteral("Тема PHYSICS И Автор IVANOV ИЛИ PET\"ROV И "
+    EXPECT_EQ(refine.QueryText, QStringLiteral("Тема PHYSICS И Автор IVANOV ИЛИ PETROV И "
                                                "Заглавие AL"));
 }
 
@@ -44,7 +50,11 @@ TEST(QueryRefinementTest, LinkFilterRowsBuildTheStudentsCondition) {
     refine.ChooseSearchType("fak=");
     refine.SearchTypeEdited();
     refine.AddTerm("ИЭФ", QStringLiteral("Факультет"), true);
-    refine.AddTerm("O'K", QStringLiteral("Факультет"), true);
+    // An apostrophe would end the condition's literal: refused, nothing added.
+    EXPECT_FALSE(refine.AddTerm("O'K", QStringLiteral("Факультет"), true));
+    EXPECT_EQ(refine.Refused.Fault, TValueFault::Apostrophe);
+    EXPECT_EQ(refine.FilterRows[0], "\"fak=ИЭФ\"");
+    refine.AddTerm("OK", QStringLiteral("Факультет"), true);
     refine.ChooseSearchType("T=");
     refine.AddTerm("X", QStringLiteral("Заглавие"), true);
     refine.ChooseSearchType("SEM=");

@@ -4,6 +4,8 @@
 
 #include "SmallDatabase.h"
 
+#include "common/MessageBox.h"
+
 #include "main/FilterMask.h"
 
 #include <gtest/gtest.h>
@@ -149,9 +151,20 @@ TEST(RecordMarksTest, RemovingATermTakesItsPartWithOnePlus) {
         EXPECT_EQ(marks.MarkedTermQuery, c.query) << c.removed;
         EXPECT_EQ(marks.MarkedTerms.IndexOf(c.removed), -1);
     }
-    // A double quote inside a term cannot end the term's literal.
-    EXPECT_EQ(TermQueryPart("T=", "SAY \"HI\""), "\"T=SAY HI\"");
     EXPECT_EQ(TermQueryPart("T=", "\xC0"), "\"T=\xD0\x90\"");
+    // A term that cannot stand as it is in the query the marked-record
+    // commands run over is not marked: the query stays as it was.
+    TPaneMarks marks;
+    AddTermMark(marks, "T=", "A");
+    for (const std::string term : {"SAY \"HI\"", "ABC$", "A\x1E"}) {
+        const TServerValue refused = AddTermMark(marks, "T=", term);
+        EXPECT_FALSE(refused.Ok()) << term;
+        EXPECT_EQ(refused.Value, term);
+        EXPECT_EQ(TermQueryPart("T=", term), "");
+        RemoveTermMark(marks, "T=", term);
+    }
+    EXPECT_EQ(marks.MarkedTerms.Count(), 1);
+    EXPECT_EQ(marks.MarkedTermQuery, "\"T=A\"");
 }
 
 namespace {
@@ -188,6 +201,29 @@ TEST_F(MarksServerTest, TermMarksAreCountedTogetherAndTheLastUnmarkClearsThem) {
     EXPECT_EQ(marks.MarkedTermQuery, "");
     EXPECT_EQ(marks.MarkedCount, 0);
     EXPECT_EQ(terms.Cells(0, 3), "");
+}
+
+// The marked terms' query is the record set of the commands and batch jobs
+// over marked records: a term shown that the query cannot hold as it is (one
+// ending in "$" would take every term it begins) stays unmarked and is named.
+TEST_F(MarksServerTest, ATermTheQueryCannotHoldIsNotMarked) {
+    msgbox::resetForTest();
+    TGridModel terms(3, 3);
+    const char *names[] = {"CHEMISTRY", "PHYS$"};
+    for (int row = 1; row <= 2; ++row) {
+        terms.SetCell(1, row, "1");
+        terms.SetCell(2, row, names[row - 1]);
+    }
+    TPaneMarks marks;
+    EXPECT_EQ(ToggleTermRowMark(terms, 1, marks, "MARKS", "K="), TMarkChange::Marked);
+    EXPECT_EQ(ToggleTermRowMark(terms, 2, marks, "MARKS", "K="), TMarkChange::None);
+    EXPECT_EQ(terms.Cells(0, 2), "");
+    EXPECT_EQ(marks.MarkedTermQuery, "\"K=CHEMISTRY\"");
+    EXPECT_EQ(marks.MarkedCount, 1);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("\"PHYS$\"")))
+        << msgbox::shown()[0].text.toStdString();
+    msgbox::stopRecordingForTest();
 }
 
 TEST_F(MarksServerTest, SelectAllCountsThroughTheTableFilter) {

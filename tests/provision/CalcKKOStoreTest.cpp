@@ -158,6 +158,24 @@ TEST_F(ProvisionTest, AnaloguesElectronicResourcesAndNoStudents) {
     }
 }
 
+// An analogue's copies go into the stored value. An analogue code that the
+// query cannot hold as it is (ending in "$", it would take every code it
+// begins) leaves the record unwritten with a line naming it; the run goes on.
+TEST_F(ProvisionTest, AnAnalogueCodeTheQueryCannotHoldLeavesTheRecordUnwritten) {
+    const std::string d = discipline("Д/О", 1, "01.01");
+    add("KVCAT", {{903, "ТСТ/А-1"}, {691, d}, {910, "^AU^16"}, {699, "^U0^WТСТ/Б-1"}});
+    const int base =
+        add("KVCAT", {{903, "ТСТ/Б-1"}, {691, d}, {910, "^AU^14"}, {699, "^U1^WТСТ/А$"}});
+    const int good = add("KVCAT", {{691, d}, {910, "^AU^12"}});
+    listRecords({base, good});
+    store();
+    EXPECT_EQ(CountFieldOccurrences(read("KVCAT", base), 693), 0);
+    EXPECT_EQ(occurrences(read("KVCAT", good), 693), Occurrences{"^D2^E20^P0.10^F0.10^CO^B2025"});
+    ASSERT_EQ(noData.Count(), 1) << noData.Text();
+    EXPECT_EQ(noData[0].rfind("MFN=" + std::to_string(base) + " - ", 0), 0u) << noData[0];
+    EXPECT_NE(noData[0].find(ansi("\"ТСТ/А$\"")), std::string::npos) << noData[0];
+}
+
 TEST_F(ProvisionTest, ReadersOrContingentsCountTheStudents) {
     const int mfn = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")},
                                   {691, discipline("Д/О", 3, "01.01")},

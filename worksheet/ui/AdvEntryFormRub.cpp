@@ -7,6 +7,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -233,7 +234,7 @@ void TAdvEntryForm::ExpandRubric(int index) {
     RubListBox->setUpdatesEnabled(false);
     const int top = RubListBox->verticalScrollBar() ? RubListBox->verticalScrollBar()->value() : 0;
     TStringList answer;
-    RequestSearch(RubricatorDatabase, "\"G=" + code + "\"", 0, 1, kRubFormat, answer);
+    RequestSearch(RubricatorDatabase, LenientSearchTerm("G=", code), 0, 1, kRubFormat, answer);
     if (answer.Count() < 3 || answer[0] != "0") {
         if (parent)
             parent->setData(Qt::UserRole, RubWithState(itemObject(parent), 0));
@@ -346,7 +347,7 @@ void TAdvEntryForm::ShowRubricTable(int kind, const std::string &code, const std
         RubLabel->setText(MessageTable().Message(19));
         RubEdit->setText(QString::fromStdString(code + " " + name));
         TStringList answer;
-        RequestSearch(RubricatorDatabase, "\"" + code + "\"", 1, 1, kRubFormat, answer);
+        RequestSearch(RubricatorDatabase, LenientSearchTerm({}, code), 1, 1, kRubFormat, answer);
         if (answer.Count() >= 3 && answer[0] == "0") {
             TStringList record;
             TextToRecord(record, answer[2]);
