@@ -10,6 +10,7 @@
 #include "tests/server/WaitFormFixture.h"
 #include "worksheet/ui/FileListForm.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "tests/support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,7 +120,7 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
         byExtension = items();
         select(QStringLiteral("NewFak.wss"));
         FileListForm->SortNameMenuItem->trigger();
-        FileListForm->grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/file-list.png"));
+        FileListForm->grab().save(ScreenshotPath(QStringLiteral("file-list.png")));
         EXPECT_EQ(FileListForm->FileListBox->currentItem()->data(Qt::UserRole).toString(),
                   QStringLiteral("NewFak.wss"));
         FileListForm->OKBitBtn->click();
