@@ -7,7 +7,6 @@
 #include "batch/ui/FormGlobMy.h"
 #include "batch/ui/FormaskLink.h"
 #include "batch/ui/PreparedJobWindow.h"
-#include "main/ui/EntryFormsAdapter.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
@@ -29,21 +28,23 @@
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/TBIFormMy.h"
-#include "entry/ui/WsFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "import/ui/FormGenMnu.h"
 #include "import/ui/FormTabConvert.h"
 #include "import/ui/FormXML.h"
 #include "import/ui/ImportServiceWindow.h"
 #include "import/ui/ReferenceListsWindow.h"
 #include "import/ui/ReformatServiceWindow.h"
+#include "main/ui/EntryFormsAdapter.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
 #include "main/ui/ValuePickers.h"
 #include "pickers/ui/TBIForm.h"
+#include "pickers/ui/ValuePickers.h"
 #include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "provision/ui/FormReport.h"
@@ -54,22 +55,25 @@
 #include "viewer/ui/FormForEntryMemo.h"
 #include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
-#include "viewer/ui/WebNavigatorForm.h"
-#include "viewer/ui/RecordViewerEntry.h"
-#include "worksheet/ui/WSForm.h"
 #include "viewer/ui/OperstatForm.h"
+#include "viewer/ui/RecordViewerEntry.h"
+#include "viewer/ui/ViewerBrowser.h"
+#include "viewer/ui/WebNavigatorForm.h"
 #include "worksheet/ui/FileListForm.h"
-#include "worksheet/ui/WorksheetLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
 #include "worksheet/ui/WorksheetTools.h"
-#include "pickers/ui/ValuePickers.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -202,11 +206,38 @@ int openNavigatorPicker(TPickerCall &call, QWidget *owner) {
     return result;
 }
 
+// A check of the installation that the tests run on the real program: one web
+// view, made as the editor's display makes it, shows a page. 0 once the page
+// has loaded; 1 when its renderer ends or nothing loads within a minute.
+int checkWebView() {
+    TViewerBrowser browser;
+    browser.resize(320, 120);
+    browser.show();
+    QEventLoop loop;
+    int result = 1;
+    QObject::connect(&browser, &TViewerBrowser::pageLoaded, &loop, [&] {
+        result = 0;
+        loop.quit();
+    });
+    QObject::connect(browser.page(), &QWebEnginePage::renderProcessTerminated, &loop,
+                     [&] { loop.quit(); });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    browser.ShowPage(QStringLiteral("<p>КВОРН</p>"));
+    loop.exec();
+    std::fputs(result == 0 ? "kvorn: the web view showed its page\n"
+                           : "kvorn: the web view showed no page\n",
+               stderr);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    PrepareWebEngineSandbox();
     RegisterNavigatorSchemes();
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("KVORN_CHECK_WEB_VIEW"))
+        return checkWebView();
     // The interface speaks Russian, so Qt's own buttons and dialogs do too.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -307,7 +338,9 @@ int main(int argc, char *argv[]) {
     TOperStatCommand operStat;
     operStat.Parent = &formBooks;
     operStat.Setting = [&formBooks] { return formBooks.State().Settings.Text(Key("OperStatPft")); };
-    operStat.CurrentDatabase = [&formBooks] { return formBooks.State().CurrentPaneRecord().DbName; };
+    operStat.CurrentDatabase = [&formBooks] {
+        return formBooks.State().CurrentPaneRecord().DbName;
+    };
     operStat.EditParameters = [&entryForms](const std::string &worksheet,
                                             const std::string &database, const QString &caption,
                                             std::string &value) {

@@ -27,7 +27,7 @@ int show(const Request &request) {
         return s.answers.takeFirst();
     if (s.backend)
         return s.backend(request);
-    return request.defaultButton;
+    return request.unattendedAnswer != 0 ? request.unattendedAnswer : request.defaultButton;
 }
 
 void setBackend(Backend backend) {

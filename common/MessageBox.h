@@ -30,10 +30,15 @@ struct Request {
     Icon icon = NoIcon;
     int buttons = Ok;
     int defaultButton = Ok;
+    // The answer when no one can give one (no backend, no queued answer); 0
+    // means the default button. A question whose Yes would start the same
+    // question again (a retry loop) sets No here, so an unattended run ends.
+    int unattendedAnswer = 0;
 };
 
 // Shows a box and returns the button pressed. Without a backend and without a
-// queued answer, the default button is the answer.
+// queued answer, the request's unattended answer (or its default button) is
+// the answer.
 int show(const Request &request);
 
 inline int information(const QString &caption, const QString &text) {
@@ -48,6 +53,12 @@ inline int error(const QString &caption, const QString &text) {
 // A Yes/No question; defaultButton is Yes unless the caller says otherwise.
 inline int question(const QString &caption, const QString &text, int defaultButton = Yes) {
     return show({caption, text, Question, Yes | No, defaultButton});
+}
+// A Yes/No question whose Yes repeats what led to it: Yes is the default
+// button for the user, but an unattended run (nothing queued, no backend) gets
+// No, so a retry loop never goes on without an answer each time.
+inline int retryQuestion(const QString &caption, const QString &text) {
+    return show({caption, text, Question, Yes | No, Yes, No});
 }
 
 using Backend = std::function<int(const Request &)>;

@@ -99,7 +99,7 @@ int GetServerTextFile(const std::string &pathCode, const std::string &database,
            !(WaitForm && WaitForm->RequestRunning())) {
         const QString text = QStringLiteral("Ошибка при получении ресурса (") +
                              QString::fromStdString(lines[0]) + QStringLiteral("). Повторить?");
-        if (msgbox::question(kAttention, text) != msgbox::Yes)
+        if (msgbox::retryQuestion(kAttention, text) != msgbox::Yes)
             break;
         result = RequestReadTextFile(pathCode, database, name, lines);
     }

@@ -26,8 +26,10 @@ std::function<void()> &programTerminator() {
 
 const QString kCaption = QStringLiteral("Внимание!");
 
+// Every question of the request cycle offers to repeat the request: an
+// unattended run answers No, so the cycle never retries without an answer.
 bool askYes(const QString &text) {
-    return msgbox::question(kCaption, text) == msgbox::Yes;
+    return msgbox::retryQuestion(kCaption, text) == msgbox::Yes;
 }
 
 QString answerErrorMessage(int code) {

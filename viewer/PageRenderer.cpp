@@ -161,11 +161,20 @@ QString escapeAttribute(const QString &value) {
 } // namespace
 
 QString ResolveNavigatorImage(const QString &source, const TRenderContext &context) {
-    std::string upper = WideToAnsi(source.toUpper());
-    if (upper.compare(0, 6, "KVORN:") != 0)
+    const std::string raw = WideToAnsi(source.toUpper());
+    if (raw.compare(0, 6, "KVORN:") != 0)
         return {};
-    for (std::size_t at = upper.find("%20"); at != std::string::npos; at = upper.find("%20", at))
-        upper.replace(at, 3, " ");
+    // Every "%20" read as a blank, in one pass.
+    std::string upper;
+    upper.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        if (raw.compare(i, 3, "%20") == 0) {
+            upper += ' ';
+            i += 3;
+        } else {
+            upper += raw[i++];
+        }
+    }
     const std::string rest = upper.substr(6);
 
     if (rest.size() >= 5 && rest.compare(0, 2, "!!") == 0 &&

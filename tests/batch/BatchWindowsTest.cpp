@@ -244,7 +244,7 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     TFormShowBuf form;
     ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "KVCAT", "!Del691", "VDEL691", {1}));
     ASSERT_EQ(fieldTexts("KVCAT", 1, 691).size(), 5u);
-    if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+    if (const char *folder = std::getenv("KV_SCREENSHOT_DIR"))
         form.grab().save(QString::fromUtf8(folder) + "/FormShowBuf.png");
     ASSERT_EQ(form.StringGrid2->RowCount(), 6) << "a row per link of the record";
     // Sorted by the faculty, the marks travel with their rows.
@@ -318,7 +318,7 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     EXPECT_EQ(form.TaskStringGrid->Cells(0, 1), QStringLiteral("Form693"));
     EXPECT_TRUE(form.TaskStringGrid->Cells(2, 1).startsWith(QStringLiteral("Пересчитывает")));
     form.show();
-    if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+    if (const char *folder = std::getenv("KV_SCREENSHOT_DIR"))
         form.grab().save(QString::fromUtf8(folder) + "/FormGlobMy.png");
     EXPECT_FALSE(form.EndButton->isVisible());
     form.hide();
@@ -389,7 +389,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     int rows = 0;
     onBuffer([&](TFormShowBuf &buffer) {
         rows = buffer.StringGrid1->RowCount() - 1;
-        if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+        if (const char *folder = std::getenv("KV_SCREENSHOT_DIR"))
             buffer.grab().save(QString::fromUtf8(folder) + "/FormShowBuf-chosen.png");
         buffer.ToggleMark(1);
         buffer.BitBtnCancel->click();
@@ -481,7 +481,7 @@ TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {
         EXPECT_TEXTS_FIT(glob);
         TFormaskLink link(state, batch);
         EXPECT_TEXTS_FIT(link);
-        if (const char *folder = std::getenv("KV_WINDOW_PICTURES"); folder && fontSize == 1)
+        if (const char *folder = std::getenv("KV_SCREENSHOT_DIR"); folder && fontSize == 1)
             link.grab().save(QString::fromUtf8(folder) + "/FormaskLink.png");
         TFormShowBuf buffer;
         TStringList rows;

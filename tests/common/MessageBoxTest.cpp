@@ -8,7 +8,12 @@ TEST(MessageBox, QueuedAnswersThenDefaults) {
     EXPECT_EQ(msgbox::question("Внимание!", "Повторить запрос?"), msgbox::No);
     EXPECT_EQ(msgbox::question("Внимание!", "Ещё раз?"), msgbox::Yes); // default, nothing queued
     EXPECT_EQ(msgbox::question("Q", "x", msgbox::No), msgbox::No);
-    ASSERT_EQ(msgbox::shown().size(), 3);
+    // A retry question offers Yes first but, unattended, ends the retries.
+    EXPECT_EQ(msgbox::retryQuestion("Внимание!", "Повторить?"), msgbox::No);
+    EXPECT_EQ(msgbox::shown().back().defaultButton, msgbox::Yes);
+    msgbox::setNextAnswer(msgbox::Yes);
+    EXPECT_EQ(msgbox::retryQuestion("Внимание!", "Повторить?"), msgbox::Yes);
+    ASSERT_EQ(msgbox::shown().size(), 5);
     EXPECT_EQ(msgbox::shown()[0].caption, "Внимание!");
     EXPECT_EQ(msgbox::shown()[1].text, "Ещё раз?");
     msgbox::resetForTest();

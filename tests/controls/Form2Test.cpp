@@ -62,6 +62,6 @@ TEST(RecomputeQuestion, ButtonsCentredUnderTheQuestion) {
     EXPECT_LE(std::abs(yes.left() - (form.Panel2->width() - no.right() - 1)), 12);
     EXPECT_EQ(form.CheckBoxCountKKO->width(), form.Panel2->width() - 2);
     EXPECT_GT(form.CheckBoxCountKKO->geometry().top(), yes.bottom());
-    if (const QByteArray folder = qgetenv("KV_WINDOW_PICTURES"); !folder.isEmpty())
+    if (const QByteArray folder = qgetenv("KV_SCREENSHOT_DIR"); !folder.isEmpty())
         form.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/Form2.png"));
 }

@@ -1,4 +1,5 @@
 #include "controls/MyAdvStringGrid.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ TEST_F(GridTest, CellsObjectsAndBoundsAreSafe) {
     EXPECT_FALSE(g->item(2, 0)->flags() & Qt::ItemIsSelectable);
     EXPECT_TRUE(g->item(2, 1)->flags() & Qt::ItemIsSelectable);
     g->FocusCell(1, 2);
-    form.grab().save("/tmp/ctl-Grid.png");
+    form.grab().save(ScreenshotPath(QStringLiteral("ctl-Grid.png")));
 }
 
 TEST_F(GridTest, ColumnListWritesBackAtOnce) {

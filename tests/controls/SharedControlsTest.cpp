@@ -2,6 +2,7 @@
 #include "controls/HintWindow.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/TntRichEditLink.h"
+#include "tests/support/Screenshots.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -138,7 +139,7 @@ TEST_F(LinkEditTest, RtfLinksWithHiddenTargets) {
     EXPECT_EQ(clicked, QStringList({"|MFN 12|Ref 2", "plain"}));
 
     e->resize(400, 80);
-    e->grab().save("/tmp/ctl-RichEditLink.png");
+    e->grab().save(ScreenshotPath(QStringLiteral("ctl-RichEditLink.png")));
 }
 
 TEST(LoopSpeedButton, RepeatsWhileHeldAndStopsWhenDisabled) {

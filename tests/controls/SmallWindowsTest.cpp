@@ -11,6 +11,7 @@
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
+#include "tests/support/Screenshots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,7 +119,7 @@ TEST_F(FormLogTest, ButtonsFollowThePanelWidth) {
     auto *memo = form.findChild<QPlainTextEdit *>("LogMemo");
     memo->appendPlainText("Подбор записей-аналогов");
     memo->appendPlainText("MFN 12: добавлена ссылка");
-    form.grab().save("/tmp/ctl-FormLog.png");
+    form.grab().save(ScreenshotPath(QStringLiteral("ctl-FormLog.png")));
 }
 
 TEST(CodePages, CharactersOfEachPageAndKeyboardLanguages) {
@@ -199,7 +200,7 @@ TEST_F(UnicodeFormTest, GridFollowsTheChosenCodePageAndOkInsertsTheBuffer) {
     EXPECT_EQ(rich.toPlainText(), "xž");
 
     form.show();
-    form.grab().save("/tmp/ctl-UnicodeForm.png");
+    form.grab().save(ScreenshotPath(QStringLiteral("ctl-UnicodeForm.png")));
     form.reject();
 }
 
@@ -308,7 +309,7 @@ TEST(LiteratureKind, ChosenItemAfterOkAndButtonPlaces) {
     auto *no = form.findChild<QPushButton *>("ButtonNO");
     EXPECT_EQ(form.findChild<QPushButton *>("ButtonOK")->x(), 10);
     EXPECT_EQ(no->geometry().right() + 1, panel->width() - 10);
-    form.grab().save("/tmp/ctl-Form4.png");
+    form.grab().save(ScreenshotPath(QStringLiteral("ctl-Form4.png")));
     QTest::mouseClick(no, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }

@@ -1,6 +1,7 @@
 // The curriculum window over the test server's curriculum: its pages, trees,
 // counts, reference lists and a command that asks for parameters.
 #include "CurriculumFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "batch/BatchState.h"
 #include "common/Codecs.h"
@@ -182,7 +183,7 @@ TEST_F(FormForTreeTest, PagesTreesCountsAndLists) {
     EXPECT_EQ(form_->Label3->text(), "Контингент:  ФИТ-09.03.01 (Информатика и вычислительная "
                                      "техника) -Б-Д/О-1");
     form_->resize(1000, 620);
-    form_->grab().save(KV_BINARY_DIR "/curriculum-window.png");
+    form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-window.png")));
 }
 
 TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
@@ -283,7 +284,7 @@ TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     third->setCheckState(0, Qt::Checked);
     tree->setCurrentItem(third);
     QCoreApplication::processEvents();
-    form_->grab().save(KV_BINARY_DIR "/curriculum-links.png");
+    form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-links.png")));
     for (int run = 0; run < 2; ++run) {
         msgbox::setNextAnswer(msgbox::Yes);
         QTest::mouseClick(form_->BitBtnMoveDiscKaf, Qt::LeftButton);
@@ -329,7 +330,7 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
         painter.drawRect(title.left(), title.top(), window.width() - 1,
                          title.height() + window.height());
         painter.end();
-        shot.save(KV_BINARY_DIR "/curriculum-staging.png");
+        shot.save(ScreenshotPath(QStringLiteral("curriculum-staging.png")));
     }
     forms_.pages.push_back([](TStringList &record) { AddField(record, 4, 0, "Б1"); });
     QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -58,7 +59,7 @@ TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
         [&] {
             EXPECT_TRUE(choice.TRMStringGrid->isVisible());
             EXPECT_TRUE(
-                choice.grab().save(QStringLiteral(KV_BINARY_DIR "/value-choice-dictionary.png")));
+                choice.grab().save(ScreenshotPath(QStringLiteral("value-choice-dictionary.png"))));
             second = choice.TRMStringGrid->Cells(1, 2);
             // Typing the second term's beginning brings it to the top.
             choice.KeyEdit->setText(second.left(4));
@@ -108,7 +109,7 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 1), QStringLiteral("0"));
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 2), QStringLiteral("1"));
             EXPECT_TRUE(
-                picker.grab().save(QStringLiteral(KV_BINARY_DIR "/dictionary-multi-choice.png")));
+                picker.grab().save(ScreenshotPath(QStringLiteral("dictionary-multi-choice.png"))));
             picker.OKBitBtnClick();
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);
@@ -159,7 +160,7 @@ TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
             picker.ToggleNode(picker.TreeView->topLevelItem(2));
             picker.ToggleNode(picker.TreeView->topLevelItem(2));
             a->setExpanded(true);
-            EXPECT_TRUE(picker.grab().save(QStringLiteral(KV_BINARY_DIR "/tree-multi-choice.png")));
+            EXPECT_TRUE(picker.grab().save(ScreenshotPath(QStringLiteral("tree-multi-choice.png"))));
             picker.OKBitBtnClick();
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);

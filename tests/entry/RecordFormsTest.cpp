@@ -13,6 +13,7 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QImage>
@@ -127,7 +128,7 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
             QTest::keyClicks(form.WsVarEdit, "q");
             EXPECT_EQ(typed, QStringLiteral("q"));
             EXPECT_EQ(grid->Cells(2, 4), QStringLiteral("^Aq"));
-            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/one-page-worksheet.png")));
+            EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("one-page-worksheet.png"))));
             form.OKBitBtnClick();
         });
     ASSERT_EQ(form.exec(), QDialog::Accepted);
@@ -163,7 +164,7 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
             EXPECT_EQ(grid->CellItem(2, 0)->foreground().color(), QColor(Qt::red));
             form.SortByColumn(2);
             EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
-            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/table-input.png")));
+            EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("table-input.png"))));
             grid->FocusCell(1, 2);
             form.DelRowBitRtnClick();
             EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("2"));

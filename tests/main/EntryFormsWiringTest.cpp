@@ -2,6 +2,7 @@
 // calculation's parameter dialog and the move command's parameter dialog,
 // served by the real parameter dialog against the test server.
 #include "MainWindowFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
 #include "common/RecordList.h"
@@ -133,7 +134,7 @@ protected:
                 EXPECT_TRUE(wss->CheckBox1->isVisible());
                 wss->CheckBox1->click();
                 EXPECT_TRUE(
-                    wss->grab().save(QStringLiteral(KV_BINARY_DIR "/parameter-dialog.png")));
+                    wss->grab().save(ScreenshotPath(QStringLiteral("parameter-dialog.png"))));
             }
             wss->OKBitBtn->click();
         });
@@ -219,7 +220,7 @@ TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
     settings.WSSVarBitBtn->click();
     EXPECT_EQ(settings.WSSVarEdit->text(), QStringLiteral("З/О"));
     EXPECT_EQ(settings.WSSStringGrid->Cells(1, 1), QStringLiteral("З/О"));
-    EXPECT_TRUE(settings.grab().save(QStringLiteral(KV_BINARY_DIR "/settings-tool.png")));
+    EXPECT_TRUE(settings.grab().save(ScreenshotPath(QStringLiteral("settings-tool.png"))));
 
     // Cancel keeps the value.
     onNextDialog([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });

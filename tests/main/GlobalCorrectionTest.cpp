@@ -33,6 +33,26 @@ public:
     int enabled = 0;
 };
 
+// The wait window of a test: when armed, presses the stop button twice as
+// soon as the request it waits for is on its way.
+class StopOnWait : public TWaitView {
+public:
+    void beginWait() override {
+        if (!armed)
+            return;
+        armed = false;
+        QTimer::singleShot(0, [] {
+            WaitForm->TerminatorButtonClick();
+            WaitForm->TerminatorButtonClick();
+        });
+    }
+    void showWaitWindow() override {}
+    void setProgress(int) override {}
+    void endWait() override {}
+
+    bool armed = false;
+};
+
 // A job that adds field 9000 "x" to each record.
 std::string markingJob() {
     return InlineJobText(linesOf({"0", "ADD", "9000", "", "'x'", ""}));
@@ -136,24 +156,23 @@ TEST_F(EngineTest, WholeDatabaseInRanges) {
 }
 
 TEST_F(EngineTest, FailedPortionGoesToErrorsAndTheRunGoesOn) {
-    start(30);
+    // Each record of "5" takes the server 200 ms, so the stop comes long
+    // before the portion's answer could.
+    start(200);
     TStringList list = mfnList(1, 6);
     TGlobalCorrectionJob job = markingJobOver("KVCAT", list, 2);
     RecordingView view;
-    // The request window's stop button pressed twice during the second
-    // portion (the second press drops the connection), and No to repeating
-    // it: that command fails.
-    view.onPass = [](int pass) {
-        if (pass == 2)
-            QTimer::singleShot(20, [] {
-                WaitForm->TerminatorButtonClick();
-                WaitForm->TerminatorButtonClick();
-            });
-    };
+    // The request window's stop button pressed twice once the second
+    // portion's request waits for its answer (the second press drops the
+    // connection), and No to repeating it: that command fails.
+    StopOnWait stop;
+    WaitForm->setView(&stop);
+    view.onPass = [&stop](int pass) { stop.armed = pass == 2; };
     msgbox::setNextAnswer(msgbox::No);
     TStringList protocol;
     TStringList errors = linesOf({"earlier"});
     EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, &errors, nullptr), 2);
+    WaitForm->setView(nullptr);
     // Errors are code page 1251.
     EXPECT_EQ(errors[1], Utf8ToAnsiText("Неудача при выполнении 3-4"));
     EXPECT_EQ(errors.Count(), 2);

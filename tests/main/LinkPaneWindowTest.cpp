@@ -2,6 +2,7 @@
 // sample data: the refill's timer, the totals, the key field and the panel of
 // further catalogue databases.
 #include "MainWindowFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
@@ -81,7 +82,7 @@ TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
     EXPECT_EQ(form_->StrG1->Row(), 13);
     ASSERT_TRUE(linkRefillEnded());
     EXPECT_EQ(loggedRequests("C").size(), readsBefore + 1);
-    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-textbooks.png")));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("link-pane-textbooks.png"))));
     EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине: Эконометрика"));
     EXPECT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
 }
@@ -95,7 +96,7 @@ TEST_F(LinkPaneWindow, ContingentsOfADisciplineWithTheirTotals) {
     chooseLink(QStringLiteral("VUZ"));
     showDisciplines();
     selectAndWait(1);
-    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane.png")));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("link-pane.png"))));
     EXPECT_EQ(form_->LabelLinkTit->text(),
               QStringLiteral("Контингенты дисциплины: Математический анализ"));
     EXPECT_TRUE(form_->PanelForTotal->isVisible());
@@ -198,7 +199,7 @@ TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) 
     sorted.sort(Qt::CaseInsensitive);
     EXPECT_EQ(titles, sorted);
     EXPECT_EQ(form_->BriefRecScrollBar->value(), brief->Objects(1, brief->Row()));
-    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-paged.png")));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("link-pane-paged.png"))));
 
     // Up on row 1 goes back to the first textbook.
     brief->FocusCell(1, 1);

@@ -175,8 +175,8 @@ TEST_F(LogFileView, SizeQuestionThenDeletionAndRewriteKeepingTheUser) {
     EXPECT_EQ(form.StringGrid1->Cells(1, 3), QStringLiteral("Перенос"));
     EXPECT_EQ(form.StringGrid1->Cells(0, 2), QString());
     form.show();
-    if (qEnvironmentVariableIsSet("KV_WINDOW_PICTURES"))
-        form.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
+    if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
+        form.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") +
                          QStringLiteral("/log-file.png"));
 
     // The third row goes; the continuation rows take the dates above them on exit.
@@ -283,8 +283,8 @@ TEST_F(LogTableView, PagesTheLogDatabaseAndFiltersByTheMask) {
         log.SpeedButtonSave->click();
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a.b/record.htm"))));
 
-        if (qEnvironmentVariableIsSet("KV_WINDOW_PICTURES"))
-            log.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
+        if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
+            log.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") +
                             QStringLiteral("/log-table.png"));
         log.ButtonExitNew->click();
     });

@@ -3,6 +3,7 @@
 #include "main/ui/FormComplSch.h"
 #include "main/ui/MaskForm.h"
 #include "main/ui/ValuePickers.h"
+#include "tests/support/Screenshots.h"
 
 #include "SmallDatabase.h"
 
@@ -173,7 +174,7 @@ TEST_F(MarksWindowsTest, MaskPicture) {
     form.show();
     form.StrgMask->FocusCell(2, 1);
     QTest::qWait(50);
-    EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/mask-form.png")));
+    EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("mask-form.png"))));
 }
 
 TEST_F(MarksWindowsTest, ARefinementIsCountedAndApplied) {
@@ -202,7 +203,7 @@ TEST_F(MarksWindowsTest, ARefinementIsCountedAndApplied) {
     EXPECT_EQ(form.ComboBoxSave->count(), 2);
     form.resize(860, 540);
     QTest::qWait(50);
-    EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/refine-form.png")));
+    EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("refine-form.png"))));
 
     // The search pane's list had as many lines as the count: nothing to say.
     form.HitListLines = 2;

@@ -2,6 +2,7 @@
 // that show a dictionary or a table, paging, key search, title sorts, keys at
 // the page edges, the active pane and the record-source kind.
 #include "MainWindowFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
@@ -264,5 +265,5 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     EXPECT_FALSE(f.StrgTab2->Cells(1, f.StrgTab2->RowCount() - 1).isEmpty());
     const QPixmap picture = f.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QStringLiteral(KV_BINARY_DIR "/panes.png")));
+    EXPECT_TRUE(picture.save(ScreenshotPath(QStringLiteral("panes.png"))));
 }

@@ -3,6 +3,7 @@
 // textbooks (as the provision engine's tests write them) are added to the
 // sample data, a discipline is selected, and the commands are pressed.
 #include "MainWindowFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -141,7 +142,7 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
     EXPECT_EQ(form_->HeaderKKO->model()->headerData(2, Qt::Horizontal).toString(),
               QStringLiteral("Весенний семестр"));
     EXPECT_TRUE(form_->ToolButtonFilial->isVisibleTo(form_.get())); // the sample has a branch
-    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/provision-table.png")));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table.png"))));
     // The titles and the total rows (rows without a record) show their whole texts.
     QList<int> fixedRows{0};
     for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
@@ -200,7 +201,7 @@ TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
         auto *branches = qobject_cast<TFormFilial *>(dialog);
         ASSERT_NE(branches, nullptr);
         ASSERT_EQ(branches->ItemCount(), 2);
-        EXPECT_TRUE(branches->grab().save(QStringLiteral(KV_BINARY_DIR "/form-filial.png")));
+        EXPECT_TRUE(branches->grab().save(ScreenshotPath(QStringLiteral("form-filial.png"))));
         branches->SetItemIndex(1);
         answerLiterature(0); // the computation asks for the literature again
         branches->BitBtnDo->click();
@@ -265,7 +266,7 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
               QStringLiteral("Осенний семестр - текущие значения"));
     const int page = grid->RowCount() - 1;
     ASSERT_LT(page, 30);
-    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/provision-693.png")));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-693.png"))));
     ASSERT_TRUE(form_->LinkTabNextButton->isEnabled());
     EXPECT_FALSE(form_->LinkTabPrevButton->isEnabled());
 
@@ -309,10 +310,10 @@ TEST_F(ProvisionWindow, PersonalSettingsApplySendsTheLinesAtOnce) {
         auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(settings->WSSStringGrid->RowCount(), 8);
-        EXPECT_TRUE(settings->grab().save(QStringLiteral(KV_BINARY_DIR "/set-private.png")));
+        EXPECT_TRUE(settings->grab().save(ScreenshotPath(QStringLiteral("set-private.png"))));
         settings->PageControl1->setCurrentIndex(1);
         EXPECT_EQ(settings->SetUnnamedStringGrid->Cells(2, 1), QStringLiteral("Т01"));
-        EXPECT_TRUE(settings->grab().save(QStringLiteral(KV_BINARY_DIR "/set-private-values.png")));
+        EXPECT_TRUE(settings->grab().save(ScreenshotPath(QStringLiteral("set-private-values.png"))));
         settings->ApplyBitBtn->click();
     });
     form_->ToolButtonSetPrive->click();

@@ -2,6 +2,7 @@
 // program: the catalogue's disciplines in the search pane, the refinement
 // window answered from a timer, and what the link pane shows afterwards.
 #include "MainWindowFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -101,7 +102,7 @@ TEST_F(RefineWindow, AnAppliedRefinementNarrowsTheLinkPaneUntilAnotherTermIsSele
     // 8-bit text of a format.
     EXPECT_EQ(state.MarksArea.LinkFilterExpression, Utf8ToAnsiText("v90^A: 'ЭФ'"));
     EXPECT_FALSE(state.Link.KeepRefinement);
-    EXPECT_TRUE(form_->grab().save(QStringLiteral(KV_BINARY_DIR "/link-pane-refined.png")));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("link-pane-refined.png"))));
 
     // Another term: its whole list, no note, no condition.
     select(kAlgebra);

@@ -2,6 +2,7 @@
 // item a database change starts with, and the left pane's tree control in
 // place of the search-type combo against the test server program.
 #include "MainWindowFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
@@ -318,7 +319,7 @@ TEST_F(SearchTreeWindowTest, TheTreeFollowsTheComboAndGivesWayToItForOtherDataba
         QRect(f.PanelLeft->mapTo(&f, QPoint(0, 0)), f.PanelLeft->size())
             .united(QRect(popupAt, popup->size()))
             .intersected(QRect(0, 0, picture.width(), f.StrG1->mapTo(&f, QPoint(0, 0)).y() + 160));
-    EXPECT_TRUE(picture.copy(area).save(QStringLiteral(KV_BINARY_DIR "/search-tree.png")));
+    EXPECT_TRUE(picture.copy(area).save(ScreenshotPath(QStringLiteral("search-tree.png"))));
     tree->hidePopup();
 }
 

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "main/ui/StatusPanels.h"
 #include "tests/main/Lines.h"
+#include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -172,7 +173,7 @@ TEST_F(StartupTest, TheWindowAfterStartUp) {
     form_->resize(1000, 640);
     const QPixmap picture = form_->grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QStringLiteral(KV_BINARY_DIR "/main-window.png")));
+    EXPECT_TRUE(picture.save(ScreenshotPath(QStringLiteral("main-window.png"))));
     // The panes show their databases; the link pane the catalogue and the
     // private database the provision counts on.
     EXPECT_EQ(form_->StatusBarRight->PanelText(0), QStringLiteral("  БД: VUZ"));

@@ -316,10 +316,10 @@ TEST_F(TableViewWindow, LinkPaneCopiedAsListAndAs691TableAndSavedInEveryForm) {
     EXPECT_EQ(view.StringGrid1->ColCount(), 8);
     EXPECT_EQ(view.StringGrid1->Cells(1, 0), QStringLiteral("Факультет"));
 
-    if (qEnvironmentVariableIsSet("KV_WINDOW_PICTURES")) {
+    if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR")) {
         view.RadioGroup1Item1->click();
         view.resize(900, 420);
-        view.grab().save(qEnvironmentVariable("KV_WINDOW_PICTURES") +
+        view.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") +
                          QStringLiteral("/table-view.png"));
     }
 }

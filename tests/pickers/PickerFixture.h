@@ -68,10 +68,10 @@ protected:
     std::unique_ptr<TWaitForm> window_;
 };
 
-// Saves what the user sees of a window into the folder KV_SCREENSHOTS names
+// Saves what the user sees of a window into the folder KV_SCREENSHOT_DIR names
 // (nothing when it is unset), for the pictures of the documentation.
 inline void SaveScreenshot(QWidget *window, const char *fileName) {
-    const QByteArray folder = qgetenv("KV_SCREENSHOTS");
+    const QByteArray folder = qgetenv("KV_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
                             QLatin1String(fileName));

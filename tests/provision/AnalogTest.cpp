@@ -14,6 +14,7 @@
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/Screenshots.h"
 
 #include <QTest>
 #include <initializer_list>
@@ -409,7 +410,7 @@ TEST_F(AnalogTest, WindowWithSampleData) {
         EXPECT_TEXTS_FIT(form);
         EXPECT_EQ(form.StringGrid2->Cells(0, 1), "2");
         if (fontSize == 1) {
-            EXPECT_TRUE(form.grab().save(QStringLiteral(KV_BINARY_DIR "/analogue-window.png")));
+            EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("analogue-window.png"))));
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -201,6 +202,10 @@ protected:
         soffice_ = QStandardPaths::findExecutable("soffice");
         if (soffice_.isEmpty())
             GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        // An office suite without its word processor (Calc alone) opens no RTF.
+        const QDir program = QFileInfo(soffice_).canonicalPath();
+        if (program.entryList({QStringLiteral("libswlo.so*")}, QDir::Files).isEmpty())
+            GTEST_SKIP() << "LibreOffice Writer is not installed";
         ASSERT_TRUE(folder_.isValid());
     }
 

@@ -217,6 +217,17 @@ TEST_F(RequestCycle, YesAfterSixLengthErrorsRepeatsUntilGood) {
     EXPECT_EQ(terminated, 0);
 }
 
+// Every repeat needs an answer: where none comes (nothing queued, no window
+// to ask in) the cycle gives up instead of repeating for ever.
+TEST_F(RequestCycle, UnansweredRepeatQuestionEndsTheCycle) {
+    peer.setFallback(wrongLength);
+    msgbox::setNextAnswer(msgbox::Yes);
+    EXPECT_EQ(form->RunRequest("O", "IBIS", answer), 2);
+    EXPECT_EQ(texts(), (QStringList{answerError(-1112), answerError(-1112)}));
+    EXPECT_EQ(peer.requests().size(), 12);
+    EXPECT_EQ(terminated, 1);
+}
+
 TEST_F(RequestCycle, HeaderErrorsAndNoAnswerAskAtOnce) {
     struct Case {
         const char *name;

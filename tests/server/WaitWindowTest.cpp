@@ -59,8 +59,8 @@ TEST_F(WaitWindowTest, SlowAnswerShowsWindowCentredOverActiveForm) {
         EXPECT_GT(window.findChild<QProgressBar *>("ProgressBarWait")->value(), 0);
         EXPECT_EQ(window.findChild<QPushButton *>("BitBtnWait")->text(),
                   QStringLiteral("Прервать"));
-        if (qEnvironmentVariableIsSet("KV_SCREENSHOTS"))
-            window.grab().save(qEnvironmentVariable("KV_SCREENSHOTS") + "/wait-window.png");
+        if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
+            window.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/wait-window.png");
         checked = true;
     });
     EXPECT_EQ(form.RunRequest("O", "IBIS", answer), 1);

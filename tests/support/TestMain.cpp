@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gmock/gmock.h>
+
+#include "tests/support/RendererWatch.h"
+
+bool kvRendererEndExpected = false;
 
 // A test binary may define this to prepare what must exist before the
 // application object (the navigator's tests register its URL schemes there).
@@ -35,6 +40,18 @@ private:
     int count_ = 0;
 };
 
+// A web page's renderer process that ends during a test fails the test at
+// once with what the program logged of it, rather than leaving the test to
+// wait for a page that never comes.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void failOnRendererEnd(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (!kvRendererEndExpected && context.category &&
+        std::strcmp(context.category, "kvorn.renderer") == 0)
+        ADD_FAILURE() << "a web page's renderer ended: " << message.toStdString();
+    previousMessageHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -59,6 +76,7 @@ int main(int argc, char **argv) {
         kvTestBeforeApplication();
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    previousMessageHandler = qInstallMessageHandler(failOnRendererEnd);
     // The listener list owns the listener.
     ::testing::UnitTest::GetInstance()->listeners().Append(homes);
     return RUN_ALL_TESTS();

@@ -171,8 +171,8 @@ QStringList CutTexts(QWidget *window) {
     window->show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    // KV_WINDOW_PICTURES names a folder that gets a picture of every window checked.
-    const QString pictures = qEnvironmentVariable("KV_WINDOW_PICTURES");
+    // KV_SCREENSHOT_DIR names a folder that gets a picture of every window checked.
+    const QString pictures = qEnvironmentVariable("KV_SCREENSHOT_DIR");
     if (!pictures.isEmpty())
         window->grab().save(QStringLiteral("%1/%2-%3pt.png")
                                 .arg(pictures, window->objectName())

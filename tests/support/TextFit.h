@@ -18,7 +18,7 @@ class QWidget;
 // Shows the window (offscreen), lets its layouts settle and returns one line
 // per visible label, button or check box whose width is less than its text
 // needs: "objectName: text (width < needed)". Word-wrapped labels are left out.
-// With the environment variable KV_WINDOW_PICTURES set to a folder, a picture
+// With the environment variable KV_SCREENSHOT_DIR set to a folder, a picture
 // of the window goes there too ("<objectName>-<points>pt.png"), to look at.
 // Header sections shown (wider than a pixel) whose titles do not fit, and
 // tree items whose captions their column cuts, are listed too.

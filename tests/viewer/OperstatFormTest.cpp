@@ -4,6 +4,7 @@
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/ui/OperstatForm.h"
 #include "viewer/ui/ViewerBrowser.h"
+#include "tests/support/Screenshots.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -58,7 +59,7 @@ TEST_F(OperStat, ThePageOfTheServersFormatShowsInItsWindow) {
     ASSERT_TRUE(QTest::qWaitFor([] { return OperstatForm->OperstatWebBrowser->PagesLoaded() > 0; },
                                 20000));
     EXPECT_TRUE(pageText().contains(QStringLiteral("Дисциплин")));
-    OperstatForm->grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/operstat.png"));
+    OperstatForm->grab().save(ScreenshotPath(QStringLiteral("operstat.png")));
     OperstatForm->ExitBitBtn->click();
     EXPECT_FALSE(OperstatForm->isVisible());
 }

@@ -1,6 +1,8 @@
 // Runs a script in a browser's page and waits for its value.
 #pragma once
 
+#include "viewer/ui/NavigatorPage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -11,12 +13,21 @@
 #include <memory>
 #include <utility>
 
+// Whether the view's renderer process has ended: its scripts answer no more
+// (the test has already failed, naming it), so the helpers stop waiting.
+inline bool rendererEnded(QWebEngineView *browser) {
+    const auto *line = browser->findChild<TRendererEndLine *>();
+    return line && line->RendererEnded();
+}
+
 // The script's value; a script that fails gives null, and so does one whose
 // page went away before it answered (a wait asks again). It runs in the
 // application's own world, beside the workstation's scripts, so it works
 // whether or not the page may run scripts of its own; what it clicks is a
 // script's click, not the user's.
 inline QVariant runPageScript(QWebEngineView *browser, const QString &script) {
+    if (rendererEnded(browser))
+        return {};
     const QByteArray json = QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact);
     auto answer = std::make_shared<std::pair<QVariant, bool>>();
     browser->page()->runJavaScript(
@@ -25,7 +36,7 @@ inline QVariant runPageScript(QWebEngineView *browser, const QString &script) {
         QWebEngineScript::ApplicationWorld, [answer](const QVariant &value) {
             *answer = {value, true};
         });
-    if (!QTest::qWaitFor([&] { return answer->second; }, 5000))
+    if (!QTest::qWaitFor([&] { return answer->second || rendererEnded(browser); }, 5000))
         return {};
     return answer->first;
 }
@@ -33,12 +44,15 @@ inline QVariant runPageScript(QWebEngineView *browser, const QString &script) {
 // The value of a script run in the application's own world, where the
 // workstation's scripts run: it works whether or not the page may run scripts.
 inline QVariant runOwnWorldScript(QWebEngineView *browser, const QString &script) {
+    if (rendererEnded(browser))
+        return {};
     auto answer = std::make_shared<std::pair<QVariant, bool>>();
     browser->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                                    [answer](const QVariant &value) {
                                        *answer = {value, true};
                                    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->second; }, 10000)) << script.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->second || rendererEnded(browser); }, 10000))
+        << script.toStdString();
     return answer->first;
 }
 

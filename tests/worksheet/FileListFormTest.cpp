@@ -11,6 +11,7 @@
 #include "controls/FileDialog.h"
 #include "tests/server/WaitFormFixture.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "tests/support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,9 +121,7 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
         byExtension = items();
         select(QStringLiteral("NewFak.wss"));
         FileListForm->SortNameMenuItem->trigger();
-        if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
-            FileListForm->grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") +
-                                      QStringLiteral("/file-list.png"));
+        FileListForm->grab().save(ScreenshotPath(QStringLiteral("file-list.png")));
         EXPECT_EQ(FileListForm->FileListBox->currentItem()->data(Qt::UserRole).toString(),
                   QStringLiteral("NewFak.wss"));
         FileListForm->OKBitBtn->click();

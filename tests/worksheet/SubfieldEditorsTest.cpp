@@ -26,6 +26,7 @@
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WSSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -600,7 +601,7 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
                   cell = form.TBIStringGrid->visualRect(form.TBIStringGrid->model()->index(1, 1))
                              .translated(form.TBIStringGrid->viewport()->mapTo(&form, QPoint()));
                   QApplication::processEvents();
-                  form.grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/table-prompt.png"));
+                  form.grab().save(ScreenshotPath(QStringLiteral("table-prompt.png")));
                   TMyAdvStringGrid *list = AdvEntryForm()->MNUStringGrid;
                   press(form.TBIVarEdit, Qt::Key_PageDown); // makes the list active
                   press(form.TBIVarEdit, Qt::Key_PageDown);
@@ -694,7 +695,7 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
                     cell = form.WSSStringGrid->visualRect(form.WSSStringGrid->model()->index(1, 1))
                                .translated(form.WSSStringGrid->viewport()->mapTo(&form, QPoint()));
                     QApplication::processEvents();
-                    form.grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/subfield-prompt.png"));
+                    form.grab().save(ScreenshotPath(QStringLiteral("subfield-prompt.png")));
                     // Esc closes it; further typing in the row leaves it
                     // closed; Alt+F2 opens it again.
                     press(form.WSSVarEdit, Qt::Key_Escape);

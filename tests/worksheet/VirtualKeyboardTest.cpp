@@ -6,6 +6,7 @@
 #include "tests/server/WaitFormFixture.h"
 #include "worksheet/VirtualKeyboard.h"
 #include "worksheet/ui/VirtualKeyboards.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,8 +178,8 @@ TEST_F(VirtualKeyboardTest, BothKeyboardsTypeIntoTheTargetAndHotkeysSwitchThem) 
     EXPECT_EQ(CodeKeyboard->KeyBoardCodeLabel->text(), QStringLiteral("U+2200"));
     CodeKeyboard->CodeKeys[0]->click();
     EXPECT_EQ(edit_->text(), QStringLiteral("Й∀"));
-    KBVirtualForm->KBPanel0->grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/language-keyboard.png"));
-    CodeKeyboard->grab().save(QStringLiteral(KV_SOURCE_DIR "/docs/code-keyboard.png"));
+    KBVirtualForm->KBPanel0->grab().save(ScreenshotPath(QStringLiteral("language-keyboard.png")));
+    CodeKeyboard->grab().save(ScreenshotPath(QStringLiteral("code-keyboard.png")));
 
     // Following the keyboard layout.
     setKeyboardLayout(std::make_unique<FixedKeyboardLayout>(1049));

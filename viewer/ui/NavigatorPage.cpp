@@ -5,8 +5,10 @@
 #include "viewer/ui/NavigatorSchemes.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QWebChannel>
@@ -16,8 +18,11 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
+#include <QWebEngineView>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRenderer, "kvorn.renderer", QtWarningMsg)
 
 // Documents kept for loads still on their way.
 constexpr int kKeptDocuments = 8;
@@ -268,4 +273,48 @@ QByteArray AddressForLog(const QString &address) {
     if (cut >= 0)
         shown.truncate(cut);
     return (shown + (shown.size() < address.size() ? QStringLiteral("...") : QString())).toUtf8();
+}
+
+TRendererEndLine::TRendererEndLine(QWebEngineView *view) : QLabel(view), view_(view) {
+    setObjectName(QStringLiteral("RendererEndLine"));
+    setWordWrap(true);
+    setAutoFillBackground(true);
+    setMargin(6);
+    setStyleSheet(QStringLiteral("background: #fff3c4; color: black;"));
+    hide();
+    view->installEventFilter(this);
+    connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
+            &TRendererEndLine::rendererEnded);
+    connect(view->page(), &QWebEnginePage::loadStarted, this, [this] {
+        ended_ = false;
+        hide();
+    });
+}
+
+void TRendererEndLine::rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
+                                     int exitCode) {
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    const char *why = status == QWebEnginePage::KilledTerminationStatus    ? "was killed"
+                      : status == QWebEnginePage::CrashedTerminationStatus ? "crashed"
+                                                                           : "ended abnormally";
+    qCWarning(lcRenderer, "the page's renderer process %s (exit code %d)", why, exitCode);
+    ended_ = true;
+    setText(QStringLiteral("Страница не может быть показана: процесс её отображения завершился "
+                           "(код %1). Она будет показана снова при следующей команде.")
+                .arg(exitCode));
+    place();
+    show();
+    raise();
+}
+
+bool TRendererEndLine::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == view_ && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QLabel::eventFilter(watched, event);
+}
+
+void TRendererEndLine::place() {
+    const int width = view_->width();
+    setGeometry(0, 0, width, heightForWidth(width));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLabel>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class QWebChannel;
+class QWebEngineView;
 class QWebEngineDownloadRequest;
 
 // Serves the navigator's documents ("kvorn:~page/N") from memory.
@@ -97,6 +99,29 @@ private:
     QWebChannel *channel_;
     bool pageScripts_;
     QUrl userUrl_;
+};
+
+// A renderer process dies in the field (memory, a driver, a killed process):
+// the line over the view's page area that says so. It shows when the page's
+// renderer ends other than normally and goes when the view loads its next
+// page, which starts a new renderer. The end is logged under
+// "kvorn.renderer". Made once per view, after the view has its page.
+class TRendererEndLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit TRendererEndLine(QWebEngineView *view);
+
+    bool RendererEnded() const { return ended_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void place();
+
+    QWebEngineView *view_;
+    bool ended_ = false;
 };
 
 // The address under which a browser shows a local file.

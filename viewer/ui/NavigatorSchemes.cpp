@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QWebEngineUrlScheme>
+#include <QtGlobal>
+#include <unistd.h>
 
 void RegisterNavigatorSchemes() {
     // Neither scheme may reach local files: the navigator's documents
@@ -15,6 +17,15 @@ void RegisterNavigatorSchemes() {
         QWebEngineUrlScheme::registerScheme(scheme);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool PrepareWebEngineSandbox() {
+    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qInfo("kvorn: running as root, so the web views run without Chromium's sandbox; "
+          "run the workstation as a plain user to keep it");
+    return true;
 }
 
 QString kvornFileUrl(const QString &path) {

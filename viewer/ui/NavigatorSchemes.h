@@ -10,6 +10,13 @@
 // "kvornfile": the work folder's cache files that pages show.
 void RegisterNavigatorSchemes();
 
+// Chromium will not start its sandbox for the root user and ends the program
+// at the first web view. Run as root, the program therefore turns the web
+// views' sandbox off (QTWEBENGINE_DISABLE_SANDBOX) before the application
+// exists and says so once on its log; a plain user keeps the sandbox. Returns
+// true when it turned the sandbox off.
+bool PrepareWebEngineSandbox();
+
 inline const QString kKvornScheme = QStringLiteral("kvorn");
 inline const QString kKvornFileScheme = QStringLiteral("kvornfile");
 

@@ -40,6 +40,13 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
         });
     };
     connect(page_, &QWebEnginePage::loadingChanged, this, &TViewerBrowser::loadingChangedHandler);
+    // A load the dead renderer never ends must not hold back the next page.
+    new TRendererEndLine(this);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    loadingOwn_ = false;
+            });
 }
 
 TViewerBrowser::~TViewerBrowser() {

@@ -170,6 +170,7 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     // The server's own pages may use scripts; files never run theirs.
     page_ = new TNavigatorPage(profile_, WebBrowser1, true);
     WebBrowser1->setPage(page_);
+    new TRendererEndLine(WebBrowser1);
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
     };
