@@ -165,10 +165,12 @@ void TTBIFormMy::FormShow() {
     TStringList text;
     GetServerTextFile("10", DatabaseName, InputParam, text);
     worksheet_ = TSubfieldWorksheet();
-    if (text.IsEmpty() || !ParseSubfieldWorksheet(text, worksheet_)) {
+    QString error;
+    if (text.IsEmpty() || !ParseSubfieldWorksheet(text, worksheet_, error)) {
         worksheet_ = TSubfieldWorksheet();
         msgbox::warning(MessageTable().Message(140),
-                        MessageTable().Message(141) + QStringLiteral(" ") + AnsiToWide(InputParam));
+                        MessageTable().Message(141) + QStringLiteral(" ") + AnsiToWide(InputParam) +
+                            (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     } else {
         ResolveFileRefLinesMy(DatabaseName, worksheet_.Lines, 0);
     }
