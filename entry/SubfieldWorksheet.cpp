@@ -9,12 +9,32 @@ int TSubfieldWorksheet::Mode(int r) const {
     return StrToIntOrZero(Entry(r, kSubfieldMode));
 }
 
-bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &worksheet) {
+bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &worksheet,
+                            QString &error) {
     worksheet.Lines.Clear();
     worksheet.Protected.clear();
+    error.clear();
     int rows = 0;
-    if (text.Count() == 0 || !tryStrToInt(TrimRightBlanks(text[0]), rows) || rows < 0)
+    if (text.Count() == 0) {
+        error = QStringLiteral("Файл пуст");
         return false;
+    }
+    if (!tryStrToInt(TrimRightBlanks(text[0]), rows) || rows < 0) {
+        error = QStringLiteral("Число строк не является числом: \"%1\"")
+                    .arg(AnsiToWide(TrimRightBlanks(text[0])));
+        return false;
+    }
+    // The count is checked against the lines there before anything is built
+    // from it: only the empty entries at the very end may be missing.
+    const long long announced = 1 + static_cast<long long>(rows) * kSubfieldLineEntries;
+    if (announced > text.Count() + kSubfieldLineEntries - 1) {
+        error = QStringLiteral("Объявлено строк подполей: %1, а в файле их %2")
+                    .arg(rows)
+                    .arg((text.Count() - 1 + kSubfieldLineEntries - 1) / kSubfieldLineEntries);
+        return false;
+    }
+    worksheet.Lines.Reserve(rows * kSubfieldLineEntries);
+    worksheet.Protected.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         bool isProtected = false;
         for (int e = 0; e < kSubfieldLineEntries; ++e) {
@@ -29,6 +49,11 @@ bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &workshe
         worksheet.Protected.push_back(isProtected);
     }
     return true;
+}
+
+bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &worksheet) {
+    QString error;
+    return ParseSubfieldWorksheet(text, worksheet, error);
 }
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "common/StringList.h"
 
+#include <QString>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -42,8 +44,10 @@ struct TSubfieldWorksheet {
 };
 
 // Reads the worksheet's text (count line first). False, with the worksheet
-// empty, when there are no lines or the count is not a number; missing lines
-// of the last rows are empty entries.
+// empty and the reason in error, when there are no lines, the count is not a
+// number, or it announces more rows than the lines hold; the empty entries
+// that may be missing at the very end of the last row are put back.
+bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &worksheet, QString &error);
 bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &worksheet);
 
 // The default of a row run on the record (entry 8). A default without "@" is a

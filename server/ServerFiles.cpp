@@ -1,14 +1,17 @@
 #include "ServerFiles.h"
 
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 
+#include <QFile>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 std::string TServerFileCache::Key(std::string_view reference) {
     return asciiUpperCase(reference);
@@ -225,7 +228,35 @@ int PutServerFileFromDisk(const std::string &pathCode, const std::string &databa
         answer.Append("-5555");
         return 0;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The server keeps binary resources up to [MAIN] MAXBINRESOURCE kilobytes
+    // (a file of exactly that size is taken): a larger file is refused before
+    // it is read, and the read stops past the limit should the file grow.
+    const long long limit =
+        static_cast<long long>(WorkstationIni().ReadInteger("MAIN", "MAXBINRESOURCE", 50)) * 1024;
+    in.seekg(0, std::ios::end);
+    long long size = std::max<long long>(0, in.tellg());
+    in.seekg(0, std::ios::beg);
+    std::string bytes;
+    if (size <= limit) {
+        bytes.reserve(static_cast<std::size_t>(size));
+        char chunk[65536];
+        while (in && static_cast<long long>(bytes.size()) <= limit) {
+            in.read(chunk, sizeof chunk);
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        }
+        size = std::max<long long>(size, static_cast<long long>(bytes.size()));
+    }
+    if (size > limit) {
+        msgbox::error(MessageCaption(138, false),
+                      QStringLiteral("Превышен максимальный размер двоичного ресурса! Файл %1: "
+                                     "%2 байт, допускается не более %3 байт.")
+                          .arg(QFile::decodeName(QByteArray::fromStdString(localFile)))
+                          .arg(size)
+                          .arg(std::max<long long>(0, limit)));
+        answer.Clear();
+        answer.Append(kUploadTooLarge);
+        return 0;
+    }
     return RequestReadTextFile(pathCode, database, target + EncodeUrlBytes(bytes), answer);
 }
 

@@ -67,10 +67,14 @@ int GetServerBinaryFileEx(const std::string &pathCode, const std::string &second
 // server has accepted the write.
 int PutServerTextFile(const std::string &pathCode, const std::string &database,
                       const std::string &name, const TStringList &lines, TStringList &answer);
+// The answer of an upload refused for its size.
+inline constexpr const char *kUploadTooLarge = "-6666";
 // Uploads a local file's bytes as the file (a name ending in "\\" asks for a
 // folder): 0 with "-2222" for a name that is empty or whose file or folder
-// names ServerFileName refuses, or "-5555" for a missing local file, nothing
-// sent; otherwise 1, 2 or 7.
+// names ServerFileName refuses, "-5555" for a missing local file or
+// kUploadTooLarge (after an error box naming the file and its size) for a file
+// over the workstation ini's [MAIN] MAXBINRESOURCE kilobytes (default 50),
+// nothing sent; otherwise 1, 2 or 7.
 int PutServerFileFromDisk(const std::string &pathCode, const std::string &database,
                           const std::string &name, const std::string &localFile,
                           TStringList &answer);

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <vector>
+
 namespace {
 
 bool isBreakByte(unsigned char byte) {
@@ -91,6 +93,9 @@ TIntList TSpellCheckerBase::FindErrors(const std::string &working) {
     const int length = static_cast<int>(working.size());
     const auto *bytes = reinterpret_cast<const unsigned char *>(working.data());
     int position = 0, errorLength = 0;
+    // The end of the last range: a range that starts inside it after an error
+    // ends there too, so a line is scanned for its end once, not once per error.
+    int lineStart = -1, lineEnd = -1;
     for (;;) {
         // The next range: line breaks skipped (the skipping stops at the last
         // byte), then up to the next carriage return or the end.
@@ -100,16 +105,23 @@ TIntList TSpellCheckerBase::FindErrors(const std::string &working) {
         if (start >= length)
             break;
         int end = start + 1;
-        while (end < length && bytes[end] != 13)
-            ++end;
+        if (start > lineStart && start < lineEnd) {
+            end = lineEnd;
+        } else {
+            while (end < length && bytes[end] != 13)
+                ++end;
+        }
         if (end <= start)
             break;
+        lineStart = start;
+        lineEnd = end;
         const bool sentenceStart = start == 0 || bytes[start - 1] == 13;
         TAbstractSpeller *speller = GetSpeller();
         int offset = 0, reported = 0;
         const int status =
             sentenceStart
-                ? speller->CheckAtSentenceStart(working.data() + start, end - start, offset, reported)
+                ? speller->CheckAtSentenceStart(working.data() + start, end - start, offset,
+                                                reported)
                 : speller->CheckContinued(working.data() + start, end - start, offset, reported);
         if (status == srNoErrors) {
             position = end;
@@ -164,15 +176,51 @@ QString THTMLSpellCheckerEx::CheckSpelling(const QString &pageText) {
         return pageText;
     BuildMisspellMarkup();
     const TIntList errors = FindErrors(working);
-    QString marked = pageText;
-    for (int k = errors.Count() - 2; k >= 0; k -= 2) {
-        const int position = errors.Get(k), length = errors.Get(k + 1);
-        if (IsInsideHtmlTag(pageText, position + 1))
-            continue;
-        marked.insert(position + length, closing_);
-        marked.insert(position, opening_);
+    // Which errors lie inside a tag, decided from the last back with the
+    // nearest "<" or ">" at or after each one carried along, so the page is
+    // scanned once however many errors it has.
+    const int pairs = errors.Count() / 2;
+    std::vector<bool> marked(static_cast<std::size_t>(pairs));
+    {
+        qsizetype scanned = pageText.size();
+        QChar nearest;
+        for (int k = pairs - 1; k >= 0; --k) {
+            const qsizetype position = errors.Get(2 * k);
+            if (position < 0 || position >= pageText.size())
+                continue;
+            while (scanned > position) {
+                --scanned;
+                const QChar ch = pageText[scanned];
+                if (ch == QLatin1Char('<') || ch == QLatin1Char('>'))
+                    nearest = ch;
+            }
+            marked[static_cast<std::size_t>(k)] = nearest != QLatin1Char('>');
+        }
     }
-    return marked;
+    // The page built once: the text between the marks copied, each mark
+    // wrapped in the markup.
+    QString page;
+    qsizetype copied = 0;
+    bool any = false;
+    for (int k = 0; k < pairs; ++k) {
+        if (!marked[static_cast<std::size_t>(k)])
+            continue;
+        const qsizetype position = errors.Get(2 * k), end = position + errors.Get(2 * k + 1);
+        if (position < copied || end > pageText.size())
+            continue;
+        if (!any)
+            page.reserve(pageText.size() + (pairs - k) * (opening_.size() + closing_.size()));
+        any = true;
+        page.append(QStringView(pageText).mid(copied, position - copied));
+        page.append(opening_);
+        page.append(QStringView(pageText).mid(position, end - position));
+        page.append(closing_);
+        copied = end;
+    }
+    if (!any)
+        return pageText;
+    page.append(QStringView(pageText).mid(copied));
+    return page;
 }
 
 void TTntSpellCheckerEx::CheckSpelling(QTextDocument &document) {

@@ -69,9 +69,9 @@ public:
     void BuildMisspellMarkup();
     const QString &OpeningMarkup() const { return opening_; }
     const QString &ClosingMarkup() const { return closing_; }
-    // The page text with its misspelt words wrapped in the markup, inserted
-    // from the last word back so that earlier offsets stay valid. The page
-    // is written into the display after this, marked or not.
+    // The page text with its misspelt words outside tags wrapped in the
+    // markup; the page is built once, in time linear in its length. It is
+    // written into the display after this, marked or not.
     QString CheckSpelling(const QString &pageText);
 
 private:

@@ -8,6 +8,9 @@
 #include "format/FormatRunner.h"
 #include "worksheet/TextHelpers.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace {
 
 int numberOrZero(const std::string &text) {
@@ -20,12 +23,69 @@ bool isNumber(const std::string &text) {
     return tryStrToInt(text, value);
 }
 
-// Field lines begin after the 2a + 1 head lines and the lines of the pages before.
+// The page count of a worksheet's lines when it is a number and the head it
+// announces (the names and the line counts) is there; -1 otherwise. Checked
+// before anything is sized by it.
+int headPageCount(const TStringList &lines) {
+    int pages = 0;
+    if (!tryStrToInt(lines[0], pages) || pages < 0 || 2LL * pages + 1 > lines.Count())
+        return -1;
+    return pages;
+}
+
+bool isIncludePage(const TStringList &lines, int pageCount, int page) {
+    const std::string &name = lines[1 + page];
+    return name.size() > 1 && name[0] == '@' && numberOrZero(lines[1 + pageCount + page]) == 0;
+}
+
+// Field lines begin after the 2a + 1 head lines and the lines of the pages
+// before; counted in 64 bits and kept within the list, whatever the counts.
 int fieldLinesOfPage(const TStringList &lines, int pageCount, int page) {
-    int start = 2 * pageCount + 1;
-    for (int j = 0; j < page; ++j)
-        start += 10 * numberOrZero(lines[1 + pageCount + j]);
-    return start;
+    long long start = 2LL * pageCount + 1;
+    for (int j = 0; j < page && start < lines.Count(); ++j)
+        start += 10LL * std::max(0, numberOrZero(lines[1 + pageCount + j]));
+    return static_cast<int>(std::min<long long>(start, lines.Count()));
+}
+
+// An include name as the server finds the file: upper case, ".WS" added.
+std::string includeKey(const std::string &name) {
+    std::string key = cp1251UpperCase(name);
+    if (key.find(".WS") == std::string::npos)
+        key += ".WS";
+    return key;
+}
+
+// Where each page came from: a chain of worksheet names up to the loaded one,
+// so that a worksheet that includes itself, directly or through others, is
+// found the first time its name comes round again.
+struct TIncludeChains {
+    struct Link {
+        std::string key;
+        int parent;
+    };
+    std::vector<Link> links;
+    std::vector<int> pageChain; // per page: its last link, -1 for the loaded worksheet
+
+    bool contains(int chain, const std::string &key) const {
+        for (; chain >= 0; chain = links[static_cast<std::size_t>(chain)].parent)
+            if (links[static_cast<std::size_t>(chain)].key == key)
+                return true;
+        return false;
+    }
+    QString describe(int chain, const std::string &key) const {
+        QStringList names{AnsiToWide(key)};
+        for (; chain >= 0; chain = links[static_cast<std::size_t>(chain)].parent)
+            names.prepend(AnsiToWide(links[static_cast<std::size_t>(chain)].key));
+        return names.join(QStringLiteral(" → "));
+    }
+};
+
+// Moves lines [from, to) of source to the end of target, objects included.
+void moveLines(TStringList &source, int from, int to, TStringList &target) {
+    for (int i = from; i < to; ++i) {
+        const int object = source.Objects(i);
+        target.AddObject(source.TakeString(i), object);
+    }
 }
 
 } // namespace
@@ -46,63 +106,93 @@ bool TWorksheet::LinkedData(int line) const {
     return Tag(line) < 0 || Entry(line, 4) == "99";
 }
 
-int ExpandPageIncludes(TStringList &lines, const TWorksheetReader &read) {
-    if (lines.IsEmpty())
-        return 0;
+int ExpandPageIncludes(TStringList &lines, const TWorksheetReader &read, const std::string &name,
+                       QString &error) {
+    error.clear();
+    if (lines.IsEmpty() || headPageCount(lines) < 0)
+        return 0; // nothing to expand; the caller refuses a broken head
+    TIncludeChains chains;
+    int root = -1;
+    if (!name.empty()) {
+        chains.links.push_back({includeKey(name), -1});
+        root = 0;
+    }
+    chains.pageChain.assign(static_cast<std::size_t>(headPageCount(lines)), root);
     for (int attempt = 0; attempt < kMaxIncludes; ++attempt) {
-        const int a = numberOrZero(lines[0]);
+        const int a = headPageCount(lines);
         int page = -1;
-        for (int j = 0; j < a; ++j) {
-            const std::string &name = lines[1 + j];
-            if (name.size() > 1 && name[0] == '@' && numberOrZero(lines[1 + a + j]) == 0) {
+        for (int j = 0; j < a && page < 0; ++j)
+            if (isIncludePage(lines, a, j))
                 page = j;
-                break;
-            }
-        }
         if (page < 0)
             return 0;
-        const std::string name = lines[1 + page].substr(1);
-        TStringList included;
-        if (!read(name, included) || included.IsEmpty()) {
-            msgbox::show({MessageCaption(140, false),
-                          QStringLiteral("No resourse ") + AnsiToWide(name) + QStringLiteral(".WS"),
-                          msgbox::Warning, msgbox::Ok, msgbox::Ok});
+        const std::string included = lines[1 + page].substr(1);
+        const int chain = chains.pageChain[static_cast<std::size_t>(page)];
+        const std::string key = includeKey(included);
+        if (chains.contains(chain, key)) {
+            error = QStringLiteral("Рабочие листы включают друг друга по кругу: ") +
+                    chains.describe(chain, key);
+            return -1;
+        }
+        TStringList file;
+        if (!read(included, file) || file.IsEmpty()) {
+            msgbox::show(
+                {MessageCaption(140, false),
+                 QStringLiteral("No resourse ") + AnsiToWide(included) + QStringLiteral(".WS"),
+                 msgbox::Warning, msgbox::Ok, msgbox::Ok});
             lines.Delete(1 + a + page);
             lines.Delete(1 + page);
             lines.Put(0, std::to_string(a - 1));
+            chains.pageChain.erase(chains.pageChain.begin() + page);
             continue;
         }
-        const int m = numberOrZero(included[0]);
-        // Field lines first, where the include page's lines would begin.
-        int at = fieldLinesOfPage(lines, a, page);
-        for (int i = 2 * m + 1; i < included.Count(); ++i)
-            lines.Insert(at++, included[i]);
-        // Then the counts, then the names (the names lie before the counts).
-        lines.Delete(1 + a + page);
-        for (int i = 0; i < m; ++i)
-            lines.Insert(1 + a + page + i, included[1 + m + i]);
-        lines.Delete(1 + page);
-        for (int i = 0; i < m; ++i)
-            lines.Insert(1 + page + i, included[1 + i]);
-        lines.Put(0, std::to_string(a + m - 1));
+        const int m = headPageCount(file);
+        if (m < 0) {
+            error = QStringLiteral("Включаемый рабочий лист %1.WS короче своего заголовка или "
+                                   "число его страниц не является числом: \"%2\"")
+                        .arg(AnsiToWide(included), AnsiToWide(file[0]));
+            return -1;
+        }
+        // The included pages take the include page's place: its names, its
+        // counts, and its field lines where the include page's would begin.
+        const int at = fieldLinesOfPage(lines, a, page);
+        TStringList expanded;
+        expanded.Reserve(lines.Count() + file.Count());
+        expanded.Append(std::to_string(a + m - 1));
+        moveLines(lines, 1, 1 + page, expanded);
+        moveLines(file, 1, 1 + m, expanded);
+        moveLines(lines, 2 + page, 1 + a, expanded);
+        moveLines(lines, 1 + a, 1 + a + page, expanded);
+        moveLines(file, 1 + m, 1 + 2 * m, expanded);
+        moveLines(lines, 2 + a + page, 1 + 2 * a, expanded);
+        moveLines(lines, 1 + 2 * a, at, expanded);
+        moveLines(file, 1 + 2 * m, file.Count(), expanded);
+        moveLines(lines, at, lines.Count(), expanded);
+        lines = std::move(expanded);
+        chains.links.push_back({key, chain});
+        const auto where = chains.pageChain.erase(chains.pageChain.begin() + page);
+        chains.pageChain.insert(where, static_cast<std::size_t>(m),
+                                static_cast<int>(chains.links.size()) - 1);
     }
     // Includes left after the last attempt stay as empty pages.
-    const int a = numberOrZero(lines[0]);
+    const int a = headPageCount(lines);
     int left = 0;
     for (int j = 0; j < a; ++j)
-        if (lines[1 + j].size() > 1 && lines[1 + j][0] == '@' &&
-            numberOrZero(lines[1 + a + j]) == 0)
+        if (isIncludePage(lines, a, j))
             ++left;
     return left;
 }
 
 bool BuildWorksheet(TStringList lines, const TWorksheetReader &read, const TIniFile *ini,
-                    TWorksheet &worksheet, QString &error) {
+                    TWorksheet &worksheet, QString &error, const std::string &name) {
     worksheet.Clear();
     error.clear();
     int n = 0;
     if (!lines.IsEmpty()) {
-        if (ExpandPageIncludes(lines, read) > 0)
+        const int left = ExpandPageIncludes(lines, read, name, error);
+        if (left < 0)
+            return false;
+        if (left > 0)
             msgbox::show({MessageCaption(140, false),
                           QStringLiteral("Рабочий лист включает другие листы более %1 раз: "
                                          "остальные включения пропущены")
@@ -113,43 +203,57 @@ bool BuildWorksheet(TStringList lines, const TWorksheetReader &read, const TIniF
                         .arg(AnsiToWide(lines[0]));
             return false;
         }
-        lines.Delete(0);
     }
-    if (lines.Count() < 2 * n) {
+    if (n > kMaxWorksheetPages) {
+        error = QStringLiteral("В рабочем листе %1 страниц, допускается не более %2")
+                    .arg(n)
+                    .arg(kMaxWorksheetPages);
+        return false;
+    }
+    // Everything below is sized from the counts only after they are checked
+    // against the lines that are there.
+    const int head = 2 * n + 1;
+    if (lines.Count() < head) {
         error = QStringLiteral("Рабочий лист короче своего заголовка");
         return false;
     }
-    for (int i = n - 1; i >= 0; --i) {
-        worksheet.Pages.Insert(0, lines[i]);
-        lines.Delete(i);
-    }
-    lines.Insert(n, "0");
-    int next = n + 1;
-    for (int p = 0; p <= n; ++p) {
+    const long long fieldLines = lines.Count() - head;
+    long long total = 0;
+    for (int p = 0; p < n; ++p) {
+        const std::string &text = lines[1 + n + p];
         int count = 0;
-        if (!tryStrToInt(lines[p], count) || count < 0) {
+        if (!tryStrToInt(text, count) || count < 0) {
             error = QStringLiteral("Число строк страницы \"%1\" не является числом: \"%2\"")
-                        .arg(AnsiToWide(worksheet.Pages[p]), AnsiToWide(lines[p]));
-            worksheet.Clear();
+                        .arg(AnsiToWide(lines[1 + p]), AnsiToWide(text));
             return false;
         }
-        lines.PutObject(p, next);
+        total += 10LL * count;
+        // Empty entries at the very end of a file may be lost on the way: up
+        // to nine missing lines are put back; a file short of more is broken.
+        if (total > fieldLines + 9) {
+            error = QStringLiteral("Рабочий лист обрывается: не хватает строк полей");
+            return false;
+        }
+    }
+    // The page names; then the counts with the index of each page's first
+    // field line, the free-fields page's count "0", and the field lines.
+    for (int p = 0; p < n; ++p)
+        worksheet.Pages.Append(lines.TakeString(1 + p));
+    const int end = n + 1 + static_cast<int>(total);
+    TStringList built;
+    built.Reserve(end);
+    int next = n + 1;
+    for (int p = 0; p < n; ++p) {
+        const int count = numberOrZero(lines[1 + n + p]);
+        built.AddObject(lines.TakeString(1 + n + p), next);
         next += 10 * count;
     }
-    // Only the regular lines are in the file; the free page has none yet.
-    const int end = lines.Objects(n);
-    // Empty entries at the very end of a file may be lost on the way: they
-    // are put back; a file short of more than that is broken.
-    if (lines.Count() < end && lines.Count() + 10 > end)
-        while (lines.Count() < end)
-            lines.Append("");
-    if (lines.Count() < end) {
-        error = QStringLiteral("Рабочий лист обрывается: не хватает строк полей");
-        worksheet.Clear();
-        return false;
-    }
-    while (lines.Count() > end)
-        lines.Delete(lines.Count() - 1);
+    built.AddObject("0", next);
+    moveLines(lines, head, static_cast<int>(std::min<long long>(head + total, lines.Count())),
+              built);
+    while (built.Count() < end)
+        built.Append("");
+    lines = std::move(built);
     for (int line = n + 1; line + 10 <= end; line += 10) {
         if (!isNumber(lines[line]) || !isNumber(lines[line + 2])) {
             error = QStringLiteral("Метка или признак повторяемости поля \"%1\" не являются "
@@ -271,7 +375,20 @@ void LoadWorksheetOptions(const TStringList &lines, const std::string &database,
         tag = 0;
         choice.CodeFormat = lines[0];
     }
-    const int n = std::max(0, numberOrZero(lines[1]));
+    int n = std::max(0, numberOrZero(lines[1]));
+    // A length beyond every choice line chooses as the longest line's length
+    // plus one: no pattern is that long, every name lies beyond it, and the
+    // all-"+" choice then matches every code, as it would at the full length
+    // without being built that long.
+    int longest = 0;
+    for (int i = 2; i < lines.Count(); ++i) {
+        const std::string &line = lines[i];
+        const std::size_t blank = line.find(' ');
+        if ((!line.empty() && line[0] == '*') || blank == std::string::npos)
+            break;
+        longest = std::max(longest, static_cast<int>(line.size()));
+    }
+    n = std::min(n, longest + 1);
     for (int i = 2; i < lines.Count(); ++i) {
         const std::string &line = lines[i];
         const std::size_t blank = line.find(' ');

@@ -25,6 +25,9 @@ inline constexpr int kModeEditMask = 9;
 inline constexpr int kModeLinkedData = 99;
 // At most this many include pages are expanded per worksheet.
 inline constexpr int kMaxIncludes = 10;
+// The record editor has this many page grids: a worksheet with more pages is
+// refused.
+inline constexpr int kMaxWorksheetPages = 30;
 // The help context of a line whose entry 3 is not a number.
 inline constexpr int kDefaultHelpContext = 5301;
 
@@ -57,16 +60,22 @@ using TWorksheetReader = std::function<bool(const std::string &name, TStringList
 // Replaces include pages by the pages of the worksheets they name; after an
 // include the scan starts again, at most kMaxIncludes attempts. A missing
 // include file is reported (warning box) and its page dropped. Returns the
-// number of include pages left unexpanded.
-int ExpandPageIncludes(TStringList &lines, const TWorksheetReader &read);
+// number of include pages left unexpanded, or -1 with the reason in error
+// when an included file's head does not fit its lines or a worksheet comes
+// round again in its own includes (name is the loaded worksheet's). Lines
+// whose own head is broken are left for the caller to refuse.
+int ExpandPageIncludes(TStringList &lines, const TWorksheetReader &read, const std::string &name,
+                       QString &error);
 
-// Builds the worksheet from a file's lines: includes, page names, counts and
-// their objects, ini references of defaults ("@Section,Key,Default"), "!"
-// protection and linked-data lines. False, with the reason in error and the
-// worksheet empty, when the page count, a line count, a tag or a repeatable
-// entry is not a number or the file ends before its last line.
+// Builds the worksheet named name from its file's lines: includes, page
+// names, counts and their objects, ini references of defaults
+// ("@Section,Key,Default"), "!" protection and linked-data lines. False, with
+// the reason in error and the worksheet empty, when the page count, a line
+// count, a tag or a repeatable entry is not a number, the counts announce
+// more lines than the file holds, the worksheet has more than
+// kMaxWorksheetPages pages, or its includes fail as above.
 bool BuildWorksheet(TStringList fileLines, const TWorksheetReader &read, const TIniFile *ini,
-                    TWorksheet &worksheet, QString &error);
+                    TWorksheet &worksheet, QString &error, const std::string &name = {});
 
 // Rebuilds the free-fields page: one line per tag of the record that no
 // regular line (nor a free line already added) carries, in record order.

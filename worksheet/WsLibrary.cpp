@@ -258,7 +258,8 @@ bool LoadWorksheet() {
     const auto reader = [&](const std::string &name, TStringList &out) {
         return readWorksheetFile(database, name, out);
     };
-    if (!BuildWorksheet(std::move(lines), reader, s.Ini, s.Worksheet, s.WorksheetError))
+    if (!BuildWorksheet(std::move(lines), reader, s.Ini, s.Worksheet, s.WorksheetError,
+                        s.CurrentWorksheet))
         return false;
     ResolveFileRefLinesMy(database, s.Worksheet.Lines, s.Worksheet.PageCount() + 1);
     return true;

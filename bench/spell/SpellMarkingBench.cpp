@@ -1,11 +1,17 @@
-// Marking the misspelt words of a record display of about 10 KB, as the
-// worksheet editor does after each refresh: an HTML page and a rich text. The
-// speller is made once (by the first iteration), as in the editor.
+// Marking the misspelt words of a record display, as the worksheet editor does
+// after each refresh: an HTML page and a rich text, a record of about 10 KB
+// and very large displays of 65,000 and 650,000 characters on one line with a
+// misspelt word every dozen characters. The HTML marking is linear: ten times
+// the text takes about ten times the time. The rich text's marks each cost a
+// look-up in the document's own fragment tree, so there ten times the text
+// takes somewhat more. The speller is made once (by the first iteration), as
+// in the editor.
 #include "spell/SpellMarking.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -33,6 +39,22 @@ QString displayText(bool html) {
     return text;
 }
 
+// A display of the given length on one line, as a formatted record often is:
+// a misspelt word about every 13 characters, and in HTML a tag around every
+// sentence.
+QString largeDisplayText(qsizetype length, bool html) {
+    const QString sentence = QStringLiteral("Книгга учебнаая по библиотечнаму делу, 2020. ");
+    const QString part =
+        html ? QStringLiteral("<span title=\"запись\">") + sentence + QStringLiteral("</span>")
+             : sentence;
+    QString text;
+    text.reserve(length + part.size());
+    while (text.size() < length)
+        text += part;
+    text.truncate(length);
+    return text;
+}
+
 void BM_MarkHtmlDisplay(benchmark::State &state) {
     ensureApplication();
     THTMLSpellCheckerEx checker;
@@ -41,7 +63,10 @@ void BM_MarkHtmlDisplay(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(checker.CheckSpelling(page));
 }
-BENCHMARK(BM_MarkHtmlDisplay)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly();
+BENCHMARK(BM_MarkHtmlDisplay)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly();
 
 void BM_MarkRichDisplay(benchmark::State &state) {
     ensureApplication();
@@ -60,6 +85,51 @@ void BM_MarkRichDisplay(benchmark::State &state) {
         checker.CheckSpelling(document);
     }
 }
-BENCHMARK(BM_MarkRichDisplay)->Unit(benchmark::kMillisecond)->Repetitions(20)->ReportAggregatesOnly();
+BENCHMARK(BM_MarkRichDisplay)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly();
+
+void BM_MarkLargeHtmlDisplay(benchmark::State &state) {
+    ensureApplication();
+    THTMLSpellCheckerEx checker;
+    const QString page = largeDisplayText(state.range(0), true);
+    checker.CheckSpelling(page);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checker.CheckSpelling(page));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MarkLargeHtmlDisplay)
+    ->Arg(65000)
+    ->Arg(650000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_MarkLargeRichDisplay(benchmark::State &state) {
+    ensureApplication();
+    TTntSpellCheckerEx checker;
+    const QString text = largeDisplayText(state.range(0), false);
+    {
+        QTextDocument warm;
+        warm.setPlainText(text);
+        checker.CheckSpelling(warm);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<QTextDocument>();
+        document->setPlainText(text);
+        state.ResumeTiming();
+        checker.CheckSpelling(*document);
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MarkLargeRichDisplay)
+    ->Arg(65000)
+    ->Arg(650000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace

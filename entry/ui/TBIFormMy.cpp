@@ -169,11 +169,13 @@ void TTBIFormMy::FormShow() {
     TStringList text;
     GetServerTextFile("10", DatabaseName, InputParam, text);
     worksheet_ = TSubfieldWorksheet();
-    loaded_ = !text.IsEmpty() && ParseSubfieldWorksheet(text, worksheet_);
+    QString error;
+    loaded_ = !text.IsEmpty() && ParseSubfieldWorksheet(text, worksheet_, error);
     if (!loaded_) {
         worksheet_ = TSubfieldWorksheet();
         msgbox::warning(MessageTable().Message(140),
-                        MessageTable().Message(313) + QStringLiteral(" ") + AnsiToWide(InputParam));
+                        MessageTable().Message(313) + QStringLiteral(" ") + AnsiToWide(InputParam) +
+                            (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     } else {
         ResolveFileRefLinesMy(DatabaseName, worksheet_.Lines, 0);
     }

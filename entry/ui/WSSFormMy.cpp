@@ -237,11 +237,13 @@ void TWSSFormMy::applyDefault(int row) {
 bool TWSSFormMy::LoadSubfields() {
     TStringList text;
     GetServerTextFile("10", DatabaseName, WorksheetName, text);
-    if (text.Count() == 0 || !ParseSubfieldWorksheet(text, worksheet_)) {
+    QString error;
+    if (text.Count() == 0 || !ParseSubfieldWorksheet(text, worksheet_, error)) {
         worksheet_ = TSubfieldWorksheet();
-        msgbox::warning(MessageTable().Message(140), MessageTable().Message(313) +
-                                                         QStringLiteral(" ") +
-                                                         AnsiToWide(WorksheetName));
+        msgbox::warning(MessageTable().Message(140),
+                        MessageTable().Message(313) + QStringLiteral(" ") +
+                            AnsiToWide(WorksheetName) +
+                            (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
         return false;
     }
     const QString heading0 = WSSStringGrid->Cells(0, 0), heading1 = WSSStringGrid->Cells(1, 0);

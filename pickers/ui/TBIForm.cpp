@@ -239,8 +239,11 @@ bool TTBIForm::LoadSubWorksheet() {
     TStringList text;
     GetServerTextFile("10", Database, InputParam, text);
     TSubfieldWorksheet worksheet;
-    if (text.Count() == 0 || !ParseSubfieldWorksheet(text, worksheet)) {
-        msgbox::warning(MessageCaption(140, false), MessageTable().Message(313));
+    QString error;
+    if (text.Count() == 0 || !ParseSubfieldWorksheet(text, worksheet, error)) {
+        msgbox::warning(MessageCaption(140, false),
+                        error.isEmpty() ? MessageTable().Message(313)
+                                        : AnsiToWide(InputParam) + QStringLiteral(": ") + error);
         table_.SetWorksheet(TSubfieldWorksheet());
         return false;
     }

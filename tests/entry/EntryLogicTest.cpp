@@ -52,8 +52,15 @@ TEST(SubfieldWorksheet, ParsesRowsMarksProtectedLinesAndRefusesBadCounts) {
     EXPECT_EQ(worksheet.Entry(1, kSubfieldName), "Код");
     EXPECT_EQ(worksheet.Entry(1, kSubfieldDefault), "") << "missing lines are empty entries";
 
-    for (const TStringList &bad : {linesOf({}), linesOf({"two", "A"}), linesOf({"-1"})}) {
-        EXPECT_FALSE(ParseSubfieldWorksheet(bad, worksheet));
+    // Bad counts, and counts announcing rows the file does not hold (a
+    // hundred million rows from one line, or a row beyond the last line).
+    const TStringList twoRows =
+        linesOf({"3", "A", "Факультет", "0", "0", "!7", "fo.mnu", "", "help", "", "", "B", "Код"});
+    for (const TStringList &bad :
+         {linesOf({}), linesOf({"two", "A"}), linesOf({"-1"}), linesOf({"100000000"}), twoRows}) {
+        QString error;
+        EXPECT_FALSE(ParseSubfieldWorksheet(bad, worksheet, error)) << bad.Join("|");
+        EXPECT_FALSE(error.isEmpty()) << bad.Join("|");
         EXPECT_EQ(worksheet.RowCount(), 0);
     }
 }

@@ -1,5 +1,6 @@
 // Server files and the client file cache against a scripted peer.
 #include "server/ServerFiles.h"
+#include "common/ClientConfig.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "server/WaitForm.h"
@@ -218,6 +219,50 @@ TEST_F(ServerFilesTest, UploadEncodesBytesAndChecksItsInput) {
     EXPECT_EQ(lastParameters(), "10.VUZ.&p.bin&&&&&A%20b%FF");
     EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "q.bin", "", a), 1);
     EXPECT_EQ(lastParameters(), "10.VUZ.&q.bin&&&&&");
+}
+
+TEST_F(ServerFilesTest, UploadOverTheBinaryResourceLimitIsRefusedBeforeItIsSent) {
+    QTemporaryDir dir;
+    const auto fileOf = [&](const char *name, std::size_t size) {
+        const std::string path = dir.filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return path;
+    };
+    TStringList a;
+    struct Case {
+        const char *limit; // [MAIN] MAXBINRESOURCE, nullptr for the default
+        std::size_t size;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"1", 1024, true},
+        {"1", 1025, false},
+        {nullptr, 50 * 1024, true},
+        {nullptr, 50 * 1024 + 1, false},
+    };
+    for (const Case &c : cases) {
+        WorkstationIni().SetStrings({});
+        if (c.limit)
+            WorkstationIni().WriteString("MAIN", "MAXBINRESOURCE", c.limit);
+        msgbox::resetForTest();
+        const int before = sent();
+        const std::string local = fileOf("big.bin", c.size);
+        if (c.sent) {
+            answer({"0"});
+            EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "big.bin", local, a), 1) << c.size;
+            EXPECT_EQ(sent(), before + 1) << c.size;
+            EXPECT_TRUE(msgbox::shown().isEmpty()) << c.size;
+            continue;
+        }
+        EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "big.bin", local, a), 0) << c.size;
+        EXPECT_EQ(a[0], kUploadTooLarge);
+        EXPECT_EQ(sent(), before) << "nothing is sent";
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        const QString text = msgbox::shown()[0].text;
+        EXPECT_TRUE(text.contains(QString::fromStdString(local))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::number(c.size))) << text.toStdString();
+    }
+    WorkstationIni().SetStrings({});
 }
 
 TEST_F(ServerFilesTest, FailedReadIsNotCached) {

@@ -102,7 +102,8 @@ TEST_F(SpellTest, TheUserDictionaryAddsWordsAndAMissingDictionaryDisablesQuietly
 TEST_F(SpellTest, HtmlPagesGetTheirMisspeltCyrillicWordsMarkedOutsideTags) {
     THTMLSpellCheckerEx checker;
     checker.MisspellFont.MspColor = QColor(0, 128, 0);
-    const QString open = QStringLiteral("<font color=\"#008000\">"), close = QStringLiteral("</font>");
+    const QString open = QStringLiteral("<font color=\"#008000\">"),
+                  close = QStringLiteral("</font>");
     struct Case {
         QString page, marked;
     };
@@ -116,6 +117,12 @@ TEST_F(SpellTest, HtmlPagesGetTheirMisspeltCyrillicWordsMarkedOutsideTags) {
         {QStringLiteral("<p>qwzx ёжикк</p>"), QStringLiteral("<p>qwzx ёжикк</p>")},
         {QStringLiteral("<a title=\"книгга\">книга</a>"),
          QStringLiteral("<a title=\"книгга\">книга</a>")},
+        // Marks before, inside and after tags on one line: only the ones
+        // outside a tag are wrapped.
+        {QStringLiteral("книгга <b title=\"книгга\">книгга</b> книгга"),
+         open + QStringLiteral("книгга") + close + QStringLiteral(" <b title=\"книгга\">") + open +
+             QStringLiteral("книгга") + close + QStringLiteral("</b> ") + open +
+             QStringLiteral("книгга") + close},
         // A misspelt word at the very end, after line breaks.
         {QStringLiteral("\r\n\r\nкнига\r\nкнигга"),
          QStringLiteral("\r\n\r\nкнига\r\n") + open + QStringLiteral("книгга") + close},
@@ -141,7 +148,8 @@ TEST_F(SpellTest, RichTextMarksTheWordOfTheThirdParagraphExactly) {
     for (auto it = third.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const bool marked = fragment.charFormat().foreground().color() == QColor(0, 128, 0);
-        EXPECT_EQ(marked, fragment.text() == QStringLiteral("книгга")) << fragment.text().toStdString();
+        EXPECT_EQ(marked, fragment.text() == QStringLiteral("книгга"))
+            << fragment.text().toStdString();
         if (marked) {
             EXPECT_EQ(fragment.charFormat().fontFamilies().toStringList(),
                       QStringList{QStringLiteral("Arial")});

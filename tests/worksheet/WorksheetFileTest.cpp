@@ -5,8 +5,8 @@
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
-#include "worksheet/CellPosting.h"
 #include "entry/EditMask.h"
+#include "worksheet/CellPosting.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/WsLibrary.h"
 
@@ -92,7 +92,7 @@ TEST_F(WorksheetFileTest, IncludePagesBringTheirPagesAndLinesInPlace) {
     EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
-TEST_F(WorksheetFileTest, MissingIncludeDropsThePageAndCyclesStopAfterTenAttempts) {
+TEST_F(WorksheetFileTest, MissingIncludeDropsThePageAndIncludesStopAfterTenAttempts) {
     Files f;
     TStringList main = linesOf({"2", "@NONE", "A", "0", "1"});
     addLine(main, "1", "a");
@@ -104,17 +104,58 @@ TEST_F(WorksheetFileTest, MissingIncludeDropsThePageAndCyclesStopAfterTenAttempt
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("No resourse NONE.WS"));
 
-    // A worksheet that includes itself: ten expansions, then the include stays
-    // as an empty page and the user is told.
+    // Eleven include pages: ten are expanded, the eleventh stays as an empty
+    // page and the user is told. The same worksheet included twice is no cycle.
     msgbox::resetForTest();
-    TStringList self = linesOf({"2", "S", "@SELF", "1", "0"});
-    addLine(self, "5", "s");
-    f.files["SELF"] = self;
-    ASSERT_TRUE(BuildWorksheet(self, f.reader(), nullptr, ws, error));
-    EXPECT_EQ(f.reads, 1 + 10);
-    EXPECT_EQ(ws.Pages[ws.PageCount() - 1], "@SELF");
-    EXPECT_EQ(ws.PageCount(), 12);
+    TStringList eleven = linesOf({"11"});
+    for (int i = 0; i < 11; ++i)
+        eleven.Append(i < 2 ? "@SAME" : "@I" + std::to_string(i));
+    for (int i = 0; i < 11; ++i)
+        eleven.Append("0");
+    f.files["SAME"] = linesOf({"1", "S", "0"});
+    for (int i = 2; i < 11; ++i)
+        f.files["I" + std::to_string(i)] = linesOf({"1", ("P" + std::to_string(i)).c_str(), "0"});
+    ASSERT_TRUE(BuildWorksheet(eleven, f.reader(), nullptr, ws, error, "MAIN"))
+        << error.toStdString();
+    ASSERT_EQ(ws.PageCount(), 11);
+    EXPECT_EQ(ws.Pages[0], "S");
+    EXPECT_EQ(ws.Pages[1], "S");
+    EXPECT_EQ(ws.Pages[9], "P9");
+    EXPECT_EQ(ws.Pages[10], "@I10");
     EXPECT_EQ(msgbox::shown().size(), 1);
+}
+
+TEST_F(WorksheetFileTest, AnIncludeCycleIsRefusedAtTheFirstRepeat) {
+    Files f;
+    TStringList self = linesOf({"2", "S", "@self", "1", "0"});
+    addLine(self, "5", "s");
+    f.files["self"] = self;
+    TStringList a = linesOf({"1", "@B", "0"});
+    TStringList b = linesOf({"2", "Q", "@a.ws", "0", "0"});
+    f.files["B"] = b;
+    f.files["a.ws"] = a;
+    struct Case {
+        TStringList lines;
+        const char *name;
+        int reads;
+        const char *chain;
+    };
+    const Case cases[] = {
+        {self, "SELF", 0, "SELF.WS → SELF.WS"},
+        {a, "A", 1, "A.WS → B.WS → A.WS"},
+        // Without the loaded worksheet's name the cycle shows one read later.
+        {self, "", 1, "SELF.WS → SELF.WS"},
+    };
+    for (const Case &c : cases) {
+        f.reads = 0;
+        TWorksheet ws;
+        QString error;
+        EXPECT_FALSE(BuildWorksheet(c.lines, f.reader(), nullptr, ws, error, c.name)) << c.name;
+        EXPECT_EQ(f.reads, c.reads) << c.name;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.chain))) << error.toStdString();
+        EXPECT_EQ(ws.PageCount(), 0);
+    }
+    EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
 TEST_F(WorksheetFileTest, DefaultsProtectionAndLinkedDataAreResolvedOnLoad) {
@@ -146,8 +187,9 @@ TEST_F(WorksheetFileTest, DefaultsProtectionAndLinkedDataAreResolvedOnLoad) {
     EXPECT_TRUE(ws.LinkedData(line(5)));
 }
 
-TEST_F(WorksheetFileTest, CountsAndTagsThatAreNoNumbersRefuseTheWorksheet) {
+TEST_F(WorksheetFileTest, CountsAndTagsThatAreNoNumbersOrTooLargeRefuseTheWorksheet) {
     Files f;
+    f.files["BIG"] = linesOf({"1000000000", "P", "0"});
     for (const auto &[lines, what] : std::vector<std::pair<TStringList, const char *>>{
              {linesOf({"x"}), "page count"},
              {linesOf({"1", "A", "two"}), "line count"},
@@ -164,6 +206,22 @@ TEST_F(WorksheetFileTest, CountsAndTagsThatAreNoNumbersRefuseTheWorksheet) {
               }(),
               "repeatable"},
              {linesOf({"1", "A", "3", "1", "x"}), "short file"},
+             // Counts far beyond the lines there, whose products overflow
+             // 32 bits: refused at once, nothing sized by them.
+             {linesOf({"1073741824", "A"}), "page count 2^30"},
+             {linesOf({"1500000000", "A", "0"}), "page count 1.5e9"},
+             {linesOf({"1", "A", "214748365"}), "line count 214748365"},
+             {linesOf({"2", "A", "B", "300000000", "300000000"}), "line count 3e8"},
+             {linesOf({"1", "@BIG", "0"}), "included page count 1e9"},
+             {[] {
+                  TStringList l = linesOf({"31"});
+                  for (int i = 0; i < 31; ++i)
+                      l.Append("P");
+                  for (int i = 0; i < 31; ++i)
+                      l.Append("0");
+                  return l;
+              }(),
+              "31 pages"},
          }) {
         TWorksheet ws;
         QString error;
@@ -223,6 +281,17 @@ TEST_F(WorksheetFileTest, WorksheetChoiceByTypeCode) {
     // With n = 3 the same line gives the name without its first letter.
     LoadWorksheetOptions(linesOf({"920", "3", "D+ DIS"}), "VUZ", choice);
     EXPECT_EQ(choice.List[1], "IS");
+
+    // A code length of two thousand million chooses as any length beyond the
+    // choice lines does, without building a pattern that long.
+    TWorksheetChoice huge, seven;
+    LoadWorksheetOptions(linesOf({"920", "2000000000", "D+ DIS", "*****"}), "VUZ", huge);
+    LoadWorksheetOptions(linesOf({"920", "7", "D+ DIS", "*****"}), "VUZ", seven);
+    EXPECT_LT(huge.List[huge.List.Count() - 2].size(), 10u);
+    for (const auto &[code, expected] : {std::pair{"D", ""}, {"DX", ""}, {"DISC", "VUZ"}}) {
+        EXPECT_EQ(ChooseWorksheetForRecord(huge, record({{920, code}}), "VUZ"), expected) << code;
+        EXPECT_EQ(ChooseWorksheetForRecord(seven, record({{920, code}}), "VUZ"), expected) << code;
+    }
 
     // A short file or one whose choices end at once: the database's worksheet.
     for (const TStringList &file : {linesOf({"920"}), linesOf({"920", "4", "*****"})}) {

@@ -322,10 +322,10 @@ int TWSSForm::LoadSubWorksheet(const std::string &name) {
         msgbox::warning(MessageCaption(140, false), MessageTable().Message(313));
         return -1;
     }
-    if (!ParseSubfieldWorksheet(text, SubfieldLines)) {
-        msgbox::warning(MessageCaption(140, false),
-                        QStringLiteral("\"%1\" is not a valid integer value")
-                            .arg(AnsiToWide(TrimRightBlanks(text[0]))));
+    QString error;
+    if (!ParseSubfieldWorksheet(text, SubfieldLines, error)) {
+        const QString what = QStringLiteral("Рабочий лист подполей %1 не загружен: %2");
+        msgbox::warning(MessageCaption(140, false), what.arg(AnsiToWide(name), error));
         return -1;
     }
     WSSStringGrid->SetRowCount(SubfieldLines.RowCount() + 1);
