@@ -220,6 +220,13 @@ TEST_F(FileListTest, NamesThatCannotBeServerFilesAreRefusedAndRefusedWritesShown
     };
     const QString ampersand = localFile(QStringLiteral("R&D.txt"));
     const QString clash = localFile(QStringLiteral("taken"));
+    // Over the default limit of 50 KB: refused for its size, in one box.
+    const QString big = local.filePath(QStringLiteral("big.txt"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(51 * 1024, 'x'));
+    }
     msgbox::resetForTest();
     TPickerCall call;
     call.Masks = {"*"};
@@ -237,6 +244,8 @@ TEST_F(FileListTest, NamesThatCannotBeServerFilesAreRefusedAndRefusedWritesShown
         FileListForm->FolderMenuItem->trigger();
         FileDialog::setNextFileName(clash);
         FileListForm->FileMenuItem->trigger();
+        FileDialog::setNextFileName(big);
+        FileListForm->FileMenuItem->trigger();
         after = items();
         for (const auto &box : msgbox::shown())
             boxes << box.text;
@@ -244,10 +253,12 @@ TEST_F(FileListTest, NamesThatCannotBeServerFilesAreRefusedAndRefusedWritesShown
     for (const char *written : {"a", "\\a", "a&b", "R", "R&D.txt"})
         EXPECT_FALSE(after.contains(QString::fromUtf8(written))) << written;
     EXPECT_TRUE(after.contains(QStringLiteral("\\taken")));
-    ASSERT_EQ(boxes.size(), 3) << boxes.join(u'|').toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("big.txt")));
+    ASSERT_EQ(boxes.size(), 4) << boxes.join(u'|').toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("\"a&b\""))) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("\"R&D.txt\""))) << boxes[1].toStdString();
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("\"&\""))) << boxes[1].toStdString();
     EXPECT_TRUE(boxes[2].startsWith(QStringLiteral("Файл taken не записан: ошибка -")))
         << boxes[2].toStdString();
+    EXPECT_TRUE(boxes[3].contains(QStringLiteral("big.txt"))) << boxes[3].toStdString();
 }
