@@ -1,0 +1,795 @@
+#include "import/XlsRecords.h"
+
+#include "common/Codecs.h"
+#include "import/ImportGrid.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Little-endian values at an offset; the caller has checked the bytes.
+quint16 le16(const char *p) {
+    return static_cast<quint16>(static_cast<quint8>(p[0]) | static_cast<quint8>(p[1]) << 8);
+}
+quint32 le32(const char *p) {
+    return static_cast<quint32>(le16(p)) | static_cast<quint32>(le16(p + 2)) << 16;
+}
+double leDouble(const char *p) {
+    const quint64 bits = static_cast<quint64>(le32(p)) | static_cast<quint64>(le32(p + 4)) << 32;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kFreeSector = 0xFFFFFFFF;
+
+// The compound file (the container of an .xls): sectors chained through the
+// allocation table, a directory of named streams, small streams kept in
+// the mini stream.
+class CompoundFile {
+public:
+    CompoundFile(const QByteArray &file, QString &error) : file_(file), error_(error) {}
+
+    bool Open() {
+        static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (file_.size() < 512 || std::memcmp(file_.constData(), signature, 8) != 0)
+            return fail(QStringLiteral("файл не является составным документом .xls"));
+        const char *h = file_.constData();
+        const quint16 shift = le16(h + 0x1E);
+        const quint16 miniShift = le16(h + 0x20);
+        if ((shift != 9 && shift != 12) || miniShift != 6)
+            return fail(QStringLiteral("размер сектора составного документа неверен"));
+        sectorSize_ = qint64(1) << shift;
+        sectorCount_ = (file_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+        if (sectorCount_ <= 0)
+            return fail(QStringLiteral("составной документ пуст"));
+        miniCutoff_ = le32(h + 0x38);
+        if (!readFat(h))
+            return false;
+        std::vector<quint32> miniFatChain;
+        if (!chain(le32(h + 0x30), fat_, sectorCount_, directory_) ||
+            !chain(le32(h + 0x3C), fat_, sectorCount_, miniFatChain, true))
+            return false;
+        QByteArray miniFatBytes;
+        if (!gather(miniFatChain, sectorSize_ * static_cast<qint64>(miniFatChain.size()),
+                    miniFatBytes))
+            return false;
+        miniFat_ = words(miniFatBytes);
+        QByteArray root;
+        if (!entry(0, root) || entryType(root) != 5)
+            return fail(QStringLiteral("в составном документе нет корневого каталога"));
+        std::vector<quint32> miniChain;
+        const qint64 miniSize = entrySize(root);
+        if (!chain(entryStart(root), fat_, sectorCount_, miniChain, true) ||
+            !gather(miniChain, miniSize, miniStream_))
+            return false;
+        return true;
+    }
+
+    // The stream of the first directory entry with one of the names (letter
+    // case ignored); false when none is there.
+    bool Stream(const QStringList &names, QByteArray &data) {
+        const qint64 entries = static_cast<qint64>(directory_.size()) * sectorSize_ / 128;
+        for (qint64 i = 0; i < entries; ++i) {
+            QByteArray e;
+            if (!entry(i, e))
+                return false;
+            if (entryType(e) != 2)
+                continue;
+            const int length = std::min<int>(le16(e.constData() + 0x40), 64) / 2 - 1;
+            if (length <= 0)
+                continue;
+            QString name;
+            for (int k = 0; k < length; ++k)
+                name += QChar(le16(e.constData() + 2 * k));
+            if (!names.contains(name, Qt::CaseInsensitive))
+                continue;
+            const qint64 size = entrySize(e);
+            std::vector<quint32> sectors;
+            if (size < miniCutoff_) {
+                const qint64 miniSectors = miniStream_.size() / 64;
+                if (!chain(entryStart(e), miniFat_, miniSectors, sectors))
+                    return false;
+                return gatherMini(sectors, size, data);
+            }
+            return chain(entryStart(e), fat_, sectorCount_, sectors) && gather(sectors, size, data);
+        }
+        return fail(QStringLiteral("в файле нет книги (потока Workbook)"));
+    }
+
+private:
+    bool fail(const QString &text) {
+        error_ = text;
+        return false;
+    }
+
+    static std::vector<quint32> words(const QByteArray &bytes) {
+        std::vector<quint32> out(static_cast<std::size_t>(bytes.size() / 4));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = le32(bytes.constData() + 4 * i);
+        return out;
+    }
+
+    const char *sector(quint32 index) const {
+        const qint64 at = (static_cast<qint64>(index) + 1) * sectorSize_;
+        if (index >= static_cast<quint64>(sectorCount_) || at + sectorSize_ > file_.size())
+            return nullptr;
+        return file_.constData() + at;
+    }
+
+    // The allocation table, from the sectors the header and the chain of
+    // further index sectors name.
+    bool readFat(const char *h) {
+        const quint32 fatSectors = le32(h + 0x2C);
+        if (fatSectors > static_cast<quint64>(sectorCount_))
+            return fail(QStringLiteral("таблица размещения составного документа больше файла"));
+        std::vector<quint32> ids;
+        for (int i = 0; i < 109 && ids.size() < fatSectors; ++i)
+            ids.push_back(le32(h + 0x4C + 4 * i));
+        quint32 next = le32(h + 0x44);
+        const qint64 perSector = sectorSize_ / 4 - 1;
+        for (qint64 guard = 0; ids.size() < fatSectors; ++guard) {
+            const char *s = guard < sectorCount_ ? sector(next) : nullptr;
+            if (!s)
+                return fail(QStringLiteral("таблица размещения составного документа обрывается"));
+            for (qint64 i = 0; i < perSector && ids.size() < fatSectors; ++i)
+                ids.push_back(le32(s + 4 * i));
+            next = le32(s + 4 * perSector);
+        }
+        QByteArray bytes;
+        for (quint32 id : ids) {
+            const char *s = sector(id);
+            if (!s)
+                return fail(QStringLiteral("таблица размещения составного документа обрывается"));
+            bytes.append(s, sectorSize_);
+        }
+        fat_ = words(bytes);
+        return true;
+    }
+
+    // The sectors of a chain; a chain that leaves the table or runs in a
+    // circle is an error. An empty chain is allowed where noted.
+    bool chain(quint32 start, const std::vector<quint32> &table, qint64 limit,
+               std::vector<quint32> &out, bool mayBeEmpty = false) {
+        out.clear();
+        if (start == kEndOfChain || start == kFreeSector) {
+            if (mayBeEmpty)
+                return true;
+            return fail(QStringLiteral("поток составного документа пуст"));
+        }
+        for (quint32 s = start; s != kEndOfChain;) {
+            if (s >= table.size() || s >= limit ||
+                out.size() >= std::min<std::size_t>(table.size(), static_cast<std::size_t>(limit)))
+                return fail(QStringLiteral("цепочка секторов составного документа испорчена"));
+            out.push_back(s);
+            s = table[s];
+        }
+        return true;
+    }
+
+    bool gather(const std::vector<quint32> &sectors, qint64 size, QByteArray &data) {
+        if (size < 0 || size > static_cast<qint64>(sectors.size()) * sectorSize_)
+            return fail(QStringLiteral("поток составного документа длиннее своих секторов"));
+        data.clear();
+        data.reserve(size);
+        for (quint32 id : sectors) {
+            if (data.size() >= size)
+                break;
+            const char *s = sector(id);
+            if (!s)
+                return fail(QStringLiteral("сектор составного документа за концом файла"));
+            data.append(s, std::min<qint64>(sectorSize_, size - data.size()));
+        }
+        return true;
+    }
+
+    bool gatherMini(const std::vector<quint32> &sectors, qint64 size, QByteArray &data) {
+        if (size < 0 || size > static_cast<qint64>(sectors.size()) * 64)
+            return fail(QStringLiteral("поток составного документа длиннее своих секторов"));
+        data.clear();
+        for (quint32 id : sectors) {
+            if (data.size() >= size)
+                break;
+            const qint64 at = static_cast<qint64>(id) * 64;
+            if (at + 64 > miniStream_.size())
+                return fail(QStringLiteral("сектор составного документа за концом файла"));
+            data.append(miniStream_.constData() + at, std::min<qint64>(64, size - data.size()));
+        }
+        return true;
+    }
+
+    bool entry(qint64 index, QByteArray &e) {
+        const qint64 perSector = sectorSize_ / 128;
+        const qint64 which = index / perSector;
+        if (which >= static_cast<qint64>(directory_.size()))
+            return fail(QStringLiteral("каталог составного документа обрывается"));
+        const char *s = sector(directory_[static_cast<std::size_t>(which)]);
+        if (!s)
+            return fail(QStringLiteral("каталог составного документа за концом файла"));
+        e = QByteArray(s + (index % perSector) * 128, 128);
+        return true;
+    }
+    static int entryType(const QByteArray &e) { return static_cast<quint8>(e[0x42]); }
+    static quint32 entryStart(const QByteArray &e) { return le32(e.constData() + 0x74); }
+    // Only the low half counts in files of 512-byte sectors.
+    qint64 entrySize(const QByteArray &e) const {
+        const qint64 low = le32(e.constData() + 0x78);
+        return sectorSize_ == 512 ? low
+                                  : low | static_cast<qint64>(le32(e.constData() + 0x7C)) << 32;
+    }
+
+    const QByteArray &file_;
+    QString &error_;
+    qint64 sectorSize_ = 512;
+    qint64 sectorCount_ = 0;
+    qint64 miniCutoff_ = 4096;
+    std::vector<quint32> fat_;
+    std::vector<quint32> miniFat_;
+    std::vector<quint32> directory_;
+    QByteArray miniStream_;
+};
+
+// BIFF record types read here.
+enum : quint16 {
+    kRecFormula = 0x0006,
+    kRecEof = 0x000A,
+    kRecDateMode = 0x0022,
+    kRecFilePass = 0x002F,
+    kRecContinue = 0x003C,
+    kRecCodePage = 0x0042,
+    kRecBoundSheet = 0x0085,
+    kRecMulRk = 0x00BD,
+    kRecXf = 0x00E0,
+    kRecDimensions = 0x0200,
+    kRecNumber = 0x0203,
+    kRecBoolErr = 0x0205,
+    kRecString = 0x0207,
+    kRecRk = 0x027E,
+    kRecFormat = 0x041E,
+    kRecBof = 0x0809,
+    kRecArray = 0x0221,
+    kRecTable = 0x0236,
+    kRecSharedFormula = 0x04BC,
+};
+
+struct Record {
+    quint16 Type = 0;
+    const char *Data = nullptr;
+    qint64 Size = 0;
+};
+
+// The records of the workbook stream from an offset, one at a time.
+class RecordReader {
+public:
+    RecordReader(const QByteArray &stream, qint64 at) : stream_(stream), at_(at) {}
+    // False at the end of the stream or at a record cut short.
+    bool Next(Record &r) {
+        if (at_ < 0 || at_ + 4 > stream_.size())
+            return false;
+        const char *p = stream_.constData() + at_;
+        r.Type = le16(p);
+        r.Size = le16(p + 2);
+        if (at_ + 4 + r.Size > stream_.size())
+            return false;
+        r.Data = p + 4;
+        at_ += 4 + r.Size;
+        return true;
+    }
+    // The next record without taking it.
+    bool Peek(Record &r) {
+        const qint64 at = at_;
+        const bool ok = Next(r);
+        at_ = at;
+        return ok;
+    }
+
+private:
+    const QByteArray &stream_;
+    qint64 at_;
+};
+
+// Functions whose result is a text, by their number in the file's formulas.
+bool isTextFunction(quint16 function) {
+    switch (function) {
+    case 13:  // DOLLAR
+    case 14:  // FIXED
+    case 30:  // REPT
+    case 31:  // MID
+    case 48:  // TEXT
+    case 111: // CHAR
+    case 112: // LOWER
+    case 113: // UPPER
+    case 114: // PROPER
+    case 115: // LEFT
+    case 116: // RIGHT
+    case 118: // TRIM
+    case 119: // REPLACE
+    case 120: // SUBSTITUTE
+    case 130: // T
+    case 162: // CLEAN
+    case 336: // CONCATENATE
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the tokens of a BIFF8 formula end in a text: a joining of texts, a
+// text constant or a function that gives text. Some programs store such a
+// formula with the number 0 as its result instead of the text; that number
+// is not what the cell shows. False when the tokens end otherwise or cannot
+// be followed.
+bool formulaEndsInText(const char *tokens, qint64 size) {
+    int last = -1;
+    quint16 lastFunction = 0;
+    for (qint64 i = 0; i < size;) {
+        const quint8 token = static_cast<quint8>(tokens[i]);
+        const quint8 base = token >= 0x20 ? static_cast<quint8>((token & 0x1F) | 0x20) : token;
+        const qint64 rest = size - i - 1;
+        const char *data = tokens + i + 1;
+        qint64 length = 0;
+        switch (base) {
+        case 0x01:
+        case 0x02:
+        case 0x23:
+        case 0x24:
+        case 0x2A:
+        case 0x2C:
+            length = 4;
+            break;
+        case 0x17: // a text constant: its length, its width, its characters
+            if (rest < 2)
+                return false;
+            length = 2 + static_cast<quint8>(data[0]) * ((data[1] & 1) ? 2 : 1);
+            break;
+        case 0x19: // attributes: only a SUM is an operation
+            if (rest < 3)
+                return false;
+            length = 3 + ((data[0] & 0x04) ? (static_cast<qint64>(le16(data + 1)) + 1) * 2 : 0);
+            if (data[0] & 0x10)
+                last = 0x21;
+            break;
+        case 0x1C:
+        case 0x1D:
+            length = 1;
+            break;
+        case 0x1E:
+        case 0x21:
+        case 0x29:
+            length = 2;
+            break;
+        case 0x22:
+            length = 3;
+            break;
+        case 0x1F:
+        case 0x25:
+        case 0x2B:
+        case 0x2D:
+            length = 8;
+            break;
+        case 0x20:
+            length = 7;
+            break;
+        case 0x26:
+        case 0x27:
+        case 0x28:
+        case 0x39:
+        case 0x3A:
+        case 0x3C:
+            length = 6;
+            break;
+        case 0x3B:
+        case 0x3D:
+            length = 10;
+            break;
+        default:
+            if (base < 0x03 || base > 0x16)
+                return false; // a token not followed here
+            break;
+        }
+        if (length > rest)
+            return false;
+        if (base == 0x21 || base == 0x22) {
+            last = base;
+            lastFunction = le16(data + (base == 0x22 ? 1 : 0)) & 0x7FFF;
+        } else if (base != 0x19 && base != 0x15) { // attributes and brackets change nothing
+            last = base;
+        }
+        i += 1 + length;
+    }
+    return last == 0x08 || last == 0x17 ||
+           ((last == 0x21 || last == 0x22) && isTextFunction(lastFunction));
+}
+
+// The RK form of a number: 30 bits of a double's top or of an integer,
+// optionally hundredths.
+double rkValue(quint32 rk) {
+    double value;
+    if (rk & 2) {
+        value = static_cast<double>(static_cast<qint32>(rk) >> 2);
+    } else {
+        const quint64 bits = static_cast<quint64>(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 1) ? value / 100 : value;
+}
+
+class WorkbookReader {
+public:
+    WorkbookReader(const QByteArray &stream, TXlsWorkbook &book, QString &error)
+        : stream_(stream), book_(book), error_(error) {}
+
+    bool Read() {
+        RecordReader records(stream_, 0);
+        Record r;
+        if (!records.Next(r) || r.Type != kRecBof || r.Size < 4)
+            return fail(QStringLiteral("поток книги не начинается записью BOF"));
+        const quint16 version = le16(r.Data);
+        if (version != 0x0600 && version != 0x0500)
+            return fail(QStringLiteral("книга не в формате Excel 5-2003 (BIFF5/BIFF8)"));
+        biff8_ = version == 0x0600;
+        qint64 sheetAt = -1;
+        while (records.Next(r) && r.Type != kRecEof) {
+            switch (r.Type) {
+            case kRecFilePass:
+                return fail(QStringLiteral("книга защищена паролем"));
+            case kRecDateMode:
+                if (r.Size >= 2)
+                    book_.Formats.SetDate1904(le16(r.Data) == 1);
+                break;
+            case kRecCodePage:
+                if (r.Size >= 2)
+                    codePage_ = le16(r.Data);
+                break;
+            case kRecFormat:
+                readFormat(r);
+                break;
+            case kRecXf:
+                if (r.Size >= 4)
+                    book_.XfFormats.push_back(le16(r.Data + 2));
+                break;
+            case kRecBoundSheet:
+                if (sheetAt < 0 && r.Size >= 4)
+                    sheetAt = le32(r.Data);
+                break;
+            default:
+                break;
+            }
+        }
+        if (sheetAt < 0)
+            return fail(QStringLiteral("в книге нет листа"));
+        return readSheet(sheetAt);
+    }
+
+private:
+    bool fail(const QString &text) {
+        error_ = text;
+        return false;
+    }
+
+    QString eightBit(const char *p, qint64 n) const {
+        if (codePage_ == 1251)
+            return AnsiToWide(std::string(p, static_cast<std::size_t>(n)));
+        return QString::fromLatin1(p, n);
+    }
+
+    // A BIFF8 string's characters: one byte each (the low halves of UTF-16)
+    // or two; a string may go on in CONTINUE records, each of which says
+    // again how wide its characters are.
+    bool unicodeChars(RecordReader &records, const char *&p, const char *&end, qint64 count,
+                      bool wide, QString &text) {
+        while (count > 0) {
+            const qint64 width = wide ? 2 : 1;
+            const qint64 here = std::min<qint64>(count, (end - p) / width);
+            if (wide)
+                for (qint64 i = 0; i < here; ++i)
+                    text += QChar(le16(p + 2 * i));
+            else
+                text += QString::fromLatin1(p, here);
+            p += here * width;
+            count -= here;
+            if (count == 0)
+                break;
+            Record next;
+            if (!records.Peek(next) || next.Type != kRecContinue || next.Size < 1)
+                return false;
+            records.Next(next);
+            wide = next.Data[0] & 1;
+            p = next.Data + 1;
+            end = next.Data + next.Size;
+        }
+        return true;
+    }
+
+    void readFormat(const Record &r) {
+        if (r.Size < 3)
+            return;
+        const int id = le16(r.Data);
+        QString code;
+        if (biff8_) {
+            if (r.Size < 5)
+                return;
+            const qint64 count = le16(r.Data + 2);
+            const bool wide = r.Data[4] & 1;
+            const qint64 room = (r.Size - 5) / (wide ? 2 : 1);
+            RecordReader none(stream_, -1);
+            const char *p = r.Data + 5;
+            const char *end = r.Data + r.Size;
+            unicodeChars(none, p, end, std::min(count, room), wide, code);
+        } else {
+            const qint64 count = std::min<qint64>(static_cast<quint8>(r.Data[2]), r.Size - 3);
+            code = eightBit(r.Data + 3, count);
+        }
+        book_.Formats.Define(id, code);
+    }
+
+    // The text of a STRING record: a formula's result.
+    bool readString(RecordReader &records, const Record &r, QString &text) {
+        if (!biff8_) {
+            if (r.Size < 2)
+                return false;
+            const qint64 count = std::min<qint64>(le16(r.Data), r.Size - 2);
+            text = eightBit(r.Data + 2, count);
+            return true;
+        }
+        if (r.Size < 3)
+            return false;
+        const qint64 count = le16(r.Data);
+        const quint8 flags = static_cast<quint8>(r.Data[2]);
+        const char *p = r.Data + 3;
+        const char *end = r.Data + r.Size;
+        if (flags & 8)
+            p += 2; // the count of formatting runs, which follow the text
+        if (flags & 4)
+            p += 4; // the size of the phonetic block, which follows too
+        if (p > end)
+            return false;
+        return unicodeChars(records, p, end, count, flags & 1, text);
+    }
+
+    void add(quint32 row, quint16 column, quint16 xf, TXlsCell::Kind kind, double value,
+             int textIndex = -1) {
+        // A sheet of more cells than the import takes is refused anyway;
+        // the cells are not kept beyond that.
+        if (static_cast<qint64>(book_.Cells.size()) >= kMaxImportCells) {
+            book_.TooLarge = true;
+            return;
+        }
+        TXlsCell cell;
+        cell.Row = row;
+        cell.Column = column;
+        cell.Xf = xf;
+        cell.What = kind;
+        cell.Value = value;
+        cell.TextIndex = textIndex;
+        book_.Cells.push_back(cell);
+    }
+
+    void readFormula(RecordReader &records, const Record &r) {
+        if (r.Size < 14)
+            return;
+        const quint16 row = le16(r.Data);
+        const quint16 column = le16(r.Data + 2);
+        const quint16 xf = le16(r.Data + 4);
+        const char *value = r.Data + 6;
+        if (static_cast<quint8>(value[6]) != 0xFF || static_cast<quint8>(value[7]) != 0xFF) {
+            // A number stored for a formula that gives a text is no result.
+            bool text = false;
+            if (biff8_ && r.Size >= 22) {
+                const char *tokens = r.Data + 22;
+                const qint64 size = std::min<qint64>(le16(r.Data + 20), r.Size - 22);
+                if (size == 5 && tokens[0] == 0x01) // its tokens are a shared formula's
+                    sharedUses_.push_back({book_.Cells.size(), le16(tokens + 1), le16(tokens + 3)});
+                else
+                    text = formulaEndsInText(tokens, size);
+            }
+            add(row, column, xf, text ? TXlsCell::Unread : TXlsCell::Number, leDouble(value));
+            return;
+        }
+        switch (static_cast<quint8>(value[0])) {
+        case 0: { // the text follows in a STRING record, after any shared formula
+            Record next;
+            while (records.Peek(next) && (next.Type == kRecSharedFormula ||
+                                          next.Type == kRecArray || next.Type == kRecTable)) {
+                records.Next(next);
+                noteSharedFormula(next);
+            }
+            QString text;
+            if (records.Peek(next) && next.Type == kRecString) {
+                records.Next(next);
+                if (readString(records, next, text)) {
+                    book_.Texts.append(text);
+                    add(row, column, xf, TXlsCell::Text, 0,
+                        static_cast<int>(book_.Texts.size() - 1));
+                    return;
+                }
+            }
+            add(row, column, xf, TXlsCell::Unread, 0);
+            return;
+        }
+        case 1:
+            add(row, column, xf, TXlsCell::Bool, static_cast<quint8>(value[2]));
+            return;
+        case 2:
+            add(row, column, xf, TXlsCell::Error, static_cast<quint8>(value[2]));
+            return;
+        case 3:
+            return; // an empty text
+        default:
+            add(row, column, xf, TXlsCell::Unread, 0);
+            return;
+        }
+    }
+
+    bool readSheet(qint64 at) {
+        RecordReader records(stream_, at);
+        Record r;
+        if (!records.Next(r) || r.Type != kRecBof)
+            return fail(QStringLiteral("лист книги не начинается записью BOF"));
+        int nested = 0;
+        while (records.Next(r)) {
+            if (r.Type == kRecBof) { // an embedded chart, skipped to its end
+                ++nested;
+                continue;
+            }
+            if (r.Type == kRecEof) {
+                if (nested-- == 0)
+                    break;
+                continue;
+            }
+            if (nested > 0)
+                continue;
+            switch (r.Type) {
+            case kRecDimensions:
+                if (biff8_ && r.Size >= 12) {
+                    book_.HasDimensions = true;
+                    book_.Rows = le32(r.Data + 4);
+                    book_.Columns = le16(r.Data + 10);
+                } else if (!biff8_ && r.Size >= 8) {
+                    book_.HasDimensions = true;
+                    book_.Rows = le16(r.Data + 2);
+                    book_.Columns = le16(r.Data + 6);
+                }
+                break;
+            case kRecNumber:
+                if (r.Size >= 14)
+                    add(le16(r.Data), le16(r.Data + 2), le16(r.Data + 4), TXlsCell::Number,
+                        leDouble(r.Data + 6));
+                break;
+            case kRecRk:
+                if (r.Size >= 10)
+                    add(le16(r.Data), le16(r.Data + 2), le16(r.Data + 4), TXlsCell::Number,
+                        rkValue(le32(r.Data + 6)));
+                break;
+            case kRecMulRk:
+                if (r.Size >= 6) {
+                    const quint16 row = le16(r.Data);
+                    const quint16 first = le16(r.Data + 2);
+                    const qint64 count = (r.Size - 6) / 6;
+                    for (qint64 i = 0; i < count && first + i <= 0xFFFF; ++i)
+                        add(row, static_cast<quint16>(first + i), le16(r.Data + 4 + 6 * i),
+                            TXlsCell::Number, rkValue(le32(r.Data + 6 + 6 * i)));
+                }
+                break;
+            case kRecBoolErr:
+                if (r.Size >= 8)
+                    add(le16(r.Data), le16(r.Data + 2), le16(r.Data + 4),
+                        r.Data[7] ? TXlsCell::Error : TXlsCell::Bool,
+                        static_cast<quint8>(r.Data[6]));
+                break;
+            case kRecFormula:
+                readFormula(records, r);
+                break;
+            case kRecSharedFormula:
+            case kRecArray:
+                noteSharedFormula(r);
+                break;
+            default:
+                break;
+            }
+        }
+        if (book_.TooLarge)
+            return fail(QStringLiteral("на листе больше %1 ячеек").arg(kMaxImportCells));
+        for (const SharedUse &use : sharedUses_)
+            if (use.Cell < book_.Cells.size() &&
+                textShared_.contains(quint32(use.Row) << 16 | use.Column))
+                book_.Cells[use.Cell].What = TXlsCell::Unread;
+        // Ordered by place; of a cell met twice the last record counts.
+        const auto before = [](const TXlsCell &a, const TXlsCell &b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+        };
+        if (!std::is_sorted(book_.Cells.begin(), book_.Cells.end(), before))
+            std::stable_sort(book_.Cells.begin(), book_.Cells.end(), before);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < book_.Cells.size(); ++i) {
+            if (kept > 0 && !before(book_.Cells[kept - 1], book_.Cells[i]))
+                book_.Cells[kept - 1] = book_.Cells[i];
+            else
+                book_.Cells[kept++] = book_.Cells[i];
+        }
+        book_.Cells.resize(kept);
+        return true;
+    }
+
+    // The tokens of shared and array formulas, kept by their first cell:
+    // whether they end in a text.
+    void noteSharedFormula(const Record &r) {
+        const qint64 at = r.Type == kRecSharedFormula ? 8 : 12;
+        if (!biff8_ || r.Size < at + 2)
+            return;
+        const qint64 size = std::min<qint64>(le16(r.Data + at), r.Size - at - 2);
+        if (formulaEndsInText(r.Data + at + 2, size))
+            textShared_.insert(quint32(le16(r.Data)) << 16 | static_cast<quint8>(r.Data[4]));
+    }
+
+    struct SharedUse {
+        std::size_t Cell;
+        quint16 Row;
+        quint16 Column;
+    };
+    std::vector<SharedUse> sharedUses_;
+    QSet<quint32> textShared_;
+
+    const QByteArray &stream_;
+    TXlsWorkbook &book_;
+    QString &error_;
+    bool biff8_ = true;
+    int codePage_ = 1252;
+};
+
+} // namespace
+
+QString TXlsWorkbook::CellText(const TXlsCell &cell) const {
+    switch (cell.What) {
+    case TXlsCell::Number: {
+        const int format = cell.Xf < XfFormats.size() ? XfFormats[cell.Xf] : 0;
+        return Formats.Text(cell.Value, format);
+    }
+    case TXlsCell::Text:
+        return cell.TextIndex >= 0 && cell.TextIndex < Texts.size() ? Texts[cell.TextIndex]
+                                                                    : QString();
+    case TXlsCell::Bool:
+        return cell.Value != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TXlsCell::Error:
+        switch (static_cast<int>(cell.Value)) {
+        case 0x00:
+            return QStringLiteral("#NULL!");
+        case 0x07:
+            return QStringLiteral("#DIV/0!");
+        case 0x0F:
+            return QStringLiteral("#VALUE!");
+        case 0x17:
+            return QStringLiteral("#REF!");
+        case 0x1D:
+            return QStringLiteral("#NAME?");
+        case 0x24:
+            return QStringLiteral("#NUM!");
+        default:
+            return QStringLiteral("#N/A");
+        }
+    case TXlsCell::Unread:
+        break;
+    }
+    return {};
+}
+
+bool ReadXlsWorkbook(const QByteArray &file, TXlsWorkbook &book, QString &error) {
+    book = TXlsWorkbook();
+    CompoundFile compound(file, error);
+    QByteArray stream;
+    if (!compound.Open() ||
+        !compound.Stream({QStringLiteral("Workbook"), QStringLiteral("Book")}, stream))
+        return false;
+    return WorkbookReader(stream, book, error).Read();
+}
+
+QString CellReference(qint64 row, qint64 column) {
+    QString letters;
+    for (qint64 c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + static_cast<char16_t>((c - 1) % 26)));
+    return letters + QString::number(row + 1);
+}
