@@ -5,13 +5,10 @@
 #include "import/NumberFormats.h"
 #include "import/XlsRecords.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -329,45 +326,6 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
     return TReadResult::Read;
 }
 
-namespace {
-
-// What FreeXL gives for a cell, for the cells the workbook stream did not
-// give (a workbook whose stream could not be read).
-QString freeXlText(const FreeXL_CellValue &cell) {
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return PlainNumberText(cell.value.double_value);
-    case FREEXL_CELL_DATE: {
-        const QString text = QString::fromUtf8(cell.value.text_value);
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : text;
-    }
-    case FREEXL_CELL_DATETIME: {
-        const QString text = QString::fromUtf8(cell.value.text_value);
-        const QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        return at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : text;
-    }
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_TIME:
-        return QString::fromUtf8(cell.value.text_value);
-    default:
-        return {};
-    }
-}
-
-struct FreeXlHandle {
-    const void *Handle = nullptr;
-    ~FreeXlHandle() {
-        if (Handle)
-            freexl_close(Handle);
-    }
-};
-
-} // namespace
-
 TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
                          const TReadProgress &progress) {
     sheet = TSheet();
@@ -381,80 +339,39 @@ TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
             QStringLiteral("файл больше %1 байт (%2 байт)").arg(kMaxXlsFileSize).arg(file.size());
         return TReadResult::Refused;
     }
-    // The number formats and formula results come from the workbook stream;
-    // its sheet size is checked before FreeXL takes room for the cells.
     TXlsWorkbook book;
-    QString problem;
-    const bool scanned = ReadXlsWorkbook(file.readAll(), book, problem);
-    file.close();
-    if (book.TooLarge) {
-        error = problem;
+    QString reason;
+    if (!ReadXlsWorkbook(file.readAll(), book, reason)) {
+        error = book.TooLarge ? reason
+                              : QStringLiteral("файл не читается как книга .xls: %1").arg(reason);
         return TReadResult::Refused;
     }
-    if (scanned && book.HasDimensions && !ImportTableFits(book.Rows, book.Columns)) {
-        error = ImportTableRefusal(book.Rows, book.Columns);
-        return TReadResult::Refused;
+    // The used range: what the sheet says, and every cell that is there.
+    qint64 rows = book.HasDimensions ? book.Rows : 0;
+    qint64 columns = book.HasDimensions ? book.Columns : 0;
+    for (const TXlsCell &cell : book.Cells) {
+        rows = std::max<qint64>(rows, qint64(cell.Row) + 1);
+        columns = std::max<qint64>(columns, qint64(cell.Column) + 1);
     }
-
-    FreeXlHandle freexl;
-    const QByteArray name = QFile::encodeName(path);
-    int rc = freexl_open(name.constData(), &freexl.Handle);
-    if (rc != FREEXL_OK) {
-        error = QStringLiteral("файл не читается как книга .xls (код FreeXL %1)").arg(rc);
-        return TReadResult::Refused;
-    }
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    rc = freexl_select_active_worksheet(freexl.Handle, 0);
-    if (rc == FREEXL_OK)
-        rc = freexl_worksheet_dimensions(freexl.Handle, &rowCount, &columnCount);
-    if (rc != FREEXL_OK) {
-        error = QStringLiteral("лист книги .xls не читается (код FreeXL %1)").arg(rc);
-        return TReadResult::Refused;
-    }
-    // A value the stream holds beyond FreeXL's range is not dropped.
-    qint64 rows = rowCount;
-    qint64 columns = columnCount;
-    if (scanned)
-        for (const TXlsCell &cell : book.Cells) {
-            rows = std::max<qint64>(rows, cell.Row + 1);
-            columns = std::max<qint64>(columns, cell.Column + 1);
-        }
-    else
-        sheet.FormulaProblem = problem;
     if (!ImportTableFits(rows, columns)) {
         error = ImportTableRefusal(rows, columns);
         return TReadResult::Refused;
     }
-
     sheet.Columns = static_cast<int>(columns);
     sheet.Rows.resize(static_cast<std::size_t>(rows));
     TReadProgressStep step(progress);
-    auto next = book.Cells.cbegin();
-    for (qint64 r = 0; r < rows; ++r) {
-        if (!step(r, rows)) {
+    const qint64 count = static_cast<qint64>(book.Cells.size());
+    for (qint64 i = 0; i < count; ++i) {
+        if (!step(i, count)) {
             sheet = TSheet();
             return TReadResult::Stopped;
         }
-        TSheetRow &cells = sheet.Rows[static_cast<std::size_t>(r)];
-        for (qint64 c = 0; c < columns; ++c) {
-            while (next != book.Cells.cend() &&
-                   (next->Row < r || (next->Row == r && next->Column < c)))
-                ++next;
-            QString text;
-            if (next != book.Cells.cend() && next->Row == r && next->Column == c) {
-                if (next->What == TXlsCell::Unread && sheet.Unread.size() < 1000)
-                    sheet.Unread.append(CellReference(r, c));
-                text = book.CellText(*next);
-            } else if (r < rowCount && c < columnCount) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(freexl.Handle, static_cast<unsigned int>(r),
-                                          static_cast<unsigned short>(c), &cell) == FREEXL_OK)
-                    text = freeXlText(cell);
-            }
-            if (!text.isEmpty())
-                cells.push_back({static_cast<int>(c), std::move(text)});
-        }
+        const TXlsCell &cell = book.Cells[static_cast<std::size_t>(i)];
+        if (cell.What == TXlsCell::Unread && sheet.Unread.size() < 1000)
+            sheet.Unread.append(CellReference(cell.Row, cell.Column));
+        QString text = book.CellText(cell);
+        if (!text.isEmpty())
+            sheet.Rows[cell.Row].push_back({cell.Column, std::move(text)});
     }
     return TReadResult::Read;
 }
@@ -478,11 +395,6 @@ QString SheetReadNotes(const TSheet &sheet) {
                                     "результата): %1. Эти ячейки в таблице пусты.")
                          .arg(cells));
     }
-    if (!sheet.FormulaProblem.isEmpty())
-        notes.append(QStringLiteral("Результаты формул и форматы чисел не прочитаны (%1): "
-                                    "ячейки с формулами в таблице пусты, даты могут быть "
-                                    "показаны числами.")
-                         .arg(sheet.FormulaProblem));
     return notes.join(QLatin1Char('\n'));
 }
 

@@ -1,7 +1,6 @@
 // Spreadsheets read directly: the first sheet of an .xlsx workbook (a zip of
-// XML parts) or of an .xls workbook (through FreeXL, with the number formats
-// and formula results read from the workbook stream), as the texts its cells
-// show. The sheet is kept sparse: every row of the used range is there, but
+// XML parts) or of an .xls workbook (its compound file, XlsRecords.h), as the
+// texts its cells show. The sheet is kept sparse: every row of the used range is there, but
 // only the cells that hold text take room; a CSV copy pads each row to the
 // width of the range, so empty cells, trailing ones included, stay pieces.
 #pragma once
@@ -32,9 +31,6 @@ struct TSheet {
     // References ("H2") of the cells that hold a value the reader could not
     // take, such as a formula stored without its result.
     QStringList Unread;
-    // Why the number formats and formula results of an .xls could not be
-    // read; its cells then hold what FreeXL gives. Empty normally.
-    QString FormulaProblem;
 
     // The text of a cell; empty outside the sheet.
     QString Text(int row, int column) const;
@@ -51,7 +47,7 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
 TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
                          const TReadProgress &progress = {});
 // By the file's extension: ".xlsx" (and ".xlsm") through the zip reader,
-// anything else through FreeXL.
+// anything else as an .xls.
 TReadResult ReadSpreadsheet(const QString &path, TSheet &sheet, QString &error,
                             const TReadProgress &progress = {});
 

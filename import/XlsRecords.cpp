@@ -252,6 +252,10 @@ enum : quint16 {
     kRecFormat = 0x041E,
     kRecBof = 0x0809,
     kRecArray = 0x0221,
+    kRecSst = 0x00FC,
+    kRecLabelSst = 0x00FD,
+    kRecLabel = 0x0204,
+    kRecRString = 0x00D6,
     kRecTable = 0x0236,
     kRecSharedFormula = 0x04BC,
 };
@@ -418,6 +422,114 @@ double rkValue(quint32 rk) {
     return (rk & 1) ? value / 100 : value;
 }
 
+// A record and the CONTINUE records after it, read as one run of bytes. Where
+// a string's characters go on in the next record, that record first says
+// again whether they are one byte (the low halves of UTF-16) or two wide.
+class ContinuedRecord {
+public:
+    // The record alone.
+    explicit ContinuedRecord(const Record &r) { parts_.push_back({r.Data, r.Size}); }
+    // The record and the CONTINUE records that follow it in the reader.
+    ContinuedRecord(const Record &r, RecordReader &records) : ContinuedRecord(r) {
+        Record next;
+        while (records.Peek(next) && next.Type == kRecContinue) {
+            records.Next(next);
+            parts_.push_back({next.Data, next.Size});
+        }
+    }
+
+    bool Skip(qint64 n) {
+        while (n > 0) {
+            if (!nextPartIfAtEnd())
+                return false;
+            const qint64 here = std::min(n, left());
+            at_ += here;
+            n -= here;
+        }
+        return true;
+    }
+    bool Byte(quint8 &value) {
+        if (!nextPartIfAtEnd())
+            return false;
+        value = static_cast<quint8>(parts_[part_].first[at_++]);
+        return true;
+    }
+    bool Word(quint16 &value) {
+        quint8 low = 0;
+        quint8 high = 0;
+        if (!Byte(low) || !Byte(high))
+            return false;
+        value = static_cast<quint16>(low | high << 8);
+        return true;
+    }
+    bool Long(quint32 &value) {
+        quint16 low = 0;
+        quint16 high = 0;
+        if (!Word(low) || !Word(high))
+            return false;
+        value = low | static_cast<quint32>(high) << 16;
+        return true;
+    }
+
+    // A BIFF8 string: its length, its flags, the counts of its formatting
+    // runs and phonetic block when the flags say so, its characters, then
+    // the runs and the block, which are skipped.
+    bool UnicodeString(QString &text) {
+        quint16 count = 0;
+        quint8 flags = 0;
+        quint16 runs = 0;
+        quint32 extra = 0;
+        if (!Word(count) || !Byte(flags) || ((flags & 8) && !Word(runs)) ||
+            ((flags & 4) && !Long(extra)))
+            return false;
+        return Characters(count, flags & 1, text) && Skip(4 * qint64(runs)) && Skip(extra);
+    }
+
+    bool Characters(qint64 count, bool wide, QString &text) {
+        text.clear();
+        while (count > 0) {
+            if (at_ == size() && part_ + 1 < parts_.size()) {
+                ++part_;
+                at_ = 0;
+                quint8 flags = 0;
+                if (!Byte(flags))
+                    return false;
+                wide = flags & 1;
+            }
+            const qint64 width = wide ? 2 : 1;
+            const qint64 here = std::min(count, left() / width);
+            if (here == 0)
+                return false;
+            const char *p = parts_[part_].first + at_;
+            if (wide)
+                for (qint64 i = 0; i < here; ++i)
+                    text += QChar(le16(p + 2 * i));
+            else
+                text += QString::fromLatin1(p, here);
+            at_ += here * width;
+            count -= here;
+        }
+        return true;
+    }
+
+private:
+    qint64 size() const { return parts_[part_].second; }
+    qint64 left() const { return size() - at_; }
+    bool nextPartIfAtEnd() {
+        while (at_ == size()) {
+            if (part_ + 1 >= parts_.size())
+                return false;
+            ++part_;
+            at_ = 0;
+        }
+        return true;
+    }
+
+    std::vector<std::pair<const char *, qint64>> parts_;
+    std::size_t part_ = 0;
+    qint64 at_ = 0;
+};
+
 class WorkbookReader {
 public:
     WorkbookReader(const QByteArray &stream, TXlsWorkbook &book, QString &error)
@@ -449,12 +561,16 @@ public:
                 readFormat(r);
                 break;
             case kRecXf:
-                if (r.Size >= 4)
+                if (r.Size >= 4 && book_.XfFormats.size() < 65536)
                     book_.XfFormats.push_back(le16(r.Data + 2));
                 break;
             case kRecBoundSheet:
                 if (sheetAt < 0 && r.Size >= 4)
                     sheetAt = le32(r.Data);
+                break;
+            case kRecSst:
+                if (!readSharedStrings(r, records))
+                    return false;
                 break;
             default:
                 break;
@@ -477,78 +593,74 @@ private:
         return QString::fromLatin1(p, n);
     }
 
-    // A BIFF8 string's characters: one byte each (the low halves of UTF-16)
-    // or two; a string may go on in CONTINUE records, each of which says
-    // again how wide its characters are.
-    bool unicodeChars(RecordReader &records, const char *&p, const char *&end, qint64 count,
-                      bool wide, QString &text) {
-        while (count > 0) {
-            const qint64 width = wide ? 2 : 1;
-            const qint64 here = std::min<qint64>(count, (end - p) / width);
-            if (wide)
-                for (qint64 i = 0; i < here; ++i)
-                    text += QChar(le16(p + 2 * i));
-            else
-                text += QString::fromLatin1(p, here);
-            p += here * width;
-            count -= here;
-            if (count == 0)
-                break;
-            Record next;
-            if (!records.Peek(next) || next.Type != kRecContinue || next.Size < 1)
+    // The text of a LABEL or STRING record from an offset: a BIFF8 string,
+    // or in BIFF5 a length and bytes in the workbook's code page.
+    bool recordText(ContinuedRecord &bytes, QString &text) {
+        if (biff8_) {
+            quint16 count = 0;
+            quint8 flags = 0;
+            if (!bytes.Word(count) || !bytes.Byte(flags))
                 return false;
-            records.Next(next);
-            wide = next.Data[0] & 1;
-            p = next.Data + 1;
-            end = next.Data + next.Size;
+            // Formatting runs and the phonetic block follow the characters.
+            quint16 runs = 0;
+            quint32 extra = 0;
+            if (((flags & 8) && !bytes.Word(runs)) || ((flags & 4) && !bytes.Long(extra)))
+                return false;
+            return bytes.Characters(count, flags & 1, text);
         }
+        quint16 count = 0;
+        if (!bytes.Word(count))
+            return false;
+        QByteArray raw;
+        for (quint16 i = 0; i < count; ++i) {
+            quint8 c = 0;
+            if (!bytes.Byte(c))
+                return false;
+            raw.append(char(c));
+        }
+        text = eightBit(raw.constData(), raw.size());
+        return true;
+    }
+
+    // The shared strings: a count, then the strings, going on in CONTINUE
+    // records. A table of more strings than a sheet may have cells is
+    // refused; one cut short keeps the strings read whole.
+    bool readSharedStrings(const Record &r, RecordReader &records) {
+        ContinuedRecord bytes(r, records);
+        quint32 total = 0;
+        quint32 unique = 0;
+        if (!bytes.Long(total) || !bytes.Long(unique))
+            return true;
+        if (unique > kMaxImportCells) {
+            book_.TooLarge = true;
+            return fail(
+                QStringLiteral("в таблице строк книги больше %1 строк").arg(kMaxImportCells));
+        }
+        book_.Texts.clear();
+        for (quint32 i = 0; i < unique; ++i) {
+            QString text;
+            if (!bytes.UnicodeString(text))
+                break;
+            book_.Texts.append(text);
+        }
+        sharedCount_ = book_.Texts.size();
         return true;
     }
 
     void readFormat(const Record &r) {
         if (r.Size < 3)
             return;
-        const int id = le16(r.Data);
+        const quint16 id = le16(r.Data);
         QString code;
         if (biff8_) {
-            if (r.Size < 5)
+            ContinuedRecord bytes(r);
+            if (!bytes.Skip(2) || !recordText(bytes, code))
                 return;
-            const qint64 count = le16(r.Data + 2);
-            const bool wide = r.Data[4] & 1;
-            const qint64 room = (r.Size - 5) / (wide ? 2 : 1);
-            RecordReader none(stream_, -1);
-            const char *p = r.Data + 5;
-            const char *end = r.Data + r.Size;
-            unicodeChars(none, p, end, std::min(count, room), wide, code);
-        } else {
+        } else { // BIFF5 keeps a one-byte length
             const qint64 count = std::min<qint64>(static_cast<quint8>(r.Data[2]), r.Size - 3);
             code = eightBit(r.Data + 3, count);
         }
         book_.Formats.Define(id, code);
-    }
-
-    // The text of a STRING record: a formula's result.
-    bool readString(RecordReader &records, const Record &r, QString &text) {
-        if (!biff8_) {
-            if (r.Size < 2)
-                return false;
-            const qint64 count = std::min<qint64>(le16(r.Data), r.Size - 2);
-            text = eightBit(r.Data + 2, count);
-            return true;
-        }
-        if (r.Size < 3)
-            return false;
-        const qint64 count = le16(r.Data);
-        const quint8 flags = static_cast<quint8>(r.Data[2]);
-        const char *p = r.Data + 3;
-        const char *end = r.Data + r.Size;
-        if (flags & 8)
-            p += 2; // the count of formatting runs, which follow the text
-        if (flags & 4)
-            p += 4; // the size of the phonetic block, which follows too
-        if (p > end)
-            return false;
-        return unicodeChars(records, p, end, count, flags & 1, text);
     }
 
     void add(quint32 row, quint16 column, quint16 xf, TXlsCell::Kind kind, double value,
@@ -567,6 +679,15 @@ private:
         cell.Value = value;
         cell.TextIndex = textIndex;
         book_.Cells.push_back(cell);
+    }
+
+    void addText(quint32 row, quint16 column, quint16 xf, const QString &text) {
+        if (book_.TooLarge || static_cast<qint64>(book_.Texts.size()) >= kMaxImportCells) {
+            book_.TooLarge = true;
+            return;
+        }
+        book_.Texts.append(text);
+        add(row, column, xf, TXlsCell::Text, 0, static_cast<int>(book_.Texts.size() - 1));
     }
 
     void readFormula(RecordReader &records, const Record &r) {
@@ -598,13 +719,12 @@ private:
                 records.Next(next);
                 noteSharedFormula(next);
             }
-            QString text;
             if (records.Peek(next) && next.Type == kRecString) {
                 records.Next(next);
-                if (readString(records, next, text)) {
-                    book_.Texts.append(text);
-                    add(row, column, xf, TXlsCell::Text, 0,
-                        static_cast<int>(book_.Texts.size() - 1));
+                ContinuedRecord bytes(next, records);
+                QString text;
+                if (recordText(bytes, text)) {
+                    addText(row, column, xf, text);
                     return;
                 }
             }
@@ -681,6 +801,23 @@ private:
                         r.Data[7] ? TXlsCell::Error : TXlsCell::Bool,
                         static_cast<quint8>(r.Data[6]));
                 break;
+            case kRecLabelSst:
+                // An index outside the table gives an empty cell.
+                if (r.Size >= 10 && le32(r.Data + 6) < static_cast<quint64>(sharedCount_))
+                    add(le16(r.Data), le16(r.Data + 2), le16(r.Data + 4), TXlsCell::Text, 0,
+                        static_cast<int>(le32(r.Data + 6)));
+                break;
+            case kRecLabel:
+            case kRecRString:
+                if (r.Size >= 8) {
+                    ContinuedRecord bytes(r);
+                    QString text;
+                    if (bytes.Skip(6) && recordText(bytes, text))
+                        addText(le16(r.Data), le16(r.Data + 2), le16(r.Data + 4), text);
+                    else
+                        add(le16(r.Data), le16(r.Data + 2), 0, TXlsCell::Unread, 0);
+                }
+                break;
             case kRecFormula:
                 readFormula(records, r);
                 break;
@@ -739,6 +876,7 @@ private:
     QString &error_;
     bool biff8_ = true;
     int codePage_ = 1252;
+    qsizetype sharedCount_ = 0;
 };
 
 } // namespace

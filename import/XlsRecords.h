@@ -1,10 +1,9 @@
-// What FreeXL does not give of an .xls workbook, read from the workbook
-// stream of its compound file: the number formats of the cells and the
-// results that formulas were saved with. FreeXL gives a formula cell no
-// value and decides by itself which numbers are dates; with these the reader
-// shows every number as its format shows it, and the result of every formula.
-// Only the first sheet's cells are read. Every count and offset in the file
-// is checked against the bytes that are there.
+// An .xls workbook (Excel 5 to 2003: BIFF5 or BIFF8 in a compound file) read
+// from memory: the first sheet's texts, numbers with their number formats,
+// booleans, errors and the results its formulas were saved with. Every count,
+// length and offset in the file is checked against the bytes that are there,
+// so a damaged or hostile file is refused with the reason, never read past
+// its end.
 #pragma once
 
 #include "import/NumberFormats.h"
@@ -34,20 +33,22 @@ struct TXlsWorkbook {
     bool HasDimensions = false;
     quint32 Rows = 0;
     quint32 Columns = 0;
-    // Its numbers, booleans, errors and formula results, ordered by row and
-    // column; a cell met twice keeps its last record.
+    // Its cells that hold something, ordered by row and column; a cell met
+    // twice keeps its last record.
     std::vector<TXlsCell> Cells;
+    // The shared strings, then the other texts of the cells.
     QStringList Texts;
-    // Set when the sheet holds more cells than the import takes.
+    // Set when the sheet holds more cells (or the workbook more strings)
+    // than the import takes.
     bool TooLarge = false;
 
     // What the cell shows; empty for Unread.
     QString CellText(const TXlsCell &cell) const;
 };
 
-// Reads the workbook stream of an .xls file held in memory. False with the
-// reason when the file is no compound file with a BIFF5 or BIFF8 workbook,
-// or a count or offset in it points past its end.
+// False with the reason when the file is no compound file with a BIFF5 or
+// BIFF8 workbook, is protected by a password, or a count or offset in it
+// points past its end.
 bool ReadXlsWorkbook(const QByteArray &file, TXlsWorkbook &book, QString &error);
 
 // The name of a cell as the office programs show it: "A1", "AB12".

@@ -285,7 +285,6 @@ TEST(Spreadsheet, OfficeWorkbooksGiveWhatTheCellsShow) {
             << name << ": " << error.toStdString();
         EXPECT_EQ(rowsOf(sheet), shown) << name;
         EXPECT_TRUE(sheet.Unread.isEmpty()) << name;
-        EXPECT_TRUE(sheet.FormulaProblem.isEmpty()) << name << sheet.FormulaProblem.toStdString();
     }
 }
 
