@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 bool ReadImportFile(const QString &path, QByteArray &data, QString &error, qint64 maxSize) {
@@ -331,13 +330,19 @@ private:
         });
         if (blank && !element.Cdata)
             text.clear();
-        text.replace(QChar(0x1F), QChar('\r')).replace(QChar(0x1E), QChar('\n'));
+        // Bytes 0x1F and 0x1E stand for CR and LF; the first line that is not
+        // empty counts.
+        const auto lineEnd = [](QChar c) {
+            return c == u'\r' || c == u'\n' || c == QChar(0x1F) || c == QChar(0x1E);
+        };
         QString line;
-        for (const QString &piece : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-            if (!piece.isEmpty()) {
-                line = piece;
-                break;
-            }
+        for (qsizetype i = 0; i < text.size() && line.isEmpty();) {
+            qsizetype end = i;
+            while (end < text.size() && !lineEnd(text[end]))
+                ++end;
+            line = text.mid(i, end - i);
+            i = end + 1;
+        }
         if (!line.isEmpty()) {
             // The cells a record fills in a column follow each other from its row.
             int &last = lastRow_[static_cast<std::size_t>(column)];
