@@ -13,8 +13,9 @@ template <typename Row> auto entryAt(Row &row, int column) {
 } // namespace
 
 bool ImportTableFits(qint64 rows, qint64 columns) {
+    // Rows take room even when no column is there yet.
     return rows >= 0 && columns >= 0 && columns <= kMaxImportColumns &&
-           (columns == 0 || rows <= kMaxImportCells / columns);
+           rows <= kMaxImportCells / std::max<qint64>(columns, 1);
 }
 
 QString ImportTableRefusal(qint64 rows, qint64 columns) {

@@ -13,6 +13,7 @@
 #include "import/Spreadsheet.h"
 #include "import/XlsRecords.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -55,26 +56,43 @@ void xml(const QByteArray &data) {
         check(grid.RowCount() == 3 && grid.ColCount() == 3 && !error.isEmpty());
 }
 
+QString temporaryFile(const QString &name, const QByteArray &data) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    file.write(data);
+    return path;
+}
+
 void xls(const QByteArray &data) {
     TXlsWorkbook book;
     QString error;
-    if (!ReadXlsWorkbook(data, book, error)) {
-        check(!error.isEmpty());
-        return;
-    }
-    for (std::size_t i = 0; i < book.Cells.size(); ++i) {
-        const TXlsCell &cell = book.Cells[i];
-        if (i > 0) {
-            const TXlsCell &before = book.Cells[i - 1];
-            check(before.Row < cell.Row || (before.Row == cell.Row && before.Column < cell.Column));
+    if (ReadXlsWorkbook(data, book, error)) {
+        for (std::size_t i = 0; i < book.Cells.size(); ++i) {
+            const TXlsCell &cell = book.Cells[i];
+            if (i > 0) {
+                const TXlsCell &before = book.Cells[i - 1];
+                check(before.Row < cell.Row ||
+                      (before.Row == cell.Row && before.Column < cell.Column));
+            }
+            book.CellText(cell);
         }
-        book.CellText(cell);
+    } else {
+        check(!error.isEmpty());
     }
+    // The whole read, sheet size and all, from a file.
+    TSheet sheet;
+    if (ReadXlsSheet(temporaryFile(QStringLiteral("fuzz.xls"), data), sheet, error) ==
+        TReadResult::Read)
+        checkSheet(sheet);
+    else
+        check(!error.isEmpty() && sheet.Rows.empty());
 }
 
 void xlsx(const QByteArray &data) {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("fuzz.xlsx"));
+    const QString path = temporaryFile(QStringLiteral("fuzz.xlsx"), {});
     const QList<QByteArray> parts = data.split('\0');
     const char *names[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml",
                            "xl/workbook.xml"};

@@ -33,6 +33,20 @@ std::vector<std::vector<QString>> gridCells(const TImportGrid &grid) {
     return cells;
 }
 
+TEST(ImportLimits, TablesFitByColumnsAndCellsAndRowsCountWithoutColumns) {
+    const struct {
+        qint64 rows;
+        qint64 columns;
+        bool fits;
+    } cases[] = {
+        {1, 16384, true},      {1, 16385, false},        {244, 16384, true},
+        {245, 16384, false},   {4'000'000, 1, true},     {4'000'001, 1, false},
+        {4'000'001, 0, false}, {0xFFFFFFFFLL, 0, false}, {-1, 3, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImportTableFits(c.rows, c.columns), c.fits) << c.rows << " x " << c.columns;
+}
+
 TEST(ImportLimits, SheetsLargerThanTheImportTakesAreRefusedWithTheirSize) {
     QTemporaryDir dir;
     const struct {
