@@ -1,41 +1,88 @@
 #include "import/ImportGrid.h"
 
 #include <QStringLiteral>
+#include <algorithm>
 
 namespace {
 const QString kEmptyCell;
+
+template <typename Row> auto entryAt(Row &row, int column) {
+    return std::lower_bound(row.begin(), row.end(), column,
+                            [](const auto &entry, int c) { return entry.Column < c; });
+}
+} // namespace
+
+bool ImportTableFits(qint64 rows, qint64 columns) {
+    // Rows take room even when no column is there yet.
+    return rows >= 0 && columns >= 0 && columns <= kMaxImportColumns &&
+           rows <= kMaxImportCells / std::max<qint64>(columns, 1);
+}
+
+QString ImportTableRefusal(qint64 rows, qint64 columns) {
+    return QStringLiteral("таблица файла слишком велика: строк %1, колонок %2 (ячеек %3); "
+                          "предел: колонок %4, ячеек %5")
+        .arg(rows)
+        .arg(columns)
+        .arg(rows * columns)
+        .arg(kMaxImportColumns)
+        .arg(kMaxImportCells);
 }
 
 const QString &TImportGrid::Cell(int column, int row) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= cols_)
         return kEmptyCell;
-    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    const Row &cells = rows_[static_cast<std::size_t>(row)];
+    const auto at = entryAt(cells, column);
+    return at != cells.end() && at->Column == column ? at->Text : kEmptyCell;
 }
 
 void TImportGrid::SetCell(int column, int row, QString text) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= cols_)
         return;
-    rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(text);
+    Row &cells = rows_[static_cast<std::size_t>(row)];
+    const auto at = entryAt(cells, column);
+    const bool present = at != cells.end() && at->Column == column;
+    if (text.isEmpty()) {
+        if (present)
+            cells.erase(at);
+    } else if (present) {
+        at->Text = std::move(text);
+    } else {
+        cells.insert(at, Entry{column, std::move(text)});
+    }
 }
 
 void TImportGrid::SetRowCount(int count) {
-    if (count < 0)
-        count = 0;
-    rows_.resize(static_cast<std::size_t>(count), std::vector<QString>(static_cast<std::size_t>(cols_)));
+    rows_.resize(static_cast<std::size_t>(std::max(count, 0)));
 }
 
 void TImportGrid::SetColCount(int count) {
-    if (count < 0)
-        count = 0;
+    count = std::max(count, 0);
+    if (count < cols_)
+        for (Row &cells : rows_)
+            cells.erase(entryAt(cells, count), cells.end());
     cols_ = count;
-    for (auto &row : rows_)
-        row.resize(static_cast<std::size_t>(count));
 }
 
 void TImportGrid::Reset(int rows, int cols) {
     rows_.clear();
-    cols_ = cols;
+    cols_ = std::max(cols, 0);
     SetRowCount(rows);
+}
+
+TImportGrid::Saved TImportGrid::Save() const {
+    Saved saved;
+    saved.rows_ = RowCount();
+    saved.cols_ = cols_;
+    const std::size_t fixed = std::min<std::size_t>(rows_.size(), kImportFirstDataRow);
+    saved.fixed_.assign(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(fixed));
+    return saved;
+}
+
+void TImportGrid::Restore(const Saved &saved) {
+    SetRowCount(saved.rows_);
+    SetColCount(saved.cols_);
+    std::copy(saved.fixed_.begin(), saved.fixed_.end(), rows_.begin());
 }
 
 bool TImportGrid::HasMarks() const {

@@ -3,9 +3,15 @@
 // the field labels, rows 3 on the data; column 0 is the mark column ("1"
 // marks a data row), column 1 the number of the record or line that starts in
 // the row, columns 2 on one source column each.
+//
+// The grid is sparse: a row keeps only its cells that hold text, so what a
+// grid costs follows the cells that hold data, not its rows times columns.
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 // The kind of file a grid was read from, in the order of the type choice.
@@ -15,7 +21,55 @@ inline constexpr int kImportFirstDataRow = 3;
 inline constexpr int kImportLabelRow = 2;
 inline constexpr int kImportFirstDataColumn = 2;
 
+// The largest table a file may make: the grid it fills, and a sheet read for
+// it, span at most this many columns and this many cells (rows times
+// columns). A file that needs more is refused before its cells are taken, so
+// that no file can exhaust the memory or leave every later walk over the
+// grid (the view, the loading) without end.
+inline constexpr qint64 kMaxImportColumns = 16384;
+inline constexpr qint64 kMaxImportCells = 4'000'000;
+
+// Whether a table of the size stays within the limits.
+bool ImportTableFits(qint64 rows, qint64 columns);
+// The reason a table of the size is refused: the size found and the limits.
+QString ImportTableRefusal(qint64 rows, qint64 columns);
+
+// How the read of a file ended: read, refused (the reason in the error
+// text), or stopped by the user through the progress.
+enum class TReadResult { Read, Refused, Stopped };
+
+// Progress of a read in percent; returns false when the user asked to stop.
+using TReadProgress = std::function<bool(int percent)>;
+
+// Calls a read's progress only when the percentage changes, so that a read
+// may ask at every step. False once the progress asked to stop.
+class TReadProgressStep {
+public:
+    explicit TReadProgressStep(const TReadProgress &progress) : progress_(progress) {}
+    bool operator()(qint64 done, qint64 total) {
+        const int percent =
+            total > 0
+                ? static_cast<int>(std::min<qint64>(100, 100 * std::max<qint64>(done, 0) / total))
+                : 100;
+        if (!progress_ || percent == last_)
+            return true;
+        last_ = percent;
+        return progress_(percent);
+    }
+
+private:
+    const TReadProgress &progress_;
+    int last_ = -1;
+};
+
 class TImportGrid {
+    // A cell that holds text; a row keeps them in column order.
+    struct Entry {
+        int Column;
+        QString Text;
+    };
+    using Row = std::vector<Entry>;
+
 public:
     TImportGrid() { Reset(3, 3); }
 
@@ -30,6 +84,18 @@ public:
     // Every cell emptied, the given size.
     void Reset(int rows, int cols);
 
+    // The size and the rows above the data, which is all that a read adding
+    // rows at the end changes in what was there: a read that is stopped puts
+    // them back and leaves the grid as it was.
+    class Saved {
+        friend class TImportGrid;
+        int rows_ = 0;
+        int cols_ = 0;
+        std::vector<Row> fixed_;
+    };
+    Saved Save() const;
+    void Restore(const Saved &saved);
+
     // A mark cell counts as marked when it is not empty. The loading commands
     // take only marked rows while any data row is marked.
     bool HasMarks() const;
@@ -43,11 +109,9 @@ public:
     // False (nothing changed) for a row above the data or outside the grid.
     bool DeleteRow(int row);
     // Whether the row takes part in a load: with marks present only marked rows.
-    bool RowTakesPart(int row, bool marksPresent) const {
-        return !marksPresent || IsMarked(row);
-    }
+    bool RowTakesPart(int row, bool marksPresent) const { return !marksPresent || IsMarked(row); }
 
 private:
-    std::vector<std::vector<QString>> rows_;
+    std::vector<Row> rows_;
     int cols_ = 0;
 };

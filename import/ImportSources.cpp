@@ -1,8 +1,22 @@
 #include "import/ImportSources.h"
 
-#include <QDomDocument>
+#include <QFile>
 #include <QHash>
-#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+bool ReadImportFile(const QString &path, QByteArray &data, QString &error, qint64 maxSize) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("файл не открывается: %1").arg(file.errorString());
+        return false;
+    }
+    if (file.size() > maxSize) {
+        error = QStringLiteral("файл больше %1 байт (%2 байт)").arg(maxSize).arg(file.size());
+        return false;
+    }
+    data = file.readAll();
+    return true;
+}
 
 QStringList SplitCsvLine(const QString &line, const QString &separator) {
     QStringList pieces;
@@ -24,6 +38,21 @@ QStringList SplitCsvLine(const QString &line, const QString &separator) {
     return pieces;
 }
 
+qsizetype CsvPieceCount(const QString &line, const QString &separator) {
+    if (separator.isEmpty())
+        return line.isEmpty() ? 0 : 1;
+    qsizetype count = 0;
+    qsizetype pos = 0;
+    while (pos < line.size()) {
+        const qsizetype at = line.indexOf(separator, pos);
+        ++count;
+        if (at < 0)
+            break;
+        pos = at + separator.size();
+    }
+    return count;
+}
+
 QString HeaderLabel(const QStringList &headerMenu, const QString &piece) {
     for (qsizetype i = 0; i < headerMenu.size(); ++i)
         if (headerMenu[i].compare(piece, Qt::CaseInsensitive) == 0)
@@ -40,19 +69,8 @@ QString trimLeadingBlanks(const QString &text) {
     return i ? text.mid(i) : text;
 }
 
-void reportProgress(const TImportProgress &progress, qsizetype index, qsizetype count) {
-    if (progress)
-        progress(count > 1 ? static_cast<int>(100 * index / (count - 1)) : 100);
-}
-
-void ensureColumns(TImportGrid &grid, int columns) {
-    if (grid.ColCount() < columns)
-        grid.SetColCount(columns);
-}
-
 // The header pieces name columns 2 on; a piece the menu knows gets its label.
 void putHeader(TImportGrid &grid, const QStringList &pieces, const QStringList &headerMenu) {
-    ensureColumns(grid, kImportFirstDataColumn + static_cast<int>(pieces.size()));
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         const int column = kImportFirstDataColumn + static_cast<int>(k);
         grid.SetCell(column, 0, pieces[k]);
@@ -62,135 +80,218 @@ void putHeader(TImportGrid &grid, const QStringList &pieces, const QStringList &
     }
 }
 
-void putDataRow(TImportGrid &grid, int row, int number, const QStringList &pieces,
-                bool trimBlanks) {
-    if (grid.RowCount() <= row)
-        grid.SetRowCount(row + 1);
-    ensureColumns(grid, kImportFirstDataColumn + static_cast<int>(pieces.size()));
+// Column numbers (the column's index minus 1) in row 1 up to a column.
+void numberColumns(TImportGrid &grid, int &numbered, int upTo) {
+    for (; numbered < upTo; ++numbered)
+        grid.SetCell(numbered, 1, QString::number(numbered - 1));
+}
+
+void startDataRow(TImportGrid &grid, int row, int number) {
     grid.SetCell(0, row, QString());
     grid.SetCell(1, row, QString::number(number));
-    for (qsizetype k = 0; k < pieces.size(); ++k) {
-        const int column = kImportFirstDataColumn + static_cast<int>(k);
-        grid.SetCell(column, row, trimBlanks ? trimLeadingBlanks(pieces[k]) : pieces[k]);
-        grid.SetCell(column, 1, QString::number(column - 1));
-    }
+}
+
+// Whether a table of the size fits; the reason in error when not.
+bool tableFits(qint64 rows, qint64 columns, QString &error) {
+    if (ImportTableFits(rows, columns))
+        return true;
+    error = ImportTableRefusal(rows, columns);
+    return false;
 }
 
 } // namespace
 
-void ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const QString &separator,
-                     const QStringList &headerMenu, int &rowOffset,
-                     const TImportProgress &progress) {
+TReadResult ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const QString &separator,
+                            const QStringList &headerMenu, int &rowOffset, QString &error,
+                            const TReadProgress &progress) {
     if (lines.isEmpty())
-        return;
+        return TReadResult::Read;
+    qsizetype widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, CsvPieceCount(line, separator));
+    const qint64 rows = std::max<qint64>(grid.RowCount(), qint64(rowOffset) + lines.size() + 3);
+    const qint64 columns = std::max<qint64>(grid.ColCount(), kImportFirstDataColumn + widest);
+    if (!tableFits(rows, columns, error))
+        return TReadResult::Refused;
+    const TImportGrid::Saved saved = grid.Save();
+    grid.SetColCount(static_cast<int>(columns));
+    grid.SetRowCount(static_cast<int>(rows));
     putHeader(grid, SplitCsvLine(lines[0], separator), headerMenu);
-    grid.SetRowCount(std::max(grid.RowCount(), rowOffset + static_cast<int>(lines.size()) + 3));
+    TReadProgressStep step(progress);
+    int numbered = kImportFirstDataColumn;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        putDataRow(grid, rowOffset + static_cast<int>(i) + 3, static_cast<int>(i) + 1,
-                   SplitCsvLine(lines[i], separator), true);
-        reportProgress(progress, i, lines.size());
+        if (!step(i, lines.size() - 1)) {
+            grid.Restore(saved);
+            return TReadResult::Stopped;
+        }
+        const int row = rowOffset + static_cast<int>(i) + 3;
+        startDataRow(grid, row, static_cast<int>(i) + 1);
+        const QStringList pieces = SplitCsvLine(lines[i], separator);
+        for (qsizetype k = 0; k < pieces.size(); ++k)
+            grid.SetCell(kImportFirstDataColumn + static_cast<int>(k), row,
+                         trimLeadingBlanks(pieces[k]));
+        numberColumns(grid, numbered, kImportFirstDataColumn + static_cast<int>(pieces.size()));
     }
     rowOffset = grid.RowCount();
+    return TReadResult::Read;
 }
 
-void ReadSheetIntoGrid(TImportGrid &grid, const std::vector<QStringList> &rows,
-                       const QStringList &headerMenu, int &rowOffset,
-                       const TImportProgress &progress) {
-    if (rows.empty())
-        return;
-    putHeader(grid, rows[0], headerMenu);
-    grid.SetRowCount(std::max(grid.RowCount(), rowOffset + static_cast<int>(rows.size()) + 2));
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        putDataRow(grid, rowOffset + static_cast<int>(i) + 2, static_cast<int>(i), rows[i], false);
-        reportProgress(progress, static_cast<qsizetype>(i), static_cast<qsizetype>(rows.size()));
+TReadResult ReadSheetIntoGrid(TImportGrid &grid, const TSheet &sheet, const QStringList &headerMenu,
+                              int &rowOffset, QString &error, const TReadProgress &progress) {
+    const qsizetype count = static_cast<qsizetype>(sheet.Rows.size());
+    if (count == 0)
+        return TReadResult::Read;
+    const qint64 rows = std::max<qint64>(grid.RowCount(), qint64(rowOffset) + count + 2);
+    const qint64 columns =
+        std::max<qint64>(grid.ColCount(), qint64(kImportFirstDataColumn) + sheet.Columns);
+    if (!tableFits(rows, columns, error))
+        return TReadResult::Refused;
+    const TImportGrid::Saved saved = grid.Save();
+    grid.SetColCount(static_cast<int>(columns));
+    grid.SetRowCount(static_cast<int>(rows));
+    putHeader(grid, sheet.RowTexts(0), headerMenu);
+    TReadProgressStep step(progress);
+    int numbered = kImportFirstDataColumn;
+    for (qsizetype i = 1; i < count; ++i) {
+        if (!step(i, count - 1)) {
+            grid.Restore(saved);
+            return TReadResult::Stopped;
+        }
+        const int row = rowOffset + static_cast<int>(i) + 2;
+        startDataRow(grid, row, static_cast<int>(i));
+        for (const TSheetCell &cell : sheet.Rows[static_cast<std::size_t>(i)])
+            grid.SetCell(kImportFirstDataColumn + cell.Column, row, cell.Text);
+        numberColumns(grid, numbered, kImportFirstDataColumn + sheet.Columns);
     }
     rowOffset = grid.RowCount();
+    return TReadResult::Read;
 }
 
 namespace {
 
-// An element whose content is text only. The parser drops text that is only
-// white space, so an element without child elements counts as one too.
-bool isTextElement(const QDomElement &element) {
-    return element.firstChildElement().isNull();
-}
-
-QString localName(const QDomNode &node) {
-    const QString name = node.localName();
-    return name.isEmpty() ? node.nodeName().section(QLatin1Char(':'), -1) : name;
-}
-
-bool sameName(const QString &a, const QString &b) {
+bool sameName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Walks the document once with a stream reader. Elements count by level: the
+// document element is level 0, its children level 1 (where records start),
+// theirs level 2 (fields) and level 3 (subfields); deeper ones give nothing.
+// Whether an element holds only text is known at its end, so its text is
+// kept until then; once a child element shows up, the text is dropped.
 class XmlGridReader {
 public:
-    XmlGridReader(TImportGrid &grid, const TXmlImportNames &names, QStringList *trace)
-        : grid_(grid), names_(names), trace_(trace) {
+    XmlGridReader(TImportGrid &grid, const TXmlImportNames &names, QStringList *trace,
+                  QString &error)
+        : grid_(grid), names_(names), trace_(trace), error_(error) {
         grid_.Reset(3, 2);
     }
 
-    void Walk(const QDomDocument &document, const TImportProgress &progress) {
-        const QDomNodeList top = document.childNodes();
-        for (int i = 0; i < top.size(); ++i) {
-            reportProgress(progress, i, top.size());
-            const QDomElement element = top.at(i).toElement();
-            if (!element.isNull())
-                upperLevel(element, 0);
+    TReadResult Read(const QByteArray &data, const TReadProgress &progress) {
+        QXmlStreamReader xml(data);
+        TReadProgressStep step(progress);
+        while (!xml.atEnd()) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (!step(xml.characterOffset(), data.size()))
+                    return TReadResult::Stopped;
+                if (open_.size() >= static_cast<std::size_t>(kMaxXmlDepth)) {
+                    error_ = QStringLiteral("элементы вложены глубже %1 уровней (строка %2)")
+                                 .arg(kMaxXmlDepth)
+                                 .arg(xml.lineNumber());
+                    return TReadResult::Refused;
+                }
+                if (!start(xml))
+                    return TReadResult::Refused;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (!end())
+                    return TReadResult::Refused;
+                break;
+            case QXmlStreamReader::Characters:
+                if (!open_.empty() && open_.size() <= 4 && !open_.back().HasChild) {
+                    open_.back().Text += xml.text();
+                    open_.back().Cdata = open_.back().Cdata || xml.isCDATA();
+                }
+                break;
+            default:
+                break;
+            }
         }
+        if (xml.hasError()) {
+            error_ = QStringLiteral("%1 (строка %2, позиция %3)")
+                         .arg(xml.errorString())
+                         .arg(xml.lineNumber())
+                         .arg(xml.columnNumber());
+            return TReadResult::Refused;
+        }
+        return TReadResult::Read;
     }
 
 private:
-    // Levels 0 and 1: record starts, text elements by their own name.
-    void upperLevel(const QDomElement &element, int level) {
-        if (sameName(localName(element), names_.Record)) {
-            recordRow_ = highestRow_ + 1;
-            highestRow_ = recordRow_;
-            if (grid_.RowCount() <= recordRow_)
-                grid_.SetRowCount(recordRow_ + 1);
-            grid_.SetCell(1, recordRow_, QString::number(++records_));
+    struct Open {
+        QString Column;
+        bool HasChild = false;
+        bool Cdata = false;
+        QString Text;
+    };
+
+    bool start(const QXmlStreamReader &xml) {
+        const std::size_t level = open_.size();
+        if (level > 0 && !open_.back().HasChild) {
+            open_.back().HasChild = true;
+            open_.back().Text.clear();
+            // A field element that holds elements: its subfields follow.
+            if (level == 3)
+                traceElement(3, open_.back().Column);
         }
-        if (isTextElement(element)) {
-            add(localName(element), element);
-            return;
+        Open element;
+        const QStringView name = xml.name();
+        if (level <= 1) {
+            element.Column = name.toString();
+            if (sameName(name, names_.Record) && !startRecord())
+                return false;
+        } else if (level == 2) {
+            element.Column = name.toString();
+            if (sameName(name, names_.Field))
+                element.Column += xml.attributes().value(names_.Tag);
+        } else if (level == 3) {
+            element.Column = open_.back().Column + QLatin1Char('-') + name.toString();
+            if (sameName(name, names_.Subfield))
+                element.Column += xml.attributes().value(names_.Code);
         }
-        for (QDomElement child = element.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            if (level == 0)
-                upperLevel(child, 1);
-            else
-                fieldLevel(child);
-        }
+        open_.push_back(std::move(element));
+        return true;
     }
 
-    void fieldLevel(const QDomElement &element) {
-        QString column = localName(element);
-        if (sameName(column, names_.Field)) {
-            const QString tag = element.attribute(names_.Tag);
-            if (!tag.isEmpty())
-                column += tag;
-        }
-        if (isTextElement(element)) {
-            traceElement(2, column);
-            add(column, element);
-            return;
-        }
-        traceElement(3, column);
-        for (QDomElement child = element.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            QString name = localName(child);
-            QString sub = column + QLatin1Char('-') + name;
-            if (sameName(name, names_.Subfield)) {
-                const QString code = child.attribute(names_.Code);
-                if (!code.isEmpty())
-                    sub += code;
-            }
-            if (isTextElement(child)) {
-                traceElement(3, sub);
-                add(sub, child);
-            }
-        }
+    bool end() {
+        if (open_.empty())
+            return true;
+        const Open element = std::move(open_.back());
+        open_.pop_back();
+        const std::size_t level = open_.size();
+        if (element.HasChild || level > 3)
+            return true;
+        if (level >= 2)
+            traceElement(static_cast<int>(level), element.Column);
+        return add(element);
+    }
+
+    bool startRecord() {
+        recordRow_ = highestRow_ + 1;
+        highestRow_ = recordRow_;
+        if (!ensureRow(recordRow_))
+            return false;
+        grid_.SetCell(1, recordRow_, QString::number(++records_));
+        return true;
+    }
+
+    bool ensureRow(int row) {
+        if (grid_.RowCount() > row)
+            return true;
+        if (!tableFits(qint64(row) + 1, grid_.ColCount(), error_))
+            return false;
+        grid_.SetRowCount(row + 1);
+        return true;
     }
 
     void traceElement(int level, const QString &column) {
@@ -199,47 +300,72 @@ private:
                 QStringLiteral("Element%1-%2 стр. %3").arg(level).arg(column).arg(recordRow_));
     }
 
+    // The column of a name (letter case ignored), a new one when not there;
+    // -1 when a new one would make the grid too large.
     int columnOf(const QString &name) {
         const QString key = name.toCaseFolded();
         const auto found = columns_.constFind(key);
         if (found != columns_.constEnd())
             return *found;
         const int column = std::max(grid_.ColCount(), kImportFirstDataColumn);
+        if (!tableFits(grid_.RowCount(), qint64(column) + 1, error_))
+            return -1;
         grid_.SetColCount(column + 1);
         columns_.insert(key, column);
+        lastRow_.resize(static_cast<std::size_t>(column) + 1, -1);
         return column;
     }
 
     // The element's first non-empty line goes into its column in the record's
     // row, or below it into the first empty cell; the column is named and
-    // numbered even when the element gives no line.
-    void add(const QString &name, const QDomElement &element) {
-        const int column = columnOf(name);
-        QString text = element.text();
-        text.replace(QChar(0x1F), QChar('\r')).replace(QChar(0x1E), QChar('\n'));
+    // numbered even when the element gives no line. Text of white space only
+    // counts as none.
+    bool add(const Open &element) {
+        const int column = columnOf(element.Column);
+        if (column < 0)
+            return false;
+        QString text = element.Text;
+        const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        });
+        if (blank && !element.Cdata)
+            text.clear();
+        // Bytes 0x1F and 0x1E stand for CR and LF; the first line that is not
+        // empty counts.
+        const auto lineEnd = [](QChar c) {
+            return c == u'\r' || c == u'\n' || c == QChar(0x1F) || c == QChar(0x1E);
+        };
         QString line;
-        for (const QString &piece : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-            if (!piece.isEmpty()) {
-                line = piece;
-                break;
-            }
+        for (qsizetype i = 0; i < text.size() && line.isEmpty();) {
+            qsizetype end = i;
+            while (end < text.size() && !lineEnd(text[end]))
+                ++end;
+            line = text.mid(i, end - i);
+            i = end + 1;
+        }
         if (!line.isEmpty()) {
-            int row = recordRow_;
-            while (row < grid_.RowCount() && !grid_.Cell(column, row).isEmpty())
-                ++row;
-            if (grid_.RowCount() <= row)
-                grid_.SetRowCount(row + 1);
+            // The cells a record fills in a column follow each other from its row.
+            int &last = lastRow_[static_cast<std::size_t>(column)];
+            const int row = last >= recordRow_ ? last + 1 : recordRow_;
+            if (!ensureRow(row))
+                return false;
             grid_.SetCell(column, row, line);
+            last = row;
             highestRow_ = std::max(highestRow_, row);
         }
         grid_.SetCell(column, 1, QString::number(column - 1));
-        grid_.SetCell(column, 0, name);
+        grid_.SetCell(column, 0, element.Column);
+        return true;
     }
 
     TImportGrid &grid_;
     const TXmlImportNames &names_;
     QStringList *trace_;
+    QString &error_;
+    std::vector<Open> open_;
     QHash<QString, int> columns_;
+    // The last row each column holds a value in.
+    std::vector<int> lastRow_;
     int recordRow_ = kImportFirstDataRow;
     int highestRow_ = kImportLabelRow;
     int records_ = 0;
@@ -247,18 +373,10 @@ private:
 
 } // namespace
 
-bool ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImportNames &names,
-                     QString &error, const TImportProgress &progress, QStringList *trace) {
-    grid.Reset(3, 3);
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(data, true, &message, &line, &column)) {
-        error = QStringLiteral("%1 (строка %2, позиция %3)").arg(message).arg(line).arg(column);
-        return false;
-    }
-    XmlGridReader reader(grid, names, trace);
-    reader.Walk(document, progress);
-    return true;
+TReadResult ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImportNames &names,
+                            QString &error, const TReadProgress &progress, QStringList *trace) {
+    const TReadResult result = XmlGridReader(grid, names, trace, error).Read(data, progress);
+    if (result != TReadResult::Read)
+        grid.Reset(3, 3);
+    return result;
 }

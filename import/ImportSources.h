@@ -1,9 +1,15 @@
 // Reading files into the import grid: XML by element names, CSV lines and the
 // rows of a spreadsheet by separated pieces. The readers work in Unicode; only
 // the CSV copy of a spreadsheet is written in code page 1251.
+//
+// Every reader checks the size of the table a file makes against the limits
+// of the grid (ImportGrid.h) before it takes room for the cells, and may be
+// stopped through its progress; a stopped read leaves the grid as it was
+// before it (an XML read, which replaces the grid, leaves it empty).
 #pragma once
 
 #include "import/ImportGrid.h"
+#include "import/Spreadsheet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,13 +26,26 @@ struct TXmlImportNames {
     QString Code = QStringLiteral("code");
 };
 
-// Progress of a read in percent; the window keeps itself alive through it.
+// Progress of a load in percent; the window keeps itself alive through it.
 using TImportProgress = std::function<void(int percent)>;
+
+// The largest XML or CSV file that is read, and the deepest nesting of XML
+// elements: the reader takes four levels, a file nested deeper than this is
+// no import table.
+inline constexpr qint64 kMaxImportFileSize = 64 * 1024 * 1024;
+inline constexpr int kMaxXmlDepth = 64;
+
+// Reads a whole XML or CSV file, refusing one larger than the limit before
+// reading it. False with the reason.
+bool ReadImportFile(const QString &path, QByteArray &data, QString &error,
+                    qint64 maxSize = kMaxImportFileSize);
 
 // The pieces of a CSV line: every separator splits (no quoting); a trailing
 // separator adds no piece and an empty line gives none. An empty separator
 // leaves the line one piece.
 QStringList SplitCsvLine(const QString &line, const QString &separator);
+// How many pieces SplitCsvLine gives, without making them.
+qsizetype CsvPieceCount(const QString &line, const QString &separator);
 
 // The label a header label menu gives a header piece: the line after the
 // first line equal to the piece (letter case ignored); empty when none
@@ -35,21 +54,23 @@ QString HeaderLabel(const QStringList &headerMenu, const QString &piece);
 
 // Reads CSV lines into the grid from row rowOffset + 3 (line 0, the header,
 // also names the columns and is data row 1). rowOffset becomes the row count.
-void ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const QString &separator,
-                     const QStringList &headerMenu, int &rowOffset,
-                     const TImportProgress &progress = {});
+TReadResult ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const QString &separator,
+                            const QStringList &headerMenu, int &rowOffset, QString &error,
+                            const TReadProgress &progress = {});
 
-// Reads the rows of a spreadsheet (row 0 the header, every cell a piece,
-// empty ones included) into the grid: row i from row rowOffset + i + 2.
-void ReadSheetIntoGrid(TImportGrid &grid, const std::vector<QStringList> &rows,
-                       const QStringList &headerMenu, int &rowOffset,
-                       const TImportProgress &progress = {});
+// Reads the rows of a sheet (row 0 the header, every cell of the sheet's
+// width a piece, empty ones included) into the grid: row i from row
+// rowOffset + i + 2.
+TReadResult ReadSheetIntoGrid(TImportGrid &grid, const TSheet &sheet, const QStringList &headerMenu,
+                              int &rowOffset, QString &error, const TReadProgress &progress = {});
 
 // Reads an XML document into the grid (emptied first): elements become
-// columns by name, record elements start row groups. False with the parser's
-// message (and position) in error when the document is not well formed.
-// trace, when given, receives a line per element below level 1 as it is met:
-// "Element2-" or "Element3-", the column name, " стр. " and the record's row.
-bool ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImportNames &names,
-                     QString &error, const TImportProgress &progress = {},
-                     QStringList *trace = nullptr);
+// columns by name, record elements start row groups. Refused with the
+// parser's message (and position) in error when the document is not well
+// formed, is nested deeper than kMaxXmlDepth or makes a larger table than
+// the grid takes. trace, when given, receives a line per element below
+// level 1 as it is met: "Element2-" or "Element3-", the column name,
+// " стр. " and the record's row.
+TReadResult ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImportNames &names,
+                            QString &error, const TReadProgress &progress = {},
+                            QStringList *trace = nullptr);

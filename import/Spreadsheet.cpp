@@ -2,20 +2,20 @@
 
 #include "common/Codecs.h"
 #include "common/SafeFile.h"
+#include "import/NumberFormats.h"
+#include "import/XlsRecords.h"
 
-#include <QDate>
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-#include <cmath>
-
 namespace {
+
+// The last row a workbook may have.
+constexpr qint64 kSheetRowLimit = 1048576;
 
 // Reads one part of the zip, refusing one that unpacks beyond the limit
 // whatever its header claims. False when missing or too large.
@@ -62,9 +62,10 @@ int columnOfReference(QStringView reference) {
     return letters ? column - 1 : -1;
 }
 
-// Texts of the shared-string table, rich runs joined.
-QStringList sharedStrings(const QByteArray &data) {
-    QStringList strings;
+// Texts of the shared-string table, rich runs joined. A table of more
+// strings than a sheet may have cells is refused: each costs room even when
+// it is empty.
+bool sharedStrings(const QByteArray &data, QStringList &strings, QString &error) {
     QXmlStreamReader xml(data);
     QString current;
     bool inItem = false;
@@ -80,55 +81,21 @@ QStringList sharedStrings(const QByteArray &data) {
                 xml.skipCurrentElement(); // phonetic hints are not cell text
             }
         } else if (xml.isEndElement() && xml.name() == u"si") {
+            if (strings.size() >= kMaxImportCells) {
+                error =
+                    QStringLiteral("в таблице строк книги больше %1 строк").arg(kMaxImportCells);
+                return false;
+            }
             strings.append(current);
             inItem = false;
         }
     }
-    return strings;
+    return true;
 }
 
-enum class DateKind { None, Date, DateTime, Time };
-
-DateKind kindOfFormatCode(const QString &code) {
-    QString plain;
-    bool quoted = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char('\\'))
-            ++i;
-        else if (c == QLatin1Char('[')) {
-            const int end = code.indexOf(QLatin1Char(']'), i);
-            i = end < 0 ? code.size() : end;
-        } else if (!quoted)
-            plain += c.toLower();
-    }
-    const bool date = plain.contains(QLatin1Char('y')) || plain.contains(QLatin1Char('d'));
-    const bool time = plain.contains(QLatin1Char('h')) || plain.contains(QLatin1Char('s'));
-    if (date && time)
-        return DateKind::DateTime;
-    if (date)
-        return DateKind::Date;
-    if (time)
-        return DateKind::Time;
-    return DateKind::None;
-}
-
-DateKind kindOfBuiltinFormat(int id) {
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
-        return DateKind::Date;
-    if (id == 22)
-        return DateKind::DateTime;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
-        return DateKind::Time;
-    return DateKind::None;
-}
-
-// The date kind of every cell style (index into cellXfs).
-std::vector<DateKind> styleDateKinds(const QByteArray &data) {
-    std::vector<DateKind> kinds;
-    QHash<int, DateKind> custom;
+// The number formats of the workbook and the format id of every cell style
+// (index into cellXfs).
+void readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int> &styles) {
     QXmlStreamReader xml(data);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -136,49 +103,21 @@ std::vector<DateKind> styleDateKinds(const QByteArray &data) {
         if (xml.isStartElement()) {
             const auto attrs = xml.attributes();
             if (xml.name() == u"numFmt")
-                custom.insert(attrs.value(QLatin1StringView("numFmtId")).toInt(),
-                              kindOfFormatCode(attrs.value(QLatin1StringView("formatCode")).toString()));
+                formats.Define(attrs.value(QLatin1StringView("numFmtId")).toInt(),
+                               attrs.value(QLatin1StringView("formatCode")).toString());
             else if (xml.name() == u"cellXfs")
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == u"xf") {
-                const int id = attrs.value(QLatin1StringView("numFmtId")).toInt();
-                kinds.push_back(custom.contains(id) ? custom.value(id) : kindOfBuiltinFormat(id));
-            }
+            else if (inCellXfs && xml.name() == u"xf" && styles.size() < 65536)
+                styles.push_back(attrs.value(QLatin1StringView("numFmtId")).toInt());
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
         }
     }
-    return kinds;
 }
 
-QString numberText(double value) {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<long long>(value));
-    return QString::number(value, 'g', 15);
-}
-
-// A serial day number of the 1900 system shown as the cell's format shows it.
-QString serialText(double serial, DateKind kind) {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958465)
-        return numberText(serial);
-    const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    const qint64 ms = std::llround(serial * 86400000.0);
-    const QDateTime at = base.addMSecs(ms);
-    switch (kind) {
-    case DateKind::Date:
-        return at.toString(QStringLiteral("dd.MM.yyyy"));
-    case DateKind::DateTime:
-        return at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    case DateKind::Time:
-        return at.toString(QStringLiteral("hh:mm:ss"));
-    case DateKind::None:
-        break;
-    }
-    return numberText(serial);
-}
-
-// The path of the workbook's first sheet, from the workbook and its relations.
-QString firstSheetPath(QuaZip &zip, QString &error) {
+// The path of the workbook's first sheet, from the workbook and its
+// relations, and whether its dates count from 1904.
+QString firstSheetPath(QuaZip &zip, bool &date1904, QString &error) {
     QByteArray workbook;
     QByteArray relations;
     if (!readPart(zip, QStringLiteral("xl/workbook.xml"), workbook, error) ||
@@ -188,10 +127,16 @@ QString firstSheetPath(QuaZip &zip, QString &error) {
     QXmlStreamReader xml(workbook);
     while (!xml.atEnd() && id.isEmpty()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"sheet")
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const auto value = xml.attributes().value(QLatin1StringView("date1904"));
+            date1904 = value == u"1" || value == u"true";
+        } else if (xml.name() == u"sheet") {
             for (const auto &a : xml.attributes())
                 if (a.name() == u"id")
                     id = a.value().toString();
+        }
     }
     QXmlStreamReader rels(relations);
     while (!rels.atEnd()) {
@@ -207,80 +152,149 @@ QString firstSheetPath(QuaZip &zip, QString &error) {
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-// Cells beyond this many columns are refused rather than padded.
-constexpr int kMaxSheetColumns = 16384;
+// Puts cells into a sheet, refusing one that would make the sheet larger than
+// the import takes before any room is taken for it.
+class SheetCells {
+public:
+    explicit SheetCells(TSheet &sheet) : sheet_(sheet) {}
+
+    bool Put(qint64 row, qint64 column, QString text, QString &error) {
+        if (row < 0 || row >= kSheetRowLimit || column < 0 || column >= kMaxImportColumns) {
+            error = QStringLiteral("ячейка за пределами листа: строка %1, колонка %2")
+                        .arg(row + 1)
+                        .arg(column + 1);
+            return false;
+        }
+        const qint64 rows = std::max<qint64>(static_cast<qint64>(sheet_.Rows.size()), row + 1);
+        const qint64 columns = std::max<qint64>(sheet_.Columns, column + 1);
+        if (!ImportTableFits(rows, columns)) {
+            error = ImportTableRefusal(rows, columns);
+            return false;
+        }
+        sheet_.Rows.resize(static_cast<std::size_t>(rows));
+        sheet_.Columns = static_cast<int>(columns);
+        if (text.isEmpty())
+            return true;
+        TSheetRow &cells = sheet_.Rows[static_cast<std::size_t>(row)];
+        if (cells.empty() || cells.back().Column < column) {
+            cells.push_back({static_cast<int>(column), std::move(text)});
+            return true;
+        }
+        const auto at =
+            std::lower_bound(cells.begin(), cells.end(), column,
+                             [](const TSheetCell &cell, qint64 c) { return cell.Column < c; });
+        if (at != cells.end() && at->Column == column)
+            at->Text = std::move(text);
+        else
+            cells.insert(at, {static_cast<int>(column), std::move(text)});
+        return true;
+    }
+
+private:
+    TSheet &sheet_;
+};
 
 } // namespace
 
-bool ReadXlsxSheet(const QString &path, std::vector<QStringList> &rows, QString &error,
-                   qint64 maxPartSize) {
-    rows.clear();
+QString TSheet::Text(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(Rows.size()))
+        return {};
+    const TSheetRow &cells = Rows[static_cast<std::size_t>(row)];
+    const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const TSheetCell &cell, int c) { return cell.Column < c; });
+    return at != cells.end() && at->Column == column ? at->Text : QString();
+}
+
+QStringList TSheet::RowTexts(int row) const {
+    QStringList texts;
+    texts.reserve(Columns);
+    for (int c = 0; c < Columns; ++c)
+        texts.append(QString());
+    if (row >= 0 && row < static_cast<int>(Rows.size()))
+        for (const TSheetCell &cell : Rows[static_cast<std::size_t>(row)])
+            if (cell.Column < Columns)
+                texts[cell.Column] = cell.Text;
+    return texts;
+}
+
+TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
+                          const TReadProgress &progress, qint64 maxPartSize) {
+    sheet = TSheet();
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip)) {
         error = QStringLiteral("файл не является книгой .xlsx (не zip-архив)");
-        return false;
+        return TReadResult::Refused;
     }
     QByteArray data;
     QStringList strings;
-    if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error, maxPartSize))
-        strings = sharedStrings(data);
-    else if (!error.isEmpty())
-        return false;
-    std::vector<DateKind> styles;
+    if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error, maxPartSize)) {
+        if (!sharedStrings(data, strings, error))
+            return TReadResult::Refused;
+    } else if (!error.isEmpty()) {
+        return TReadResult::Refused;
+    }
+    TNumberFormats formats;
+    std::vector<int> styles;
     if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize))
-        styles = styleDateKinds(data);
+        readStyles(data, formats, styles);
     else if (!error.isEmpty())
-        return false;
-    const QString sheet = firstSheetPath(zip, error);
+        return TReadResult::Refused;
+    bool date1904 = false;
+    const QString sheetPath = firstSheetPath(zip, date1904, error);
+    formats.SetDate1904(date1904);
     error.clear();
-    if (!readPart(zip, sheet, data, error, maxPartSize)) {
+    if (!readPart(zip, sheetPath, data, error, maxPartSize)) {
         if (error.isEmpty())
             error = QStringLiteral("в книге нет листа");
-        return false;
+        return TReadResult::Refused;
     }
 
+    SheetCells cells(sheet);
+    TReadProgressStep step(progress);
     QXmlStreamReader xml(data);
-    int width = 0;
-    int rowIndex = -1;
-    QStringList *row = nullptr;
+    qint64 rowIndex = -1;
+    qint64 lastColumn = -1;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
+        if (!step(xml.characterOffset(), data.size())) {
+            sheet = TSheet();
+            return TReadResult::Stopped;
+        }
         if (xml.name() == u"row") {
-            const int r = xml.attributes().value(QLatin1StringView("r")).toInt();
-            rowIndex = r > 0 ? r - 1 : rowIndex + 1;
-            if (rowIndex > 1048575) {
-                error = QStringLiteral("слишком много строк");
-                return false;
-            }
-            if (static_cast<int>(rows.size()) <= rowIndex)
-                rows.resize(static_cast<std::size_t>(rowIndex) + 1);
-            row = &rows[static_cast<std::size_t>(rowIndex)];
-        } else if (xml.name() == u"c" && row) {
+            bool ok = false;
+            const qint64 r = xml.attributes().value(QLatin1StringView("r")).toLongLong(&ok);
+            rowIndex = ok && r > 0 ? r - 1 : rowIndex + 1;
+            lastColumn = -1;
+        } else if (xml.name() == u"c" && rowIndex >= 0) {
             const auto attrs = xml.attributes();
-            int column = columnOfReference(attrs.value(QLatin1StringView("r")));
+            qint64 column = columnOfReference(attrs.value(QLatin1StringView("r")));
             if (column < 0)
-                column = static_cast<int>(row->size());
-            if (column >= kMaxSheetColumns) {
-                error = QStringLiteral("слишком много колонок");
-                return false;
-            }
+                column = lastColumn + 1;
+            lastColumn = column;
             const QString type = attrs.value(QLatin1StringView("t")).toString();
             const int style = attrs.value(QLatin1StringView("s")).toInt();
             QString value;
             QString inlineText;
+            bool hasValue = false;
+            bool hasFormula = false;
             while (!(xml.isEndElement() && xml.name() == u"c") && !xml.atEnd()) {
                 xml.readNext();
-                if (xml.isStartElement() && xml.name() == u"v")
+                if (xml.isStartElement() && xml.name() == u"v") {
                     value = xml.readElementText();
-                else if (xml.isStartElement() && xml.name() == u"t")
+                    hasValue = true;
+                } else if (xml.isStartElement() && xml.name() == u"t") {
                     inlineText += xml.readElementText();
+                } else if (xml.isStartElement() && xml.name() == u"f") {
+                    hasFormula = true;
+                }
             }
             QString text;
             if (type == u"s") {
-                const int index = value.toInt();
-                text = index >= 0 && index < strings.size() ? strings[index] : QString();
+                bool ok = false;
+                const qsizetype index = value.toLongLong(&ok);
+                text = ok && index >= 0 && index < strings.size() ? strings[index] : QString();
             } else if (type == u"inlineStr") {
                 text = inlineText;
             } else if (type == u"b") {
@@ -290,101 +304,98 @@ bool ReadXlsxSheet(const QString &path, std::vector<QStringList> &rows, QString 
             } else {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
-                const DateKind kind = style >= 0 && style < static_cast<int>(styles.size())
-                                          ? styles[static_cast<std::size_t>(style)]
-                                          : DateKind::None;
-                text = !ok ? value : kind == DateKind::None ? numberText(number)
-                                                            : serialText(number, kind);
+                const int format =
+                    style >= 0 && style < static_cast<int>(styles.size()) ? styles[style] : 0;
+                text = ok ? formats.Text(number, format) : value;
             }
-            while (row->size() <= column)
-                row->append(QString());
-            (*row)[column] = text;
-            width = std::max(width, column + 1);
+            // A formula saved without its result: its value is not in the file.
+            if (hasFormula && !hasValue && rowIndex < kSheetRowLimit &&
+                column < kMaxImportColumns && sheet.Unread.size() < 1000)
+                sheet.Unread.append(CellReference(rowIndex, column));
+            if (!cells.Put(rowIndex, column, std::move(text), error)) {
+                sheet = TSheet();
+                return TReadResult::Refused;
+            }
         }
     }
     if (xml.hasError()) {
         error = QStringLiteral("лист книги испорчен: %1").arg(xml.errorString());
-        return false;
+        sheet = TSheet();
+        return TReadResult::Refused;
     }
-    for (QStringList &r : rows)
-        while (r.size() < width)
-            r.append(QString());
-    return true;
+    return TReadResult::Read;
 }
 
-bool ReadXlsSheet(const QString &path, std::vector<QStringList> &rows, QString &error) {
-    rows.clear();
-    const void *handle = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    int rc = freexl_open(name.constData(), &handle);
-    if (rc != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        error = QStringLiteral("файл не читается как книга .xls (код FreeXL %1)").arg(rc);
-        return false;
+TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
+                         const TReadProgress &progress) {
+    sheet = TSheet();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("файл не открывается: %1").arg(file.errorString());
+        return TReadResult::Refused;
     }
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    rc = freexl_select_active_worksheet(handle, 0);
-    if (rc == FREEXL_OK)
-        rc = freexl_worksheet_dimensions(handle, &rowCount, &columnCount);
-    if (rc != FREEXL_OK) {
-        freexl_close(handle);
-        error = QStringLiteral("лист книги .xls не читается (код FreeXL %1)").arg(rc);
-        return false;
+    if (file.size() > kMaxXlsFileSize) {
+        error =
+            QStringLiteral("файл больше %1 байт (%2 байт)").arg(kMaxXlsFileSize).arg(file.size());
+        return TReadResult::Refused;
     }
-    rows.reserve(rowCount);
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        QStringList row;
-        row.reserve(columnCount);
-        for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue cell;
-            QString text;
-            if (freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK) {
-                switch (cell.type) {
-                case FREEXL_CELL_INT:
-                    text = QString::number(cell.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    text = numberText(cell.value.double_value);
-                    break;
-                case FREEXL_CELL_DATE: {
-                    const QDate date = QDate::fromString(QString::fromUtf8(cell.value.text_value),
-                                                         QStringLiteral("yyyy-MM-dd"));
-                    text = date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy"))
-                                          : QString::fromUtf8(cell.value.text_value);
-                    break;
-                }
-                case FREEXL_CELL_DATETIME: {
-                    const QDateTime at =
-                        QDateTime::fromString(QString::fromUtf8(cell.value.text_value),
-                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                    text = at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                                        : QString::fromUtf8(cell.value.text_value);
-                    break;
-                }
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_TIME:
-                    text = QString::fromUtf8(cell.value.text_value);
-                    break;
-                default:
-                    break;
-                }
-            }
-            row.append(text);
+    TXlsWorkbook book;
+    QString reason;
+    if (!ReadXlsWorkbook(file.readAll(), book, reason)) {
+        error = book.TooLarge ? reason
+                              : QStringLiteral("файл не читается как книга .xls: %1").arg(reason);
+        return TReadResult::Refused;
+    }
+    // The used range: what the sheet says, and every cell that is there.
+    qint64 rows = book.HasDimensions ? book.Rows : 0;
+    qint64 columns = book.HasDimensions ? book.Columns : 0;
+    for (const TXlsCell &cell : book.Cells) {
+        rows = std::max<qint64>(rows, qint64(cell.Row) + 1);
+        columns = std::max<qint64>(columns, qint64(cell.Column) + 1);
+    }
+    if (!ImportTableFits(rows, columns)) {
+        error = ImportTableRefusal(rows, columns);
+        return TReadResult::Refused;
+    }
+    sheet.Columns = static_cast<int>(columns);
+    sheet.Rows.resize(static_cast<std::size_t>(rows));
+    TReadProgressStep step(progress);
+    const qint64 count = static_cast<qint64>(book.Cells.size());
+    for (qint64 i = 0; i < count; ++i) {
+        if (!step(i, count)) {
+            sheet = TSheet();
+            return TReadResult::Stopped;
         }
-        rows.push_back(std::move(row));
+        const TXlsCell &cell = book.Cells[static_cast<std::size_t>(i)];
+        if (cell.What == TXlsCell::Unread && sheet.Unread.size() < 1000)
+            sheet.Unread.append(CellReference(cell.Row, cell.Column));
+        QString text = book.CellText(cell);
+        if (!text.isEmpty())
+            sheet.Rows[cell.Row].push_back({cell.Column, std::move(text)});
     }
-    freexl_close(handle);
-    return true;
+    return TReadResult::Read;
 }
 
-bool ReadSpreadsheet(const QString &path, std::vector<QStringList> &rows, QString &error) {
+TReadResult ReadSpreadsheet(const QString &path, TSheet &sheet, QString &error,
+                            const TReadProgress &progress) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"xlsx" || suffix == u"xlsm")
-        return ReadXlsxSheet(path, rows, error);
-    return ReadXlsSheet(path, rows, error);
+        return ReadXlsxSheet(path, sheet, error, progress);
+    return ReadXlsSheet(path, sheet, error, progress);
+}
+
+QString SheetReadNotes(const TSheet &sheet) {
+    QStringList notes;
+    if (!sheet.Unread.isEmpty()) {
+        const qsizetype shown = std::min<qsizetype>(sheet.Unread.size(), 20);
+        QString cells = sheet.Unread.mid(0, shown).join(QStringLiteral(", "));
+        if (sheet.Unread.size() > shown)
+            cells += QStringLiteral(" и другие");
+        notes.append(QStringLiteral("Значения ячеек не прочитаны (формула сохранена без "
+                                    "результата): %1. Эти ячейки в таблице пусты.")
+                         .arg(cells));
+    }
+    return notes.join(QLatin1Char('\n'));
 }
 
 QString CharactersOutsideCp1251(const QString &text) {
@@ -398,11 +409,11 @@ QString CharactersOutsideCp1251(const QString &text) {
     return lost;
 }
 
-bool WriteCsvCopy(const QString &path, const std::vector<QStringList> &rows,
-                  const QString &separator, QString &error) {
+bool WriteCsvCopy(const QString &path, const TSheet &sheet, const QString &separator,
+                  QString &error) {
     TSafeFile file(path);
-    for (const QStringList &row : rows)
-        file.Write(WideToAnsi(row.join(separator)) + "\r\n");
+    for (int r = 0; r < static_cast<int>(sheet.Rows.size()); ++r)
+        file.Write(WideToAnsi(sheet.RowTexts(r).join(separator)) + "\r\n");
     if (!file.Commit()) {
         error = file.ErrorText();
         return false;

@@ -26,7 +26,8 @@ void BM_CsvIntoGrid(benchmark::State &state) {
     for (auto _ : state) {
         TImportGrid grid;
         int offset = 0;
-        ReadCsvIntoGrid(grid, lines, QStringLiteral(";"), {}, offset);
+        QString error;
+        ReadCsvIntoGrid(grid, lines, QStringLiteral(";"), {}, offset, error);
         benchmark::DoNotOptimize(grid.RowCount());
     }
 }
@@ -47,8 +48,8 @@ QString writeWorkbook(const QTemporaryDir &dir) {
                 sheet += "<c r=\"" + ref + "\"><v>" + cells[c].toUtf8() + "</v></c>";
             } else {
                 strings += "<si><t>" + cells[c].toUtf8() + "</t></si>";
-                sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(index++) +
-                         "</v></c>";
+                sheet +=
+                    "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(index++) + "</v></c>";
             }
         }
         sheet += "</row>";
@@ -73,15 +74,15 @@ void BM_XlsxIntoGrid(benchmark::State &state) {
     QTemporaryDir dir;
     const QString path = writeWorkbook(dir);
     for (auto _ : state) {
-        std::vector<QStringList> rows;
+        TSheet sheet;
         QString error;
-        if (!ReadSpreadsheet(path, rows, error)) {
+        if (ReadSpreadsheet(path, sheet, error) != TReadResult::Read) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
         TImportGrid grid;
         int offset = 0;
-        ReadSheetIntoGrid(grid, rows, {}, offset);
+        ReadSheetIntoGrid(grid, sheet, {}, offset, error);
         benchmark::DoNotOptimize(grid.RowCount());
     }
 }

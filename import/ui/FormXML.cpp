@@ -13,7 +13,6 @@
 #include "import/ImportSources.h"
 #include "import/ImportTables.h"
 #include "import/ServerImportStore.h"
-#include "import/Spreadsheet.h"
 #include "import/ui/FormExcelFst.h"
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
@@ -37,7 +36,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
@@ -443,152 +441,6 @@ void TFormXML::progress(int percent) {
 
 void TFormXML::hideProgress() {
     ProgressBar1->setVisible(false);
-}
-
-void TFormXML::BitBtnOpenClick() {
-    const int index = RadioIndex();
-    if (index < 0 || index > 2)
-        return;
-    for (int k = 0; k < 3; ++k)
-        models_[k]->Grid().ClearMarks();
-    labelTexts_.Clear();
-    searchMenu_.Clear();
-    if (index == 0)
-        readXml();
-    else if (index == 1)
-        readCsv();
-    else
-        readExcel();
-}
-
-void TFormXML::readXml() {
-    resetGrid(TImportKind::Xml);
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Выбрать файл XML"), {},
-                                                     QStringLiteral("Файлы XML (*.xml *.XML)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorBox(QStringLiteral("Не удается открыть файл ") + path);
-        return;
-    }
-    const QByteArray data = file.readAll();
-    TXmlImportNames names;
-    const TWorkstationSettings &s = state_.Settings;
-    names.Record = AnsiToWide(s.Text(Key("StartRecordXML")));
-    names.Field = AnsiToWide(s.Text(Key("NameFieldXml")));
-    names.Tag = AnsiToWide(s.Text(Key("NameTagXML")));
-    names.Subfield = AnsiToWide(s.Text(Key("NameSubFieldXml")));
-    names.Code = AnsiToWide(s.Text(Key("NameDelimXML")));
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QStringList trace;
-    const bool traceOn = s.On(Key("show_glob_task"));
-    const bool read = ReadXmlIntoGrid(
-        Model(TImportKind::Xml)->Grid(), data, names, error, [this](int p) { progress(p); },
-        traceOn ? &trace : nullptr);
-    QApplication::restoreOverrideCursor();
-    // The trace keeps the fixed name it always had.
-    if (traceOn) {
-        TStringList lines;
-        for (const QString &line : trace)
-            lines.Add(WideToAnsi(line));
-        WriteWorkFolderTrace(QStringLiteral("OpenDialog1.FileName.txt"), lines);
-    }
-    hideProgress();
-    if (!read) {
-        Model(TImportKind::Xml)->Refresh();
-        errorBox(QStringLiteral("Ошибка в файле XML ") + path + QStringLiteral(": ") + error);
-        return;
-    }
-    SourceFileName = path;
-    table_.Clear();
-    hasData_ = true;
-    showGrid(TImportKind::Xml, path);
-}
-
-void TFormXML::readCsv() {
-    const QString menu = WorkFolder() + QStringLiteral("ImportCSV.mnu");
-    if (QFile::exists(menu)) {
-        TStringList lines;
-        lines.LoadFromFile(localName(menu));
-        headerMenu_ = wideLines(lines);
-    }
-    const bool append = askAppend(TImportKind::Csv);
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Выбрать файл CSV"), {},
-                                                     QStringLiteral("Файлы CSV (*.csv *.CSV)"));
-    if (path.isEmpty())
-        return;
-    TStringList lines;
-    if (!lines.LoadFromFile(localName(path))) {
-        errorBox(QStringLiteral("Не удается открыть файл ") + path);
-        return;
-    }
-    SourceFileName = path;
-    table_.Clear();
-    if (lines.IsEmpty())
-        return;
-    if (!append)
-        resetGrid(TImportKind::Csv);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReadCsvIntoGrid(Model(TImportKind::Csv)->Grid(), wideLines(lines),
-                    AnsiToWide(state_.Settings.Text(Key("SepCSV"))), headerMenu_, rowOffset_,
-                    [this](int p) { progress(p); });
-    QApplication::restoreOverrideCursor();
-    hideProgress();
-    hasData_ = true;
-    showGrid(TImportKind::Csv, path);
-}
-
-void TFormXML::readExcel() {
-    const bool append = askAppend(TImportKind::Excel);
-    const QString path = FileDialog::getOpenFileName(
-        this, QStringLiteral("Выбрать файл XLS"), {},
-        QStringLiteral("Книги Excel (*.xls *.XLS *.xlsx *.XLSX)"));
-    if (path.isEmpty())
-        return;
-    if (!append)
-        resetGrid(TImportKind::Excel);
-    SourceFileName = path;
-    std::vector<QStringList> rows;
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = ReadSpreadsheet(path, rows, error);
-    QApplication::restoreOverrideCursor();
-    if (!read) {
-        errorBox(QStringLiteral("Неудача при чтении файла ") + path + QStringLiteral(": ") + error);
-        return;
-    }
-    // The copy is written in code page 1251; the grid keeps every character.
-    QString lost;
-    for (const QStringList &row : rows)
-        for (const QString &cell : row)
-            lost += CharactersOutsideCp1251(cell);
-    lost = CharactersOutsideCp1251(lost);
-    const QString copy = WorkFolder() + QStringLiteral("@KVORN_") +
-                         QString::number(QRandomGenerator::global()->bounded(1000000)) +
-                         QStringLiteral(".txt");
-    const QString separator = AnsiToWide(state_.Settings.Text(Key("SepCSV")));
-    QDir().mkpath(WorkFolder());
-    if (!lost.isEmpty())
-        msgbox::warning(MessageCaption(138, false),
-                        QStringLiteral("В копии файла ") + copy +
-                            QStringLiteral(" (кодовая страница 1251) будут заменены символы: ") +
-                            lost);
-    if (!WriteCsvCopy(copy, rows, separator, error))
-        msgbox::warning(MessageCaption(138, false),
-                        QStringLiteral("Не удалось записать копию ") + copy + QStringLiteral(": ") +
-                            error);
-    if (rows.empty()) {
-        errorBox(QStringLiteral("Неудача при чтении файла ") + copy);
-        return;
-    }
-    ReadSheetIntoGrid(Model(TImportKind::Excel)->Grid(), rows, headerMenu_, rowOffset_,
-                      [this](int p) { progress(p); });
-    hideProgress();
-    hasData_ = true;
-    table_.Clear();
-    showGrid(TImportKind::Excel, copy);
 }
 
 void TFormXML::GridMouseDown(TImportKind kind, int column, int row) {

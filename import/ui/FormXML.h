@@ -56,7 +56,8 @@ public:
     QPushButton *BitBtnOk;
     QPushButton *BitBtnUpdate;
     QPushButton *BitBtnExit;
-    // Stops a running update before its next row; shown only while it runs.
+    // Stops a running read or update (before the update's next row); shown
+    // only while one runs.
     QPushButton *BitBtnStop;
     QToolButton *BitBtnTable;
     QToolButton *ToolButtonLook;
@@ -104,7 +105,8 @@ public:
     // The last update's protocol, follow-up tasks and MFNs.
     const TUpdateResult &LastUpdate() const { return lastUpdate_; }
 
-    // While an update runs, Escape and closing stop it instead of closing.
+    // While a read or an update runs, Escape and closing stop it instead of
+    // closing.
     void reject() override;
 
 protected:
@@ -124,6 +126,9 @@ private:
     void readXml();
     void readCsv();
     void readExcel();
+    void beginRead();
+    void endRead();
+    TReadProgress readProgress();
     void progress(int percent);
     void hideProgress();
     void keepTables();

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -310,6 +311,84 @@ TEST(FormXmlWorkbook, WorkbookIsReadWithItsCopyAndAppendedOnYes) {
     form.BitBtnOpenClick();
     EXPECT_TRUE(msgbox::shown().last().text.startsWith(QStringLiteral("Неудача при чтении файла ")));
     EXPECT_EQ(model->Grid().RowCount(), 8);
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// A long read shows the progress bar and the stop button; the stop leaves the
+// grid as it was, and a file larger than the import takes is refused with
+// its name and the limit. No server is needed.
+TEST(FormXmlWorkbook, ReadsCanBeStoppedAndTooLargeFilesAreRefused) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    const auto writeFile = [&home](const QString &name, const QByteArray &bytes) {
+        const QString path = home.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    TBooksState state;
+    TFormXML form(state, nullptr);
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(writeFile("first.csv", "a;b\r\n1;2\r\n"));
+    form.BitBtnOpenClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    ASSERT_EQ(model->Grid().RowCount(), 5);
+
+    QByteArray lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += "x;y;" + QByteArray::number(i) + "\r\n";
+    const QString second = writeFile("second.csv", lines);
+    bool stopShown = false;
+    bool progressShown = false;
+    bool openEnabled = true;
+    // Pressed at the read's first look at the events.
+    QTimer::singleShot(0, &form, [&] {
+        stopShown = form.BitBtnStop->isVisible();
+        progressShown = form.ProgressBar1->isVisible();
+        openEnabled = form.BitBtnOpen->isEnabled() || form.BitBtnDelRow->isEnabled();
+        if (qEnvironmentVariableIsSet("KV_SCREENSHOT_DIR"))
+            form.grab().save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + "/import-reading.png");
+        QTest::mouseClick(form.BitBtnStop, Qt::LeftButton);
+    });
+    msgbox::setNextAnswer(msgbox::Yes); // appended
+    FileDialog::setNextFileName(second);
+    form.BitBtnOpenClick();
+    EXPECT_TRUE(stopShown);
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(openEnabled);
+    EXPECT_EQ(model->Grid().RowCount(), 5);
+    EXPECT_EQ(model->Grid().Cell(2, 4), "1");
+    EXPECT_FALSE(form.BitBtnStop->isVisible());
+    EXPECT_FALSE(form.ProgressBar1->isVisible());
+    EXPECT_TRUE(form.BitBtnOpen->isEnabled());
+    EXPECT_TRUE(form.BitBtnDelRow->isEnabled());
+    EXPECT_TRUE(form.windowTitle().endsWith("first.csv"));
+
+    // One cell in a far corner of a workbook: refused, naming file and limit.
+    const QString corner = home.filePath("corner.xlsx");
+    writeZip(
+        corner,
+        {{"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1048576"><c r="Z1048576"><v>1</v></c></row></sheetData></worksheet>)"}});
+    form.BitBtnExitClick();
+    form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+    FileDialog::setNextFileName(corner);
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOpenClick();
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    const QString said = msgbox::shown().last().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Неудача при чтении файла ") + corner))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("ячеек 27262976")) &&
+                said.contains(QStringLiteral("ячеек 4000000")))
+        << said.toStdString();
+    EXPECT_FALSE(form.BitBtnDelRow->isEnabled());
+    EXPECT_TRUE(form.BitBtnOpen->isEnabled());
     msgbox::resetForTest();
     FileDialog::resetForTest();
 }

@@ -1,0 +1,108 @@
+// Files an import must refuse, each well under a second and before their
+// cells take room: an .xlsx of a few hundred bytes with one cell in a far
+// corner, an .xls whose sheet claims every row and column, a CSV header of
+// 200,000 separators, XML nested 200,000 levels deep and XML of 20,000
+// records that each name an element of their own.
+#include "import/ImportSources.h"
+#include "import/Spreadsheet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace {
+
+void expectRefused(benchmark::State &state, TReadResult result, const QString &error) {
+    if (result != TReadResult::Refused)
+        state.SkipWithError("the file was not refused");
+    benchmark::DoNotOptimize(error.size());
+}
+
+void BM_SparseCornerXlsxRefused(benchmark::State &state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corner.xlsx"));
+    QuaZip zip(path);
+    zip.open(QuaZip::mdCreate);
+    QuaZipFile file(&zip);
+    file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/worksheets/sheet1.xml")));
+    file.write(
+        R"(<worksheet><sheetData><row r="1048576"><c r="ZZ1048576"><v>1</v></c></row></sheetData></worksheet>)");
+    file.close();
+    zip.close();
+    for (auto _ : state) {
+        TSheet sheet;
+        QString error;
+        expectRefused(state, ReadSpreadsheet(path, sheet, error), error);
+    }
+}
+BENCHMARK(BM_SparseCornerXlsxRefused)->Unit(benchmark::kMillisecond);
+
+void BM_WholeSheetXlsRefused(benchmark::State &state) {
+    QFile source(QStringLiteral(KV_SOURCE_DIR "/tests/import/data/office-book.xls"));
+    source.open(QIODevice::ReadOnly);
+    QByteArray bytes = source.readAll();
+    // The sheet's DIMENSIONS record: rows up to 65536, columns up to 256.
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("00020e00"));
+    if (at < 0) {
+        state.SkipWithError("no DIMENSIONS record in the sample");
+        return;
+    }
+    bytes.replace(at + 8, 4, QByteArray::fromHex("00000100"));
+    bytes.replace(at + 14, 2, QByteArray::fromHex("0001"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("whole.xls"));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytes);
+    out.close();
+    for (auto _ : state) {
+        TSheet sheet;
+        QString error;
+        expectRefused(state, ReadSpreadsheet(path, sheet, error), error);
+    }
+}
+BENCHMARK(BM_WholeSheetXlsRefused)->Unit(benchmark::kMillisecond);
+
+void BM_WideCsvRefused(benchmark::State &state) {
+    const QStringList lines{QString(200000, QLatin1Char(';')) + QStringLiteral("x"),
+                            QStringLiteral("1;2")};
+    for (auto _ : state) {
+        TImportGrid grid;
+        int offset = 0;
+        QString error;
+        expectRefused(state, ReadCsvIntoGrid(grid, lines, QStringLiteral(";"), {}, offset, error),
+                      error);
+    }
+}
+BENCHMARK(BM_WideCsvRefused)->Unit(benchmark::kMillisecond);
+
+void BM_DeepXmlRefused(benchmark::State &state) {
+    QByteArray xml;
+    for (int i = 0; i < 200000; ++i)
+        xml += "<level>";
+    for (auto _ : state) {
+        TImportGrid grid;
+        QString error;
+        expectRefused(state, ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error), error);
+    }
+}
+BENCHMARK(BM_DeepXmlRefused)->Unit(benchmark::kMillisecond);
+
+void BM_ManyNamedXmlRefused(benchmark::State &state) {
+    QByteArray xml("<Records>");
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray name = "name" + QByteArray::number(i);
+        xml += "<Record><" + name + ">x</" + name + "></Record>";
+    }
+    xml += "</Records>";
+    for (auto _ : state) {
+        TImportGrid grid;
+        QString error;
+        expectRefused(state, ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error), error);
+    }
+}
+BENCHMARK(BM_ManyNamedXmlRefused)->Unit(benchmark::kMillisecond);
+
+} // namespace

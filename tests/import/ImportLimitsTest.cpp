@@ -1,0 +1,225 @@
+// Hostile and huge import files: each is refused with the size found and the
+// limit before its cells take room, or read into a grid whose cost follows
+// the cells that hold data; a read stopped through its progress leaves the
+// grid as it was.
+#include "import/ImportGrid.h"
+#include "import/ImportSources.h"
+#include "import/Spreadsheet.h"
+#include "tests/import/ZipFixture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An .xlsx whose first sheet holds the given sheet data.
+QString workbookWithSheet(const QTemporaryDir &dir, const QString &name, const QByteArray &rows) {
+    const QString path = dir.filePath(name);
+    writeZip(path,
+             {{"xl/sharedStrings.xml", "<sst><si><t>первая</t></si><si><t>вторая</t></si></sst>"},
+              {"xl/worksheets/sheet1.xml",
+               "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+    return path;
+}
+
+// Every cell of the grid, row by row, so that two grids can be compared.
+std::vector<std::vector<QString>> gridCells(const TImportGrid &grid) {
+    std::vector<std::vector<QString>> cells;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        cells.emplace_back();
+        for (int c = 0; c < grid.ColCount(); ++c)
+            cells.back().push_back(grid.Cell(c, r));
+    }
+    return cells;
+}
+
+TEST(ImportLimits, TablesFitByColumnsAndCellsAndRowsCountWithoutColumns) {
+    const struct {
+        qint64 rows;
+        qint64 columns;
+        bool fits;
+    } cases[] = {
+        {1, 16384, true},      {1, 16385, false},        {244, 16384, true},
+        {245, 16384, false},   {4'000'000, 1, true},     {4'000'001, 1, false},
+        {4'000'001, 0, false}, {0xFFFFFFFFLL, 0, false}, {-1, 3, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImportTableFits(c.rows, c.columns), c.fits) << c.rows << " x " << c.columns;
+}
+
+TEST(ImportLimits, SheetsLargerThanTheImportTakesAreRefusedWithTheirSize) {
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QByteArray rows;
+        const char *said; // in the message
+    } cases[] = {
+        // One cell in a far corner spans a used range of millions of cells.
+        {"corner.xlsx", R"(<row r="1048576"><c r="Z1048576"><v>1</v></c></row>)",
+         "строк 1048576, колонок 26 (ячеек 27262976)"},
+        {"far.xlsx", R"(<row r="1048576"><c r="ZZ1048576"><v>1</v></c></row>)", "колонок 702"},
+        // The row and column limits alone would pass each on its own.
+        {"wide.xlsx",
+         R"(<row r="1"><c r="XFD1"><v>1</v></c></row><row r="200000"><c r="A200000"><v>2</v></c></row>)",
+         "строк 200000, колонок 16384"},
+        {"beyond.xlsx", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", "за пределами листа"},
+        {"deep.xlsx", R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)",
+         "за пределами листа"},
+    };
+    for (const auto &c : cases) {
+        TSheet sheet;
+        QString error;
+        EXPECT_EQ(ReadSpreadsheet(workbookWithSheet(dir, c.name, c.rows), sheet, error),
+                  TReadResult::Refused)
+            << c.name;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.said)))
+            << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(sheet.Rows.empty()) << c.name;
+    }
+}
+
+TEST(ImportLimits, SparseSheetCostsOnlyItsCellsAndAShareIndexThatIsNoNumberIsEmpty) {
+    QTemporaryDir dir;
+    const QString path = workbookWithSheet(
+        dir, "sparse.xlsx",
+        R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>x</v></c><c r="C1" t="s"><v>7</v></c></row>
+<row r="300000"><c r="C300000"><v>5</v></c></row>)");
+    TSheet sheet;
+    QString error;
+    ASSERT_EQ(ReadSpreadsheet(path, sheet, error), TReadResult::Read) << error.toStdString();
+    ASSERT_EQ(sheet.Rows.size(), 300000u);
+    EXPECT_EQ(sheet.Columns, 3);
+    // Neither a text that is no index nor one out of range reads as string 0.
+    EXPECT_EQ(sheet.RowTexts(0), QStringList({"вторая", "", ""}));
+    EXPECT_EQ(sheet.Text(299999, 2), "5");
+    std::size_t held = 0;
+    for (const TSheetRow &row : sheet.Rows)
+        held += row.size();
+    EXPECT_EQ(held, 2u);
+
+    TImportGrid grid;
+    int offset = 0;
+    ASSERT_EQ(ReadSheetIntoGrid(grid, sheet, {}, offset, error), TReadResult::Read);
+    EXPECT_EQ(grid.RowCount(), 300002);
+    EXPECT_EQ(grid.Cell(4, 300001), "5");
+    EXPECT_EQ(grid.Cell(1, 300001), "299999");
+}
+
+TEST(ImportLimits, CsvAndGridLimitsHoldBeforeAnythingIsRead) {
+    // A header of 200,000 separators, and a table of too many cells.
+    const QStringList wide{QString(200000, QLatin1Char(';')) + "x", "1"};
+    QStringList tall;
+    for (int i = 0; i < 2100; ++i)
+        tall.append(QString(1999, QLatin1Char(';')) + "x");
+    for (const QStringList *lines : std::initializer_list<const QStringList *>{&wide, &tall}) {
+        TImportGrid grid;
+        int offset = 0;
+        QString error;
+        ASSERT_EQ(ReadCsvIntoGrid(grid, {"a;b", "1;2"}, ";", {}, offset, error), TReadResult::Read);
+        const auto before = gridCells(grid);
+        EXPECT_EQ(ReadCsvIntoGrid(grid, *lines, ";", {}, offset, error), TReadResult::Refused);
+        EXPECT_TRUE(error.contains(QStringLiteral("предел: колонок 16384, ячеек 4000000")))
+            << error.toStdString();
+        EXPECT_EQ(gridCells(grid), before);
+        EXPECT_EQ(offset, 5);
+    }
+    // Appending counts what the grid holds already.
+    TImportGrid grid;
+    int offset = 1'500'000;
+    QString error;
+    grid.SetRowCount(offset);
+    EXPECT_EQ(ReadCsvIntoGrid(grid, {"a;b"}, ";", {}, offset, error), TReadResult::Refused);
+    EXPECT_EQ(grid.RowCount(), 1'500'000);
+}
+
+TEST(ImportLimits, HostileXmlIsRefusedAndLeavesTheGridEmpty) {
+    QByteArray deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    QByteArray names("<Records>");
+    for (int i = 0; i < 20000; ++i)
+        names +=
+            "<Record><n" + QByteArray::number(i) + ">x</n" + QByteArray::number(i) + "></Record>";
+    names += "</Records>";
+    const QByteArray laughs = R"(<?xml version="1.0"?>
+<!DOCTYPE r [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">
+<!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">
+<!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;"><!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;">]>
+<Records><Record><title>&f;</title></Record></Records>)";
+    const struct {
+        const char *what;
+        const QByteArray &data;
+        const char *said;
+    } cases[] = {
+        {"deep", deep, "глубже 64 уровней"},
+        {"names", names, "предел: колонок 16384, ячеек 4000000"},
+        {"entities", laughs, "строка"},
+    };
+    for (const auto &c : cases) {
+        TImportGrid grid;
+        QString error;
+        EXPECT_EQ(ReadXmlIntoGrid(grid, c.data, TXmlImportNames(), error), TReadResult::Refused)
+            << c.what;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.said)))
+            << c.what << ": " << error.toStdString();
+        EXPECT_EQ(grid.RowCount(), 3) << c.what;
+        EXPECT_EQ(grid.ColCount(), 3) << c.what;
+    }
+}
+
+TEST(ImportLimits, ManyValuesOfOneRecordFillTheirColumnDownwards) {
+    // One record repeating an element: each value takes the next row, found
+    // without walking the column from the record's row again.
+    QByteArray xml("<Records><Record>");
+    for (int i = 0; i < 20000; ++i)
+        xml += "<t>" + QByteArray::number(i) + "</t><u>" + QByteArray::number(i) + "</u>";
+    xml += "</Record><Record><t>next</t></Record></Records>";
+    TImportGrid grid;
+    QString error;
+    ASSERT_EQ(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error), TReadResult::Read)
+        << error.toStdString();
+    EXPECT_EQ(grid.Cell(2, 3), "0");
+    EXPECT_EQ(grid.Cell(3, 20002), "19999");
+    EXPECT_EQ(grid.Cell(1, 20003), "2");
+    EXPECT_EQ(grid.Cell(2, 20003), "next");
+}
+
+TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
+    TImportGrid grid;
+    int offset = 0;
+    QString error;
+    ASSERT_EQ(ReadCsvIntoGrid(grid, {"a;b", "1;2"}, ";", {"a", "10"}, offset, error),
+              TReadResult::Read);
+    grid.SetCell(2, kImportLabelRow, "700");
+    const auto before = gridCells(grid);
+    QStringList lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.append(QStringLiteral("x;y;z;%1").arg(i));
+    std::vector<int> seen;
+    const TReadProgress stopHalfWay = [&seen](int percent) {
+        seen.push_back(percent);
+        return percent < 50;
+    };
+    EXPECT_EQ(ReadCsvIntoGrid(grid, lines, ";", {"x", "20"}, offset, error, stopHalfWay),
+              TReadResult::Stopped);
+    EXPECT_EQ(gridCells(grid), before);
+    EXPECT_EQ(offset, 5);
+    EXPECT_EQ(seen.back(), 50);
+
+    TSheet sheet;
+    sheet.Columns = 2;
+    sheet.Rows.assign(1000, TSheetRow{{0, "s"}, {1, "t"}});
+    seen.clear();
+    EXPECT_EQ(ReadSheetIntoGrid(grid, sheet, {}, offset, error, stopHalfWay), TReadResult::Stopped);
+    EXPECT_EQ(gridCells(grid), before);
+
+    QByteArray xml("<Records>");
+    for (int i = 0; i < 1000; ++i)
+        xml += "<Record><t>" + QByteArray::number(i) + "</t></Record>";
+    xml += "</Records>";
+    EXPECT_EQ(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error, stopHalfWay),
+              TReadResult::Stopped);
+    EXPECT_EQ(grid.RowCount(), 3);
+}
+
+} // namespace
