@@ -11,7 +11,7 @@ packages=(
   libqrencode-dev zbar-tools
   qt6-webchannel-dev libpoppler-qt6-dev libzint-dev
   libhunspell-dev hunspell-ru
-  libquazip1-qt6-dev libfreexl-dev
+  libquazip1-qt6-dev
 )
 
 missing=()
