@@ -26,6 +26,12 @@ int refused() {
     return WaitForm ? WaitForm->RefuseRequest() : 2;
 }
 
+// A parameter the protocol carries as one line (a term, a search expression):
+// a line break in it would shift every parameter after it.
+bool oneLine(std::string_view parameter) {
+    return parameter.find_first_of("\r\n") == std::string_view::npos;
+}
+
 const std::string &binaryPart() {
     return WaitForm->BinaryPart;
 }
@@ -71,6 +77,8 @@ std::string recordPart(const std::string &query, const TStringList &mfns, RangeL
 
 int termsRequest(const char *code, const std::string &database, const std::string &startTerm,
                  int count, const std::string *format, TStringList &answer) {
+    if (!oneLine(startTerm))
+        return requestRunning() ? 7 : refused();
     std::string params = lines({database, startTerm, num(count)});
     if (format)
         params += '\n' + *format;
@@ -226,6 +234,8 @@ int RequestTermsBackFormatted(const std::string &database, const std::string &st
 
 int RequestPostings(const std::string &database, const std::string &term, int count, int first,
                     TStringList &answer) {
+    if (!oneLine(term))
+        return requestRunning() ? 7 : refused();
     const int result = runCommand("I", lines({database, num(count), num(first), "", term}), answer);
     if (result == 1 && first == 0)
         readPostingMfnsAnswer(answer);
@@ -234,6 +244,8 @@ int RequestPostings(const std::string &database, const std::string &term, int co
 
 int RequestPostingsFull(const std::string &database, const std::string &term, int count, int first,
                         const std::string &format, TStringList &texts, TStringList &answer) {
+    if (!oneLine(term))
+        return requestRunning() ? 7 : refused();
     const int result =
         runCommand("I", lines({database, num(count), num(first), format, term}), answer);
     if (result == 7)
@@ -248,6 +260,8 @@ int RequestPostingsForTerms(const std::string &database, const TStringList &term
                             TStringList &answer) {
     std::string params = lines({database, "0", "0", ""});
     for (const auto &item : terms) {
+        if (!oneLine(item.text))
+            return requestRunning() ? 7 : refused();
         params += '\n';
         params += item.text;
     }
@@ -259,6 +273,8 @@ int RequestPostingsForTerms(const std::string &database, const TStringList &term
 
 int RequestSearch(const std::string &database, const std::string &expression, int count, int first,
                   const std::string &format, TStringList &answer) {
+    if (!oneLine(expression))
+        return requestRunning() ? 7 : refused();
     const int result =
         runCommand("K", lines({database, expression, num(count), num(first), format}), answer);
     if (result == 1)
@@ -269,6 +285,8 @@ int RequestSearch(const std::string &database, const std::string &expression, in
 int RequestSearchEx(const std::string &database, const std::string &expression, int count,
                     int first, const std::string &format, int minMfn, int maxMfn,
                     const std::string &sequential, TStringList &answer) {
+    if (!oneLine(expression) || !oneLine(sequential))
+        return requestRunning() ? 7 : refused();
     const int result = runCommand("K",
                                   lines({database, expression, num(count), num(first), format,
                                          num(minMfn), num(maxMfn), sequential}),

@@ -245,6 +245,23 @@ TEST_F(BuilderTest, ListFilesExSendsNothingForDotsOrNoMasks) {
     EXPECT_TRUE(peer_.requests().isEmpty());
 }
 
+// A term or search expression is one line of the request: a line break in it
+// would shift the parameters after it, so such a request is not sent.
+TEST_F(BuilderTest, OneLineParametersWithALineBreakSendNothing) {
+    TStringList a;
+    TStringList texts;
+    for (const std::string bad : {"A\nB", "A\rB", "A\r\nB"}) {
+        EXPECT_EQ(RequestTerms("VUZ", bad, 5, a), 2);
+        EXPECT_EQ(RequestTermsBackFormatted("VUZ", bad, 5, "@brief", a), 2);
+        EXPECT_EQ(RequestPostings("VUZ", bad, 5, 1, a), 2);
+        EXPECT_EQ(RequestPostingsFull("VUZ", bad, 5, 1, "@brief", texts, a), 2);
+        EXPECT_EQ(RequestPostingsForTerms("VUZ", listOf({"K=A", bad}), a), 2);
+        EXPECT_EQ(RequestSearch("VUZ", "\"K=" + bad + "\"", 5, 1, "", a), 2);
+        EXPECT_EQ(RequestSearchEx("VUZ", "\"K=A\"", 5, 1, "", 0, 0, bad, a), 2);
+    }
+    EXPECT_TRUE(peer_.requests().isEmpty());
+}
+
 TEST_F(BuilderTest, ReadRecordShapesLockAndMissingRecord) {
     // Locked on the server, read without the lock: the lock bit is cleared.
     answer({"0", "12#64", "0#3", "2147483647#{G}", "200#^AКнига"});
