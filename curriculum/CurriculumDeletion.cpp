@@ -33,23 +33,40 @@ TStringList recordDeletionJob() {
     return job;
 }
 
-// Runs a job over a query's hits and adds the records' lines under the heading.
-void runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const std::string &query,
-                   const std::string &heading, TDeletionProtocol &protocol) {
+// A refused request: its line (what it was for, the server's code) goes into
+// the protocol and becomes the deletion's refusal.
+void refused(const std::string &what, const std::string &why, TDeletionProtocol &protocol) {
+    const std::string line = what + ": " + why;
+    protocol.Add(line);
+    if (protocol.Refusal.empty())
+        protocol.Refusal = line;
+}
+
+// Runs a job over a query's hits and adds the records' lines under the
+// heading; false when the server refused it. what (UTF-8) names the step in a
+// refusal's line.
+bool runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const std::string &query,
+                   const std::string &heading, const std::string &what,
+                   TDeletionProtocol &protocol) {
     TStringList answer;
     TStringList records{};
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query, 0, 0, "", records,
-                            false, false, answer);
+    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query,
+                                               0, 0, "", records, false, false, answer);
     TStringList lines;
     ParseGlobalCorrectionAnswer(answer, &lines, nullptr, true, true);
-    if (lines.Count() <= 1)
-        return;
+    std::string why;
+    const bool refusal = GlobalCorrectionRefused(result, answer, why);
+    if (lines.Count() <= 1 && !refusal)
+        return true;
     if (!heading.empty())
         protocol.Add(toAnsi8(heading));
+    if (refusal)
+        refused(toAnsi8(heading.empty() ? what : heading), why, protocol);
     for (int i = 1; i < lines.Count(); ++i)
         protocol.Add(lines[i]);
+    return !refusal;
 }
 
 // The key of a contingent for field 991 of a named job (UTF-8).
@@ -134,11 +151,13 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
                                                    " для формы обучения " + form + "?")))
         return false;
     protocol.Add(toAnsi8("УПЛ: удаление данных факультета " + fak.Faculty));
-    runJobOnQuery(ctx, recordDeletionJob(),
-                  QueryOfTerms({"FFO=" + fak.Faculty + fak.Branch + "-" + form}), "", protocol);
-    runJobOnQuery(ctx, recordDeletionJob(),
-                  QueryOfTerms({facultyTerm("VFAK", fak.Faculty, fak.Branch), "VFO=" + form}),
-                  "Записи контингента (VUZ)", protocol);
+    if (!runJobOnQuery(ctx, recordDeletionJob(),
+                       QueryOfTerms({"FFO=" + fak.Faculty + fak.Branch + "-" + form}), "",
+                       "Запись факультета (FAK)", protocol) ||
+        !runJobOnQuery(ctx, recordDeletionJob(),
+                       QueryOfTerms({facultyTerm("VFAK", fak.Faculty, fak.Branch), "VFO=" + form}),
+                       "Записи контингента (VUZ)", "", protocol))
+        return true;
     // 1 for every occurrence of field 83 of the deleted faculty, else 0.
     std::string format = "(if p(v83) then if &uf('+97',v83^A)='" + JobLiteral(fak.Faculty) +
                          "' and &uf('+97',v83^O)='" + JobLiteral(form) + "'";
@@ -150,7 +169,7 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
                                     std::string("F"), toAnsi8(format), std::string()})
         job.Append(line);
     runJobOnQuery(ctx, job, QueryOfTerms({facultyTerm("DFAK", fak.Faculty, fak.Branch)}),
-                  "Записи дисциплин (DISC)", protocol);
+                  "Записи дисциплин (DISC)", "", protocol);
     return true;
 }
 
@@ -175,8 +194,9 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
             terms.push_back("VFIL=" + UpperCaseUtf8(sem.Branch));
         if (presentPart(semester))
             terms.push_back("VSEM=" + semester);
-        runJobOnQuery(ctx, recordDeletionJob(), QueryOfTerms(terms), "Записи контингента (VUZ)",
-                      protocol);
+        if (!runJobOnQuery(ctx, recordDeletionJob(), QueryOfTerms(terms),
+                           "Записи контингента (VUZ)", "", protocol))
+            return true;
         // Without its job the disciplines are left alone: the record
         // deletion must never reach them.
         if (jobFile.IsEmpty()) {
@@ -190,8 +210,9 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
             key += "^F" + semester;
             discTerms.push_back("DSS=" + (semester.size() == 1 ? " " + semester : semester));
         }
-        runJobOnQuery(ctx, PrepareNamedJob(jobFile, toAnsi8(key)), QueryOfTerms(discTerms),
-                      "Записи дисциплин (DISC)", protocol);
+        if (!runJobOnQuery(ctx, PrepareNamedJob(jobFile, toAnsi8(key)), QueryOfTerms(discTerms),
+                           "Записи дисциплин (DISC)", "", protocol))
+            return true;
     }
     return true;
 }
@@ -231,9 +252,19 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
             CurriculumJobText(PrepareNamedJob(jobFile, toAnsi8(specialityKey(spec, form))));
         job.Query = QueryOfTerms({UpperCaseUtf8(term)});
         TStringList lines;
-        ExecuteGlobalCorrection(state, nullptr, job, lines, nullptr);
+        TStringList errors;
+        const int result = ExecuteGlobalCorrection(state, nullptr, job, lines, &errors);
         for (const auto &line : lines)
             protocol.Add(toAnsi8(line.text));
+        // A portion the server refused: the engine's line names it and its code.
+        if (result != 0) {
+            for (const auto &line : errors)
+                protocol.Add(line.text);
+            if (protocol.Refusal.empty())
+                protocol.Refusal =
+                    errors.IsEmpty() ? toAnsi8("Задание не выполнено сервером") : errors[0];
+            return true;
+        }
     }
     return true;
 }
@@ -262,12 +293,14 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     TStringList records;
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    RequestGlobalCorrection(
+    const int result = RequestGlobalCorrection(
         ctx.Db, ctx.Actualize, CurriculumJobText(PrepareNamedJob(jobFile, toAnsi8(key))),
         QueryOfTerms({"IDD=" + disc.Discipline}), 0, 0, "", records, false, false, answer);
     TStringList lines;
     TStringList followUps;
     ParseGlobalCorrectionAnswer(answer, &lines, &followUps, true, false);
+    if (std::string why; GlobalCorrectionRefused(result, answer, why))
+        refused(toAnsi8("Записи дисциплин (DISC)"), why, protocol);
     for (int i = 1; i < lines.Count(); ++i)
         protocol.Add(lines[i]);
     for (const auto &line : followUps)
