@@ -3,14 +3,22 @@
 // database, the refusals, the interruption, the semester archive and the
 // link tasks of a discipline and of catalogue records.
 #include "batch/BatchRun.h"
-#include "batch/LinkTasks.h"
 #include "batch/BatchServer.h"
+#include "batch/LinkTasks.h"
+#include "batch/ui/BatchHosts.h"
+#include "controls/FormLog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ui/AdvEntryFormMy.h"
 #include "main/GlobalCorrection.h"
 #include "main/Subsystems.h"
+#include "main/ui/EntryFormsAdapter.h"
 #include "provision/LinkCorrection.h"
 #include "tests/main/GlobalCorrectionFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -126,8 +134,8 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     start();
     settings({"[MAIN]", "MaxPortionGlob=100"});
     open("KVCAT");
-    // The value choice gives 8-bit text.
-    host_.answer = Utf8ToAnsiText("З/О");
+    // The value choice gives UTF-8 text.
+    host_.answer = "З/О";
     // Marked records.
     mark({4, 5});
     EXPECT_EQ(run("Mark"), 1);
@@ -156,6 +164,62 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     EXPECT_EQ(run("Mark"), 1);
     EXPECT_EQ(fieldTexts("KVCAT", 6, 9000).size(), 1u);
     EXPECT_EQ(fieldTexts("KVCAT", 4, 9000).size(), 2u);
+}
+
+// The menu parameter chosen in the value-choice window itself, reached
+// through the program's entry forms: the records get the value as chosen.
+TEST_F(BatchRunTest, MenuParameterFromTheValueChoiceWindowIsWrittenAsChosen) {
+    data_.writeFile("databases/KVCAT/Mark.gbl", "1\nfo.mnu\nФорма обучения\nADD\n9000\n\n'%1'\n\n");
+    start();
+    open("KVCAT");
+    TAdvEntryFormMy choice;
+    AdvEntryFormMy = &choice;
+    EntryFormsAdapter forms(state_);
+    View view;
+    TBatchWindowHost host(nullptr, &view, &forms, nullptr, state_, nullptr);
+    // Picks the menu's row of the code once the window shows the menu, and
+    // closes the protocol window of the run.
+    bool picked = false;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *shown = QApplication::activeModalWidget();
+        if (!shown || IsRequestInProgressMy())
+            return;
+        if (auto *log = qobject_cast<TFormLog *>(shown)) {
+            log->reject();
+            return;
+        }
+        auto *choice = qobject_cast<TAdvEntryFormMy *>(shown);
+        if (!choice || choice->MNUStringGrid->Cells(0, 1).isEmpty()) {
+            // A window that never gets ready is closed: the test fails instead of hanging.
+            if (++ticks > 1000) {
+                ADD_FAILURE() << "the value-choice window did not get ready: "
+                              << shown->metaObject()->className();
+                shown->close();
+            }
+            return;
+        }
+        for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
+            if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("З/О")) {
+                choice->MNUStringGrid->FocusCell(0, row);
+                picked = true;
+            }
+        if (picked)
+            choice->OKBitBtnClick();
+        else
+            choice->reject();
+    });
+    driver.start(10);
+    mark({4});
+    TBatchRunOptions options;
+    options.JobName = "Mark";
+    options.Today = QDate(2026, 10, 5);
+    EXPECT_EQ(RunBatchJob(state_, batch_, host, options), 1);
+    AdvEntryFormMy = nullptr;
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(fieldTexts("KVCAT", 4, 9000), std::vector<std::string>{"З/О"});
+    EXPECT_EQ(fieldTexts("KVCAT", 4, 991), std::vector<std::string>{"З/О"});
 }
 
 TEST_F(BatchRunTest, RefusalsSendNothing) {
