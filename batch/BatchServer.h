@@ -1,9 +1,12 @@
-// Small server helpers of the batch jobs: the MFNs of a search and one
-// record's formatted text.
+// Small server helpers of the batch jobs: the MFNs of a search, one
+// record's formatted text and the refusal of a global correction.
 #pragma once
 
+#include <QString>
 #include <string>
 #include <vector>
+
+class TStringList;
 
 // The MFNs of the query's hits (count 0: all, read in pages of 100).
 std::vector<int> SearchMfns(const std::string &database, const std::string &query, int count);
@@ -11,3 +14,7 @@ std::vector<int> SearchMfns(const std::string &database, const std::string &quer
 std::string FormatOne(const std::string &database, int mfn, const std::string &format);
 // The number of hits of the query (0 on failure).
 int CountHits(const std::string &database, const std::string &query);
+// Whether the server refused a global correction sent by itself: result is
+// the request's (1 accepted), answer its lines, whose line 0 is then the
+// number of records or a negative return code. why says so with the code.
+bool CorrectionRefused(int result, const TStringList &answer, QString &why);

@@ -255,6 +255,19 @@ TEST_F(BatchRunTest, RefusalsSendNothing) {
     EXPECT_TRUE(fieldTexts("KVCAT", 4, 9000).empty());
 }
 
+// The job that is recognised and never sent says so: the run does not end as done.
+TEST_F(BatchRunTest, RecognisedDeletionJobSaysThatNothingWasDone) {
+    start();
+    open("KVCAT");
+    mark({4});
+    EXPECT_EQ(run("DelItem"), 0);
+    EXPECT_EQ(sent(), 0);
+    EXPECT_TRUE(shownTexts().contains(
+        QStringLiteral("Задание DelItem.gbl не выполняется: записи не изменены")))
+        << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(host_.shownCaption.isEmpty()) << "no protocol of a finished run";
+}
+
 TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
     data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
     start();
@@ -332,6 +345,58 @@ TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     EXPECT_TRUE(std::any_of(links.begin(), links.end(), [](const std::string &link) {
         return link.find("^F6") != std::string::npos && link.find("09.03.04") != std::string::npos;
     })) << server_->logText().toStdString();
+}
+
+// Kept and joined by a new contingent (subfield 1): the catalogue's links of
+// the kept contingent stay and each gets its twin for the new one; the links
+// of the discipline's other contingent are not touched.
+TEST_F(BatchRunTest, ContingentKeptAndJoinedChangesOnlyItsOwnLinks) {
+    start();
+    open("VUZ");
+    mark({35});
+    host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ^11";
+    EXPECT_EQ(run("RepCont"), 1);
+    EXPECT_TRUE(host_.shown.join(u'|').contains(QStringLiteral("Замена с сохранением: ")));
+    const std::string discipline = "^DОперационные системы^IД14^SБ1.О^G";
+    for (const auto &[mfn, kind] : {std::pair{33, "основная"}, {34, "дополнительная"}}) {
+        const std::vector<std::string> links = fieldTexts("KVCAT", mfn, 691);
+        EXPECT_EQ(links, (std::vector<std::string>{
+                             "^AФИТ^OД/О^VБ^C09.03.01^F5" + discipline + kind,
+                             "^AФИТ^OД/О^VБ^C09.03.04^F5" + discipline + kind,
+                             "^AФИТ^OД/О^VБ^C09.03.04^F6" + discipline + kind,
+                         }))
+            << mfn;
+    }
+    EXPECT_TRUE(host_.shown.join(u'|').contains(
+        QStringLiteral("Добавлена связь с дисциплиной Д14: ФИТ Д/О 09.03.04 6")))
+        << host_.shown.join(u'|').toStdString();
+}
+
+// Requests of the special procedures that the server refuses end them with
+// the server's code in a box (and, after a change, in the protocol).
+TEST_F(BatchRunTest, RefusedRequestsOfTheSpecialJobsGiveTheServersCode) {
+    // Jobs the server cannot run: an unknown statement.
+    data_.writeFile("databases/KVCAT/RepMark.gbl", "1\n692g.wss\nЗамена\nNOSUCH\n");
+    data_.writeFile("databases/RDR/LinkRdr.gbl", "0\nNOSUCH\n");
+    start();
+    open("KVCAT");
+    state_.ActivePane = kLinkPane;
+    mark({4});
+    host_.answer = "^AД01^BД02";
+    EXPECT_EQ(run("RepMark"), 0);
+    EXPECT_TRUE(shownTexts().contains(
+        QStringLiteral("Задание RepMark.gbl не выполнено: отказ сервера (код -1011)")))
+        << shownTexts().join(u'|').toStdString();
+
+    msgbox::resetForTest();
+    open("VUZ");
+    mark({35});
+    host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ^11";
+    EXPECT_EQ(run("RepCont"), 1);
+    const QString refused =
+        QStringLiteral("Связь читателей с контингентом: отказ сервера (код -1011)");
+    EXPECT_TRUE(shownTexts().contains(refused)) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(host_.shown.contains(refused));
 }
 
 TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes) {
