@@ -137,6 +137,8 @@ struct TRun {
     TKKOProgress *progress = nullptr;
     TStringList *protocol = nullptr;
     bool collectKeys = false;
+    // Lines about records stored otherwise than recomputed (may be null).
+    TStringList *storedNotes = nullptr;
 
     // Set-up.
     int branchMode = 0;
@@ -190,6 +192,11 @@ struct TRun {
 // Part of the record loop: the 691 test, analogues, electronic resources and
 // copies of one record. False when the record is left out.
 bool ReadAndClassify(TRun &run, TRecordData &data);
+// A record without any field 691 in store mode into 693: the current values
+// describe links that are gone, so every 693 occurrence is taken out and the
+// record written (a line in storedNotes, or a problem when the write fails).
+// False when the record had no 693 and nothing was done.
+bool ClearCurrentValues(TRun &run, TRecordData &data);
 void CountCopies(TRun &run, TRecordData &data);
 // The working fields, the student queries and their counts.
 void RemoveWorkingFields(TStringList &record);
