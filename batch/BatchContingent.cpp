@@ -10,6 +10,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/GlobalCorrection.h"
@@ -46,6 +47,22 @@ TStringList stepLines(const TStringList &job) {
         out.Add(!line.empty() && line[0] == '!' ? line.substr(1) : AnsiToUtf8Text(line));
     }
     return out;
+}
+
+// A key the catalogue's link job reads from the discipline record: the
+// statements that add it as the field. The lines go to the server as they
+// are (UTF-8), so the key carries no marker of any kind. False, with the
+// value named, when the key cannot stand between apostrophes.
+bool addKeyStatement(TStringList &job, const char *tag, const std::string &key) {
+    const TServerValue literal = JobLiteral(key);
+    if (!literal) {
+        msgbox::warning(caption140(), ValueRefusalText(literal, true));
+        return false;
+    }
+    for (const std::string &line :
+         {std::string("ADD"), std::string(tag), std::string(), literal.Text, std::string()})
+        job.Add(line);
+    return true;
 }
 
 } // namespace
@@ -190,6 +207,12 @@ bool TBatchRun::RunReplaceContingent() {
             }
         if (!accepted)
             continue;
+        // The catalogue's links are found by the old key and made from the new.
+        TStringList links;
+        for (const char *line : {"DEL", "991", "*", "", "", "DEL", "992", "*", "", ""})
+            links.Add(line);
+        addKeyStatement(links, "991", oldWithDisc);
+        addKeyStatement(links, "992", fullNew);
         // Step 1: the new key into the discipline's field 83, then vAdd83.
         TStringList add83;
         add83.Add("0");
@@ -198,22 +221,24 @@ bool TBatchRun::RunReplaceContingent() {
         one.Add("1");
         one.Add(std::to_string(disc));
         TStringList answer;
-        RequestGlobalCorrection(database_, true, InlineJobText(add83), std::string(), 0, 0,
-                                std::string(), one, false, true, answer);
+        const int result =
+            RequestGlobalCorrection(database_, true, InlineJobText(add83), std::string(), 0, 0,
+                                    std::string(), one, false, true, answer);
         TStringList lines, jobLines;
         ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
         for (const auto &line : lines)
             AddProtocol(AnsiToWide(line.text));
+        // Without the new key in the discipline nothing further may follow.
+        if (QString why; CorrectionRefused(result, answer, why)) {
+            refusedStep(QStringLiteral("Новый контингент в дисциплине ") + QString::fromUtf8(code) +
+                        ": " + why);
+            return true;
+        }
         if (!ContingentStep(1, "vAdd83.gbl", disc, TStringList(), ownMode))
             return true;
         if (TGlobalCorrectionView *view = host_.CorrectionView())
             view->SetProgress(33);
         // Step 2: the catalogue's links follow (991 the old key, 992 the new).
-        TStringList links;
-        for (const char *line : {"DEL", "991", "*", "", "", "DEL", "992", "*", "", ""})
-            links.Add(line);
-        AppendAddStatement(links, "991", "!" + oldWithDisc);
-        AppendAddStatement(links, "992", "!" + fullNew);
         if (!ContingentStep(2, state_.Settings.Text(Key("TaskAdd691")), disc, links, ownMode))
             return true;
         if (TGlobalCorrectionView *view = host_.CorrectionView())
@@ -224,8 +249,8 @@ bool TBatchRun::RunReplaceContingent() {
             for (const char *line : {"DEL", "991", "*", "", "", "DEL", "992", "*", "", ""})
                 del.Add(line);
             if (!at.empty())
-                AppendAddStatement(del, "992", "!" + fullNew);
-            AppendAddStatement(del, "991", "!" + oldWithDisc);
+                addKeyStatement(del, "992", fullNew);
+            addKeyStatement(del, "991", oldWithDisc);
             ContingentStep(3, state_.Settings.Text(Key("TaskDelDisc")),
                            replacedDiscipline > 0 ? replacedDiscipline : disc, del, ownMode);
         }
@@ -236,6 +261,12 @@ bool TBatchRun::RunReplaceContingent() {
             return true;
     }
     return true;
+}
+
+void TBatchRun::refusedStep(const QString &line) {
+    AddProtocol(line);
+    engineLines_ = true;
+    msgbox::error(caption140(), line);
 }
 
 bool TBatchRun::ContingentStep(int step, const std::string &jobName, int disciplineMfn,
@@ -317,11 +348,16 @@ bool TBatchRun::LinkReaders(const std::string &oldKey, const std::string &newKey
     TStringList answer, whole;
     for (const char *line : {"0", "0", "0"})
         whole.Add(line);
-    RequestGlobalCorrection(rdr, true, InlineJobText(lines), query, 0, 0, std::string(), whole,
-                            false, options_.Autoin, answer);
+    const int result =
+        RequestGlobalCorrection(rdr, true, InlineJobText(lines), query, 0, 0, std::string(), whole,
+                                false, options_.Autoin, answer);
     TStringList protocol, jobLines;
     ParseGlobalCorrectionProtocol(answer, &protocol, jobLines, false, true);
     for (const auto &line : protocol)
         AddProtocol(AnsiToWide(line.text));
+    if (QString why; CorrectionRefused(result, answer, why)) {
+        refusedStep(QStringLiteral("Связь читателей с контингентом: ") + why);
+        return false;
+    }
     return true;
 }

@@ -115,8 +115,8 @@ bool TBatchRun::AskParameter(std::string prepared) {
         std::string value;
         if (!host_.ChooseMenuValue(how, job_.Count() > 2 ? caption : QString(), value))
             return false;
-        value8 = value;
-        valueUtf8_ = AnsiToUtf8Text(value);
+        valueUtf8_ = value;
+        value8 = Utf8ToAnsiText(value);
         break;
     }
     case TParameterSource::Literal:

@@ -30,7 +30,8 @@ public:
     // prepared field 1 (UTF-8, may be empty) and goes out as field 1 after OK.
     virtual bool EditWorksheetParameter(const std::string &worksheet, const std::string &database,
                                         const QString &caption, std::string &value) = 0;
-    // The value choice over a menu; false unless OK. The value is 8-bit.
+    // The value choice over a menu; false unless OK. The value is UTF-8, as
+    // the value-choice window answers.
     virtual bool ChooseMenuValue(const std::string &menu, const QString &caption,
                                  std::string &value) = 0;
     // The protocol file's name for mode 1 (the save dialog); empty when cancelled.

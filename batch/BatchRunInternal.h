@@ -46,6 +46,9 @@ private:
     bool ContingentStep(int step, const std::string &jobName, int disciplineMfn,
                         const TStringList &inserted, bool ownMode);
     bool LinkReaders(const std::string &oldKey, const std::string &newKey);
+    // A request of a special procedure the server refused: its line in the
+    // protocol and in a box.
+    void refusedStep(const QString &line);
     std::string Years() const;
 
     TBooksState &state_;

@@ -59,3 +59,16 @@ std::string FormatOne(const std::string &database, int mfn, const std::string &f
             out += c;
     return out;
 }
+
+bool CorrectionRefused(int result, const TStringList &answer, QString &why) {
+    int code = 0;
+    if (result != 1)
+        why = QStringLiteral("запрос не выполнен (код %1)").arg(result);
+    else if (answer.IsEmpty() || !tryStrToInt(answer[0], code))
+        why = QStringLiteral("ответ сервера не прочитан");
+    else if (code < 0)
+        why = QStringLiteral("отказ сервера (код %1)").arg(code);
+    else
+        why.clear();
+    return !why.isEmpty();
+}

@@ -1,9 +1,12 @@
-// Small server helpers of the batch jobs: the MFNs of a search and one
-// record's formatted text.
+// Small server helpers of the batch jobs: the MFNs of a search, one
+// record's formatted text and the refusal of a global correction.
 #pragma once
 
+#include <QString>
 #include <string>
 #include <vector>
+
+class TStringList;
 
 // The MFNs of the query's hits (count 0: all, read in pages of 100).
 std::vector<int> SearchMfns(const std::string &database, const std::string &query, int count);
@@ -12,3 +15,7 @@ std::string FormatOne(const std::string &database, int mfn, const std::string &f
 // The number of hits of the query; -1 when the search failed, never "none
 // found": code, when given, gets the server's code (or the request's result).
 int CountHits(const std::string &database, const std::string &query, std::string *code = nullptr);
+// Whether the server refused a global correction sent by itself: result is
+// the request's (1 accepted), answer its lines, whose line 0 is then the
+// number of records or a negative return code. why says so with the code.
+bool CorrectionRefused(int result, const TStringList &answer, QString &why);

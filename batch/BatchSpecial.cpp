@@ -2,7 +2,7 @@
 // data and the link values of catalogue records: the semester archive, the
 // recomputation, the link-value replacement over the service record (whole
 // database or marked records), the prolongation of a work programme and the
-// job recognised and not sent.
+// job recognised and not sent (the run says that nothing was done).
 #include "BatchRunInternal.h"
 #include "BatchServer.h"
 
@@ -152,8 +152,12 @@ bool TBatchRun::RunSpecial() {
     case TSpecialJob::Recompute:
         return RunRecompute();
     case TSpecialJob::Delete:
-        // Recognised and asked for; what it would change is not known, so nothing is sent.
-        return true;
+        // Recognised and asked for; what it would change is not known, so
+        // nothing is sent, and the run says so instead of ending as done.
+        msgbox::information(MessageCaption(138),
+                            QStringLiteral("Задание ") + AnsiToWide(jobName_) +
+                                QStringLiteral(" не выполняется: записи не изменены"));
+        return false;
     case TSpecialJob::Replace:
     case TSpecialJob::ReplaceMarked:
         return RunReplace();
@@ -331,12 +335,18 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     one.Add("1");
     one.Add(std::to_string(serviceMfn));
     TStringList answer;
-    RequestGlobalCorrection(database_, true, InlineJobText(lines), std::string(), 0, 0,
-                            std::string(), one, false, false, answer);
+    const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), std::string(),
+                                               0, 0, std::string(), one, false, false, answer);
     TStringList protocol, jobLines;
     ParseGlobalCorrectionProtocol(answer, &protocol, jobLines, false, true);
     for (const auto &line : protocol)
         AddProtocol(AnsiToWide(line.text));
+    // Refused, the job named no task: the run ends with the server's code.
+    if (QString why; CorrectionRefused(result, answer, why)) {
+        msgbox::error(special140(), QStringLiteral("Задание ") + AnsiToWide(jobName_) +
+                                        QStringLiteral(" не выполнено: ") + why);
+        return false;
+    }
     std::vector<TTaskParams> tasks;
     for (const auto &line : jobLines) {
         if (line.text.rfind("LINKCORR", 0) != 0) {

@@ -150,12 +150,27 @@ int RememberedRecompute(bool yes, bool remember) {
     return yes ? 1 : 2;
 }
 
-std::string RecomputedMessage(const std::vector<int> &mfns) {
+namespace {
+
+// One record as one + " N", several as many + " N M ...".
+std::string recordsWorded(const char *one, const char *many, const std::vector<int> &mfns) {
     if (mfns.size() == 1)
-        return "Откорректирована запись " + std::to_string(mfns.front());
-    std::string text = "Откорректированы записи";
+        return std::string(one) + " " + std::to_string(mfns.front());
+    std::string text = many;
     for (int mfn : mfns)
         text += " " + std::to_string(mfn);
+    return text;
+}
+
+} // namespace
+
+std::string RecomputedMessage(const std::vector<int> &corrected, const std::vector<int> &failed) {
+    std::string text;
+    if (!corrected.empty())
+        text = recordsWorded("Откорректирована запись", "Откорректированы записи", corrected);
+    if (!failed.empty())
+        text += (text.empty() ? "" : "\n") +
+                recordsWorded("Не откорректирована запись", "Не откорректированы записи", failed);
     return text;
 }
 

@@ -49,9 +49,11 @@ void DeletionTexts(const std::vector<TDeletionRow> &rows, const std::vector<int>
 // after an answer: 1 after Yes or 2 after No with the box checked, else 0.
 int RememberedRecompute(bool yes, bool remember);
 
-// The box after a recomputation: "Откорректирована запись " + MFN for one
-// record, "Откорректированы записи" and " " + MFN for each otherwise (UTF-8).
-std::string RecomputedMessage(const std::vector<int> &mfns);
+// The box after a recomputation (UTF-8): of the records recomputed and
+// written, "Откорректирована запись " + MFN for one, "Откорректированы
+// записи" and " " + MFN for each otherwise; then, on a line of its own, the
+// records the recomputation failed on, worded alike with "Не ".
+std::string RecomputedMessage(const std::vector<int> &corrected, const std::vector<int> &failed);
 
 // The order of the table's rows sorted by column k (1 on): ascending by the
 // cell's text with Latin letters in capitals, each cell padded with blanks to

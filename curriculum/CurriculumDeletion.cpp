@@ -39,26 +39,47 @@ TStringList recordDeletionJob() {
     return job;
 }
 
-// Runs a job over a query's hits and adds the records' lines under the heading.
-void runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const TServerValue &query,
-                   const std::string &heading, TDeletionProtocol &protocol) {
+// A refused request: its line (what it was for, the server's code) goes into
+// the protocol and becomes the deletion's refusal.
+void refused(const std::string &what, const std::string &why, TDeletionProtocol &protocol) {
+    const std::string line = what + ": " + why;
+    protocol.Add(line);
+    if (protocol.Refusal.empty())
+        protocol.Refusal = line;
+}
+
+// Runs a job over a query's hits and adds the records' lines under the
+// heading; false when the server refused it. what (UTF-8) names the step in a
+// refusal's line.
+bool runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const TServerValue &query,
+                   const std::string &heading, const std::string &what,
+                   TDeletionProtocol &protocol) {
     // A refused query is never sent: its empty text would reach every record.
-    if (!query.Ok())
-        return;
+    if (!query.Ok()) {
+        refused(toAnsi8(heading.empty() ? what : heading), WideToAnsi(ValueRefusalText(query, true)),
+                protocol);
+        return false;
+    }
     TStringList answer;
     TStringList records{};
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query.Text, 0, 0, "",
-                            records, false, false, answer);
+    const int result =
+        RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query.Text, 0, 0,
+                                "", records, false, false, answer);
     TStringList lines;
     ParseGlobalCorrectionAnswer(answer, &lines, nullptr, true, true);
-    if (lines.Count() <= 1)
-        return;
+    std::string why;
+    const bool refusal = GlobalCorrectionRefused(result, answer, why);
+    if (lines.Count() <= 1 && !refusal)
+        return true;
     if (!heading.empty())
         protocol.Add(toAnsi8(heading));
+    if (refusal)
+        refused(toAnsi8(heading.empty() ? what : heading), why, protocol);
     for (int i = 1; i < lines.Count(); ++i)
         protocol.Add(lines[i]);
+    return !refusal;
 }
 
 // The key of a contingent for field 991 of a named job (UTF-8).
@@ -158,8 +179,11 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
                                                    " для формы обучения " + form + "?")))
         return false;
     protocol.Add(toAnsi8("УПЛ: удаление данных факультета " + fak.Faculty));
-    runJobOnQuery(ctx, recordDeletionJob(), faculties, "", protocol);
-    runJobOnQuery(ctx, recordDeletionJob(), contingents, "Записи контингента (VUZ)", protocol);
+    if (!runJobOnQuery(ctx, recordDeletionJob(), faculties, "", "Запись факультета (FAK)",
+                       protocol) ||
+        !runJobOnQuery(ctx, recordDeletionJob(), contingents, "Записи контингента (VUZ)", "",
+                       protocol))
+        return true;
     // 1 for every occurrence of field 83 of the deleted faculty, else 0.
     std::string format = "(if p(v83) then if &uf('+97',v83^A)=" + facultyLiteral.Text +
                          " and &uf('+97',v83^O)=" + formLiteral.Text;
@@ -170,7 +194,7 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
     for (const std::string &line : {std::string("0"), std::string("DEL"), std::string("83"),
                                     std::string("F"), toAnsi8(format), std::string()})
         job.Append(line);
-    runJobOnQuery(ctx, job, disciplines, "Записи дисциплин (DISC)", protocol);
+    runJobOnQuery(ctx, job, disciplines, "Записи дисциплин (DISC)", "", protocol);
     return true;
 }
 
@@ -211,8 +235,9 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
     TStringList jobFile;
     GetServerTextFile("10", ctx.Db, ctx.TaskDel83, jobFile);
     for (const TSemesterDeletion &sem : built) {
-        runJobOnQuery(ctx, recordDeletionJob(), sem.Contingents, "Записи контингента (VUZ)",
-                      protocol);
+        if (!runJobOnQuery(ctx, recordDeletionJob(), sem.Contingents, "Записи контингента (VUZ)",
+                           "", protocol))
+            return true;
         // Without its job the disciplines are left alone: the record
         // deletion must never reach them.
         if (jobFile.IsEmpty()) {
@@ -220,8 +245,9 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
                          ctx.Db);
             continue;
         }
-        runJobOnQuery(ctx, PrepareNamedJob(jobFile, inAnsi(sem.Key)), sem.Disciplines,
-                      "Записи дисциплин (DISC)", protocol);
+        if (!runJobOnQuery(ctx, PrepareNamedJob(jobFile, inAnsi(sem.Key)), sem.Disciplines,
+                           "Записи дисциплин (DISC)", "", protocol))
+            return true;
     }
     return true;
 }
@@ -268,9 +294,19 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
         job.JobText = CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key)));
         job.Query = query.Text;
         TStringList lines;
-        ExecuteGlobalCorrection(state, nullptr, job, lines, nullptr);
+        TStringList errors;
+        const int result = ExecuteGlobalCorrection(state, nullptr, job, lines, &errors);
         for (const auto &line : lines)
             protocol.Add(toAnsi8(line.text));
+        // A portion the server refused: the engine's line names it and its code.
+        if (result != 0) {
+            for (const auto &line : errors)
+                protocol.Add(line.text);
+            if (protocol.Refusal.empty())
+                protocol.Refusal =
+                    errors.IsEmpty() ? toAnsi8("Задание не выполнено сервером") : errors[0];
+            return true;
+        }
     }
     return true;
 }
@@ -302,12 +338,14 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     TStringList records;
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    RequestGlobalCorrection(ctx.Db, ctx.Actualize,
-                            CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key))), query.Text, 0,
-                            0, "", records, false, false, answer);
+    const int result = RequestGlobalCorrection(
+        ctx.Db, ctx.Actualize, CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key))),
+        query.Text, 0, 0, "", records, false, false, answer);
     TStringList lines;
     TStringList followUps;
     ParseGlobalCorrectionAnswer(answer, &lines, &followUps, true, false);
+    if (std::string why; GlobalCorrectionRefused(result, answer, why))
+        refused(toAnsi8("Записи дисциплин (DISC)"), why, protocol);
     for (int i = 1; i < lines.Count(); ++i)
         protocol.Add(lines[i]);
     for (const auto &line : followUps)

@@ -30,6 +30,10 @@ public:
     explicit TDeletionProtocol(int maxLines) : max_(maxLines) {}
     void Add(const std::string &line);
     TStringList Lines;
+    // The first request the server refused (8-bit: what it was for and the
+    // server's code); empty while every request went through. A refusal ends
+    // the deletion: nothing after it is sent.
+    std::string Refusal;
 
 private:
     int max_;
@@ -44,7 +48,9 @@ TStringList PrepareNamedJob(const TStringList &file, const TServerValue &key);
 std::string CurriculumJobText(const TStringList &lines);
 
 // Each returns false when the question was answered No (or a job file is
-// missing) and nothing was sent; operation is the log entry's text.
+// missing) and nothing was sent; operation is the log entry's text. A request
+// the server refused puts its line into the protocol and its Refusal, and
+// ends the deletion there.
 bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::string &form,
                    const std::string &nodeText, TDeletionProtocol &protocol,
                    std::string &operation);

@@ -172,10 +172,16 @@ int ParseGlobalCorrectionAnswer(const TStringList &answer, TStringList *protocol
                 line.clear();
         }
         if (!error.empty()) {
-            line += " (" + error;
-            line += hasIndex ? Utf8ToAnsiText(", индекс оператора ") +
-                                   std::to_string(operatorIndex) + ")"
-                             : ")";
+            const std::string add =
+                " (" + error +
+                (hasIndex ? Utf8ToAnsiText(", индекс оператора ") + std::to_string(operatorIndex)
+                          : std::string()) +
+                ")";
+            line += add;
+            // A record the job failed on is a problem like any other, and a
+            // line without an MFN (a job the server could not run) has no
+            // shorter form: both always get their line.
+            alt = hasMfn ? alt + add : line;
         }
         if (!protocol)
             continue;
@@ -190,4 +196,17 @@ int ParseGlobalCorrectionAnswer(const TStringList &answer, TStringList *protocol
     if (protocol)
         protocol->Put(0, message(740) + " " + std::to_string(changed));
     return changed;
+}
+
+bool GlobalCorrectionRefused(int result, const TStringList &answer, std::string &why) {
+    int code = 0;
+    if (result != 1)
+        why = Utf8ToAnsiText("запрос не выполнен (код " + std::to_string(result) + ")");
+    else if (answer.IsEmpty() || !tryStrToInt(answer[0], code))
+        why = Utf8ToAnsiText("ответ сервера не прочитан");
+    else if (code < 0)
+        why = Utf8ToAnsiText("отказ сервера (код " + std::to_string(code) + ")");
+    else
+        why.clear();
+    return !why.empty();
 }

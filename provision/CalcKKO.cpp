@@ -186,6 +186,7 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &l
     run.progress = progressBar;
     run.protocol = &protocol;
     run.collectKeys = collectKeys;
+    run.storedNotes = &StoredNotes;
     run.today = Today;
     run.tracing = KKOTracingOn(state_, true);
     run.showNoCurrentSem = s.On(Key("ShowNoCurrentSem"));

@@ -60,6 +60,9 @@ public:
     TStringList TableWorksheetLines;
     // The day of the run (today unless a test sets another).
     QDate Today = QDate::currentDate();
+    // Store mode: a line per record stored otherwise than recomputed (a
+    // record without links whose field 693 was emptied); the caller empties it.
+    TStringList StoredNotes;
 
     // Runs the calculation over the records of TBooksState::Provision (the
     // link pane's database) and, with severalDatabases, over the run's

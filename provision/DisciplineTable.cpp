@@ -337,10 +337,13 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         row.copies = std::to_string(discCount(row.copies) + copies);
         if (electronic)
             row.electronic = std::to_string(discCount(row.electronic) + 1);
-        if (d.mfn > 0 && hasValue && !analogue) {
+        // An electronic textbook's coefficient is 1, as the provision
+        // calculation gives it, wherever the textbook comes in the row: the
+        // average of the same books is the same in any order.
+        if (!analogue && (electronic || (d.mfn > 0 && hasValue))) {
             double sum = 0;
             ReadRealNumber(row.coefficientSum, sum);
-            row.coefficientSum = HtmlNumber(sum + value, afterPoint);
+            row.coefficientSum = HtmlNumber(sum + (electronic ? 1.0 : value), afterPoint);
         }
     }
     if (tracing) {

@@ -110,7 +110,9 @@ bool ReadAndClassify(TRun &run, TRecordData &data) {
     }
     const std::vector<std::string> disciplines = fieldsOf(data.Record, 691);
     if (disciplines.empty()) {
-        run.Problem(mfnText(data) + Utf8ToAnsiText(" - нет поля 691"));
+        // No link is left: current values of the links that were are emptied.
+        if (!(run.storeMode && run.targetTag == 693 && ClearCurrentValues(run, data)))
+            run.Problem(mfnText(data) + Utf8ToAnsiText(" - нет поля 691"));
         return false;
     }
     const bool spring = run.spring();

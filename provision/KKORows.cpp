@@ -463,6 +463,32 @@ void MakeRowsAndOccurrences(TRun &run, TRecordData &data) {
     TRecordRows(run, data).Make();
 }
 
+bool ClearCurrentValues(TRun &run, TRecordData &data) {
+    TStringList &record = data.Record;
+    bool had = false;
+    for (int n = GetFieldCount(record); n >= 1; --n)
+        if (GetFieldTag(record, n) == 693) {
+            record.Delete(n + 3);
+            had = true;
+        }
+    if (!had)
+        return false;
+    RemoveWorkingFields(record);
+    TStringList answer;
+    const int rc = RequestWriteRecord(run.database, false, run.actualize, record, answer);
+    const std::string mfn = "MFN=" + std::to_string(data.Mfn);
+    if (rc != 1 || StrToIntOrZero(answer[0]) <= 0) {
+        run.Problem(mfn + Utf8ToAnsiText(" - нет поля 691, поле 693 не очищено (") +
+                    (rc == 1 ? answer[0] : std::to_string(rc)) + ")");
+        return true;
+    }
+    const std::string line = mfn + Utf8ToAnsiText(" - нет поля 691: значения поля 693 удалены");
+    run.Notice(line);
+    if (run.storedNotes)
+        run.storedNotes->Append(line);
+    return true;
+}
+
 void AddNoSemesterRow(TRun &run, TRecordData &data) {
     TRecordRows(run, data).AddNoSemesterRow();
 }

@@ -137,6 +137,8 @@ struct TRun {
     TKKOProgress *progress = nullptr;
     TStringList *protocol = nullptr;
     bool collectKeys = false;
+    // Lines about records stored otherwise than recomputed (may be null).
+    TStringList *storedNotes = nullptr;
 
     // Set-up.
     int branchMode = 0;
@@ -191,6 +193,11 @@ struct TRun {
 // copies of one record. False when the record is left out (CountCopies: a
 // value that cannot stand in its search term, named in a problem line).
 bool ReadAndClassify(TRun &run, TRecordData &data);
+// A record without any field 691 in store mode into 693: the current values
+// describe links that are gone, so every 693 occurrence is taken out and the
+// record written (a line in storedNotes, or a problem when the write fails).
+// False when the record had no 693 and nothing was done.
+bool ClearCurrentValues(TRun &run, TRecordData &data);
 bool CountCopies(TRun &run, TRecordData &data);
 // The working fields, the student queries and their counts.
 void RemoveWorkingFields(TStringList &record);

@@ -135,10 +135,14 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
                                    collectReaderKeys, halfYear);
                     if (tracing && !diagnostics.IsEmpty())
                         WriteKKOTrace("Form693Test.txt", diagnostics);
-                    if (errors.IsEmpty())
+                    host.Protocol.AddStrings(engine.StoredNotes);
+                    engine.StoredNotes.Clear();
+                    if (errors.IsEmpty()) {
                         ++corrected;
-                    else
+                        host.Corrected.push_back(mfn);
+                    } else {
                         host.Protocol.AddStrings(errors);
+                    }
                 }
         }
         if (progressBar)

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TBooksState;
 class TKKOProgress;
@@ -25,6 +26,9 @@ struct TLinkCorrectionHost {
     TBooksState &State;
     // The protocol window's lines (8-bit).
     TStringList Protocol;
+    // The MFNs of the records recomputed (or emptied of values whose links
+    // are gone) and written, in their order.
+    std::vector<int> Corrected;
     // The name of the job the recomputation belongs to, for the interruption line.
     std::string JobName;
     // Lets the windows handle their events (the stop button that raises

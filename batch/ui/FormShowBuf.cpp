@@ -9,6 +9,7 @@
 #include "common/MessageTable.h"
 #include "common/TextUtils.h"
 #include "controls/Form2.h"
+#include "controls/FormLog.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
@@ -16,12 +17,15 @@
 #include "main/Subsystems.h"
 #include "main/WorkstationSettings.h"
 #include "main/ui/MaskForm.h"
+#include "provision/LinkCorrection.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <algorithm>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -541,20 +545,8 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
             yes = AskRecomputeProvision(this, remember);
             state.Settings.SetInt(Key("PrAskCalcKKO"), RememberedRecompute(yes, remember));
         }
-        if (yes) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            TBatchRecompute recompute(state, nullptr);
-            TStringList list, protocol;
-            for (int mfn : mfns)
-                list.Add(std::to_string(mfn));
-            recompute.RunLinkCorrection(693, state.BatchActualization,
-                                        AcademicYears(QDate::currentDate(), state.HalfYearCode),
-                                        std::string(), list, s.Text(Key("DefaultModeSpec")),
-                                        false, protocol);
-            QApplication::restoreOverrideCursor();
-            msgbox::warning(MessageCaption(138, false),
-                            QString::fromUtf8(RecomputedMessage(mfns)));
-        }
+        if (yes)
+            recomputeDeleted(mfns);
     }
     if (result == 1) {
         auto &right = state.Marks[2];
@@ -566,6 +558,35 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
         state.RightMarkedRecords.Clear();
         done(2);
     }
+}
+
+void TFormShowBuf::recomputeDeleted(const std::vector<int> &mfns) {
+    TBooksState &state = *state_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TLinkCorrectionHost host(state);
+    host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    TStringList list;
+    for (int mfn : mfns)
+        list.Add(std::to_string(mfn));
+    RunLinkCorrection(host, 693, state.BatchActualization,
+                      AcademicYears(QDate::currentDate(), state.HalfYearCode), std::string(), list,
+                      nullptr, state.Settings.Text(Key("DefaultModeSpec")), false);
+    QApplication::restoreOverrideCursor();
+    // What the recomputation said, and a box of what it corrected and what not.
+    TFormLog local(this);
+    TFormLog *log = FormLog ? FormLog : &local;
+    QStringList lines;
+    for (const auto &line : host.Protocol)
+        lines << AnsiToWide(line.text);
+    log->LogMemo->setPlainText(lines.join(u'\n'));
+    log->setWindowTitle(QStringLiteral("Формирование ККО на откорректированных записях"));
+    log->exec();
+    std::vector<int> failed;
+    for (int mfn : mfns)
+        if (std::find(host.Corrected.begin(), host.Corrected.end(), mfn) == host.Corrected.end())
+            failed.push_back(mfn);
+    msgbox::warning(MessageCaption(138, false),
+                    QString::fromUtf8(RecomputedMessage(host.Corrected, failed)));
 }
 
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,

@@ -100,6 +100,9 @@ private:
     void fillTable();
     void readTable();
     void deleteMarked(bool workProgramme);
+    // The provision recomputation of the records a deletion corrected: its
+    // protocol shown, then a box of the records it corrected and of those not.
+    void recomputeDeleted(const std::vector<int> &mfns);
     std::string workProgrammeTerm_;
     void paintSortedHeader();
     std::vector<int> mfns_;

@@ -90,18 +90,30 @@ void TFormEntryTab::ButtonSaveClick() {
                       " количества студентов"};
     TStringList mfns;
     const TStringList job = NumbersJob(rows, Tag, Delimiter, mfns);
+    std::string refusal;
     if (!mfns.IsEmpty()) {
         TStringList answer;
-        RequestGlobalCorrection(Context.Db, Context.Actualize, CurriculumJobText(job), "", 0, 0, "",
-                                mfns, false, false, answer);
+        const int result =
+            RequestGlobalCorrection(Context.Db, Context.Actualize, CurriculumJobText(job), "", 0, 0,
+                                    "", mfns, false, false, answer);
         TStringList protocol;
         ParseGlobalCorrectionAnswer(answer, &protocol, nullptr, true, false);
+        if (GlobalCorrectionRefused(result, answer, refusal))
+            lines.append(QStringLiteral("Количество студентов не записано: ") +
+                         AnsiToWide(refusal));
         for (const auto &line : protocol)
             lines.append(AnsiToWide(line.text));
     }
     QApplication::restoreOverrideCursor();
+    // A refused job wrote nothing: the box says so, and so does the log entry.
+    QString logText = MessageTable().Message(726);
+    if (!refusal.empty()) {
+        msgbox::error(MessageCaption(140),
+                      QStringLiteral("Количество студентов не записано: ") + AnsiToWide(refusal));
+        logText += QStringLiteral(" - не записано: ") + AnsiToWide(refusal);
+    }
     if (PresentProtocol)
-        PresentProtocol(MessageTable().Message(726), lines, MessageTable().Message(726));
+        PresentProtocol(MessageTable().Message(726), lines, logText);
     accept();
 }
 

@@ -190,8 +190,9 @@ private:
                              const QString &objectSuffix, const QString &title);
     TTreeContext treeContext() const;
     TChangeContext changeContext();
-    // Shows a deletion's protocol under "УПЛ: Удаление данных" and logs it.
-    void presentDeletion(const std::string &operation, const TStringList &lines);
+    // Shows a deletion's protocol under "УПЛ: Удаление данных" and logs it; a
+    // refused request is shown in a box and logged as where the deletion stopped.
+    void presentDeletion(const std::string &operation, const TDeletionProtocol &protocol);
     void addNodes(QTreeWidget *tree, QTreeWidgetItem *parent, std::vector<TCurriculumNode> nodes);
     QTreeWidgetItem *addPlaceholder(QTreeWidgetItem *parent);
     void expandItem(QTreeWidgetItem *item);

@@ -214,14 +214,22 @@ void TFormForTree::TreeView11DblClick() {
     CurriculumTreesLoaded = true;
 }
 
-void TFormForTree::presentDeletion(const std::string &operation, const TStringList &lines) {
-    if (lines.IsEmpty() || !presentProtocol_)
+void TFormForTree::presentDeletion(const std::string &operation,
+                                   const TDeletionProtocol &protocol) {
+    // A refused request is said at once, and the log entry tells that the
+    // deletion stopped there rather than that it was done.
+    QString logText = QString::fromStdString(operation);
+    if (!protocol.Refusal.empty()) {
+        msgbox::error(MessageCaption(140), AnsiToWide(protocol.Refusal));
+        logText += QStringLiteral(" - прервано: ") + AnsiToWide(protocol.Refusal);
+    }
+    if (protocol.Lines.IsEmpty() || !presentProtocol_)
         return;
     raise();
     QStringList text;
-    for (const auto &line : lines)
+    for (const auto &line : protocol.Lines)
         text.append(AnsiToWide(line.text));
-    presentProtocol_("УПЛ: Удаление данных", text, QString::fromStdString(operation));
+    presentProtocol_("УПЛ: Удаление данных", text, logText);
 }
 
 void TFormForTree::ToolButtonDelClick() {
@@ -275,7 +283,7 @@ void TFormForTree::ToolButtonDelClick() {
             tree->collapseItem(parent);
     }
     QApplication::restoreOverrideCursor();
-    presentDeletion(operation, protocol.Lines);
+    presentDeletion(operation, protocol);
     ToolButtonNoSelFakClick();
 }
 

@@ -3,14 +3,22 @@
 // database, the refusals, the interruption, the semester archive and the
 // link tasks of a discipline and of catalogue records.
 #include "batch/BatchRun.h"
-#include "batch/LinkTasks.h"
 #include "batch/BatchServer.h"
+#include "batch/LinkTasks.h"
+#include "batch/ui/BatchHosts.h"
+#include "controls/FormLog.h"
+#include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
+#include "entry/ui/AdvEntryFormMy.h"
 #include "main/GlobalCorrection.h"
 #include "main/Subsystems.h"
+#include "main/ui/EntryFormsAdapter.h"
 #include "provision/LinkCorrection.h"
 #include "tests/main/GlobalCorrectionFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -126,8 +134,8 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     start();
     settings({"[MAIN]", "MaxPortionGlob=100"});
     open("KVCAT");
-    // The value choice gives 8-bit text.
-    host_.answer = Utf8ToAnsiText("З/О");
+    // The value choice gives UTF-8 text.
+    host_.answer = "З/О";
     // Marked records.
     mark({4, 5});
     EXPECT_EQ(run("Mark"), 1);
@@ -156,6 +164,62 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     EXPECT_EQ(run("Mark"), 1);
     EXPECT_EQ(fieldTexts("KVCAT", 6, 9000).size(), 1u);
     EXPECT_EQ(fieldTexts("KVCAT", 4, 9000).size(), 2u);
+}
+
+// The menu parameter chosen in the value-choice window itself, reached
+// through the program's entry forms: the records get the value as chosen.
+TEST_F(BatchRunTest, MenuParameterFromTheValueChoiceWindowIsWrittenAsChosen) {
+    data_.writeFile("databases/KVCAT/Mark.gbl", "1\nfo.mnu\nФорма обучения\nADD\n9000\n\n'%1'\n\n");
+    start();
+    open("KVCAT");
+    TAdvEntryFormMy choice;
+    AdvEntryFormMy = &choice;
+    EntryFormsAdapter forms(state_);
+    View view;
+    TBatchWindowHost host(nullptr, &view, &forms, nullptr, state_, nullptr);
+    // Picks the menu's row of the code once the window shows the menu, and
+    // closes the protocol window of the run.
+    bool picked = false;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *shown = QApplication::activeModalWidget();
+        if (!shown || IsRequestInProgressMy())
+            return;
+        if (auto *log = qobject_cast<TFormLog *>(shown)) {
+            log->reject();
+            return;
+        }
+        auto *choice = qobject_cast<TAdvEntryFormMy *>(shown);
+        if (!choice || choice->MNUStringGrid->Cells(0, 1).isEmpty()) {
+            // A window that never gets ready is closed: the test fails instead of hanging.
+            if (++ticks > 1000) {
+                ADD_FAILURE() << "the value-choice window did not get ready: "
+                              << shown->metaObject()->className();
+                shown->close();
+            }
+            return;
+        }
+        for (int row = 1; row < choice->MNUStringGrid->RowCount(); ++row)
+            if (choice->MNUStringGrid->Cells(0, row) == QStringLiteral("З/О")) {
+                choice->MNUStringGrid->FocusCell(0, row);
+                picked = true;
+            }
+        if (picked)
+            choice->OKBitBtnClick();
+        else
+            choice->reject();
+    });
+    driver.start(10);
+    mark({4});
+    TBatchRunOptions options;
+    options.JobName = "Mark";
+    options.Today = QDate(2026, 10, 5);
+    EXPECT_EQ(RunBatchJob(state_, batch_, host, options), 1);
+    AdvEntryFormMy = nullptr;
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(fieldTexts("KVCAT", 4, 9000), std::vector<std::string>{"З/О"});
+    EXPECT_EQ(fieldTexts("KVCAT", 4, 991), std::vector<std::string>{"З/О"});
 }
 
 TEST_F(BatchRunTest, RefusalsSendNothing) {
@@ -219,6 +283,19 @@ TEST_F(BatchRunTest, APerRecordTextThatCannotStandInTheJobLeavesItsRecordOut) {
     ASSERT_EQ(correctionRecords().size(), 1);
     EXPECT_TRUE(correctionRecords().first().startsWith(QStringLiteral("1 | 5")))
         << correctionRecords().first().toStdString();
+}
+
+// The job that is recognised and never sent says so: the run does not end as done.
+TEST_F(BatchRunTest, RecognisedDeletionJobSaysThatNothingWasDone) {
+    start();
+    open("KVCAT");
+    mark({4});
+    EXPECT_EQ(run("DelItem"), 0);
+    EXPECT_EQ(sent(), 0);
+    EXPECT_TRUE(shownTexts().contains(
+        QStringLiteral("Задание DelItem.gbl не выполняется: записи не изменены")))
+        << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(host_.shownCaption.isEmpty()) << "no protocol of a finished run";
 }
 
 TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
@@ -298,6 +375,58 @@ TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     EXPECT_TRUE(std::any_of(links.begin(), links.end(), [](const std::string &link) {
         return link.find("^F6") != std::string::npos && link.find("09.03.04") != std::string::npos;
     })) << server_->logText().toStdString();
+}
+
+// Kept and joined by a new contingent (subfield 1): the catalogue's links of
+// the kept contingent stay and each gets its twin for the new one; the links
+// of the discipline's other contingent are not touched.
+TEST_F(BatchRunTest, ContingentKeptAndJoinedChangesOnlyItsOwnLinks) {
+    start();
+    open("VUZ");
+    mark({35});
+    host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ^11";
+    EXPECT_EQ(run("RepCont"), 1);
+    EXPECT_TRUE(host_.shown.join(u'|').contains(QStringLiteral("Замена с сохранением: ")));
+    const std::string discipline = "^DОперационные системы^IД14^SБ1.О^G";
+    for (const auto &[mfn, kind] : {std::pair{33, "основная"}, {34, "дополнительная"}}) {
+        const std::vector<std::string> links = fieldTexts("KVCAT", mfn, 691);
+        EXPECT_EQ(links, (std::vector<std::string>{
+                             "^AФИТ^OД/О^VБ^C09.03.01^F5" + discipline + kind,
+                             "^AФИТ^OД/О^VБ^C09.03.04^F5" + discipline + kind,
+                             "^AФИТ^OД/О^VБ^C09.03.04^F6" + discipline + kind,
+                         }))
+            << mfn;
+    }
+    EXPECT_TRUE(host_.shown.join(u'|').contains(
+        QStringLiteral("Добавлена связь с дисциплиной Д14: ФИТ Д/О 09.03.04 6")))
+        << host_.shown.join(u'|').toStdString();
+}
+
+// Requests of the special procedures that the server refuses end them with
+// the server's code in a box (and, after a change, in the protocol).
+TEST_F(BatchRunTest, RefusedRequestsOfTheSpecialJobsGiveTheServersCode) {
+    // Jobs the server cannot run: an unknown statement.
+    data_.writeFile("databases/KVCAT/RepMark.gbl", "1\n692g.wss\nЗамена\nNOSUCH\n");
+    data_.writeFile("databases/RDR/LinkRdr.gbl", "0\nNOSUCH\n");
+    start();
+    open("KVCAT");
+    state_.ActivePane = kLinkPane;
+    mark({4});
+    host_.answer = "^AД01^BД02";
+    EXPECT_EQ(run("RepMark"), 0);
+    EXPECT_TRUE(shownTexts().contains(
+        QStringLiteral("Задание RepMark.gbl не выполнено: отказ сервера (код -1011)")))
+        << shownTexts().join(u'|').toStdString();
+
+    msgbox::resetForTest();
+    open("VUZ");
+    mark({35});
+    host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ^11";
+    EXPECT_EQ(run("RepCont"), 1);
+    const QString refused =
+        QStringLiteral("Связь читателей с контингентом: отказ сервера (код -1011)");
+    EXPECT_TRUE(shownTexts().contains(refused)) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(host_.shown.contains(refused));
 }
 
 TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes) {

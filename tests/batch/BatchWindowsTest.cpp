@@ -192,8 +192,12 @@ TEST(DeletionBufferTest, RememberedRecomputeAnswer) {
     EXPECT_EQ(RememberedRecompute(true, true), 1);
     EXPECT_EQ(RememberedRecompute(false, true), 2);
     EXPECT_EQ(RememberedRecompute(true, false), 0);
-    EXPECT_EQ(RecomputedMessage({4}), "Откорректирована запись 4");
-    EXPECT_EQ(RecomputedMessage({4, 9}), "Откорректированы записи 4 9");
+    EXPECT_EQ(RecomputedMessage({4}, {}), "Откорректирована запись 4");
+    EXPECT_EQ(RecomputedMessage({4, 9}, {}), "Откорректированы записи 4 9");
+    // A record the recomputation failed on is never called corrected.
+    EXPECT_EQ(RecomputedMessage({}, {50}), "Не откорректирована запись 50");
+    EXPECT_EQ(RecomputedMessage({4}, {50, 51}),
+              "Откорректирована запись 4\nНе откорректированы записи 50 51");
 }
 
 // Drives the modal windows a deletion opens: runs the batch-job window's job
@@ -207,6 +211,7 @@ public:
         timer_.start();
     }
     bool ran = false;
+    // Every protocol window shown, one after the other.
     QString protocol;
 
 private:
@@ -224,7 +229,7 @@ private:
                 QTimer::singleShot(0, glob->BitBtnRUN, [glob] { glob->BitBtnRUN->click(); });
             }
         } else if (auto *log = qobject_cast<TFormLog *>(modal)) {
-            protocol = log->LogMemo->toPlainText();
+            protocol += log->LogMemo->toPlainText() + u'\n';
             log->reject();
         }
     }
@@ -286,6 +291,79 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Удалена связь с дисциплиной")))
         << driver.protocol.toStdString();
     EXPECT_EQ(correctionRecords().size(), 1);
+}
+
+// Two marked links of one record both go, and the protocol names each link
+// deleted and nothing else.
+TEST_F(BatchWindowsTest, TwoMarkedLinksOfOneRecordAreBothDeleted) {
+    start();
+    useSampleMessages();
+    settings({"[PRIVATE]", "PrAskCalcKKO=2"});
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TBatchState batch;
+    TFormShowBuf form;
+    ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "KVCAT", "!Del691", "VDEL691", {1}));
+    ASSERT_EQ(form.StringGrid2->Cells(6, 2), QStringLiteral("09.03.04"));
+    ASSERT_EQ(form.StringGrid2->Cells(6, 3), QStringLiteral("38.03.01"));
+    form.ToggleTableMark(2);
+    form.ToggleTableMark(3);
+    msgbox::setNextAnswer(msgbox::No); // the archive question
+    ModalDriver driver;
+    form.BitBtnDelClick();
+    ASSERT_TRUE(driver.ran);
+    const std::vector<std::string> links = fieldTexts("KVCAT", 1, 691);
+    EXPECT_EQ(links.size(), 3u);
+    for (const std::string &link : links)
+        EXPECT_TRUE(link.find("^C09.03.04") == std::string::npos &&
+                    link.find("^C38.03.01") == std::string::npos)
+            << link;
+    EXPECT_EQ(driver.protocol.count(QStringLiteral("Удалена связь")), 2)
+        << driver.protocol.toStdString();
+    EXPECT_TRUE(driver.protocol.contains(
+        QStringLiteral("Удалена связь с дисциплиной Д01: ФИТ Д/О 09.03.04 1")));
+    EXPECT_TRUE(driver.protocol.contains(
+        QStringLiteral("Удалена связь с дисциплиной Д01: ЭФ Д/О 38.03.01 1")));
+}
+
+// The recomputation after a deletion shows what it did: a textbook whose last
+// link went loses the coefficients of that link, one that had none left to
+// lose is not called corrected.
+TEST_F(BatchWindowsTest, RecomputationAfterADeletionSaysWhatItCorrected) {
+    start();
+    useSampleMessages();
+    settings({"[PRIVATE]", "PrAskCalcKKO=1"});
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    // Textbook 50 keeps the values an earlier recomputation stored for its one link.
+    TStringList record, answer;
+    ASSERT_EQ(RequestReadRecord("KVCAT", 50, false, record), 1);
+    AddField(record, 693, 0, "^D10^E20^F0.50^CO^B2025^G20250920");
+    ASSERT_EQ(RequestWriteRecord("KVCAT", false, true, record, answer), 1);
+    ASSERT_EQ(fieldTexts("KVCAT", 51, 691).size(), 1u);
+    ASSERT_TRUE(fieldTexts("KVCAT", 51, 693).empty());
+    TBatchState batch;
+    TFormShowBuf form;
+    ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "KVCAT", "!Del691", "VDEL691", {50, 51}));
+    ASSERT_EQ(form.StringGrid2->RowCount(), 3);
+    form.ToggleTableMark(1);
+    form.ToggleTableMark(2);
+    msgbox::setNextAnswer(msgbox::No); // the archive question
+    ModalDriver driver;
+    form.BitBtnDelClick();
+    ASSERT_TRUE(driver.ran);
+    for (int mfn : {50, 51}) {
+        EXPECT_TRUE(fieldTexts("KVCAT", mfn, 691).empty()) << mfn;
+        EXPECT_TRUE(fieldTexts("KVCAT", mfn, 693).empty()) << mfn;
+    }
+    EXPECT_TRUE(driver.protocol.contains(
+        QStringLiteral("MFN=50 - нет поля 691: значения поля 693 удалены")))
+        << driver.protocol.toStdString();
+    EXPECT_TRUE(driver.protocol.contains(QStringLiteral("MFN=51 - нет поля 691")));
+    EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Откорректировано записей 1")));
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().last().text,
+              QStringLiteral("Откорректирована запись 50\nНе откорректирована запись 51"));
 }
 
 TEST_F(BatchWindowsTest, LinkPaneDeletionOffersTheWorkProgrammeOfTheSearchTerm) {

@@ -8,6 +8,7 @@
 #include "main/BooksState.h"
 #include "server/Commands.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +129,49 @@ TEST_F(CurriculumDeletion, ACodeThatWouldWidenTheDeletionIsRefused) {
     EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("апостроф")));
     EXPECT_EQ(occurrences(5, 84), 2);
     EXPECT_TRUE(protocol.Lines.IsEmpty());
+}
+
+// A request the server refuses is named with the server's code, and nothing
+// after it is sent: the faculty and its contingents stay.
+TEST_F(CurriculumDeletion, RefusedRequestStopsTheDeletionWithTheServersCode) {
+    const auto extramural = LoadFacultyNodes(ctx_, "З/О");
+    ASSERT_EQ(extramural.size(), 1u);
+    const auto semesters = LoadSemesterNodes(ctx_, "З/О", extramural[0].Fak);
+    ASSERT_FALSE(semesters.empty());
+    del_.Db = "NOSUCH";
+    struct Case {
+        const char *name;
+        std::function<bool(TDeletionProtocol &, std::string &)> run;
+        const char *refusal;
+        int requests; // the semesters read their job file first
+    };
+    const Case cases[] = {
+        {"faculty",
+         [&](TDeletionProtocol &protocol, std::string &operation) {
+             return DeleteFaculty(del_, extramural[0].Fak, "З/О", extramural[0].Label, protocol,
+                                  operation);
+         },
+         "Запись факультета (FAK): отказ сервера (код -1001)", 1},
+        {"semester",
+         [&](TDeletionProtocol &protocol, std::string &operation) {
+             return DeleteSemesters(del_, {semesters[0].Sem}, "З/О", protocol, operation);
+         },
+         "Записи контингента (VUZ): отказ сервера (код -1001)", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDeletionProtocol protocol(100);
+        std::string operation;
+        const int before = queries();
+        EXPECT_TRUE(c.run(protocol, operation));
+        EXPECT_EQ(AnsiToUtf8Text(protocol.Refusal), c.refusal);
+        ASSERT_GE(protocol.Lines.Count(), 2);
+        EXPECT_EQ(AnsiToUtf8Text(protocol.Lines[protocol.Lines.Count() - 1]), c.refusal);
+        EXPECT_EQ(queries() - before, c.requests) << "nothing is sent after the refusal";
+    }
+    EXPECT_FALSE(deleted(65));
+    for (int mfn : {58, 59, 60, 61})
+        EXPECT_FALSE(deleted(mfn)) << mfn;
 }
 
 TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {

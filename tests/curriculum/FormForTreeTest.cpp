@@ -227,6 +227,26 @@ TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
     EXPECT_EQ(LoadSemesterNodes(ctx_, "Д/О", TFakRec{"ХФ", "", ""}).size(), 1u);
 }
 
+// The server refuses the deletion: the box and the protocol give its code,
+// the log entry says the deletion stopped, and the faculty stays.
+TEST_F(FormForTreeTest, RefusedDeletionIsShownAndNotLoggedAsDone) {
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    // A database the server does not know refuses every request.
+    state_.Settings.SetText(Key("NameVUZ"), "NOSUCH");
+    form_->ToolButtonDelClick();
+    const QString refusal = QStringLiteral("Запись факультета (FAK): отказ сервера (код -1001)");
+    QStringList boxes;
+    for (const auto &box : msgbox::shown())
+        boxes << box.text;
+    EXPECT_TRUE(boxes.contains(refusal)) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(protocol_.contains(refusal)) << protocol_.join(u'|').toStdString();
+    EXPECT_EQ(logText_, QStringLiteral("УПЛ: удаление факультета ФИТ - прервано: ") + refusal);
+    EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u);
+}
+
 } // namespace
 
 namespace {

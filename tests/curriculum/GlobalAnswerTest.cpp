@@ -53,16 +53,45 @@ TEST_F(GlobalAnswer, RecordLinesByTheFlags) {
                               }));
     EXPECT_EQ(protocol.Objects(1), 5);
 
-    // Only the records with a problem; an error text alone gives no line.
+    // Only the records with a problem, a record the job failed on among them.
     EXPECT_EQ(ParseGlobalCorrectionAnswer(a, &protocol, nullptr, true, false), 2);
     EXPECT_EQ(utf8(protocol), (std::vector<std::string>{
                                   "M740 2",
                                   "M67 VUZ: MFN 6:  M471",
                                   "M67 VUZ: MFN 7: ошибка при записи: -602",
+                                  "M67 VUZ: MFN 8 (Несовпадение версий записи)",
                               }));
 
     EXPECT_EQ(ParseGlobalCorrectionAnswer(answer({"0"}), &protocol, nullptr, true, true), 0);
     EXPECT_EQ(utf8(protocol), std::vector<std::string>{"M740 0"});
+}
+
+// Every record the job failed on gets its line, also when only the failed
+// records are listed; so does a job the server refused (no MFN).
+TEST_F(GlobalAnswer, FailedRecordsAreNeverSilent) {
+    const TStringList a = answer({
+        "2",
+        "DBN=VUZ#MFN=12#STATUS=0#GBL_ERROR=-603",
+        "DBN=VUZ#MFN=13#STATUS=0#UPDATE=0#UPDUF=0",
+        "DBN=VUZ#GBL_ERROR=PARAM_ERROR=x@@@IND_ERROR=7",
+    });
+    TStringList protocol;
+    EXPECT_EQ(ParseGlobalCorrectionAnswer(a, &protocol, nullptr, true, false), 1);
+    EXPECT_EQ(utf8(protocol), (std::vector<std::string>{
+                                  "M740 1",
+                                  "M67 VUZ: MFN 12 (M302)",
+                                  "M67 VUZ ( Ошибка в параметрах задания: x, индекс оператора 2)",
+                              }));
+    EXPECT_EQ(protocol.Objects(1), 12);
+
+    // The request itself refused: one code line, and nothing read as done.
+    std::string why;
+    EXPECT_TRUE(GlobalCorrectionRefused(1, answer({"-1001"}), why));
+    EXPECT_EQ(AnsiToUtf8Text(why), "отказ сервера (код -1001)");
+    EXPECT_TRUE(GlobalCorrectionRefused(2, answer({}), why));
+    EXPECT_EQ(AnsiToUtf8Text(why), "запрос не выполнен (код 2)");
+    EXPECT_FALSE(GlobalCorrectionRefused(1, answer({"0"}), why));
+    EXPECT_TRUE(why.empty());
 }
 
 TEST_F(GlobalAnswer, ErrorPartsAndFollowUps) {

@@ -74,6 +74,29 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     EXPECT_EQ(rows[0].Cells.back(), "27");
     EXPECT_EQ(rows[1].Cells.back(), "");
 
+    // The server refuses the job: the box and the protocol say that nothing
+    // was written, with the server's code, and so does the log entry.
+    QString logText;
+    tab.PresentProtocol = [&](const QString &, const QStringList &lines, const QString &log) {
+        shown = lines;
+        logText = log;
+    };
+    tab.Context.Db = "NOSUCH";
+    tab.SetRows(columns, rows);
+    tab.StrgTabEdit->SetCellText(5, 1, "30");
+    tab.ButtonSaveClick();
+    const QString refused =
+        QStringLiteral("Количество студентов не записано: отказ сервера (код -1001)");
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().back().text, refused);
+    EXPECT_TRUE(shown.contains(refused)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(logText.endsWith(QStringLiteral("не записано: отказ сервера (код -1001)")))
+        << logText.toStdString();
+    tab.Context = change;
+    ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*bachelors, "Д/О"), *bachelors, "Д/О",
+                                columns, rows, created));
+    EXPECT_EQ(rows[0].Cells.back(), "27");
+
     // A typed text that is not a number is refused and nothing is sent.
     tab.SetRows(columns, rows);
     tab.StrgTabEdit->SetCellText(5, 1, "2'7");

@@ -93,7 +93,7 @@ protected:
                       {699, "^u0"},
                       {910, "^a0"},
                       {693, "^P0.4"}});
-        // An electronic resource: its stored value does not count when it opens the row.
+        // An electronic resource: it counts 1 in the average, its stored value aside.
         add("KVCAT", {{920, "PAZK"},
                       {691, discipline("Д/О", 1, "01.02")},
                       {951, "^Ihttp://e.example/1"},
@@ -179,31 +179,52 @@ TEST_F(HtmlTablesTest, DisciplineTableVariants) {
     expectGolden("discipline-variants.html");
 }
 
-// The average counts the titles it sums: a textbook and its analogue average
-// the textbook's own value, whichever of the two comes first.
-TEST_F(HtmlTablesTest, DisciplineAverageLeavesAnaloguesOut) {
-    for (const char *name : {"Первая", "Вторая"}) {
-        const std::string d = std::string("^AТСТ^OД/О^VБ^C01.01^F1^D") + name + "^IП01";
-        const std::pair<int, std::string> textbook = {693, "^P0.5"};
-        const std::pair<int, std::string> analogue = {699, "^u0"};
-        if (name == std::string("Первая")) {
-            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, textbook});
-            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, analogue, {693, "^P0.4"}});
-        } else {
-            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, analogue, {693, "^P0.4"}});
-            add("KVCAT", {{920, "PAZK"}, {691, d}, {910, "^aU^12"}, textbook});
+// The average of the same two books is the same in either order: a
+// textbook and its analogue average the textbook's own value (the analogue
+// is left out), and an electronic textbook counts 1, its stored value
+// aside, wherever it comes.
+TEST_F(HtmlTablesTest, DisciplineAverageDoesNotDependOnTheRecordsOrder) {
+    using Field = std::pair<int, std::string>;
+    struct Case {
+        const char *first, *second; // the disciplines' names, one for each order
+        std::vector<Field> one, other;
+        const char *average;
+    };
+    const Case cases[] = {
+        {"Первая", "Вторая", {{693, "^P0.5"}}, {{699, "^u0"}, {693, "^P0.4"}}, "<td>0.50 </td>"},
+        {"Третья",
+         "Четвёртая",
+         {{951, "^Ihttp://e.example/2"}, {693, "^F0.20"}},
+         {{693, "^F0.50"}},
+         "<td>0.75 </td>"},
+    };
+    for (const Case &c : cases)
+        for (const char *name : {c.first, c.second}) {
+            const std::string d = std::string("^AТСТ^OД/О^VБ^C01.01^F1^D") + name + "^IП01";
+            std::vector<Field> one{{920, "PAZK"}, {691, d}, {910, "^aU^12"}};
+            std::vector<Field> other = one;
+            one.insert(one.end(), c.one.begin(), c.one.end());
+            other.insert(other.end(), c.other.begin(), c.other.end());
+            for (const std::vector<Field> *fields :
+                 {name == c.first ? &one : &other, name == c.first ? &other : &one}) {
+                TStringList record, answer;
+                InitNewRecord(record);
+                for (const auto &[tag, text] : *fields)
+                    AddField(record, tag, 0, text);
+                ASSERT_EQ(RequestWriteRecord("KVCAT", false, true, record, answer), 1);
+            }
         }
-    }
     args.SelectionQuery = "\"FAK=ТСТ\"";
     ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
     const std::string text = page();
-    for (const char *name : {"Первая", "Вторая"}) {
-        const std::size_t row = text.find(std::string("<tr><td>") + name + " (п01)</td>");
-        ASSERT_NE(row, std::string::npos) << name;
-        const std::size_t end = text.find("</tr>", row);
-        const std::size_t last = text.rfind("<td>", end);
-        EXPECT_EQ(text.substr(last, end - last), "<td>0.50 </td>") << name;
-    }
+    for (const Case &c : cases)
+        for (const char *name : {c.first, c.second}) {
+            const std::size_t row = text.find(std::string("<tr><td>") + name + " (п01)</td>");
+            ASSERT_NE(row, std::string::npos) << name;
+            const std::size_t end = text.find("</tr>", row);
+            const std::size_t last = text.rfind("<td>", end);
+            EXPECT_EQ(text.substr(last, end - last), c.average) << name;
+        }
 }
 
 TEST_F(HtmlTablesTest, DisciplineTableOverTheSampleData) {

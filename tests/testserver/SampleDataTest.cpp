@@ -197,8 +197,8 @@ TEST_F(SampleDataTest, WorksheetsMenusAndJobsOfTheEditorsAreWellFormed) {
                 .line(0),
             "1")
             << name;
-    for (const char *name : {"VDEL691", "vRep691", "KO693", "Update694", "RepItem", "RepItem2",
-                             "RepGroup", "RepMark", "DelItem"})
+    for (const char *name : {"VDEL691", "vDel691", "vAdd691", "vRep691", "KO693", "Update694",
+                             "RepItem", "RepItem2", "RepGroup", "RepMark", "DelItem"})
         EXPECT_EQ(
             client
                 .send("5", {"KVCAT", "0", std::string("@") + name, "", "0", "0", "", "1", "99999"})
