@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "format/FormatBackends.h"
 #include "server/Commands.h"
@@ -16,6 +17,8 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/RecBufForm.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
@@ -63,6 +66,16 @@ void writeFixtures(SampleDataCopy &data) {
     data.writeFile(db + "DBNFLC.pft",
                    "/* the record check\nif v200='ОТКАЗ' then '1Запись не принята' fi\n");
     data.writeFile(db + "BROKEN.WS", "1\nA\nx\n");
+    // GUARDWS: plain, repeatable, local-file, radio, menu, structured and
+    // linked-data lines on one page.
+    data.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n");
+    data.writeFile(db + "GUARDWS.WS",
+                   "1\nПоля\n9\n" + wsLine("200", "Заглавие") + wsLine("700", "Автор", "1") +
+                       wsLine("701", "Файлы", "1", "12", "0") +
+                       wsLine("901", "Режим", "0", "7", "vo.mnu") +
+                       wsLine("902", "Меню", "0", "1", "m1") +
+                       wsLine("600", "Структура", "0", "5", "SUB") + wsLine("-910", "Связанные") +
+                       wsLine("911", "Связь", "0", "99") + wsLine("210", "Место"));
 }
 
 class WsEditorTest : public ::testing::Test {
@@ -91,6 +104,8 @@ protected:
     void TearDown() override {
         resetWsStateForTest();
         library_.reset();
+        ClearPickersForTest();
+        FileDialog::resetForTest();
         WaitForm = nullptr;
         waitForm_.reset();
         ClearServerFileCache();
@@ -157,6 +172,15 @@ protected:
             if (grid()->Cells(1, r) == name)
                 return r;
         return -1;
+    }
+    static QPoint cellCenter(int row, int column) {
+        return grid()->visualRect(grid()->model()->index(row, column)).center();
+    }
+    static void goTo(const QString &name) {
+        const int row = rowOf(name);
+        ASSERT_GT(row, 0) << name.toStdString();
+        if (row != grid()->Row())
+            WSForm->GoToRow(row);
     }
     static std::string field(const TStringList &record, int tag, int k = 1) {
         const int f = FindFieldOccurrence(record, tag, k);
@@ -402,3 +426,32 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     EXPECT_EQ(field(record, 200), "выбрано");
     EXPECT_EQ(field(record, 901), "Б");
 }
+
+TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {
+    const int mfn = storeRecord({{200, "Т"}, {911, "связь"}});
+    TStringList record = readRecord(mfn);
+    QString shown;
+    const int result = edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Связанные"));
+            type(QStringLiteral("x"));
+            key(Qt::Key_Down);
+            shown = grid()->Cells(3, rowOf(QStringLiteral("Связанные")));
+            goTo(QStringLiteral("Связь"));
+            type(QStringLiteral("y"));
+            // Deleting a marked field rebuilds the pages and posts the current
+            // row again, which here is the linked-data row.
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              cellCenter(rowOf(QStringLiteral("Заглавие")), 0));
+            WSForm->EntryDeleteMarkedFieldsMenuItemClick();
+            WSForm->EntrySaveToolButton->click();
+        },
+        "GUARDWS");
+    EXPECT_EQ(result, kWsSave);
+    EXPECT_EQ(shown, QStringLiteral("*** СВЯЗАННЫЕ ДАННЫЕ ***"));
+    EXPECT_EQ(CountFieldOccurrences(record, -910), 0);
+    EXPECT_EQ(field(record, 911), "связь");
+    EXPECT_EQ(field(record, 200), "<none>");
+}
+

@@ -187,6 +187,13 @@ bool TWSForm::PostCellToRecord() {
     int tag = 0;
     if (!tryStrToInt(s.Worksheet.Entry(line, 0), tag))
         return true;
+    // A linked-data row shows a placeholder, never the field: nothing of it
+    // is written back.
+    if (s.Worksheet.LinkedData(line)) {
+        s.CellChanged = false;
+        UpdateEntryState();
+        return true;
+    }
     const int k = currentOccurrence();
     const std::string &control = s.Worksheet.Entry(line, 6);
     const int old = FindFieldOccurrence(s.Record, tag, k);
