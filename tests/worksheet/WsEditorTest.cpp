@@ -427,6 +427,34 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     EXPECT_EQ(field(record, 901), "Б");
 }
 
+TEST_F(WsEditorTest, MarksStayOnTheirRowsWhenAnOccurrenceIsInserted) {
+    const int mfn = storeRecord({{200, "Т"}, {700, "A"}, {700, "B"}, {700, "C"}});
+    TStringList record = readRecord(mfn);
+    QString copied;
+    std::string second, third, fourth;
+    edit(
+        record,
+        [&] {
+            // C marked, then Ctrl+Down on A inserts an empty second author.
+            const int a = rowOf(QStringLiteral("Автор"));
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              cellCenter(a + 2, 0));
+            WSForm->GoToRow(a);
+            key(Qt::Key_Down, Qt::ControlModifier);
+            EXPECT_EQ(grid()->Cells(0, a + 3), QStringLiteral("+"));
+            WSForm->EntryCopyMarkedFieldsMenuItemClick();
+            copied = RecBufForm()->RecBufStringGrid->Cells(2, 1);
+            WSForm->EntryDeleteMarkedFieldsMenuItemClick();
+            second = field(WsState().Record, 700, 2);
+            third = field(WsState().Record, 700, 3);
+        },
+        "GUARDWS");
+    EXPECT_EQ(copied, QStringLiteral("C"));
+    // C is gone and B stays (the empty occurrence is cleaned away with it).
+    EXPECT_EQ(second, "B");
+    EXPECT_EQ(third, "<none>");
+}
+
 TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {
     const int mfn = storeRecord({{200, "Т"}, {911, "связь"}});
     TStringList record = readRecord(mfn);

@@ -132,6 +132,8 @@ void TWSForm::EntryClearToolButtonClick() {
         return;
     PostCellToRecord();
     ClearRecordFields(s.Record);
+    // The marked occurrences are gone with the fields.
+    s.MarkedFields.Clear();
     ApplyDefaultValues(s.Worksheet, s.Record, s.CurrentDatabase);
     {
         const QSignalBlocker block(WSTabSet);
@@ -227,6 +229,7 @@ void TWSForm::WSComboBoxChange() {
     }
     if (s.RecordState == kRecordNewDefaults) {
         InitNewRecord(s.Record);
+        s.MarkedFields.Clear();
         ApplyDefaultValues(s.Worksheet, s.Record, s.CurrentDatabase);
     }
     hideCellEditors();

@@ -13,7 +13,9 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "worksheet/CellPosting.h"
+#include "worksheet/EntryMenu.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/SubfieldHighlightLib.h"
 #include "entry/EditMask.h"
 
 #include <QCloseEvent>
@@ -237,7 +239,10 @@ void TWSForm::InsertRepeatAfter(int row) {
         grid->SetCellText(c, row + 1, QString());
     grid->SetCellText(2, row + 1, QString::number(number));
     grid->SetCellText(4, row + 1, lineText);
-    InsertEmptyOccurrence(s.Record, s.Worksheet.Tag(lineText.toInt()), number);
+    const int tag = s.Worksheet.Tag(lineText.toInt());
+    InsertEmptyOccurrence(s.Record, tag, number);
+    // The rows below moved down with their "+"; their keys follow them.
+    ShiftMarksAfterInsertion(s.MarkedFields, tag, number);
     for (int r = row + 2; r < grid->RowCount() && grid->Cells(4, r) == lineText; ++r)
         grid->SetCellText(2, r, QString::number(grid->Cells(2, r).toInt() + 1));
     grid->setCurrentCell(row + 1, 3);
