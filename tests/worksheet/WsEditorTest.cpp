@@ -455,6 +455,82 @@ TEST_F(WsEditorTest, MarksStayOnTheirRowsWhenAnOccurrenceIsInserted) {
     EXPECT_EQ(third, "<none>");
 }
 
+TEST_F(WsEditorTest, AReadOnlyRecordChangesByNoPath) {
+    const int mfn = storeRecord({{200, "Т"}, {700, "A"}, {701, "f.txt"}, {901, "U"}, {902, ""}});
+    struct Case {
+        const char *what;
+        bool dbAccess, deleted;
+    } cases[] = {{"DBACCESS off", false, false}, {"deleted record", true, true}};
+    for (const Case &c : cases) {
+        ini_.WriteBool("Main", "DBACCESS", c.dbAccess);
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        TStringList record = readRecord(mfn);
+        if (c.deleted)
+            MarkRecordDeleted(record);
+        TStringList before;
+        bool saveEnabled = true, promptShown = true, open = false;
+        edit(
+            record,
+            [&] {
+                before = WsState().Record;
+                // Onto the radio line whose value is none of its codes.
+                goTo(QStringLiteral("Режим"));
+                saveEnabled = WSForm->EntrySaveToolButton->isEnabled();
+                // A double click on the name of a repeatable line, a new
+                // occurrence, the inline prompt, clear, delete and save.
+                FileDialog::setNextFileNames({QStringLiteral("/tmp/one.txt")});
+                goTo(QStringLiteral("Файлы"));
+                QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   cellCenter(grid()->Row(), 1));
+                WSForm->InsertRepeatAfter(rowOf(QStringLiteral("Автор")));
+                goTo(QStringLiteral("Меню"));
+                WSForm->OpenAdvPanel();
+                promptShown = WSForm->WSNewAdvPanel->isVisible();
+                msgbox::setNextAnswer(msgbox::Yes);
+                WSForm->EntryClearToolButton->click();
+                if (!c.deleted) { // a deleted record's delete button restores it
+                    msgbox::setNextAnswer(msgbox::Yes);
+                    WSForm->EntryDeleteToolButton->click();
+                }
+                if (!c.deleted) // a deleted record is saved as it is
+                    WSForm->EntrySaveToolButtonClick();
+                open = WSForm->isVisible();
+                EXPECT_EQ(WsState().Record, before) << c.what;
+                EXPECT_FALSE(WsState().HasChanges()) << c.what;
+            },
+            "GUARDWS");
+        msgbox::resetForTest();
+        EXPECT_FALSE(saveEnabled) << c.what;
+        EXPECT_FALSE(promptShown) << c.what;
+        EXPECT_TRUE(open) << c.what;
+    }
+}
+
+TEST_F(WsEditorTest, ADoubleClickOpensTheMultipleInputFromTheNameColumnOnly) {
+    const int mfn = storeRecord({{200, "Т"}, {701, "f.txt"}});
+    TStringList record = readRecord(mfn);
+    std::string afterMarkColumn, afterNameColumn;
+    edit(
+        record,
+        [&] {
+            // The value column is covered by the cell editor; the mark column
+            // of the current row is not the name column.
+            goTo(QStringLiteral("Файлы"));
+            const int files = grid()->Row();
+            FileDialog::setNextFileNames({QStringLiteral("/tmp/one.txt")});
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               cellCenter(files, 0));
+            afterMarkColumn = field(WsState().Record, 701, 2);
+            goTo(QStringLiteral("Заглавие"));
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               cellCenter(files, 1));
+            afterNameColumn = field(WsState().Record, 701, 2);
+        },
+        "GUARDWS");
+    EXPECT_EQ(afterMarkColumn, "<none>");
+    EXPECT_EQ(afterNameColumn, "one.txt");
+}
+
 TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {
     const int mfn = storeRecord({{200, "Т"}, {911, "связь"}});
     TStringList record = readRecord(mfn);

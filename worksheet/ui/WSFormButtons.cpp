@@ -31,6 +31,12 @@ bool wsSetting(const char *key) {
     return WsState().Ini->ReadBool("WS", key, true);
 }
 
+// Without write access ([Main] DBACCESS off) the record is only shown: no
+// button saves, deletes or clears it.
+bool writeAccess() {
+    return WsState().Settings.DbAccess;
+}
+
 } // namespace
 
 void TWSForm::finish(int result) {
@@ -41,7 +47,7 @@ void TWSForm::finish(int result) {
 
 bool TWSForm::saveRecord() {
     TWsState &s = WsState();
-    if (!PostCellToRecord())
+    if (!writeAccess() || !PostCellToRecord())
         return false;
     return s.RecordState == kRecordDeleted ||
            RunRecordCheck(s.Settings.DbnFLC, s.Record, s.CurrentDatabase);
@@ -124,7 +130,7 @@ void TWSForm::EntryCancelToolButtonClick() {
 }
 
 void TWSForm::EntryClearToolButtonClick() {
-    if (IsRequestInProgressMy())
+    if (IsRequestInProgressMy() || !writeAccess())
         return;
     TWsState &s = WsState();
     if (askWs(272, msgbox::Yes | msgbox::No, msgbox::No) != msgbox::Yes ||
@@ -156,7 +162,7 @@ void TWSForm::setDeleteButton(bool restore) {
 }
 
 void TWSForm::EntryDeleteToolButtonClick() {
-    if (IsRequestInProgressMy())
+    if (IsRequestInProgressMy() || !writeAccess())
         return;
     TWsState &s = WsState();
     if (s.RecordState == kRecordDeleted) {
@@ -184,11 +190,12 @@ void TWSForm::EntryDeleteToolButtonClick() {
 void TWSForm::UpdateEntryState() {
     const TWsState &s = WsState();
     const bool changes = s.HasChanges();
-    EntrySaveToolButton->setEnabled(changes);
+    const bool savable = changes && writeAccess();
+    EntrySaveToolButton->setEnabled(savable);
     EntryCancelToolButton->setEnabled(changes);
-    EntrySaveNewToolButton->setEnabled(changes && wsSetting("EntryNewEnabled"));
-    EntrySaveNextToolButton->setEnabled(changes && wsSetting("EntryNextEnabled"));
-    EntrySavePrevToolButton->setEnabled(changes && wsSetting("EntryPrevEnabled"));
+    EntrySaveNewToolButton->setEnabled(savable && wsSetting("EntryNewEnabled"));
+    EntrySaveNextToolButton->setEnabled(savable && wsSetting("EntryNextEnabled"));
+    EntrySavePrevToolButton->setEnabled(savable && wsSetting("EntryPrevEnabled"));
     QString note = changes ? MessageTable().Message(945) : QString();
     switch (s.RecordState) {
     case kRecordDeleted:

@@ -102,8 +102,9 @@ void TWSForm::placeCellEditor() {
     switch (ws.InputMode(line)) {
     case kModeRadioChoice: {
         radio_.onClick = nullptr;
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5)) &&
-            s.RecordState != kRecordDeleted) {
+        // A value that is none of the codes becomes the first code, unless
+        // the record is read-only: merely looking at it changes nothing.
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5)) && !editorReadOnly()) {
             grid->SetCellText(3, row, AnsiToWide(radio_.state.value));
             s.CellChanged = true;
             UpdateEntryState();
@@ -228,7 +229,8 @@ void TWSForm::ReloadCellFromRecord() {
 
 void TWSForm::InsertRepeatAfter(int row) {
     TMyAdvStringGrid *grid = CurrentGrid();
-    if (!grid || row < 1 || row >= grid->RowCount())
+    // A read-only record gets no new occurrence, whichever key or button asks.
+    if (!grid || row < 1 || row >= grid->RowCount() || editorReadOnly())
         return;
     TWsState &s = WsState();
     const QString lineText = grid->Cells(4, row);
@@ -584,7 +586,16 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         if (row < 1)
             return true;
         if (type == QEvent::MouseButtonDblClick) {
-            if (row == grid->Row())
+            // The multiple input of the whole field, from the name column of
+            // a repeatable line's row, never on a read-only record.
+            if (editorReadOnly())
+                return true;
+            if (!PostCellToRecord()) {
+                SetFocusToWS();
+                return true;
+            }
+            if (column == 1 && !grid->Cells(2, row).isEmpty() &&
+                (row == grid->Row() || GoToRow(row)))
                 MultiRepeatInput();
             return true;
         }
@@ -616,7 +627,8 @@ void TWSForm::closeEvent(QCloseEvent *event) {
         return;
     }
     event->ignore();
-    if (!WsState().HasChanges()) {
+    // Without write access there is nothing to save, so nothing to ask.
+    if (!WsState().HasChanges() || !WsState().Settings.DbAccess) {
         finish(kWsClosed);
         return;
     }
