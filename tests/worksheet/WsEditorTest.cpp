@@ -559,3 +559,48 @@ TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {
     EXPECT_EQ(field(record, 200), "<none>");
 }
 
+TEST_F(WsEditorTest, GoingToAnMfnOrANewRecordAsksAboutUnsavedEdits) {
+    ini_.WriteBool("WS", "Userable", true);
+    ASSERT_EQ(library_->WsInit(ini_), 0);
+    const int mfn = storeRecord({{200, "Было"}});
+    struct Case {
+        const char *what;
+        std::function<void()> leave;
+        int answer, result;
+        const char *title; // in the caller's record afterwards
+    } cases[] = {
+        {"MFN, No",
+         [] {
+             WSForm->EditMfn->setText(QStringLiteral("3"));
+             QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
+         },
+         msgbox::No, kWsGoToMfn, "Было"},
+        {"new record, No", [] { WSForm->EntryUserToolButton->click(); }, msgbox::No, kWsUser,
+         "Было"},
+        // Yes saves as the save button does.
+        {"MFN, Yes", [] { QTest::keyClick(WSForm->EditMfn, Qt::Key_Return); }, msgbox::Yes, kWsSave,
+         "Стало"},
+    };
+    for (const Case &c : cases) {
+        TStringList record = readRecord(mfn);
+        bool openAfterCancel = false;
+        msgbox::resetForTest();
+        const int result = edit(
+            record,
+            [&] {
+                goTo(QStringLiteral("Заглавие"));
+                type(QStringLiteral("Стало"));
+                msgbox::setNextAnswer(msgbox::Cancel);
+                c.leave();
+                openAfterCancel = WSForm->isVisible();
+                msgbox::setNextAnswer(c.answer);
+                c.leave();
+            },
+            "GUARDWS");
+        EXPECT_TRUE(openAfterCancel) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+        ASSERT_EQ(msgbox::shown().size(), 2u) << c.what;
+        EXPECT_EQ(field(record, 200), c.title) << c.what;
+    }
+}
+

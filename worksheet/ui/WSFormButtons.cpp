@@ -70,8 +70,10 @@ void TWSForm::EntrySavePrevToolButtonClick() {
         finish(kWsSavePrev);
 }
 
-// Leaving: without the question when SAVEASK is off or nothing changed; Yes
-// saves first (and gives saveResult), No leaves, Cancel stays.
+// Leaving: without the question when SAVEASK is off, nothing changed or
+// nothing can be saved; Yes saves first (and gives saveResult), No leaves,
+// Cancel stays. Going to an MFN and the new record from the current one
+// leave the record too: their Yes saves as the save button does.
 void TWSForm::exitWithQuestion(int exitResult) {
     if (IsRequestInProgressMy())
         return;
@@ -92,7 +94,7 @@ void TWSForm::exitWithQuestion(int exitResult) {
     default:
         break;
     }
-    if (!wsSetting("SAVEASK") || !WsState().HasChanges()) {
+    if (!wsSetting("SAVEASK") || !WsState().HasChanges() || !writeAccess()) {
         finish(exitResult);
         return;
     }
@@ -120,8 +122,11 @@ void TWSForm::EntryUserToolButton1Click() {
 }
 
 void TWSForm::EntryUserToolButtonClick() {
-    if (!IsRequestInProgressMy())
-        finish(kWsUser);
+    exitWithQuestion(kWsUser);
+}
+
+void TWSForm::EditMfnEnter() {
+    exitWithQuestion(kWsGoToMfn);
 }
 
 void TWSForm::EntryCancelToolButtonClick() {

@@ -548,7 +548,7 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                finish(kWsGoToMfn);
+                EditMfnEnter();
                 return true;
             }
         }
