@@ -604,3 +604,34 @@ TEST_F(WsEditorTest, GoingToAnMfnOrANewRecordAsksAboutUnsavedEdits) {
     }
 }
 
+TEST_F(WsEditorTest, TheCellEditorColoursSubfieldMarksOfItsOwnValueOnly) {
+    RegisterPicker(TPickerKind::SubfieldEditor, [](TPickerCall &, QWidget *) { return 0; });
+    const int mfn = storeRecord({{200, "Д09/ЕГО-21Ж"}, {600, "^aX^bY"}});
+    TStringList record = readRecord(mfn);
+    // Pixels of the lime mark colour in the value edit.
+    const auto limePixels = [] {
+        const QImage image = WSForm->WSVarEdit->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += pixel.green() > 180 && pixel.red() < 90 && pixel.blue() < 90;
+            }
+        return count;
+    };
+    int structured = 0, plain = 0, linked = 0;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Структура"));
+            structured = limePixels();
+            goTo(QStringLiteral("Заглавие"));
+            plain = limePixels();
+            goTo(QStringLiteral("Связанные"));
+            linked = limePixels();
+        },
+        "GUARDWS");
+    EXPECT_GT(structured, 0);
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(linked, 0);
+}

@@ -128,6 +128,8 @@ void TWSForm::placeCellEditor() {
     }
     default:
         WSVarEdit->setText(value);
+        // The same text as before sends no change: the last colours go here.
+        ClearSubfieldMarksLib(WSVarEdit);
         WSVarEdit->setGeometry(rect);
         editor = WSVarEdit;
         break;
