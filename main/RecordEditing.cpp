@@ -300,8 +300,9 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         switch (result) {
         case 16:
             if (currentMfn >= 1) {
+                // The copy is of the record shown: in mode 1 its own database's.
                 TStringList copy;
-                RequestReadRecord(pane.DbName, currentMfn, false, copy);
+                RequestReadRecord(database, currentMfn, false, copy);
                 record = copy;
                 SetRecordMfn(record, 0);
                 currentMfn = -1;

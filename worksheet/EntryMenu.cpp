@@ -1,5 +1,7 @@
 #include "worksheet/EntryMenu.h"
 
+#include "common/Codecs.h"
+
 TEntryMenuEnabled EntryMenuEnabling(const TEntryMenuInput &in) {
     TEntryMenuEnabled e;
     const int s = in.situation;
@@ -79,4 +81,21 @@ bool MarksOfMenuValue(const QString &value, QString &opening, QString &closing) 
     if (open2 >= 0 && close2 >= 0)
         closing = rest.mid(open2, close2 + 2 - open2);
     return true;
+}
+
+void ParseMarkKey(const std::string &key, int &tag, int &occurrence) {
+    const std::size_t separator = key.find('_');
+    tag = StrToIntOrZero(key.substr(0, separator));
+    if (separator == std::string::npos || !tryStrToInt(key.substr(separator + 1), occurrence))
+        occurrence = 1;
+}
+
+void ShiftMarksAfterInsertion(TStringList &marks, int tag, int k) {
+    for (int i = 0; i < marks.Count(); ++i) {
+        int markTag = 0, occurrence = 0;
+        ParseMarkKey(marks[i], markTag, occurrence);
+        if (markTag == tag && occurrence >= k)
+            marks.Put(i, marks[i].substr(0, marks[i].find('_')) + "_" +
+                             std::to_string(occurrence + 1));
+    }
 }

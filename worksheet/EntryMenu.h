@@ -1,9 +1,12 @@
 // The rules of the value editors' context menu without its widgets: which of
-// its commands a situation enables, and the marks a "mark" command puts
-// around a selection.
+// its commands a situation enables, the marks a "mark" command puts around a
+// selection, and the keys of the marked fields list.
 #pragma once
 
+#include "common/StringList.h"
+
 #include <QString>
+#include <string>
 
 // Which editor and which of its value editors the menu serves.
 enum TEntryMenuSituation {
@@ -50,3 +53,11 @@ TEntryMenuEnabled EntryMenuEnabling(const TEntryMenuInput &in);
 // of the next "]]" (empty when either is missing). False when the value has
 // no "[[" or no "]]".
 bool MarksOfMenuValue(const QString &value, QString &opening, QString &closing);
+
+// A marked fields key ("tag_occurrence") read back; an occurrence that is
+// not a number counts as 1.
+void ParseMarkKey(const std::string &key, int &tag, int &occurrence);
+// An occurrence was inserted as occurrence k of the tag: the marks on that
+// tag's occurrences k and later move on by one, so that every mark stays on
+// the row the user marked.
+void ShiftMarksAfterInsertion(TStringList &marks, int tag, int k);

@@ -283,7 +283,8 @@ bool BuildWorksheet(TStringList lines, const TWorksheetReader &read, const TIniF
             lines.Put(line + 4, mode);
             lines.PutObject(line + 4, 1);
         }
-        if (mode == "99") {
+        // A negative tag is linked data as well, kept like mode 99.
+        if (mode == "99" || numberOrZero(lines[line]) < 0) {
             lines.PutObject(line + 4, 1);
             lines.Put(line + 2, "0");
             lines.Put(line + 8, "");

@@ -284,3 +284,44 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneAndARestoredRecord) {
     EXPECT_FALSE(IsRecordDeleted(restored));
     EXPECT_EQ(title(d), "Удалённая");
 }
+
+TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOwnDatabase) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    // The link pane lists a record of a further database (mode 1).
+    TStringList other;
+    InitNewRecord(other);
+    AddField(other, 920, -1, "DISC");
+    AddField(other, 200, -1, "Из другой базы");
+    TStringList answer;
+    RequestWriteRecord("VUZ", false, true, other, answer);
+    const int mfn = GetRecordMfn(other);
+    ASSERT_GT(mfn, 0);
+    TBooksState &state = form_->State();
+    state.Link.DatabaseList.Clear();
+    state.Link.DatabaseList.Append(database_);
+    state.Link.DatabaseList.Append("VUZ");
+    state.Link.MarkedDatabases.Clear();
+    state.Link.MarkedDatabases.Append("VUZ");
+    std::string shownTitle, copyTitle;
+    int copyMfn = -1;
+    const auto title = [] {
+        const int f = FindFieldOccurrence(WsState().Record, 200, 1);
+        return f > 0 ? WsState().Record[f + 3] : std::string();
+    };
+    onShowings({
+        [&] {
+            shownTitle = title();
+            WSForm->EntryUserToolButton->click();
+        },
+        [&] {
+            copyTitle = title();
+            copyMfn = GetRecordMfn(WsState().Record);
+            WSForm->EntryExitToolButton->click();
+        },
+    });
+    editLink({mfn});
+    EXPECT_EQ(shownTitle, "Из другой базы");
+    EXPECT_EQ(copyTitle, "Из другой базы");
+    EXPECT_EQ(copyMfn, 0);
+}

@@ -167,7 +167,7 @@ TEST_F(WorksheetFileTest, DefaultsProtectionAndLinkedDataAreResolvedOnLoad) {
     addLine(main, "3", "one comma", "0", "0", "@Entry,Lang");
     addLine(main, "4", "format", "0", "!9", "@dflt");
     addLine(main, "5", "linked", "1", "!99", "x%y");
-    addLine(main, "-6", "negative", "1", "0", "");
+    addLine(main, "-6", "negative", "1", "0", "z");
     Files f;
     TWorksheet ws;
     QString error;
@@ -184,7 +184,12 @@ TEST_F(WorksheetFileTest, DefaultsProtectionAndLinkedDataAreResolvedOnLoad) {
     EXPECT_EQ(ws.Entry(line(4), 2), "0");
     EXPECT_EQ(ws.Entry(line(4), 8), "");
     EXPECT_TRUE(ws.LinkedData(line(4)));
+    // A negative tag is linked data kept like mode 99: protected, one
+    // occurrence, no default.
     EXPECT_TRUE(ws.LinkedData(line(5)));
+    EXPECT_TRUE(ws.Protected(line(5)));
+    EXPECT_EQ(ws.Entry(line(5), 2), "0");
+    EXPECT_EQ(ws.Entry(line(5), 8), "");
 }
 
 TEST_F(WorksheetFileTest, CountsAndTagsThatAreNoNumbersOrTooLargeRefuseTheWorksheet) {

@@ -408,6 +408,25 @@ TEST(WsEntryMenu, EnablingBySituation) {
     }
 }
 
+TEST(WsEntryMenu, MarksFollowTheirRowsPastAnInsertedOccurrence) {
+    TStringList marks;
+    for (const char *key : {"700_1", "700_2", "700_3", "0701_2", "200_x", "-910_1"})
+        marks.Append(key);
+    // A new occurrence 2 of 700: the old second and third become 3 and 4.
+    ShiftMarksAfterInsertion(marks, 700, 2);
+    // "0701" is tag 701, and "200_x" counts as occurrence 1.
+    ShiftMarksAfterInsertion(marks, 701, 1);
+    ShiftMarksAfterInsertion(marks, 200, 2);
+    QStringList keys;
+    for (const auto &mark : marks)
+        keys << QString::fromStdString(mark.text);
+    EXPECT_EQ(keys, (QStringList{"700_1", "700_3", "700_4", "0701_3", "200_x", "-910_1"}));
+    int tag = 0, occurrence = 0;
+    ParseMarkKey("-910_7", tag, occurrence);
+    EXPECT_EQ(tag, -910);
+    EXPECT_EQ(occurrence, 7);
+}
+
 TEST(WsRecordBuffer, OrderLabelsInsertMarksAndCompare) {
     resetWsStateForTest();
     TStringList record;

@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "format/FormatBackends.h"
 #include "server/Commands.h"
@@ -16,6 +17,8 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/RecBufForm.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
@@ -63,6 +66,16 @@ void writeFixtures(SampleDataCopy &data) {
     data.writeFile(db + "DBNFLC.pft",
                    "/* the record check\nif v200='ОТКАЗ' then '1Запись не принята' fi\n");
     data.writeFile(db + "BROKEN.WS", "1\nA\nx\n");
+    // GUARDWS: plain, repeatable, local-file, radio, menu, structured and
+    // linked-data lines on one page.
+    data.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n");
+    data.writeFile(db + "GUARDWS.WS",
+                   "1\nПоля\n9\n" + wsLine("200", "Заглавие") + wsLine("700", "Автор", "1") +
+                       wsLine("701", "Файлы", "1", "12", "0") +
+                       wsLine("901", "Режим", "0", "7", "vo.mnu") +
+                       wsLine("902", "Меню", "0", "1", "m1") +
+                       wsLine("600", "Структура", "0", "5", "SUB") + wsLine("-910", "Связанные") +
+                       wsLine("911", "Связь", "0", "99") + wsLine("210", "Место"));
 }
 
 class WsEditorTest : public ::testing::Test {
@@ -91,6 +104,8 @@ protected:
     void TearDown() override {
         resetWsStateForTest();
         library_.reset();
+        ClearPickersForTest();
+        FileDialog::resetForTest();
         WaitForm = nullptr;
         waitForm_.reset();
         ClearServerFileCache();
@@ -157,6 +172,15 @@ protected:
             if (grid()->Cells(1, r) == name)
                 return r;
         return -1;
+    }
+    static QPoint cellCenter(int row, int column) {
+        return grid()->visualRect(grid()->model()->index(row, column)).center();
+    }
+    static void goTo(const QString &name) {
+        const int row = rowOf(name);
+        ASSERT_GT(row, 0) << name.toStdString();
+        if (row != grid()->Row())
+            WSForm->GoToRow(row);
     }
     static std::string field(const TStringList &record, int tag, int k = 1) {
         const int f = FindFieldOccurrence(record, tag, k);
@@ -401,4 +425,213 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     EXPECT_EQ(result, kWsSave);
     EXPECT_EQ(field(record, 200), "выбрано");
     EXPECT_EQ(field(record, 901), "Б");
+}
+
+TEST_F(WsEditorTest, MarksStayOnTheirRowsWhenAnOccurrenceIsInserted) {
+    const int mfn = storeRecord({{200, "Т"}, {700, "A"}, {700, "B"}, {700, "C"}});
+    TStringList record = readRecord(mfn);
+    QString copied;
+    std::string second, third, fourth;
+    edit(
+        record,
+        [&] {
+            // C marked, then Ctrl+Down on A inserts an empty second author.
+            const int a = rowOf(QStringLiteral("Автор"));
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              cellCenter(a + 2, 0));
+            WSForm->GoToRow(a);
+            key(Qt::Key_Down, Qt::ControlModifier);
+            EXPECT_EQ(grid()->Cells(0, a + 3), QStringLiteral("+"));
+            WSForm->EntryCopyMarkedFieldsMenuItemClick();
+            copied = RecBufForm()->RecBufStringGrid->Cells(2, 1);
+            WSForm->EntryDeleteMarkedFieldsMenuItemClick();
+            second = field(WsState().Record, 700, 2);
+            third = field(WsState().Record, 700, 3);
+        },
+        "GUARDWS");
+    EXPECT_EQ(copied, QStringLiteral("C"));
+    // C is gone and B stays (the empty occurrence is cleaned away with it).
+    EXPECT_EQ(second, "B");
+    EXPECT_EQ(third, "<none>");
+}
+
+TEST_F(WsEditorTest, AReadOnlyRecordChangesByNoPath) {
+    const int mfn = storeRecord({{200, "Т"}, {700, "A"}, {701, "f.txt"}, {901, "U"}, {902, ""}});
+    struct Case {
+        const char *what;
+        bool dbAccess, deleted;
+    } cases[] = {{"DBACCESS off", false, false}, {"deleted record", true, true}};
+    for (const Case &c : cases) {
+        ini_.WriteBool("Main", "DBACCESS", c.dbAccess);
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        TStringList record = readRecord(mfn);
+        if (c.deleted)
+            MarkRecordDeleted(record);
+        TStringList before;
+        bool saveEnabled = true, promptShown = true, open = false;
+        edit(
+            record,
+            [&] {
+                before = WsState().Record;
+                // Onto the radio line whose value is none of its codes.
+                goTo(QStringLiteral("Режим"));
+                saveEnabled = WSForm->EntrySaveToolButton->isEnabled();
+                // A double click on the name of a repeatable line, a new
+                // occurrence, the inline prompt, clear, delete and save.
+                FileDialog::setNextFileNames({QStringLiteral("/tmp/one.txt")});
+                goTo(QStringLiteral("Файлы"));
+                QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   cellCenter(grid()->Row(), 1));
+                WSForm->InsertRepeatAfter(rowOf(QStringLiteral("Автор")));
+                goTo(QStringLiteral("Меню"));
+                WSForm->OpenAdvPanel();
+                promptShown = WSForm->WSNewAdvPanel->isVisible();
+                msgbox::setNextAnswer(msgbox::Yes);
+                WSForm->EntryClearToolButton->click();
+                if (!c.deleted) { // a deleted record's delete button restores it
+                    msgbox::setNextAnswer(msgbox::Yes);
+                    WSForm->EntryDeleteToolButton->click();
+                }
+                if (!c.deleted) // a deleted record is saved as it is
+                    WSForm->EntrySaveToolButtonClick();
+                open = WSForm->isVisible();
+                EXPECT_EQ(WsState().Record, before) << c.what;
+                EXPECT_FALSE(WsState().HasChanges()) << c.what;
+            },
+            "GUARDWS");
+        msgbox::resetForTest();
+        EXPECT_FALSE(saveEnabled) << c.what;
+        EXPECT_FALSE(promptShown) << c.what;
+        EXPECT_TRUE(open) << c.what;
+    }
+}
+
+TEST_F(WsEditorTest, ADoubleClickOpensTheMultipleInputFromTheNameColumnOnly) {
+    const int mfn = storeRecord({{200, "Т"}, {701, "f.txt"}});
+    TStringList record = readRecord(mfn);
+    std::string afterMarkColumn, afterNameColumn;
+    edit(
+        record,
+        [&] {
+            // The value column is covered by the cell editor; the mark column
+            // of the current row is not the name column.
+            goTo(QStringLiteral("Файлы"));
+            const int files = grid()->Row();
+            FileDialog::setNextFileNames({QStringLiteral("/tmp/one.txt")});
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               cellCenter(files, 0));
+            afterMarkColumn = field(WsState().Record, 701, 2);
+            goTo(QStringLiteral("Заглавие"));
+            QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               cellCenter(files, 1));
+            afterNameColumn = field(WsState().Record, 701, 2);
+        },
+        "GUARDWS");
+    EXPECT_EQ(afterMarkColumn, "<none>");
+    EXPECT_EQ(afterNameColumn, "one.txt");
+}
+
+TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {
+    const int mfn = storeRecord({{200, "Т"}, {911, "связь"}});
+    TStringList record = readRecord(mfn);
+    QString shown;
+    const int result = edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Связанные"));
+            type(QStringLiteral("x"));
+            key(Qt::Key_Down);
+            shown = grid()->Cells(3, rowOf(QStringLiteral("Связанные")));
+            goTo(QStringLiteral("Связь"));
+            type(QStringLiteral("y"));
+            // Deleting a marked field rebuilds the pages and posts the current
+            // row again, which here is the linked-data row.
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              cellCenter(rowOf(QStringLiteral("Заглавие")), 0));
+            WSForm->EntryDeleteMarkedFieldsMenuItemClick();
+            WSForm->EntrySaveToolButton->click();
+        },
+        "GUARDWS");
+    EXPECT_EQ(result, kWsSave);
+    EXPECT_EQ(shown, QStringLiteral("*** СВЯЗАННЫЕ ДАННЫЕ ***"));
+    EXPECT_EQ(CountFieldOccurrences(record, -910), 0);
+    EXPECT_EQ(field(record, 911), "связь");
+    EXPECT_EQ(field(record, 200), "<none>");
+}
+
+TEST_F(WsEditorTest, GoingToAnMfnOrANewRecordAsksAboutUnsavedEdits) {
+    ini_.WriteBool("WS", "Userable", true);
+    ASSERT_EQ(library_->WsInit(ini_), 0);
+    const int mfn = storeRecord({{200, "Было"}});
+    struct Case {
+        const char *what;
+        std::function<void()> leave;
+        int answer, result;
+        const char *title; // in the caller's record afterwards
+    } cases[] = {
+        {"MFN, No",
+         [] {
+             WSForm->EditMfn->setText(QStringLiteral("3"));
+             QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
+         },
+         msgbox::No, kWsGoToMfn, "Было"},
+        {"new record, No", [] { WSForm->EntryUserToolButton->click(); }, msgbox::No, kWsUser,
+         "Было"},
+        // Yes saves as the save button does.
+        {"MFN, Yes", [] { QTest::keyClick(WSForm->EditMfn, Qt::Key_Return); }, msgbox::Yes, kWsSave,
+         "Стало"},
+    };
+    for (const Case &c : cases) {
+        TStringList record = readRecord(mfn);
+        bool openAfterCancel = false;
+        msgbox::resetForTest();
+        const int result = edit(
+            record,
+            [&] {
+                goTo(QStringLiteral("Заглавие"));
+                type(QStringLiteral("Стало"));
+                msgbox::setNextAnswer(msgbox::Cancel);
+                c.leave();
+                openAfterCancel = WSForm->isVisible();
+                msgbox::setNextAnswer(c.answer);
+                c.leave();
+            },
+            "GUARDWS");
+        EXPECT_TRUE(openAfterCancel) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+        ASSERT_EQ(msgbox::shown().size(), 2u) << c.what;
+        EXPECT_EQ(field(record, 200), c.title) << c.what;
+    }
+}
+
+TEST_F(WsEditorTest, TheCellEditorColoursSubfieldMarksOfItsOwnValueOnly) {
+    RegisterPicker(TPickerKind::SubfieldEditor, [](TPickerCall &, QWidget *) { return 0; });
+    const int mfn = storeRecord({{200, "Д09/ЕГО-21Ж"}, {600, "^aX^bY"}});
+    TStringList record = readRecord(mfn);
+    // Pixels of the lime mark colour in the value edit.
+    const auto limePixels = [] {
+        const QImage image = WSForm->WSVarEdit->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += pixel.green() > 180 && pixel.red() < 90 && pixel.blue() < 90;
+            }
+        return count;
+    };
+    int structured = 0, plain = 0, linked = 0;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Структура"));
+            structured = limePixels();
+            goTo(QStringLiteral("Заглавие"));
+            plain = limePixels();
+            goTo(QStringLiteral("Связанные"));
+            linked = limePixels();
+        },
+        "GUARDWS");
+    EXPECT_GT(structured, 0);
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(linked, 0);
 }

@@ -35,14 +35,31 @@ void HighlightSubfieldMarksLib(QTextEdit *edit) {
     edit->setUpdatesEnabled(true);
 }
 
-void HighlightSubfieldMarksLib(QLineEdit *edit) {
-    // A one-line edit colours parts of its text through input-method formats,
-    // given relative to the caret.
+namespace {
+
+// A one-line edit colours parts of its text through input-method formats,
+// given relative to the caret; they replace the edit's formats until the next
+// such event, whatever text it shows meanwhile. A read-only edit ignores
+// input-method events, so it is made writable for this one.
+void setLineFormats(QLineEdit *edit, const QList<QInputMethodEvent::Attribute> &formats) {
     const QSignalBlocker quiet(edit);
+    const bool readOnly = edit->isReadOnly();
+    edit->setReadOnly(false);
+    QInputMethodEvent event(QString(), formats);
+    QCoreApplication::sendEvent(edit, &event);
+    edit->setReadOnly(readOnly);
+}
+
+} // namespace
+
+void HighlightSubfieldMarksLib(QLineEdit *edit) {
     QList<QInputMethodEvent::Attribute> formats;
     for (const int at : SubfieldMarksBackward(edit->text().toStdU16String()))
         formats << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
                                                 at - edit->cursorPosition(), 2, limeFormat());
-    QInputMethodEvent event(QString(), formats);
-    QCoreApplication::sendEvent(edit, &event);
+    setLineFormats(edit, formats);
+}
+
+void ClearSubfieldMarksLib(QLineEdit *edit) {
+    setLineFormats(edit, {});
 }

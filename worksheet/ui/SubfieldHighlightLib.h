@@ -9,3 +9,6 @@ class QTextEdit;
 
 void HighlightSubfieldMarksLib(QTextEdit *edit);
 void HighlightSubfieldMarksLib(QLineEdit *edit);
+// Takes the colouring off a one-line edit's text: its colours stay with the
+// positions they were given, not with the text, so a new value needs this.
+void ClearSubfieldMarksLib(QLineEdit *edit);

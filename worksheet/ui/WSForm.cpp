@@ -1,6 +1,7 @@
 // The record editor window: creation, settings and layout, the pages and
 // their grids, the status bar.
 #include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/SubfieldHighlightLib.h"
 #include "worksheet/ui/VirtualKeyboards.h"
 
 #include "common/Codecs.h"
@@ -214,6 +215,14 @@ void TWSForm::buildPages() {
     WSVarEdit->installEventFilter(this);
     WSVarEdit->hide();
     connect(WSVarEdit, &QLineEdit::textEdited, this, [this] { cellEdited(); });
+    // The colours of subfield marks belong to the text they were given for:
+    // every new text of a structured field is coloured anew, any other loses them.
+    connect(WSVarEdit, &QLineEdit::textChanged, this, [this] {
+        if (WSVarBitBtn1->isVisible())
+            HighlightSubfieldMarksLib(WSVarEdit);
+        else
+            ClearSubfieldMarksLib(WSVarEdit);
+    });
     WSVarMask = new QLineEdit(this);
     WSVarMask->setObjectName(QStringLiteral("WSVarMask"));
     WSVarMask->setStyleSheet(kEditorStyle);

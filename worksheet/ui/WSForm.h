@@ -121,6 +121,8 @@ public:
     void EntryDeleteToolButtonClick();
     void EntryUserToolButtonClick();
     void EntryUserToolButton1Click();
+    // Enter in the MFN edit: result 18, after the unsaved-edits question.
+    void EditMfnEnter();
     void WSComboBoxChange();
     // Input-mode tools (WSFormTools.cpp).
     void WSVarBitBtn0Click();

@@ -31,6 +31,12 @@ bool wsSetting(const char *key) {
     return WsState().Ini->ReadBool("WS", key, true);
 }
 
+// Without write access ([Main] DBACCESS off) the record is only shown: no
+// button saves, deletes or clears it.
+bool writeAccess() {
+    return WsState().Settings.DbAccess;
+}
+
 } // namespace
 
 void TWSForm::finish(int result) {
@@ -41,7 +47,7 @@ void TWSForm::finish(int result) {
 
 bool TWSForm::saveRecord() {
     TWsState &s = WsState();
-    if (!PostCellToRecord())
+    if (!writeAccess() || !PostCellToRecord())
         return false;
     return s.RecordState == kRecordDeleted ||
            RunRecordCheck(s.Settings.DbnFLC, s.Record, s.CurrentDatabase);
@@ -64,8 +70,10 @@ void TWSForm::EntrySavePrevToolButtonClick() {
         finish(kWsSavePrev);
 }
 
-// Leaving: without the question when SAVEASK is off or nothing changed; Yes
-// saves first (and gives saveResult), No leaves, Cancel stays.
+// Leaving: without the question when SAVEASK is off, nothing changed or
+// nothing can be saved; Yes saves first (and gives saveResult), No leaves,
+// Cancel stays. Going to an MFN and the new record from the current one
+// leave the record too: their Yes saves as the save button does.
 void TWSForm::exitWithQuestion(int exitResult) {
     if (IsRequestInProgressMy())
         return;
@@ -86,7 +94,7 @@ void TWSForm::exitWithQuestion(int exitResult) {
     default:
         break;
     }
-    if (!wsSetting("SAVEASK") || !WsState().HasChanges()) {
+    if (!wsSetting("SAVEASK") || !WsState().HasChanges() || !writeAccess()) {
         finish(exitResult);
         return;
     }
@@ -114,8 +122,11 @@ void TWSForm::EntryUserToolButton1Click() {
 }
 
 void TWSForm::EntryUserToolButtonClick() {
-    if (!IsRequestInProgressMy())
-        finish(kWsUser);
+    exitWithQuestion(kWsUser);
+}
+
+void TWSForm::EditMfnEnter() {
+    exitWithQuestion(kWsGoToMfn);
 }
 
 void TWSForm::EntryCancelToolButtonClick() {
@@ -124,7 +135,7 @@ void TWSForm::EntryCancelToolButtonClick() {
 }
 
 void TWSForm::EntryClearToolButtonClick() {
-    if (IsRequestInProgressMy())
+    if (IsRequestInProgressMy() || !writeAccess())
         return;
     TWsState &s = WsState();
     if (askWs(272, msgbox::Yes | msgbox::No, msgbox::No) != msgbox::Yes ||
@@ -132,6 +143,8 @@ void TWSForm::EntryClearToolButtonClick() {
         return;
     PostCellToRecord();
     ClearRecordFields(s.Record);
+    // The marked occurrences are gone with the fields.
+    s.MarkedFields.Clear();
     ApplyDefaultValues(s.Worksheet, s.Record, s.CurrentDatabase);
     {
         const QSignalBlocker block(WSTabSet);
@@ -154,7 +167,7 @@ void TWSForm::setDeleteButton(bool restore) {
 }
 
 void TWSForm::EntryDeleteToolButtonClick() {
-    if (IsRequestInProgressMy())
+    if (IsRequestInProgressMy() || !writeAccess())
         return;
     TWsState &s = WsState();
     if (s.RecordState == kRecordDeleted) {
@@ -182,11 +195,12 @@ void TWSForm::EntryDeleteToolButtonClick() {
 void TWSForm::UpdateEntryState() {
     const TWsState &s = WsState();
     const bool changes = s.HasChanges();
-    EntrySaveToolButton->setEnabled(changes);
+    const bool savable = changes && writeAccess();
+    EntrySaveToolButton->setEnabled(savable);
     EntryCancelToolButton->setEnabled(changes);
-    EntrySaveNewToolButton->setEnabled(changes && wsSetting("EntryNewEnabled"));
-    EntrySaveNextToolButton->setEnabled(changes && wsSetting("EntryNextEnabled"));
-    EntrySavePrevToolButton->setEnabled(changes && wsSetting("EntryPrevEnabled"));
+    EntrySaveNewToolButton->setEnabled(savable && wsSetting("EntryNewEnabled"));
+    EntrySaveNextToolButton->setEnabled(savable && wsSetting("EntryNextEnabled"));
+    EntrySavePrevToolButton->setEnabled(savable && wsSetting("EntryPrevEnabled"));
     QString note = changes ? MessageTable().Message(945) : QString();
     switch (s.RecordState) {
     case kRecordDeleted:
@@ -227,6 +241,7 @@ void TWSForm::WSComboBoxChange() {
     }
     if (s.RecordState == kRecordNewDefaults) {
         InitNewRecord(s.Record);
+        s.MarkedFields.Clear();
         ApplyDefaultValues(s.Worksheet, s.Record, s.CurrentDatabase);
     }
     hideCellEditors();

@@ -13,7 +13,9 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "worksheet/CellPosting.h"
+#include "worksheet/EntryMenu.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/SubfieldHighlightLib.h"
 #include "entry/EditMask.h"
 
 #include <QCloseEvent>
@@ -100,8 +102,9 @@ void TWSForm::placeCellEditor() {
     switch (ws.InputMode(line)) {
     case kModeRadioChoice: {
         radio_.onClick = nullptr;
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5)) &&
-            s.RecordState != kRecordDeleted) {
+        // A value that is none of the codes becomes the first code, unless
+        // the record is read-only: merely looking at it changes nothing.
+        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5)) && !editorReadOnly()) {
             grid->SetCellText(3, row, AnsiToWide(radio_.state.value));
             s.CellChanged = true;
             UpdateEntryState();
@@ -125,6 +128,8 @@ void TWSForm::placeCellEditor() {
     }
     default:
         WSVarEdit->setText(value);
+        // The same text as before sends no change: the last colours go here.
+        ClearSubfieldMarksLib(WSVarEdit);
         WSVarEdit->setGeometry(rect);
         editor = WSVarEdit;
         break;
@@ -187,6 +192,13 @@ bool TWSForm::PostCellToRecord() {
     int tag = 0;
     if (!tryStrToInt(s.Worksheet.Entry(line, 0), tag))
         return true;
+    // A linked-data row shows a placeholder, never the field: nothing of it
+    // is written back.
+    if (s.Worksheet.LinkedData(line)) {
+        s.CellChanged = false;
+        UpdateEntryState();
+        return true;
+    }
     const int k = currentOccurrence();
     const std::string &control = s.Worksheet.Entry(line, 6);
     const int old = FindFieldOccurrence(s.Record, tag, k);
@@ -219,7 +231,8 @@ void TWSForm::ReloadCellFromRecord() {
 
 void TWSForm::InsertRepeatAfter(int row) {
     TMyAdvStringGrid *grid = CurrentGrid();
-    if (!grid || row < 1 || row >= grid->RowCount())
+    // A read-only record gets no new occurrence, whichever key or button asks.
+    if (!grid || row < 1 || row >= grid->RowCount() || editorReadOnly())
         return;
     TWsState &s = WsState();
     const QString lineText = grid->Cells(4, row);
@@ -230,7 +243,10 @@ void TWSForm::InsertRepeatAfter(int row) {
         grid->SetCellText(c, row + 1, QString());
     grid->SetCellText(2, row + 1, QString::number(number));
     grid->SetCellText(4, row + 1, lineText);
-    InsertEmptyOccurrence(s.Record, s.Worksheet.Tag(lineText.toInt()), number);
+    const int tag = s.Worksheet.Tag(lineText.toInt());
+    InsertEmptyOccurrence(s.Record, tag, number);
+    // The rows below moved down with their "+"; their keys follow them.
+    ShiftMarksAfterInsertion(s.MarkedFields, tag, number);
     for (int r = row + 2; r < grid->RowCount() && grid->Cells(4, r) == lineText; ++r)
         grid->SetCellText(2, r, QString::number(grid->Cells(2, r).toInt() + 1));
     grid->setCurrentCell(row + 1, 3);
@@ -534,7 +550,7 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                finish(kWsGoToMfn);
+                EditMfnEnter();
                 return true;
             }
         }
@@ -572,7 +588,16 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         if (row < 1)
             return true;
         if (type == QEvent::MouseButtonDblClick) {
-            if (row == grid->Row())
+            // The multiple input of the whole field, from the name column of
+            // a repeatable line's row, never on a read-only record.
+            if (editorReadOnly())
+                return true;
+            if (!PostCellToRecord()) {
+                SetFocusToWS();
+                return true;
+            }
+            if (column == 1 && !grid->Cells(2, row).isEmpty() &&
+                (row == grid->Row() || GoToRow(row)))
                 MultiRepeatInput();
             return true;
         }
@@ -604,7 +629,8 @@ void TWSForm::closeEvent(QCloseEvent *event) {
         return;
     }
     event->ignore();
-    if (!WsState().HasChanges()) {
+    // Without write access there is nothing to save, so nothing to ask.
+    if (!WsState().HasChanges() || !WsState().Settings.DbAccess) {
         finish(kWsClosed);
         return;
     }

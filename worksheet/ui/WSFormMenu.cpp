@@ -365,12 +365,8 @@ void TWSForm::EntryCopyMarkedFieldsMenuItemClick() {
     TStringList scratch;
     InitNewRecord(scratch);
     for (const auto &mark : s.MarkedFields) {
-        const QString key = QString::fromStdString(mark.text);
-        const int tag = key.section(u'_', 0, 0).toInt();
-        bool ok = false;
-        int occurrence = key.section(u'_', 1, 1).toInt(&ok);
-        if (!ok)
-            occurrence = 1;
+        int tag = 0, occurrence = 1;
+        ParseMarkKey(mark.text, tag, occurrence);
         const int n = FindFieldOccurrence(s.Record, tag, occurrence);
         AddField(scratch, tag, -1, n > 0 ? GetFieldValue(s.Record, n, "") : std::string());
     }
@@ -400,12 +396,9 @@ void TWSForm::EntryDeleteMarkedFieldsMenuItemClick() {
     }
     TWsState &s = WsState();
     for (const auto &mark : s.MarkedFields) {
-        const QString key = QString::fromStdString(mark.text);
-        bool ok = false;
-        int occurrence = key.section(u'_', 1, 1).toInt(&ok);
-        if (!ok)
-            occurrence = 1;
-        const int n = FindFieldOccurrence(s.Record, key.section(u'_', 0, 0).toInt(), occurrence);
+        int tag = 0, occurrence = 1;
+        ParseMarkKey(mark.text, tag, occurrence);
+        const int n = FindFieldOccurrence(s.Record, tag, occurrence);
         if (n > 0)
             ReplaceFieldValue(s.Record, n, std::string());
     }

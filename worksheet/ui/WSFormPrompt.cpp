@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 void TWSForm::OpenAdvPanel() {
+    // A read-only editor takes no value, so it gets no prompt either.
+    if (editorReadOnly())
+        return;
     TAdvEntryForm *form = AdvEntryForm();
     if (form->InlineClosed || form->InlineDocked)
         return;
