@@ -267,6 +267,10 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
     // A record the server or the check refused opens again as edited.
     bool reopen = false;
     const bool vuzPane = sameDatabase(pane.DbName, state.Settings.Text(Key("NameVUZ")));
+    // In mode 1 a copy made by "new record from the current one" stays in its
+    // record's database: it is edited, saved and read back there, never in
+    // the pane's.
+    std::string copyDb;
     do {
         std::string recordDb;
         if (!reopen && position >= 0 && position < lists.EditMfns.Count()) {
@@ -280,7 +284,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         const bool nextEnabled = position < count - 1;
         const bool prevEnabled = position > 0;
         if (mode == 1 && recordDb.empty())
-            recordDb = pane.DbName;
+            recordDb = copyDb.empty() ? pane.DbName : copyDb;
         const std::string database = mode == 1 ? recordDb : pane.DbName;
         if (!reopen) {
             if (currentMfn >= 1)
@@ -305,6 +309,8 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
                 RequestReadRecord(database, currentMfn, false, copy);
                 record = copy;
                 SetRecordMfn(record, 0);
+                if (mode == 1)
+                    copyDb = database;
                 currentMfn = -1;
                 lists.EditMfns.Clear();
                 position = 0;
@@ -316,6 +322,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
             nextStep = 1;
             continue;
         case 18: {
+            copyDb.clear();
             lists.EditMfns.Clear();
             position = 0;
             const std::string mfn = ini.ReadString("WS", "MfnRecord", "");
@@ -371,6 +378,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
             continue;
         }
         if (result == 10 || result == 13) {
+            copyDb.clear();
             lists.EditMfns.Clear();
             position = 0;
             currentMfn = 0;

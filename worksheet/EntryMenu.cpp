@@ -1,6 +1,7 @@
 #include "worksheet/EntryMenu.h"
 
 #include "common/Codecs.h"
+#include "common/RecordList.h"
 
 TEntryMenuEnabled EntryMenuEnabling(const TEntryMenuInput &in) {
     TEntryMenuEnabled e;
@@ -88,6 +89,25 @@ void ParseMarkKey(const std::string &key, int &tag, int &occurrence) {
     tag = StrToIntOrZero(key.substr(0, separator));
     if (separator == std::string::npos || !tryStrToInt(key.substr(separator + 1), occurrence))
         occurrence = 1;
+}
+
+void ForgetMarksOfRewrittenField(TStringList &marks, int tag, const TStringList &before,
+                                 const TStringList &after) {
+    // Occurrences added after the old ones move no mark.
+    for (int k = 1;; ++k) {
+        const int was = FindFieldOccurrence(before, tag, k);
+        if (was < 0)
+            return;
+        const int is = FindFieldOccurrence(after, tag, k);
+        if (is < 0 || before[was + 3] != after[is + 3])
+            break;
+    }
+    for (int i = marks.Count() - 1; i >= 0; --i) {
+        int markTag = 0, occurrence = 0;
+        ParseMarkKey(marks[i], markTag, occurrence);
+        if (markTag == tag)
+            marks.Delete(i);
+    }
 }
 
 void ShiftMarksAfterInsertion(TStringList &marks, int tag, int k) {

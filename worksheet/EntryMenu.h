@@ -61,3 +61,9 @@ void ParseMarkKey(const std::string &key, int &tag, int &occurrence);
 // tag's occurrences k and later move on by one, so that every mark stays on
 // the row the user marked.
 void ShiftMarksAfterInsertion(TStringList &marks, int tag, int k);
+// A tool rewrote the tag's occurrences (the table input, the multiple input
+// replacing them all): unless the old occurrences are still the first ones,
+// unchanged, the rows the marks stood on are gone, so the tag's marks go too
+// rather than land on other rows. Marks of other tags stay.
+void ForgetMarksOfRewrittenField(TStringList &marks, int tag, const TStringList &before,
+                                 const TStringList &after);

@@ -94,7 +94,7 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
         << logText.toStdString();
     tab.Context = change;
     ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*bachelors, "Д/О"), *bachelors, "Д/О",
-                                columns, rows, created));
+                                columns, rows, created, failure));
     EXPECT_EQ(rows[0].Cells.back(), "27");
 
     // A typed text that is not a number is refused and nothing is sent.

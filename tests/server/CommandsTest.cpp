@@ -255,7 +255,7 @@ TEST_F(BuilderTest, OneLineParametersWithALineBreakSendNothing) {
         EXPECT_EQ(RequestTermsBackFormatted("VUZ", bad, 5, "@brief", a), 2);
         EXPECT_EQ(RequestPostings("VUZ", bad, 5, 1, a), 2);
         EXPECT_EQ(RequestPostingsFull("VUZ", bad, 5, 1, "@brief", texts, a), 2);
-        EXPECT_EQ(RequestPostingsForTerms("VUZ", listOf({"K=A", bad}), a), 2);
+        EXPECT_EQ(RequestPostingsForTerms("VUZ", listOf({"K=A", bad.c_str()}), a), 2);
         EXPECT_EQ(RequestSearch("VUZ", "\"K=" + bad + "\"", 5, 1, "", a), 2);
         EXPECT_EQ(RequestSearchEx("VUZ", "\"K=A\"", 5, 1, "", 0, 0, bad, a), 2);
     }

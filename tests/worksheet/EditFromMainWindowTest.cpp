@@ -303,7 +303,7 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
     state.Link.DatabaseList.Append("VUZ");
     state.Link.MarkedDatabases.Clear();
     state.Link.MarkedDatabases.Append("VUZ");
-    std::string shownTitle, copyTitle;
+    std::string shownTitle, copyTitle, copyDatabase;
     int copyMfn = -1;
     const auto title = [] {
         const int f = FindFieldOccurrence(WsState().Record, 200, 1);
@@ -317,6 +317,7 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
         [&] {
             copyTitle = title();
             copyMfn = GetRecordMfn(WsState().Record);
+            copyDatabase = WsState().CurrentDatabase;
             WSForm->EntryExitToolButton->click();
         },
     });
@@ -324,4 +325,6 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
     EXPECT_EQ(shownTitle, "Из другой базы");
     EXPECT_EQ(copyTitle, "Из другой базы");
     EXPECT_EQ(copyMfn, 0);
+    // The copy stays in its record's database, where it would be saved.
+    EXPECT_EQ(copyDatabase, "VUZ");
 }

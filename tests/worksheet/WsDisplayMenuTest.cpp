@@ -427,6 +427,48 @@ TEST(WsEntryMenu, MarksFollowTheirRowsPastAnInsertedOccurrence) {
     EXPECT_EQ(occurrence, 7);
 }
 
+// A tool that rewrote a field's occurrences takes the field's marks with
+// them; one that left them as they were keeps them.
+TEST(WsEntryMenu, MarksOfAFieldAToolRewroteGo) {
+    TStringList before;
+    InitNewRecord(before);
+    for (const char *author : {"A", "B", "C"})
+        AddField(before, 700, -1, author);
+    AddField(before, 200, -1, "T");
+    const auto marked = [] {
+        TStringList marks;
+        for (const char *key : {"700_1", "700_3", "200_1"})
+            marks.Append(key);
+        return marks;
+    };
+    TStringList same = before, appended = before, removed, reordered;
+    AddField(appended, 700, -1, "D");
+    for (TStringList *record : {&removed, &reordered}) {
+        InitNewRecord(*record);
+        AddField(*record, 200, -1, "T");
+    }
+    for (const char *author : {"B", "C"})
+        AddField(removed, 700, -1, author);
+    for (const char *author : {"C", "B", "A"})
+        AddField(reordered, 700, -1, author);
+    const struct {
+        const char *what;
+        const TStringList *after;
+        QStringList kept;
+    } cases[] = {{"unchanged", &same, {"700_1", "700_3", "200_1"}},
+                 {"appended", &appended, {"700_1", "700_3", "200_1"}},
+                 {"one removed", &removed, {"200_1"}},
+                 {"reordered", &reordered, {"200_1"}}};
+    for (const auto &c : cases) {
+        TStringList marks = marked();
+        ForgetMarksOfRewrittenField(marks, 700, before, *c.after);
+        QStringList keys;
+        for (const auto &mark : marks)
+            keys << QString::fromStdString(mark.text);
+        EXPECT_EQ(keys, c.kept) << c.what;
+    }
+}
+
 TEST(WsRecordBuffer, OrderLabelsInsertMarksAndCompare) {
     resetWsStateForTest();
     TStringList record;

@@ -9,6 +9,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "worksheet/CellPosting.h"
+#include "worksheet/EntryMenu.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/SubfieldHighlightLib.h"
 
@@ -348,10 +349,12 @@ void TWSForm::MultiRepeatInput() {
         SetFocusToWS();
         return;
     }
+    const TStringList before = s.Record;
     if (replaceAll)
         deleteOccurrences(s.Record, tag);
     for (const std::string &value : values)
         AddField(s.Record, tag, -1, value);
+    ForgetMarksOfRewrittenField(s.MarkedFields, tag, before, s.Record);
     refillToLastOccurrence(tag);
 }
 
@@ -394,6 +397,7 @@ void TWSForm::tableInput(int firstRow, int line) {
                                s.Record, s.CurrentDatabase))
             break;
     }
+    ForgetMarksOfRewrittenField(s.MarkedFields, tag, before, s.Record);
     if (accepted || FindFieldOccurrence(s.Record, tag, 1) > 0)
         refillToLastOccurrence(tag);
     if (!stored) {
