@@ -201,11 +201,7 @@ void TFormShowBuf::readTable() {
             lines.PutObject(i, lines.Objects(i - 1));
     const bool byLines = startsWithNoCase(columnList_, state.Settings.Text(Key("DiscDelWss")));
     rows_ = DeletionRows(lines, static_cast<int>(columns_.size()), byLines);
-    // Rows whose cells are all empty go, while more than one remains.
-    std::erase_if(rows_, [](const TDeletionRow &row) {
-        return std::all_of(row.Cells.begin() + 1, row.Cells.end(),
-                           [](const std::string &cell) { return cell.empty(); });
-    });
+    DropEmptyDeletionRows(rows_);
     WholeDisciplineMode = false;
     SortedColumn = 0;
     fillTable();

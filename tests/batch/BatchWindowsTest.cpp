@@ -154,6 +154,25 @@ TEST(DeletionBufferTest, FilterSearchJoinsTermsByCodeAndThePaneQuery) {
         EXPECT_EQ(FilterSearchQuery(sheet, c.values, c.pane), c.query) << c.query;
 }
 
+TEST(DeletionBufferTest, EmptyRowsGoWhileMoreThanOneRemains) {
+    const TDeletionRow empty{{"", "", ""}, 1, false};
+    const TDeletionRow filled{{"", "", "x"}, 2, false};
+    const auto mfnsAfter = [](std::vector<TDeletionRow> rows) {
+        DropEmptyDeletionRows(rows);
+        std::vector<int> mfns;
+        for (const auto &row : rows)
+            mfns.push_back(row.Mfn);
+        return mfns;
+    };
+    // The mark column does not count.
+    const TDeletionRow markedOnly{{"1", "", ""}, 3, false};
+    EXPECT_EQ(mfnsAfter({empty, filled, markedOnly}), std::vector<int>{2});
+    // A table of empty rows keeps its last one.
+    EXPECT_EQ(mfnsAfter({empty, markedOnly}), std::vector<int>{3});
+    EXPECT_EQ(mfnsAfter({empty}), std::vector<int>{1});
+    EXPECT_TRUE(mfnsAfter({}).empty());
+}
+
 TEST(DeletionBufferTest, TextsOfMarkedRows) {
     const std::vector<TDeletionColumn> columns{
         {"D", "", "", ""}, {"", "", "", ""}, {"I", "", "", ""}};
