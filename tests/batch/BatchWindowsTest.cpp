@@ -475,6 +475,7 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     ASSERT_TRUE(f.ToolButtonDel->isVisibleTo(&f));
     f.MarkGridMouseDown(f.StrG2, true, 0, 1);
     const QString discipline = f.StrG2->Cells(2, 1);
+    const int formatsBefore = static_cast<int>(loggedRequests("G").size());
     QStringList shown;
     onBuffer([&](TFormShowBuf &buffer) {
         shown << buffer.windowTitle() << QString::number(buffer.StringGrid2->RowCount())
@@ -488,6 +489,10 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     f.ToolButtonDel->click();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Удаление данных дисциплин"), QStringLiteral("2"),
                                   QStringLiteral("Дисциплина"), discipline.toUpper()}));
+    // Record 1 is formatted first, so that the session's global variables are empty.
+    const QStringList formats = loggedRequests("G");
+    ASSERT_GT(formats.size(), formatsBefore);
+    EXPECT_EQ(formats[formatsBefore], QStringLiteral("G VUZ | &uf('+1'), | 1 | 1"));
 }
 
 TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {
