@@ -21,14 +21,15 @@ QString wide(const std::string &utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 
-void PrepareBatchJob(TBatchState &batch, const std::string &jobName, const std::vector<int> &mfns,
-                     bool showProtocolWindow, bool keep991) {
+void PrepareBatchJob(TBatchState &batch, const std::string &database, const std::string &jobName,
+                     const std::vector<int> &mfns, bool showProtocolWindow, bool keep991) {
     batch.BatchMfns.Clear();
     for (int mfn : mfns)
         if (batch.BatchMfns.IndexOf(mfn) < 0)
             batch.BatchMfns.Add(mfn);
     if (!keep991)
         batch.Per991.Clear();
+    batch.JobDatabase = database;
     batch.CurrentJobName = jobName;
     batch.ProtocolMode = 0;
     batch.ShowProtocolWindow = showProtocolWindow;
@@ -61,7 +62,8 @@ void BatchRecordSet(const TBooksState &state, std::string &query, std::string &f
 TBatchRun::TBatchRun(TBooksState &state, TBatchState &batch, TBatchJobHost &host,
                      const TBatchRunOptions &options)
     : state_(state), batch_(batch), host_(host), options_(options),
-      database_(state.CurrentPaneRecord().DbName), mode_(options.ProtocolMode) {}
+      database_(batch.JobDatabase.empty() ? state.CurrentPaneRecord().DbName : batch.JobDatabase),
+      mode_(options.ProtocolMode) {}
 
 void TBatchRun::AddProtocol(const QString &line) {
     if (mode_ == kProtocolToFile) {

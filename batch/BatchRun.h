@@ -67,10 +67,11 @@ int RunBatchJob(TBooksState &state, TBatchState &batch, TBatchJobHost &host,
                 const TBatchRunOptions &options);
 
 // Prepared-job mode (the curriculum editor, the record viewer, the deletion
-// buffer): the batch state set for one job over the given records, protocol
-// on screen, the per-record 991 list emptied unless keep991.
-void PrepareBatchJob(TBatchState &batch, const std::string &jobName, const std::vector<int> &mfns,
-                     bool showProtocolWindow, bool keep991 = false);
+// buffer): the batch state set for one job over the given records of the
+// database (empty: the current pane's), protocol on screen, the per-record
+// 991 list emptied unless keep991.
+void PrepareBatchJob(TBatchState &batch, const std::string &database, const std::string &jobName,
+                     const std::vector<int> &mfns, bool showProtocolWindow, bool keep991 = false);
 
 // The records of a run when the batch MFN list is empty: the selected pane's
 // query (UTF-8) and filter format, or the whole database (mfns "0","0","0").

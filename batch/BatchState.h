@@ -17,6 +17,9 @@ struct TBatchState {
     TStringList Per991;
     // The job run when the job grid is hidden (prepared-job mode).
     std::string CurrentJobName;
+    // The database a prepared job runs in, named by its caller; empty: the
+    // current pane's.
+    std::string JobDatabase;
     // 0 protocol window, 1 local text file, 2 none.
     int ProtocolMode = 0;
     // A protocol shown on screen opens in the protocol window at the end of a run.

@@ -521,7 +521,7 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
         for (int mfn : mfns)
             per991.AddObject("^X1", mfn);
     const std::string job = WholeDisciplineMode ? s.Text(Key("TaskDel83")) : job_;
-    PrepareBatchJob(batch, job, mfns, true);
+    PrepareBatchJob(batch, database_, job, mfns, true);
     batch.Per991 = per991;
     TFormGlobMy local(state, batch, this);
     TFormGlobMy *form = FormGlobMy ? FormGlobMy : &local;

@@ -158,6 +158,26 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     EXPECT_EQ(fieldTexts("KVCAT", 4, 9000).size(), 2u);
 }
 
+// A job its caller prepared for the university database runs there, whatever
+// pane is current.
+TEST_F(BatchRunTest, PreparedJobRunsInTheDatabaseItsCallerNames) {
+    data_.writeFile("databases/VUZ/Named.gbl", "0\nADD\n9000\n\n'vuz'\n\n");
+    start();
+    open("KVCAT");
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.CurrentPane = kLinkPane;
+    PrepareBatchJob(batch_, "VUZ", "Named", {5}, true);
+    EXPECT_EQ(run(batch_.CurrentJobName), 1);
+    EXPECT_EQ(fieldTexts("VUZ", 5, 9000), std::vector<std::string>{"vuz"});
+    EXPECT_TRUE(fieldTexts("KVCAT", 5, 9000).empty());
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    // Without a name the current pane's database is the job's.
+    PrepareBatchJob(batch_, {}, "Named", {5}, true);
+    EXPECT_EQ(run(batch_.CurrentJobName), 0);
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("m139 KVCAT\\Named.gbl"));
+}
+
 TEST_F(BatchRunTest, RefusalsSendNothing) {
     data_.writeFile("databases/KVCAT/Two.gbl", "2\na\nb\nc\nd\nADD\n9000\n\n'x'\n\n");
     data_.writeFile("databases/KVCAT/Literal.gbl", "1\nда'нет\nЗначение\nADD\n9000\n\n'%1'\n\n");
