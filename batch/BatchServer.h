@@ -12,3 +12,8 @@ std::string FormatOne(const std::string &database, int mfn, const std::string &f
 // The number of hits of the query; -1 when the search failed, never "none
 // found": code, when given, gets the server's code (or the request's result).
 int CountHits(const std::string &database, const std::string &query, std::string *code = nullptr);
+// The MFNs of the query's hits that the sequential filter (a format giving
+// "1" for a record it keeps) keeps, read in pages of 100. False when a search
+// failed; code then gets the server's code (or the request's result).
+bool FilteredMfns(const std::string &database, const std::string &query, const std::string &filter,
+                  std::vector<int> &mfns, std::string &code);

@@ -178,7 +178,9 @@ bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
     BitBtnDelSel->show();
     BitBtnFiltrTab->show();
     PanelComent->hide();
-    LabelComent->setVisible(sameName(database, state.Settings.Text(Key("NameVUZ"))));
+    LabelComent->setVisible(
+        !PickReplacementMode &&
+        (ShowDeleteHint || sameName(database, state.Settings.Text(Key("NameVUZ")))));
     return true;
 }
 
@@ -568,10 +570,14 @@ int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *form
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
                        const std::vector<int> &mfns, const QString &caption,
-                       const std::string *workProgrammeTerm) {
+                       const std::string *workProgrammeTerm, const QString &hint) {
     TFormShowBuf form(parent);
     form.EntryForms = forms;
     form.SetRecordViewer(viewer);
+    if (!hint.isEmpty()) {
+        form.ShowDeleteHint = true;
+        form.LabelComent->setText(hint);
+    }
     if (!form.LoadDeletionTable(state, batch, database, columnList, job, mfns))
         return 0;
     if (workProgrammeTerm)
