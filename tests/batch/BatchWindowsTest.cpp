@@ -352,6 +352,8 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheShownGridsMarksAndSaysHowMany) 
         const auto driver = whenModal<TFormShowBuf>([&seen](TFormShowBuf &buffer) {
             if (buffer.LabelComent->isVisibleTo(&buffer))
                 seen.comment = buffer.LabelComent->text();
+            if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+                buffer.grab().save(QString::fromUtf8(folder) + "/FormShowBuf-link.png");
             for (int row = 1; row < buffer.StringGrid2->RowCount(); ++row)
                 seen.mfns.insert(buffer.StringGrid2->Objects(0, row));
             buffer.BitBtnCancel->click();
