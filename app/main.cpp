@@ -362,6 +362,7 @@ int main(int argc, char *argv[]) {
     dataDeletion.SetEntryForms(&entryForms);
     dataDeletion.SetRecordViewer(&viewer);
     dataDeletion.LeftTerm = [&formBooks] { return formBooks.LeftCurrentTerm(); };
+    dataDeletion.LinkBriefShown = [&formBooks] { return formBooks.StrgTabLink->isHidden(); };
     subsystems.DataDeletion = &dataDeletion;
     // The curriculum editor.
     TFormForTree formForTree(formBooks.State(), &formBooks);

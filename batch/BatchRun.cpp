@@ -1,6 +1,7 @@
 #include "BatchRun.h"
 #include "BatchRunInternal.h"
 
+#include "batch/BatchServer.h"
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
@@ -21,14 +22,15 @@ QString wide(const std::string &utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 
-void PrepareBatchJob(TBatchState &batch, const std::string &jobName, const std::vector<int> &mfns,
-                     bool showProtocolWindow, bool keep991) {
+void PrepareBatchJob(TBatchState &batch, const std::string &database, const std::string &jobName,
+                     const std::vector<int> &mfns, bool showProtocolWindow, bool keep991) {
     batch.BatchMfns.Clear();
     for (int mfn : mfns)
         if (batch.BatchMfns.IndexOf(mfn) < 0)
             batch.BatchMfns.Add(mfn);
     if (!keep991)
         batch.Per991.Clear();
+    batch.JobDatabase = database;
     batch.CurrentJobName = jobName;
     batch.ProtocolMode = 0;
     batch.ShowProtocolWindow = showProtocolWindow;
@@ -41,16 +43,23 @@ bool ReadJobFile(const std::string &database, const std::string &name, TStringLi
     return !job.IsEmpty();
 }
 
-void BatchRecordSet(const TBooksState &state, std::string &query, std::string &filter,
-                    TStringList &mfns) {
+void BatchRecordSet(const TBooksState &state, const TPaneView &view, std::string &query,
+                    std::string &filter, TStringList &mfns) {
     query.clear();
     filter.clear();
-    const int pane = state.ActivePane;
-    if (pane == kLinkPane) {
-        if (state.Pane(kLinkPane).QueryFlag && !state.Link.Query.empty())
+    if (view.Pane == kLinkPane) {
+        if (state.Pane(kLinkPane).QueryFlag && !state.Link.Query.empty()) {
             query = state.Link.Query;
-    } else if (pane == kLeftPane || pane == kRightPane) {
-        query = state.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery;
+            filter = state.Link.BriefFilter;
+        }
+    } else if (view.Pane == kLeftPane || view.Pane == kRightPane) {
+        const bool left = view.Pane == kLeftPane;
+        if (view.ListShown) {
+            query = state.Marks[static_cast<std::size_t>(view.Pane)].MarkedTermQuery;
+        } else if (const TServerValue table = TableQuery(view.ItemPrefix); table.Ok()) {
+            query = table.Text;
+            filter = TableFilterFormat(left ? state.Views.LeftFilter : state.Views.RightFilter);
+        }
     }
     mfns.Clear();
     if (query.empty())
@@ -61,7 +70,8 @@ void BatchRecordSet(const TBooksState &state, std::string &query, std::string &f
 TBatchRun::TBatchRun(TBooksState &state, TBatchState &batch, TBatchJobHost &host,
                      const TBatchRunOptions &options)
     : state_(state), batch_(batch), host_(host), options_(options),
-      database_(state.CurrentPaneRecord().DbName), mode_(options.ProtocolMode) {}
+      database_(batch.JobDatabase.empty() ? state.CurrentPaneRecord().DbName : batch.JobDatabase),
+      mode_(options.ProtocolMode) {}
 
 void TBatchRun::AddProtocol(const QString &line) {
     if (mode_ == kProtocolToFile) {
@@ -147,7 +157,29 @@ bool TBatchRun::ChooseRecords() {
             mfns_.Add(std::to_string(batch_.BatchMfns.Get(i)));
         return true;
     }
-    BatchRecordSet(state_, query_, filter_, mfns_);
+    BatchRecordSet(state_, batch_.SelectedView, query_, filter_, mfns_);
+    if (!query_.empty() && !filter_.empty()) {
+        // The engine runs over every hit of a search; the records the pane's
+        // filter keeps are the ones shown and counted, so they are listed.
+        std::vector<int> kept;
+        std::string code;
+        if (!FilteredMfns(database_, query_, filter_, kept, code)) {
+            ErrorBox(QStringLiteral("Не удалось отобрать записи для задания: код ") +
+                     QString::fromStdString(code));
+            return false;
+        }
+        query_.clear();
+        filter_.clear();
+        mfns_.Clear();
+        mfns_.Add(std::to_string(kept.size()));
+        for (int mfn : kept)
+            mfns_.Add(std::to_string(mfn));
+        if (kept.empty()) {
+            msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
+            return false;
+        }
+        return true;
+    }
     // The replacements run over the service record or the picked disciplines.
     const bool ownRecords = special_ == TSpecialJob::Replace ||
                             special_ == TSpecialJob::ReplaceMarked ||

@@ -68,15 +68,19 @@ int RunBatchJob(TBooksState &state, TBatchState &batch, TBatchJobHost &host,
                 const TBatchRunOptions &options);
 
 // Prepared-job mode (the curriculum editor, the record viewer, the deletion
-// buffer): the batch state set for one job over the given records, protocol
-// on screen, the per-record 991 list emptied unless keep991.
-void PrepareBatchJob(TBatchState &batch, const std::string &jobName, const std::vector<int> &mfns,
-                     bool showProtocolWindow, bool keep991 = false);
+// buffer): the batch state set for one job over the given records of the
+// database (empty: the current pane's), protocol on screen, the per-record
+// 991 list emptied unless keep991.
+void PrepareBatchJob(TBatchState &batch, const std::string &database, const std::string &jobName,
+                     const std::vector<int> &mfns, bool showProtocolWindow, bool keep991 = false);
 
-// The records of a run when the batch MFN list is empty: the selected pane's
-// query (UTF-8) and filter format, or the whole database (mfns "0","0","0").
-void BatchRecordSet(const TBooksState &state, std::string &query, std::string &filter,
-                    TStringList &mfns);
+// The records of a run when the batch MFN list is empty, by what the selected
+// pane shows: a term list's marked terms; a record table's search (every
+// term of its item's prefix) with the table's filter condition closed into
+// the filter format; the link pane's query with its filter format; otherwise
+// the whole database (mfns "0","0","0"). The query is UTF-8.
+void BatchRecordSet(const TBooksState &state, const TPaneView &view, std::string &query,
+                    std::string &filter, TStringList &mfns);
 
 // Reads a job file of the database's folder; false when it is missing or empty.
 bool ReadJobFile(const std::string &database, const std::string &name, TStringList &job);

@@ -44,6 +44,30 @@ int CountHits(const std::string &database, const std::string &query, std::string
     return StrToIntOrZero(answer[1]);
 }
 
+bool FilteredMfns(const std::string &database, const std::string &query, const std::string &filter,
+                  std::vector<int> &mfns, std::string &code) {
+    mfns.clear();
+    const auto accepted = [&code](int request, const TStringList &answer) {
+        if (request == 1 && answer.Count() >= 2 && answer[0] == "0")
+            return true;
+        code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        return false;
+    };
+    TStringList answer;
+    if (!accepted(RequestSearchEx(database, query, 0, 0, "", 0, 0, filter, answer), answer))
+        return false;
+    const int total = StrToIntOrZero(answer[1]);
+    for (int first = 1; first <= total; first += 100) {
+        answer.Clear();
+        if (!accepted(RequestSearchEx(database, query, 100, first, "mfn", 0, 0, filter, answer),
+                      answer))
+            return false;
+        for (int i = 2; i < answer.Count(); ++i)
+            mfns.push_back(hitMfn(answer[i]));
+    }
+    return true;
+}
+
 std::string FormatOne(const std::string &database, int mfn, const std::string &format) {
     TStringList answer;
     if (RequestFormatRecord(database, mfn, format, answer) != 1 || answer.Count() < 2 ||

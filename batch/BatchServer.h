@@ -19,3 +19,8 @@ int CountHits(const std::string &database, const std::string &query, std::string
 // the request's (1 accepted), answer its lines, whose line 0 is then the
 // number of records or a negative return code. why says so with the code.
 bool CorrectionRefused(int result, const TStringList &answer, QString &why);
+// The MFNs of the query's hits that the sequential filter (a format giving
+// "1" for a record it keeps) keeps, read in pages of 100. False when a search
+// failed; code then gets the server's code (or the request's result).
+bool FilteredMfns(const std::string &database, const std::string &query, const std::string &filter,
+                  std::vector<int> &mfns, std::string &code);

@@ -107,7 +107,7 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
         const int pane = state_.ActivePane;
         std::string query, filter;
         TStringList ignored;
-        BatchRecordSet(state_, query, filter, ignored);
+        BatchRecordSet(state_, batch_.SelectedView, query, filter, ignored);
         if (batch_.BatchMfns.Count() == 0 && markedOf(state_).Count() == 0 && query.empty()) {
             msgbox::warning(special140(), MessageTable().Message(736));
             return false;

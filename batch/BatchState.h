@@ -6,6 +6,7 @@
 
 #include "common/IntList.h"
 #include "common/StringList.h"
+#include "main/ChosenRecords.h"
 
 #include <QStringList>
 #include <string>
@@ -17,6 +18,12 @@ struct TBatchState {
     TStringList Per991;
     // The job run when the job grid is hidden (prepared-job mode).
     std::string CurrentJobName;
+    // The database a prepared job runs in, named by its caller; empty: the
+    // current pane's.
+    std::string JobDatabase;
+    // What the selected pane showed when the batch-job or link-task window
+    // was opened: its records are the run's when no MFNs are listed.
+    TPaneView SelectedView;
     // 0 protocol window, 1 local text file, 2 none.
     int ProtocolMode = 0;
     // A protocol shown on screen opens in the protocol window at the end of a run.

@@ -117,6 +117,15 @@ std::vector<TDeletionRow> DeletionRows(const TStringList &lines, int columnCount
     return rows;
 }
 
+void DropEmptyDeletionRows(std::vector<TDeletionRow> &rows) {
+    for (auto row = rows.begin(); row != rows.end() && rows.size() > 1;) {
+        const bool empty =
+            std::all_of(row->Cells.begin() + (row->Cells.empty() ? 0 : 1), row->Cells.end(),
+                        [](const std::string &cell) { return cell.empty(); });
+        row = empty ? rows.erase(row) : row + 1;
+    }
+}
+
 void DeletionTexts(const std::vector<TDeletionRow> &rows, const std::vector<int> &marks,
                    const std::vector<TDeletionColumn> &columns, bool wholeDiscipline,
                    const std::string &extra, TStringList &per991, std::vector<int> &mfns) {

@@ -37,6 +37,10 @@ struct TDeletionRow {
 // row per line of the cells' texts (a cell of several lines takes several rows).
 std::vector<TDeletionRow> DeletionRows(const TStringList &lines, int columnCount, bool byLines);
 
+// Rows whose cells (after the mark) are all empty are dropped, one by one
+// from the first, while more than one row remains.
+void DropEmptyDeletionRows(std::vector<TDeletionRow> &rows);
+
 // The field-991 texts of the rows marked "1": "^" code value per column with
 // a code whose cell is neither empty nor "-" nor " ", then "^X1" in whole
 // discipline mode and extra (the work programme's "^Z" term) when given.

@@ -299,6 +299,20 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
     host.ShowRecordMfn(0);
 }
 
+std::string LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts) {
+    if (view.Pane == kLinkPane)
+        return state.Link.Query;
+    if (view.ListShown)
+        return state.Marks[static_cast<std::size_t>(view.Pane)].MarkedTermQuery;
+    if (view.Pane == kRightPane)
+        if (const TGridAccess *grid = state.Views.RightTable.Grid)
+            for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+                if (grid->Objects(0, row) > 0)
+                    mfnTexts.Add(std::to_string(grid->Objects(0, row)));
+    const TServerValue table = TableQuery(view.ItemPrefix);
+    return table.Ok() ? table.Text : std::string();
+}
+
 int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int mode,
                 const QDate &today) {
     batch.Protocol.clear();
@@ -329,17 +343,14 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                           QStringLiteral("Не удалось записать протокол в файл ") + fileName);
     };
 
-    // Records: the marked ones, else the selected pane's query.
+    // Records: the marked ones, else what the selected pane shows.
+    std::string query;
+    if (batch.MarkedMfnTexts.IsEmpty())
+        query = LinkTaskQuery(state, batch.SelectedView, batch.MarkedMfnTexts);
     std::vector<int> mfns;
     for (const auto &line : batch.MarkedMfnTexts)
         if (StrToIntOrZero(line.text) > 0)
             mfns.push_back(StrToIntOrZero(line.text));
-    std::string query;
-    if (mfns.empty()) {
-        std::string filter;
-        TStringList ignored;
-        BatchRecordSet(state, query, filter, ignored);
-    }
     if (mfns.empty() && query.empty()) {
         msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
         closeFile();

@@ -72,10 +72,16 @@ bool ApplyLinkParameter(TStringList &job, const std::string &parameter);
 // new contingent record, which the job then links. job holds the prepared
 // job lines (8-bit, parameter applied). Stops between records and
 // contingents when the batch interrupt flag is raised.
-void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
-                               const std::string &database, const std::vector<int> &mfns,
-                               const TStringList &job, TLinkProtocol &protocol,
-                               const QDate &today);
+void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const std::string &database,
+                               const std::vector<int> &mfns, const TStringList &job,
+                               TLinkProtocol &protocol, const QDate &today);
+
+// The records of a link task when no MFNs are listed, by what the selected
+// pane shows: the marked terms of a term list, the search of a record table
+// (its item's prefix truncated) or the link pane's query (UTF-8). The right
+// pane's table also lists the MFNs of its rows (row objects above 0) in
+// mfnTexts, as decimal texts.
+std::string LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts);
 
 // The whole run of the link-task window over the selected records. Returns 1
 // when it went to its end (the window closes), 0 when it ended early.

@@ -178,3 +178,11 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8) {
     }
     return QStringLiteral("Значение \"%1\" не передано серверу: %2.").arg(value, why);
 }
+
+TServerValue PrefixTerms(std::string_view prefix) {
+    if (TServerValue bad = checkTermValue(prefix); !bad.Ok())
+        return bad;
+    if (prefix.empty())
+        return refused(prefix, TValueFault::Empty);
+    return accepted(prefix, '"' + std::string(prefix) + "$\"");
+}

@@ -81,3 +81,9 @@ TServerValue ServerFileName(std::string_view name);
 // The message that names a refused value and says why; `utf8` tells how the
 // value is encoded (code page 1251 otherwise). Long values are cut.
 QString ValueRefusalText(const TServerValue &refused, bool utf8);
+
+// `"` + prefix + `$"`: every term of a search item's prefix, the search of a
+// record table that lists the item's records. The prefix comes from the
+// settings like SearchTerm's; it is refused when empty (the term would cover
+// the whole dictionary) or when it holds a double quote or a line break.
+TServerValue PrefixTerms(std::string_view prefix);

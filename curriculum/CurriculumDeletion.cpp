@@ -334,13 +334,21 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
         return false;
     operation = "УПЛ: удаление данных дисциплины " + disc.Discipline;
     protocol.Add(toAnsi8(operation));
+    const TStringList job = PrepareNamedJob(jobFile, inAnsi(key));
+    if (ctx.ShowGlobTask) {
+        TStringList trace;
+        trace.Append("term");
+        trace.Append("0");
+        trace.AddStrings(job);
+        WriteWorkFolderTrace(
+            QStringLiteral("!") + AnsiToWide(ctx.TaskDelDisc) + QStringLiteral(".gbl"), trace);
+    }
     TStringList answer;
     TStringList records;
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    const int result = RequestGlobalCorrection(
-        ctx.Db, ctx.Actualize, CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key))),
-        query.Text, 0, 0, "", records, false, false, answer);
+    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job),
+                                               query.Text, 0, 0, "", records, false, false, answer);
     TStringList lines;
     TStringList followUps;
     ParseGlobalCorrectionAnswer(answer, &lines, &followUps, true, false);

@@ -22,6 +22,9 @@ struct TDeletionContext : TChangeContext {
     std::string TaskDelSpec = "DelSpecUPL.gbl";
     std::string TaskDelDisc = "vDEL83.gbl";
     int MaxPortionGlob = 10;
+    // [Main] show_glob_task: the discipline job is also written to the work
+    // folder, so that the job the server got can be read.
+    bool ShowGlobTask = false;
 };
 
 // The protocol of a deletion (8-bit), cut at the limit with one line that says so.

@@ -17,7 +17,7 @@ std::vector<int> chosenMfnsOf(const TIntList &list) {
 std::string allRecordsQuery(const TPaneView &view) {
     if (view.Pane == kLinkPane)
         return view.LinkQuery;
-    return AnsiToUtf8Text(view.ItemPrefix) + "$";
+    return TableQuery(view.ItemPrefix).Text;
 }
 
 } // namespace
@@ -77,4 +77,43 @@ TStringList MfnLines(const std::vector<int> &mfns) {
     for (const int mfn : mfns)
         lines.Append(std::to_string(mfn));
     return lines;
+}
+
+TServerValue TableQuery(const std::string &itemPrefix) {
+    return PrefixTerms(AnsiToUtf8Text(itemPrefix));
+}
+
+std::string TableFilterFormat(const std::string &condition) {
+    return condition.empty() ? std::string() : condition + "'1' FI";
+}
+
+TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view) {
+    TLinkRecords chosen;
+    if (!state.Handover.Mfns.IsEmpty()) {
+        chosen.Mfns = state.Handover.Mfns;
+        state.Handover.Mfns.Clear();
+        chosen.Count = 1;
+        chosen.Handover = true;
+        return chosen;
+    }
+    const TPaneMarks &marks = state.Marks[static_cast<std::size_t>(view.Pane)];
+    const auto take = [&chosen](const TIntList &mfns) {
+        for (int i = 0; i < mfns.Count(); ++i)
+            chosen.Mfns.Add(std::to_string(mfns.Get(i)));
+        chosen.Count = mfns.Count();
+    };
+    if (view.Pane == kLinkPane) {
+        if (marks.AllMarked != 0)
+            chosen.Count = state.Link.HitCount;
+        else
+            take(view.ListShown ? state.Link.BriefMarkedMfns : marks.MarkedMfns);
+    } else if (view.ListShown) {
+        chosen.Count = marks.MarkedCount;
+    } else if (marks.AllMarked != 0) {
+        chosen.Count =
+            view.Pane == kLeftPane ? state.Views.LeftHitCount : state.Views.RightHitCount;
+    } else {
+        take(marks.MarkedMfns);
+    }
+    return chosen;
 }

@@ -66,3 +66,27 @@ TChosenRecords CurrentTermRecords(const TPaneView &view);
 TStringList MfnLines(const std::vector<int> &mfns);
 // The MFNs as decimal texts after a line 0 holding their count.
 TStringList CountedMfnLines(const TIntList &mfns);
+
+// The search of a record table, which lists the records of every term of
+// its search item's prefix (8-bit): that prefix truncated, in UTF-8. Refused
+// when the pane has no prefix.
+TServerValue TableQuery(const std::string &itemPrefix);
+// The filter format of a record table with a filter condition ("IF ...
+// THEN "): the condition closed with '1' FI; empty without a condition.
+std::string TableFilterFormat(const std::string &condition);
+
+// The records the link-records command hands the record-linking window.
+struct TLinkRecords {
+    // MFNs as decimal texts; empty when the pane's search or its marked terms
+    // are the choice.
+    TStringList Mfns;
+    // How many records are chosen (0: none, the window is not opened).
+    int Count = 0;
+    // The records come from the cataloguer's hand-over.
+    bool Handover = false;
+};
+// The hand-over MFN list when it is not empty (taken and emptied, count 1);
+// otherwise by the grid the view shows: the marked rows of a record table or
+// of the brief list, the number of records the marks of a term list cover, or
+// the number of records of the pane's search when all its records are marked.
+TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view);

@@ -3,6 +3,8 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/ServerValues.h"
+#include "main/LinkRefill.h"
 #include "server/Commands.h"
 
 namespace {
@@ -242,8 +244,10 @@ int CountSelectAll(const std::string &database, const std::string &prefixUtf8,
                    const std::string &filter, int hitCount) {
     if (filter.empty())
         return hitCount;
+    const TServerValue query = PrefixTerms(prefixUtf8);
     TStringList answer;
-    if (RequestSearchEx(database, prefixUtf8 + "$", 0, 0, "mfn", 0, 0, SelectAllSequential(filter),
+    if (!query.Ok() ||
+        RequestSearchEx(database, query.Text, 0, 0, "mfn", 0, 0, SelectAllSequential(filter),
                         answer) != 1 ||
         answer.Count() < 2)
         return -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TIniFile;
+struct TPaneView;
 
 // The record-entry library.
 class TWorksheetLibrary {
@@ -123,10 +124,14 @@ public:
 class TBatchWindows {
 public:
     virtual ~TBatchWindows() = default;
-    // The batch-job window over the batch MFN list; its modal result.
-    virtual int ShowBatchJobs() = 0;
-    // The record-linking window; 1 when links were made.
-    virtual int ShowLinkRecords() = 0;
+    // The batch-job window over the records chosen in the pane the view
+    // shows (its marks, its search or the whole database); its modal result.
+    virtual int ShowBatchJobs(const TPaneView &view) = 0;
+    // The record-linking window over the records to link (MFN texts; empty:
+    // the search of the pane the view shows), handed over by the cataloguer
+    // when handover is set; 1 when links were made.
+    virtual int ShowLinkRecords(const TStringList &records, bool handover,
+                                const TPaneView &view) = 0;
     // The marked-records window over the lines (brief text in UTF-8, the MFN
     // as object), each marked when its MFN is in chosen (MFN texts); after OK
     // (1) chosen holds the records the user left marked. Its filter searches

@@ -7,18 +7,32 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
+#include "server/Commands.h"
+#include "server/ServerFiles.h"
+
+#include <algorithm>
 
 namespace {
 
-// The marks of a pane as MFNs (the link pane's brief list has its own).
-TIntList paneMarks(const TBooksState &state, int pane) {
+// The batch MFN list of the batch-job command: the marked rows of a record
+// table or of the link pane's grid shown, the records of the transfer pane's
+// marked terms; nothing while the pane's search or marked terms choose.
+TIntList batchMarks(const TBooksState &state, const TPaneView &view) {
     TIntList out;
-    if (pane == kLinkPane)
-        out.Assign(&state.Link.BriefMarkedMfns);
-    if (out.Count() == 0)
-        out.Assign(&state.Marks[static_cast<std::size_t>(pane)].MarkedMfns);
+    const TPaneMarks &marks = state.Marks[static_cast<std::size_t>(view.Pane)];
+    if (view.Pane == kLinkPane) {
+        if (marks.AllMarked == 0)
+            out.Assign(view.ListShown ? &state.Link.BriefMarkedMfns : &marks.MarkedMfns);
+    } else if (!view.ListShown) {
+        out.Assign(&marks.MarkedMfns);
+    } else if (view.Pane == kRightPane) {
+        for (const auto &line : state.RightMarkedRecords)
+            if (StrToIntOrZero(line.text) > 0)
+                out.Add(StrToIntOrZero(line.text));
+    }
     return out;
 }
 
@@ -29,26 +43,28 @@ TBatchWindowsImpl::TBatchWindowsImpl(TBooksState &state, TBatchState &batch, QWi
 
 TBatchWindowsImpl::~TBatchWindowsImpl() = default;
 
-int TBatchWindowsImpl::ShowBatchJobs() {
-    const int pane = state_.ActivePane;
+int TBatchWindowsImpl::ShowBatchJobs(const TPaneView &view) {
+    const int pane = view.Pane;
     state_.CurrentPane = pane;
     batch_.ProtocolMode = 0;
     batch_.Per991.Clear();
     batch_.Protocol.clear();
+    batch_.JobDatabase.clear();
+    batch_.SelectedView = view;
     batch_.BatchMfns.Clear();
-    const TIntList marks = paneMarks(state_, pane);
+    const TIntList marks = batchMarks(state_, view);
     for (int i = 0; i < marks.Count(); ++i)
-        batch_.BatchMfns.Add(marks.Get(i));
-    if (pane == kRightPane && batch_.BatchMfns.Count() == 0)
-        for (const auto &line : state_.RightMarkedRecords)
-            if (StrToIntOrZero(line.text) > 0)
-                batch_.BatchMfns.Add(StrToIntOrZero(line.text));
+        if (batch_.BatchMfns.IndexOf(marks.Get(i)) < 0)
+            batch_.BatchMfns.Add(marks.Get(i));
     const std::string database = state_.CurrentPaneRecord().DbName;
-    std::string query, filter;
-    TStringList ignored;
-    BatchRecordSet(state_, query, filter, ignored);
+    // Nothing marked, no pane wholly marked and no marked terms choosing:
+    // the job would go over the whole database.
+    const bool allMarked = std::any_of(state_.Marks.begin(), state_.Marks.end(),
+                                       [](const TPaneMarks &m) { return m.AllMarked != 0; });
+    const bool markedTerms = view.ListShown && pane != kLinkPane &&
+                             !state_.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery.empty();
     bool whole = false;
-    if (batch_.BatchMfns.Count() == 0 && query.empty()) {
+    if (batch_.BatchMfns.Count() == 0 && !allMarked && !markedTerms) {
         const auto &s = state_.Settings;
         if (s.On(Key("ShowMes"))) {
             if (msgbox::question(MessageCaption(138),
@@ -86,24 +102,19 @@ int TBatchWindowsImpl::ShowBatchJobs() {
     return result;
 }
 
-int TBatchWindowsImpl::ShowLinkRecords() {
-    batch_.MarkedMfnTexts.Clear();
-    // The cataloguer's return hands its records over once.
-    batch_.Handover = !state_.Handover.Mfns.IsEmpty();
-    if (batch_.Handover) {
-        batch_.MarkedMfnTexts = state_.Handover.Mfns;
-        state_.Handover.Mfns.Clear();
-    } else {
-        const TIntList marks = paneMarks(state_, state_.ActivePane);
-        for (int i = 0; i < marks.Count(); ++i)
-            batch_.MarkedMfnTexts.Add(std::to_string(marks.Get(i)));
-    }
+int TBatchWindowsImpl::ShowLinkRecords(const TStringList &records, bool handover,
+                                       const TPaneView &view) {
+    batch_.MarkedMfnTexts = records;
+    batch_.Handover = handover;
+    batch_.SelectedView = view;
     TFormaskLink local(state_, batch_, parent_);
     TFormaskLink *form = FormaskLink ? FormaskLink : &local;
     form->EntryForms = forms_;
     form->LinkCorrection = recompute_;
+    form->ProgressBar1->hide();
     const int result = form->exec();
     batch_.Handover = false;
+    batch_.MarkedMfnTexts.Clear();
     return result;
 }
 
@@ -128,17 +139,45 @@ int TBatchWindowsImpl::ShowDataDeletion(const std::string &database, const std::
 }
 
 void TDataDeletionWindow::Show() {
-    state_.CurrentPane = kLinkPane;
-    const TIntList marks = paneMarks(state_, kLinkPane);
-    std::vector<int> mfns;
-    for (int i = 0; i < marks.Count(); ++i)
-        mfns.push_back(marks.Get(i));
     const auto &s = state_.Settings;
+    // The server's global variables of the session are emptied first.
+    TStringList ignored;
+    RequestFormatRecord(state_.CurrentPaneRecord().DbName, 1, "&uf('+1'),", ignored);
+    const std::string database = state_.Pane(kLinkPane).DbName;
+    if (sameName(database, s.Text(Key("NameVUZ"))) || sameName(database, s.Text(Key("NameRdr"))))
+        return;
+    // The marked rows of the link table when it is shown with marks, else
+    // those of the brief list (none when the brief list is hidden).
+    const bool briefShown = LinkBriefShown && LinkBriefShown();
+    const TPaneMarks &marks = state_.Marks[kLinkPane];
+    const TIntList *marked = nullptr;
+    if (!briefShown && marks.MarkedMfns.Count() > 0)
+        marked = &marks.MarkedMfns;
+    else if (briefShown)
+        marked = &state_.Link.BriefMarkedMfns;
+    std::vector<int> mfns;
+    for (int i = 0; marked && i < marked->Count(); ++i)
+        mfns.push_back(marked->Get(i));
+    state_.CurrentPane = kLinkPane;
+    std::string worksheet = cp1251UpperCase(s.Text(Key("TabForDelCat")));
+    if (worksheet.empty())
+        return;
+    if (worksheet.find(".WSS") == std::string::npos)
+        worksheet += ".WSS";
+    TStringList lines;
+    GetServerTextFile("10", database, worksheet, lines);
+    if (lines.IsEmpty()) {
+        msgbox::warning(MessageCaption(138, false),
+                        MessageTable().Message(139) + " " + AnsiToWide(worksheet));
+        return;
+    }
     const bool workProgramme =
         s.On(Key("DelWPAble")) &&
         cp1251UpperCase(state_.Views.LeftPrefix) == cp1251UpperCase(s.Text(Key("PrefWPDel")));
     const std::string term = LeftTerm ? LeftTerm() : std::string();
-    ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, state_.Pane(kLinkPane).DbName,
-                       s.Text(Key("TabForDelCat")), s.Text(Key("TaskForDelCat")), mfns, {},
-                       workProgramme ? &term : nullptr);
+    const QString hint = QStringLiteral("В таблице записей ") +
+                         QString::number(static_cast<int>(mfns.size())) + QStringLiteral("!     ");
+    ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, database, worksheet,
+                       s.Text(Key("TaskForDelCat")), mfns, {}, workProgramme ? &term : nullptr,
+                       hint);
 }

@@ -13,6 +13,7 @@ struct TBatchState;
 
 // The link pane's data deletion: the deletion buffer over the link pane's
 // marked records, with [MAIN] TabForDelCat's columns and TaskForDelCat's job.
+// A link pane on the university or readers database deletes nothing.
 class TDataDeletionWindow : public TServiceWindow {
 public:
     TDataDeletionWindow(TBooksState &state, TBatchState &batch, QWidget *parent)
@@ -23,6 +24,8 @@ public:
     // The search pane's current term (8-bit), whose work programme alone can
     // be deleted where the search prefix is [MAIN] PrefWPDel.
     std::function<std::string()> LeftTerm;
+    // Whether the link pane shows its brief list rather than its table.
+    std::function<bool()> LinkBriefShown;
 
 private:
     TBooksState &state_;
@@ -36,8 +39,8 @@ class TBatchWindowsImpl : public TBatchWindows {
 public:
     TBatchWindowsImpl(TBooksState &state, TBatchState &batch, QWidget *parent);
     ~TBatchWindowsImpl() override;
-    int ShowBatchJobs() override;
-    int ShowLinkRecords() override;
+    int ShowBatchJobs(const TPaneView &view) override;
+    int ShowLinkRecords(const TStringList &records, bool handover, const TPaneView &view) override;
     int ShowMarkedRecords(const TStringList &lines, TStringList &chosen,
                           const std::string &paneQuery) override;
     int ShowDataDeletion(const std::string &database, const std::string &columnList,

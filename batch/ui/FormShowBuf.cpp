@@ -182,7 +182,9 @@ bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
     BitBtnDelSel->show();
     BitBtnFiltrTab->show();
     PanelComent->hide();
-    LabelComent->setVisible(sameName(database, state.Settings.Text(Key("NameVUZ"))));
+    LabelComent->setVisible(
+        !PickReplacementMode &&
+        (ShowDeleteHint || sameName(database, state.Settings.Text(Key("NameVUZ")))));
     return true;
 }
 
@@ -205,11 +207,7 @@ void TFormShowBuf::readTable() {
             lines.PutObject(i, lines.Objects(i - 1));
     const bool byLines = startsWithNoCase(columnList_, state.Settings.Text(Key("DiscDelWss")));
     rows_ = DeletionRows(lines, static_cast<int>(columns_.size()), byLines);
-    // Rows whose cells are all empty go, while more than one remains.
-    std::erase_if(rows_, [](const TDeletionRow &row) {
-        return std::all_of(row.Cells.begin() + 1, row.Cells.end(),
-                           [](const std::string &cell) { return cell.empty(); });
-    });
+    DropEmptyDeletionRows(rows_);
     WholeDisciplineMode = false;
     SortedColumn = 0;
     fillTable();
@@ -529,7 +527,7 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
         for (int mfn : mfns)
             per991.AddObject("^X1", mfn);
     const std::string job = WholeDisciplineMode ? s.Text(Key("TaskDel83")) : job_;
-    PrepareBatchJob(batch, job, mfns, true);
+    PrepareBatchJob(batch, database_, job, mfns, true);
     batch.Per991 = per991;
     TFormGlobMy local(state, batch, this);
     TFormGlobMy *form = FormGlobMy ? FormGlobMy : &local;
@@ -593,10 +591,14 @@ int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *form
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
                        const std::vector<int> &mfns, const QString &caption,
-                       const std::string *workProgrammeTerm) {
+                       const std::string *workProgrammeTerm, const QString &hint) {
     TFormShowBuf form(parent);
     form.EntryForms = forms;
     form.SetRecordViewer(viewer);
+    if (!hint.isEmpty()) {
+        form.ShowDeleteHint = true;
+        form.LabelComent->setText(hint);
+    }
     if (!form.LoadDeletionTable(state, batch, database, columnList, job, mfns))
         return 0;
     if (workProgrammeTerm)

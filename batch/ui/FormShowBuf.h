@@ -41,6 +41,9 @@ public:
 
     // Set by the contingent replacement.
     bool PickReplacementMode = false;
+    // Set by the opener: LabelComent shows its text outside the university
+    // database's table too.
+    bool ShowDeleteHint = false;
     // Discipline rows are marked for deleting the whole discipline.
     bool WholeDisciplineMode = false;
 
@@ -120,12 +123,13 @@ private:
 };
 
 // Opens the deletion buffer modally over the records; its modal result (0
-// when it was not shown).
+// when it was not shown). A hint, when given, is the text of LabelComent,
+// shown whatever the database.
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
                        const std::vector<int> &mfns, const QString &caption = {},
-                       const std::string *workProgrammeTerm = nullptr);
+                       const std::string *workProgrammeTerm = nullptr, const QString &hint = {});
 
 // The disciplines of a contingent replacement picked in the window: marks
 // gets 1 for each picked row. False on Cancel.

@@ -11,7 +11,7 @@ void TPreparedJobWindow::ClearCurrentJob() {
 
 int TPreparedJobWindow::RunPreparedJob(const std::string &job, int mfn,
                                        const std::string &text991) {
-    PrepareBatchJob(batch_, job, {mfn}, true);
+    PrepareBatchJob(batch_, {}, job, {mfn}, true);
     if (!text991.empty())
         batch_.Per991.AddObject(text991, mfn);
     const QString saved = form_.windowTitle();

@@ -84,7 +84,7 @@ void BM_BatchJobOverMarkedRecords(benchmark::State &state) {
         std::vector<int> mfns;
         for (int mfn = 1; mfn <= count; ++mfn)
             mfns.push_back(mfn);
-        PrepareBatchJob(batch, "BenchJob", mfns, false);
+        PrepareBatchJob(batch, {}, "BenchJob", mfns, false);
         TBatchRunOptions options;
         options.JobName = "BenchJob";
         options.ProtocolMode = 2;

@@ -248,6 +248,7 @@ void TFormForTree::ToolButtonDelClick() {
     ctx.TaskDelSpec = s.Text(Key("TaskDelSpec"));
     ctx.TaskDelDisc = s.Text(Key("TaskDelDisc"));
     ctx.MaxPortionGlob = s.Int(Key("MaxPortionGlob"));
+    ctx.ShowGlobTask = s.On(Key("show_glob_task"));
     TDeletionProtocol protocol(ctx.MaxSizeLog);
     std::string operation;
     const std::string form = CurrentForm();

@@ -42,7 +42,8 @@ void addBatchProtocol(TStringList &protocol) {
 void TFormForTree::OpenBatchJobForDiscipline(int mfn) {
     if (!runBatchJob_)
         return;
-    PrepareBatchJob(BatchState(), state_.Settings.Text(Key("TaskAddNewCont")), {mfn}, false);
+    PrepareBatchJob(BatchState(), state_.Settings.Text(Key("NameVUZ")),
+                    state_.Settings.Text(Key("TaskAddNewCont")), {mfn}, false);
     runBatchJob_();
     TreeViewKaf->clear();
     CurriculumTreesLoaded = false;
@@ -182,7 +183,8 @@ void TFormForTree::BitBtnMoveDiscKafClick() {
     present(QString::fromStdString(heading), protocol);
     if (mfns.empty() || !runBatchJob_)
         return;
-    PrepareBatchJob(BatchState(), state_.Settings.Text(Key("TaskMoveKafDisc")), mfns, true);
+    PrepareBatchJob(BatchState(), state_.Settings.Text(Key("NameVUZ")),
+                    state_.Settings.Text(Key("TaskMoveKafDisc")), mfns, true);
     if (runBatchJob_() == 1)
         collapseLevel(tree, semesters ? 1 : 2);
 }

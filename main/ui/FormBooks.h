@@ -353,6 +353,13 @@ public:
     void ToolButtonFindEDLClick();
     void ControlBarMainDblClick();
     void N1Click();
+    // "Связать с другими записями": the records chosen in the active pane go
+    // to the record-linking window, which opens only when there are some;
+    // after OK the panes show the links made.
+    void ToolButtonLinkClick();
+    // The link pane's "Удаление данных в записи"; the link pane is the
+    // active pane afterwards.
+    void ToolButtonDelLinkClick();
     // --- end of the service area
     // --- grouped search items (FormBooksSearchTree.cpp) ---
     // Shown in place of ComboBoxSchType1 while the university database is open

@@ -2,6 +2,7 @@
 // operation-log viewer, similar documents and the service menu's commands.
 #include "DblClickFilter.h"
 #include "FormBooks.h"
+#include "FormBooksHandover.h"
 #include "FormBooksLinkView.h"
 #include "FormLookLog.h"
 #include "FormMaskLog.h"
@@ -11,7 +12,9 @@
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/FormLog.h"
 
+#include "main/ChosenRecords.h"
 #include "main/LinkFillers.h"
 #include "main/PaneDatabase.h"
 #include "main/SimilarDocs.h"
@@ -29,6 +32,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QUrl>
@@ -75,26 +79,26 @@ void TFormBooks::createServiceCommands() {
                 {ToolButtonTab, ToolButtonInRdr, &TSubsystems::StudentNumbers},
                 {ToolButtonConv, MenuServConv, &TSubsystems::Reformat},
                 {ToolButtonXml, MenuServImp, &TSubsystems::Import},
-                {ToolButton1, nullptr, &TSubsystems::Statistics},
-                {ToolButtonDelLink, nullptr, &TSubsystems::DataDeletion}};
+                {ToolButton1, nullptr, &TSubsystems::Statistics}};
     for (const auto &[button, item, window] : windows) {
         connect(button, &QToolButton::clicked, this, [open, window] { open(window); });
         if (item)
             connect(item, &QAction::triggered, this, [open, window] { open(window); });
     }
-    // A finished job changed records: the panes are read again.
+    connect(ToolButtonDelLink, &QToolButton::clicked, this, &TFormBooks::ToolButtonDelLinkClick);
+    // A finished job changed records: the panes are read again, and the
+    // curriculum editor reads its lists and trees anew when next shown.
     const auto batchJobs = [this] {
-        if (subsystems_.Batch && subsystems_.Batch->ShowBatchJobs() == 1)
-            ControlBarMainDblClick();
-    };
-    const auto linkRecords = [this] {
-        if (subsystems_.Batch)
-            subsystems_.Batch->ShowLinkRecords();
+        if (!subsystems_.Batch || subsystems_.Batch->ShowBatchJobs(ActivePaneView()) != 1)
+            return;
+        if (subsystems_.Curriculum)
+            subsystems_.Curriculum->ClearCurriculumLoaded();
+        ControlBarMainDblClick();
     };
     connect(ToolButtonGlobMy, &QToolButton::clicked, this, batchJobs);
     connect(N3, &QAction::triggered, this, batchJobs);
-    connect(ToolButtonLink, &QToolButton::clicked, this, linkRecords);
-    connect(MenuServLink, &QAction::triggered, this, linkRecords);
+    connect(ToolButtonLink, &QToolButton::clicked, this, &TFormBooks::ToolButtonLinkClick);
+    connect(MenuServLink, &QAction::triggered, this, &TFormBooks::ToolButtonLinkClick);
     // Help opens the help file with the desktop's viewer, when there is one.
     connect(N1, &QAction::triggered, this, &TFormBooks::N1Click);
     connect(HelpToolButton, &QToolButton::clicked, this, &TFormBooks::N1Click);
@@ -106,6 +110,32 @@ void TFormBooks::createServiceCommands() {
     // A double click on the tool bar's free area refreshes the panes.
     ControlBarMain->installEventFilter(
         new TDblClickFilter(this, [this] { ControlBarMainDblClick(); }));
+}
+
+void TFormBooks::ToolButtonLinkClick() {
+    if (!subsystems_.Batch)
+        return;
+    const int remembered = state_.ActivePane;
+    state_.CurrentPane = remembered;
+    if (FormLog)
+        FormLog->LogMemo->clear();
+    const TPaneView view = ActivePaneView();
+    const TLinkRecords chosen = LinkRecordsChoice(state_, view);
+    if (chosen.Count == 0) {
+        msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
+        return;
+    }
+    if (subsystems_.Batch->ShowLinkRecords(chosen.Mfns, chosen.Handover, view) != 1)
+        return;
+    // The links made show in the link pane, refilled for the search pane's row.
+    state_.CurrentPane = remembered;
+    handoverHost_->RefreshAfterReturn();
+}
+
+void TFormBooks::ToolButtonDelLinkClick() {
+    if (subsystems_.DataDeletion)
+        subsystems_.DataDeletion->Show();
+    ActivatePaneColours(kLinkPane);
 }
 
 void TFormBooks::SetSubsystems(const TSubsystems &subsystems) {

@@ -15,6 +15,7 @@
 #include "main/PaneDatabase.h"
 #include "main/PaneViewer.h"
 #include "main/RecordMarks.h"
+#include "server/Commands.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -129,6 +130,9 @@ std::string TFormBooks::LeftCurrentTerm() const {
 void TFormBooks::ToolButtonDelClick() {
     if (!subsystems_.Batch)
         return;
+    // The server's global variables of the session are emptied first.
+    TStringList ignored;
+    RequestFormatRecord(state_.CurrentPaneRecord().DbName, 1, "&uf('+1'),", ignored);
     TPaneViewsState &v = state_.Views;
     const std::string database = state_.Pane(kRightPane).DbName;
     // The deletion worksheets of the database chosen in the transfer pane.

@@ -11,6 +11,7 @@
 #include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "main/GlobalCorrection.h"
+#include "main/GridAccess.h"
 #include "main/Subsystems.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "provision/LinkCorrection.h"
@@ -50,8 +51,12 @@ public:
         ::RunLinkCorrection(host, tag, actualize, years, query, mfns, nullptr, modeSpec, collect);
         protocol.AddStrings(host.Protocol);
         ++runs;
+        this->query = query;
+        this->mfns = mfns.Text();
     }
     int runs = 0;
+    std::string query;
+    std::string mfns;
 
 private:
     TBooksState &state_;
@@ -147,13 +152,25 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     EXPECT_EQ(host_.shownCaption, QStringLiteral("m927"));
     EXPECT_TRUE(host_.shown.contains(
         QStringLiteral("Сообщения задания Mark.gbl от 20261005, база данных KVCAT")));
-    // The pane's query.
+    // The marked terms of the pane's term list.
     mark({});
+    batch_.SelectedView.ListShown = true;
     state_.Marks[kLeftPane].MarkedTermQuery = "\"I=Д01$\"";
     EXPECT_EQ(run("Mark.gbl"), 1);
     for (int mfn : {1, 2, 3, 49})
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
     EXPECT_TRUE(fieldTexts("KVCAT", 6, 9000).empty());
+    // The pane's record table: every record of its item that its filter keeps.
+    batch_.SelectedView.ListShown = false;
+    batch_.SelectedView.ItemPrefix = "I=";
+    state_.Views.LeftFilter = "IF val(mfn)<3 THEN ";
+    EXPECT_EQ(run("Mark.gbl"), 1);
+    for (int mfn : {1, 2})
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 2u) << mfn;
+    for (int mfn : {3, 49})
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
+    state_.Views.LeftFilter.clear();
+    batch_.SelectedView.ListShown = true;
     // The whole database asks first: No sends nothing, Yes every record.
     state_.Marks[kLeftPane].MarkedTermQuery.clear();
     const int before = sent();
@@ -220,6 +237,26 @@ TEST_F(BatchRunTest, MenuParameterFromTheValueChoiceWindowIsWrittenAsChosen) {
     EXPECT_TRUE(picked);
     EXPECT_EQ(fieldTexts("KVCAT", 4, 9000), std::vector<std::string>{"З/О"});
     EXPECT_EQ(fieldTexts("KVCAT", 4, 991), std::vector<std::string>{"З/О"});
+}
+
+// A job its caller prepared for the university database runs there, whatever
+// pane is current.
+TEST_F(BatchRunTest, PreparedJobRunsInTheDatabaseItsCallerNames) {
+    data_.writeFile("databases/VUZ/Named.gbl", "0\nADD\n9000\n\n'vuz'\n\n");
+    start();
+    open("KVCAT");
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.CurrentPane = kLinkPane;
+    PrepareBatchJob(batch_, "VUZ", "Named", {5}, true);
+    EXPECT_EQ(run(batch_.CurrentJobName), 1);
+    EXPECT_EQ(fieldTexts("VUZ", 5, 9000), std::vector<std::string>{"vuz"});
+    EXPECT_TRUE(fieldTexts("KVCAT", 5, 9000).empty());
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    // Without a name the current pane's database is the job's.
+    PrepareBatchJob(batch_, {}, "Named", {5}, true);
+    EXPECT_EQ(run(batch_.CurrentJobName), 0);
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("m139 KVCAT\\Named.gbl"));
 }
 
 TEST_F(BatchRunTest, RefusalsSendNothing) {
@@ -498,6 +535,40 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
     EXPECT_EQ(fieldTexts("VUZ", made.front(), 9000), std::vector<std::string>{"x"});
 }
 
+TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {
+    TBooksState state;
+    state.Marks[kLeftPane].MarkedTermQuery = "\"I=Д01\"";
+    state.Link.Query = "\"IDD=Д01\"";
+    TGridModel rightTable(3, 4, 1);
+    rightTable.SetObject(0, 1, 7);
+    rightTable.SetObject(0, 3, 9);
+    state.Views.RightTable.Grid = &rightTable;
+    struct Case {
+        int pane;
+        bool listShown;
+        const char *prefix;
+        std::string query;
+        std::vector<std::string> mfns;
+    };
+    const Case cases[] = {
+        {kLeftPane, true, "I=", "\"I=Д01\"", {}}, {kLeftPane, false, "I=", "\"I=$\"", {}},
+        {kLeftPane, false, "", "", {}},           {kRightPane, false, "K=", "\"K=$\"", {"7", "9"}},
+        {kLinkPane, true, "", "\"IDD=Д01\"", {}},
+    };
+    for (const Case &c : cases) {
+        TPaneView view;
+        view.Pane = c.pane;
+        view.ListShown = c.listShown;
+        view.ItemPrefix = c.prefix;
+        TStringList mfns;
+        EXPECT_EQ(LinkTaskQuery(state, view, mfns), c.query) << c.pane << c.prefix;
+        std::vector<std::string> texts;
+        for (const auto &line : mfns)
+            texts.push_back(line.text);
+        EXPECT_EQ(texts, c.mfns) << c.pane;
+    }
+}
+
 TEST_F(BatchRunTest, CatalogueLinkTaskRecomputesItsRecords) {
     start();
     open("KVCAT");
@@ -512,6 +583,18 @@ TEST_F(BatchRunTest, CatalogueLinkTaskRecomputesItsRecords) {
     ASSERT_FALSE(shownTexts().isEmpty());
     EXPECT_EQ(shownTexts().first(), QStringLiteral("m301"));
     EXPECT_EQ(host_.recompute.runs, 1);
+    // The transfer pane's table: its item's search, its rows telling the kind.
+    TGridModel rightTable(3, 3, 1);
+    rightTable.SetObject(0, 1, 1);
+    state_.Views.RightTable.Grid = &rightTable;
+    batch_.SelectedView.Pane = kRightPane;
+    batch_.SelectedView.ItemPrefix = "TEK=";
+    msgbox::resetForTest();
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    EXPECT_EQ(host_.recompute.runs, 2);
+    EXPECT_EQ(host_.recompute.query, "\"TEK=$\"");
+    EXPECT_EQ(host_.recompute.mfns, "1\r\n");
+    state_.Views.RightTable.Grid = nullptr;
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -152,6 +153,25 @@ TEST(DeletionBufferTest, FilterSearchJoinsTermsByCodeAndThePaneQuery) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(FilterSearchQuery(sheet, c.values, c.pane), c.query) << c.query;
+}
+
+TEST(DeletionBufferTest, EmptyRowsGoWhileMoreThanOneRemains) {
+    const TDeletionRow empty{{"", "", ""}, 1, false};
+    const TDeletionRow filled{{"", "", "x"}, 2, false};
+    const auto mfnsAfter = [](std::vector<TDeletionRow> rows) {
+        DropEmptyDeletionRows(rows);
+        std::vector<int> mfns;
+        for (const auto &row : rows)
+            mfns.push_back(row.Mfn);
+        return mfns;
+    };
+    // The mark column does not count.
+    const TDeletionRow markedOnly{{"1", "", ""}, 3, false};
+    EXPECT_EQ(mfnsAfter({empty, filled, markedOnly}), std::vector<int>{2});
+    // A table of empty rows keeps its last one.
+    EXPECT_EQ(mfnsAfter({empty, markedOnly}), std::vector<int>{3});
+    EXPECT_EQ(mfnsAfter({empty}), std::vector<int>{1});
+    EXPECT_TRUE(mfnsAfter({}).empty());
 }
 
 TEST(DeletionBufferTest, TextsOfMarkedRows) {
@@ -376,6 +396,7 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionOffersTheWorkProgrammeOfTheSearchTerm) 
     TBatchState batch;
     TDataDeletionWindow window(state_, batch, nullptr);
     window.LeftTerm = [] { return std::string("Д01"); };
+    window.LinkBriefShown = [] { return true; };
     bool offered = false;
     const auto driver = whenModal<TFormShowBuf>([&offered](TFormShowBuf &buffer) {
         offered = buffer.BitBtnDelWP->isVisibleTo(&buffer);
@@ -383,6 +404,119 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionOffersTheWorkProgrammeOfTheSearchTerm) 
     });
     window.Show();
     EXPECT_TRUE(offered);
+}
+
+TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheShownGridsMarksAndSaysHowMany) {
+    start();
+    useSampleMessages();
+    state_.Pane(kLeftPane).DbName = "KVCAT";
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.Link.BriefMarkedMfns.Add(1);
+    state_.Marks[kLinkPane].MarkedMfns.Add(2);
+    state_.Marks[kLinkPane].MarkedMfns.Add(3);
+    TBatchState batch;
+    TDataDeletionWindow window(state_, batch, nullptr);
+    bool brief = true;
+    window.LinkBriefShown = [&brief] { return brief; };
+    const auto formatsFirst = [this] {
+        return server_->logText().count(QStringLiteral("G KVCAT | &uf('+1'), | 1 | 1"));
+    };
+    struct Seen {
+        QString comment;
+        std::set<int> mfns;
+    };
+    const auto open = [&window] {
+        Seen seen;
+        const auto driver = whenModal<TFormShowBuf>([&seen](TFormShowBuf &buffer) {
+            if (buffer.LabelComent->isVisibleTo(&buffer))
+                seen.comment = buffer.LabelComent->text();
+            if (const char *folder = std::getenv("KV_WINDOW_PICTURES"))
+                buffer.grab().save(QString::fromUtf8(folder) + "/FormShowBuf-link.png");
+            for (int row = 1; row < buffer.StringGrid2->RowCount(); ++row)
+                seen.mfns.insert(buffer.StringGrid2->Objects(0, row));
+            buffer.BitBtnCancel->click();
+        });
+        window.Show();
+        return seen;
+    };
+    // The brief list's marks, even with other marks in the table.
+    Seen seen = open();
+    EXPECT_EQ(seen.comment, QStringLiteral("В таблице записей 1!     "));
+    EXPECT_EQ(seen.mfns, std::set<int>{1});
+    EXPECT_EQ(formatsFirst(), 1);
+    // The table's marks while the table is shown.
+    brief = false;
+    seen = open();
+    EXPECT_EQ(seen.comment, QStringLiteral("В таблице записей 2!     "));
+    EXPECT_EQ(seen.mfns, (std::set<int>{2, 3}));
+    EXPECT_EQ(formatsFirst(), 2);
+    // A missing column list is named; nothing opens.
+    settings({"[MAIN]", "TabForDelCat=Nope"});
+    msgbox::resetForTest();
+    EXPECT_TRUE(open().mfns.empty());
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown().first().text, MessageTable().Message(139) + " NOPE.WSS");
+    // A link pane on the university or readers database deletes nothing.
+    settings({"[MAIN]"});
+    for (const char *database : {"VUZ", "rdr"}) {
+        state_.Pane(kLinkPane).DbName = database;
+        msgbox::resetForTest();
+        bool shown = false;
+        const auto driver = whenModal<TFormShowBuf>([&shown](TFormShowBuf &buffer) {
+            shown = true;
+            buffer.BitBtnCancel->click();
+        });
+        window.Show();
+        EXPECT_FALSE(shown) << database;
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << database;
+    }
+}
+
+// The batch-job command: the records of the grid shown, and the question
+// about the whole database only when nothing at all chooses the records.
+TEST_F(BatchWindowsTest, BatchJobCommandTakesTheShownGridsRecords) {
+    start();
+    useSampleMessages();
+    settings({"[MAIN]", "GlobMnuKO=globk.mnu"});
+    for (int pane : {kLeftPane, kLinkPane})
+        state_.Pane(pane).DbName = "KVCAT";
+    TBatchState batch;
+    TBatchWindowsImpl windows(state_, batch, nullptr);
+    const auto jobsOver = [&](const TPaneView &view) {
+        std::vector<int> mfns;
+        bool opened = false;
+        const auto driver = whenModal<TFormGlobMy>([&](TFormGlobMy &form) {
+            opened = true;
+            for (int i = 0; i < batch.BatchMfns.Count(); ++i)
+                mfns.push_back(batch.BatchMfns.Get(i));
+            form.reject();
+        });
+        windows.ShowBatchJobs(view);
+        return opened ? mfns : std::vector<int>{-1};
+    };
+    TPaneView link;
+    link.Pane = kLinkPane;
+    link.ListShown = true;
+    state_.Link.BriefMarkedMfns.Add(3);
+    state_.Marks[kLinkPane].MarkedMfns.Add(5);
+    EXPECT_EQ(jobsOver(link), std::vector<int>{3});
+    link.ListShown = false;
+    EXPECT_EQ(jobsOver(link), std::vector<int>{5});
+    EXPECT_EQ(batch.SelectedView.Pane, kLinkPane);
+    // A table whose every record is marked chooses them by its search: no question.
+    TPaneView table;
+    table.ItemPrefix = "I=";
+    state_.Marks[kLeftPane].AllMarked = 1;
+    msgbox::resetForTest();
+    EXPECT_TRUE(jobsOver(table).empty());
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    // Nothing marked anywhere: the question first, No opens nothing.
+    state_.Marks[kLeftPane].AllMarked = 0;
+    msgbox::setNextAnswer(msgbox::No);
+    EXPECT_EQ(jobsOver(table), std::vector<int>{-1});
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown().first().text,
+              QStringLiteral("Выполнить корректировку для всей БД KVCAT?"));
 }
 
 TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
@@ -534,6 +668,7 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     ASSERT_TRUE(f.ToolButtonDel->isVisibleTo(&f));
     f.MarkGridMouseDown(f.StrG2, true, 0, 1);
     const QString discipline = f.StrG2->Cells(2, 1);
+    const int formatsBefore = static_cast<int>(loggedRequests("G").size());
     QStringList shown;
     onBuffer([&](TFormShowBuf &buffer) {
         shown << buffer.windowTitle() << QString::number(buffer.StringGrid2->RowCount())
@@ -547,6 +682,10 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     f.ToolButtonDel->click();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Удаление данных дисциплин"), QStringLiteral("2"),
                                   QStringLiteral("Дисциплина"), discipline.toUpper()}));
+    // Record 1 is formatted first, so that the session's global variables are empty.
+    const QStringList formats = loggedRequests("G");
+    ASSERT_GT(formats.size(), formatsBefore);
+    EXPECT_EQ(formats[formatsBefore], QStringLiteral("G VUZ | &uf('+1'), | 1 | 1"));
 }
 
 TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {

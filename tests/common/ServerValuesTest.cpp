@@ -107,3 +107,10 @@ TEST(ServerValues, RefusalNamesTheValueInItsEncodingAndWhy) {
     const QString cut = ValueRefusalText(SearchTerm("", std::string(500, 'x') + "\""), true);
     EXPECT_LT(cut.size(), 250);
 }
+
+TEST(ServerValues, PrefixTermsCoverTheItemButNeverTheWholeDictionary) {
+    EXPECT_EQ(PrefixTerms("IDD=").Text, "\"IDD=$\"");
+    EXPECT_EQ(PrefixTerms("").Fault, TValueFault::Empty);
+    EXPECT_EQ(PrefixTerms("K\"=").Fault, TValueFault::DoubleQuote);
+    EXPECT_EQ(PrefixTerms("K=\n").Fault, TValueFault::LineBreak);
+}

@@ -2,6 +2,7 @@
 #include "CurriculumFixture.h"
 
 #include "common/Codecs.h"
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "curriculum/CurriculumDeletion.h"
@@ -9,6 +10,7 @@
 #include "server/Commands.h"
 
 #include <functional>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,10 +71,20 @@ TEST_F(CurriculumDeletion, DisciplineSemesterAndFaculty) {
     ASSERT_EQ(occurrences(5, 84), 2);
     TDeletionProtocol protocol(100);
     std::string operation;
+    // With show_glob_task the job the server gets is also written to the work folder.
+    del_.ShowGlobTask = true;
     ASSERT_TRUE(DeleteDiscipline(del_, programming->Disc, "Д/О", protocol, operation));
     EXPECT_EQ(operation, "УПЛ: удаление данных дисциплины Д03");
     EXPECT_EQ(occurrences(5, 84), 1);
     EXPECT_EQ(msgbox::shown().size(), 1);
+    TStringList trace;
+    trace.LoadFromFile(QFile::encodeName(WorkFolder() + "!vDEL83.gbl.gbl").toStdString());
+    ASSERT_GT(trace.Count(), 6);
+    EXPECT_EQ(trace[0], "term");
+    EXPECT_EQ(trace[1], "0");
+    EXPECT_EQ(trace[2], "0");
+    EXPECT_EQ(trace[3], "ADD");
+    EXPECT_EQ(AnsiToUtf8Text(trace[6]), "mpu,'^AФИТ^OД/О^F1^C09.03.01^VБ^IД03'");
 
     // A semester's contingents go, and its lines in the disciplines.
     protocol.Lines.Clear();

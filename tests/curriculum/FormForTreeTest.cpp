@@ -7,12 +7,16 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/WindowHelpers.h"
+#include "curriculum/ui/CurriculumLauncher.h"
 #include "curriculum/ui/FormForTree.h"
 #include "curriculum/ui/FormListBoxMove.h"
 #include "main/BooksState.h"
+#include "main/PaneDatabase.h"
 #include "main/Subsystems.h"
 #include "server/Commands.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -253,8 +258,12 @@ namespace {
 
 TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     std::vector<std::pair<std::string, std::vector<int>>> jobs;
+    // The link pane is current on the catalogue: the jobs still name the university database.
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.CurrentPane = kLinkPane;
     form_->SetBatchJobRunner([&jobs] {
         const TBatchState &batch = BatchState();
+        EXPECT_EQ(batch.JobDatabase, "VUZ");
         std::vector<int> mfns;
         for (int i = 0; i < batch.BatchMfns.Count(); ++i)
             mfns.push_back(batch.BatchMfns.Get(i));
@@ -315,6 +324,33 @@ TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[2], (std::pair<std::string, std::vector<int>>{"LinkDisc.gbl", {mfn}}));
     EXPECT_EQ(heading_, "УПЛ: Перенос дисциплин для Д/О-ФИТ-3");
+}
+
+// The launcher opens the university database in the search pane for the
+// editor, with the search pane current, and gives the pane its own back.
+TEST_F(FormForTreeTest, LauncherWorksInTheSearchPaneOnTheUniversityDatabase) {
+    TCurriculumLauncher launcher(state_, *form_);
+    state_.CurrentPane = kLeftPane;
+    ASSERT_EQ(OpenPaneDatabase(state_, "KVCAT"), 0);
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.CurrentPane = kLinkPane;
+    int pane = -1;
+    std::string database;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != form_.get() || IsRequestInProgressMy())
+            return;
+        watch.stop();
+        pane = state_.CurrentPane;
+        database = state_.CurrentPaneRecord().DbName;
+        form_->reject();
+    });
+    watch.start(10);
+    launcher.Show();
+    EXPECT_EQ(pane, kLeftPane);
+    EXPECT_EQ(database, "VUZ");
+    EXPECT_EQ(state_.CurrentPane, kLeftPane);
+    EXPECT_EQ(state_.Pane(kLeftPane).DbName, "KVCAT");
 }
 
 TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {

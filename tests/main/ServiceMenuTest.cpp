@@ -4,8 +4,10 @@
 
 #include "common/ClientConfig.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/ChosenRecords.h"
 #include "main/ui/StatusPanels.h"
 #include "server/ServerFiles.h"
 
@@ -48,10 +50,30 @@ struct FakeWindow : TServiceWindow {
 };
 
 struct FakeBatch : TBatchWindows {
-    int ShowBatchJobs() override { return ++jobs; }
-    int ShowLinkRecords() override { return ++links; }
+    int ShowBatchJobs(const TPaneView &view) override {
+        jobView = view;
+        ++jobs;
+        return result;
+    }
+    int ShowLinkRecords(const TStringList &records, bool handover, const TPaneView &view) override {
+        linked = records;
+        handedOver = handover;
+        linkView = view;
+        ++links;
+        return result;
+    }
     int jobs = 0;
     int links = 0;
+    int result = 1;
+    TPaneView jobView, linkView;
+    TStringList linked;
+    bool handedOver = false;
+};
+
+struct FakeCurriculum : TCurriculumWindows {
+    void CloseImportWindow() override {}
+    void ClearCurriculumLoaded() override { ++cleared; }
+    int cleared = 0;
 };
 
 } // namespace
@@ -102,6 +124,7 @@ TEST_F(ServiceMenu, ButtonsOfMissingWindowsStayHiddenUntilTheWindowsAreHandedOve
     f.ToolButtonMnu->click();
     f.ToolButtonTab->click();
     f.ToolButtonDelLink->click();
+    f.State().Handover.Mfns.Add("1");
     f.ToolButtonLink->click();
     f.N3->trigger();
     EXPECT_EQ(lists.shown, 1);
@@ -117,6 +140,76 @@ TEST_F(ServiceMenu, ButtonsOfMissingWindowsStayHiddenUntilTheWindowsAreHandedOve
                                     "MenuServSetPriv", "MenuServReport", "N3", "MenuServLog",
                                     "ToolButtonInRdr", "MenuServAnalog", "MenuServElectro",
                                     "MenuServConv", "MenuServUPL", "MenuServImp"}));
+    f.SetSubsystems({});
+}
+
+TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    FakeBatch batch;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Batch = &batch;
+    f.SetSubsystems(subsystems);
+    ASSERT_TRUE(f.StrG1->isVisibleTo(&f));
+    state.ActivePane = kLeftPane;
+    // Nothing chosen: the window does not open.
+    f.ToolButtonLink->click();
+    EXPECT_EQ(batch.links, 0);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(301));
+
+    // Marked terms choose by their query: no MFNs, the view tells the window.
+    int row = 1;
+    while (row < f.StrG1->RowCount() && f.StrG1->Cells(1, row).isEmpty())
+        ++row;
+    ASSERT_LT(row, f.StrG1->RowCount());
+    f.MarkGridMouseDown(f.StrG1, true, 0, row);
+    ASSERT_GT(state.Marks[kLeftPane].MarkedCount, 0);
+    f.PanelLinkKey->show();
+    state.CurrentPane = kLinkPane;
+    f.ToolButtonLink->click();
+    EXPECT_EQ(batch.links, 1);
+    EXPECT_TRUE(batch.linked.IsEmpty());
+    EXPECT_FALSE(batch.handedOver);
+    EXPECT_EQ(batch.linkView.Pane, kLeftPane);
+    EXPECT_TRUE(batch.linkView.ListShown);
+    // After OK the link pane is refilled for the search pane's row.
+    EXPECT_FALSE(f.PanelLinkKey->isVisibleTo(&f));
+    EXPECT_TRUE(linkRefillEnded());
+
+    // The cataloguer's records go first, once.
+    state.Handover.Mfns.Add("7");
+    f.ToolButtonLink->click();
+    EXPECT_EQ(batch.links, 2);
+    ASSERT_EQ(batch.linked.Count(), 1);
+    EXPECT_EQ(batch.linked[0], "7");
+    EXPECT_TRUE(batch.handedOver);
+    EXPECT_TRUE(state.Handover.Mfns.IsEmpty());
+    f.SetSubsystems({});
+}
+
+TEST_F(ServiceMenu, FinishedBatchJobMakesTheCurriculumEditorReadItsTreesAgain) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    FakeBatch batch;
+    FakeCurriculum curriculum;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Batch = &batch;
+    subsystems.Curriculum = &curriculum;
+    f.SetSubsystems(subsystems);
+    f.State().ActivePane = kLeftPane;
+    batch.result = 2;
+    f.ToolButtonGlobMy->click();
+    EXPECT_EQ(curriculum.cleared, 0);
+    batch.result = 1;
+    f.N3->trigger();
+    EXPECT_EQ(batch.jobs, 2);
+    EXPECT_EQ(curriculum.cleared, 1);
+    EXPECT_EQ(batch.jobView.Pane, kLeftPane);
+    EXPECT_EQ(batch.jobView.ListShown, f.StrgTab->isHidden());
     f.SetSubsystems({});
 }
 
