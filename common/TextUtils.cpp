@@ -307,6 +307,20 @@ std::string ZeroPadNumber(long long value, int width) {
     return digits.substr(digits.size() - w);
 }
 
+std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (!from.empty() && text.compare(i, from.size(), from) == 0) {
+            out += to;
+            i += from.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 std::string ReplaceControlChars(std::string_view text, char replacement) {
     std::string out(text);
     for (char &c : out)

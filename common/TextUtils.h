@@ -65,6 +65,9 @@ int DigitsToInt(std::string_view buffer, int n);
 // Decimal, "0" put in front up to the width (also before a minus: -5 at width
 // 4 is "00-5"); a longer number keeps its last width characters.
 std::string ZeroPadNumber(long long value, int width);
+// Every occurrence of from (not empty) replaced by to, left to right in one
+// pass: a replacement is never searched again.
+std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);
 // Every byte below 32 replaced.
 std::string ReplaceControlChars(std::string_view text, char replacement);
 inline constexpr auto &ReplaceControlCharsMy = ReplaceControlChars;

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/TextEscapes.h"
+#include "common/TextUtils.h"
 #include "viewer/Barcode.h"
 #include "viewer/NavigatorCache.h"
 #include "viewer/PdfPage.h"
@@ -164,17 +165,7 @@ QString ResolveNavigatorImage(const QString &source, const TRenderContext &conte
     const std::string raw = WideToAnsi(source.toUpper());
     if (raw.compare(0, 6, "KVORN:") != 0)
         return {};
-    // Every "%20" read as a blank, in one pass.
-    std::string upper;
-    upper.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size();) {
-        if (raw.compare(i, 3, "%20") == 0) {
-            upper += ' ';
-            i += 3;
-        } else {
-            upper += raw[i++];
-        }
-    }
+    const std::string upper = ReplaceAllText(raw, "%20", " ");
     const std::string rest = upper.substr(6);
 
     if (rest.size() >= 5 && rest.compare(0, 2, "!!") == 0 &&

@@ -7,6 +7,7 @@
 #include "PaneWidgets.h"
 
 #include "common/StringList.h"
+#include "common/TextUtils.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -266,10 +267,7 @@ bool TFormBooks::StrgTabLinkMouseDown(int column, int row) {
         if (subsystems_.Viewer) {
             TStringList lines;
             for (const auto &line : state_.Pane(kLinkPane).TableRows) {
-                std::string text = line.text;
-                for (std::size_t at = text.find("&&&&&"); at != std::string::npos;
-                     at = text.find("&&&&&", at + 1))
-                    text.replace(at, 5, "\t");
+                const std::string text = ReplaceAllText(line.text, "&&&&&", "\t");
                 lines.Append(text.substr(text.starts_with('\t') ? 1 : 0));
             }
             subsystems_.Viewer->ShowText(lines);

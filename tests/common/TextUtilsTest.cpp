@@ -29,6 +29,14 @@ TEST(TextUtils, GetSubfield) {
     }
 }
 
+TEST(TextUtils, ReplaceAllTextInOnePass) {
+    EXPECT_EQ(ReplaceAllText("a&&&&&b&&&&&", "&&&&&", "\t"), "a\tb\t");
+    EXPECT_EQ(ReplaceAllText("%%2020", "%20", " "), "% 20");
+    EXPECT_EQ(ReplaceAllText("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(ReplaceAllText("abc", "", "x"), "abc");
+    EXPECT_EQ(ReplaceAllText("", "a", "b"), "");
+}
+
 TEST(TextUtils, DeleteSubfield) {
     const struct {
         const char *field;
