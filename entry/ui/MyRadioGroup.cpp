@@ -87,12 +87,12 @@ bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
     return found;
 }
 
-void LayoutRadioChoiceMy(TMyRadioGroup &group) {
+void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth) {
     std::vector<int> lengths;
     for (int i = 0; i < group.state.count; ++i)
         lengths.push_back(
             static_cast<int>(group.buttons[static_cast<std::size_t>(i)]->text().size()));
-    const int width = RadioChoiceButtonWidth(lengths, group.hostPanel->width());
+    const int width = RadioChoiceButtonWidth(lengths, group.hostPanel->width(), characterWidth);
     for (int i = 0; i < group.state.count; ++i)
         group.buttons[static_cast<std::size_t>(i)]->setGeometry(width * i, 0, width,
                                                                 group.hostPanel->height());

@@ -32,7 +32,9 @@ void FreeRadioChoiceMy(TMyRadioGroup &group);
 // FillRadioChoiceState); the checked button runs the click handler.
 bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
                        const std::string &itemsText);
-// Sizes the buttons in use side by side over the host panel's height and shows the panel.
-void LayoutRadioChoiceMy(TMyRadioGroup &group);
+// Sizes the buttons in use side by side over the host panel's height and shows
+// the panel; a caption character counts characterWidth pixels (see
+// RadioChoiceButtonWidth).
+void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth = kRadioCharacterWidth);
 // Checks the first button in use whose code equals the code (case ignored).
 void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code);

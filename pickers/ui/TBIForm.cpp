@@ -417,7 +417,7 @@ void TTBIForm::placeEditor() {
         PanelTBIVarMRG->setGeometry(rect);
         if (!FillRadioChoiceMy(radio_, WideToAnsi(value), parameter))
             table_.SetCell(column, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelTBIVarMRG->show();
         PanelTBIVarMRG->raise();
         if (radio_.state.checkedIndex >= 0)

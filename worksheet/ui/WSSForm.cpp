@@ -544,7 +544,7 @@ void TWSSForm::placeEditor() {
         PanelWSSVarMRG->setGeometry(rect);
         if (!FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter))
             WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
         if (radio_.state.checkedIndex >= 0)
