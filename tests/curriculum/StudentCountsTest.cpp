@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using StudentCounts = CurriculumTest;
@@ -34,6 +36,7 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     labels = readers.Count(disciplines[0], "Д/О");
     EXPECT_EQ(labels.Subject, "По дисциплине:  " + disciplines[0].Label);
     EXPECT_EQ(labels.Number.rfind("5 (Всего студентов по дисциплине: ", 0), 0u) << labels.Number;
+    EXPECT_EQ(std::count(labels.Number.begin(), labels.Number.end(), ')'), 1) << labels.Number;
     // A faculty of a branch is not counted from the readers.
     labels = readers.Count(faculties[1], "Д/О");
     EXPECT_EQ(labels.Number, "");
@@ -52,6 +55,9 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     EXPECT_NE(labels.Number.find(" (OC) / "), std::string::npos) << labels.Number;
     EXPECT_NE(labels.Number.find(" (ВC))"), std::string::npos) << labels.Number;
     EXPECT_EQ(labels.Number.rfind("35 (", 0), 0u) << "the speciality's number first";
+    EXPECT_EQ(std::count(labels.Number.begin(), labels.Number.end(), ')'),
+              std::count(labels.Number.begin(), labels.Number.end(), '('))
+        << labels.Number;
     contingents.Count(semesters[0], "Д/О");
     EXPECT_EQ(contingents.Count(disciplines[0], "Д/О").Number.rfind(" (", 0), 0u)
         << "after a semester the first number is empty";
