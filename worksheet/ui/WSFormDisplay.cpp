@@ -115,8 +115,9 @@ void TWSForm::buildDisplay() {
     displayScratch_ = new QTextEdit(this);
     displayScratch_->hide();
     DisplaySplitter->addWidget(DisplayPanel);
+    // A resized window keeps the proportion of the pages and the display.
     DisplaySplitter->setStretchFactor(0, 1);
-    DisplaySplitter->setStretchFactor(1, 0);
+    DisplaySplitter->setStretchFactor(1, 1);
 
     DisplayTimer = new QTimer(this);
     DisplayTimer->setObjectName(QStringLiteral("DisplayTimer"));
