@@ -26,10 +26,14 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     TStudentCounter readers(TCountSettings{});
     TStudentLabels labels = readers.Count(faculties[0], "Д/О");
     EXPECT_EQ(labels.Subject, "Контингент:  ФИТ-Д/О");
-    EXPECT_EQ(labels.Number, "31");
+    EXPECT_EQ(labels.Number, "34");
     labels = readers.Count(semesters[0], "Д/О");
     EXPECT_EQ(labels.Subject, "Контингент:  ФИТ-Д/О-1");
     EXPECT_EQ(labels.Number, "10");
+    // The sample has readers in every semester of the faculty.
+    ASSERT_EQ(semesters.size(), 8u);
+    for (const TCurriculumNode &semester : semesters)
+        EXPECT_NE(readers.Count(semester, "Д/О").Number, "-") << semester.Label;
     labels = readers.Count(*bachelors, "Д/О");
     EXPECT_EQ(labels.Number, "5");
     EXPECT_EQ(readers.LastSpecialityCount, "5");
