@@ -201,7 +201,8 @@ TEST_F(VirtualKeyboardTest, BothKeyboardsTypeIntoTheTargetAndHotkeysSwitchThem) 
     ASSERT_NE(CodeKeyboard, nullptr);
     EXPECT_TRUE(CodeKeyboard->isVisible());
     EXPECT_FALSE(CodeKeyboard->frameGeometry().intersects(dialog_->frameGeometry()));
-    EXPECT_FALSE(CodeKeyboard->frameGeometry().intersects(KBVirtualForm->KBPanel0->frameGeometry()));
+    EXPECT_FALSE(
+        CodeKeyboard->frameGeometry().intersects(KBVirtualForm->KBPanel0->frameGeometry()));
     // "Доп.математические знаки": the characters from U+2200 on.
     CodeKeyboard->LanguageComboBox->setCurrentIndex(CodeKeyboard->LanguageComboBox->count() - 1);
     CodeKeyboard->LanguageComboBoxChange();
