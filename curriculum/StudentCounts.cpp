@@ -274,9 +274,7 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
     } else {
         return labels;
     }
-    labels.Number = first + " (Всего студентов по дисциплине: ";
-    if (!all.empty())
-        labels.Number += all + ")";
-    labels.Number += halves + ")";
+    // One bracket closes the total, whichever source gave it.
+    labels.Number = first + " (Всего студентов по дисциплине: " + all + halves + ")";
     return labels;
 }

@@ -42,12 +42,13 @@ int RadioChoiceIndexOf(const TRadioChoiceState &state, std::string_view code) {
     return -1;
 }
 
-int RadioChoiceButtonWidth(const std::vector<int> &captionLengths, int panelWidth) {
+int RadioChoiceButtonWidth(const std::vector<int> &captionLengths, int panelWidth,
+                           int characterWidth) {
     if (captionLengths.empty())
         return 0;
     int width = 0;
     for (const int length : captionLengths)
-        width = std::max(width, length * 8 + 16);
+        width = std::max(width, length * characterWidth + 16);
     const int share = panelWidth / static_cast<int>(captionLengths.size());
     return std::min(width, share);
 }

@@ -31,6 +31,10 @@ std::string RadioChoiceCode(const TRadioChoiceState &state, int i);
 std::string RadioChoiceCaption(const TRadioChoiceState &state, int i);
 // The first button in use whose code equals the code without regard to case; -1 when none.
 int RadioChoiceIndexOf(const TRadioChoiceState &state, std::string_view code);
-// The width of every button: the longest caption's characters times 8 plus 16,
-// or the panel's width shared by the buttons when that is smaller.
-int RadioChoiceButtonWidth(const std::vector<int> &captionLengths, int panelWidth);
+// The width of every button: the longest caption's characters times the width
+// of a character plus 16, or the panel's width shared by the buttons when that
+// is smaller. The main program's editors count 8 pixels a character; the
+// worksheet library's editors count the library's font size in points.
+inline constexpr int kRadioCharacterWidth = 8;
+int RadioChoiceButtonWidth(const std::vector<int> &captionLengths, int panelWidth,
+                           int characterWidth = kRadioCharacterWidth);

@@ -196,4 +196,24 @@ int CodeKeySide(int width, int height) {
     return std::max(18, side);
 }
 
+QRect KeyboardPlace(const QSize &size, const QRect &editor, const QRect &room,
+                    const QRect &otherKeyboard, bool preferBelow) {
+    constexpr int kGap = 4;
+    const QRect right(QPoint(editor.right() + 1 + kGap, editor.top()), size);
+    const QRect below(QPoint(editor.left(), editor.bottom() + 1 + kGap), size);
+    const QRect left(QPoint(editor.left() - kGap - size.width(), editor.top()), size);
+    const QRect above(QPoint(editor.left(), editor.top() - kGap - size.height()), size);
+    const QRect first = preferBelow ? below : right;
+    const QRect second = preferBelow ? right : below;
+    for (const QRect &place : {first, second, left, above})
+        if (room.contains(place) && !place.intersects(otherKeyboard))
+            return place;
+    QRect corner(QPoint(editor.right() + 1 - size.width(), editor.bottom() + 1 - size.height()),
+                 size);
+    corner.moveLeft(
+        std::max(room.left(), std::min(corner.left(), room.right() + 1 - size.width())));
+    corner.moveTop(std::max(room.top(), std::min(corner.top(), room.bottom() + 1 - size.height())));
+    return corner;
+}
+
 } // namespace vkb

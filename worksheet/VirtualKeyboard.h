@@ -6,6 +6,7 @@
 
 #include "common/StringList.h"
 
+#include <QRect>
 #include <QString>
 
 #include <utility>
@@ -63,5 +64,14 @@ int CodePageOfLanguage(int languageId);
 // The side of a key of the code keyboard's panel: the largest that fits 128
 // keys into the panel, never less than 18.
 int CodeKeySide(int width, int height);
+
+// Where a keyboard of the given size first stands: beside the editor's frame
+// so that it covers neither its tool bar nor its pages, within the screen's
+// room and off the other keyboard (an empty rectangle when that one is not
+// shown). Right of the editor, then below, left and above (below first when
+// below is preferred); when none of these has room, over the editor's lower
+// right corner, kept on the screen.
+QRect KeyboardPlace(const QSize &size, const QRect &editor, const QRect &room,
+                    const QRect &otherKeyboard, bool preferBelow);
 
 } // namespace vkb

@@ -88,12 +88,12 @@ bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
     return found;
 }
 
-void LayoutRadioChoiceMy(TMyRadioGroup &group) {
+void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth) {
     std::vector<int> lengths;
     for (int i = 0; i < group.state.count; ++i)
         lengths.push_back(
             static_cast<int>(group.buttons[static_cast<std::size_t>(i)]->text().size()));
-    const int width = RadioChoiceButtonWidth(lengths, group.hostPanel->width());
+    const int width = RadioChoiceButtonWidth(lengths, group.hostPanel->width(), characterWidth);
     for (int i = 0; i < group.state.count; ++i)
         group.buttons[static_cast<std::size_t>(i)]->setGeometry(width * i, 0, width,
                                                                 group.hostPanel->height());
@@ -106,11 +106,12 @@ void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code) {
         check(group, index);
 }
 
-int RadioChoiceFitWidthMy(const std::string &itemsText) {
+int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth) {
     TRadioChoiceState state;
     FillRadioChoiceState(state, std::string(), itemsText);
     std::vector<int> lengths;
     for (int i = 0; i < state.count; ++i)
         lengths.push_back(static_cast<int>(AnsiToWide(RadioChoiceCaption(state, i)).size()));
-    return state.count * RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max());
+    return state.count *
+           RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max(), characterWidth);
 }

@@ -32,11 +32,14 @@ void FreeRadioChoiceMy(TMyRadioGroup &group);
 // FillRadioChoiceState); the checked button runs the click handler.
 bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
                        const std::string &itemsText);
-// Sizes the buttons in use side by side over the host panel's height and shows the panel.
-void LayoutRadioChoiceMy(TMyRadioGroup &group);
+// Sizes the buttons in use side by side over the host panel's height and shows
+// the panel; a caption character counts characterWidth pixels (see
+// RadioChoiceButtonWidth).
+void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth = kRadioCharacterWidth);
 // Checks the first button in use whose code equals the code (case ignored).
 void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code);
 // The width a host panel needs to show every button of a menu text side by
 // side with its whole caption: the buttons' width (RadioChoiceButtonWidth,
-// not cut to a panel) times their number; 0 for an empty menu.
-int RadioChoiceFitWidthMy(const std::string &itemsText);
+// not cut to a panel, a caption character counting characterWidth pixels)
+// times their number; 0 for an empty menu.
+int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth = kRadioCharacterWidth);

@@ -258,6 +258,7 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
     });
     connect(StringGridMnu->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { layoutGrid(); });
+    StringGridMnu->viewport()->installEventFilter(this);
     new TMouseMoveFilter(StringGridMnu->viewport(),
                          [this](int x, int y) { ShowClippedTextHint(StringGridMnu, x, y, this); });
     resize(860, 520);
@@ -603,6 +604,10 @@ bool TFormGenMnu::varEditKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TFormGenMnu::eventFilter(QObject *watched, QEvent *event) {
+    // The grid's scroll bars come and go with its rows: its columns follow
+    // the width the rows leave.
+    if (event->type() == QEvent::Resize && watched == StringGridMnu->viewport())
+        layoutGrid();
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == VarEdit2) {

@@ -93,7 +93,7 @@ public:
         f_.LinkScrollBar->raise();
     }
     void HideRecordCommands() override {
-        corLinkVisible_ = f_.ToolButtonCorLink->isVisible();
+        corLinkVisible_ = !f_.ToolButtonCorLink->isHidden();
         for (QToolButton *b : {f_.ToolButtonCorLink, f_.ToolButtonMaskLink, f_.ToolButtonSelLink,
                                f_.ToolButtonNoSelLimk, f_.ToolButtonDelLink})
             b->hide();
@@ -128,8 +128,9 @@ public:
         f_.ToolBarIntrupt->hide();
     }
 
-    // Visibility of the link edit button kept for the next refill.
-    void KeepCorLinkVisibility() { corLinkVisible_ = f_.ToolButtonCorLink->isVisible(); }
+    // Whether the rights show the link edit button, kept for the next refill;
+    // the button's own flag, since the window itself may not be shown yet.
+    void KeepCorLinkVisibility() { corLinkVisible_ = !f_.ToolButtonCorLink->isHidden(); }
 
 private:
     void setTableColour(bool special) {

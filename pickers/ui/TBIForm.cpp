@@ -314,7 +314,8 @@ void TTBIForm::showEvent(QShowEvent *event) {
     for (int c = 1; c <= table_.ColumnCount(); ++c) {
         const int buttons =
             mode(c) == 7
-                ? RadioChoiceFitWidthMy(table_.Worksheet().Entry(c - 1, kSubfieldParameter))
+                ? RadioChoiceFitWidthMy(table_.Worksheet().Entry(c - 1, kSubfieldParameter),
+                                        WsState().Settings.FontSize)
                 : 0;
         TBIStringGrid->setColumnWidth(c, std::max({TBIStringGrid->columnWidth(c), 64, buttons}));
     }
@@ -429,7 +430,7 @@ void TTBIForm::placeEditor() {
             table_.SetCell(column, row, AnsiToWide(radio_.state.value));
             TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
         }
-        LayoutRadioChoiceMy(radio_);
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelTBIVarMRG->show();
         PanelTBIVarMRG->raise();
         if (radio_.state.checkedIndex >= 0)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using StudentCounts = CurriculumTest;
@@ -24,16 +26,21 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     TStudentCounter readers(TCountSettings{});
     TStudentLabels labels = readers.Count(faculties[0], "Д/О");
     EXPECT_EQ(labels.Subject, "Контингент:  ФИТ-Д/О");
-    EXPECT_EQ(labels.Number, "31");
+    EXPECT_EQ(labels.Number, "34");
     labels = readers.Count(semesters[0], "Д/О");
     EXPECT_EQ(labels.Subject, "Контингент:  ФИТ-Д/О-1");
     EXPECT_EQ(labels.Number, "10");
+    // The sample has readers in every semester of the faculty.
+    ASSERT_EQ(semesters.size(), 8u);
+    for (const TCurriculumNode &semester : semesters)
+        EXPECT_NE(readers.Count(semester, "Д/О").Number, "-") << semester.Label;
     labels = readers.Count(*bachelors, "Д/О");
     EXPECT_EQ(labels.Number, "5");
     EXPECT_EQ(readers.LastSpecialityCount, "5");
     labels = readers.Count(disciplines[0], "Д/О");
     EXPECT_EQ(labels.Subject, "По дисциплине:  " + disciplines[0].Label);
     EXPECT_EQ(labels.Number.rfind("5 (Всего студентов по дисциплине: ", 0), 0u) << labels.Number;
+    EXPECT_EQ(std::count(labels.Number.begin(), labels.Number.end(), ')'), 1) << labels.Number;
     // A faculty of a branch is not counted from the readers.
     labels = readers.Count(faculties[1], "Д/О");
     EXPECT_EQ(labels.Number, "");
@@ -52,6 +59,9 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     EXPECT_NE(labels.Number.find(" (OC) / "), std::string::npos) << labels.Number;
     EXPECT_NE(labels.Number.find(" (ВC))"), std::string::npos) << labels.Number;
     EXPECT_EQ(labels.Number.rfind("35 (", 0), 0u) << "the speciality's number first";
+    EXPECT_EQ(std::count(labels.Number.begin(), labels.Number.end(), ')'),
+              std::count(labels.Number.begin(), labels.Number.end(), '('))
+        << labels.Number;
     contingents.Count(semesters[0], "Д/О");
     EXPECT_EQ(contingents.Count(disciplines[0], "Д/О").Number.rfind(" (", 0), 0u)
         << "after a semester the first number is empty";

@@ -71,6 +71,19 @@ TEST(RadioChoice, ButtonsShareThePanelWhenCaptionsAreLong) {
     EXPECT_EQ(RadioChoiceButtonWidth({40, 3, 3, 3, 3}, 300), 60);
     EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 300), 56);
     EXPECT_EQ(RadioChoiceButtonWidth({}, 300), 0);
+    // The main program counts 8 pixels a character, the worksheet library its
+    // font size in points: longest caption, panel width, character width.
+    struct Case {
+        std::vector<int> lengths;
+        int panel, characterWidth, width;
+    };
+    for (const Case &c : std::vector<Case>{{{10, 4, 4}, 300, 8, 96},
+                                           {{10, 4, 4}, 300, 9, 100},
+                                           {{5, 3, 1}, 200, 8, 56},
+                                           {{5, 3, 1}, 200, 10, 66},
+                                           {{2}, 300, 12, 40}})
+        EXPECT_EQ(RadioChoiceButtonWidth(c.lengths, c.panel, c.characterWidth), c.width)
+            << c.lengths[0] << " characters at " << c.characterWidth;
 
     QWidget panel;
     panel.resize(300, 24);

@@ -14,6 +14,7 @@
 #include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +239,21 @@ TEST_F(FormGenMnuTest, RefusedSaveNamesTheFileAndKeepsTheEdits) {
     msgbox::setNextAnswer(msgbox::Yes);
     form.BitBtnCancelClick();
     EXPECT_TRUE(form.isVisible());
+}
+
+// A list chosen first shows its code column beside the texts, not scrolled
+// out of sight by the texts' column.
+TEST_F(FormGenMnuTest, AListShowsItsCodeColumn) {
+    ASSERT_TRUE(login("LIBRARIAN", "lib"));
+    TFormGenMnu form(state_);
+    ReadEmptyReferenceCopies(state_, form.Copies);
+    form.show();
+    form.RadioItem(8)->click();
+    QApplication::processEvents();
+    ASSERT_GT(form.Rows().size(), 10u);
+    EXPECT_EQ(form.StringGridMnu->columnViewportPosition(0), 0);
+    EXPECT_LE(form.StringGridMnu->columnViewportPosition(1) + form.StringGridMnu->columnWidth(1),
+              form.StringGridMnu->viewport()->width());
 }
 
 // The editor and its save dialog show their texts whole at the smallest and

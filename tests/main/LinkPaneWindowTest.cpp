@@ -72,6 +72,8 @@ TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
     selectAndWait(1);
     EXPECT_EQ(form_->LabelLinkTit->text(),
               QStringLiteral("Учебники по дисциплине: Математический анализ"));
+    // AccessCorrLink and AccessCorrCat are on: the refill keeps the edit button.
+    EXPECT_FALSE(form_->ToolButtonCorLink->isHidden());
     const int readsBefore = loggedRequests("C").size();
 
     // An auto-repeating key moves faster than the refill's delay.
@@ -100,6 +102,7 @@ TEST_F(LinkPaneWindow, ContingentsOfADisciplineWithTheirTotals) {
     EXPECT_EQ(form_->LabelLinkTit->text(),
               QStringLiteral("Контингенты дисциплины: Математический анализ"));
     EXPECT_TRUE(form_->PanelForTotal->isVisible());
+    EXPECT_FALSE(form_->ToolButtonCorLink->isHidden()); // AccessCorrVuz is on
     EXPECT_EQ(form_->LabelPanelForTotal->text(),
               QStringLiteral(
                   "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 129 (ОС) / 0 (ВС)"));

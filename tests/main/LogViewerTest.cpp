@@ -5,6 +5,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -140,11 +141,17 @@ class LogFileView : public ::testing::Test {
 protected:
     void SetUp() override {
         msgbox::resetForTest();
+        // The window's captions and titles as the sample message file gives them.
+        writeMessageFile(dir_.path());
+        MessageTable().LoadFromFile(dir_.filePath(QStringLiteral("KVORNMSG.TXT")).toStdString());
         WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(dir_.path()));
         path_ = dir_.filePath(QStringLiteral("LogKO"));
         state_.Settings.SetInt(Key("MaxSizeLog"), 3);
     }
-    void TearDown() override { WorkstationIni().SetStrings({}); }
+    void TearDown() override {
+        WorkstationIni().SetStrings({});
+        resetMessageTableForTest();
+    }
 
     QTemporaryDir dir_;
     QString path_;

@@ -19,8 +19,8 @@ const QString kSettingsLines =
     "NaprInKKO= | FakInKKO=1 | PrModeCalcKKO=1 | PrAskCalcKKO=0 | SaveFormReportHeight=585 | "
     "SavePanelSortWidth=200 | AddDbnListName= | AnalogElRes=1 | RecUpdifBatch=1 | "
     "FIO=LIBRARIAN | DBN=KVCAT | [WS] | Userable=1 | Deleteable=1 | Clearable=1 | "
-    "KBVirtual1=1 | KBVirtual2=1 | DISPLAYABLE=1 | WSMNUABLE=1 | DISPLAYPanelHeight=80 | "
-    "WsFormHEIGHT=500 | WsFormWidth=700";
+    "KBVirtual1=1 | KBVirtual2=1 | DISPLAYABLE=1 | WSMNUABLE=1 | DISPLAYPanelHeight=200 | "
+    "WsFormHEIGHT=620 | WsFormWidth=900";
 
 } // namespace
 
@@ -45,7 +45,7 @@ TEST_F(ShutdownTest, SendsTheChangedSettingsThenUnregisters) {
     EXPECT_LT(save, unregister);
     // The values sent are in the workstation ini too.
     EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "FIO", ""), "LIBRARIAN");
-    EXPECT_EQ(WorkstationIni().ReadString("WS", "WsFormHEIGHT", ""), "500");
+    EXPECT_EQ(WorkstationIni().ReadString("WS", "WsFormHEIGHT", ""), "620");
 }
 
 TEST_F(ShutdownTest, ResizedPanesAreSent) {

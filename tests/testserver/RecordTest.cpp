@@ -267,19 +267,19 @@ TEST(RecordGapTest, AbsentRecordsAnswerMinus605) {
     QFile::remove(folder + "/BUNDLED-SAMPLE");
     QFile records(folder + "/records/RDR.txt");
     ASSERT_TRUE(records.open(QIODevice::Append));
-    records.write("MFN=70\n920#RDR\n10#Последний\n");
+    records.write("MFN=80\n920#RDR\n10#Последний\n");
     records.close();
     ServerThread server(folder);
     ASSERT_TRUE(server.ok());
     TestClient client(server.port());
     ASSERT_EQ(client.login().line(0), "0");
-    EXPECT_EQ(client.send("O", {"RDR"}).line(0), "71");
-    const Answer absent = client.send("C", {"RDR", "65", "0", ""}, true);
+    EXPECT_EQ(client.send("O", {"RDR"}).line(0), "81");
+    const Answer absent = client.send("C", {"RDR", "75", "0", ""}, true);
     ASSERT_EQ(absent.lines.Count(), 1);
     EXPECT_EQ(absent.line(0), "-605");
-    EXPECT_EQ(client.send("D", {"RDR", "0", "1", recordWire(65, 0, 1, kGuid, {{10, "x"}})}).line(0),
+    EXPECT_EQ(client.send("D", {"RDR", "0", "1", recordWire(75, 0, 1, kGuid, {{10, "x"}})}).line(0),
               "-605");
-    EXPECT_EQ(client.send("C", {"RDR", "70", "0", ""}, true).line(5), "10#Последний");
+    EXPECT_EQ(client.send("C", {"RDR", "80", "0", ""}, true).line(5), "10#Последний");
 }
 
 TEST(RecordGapTest, AbsentRecordsAreBoundedInAll) {

@@ -126,7 +126,7 @@ QString sampleFolder();
 
 // The sample's sizes: the MFN that the next new record of a database gets.
 inline const std::string kNextKvcat = "55";
-inline const std::string kNextRdr = "60";
+inline const std::string kNextRdr = "68";
 inline const std::string kNextVuz = "69";
 
 // A test against a server on a copy of the sample folder, its client logged in.

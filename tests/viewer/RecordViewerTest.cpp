@@ -56,7 +56,7 @@ TEST_F(RecordViewer, MfnListPagesAcrossPortionsBothWaysOnItsOwnCopy) {
     EXPECT_EQ(engine_.FormatEntries().size(), 4);
     EXPECT_EQ(engine_.FormatName(), "");
     EXPECT_EQ(engine_.Caption(QStringLiteral("Viewer")),
-              QStringLiteral("Viewer.   БД: KVCAT.   из - 7  Запись1   MFN=7"));
+              QStringLiteral("Viewer.   БД: KVCAT.   всего - 7  Запись1   MFN=7"));
 }
 
 TEST_F(RecordViewer, OneRecordListNeitherGoesOnNorBack) {

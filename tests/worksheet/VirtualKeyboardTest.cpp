@@ -103,6 +103,34 @@ TEST(VirtualKeyboardRules, LanguageListsCharacterSetsAndKeySides) {
     EXPECT_LT((640 / (side + 1)) * (320 / (side + 1)), 128);
 }
 
+TEST(VirtualKeyboardRules, AKeyboardFirstStandsBesideTheEditor) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect editor(100, 100, 800, 500);
+    const QSize code(300, 220), language(700, 240);
+    struct Case {
+        QSize size;
+        QRect editor, other;
+        bool preferBelow;
+        QRect place;
+    };
+    const Case cases[] = {
+        // Right of the editor, or below it when the keyboard prefers that.
+        {code, editor, {}, false, {QPoint(904, 100), code}},
+        {language, editor, {}, true, {QPoint(100, 604), language}},
+        // Off the other keyboard: the code keyboard below the language one's place.
+        {code, editor, {QPoint(904, 100), language}, false, {QPoint(100, 604), code}},
+        // No room right: below; no room right or below: left; then above.
+        {code, {1200, 100, 390, 800}, {}, false, {QPoint(896, 100), code}},
+        {code, {100, 300, 1490, 690}, {}, false, {QPoint(100, 76), code}},
+        // No room anywhere: over the editor's lower right corner, on the screen.
+        {language, screen, {}, true, {QPoint(900, 760), language}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(KeyboardPlace(c.size, c.editor, screen, c.other, c.preferBelow), c.place)
+            << c.editor.x() << "," << c.editor.y() << " " << c.editor.width() << "x"
+            << c.editor.height();
+}
+
 namespace {
 
 class VirtualKeyboardTest : public TestServerWaitFormTest {
@@ -147,6 +175,8 @@ TEST_F(VirtualKeyboardTest, BothKeyboardsTypeIntoTheTargetAndHotkeysSwitchThem) 
     EXPECT_TRUE(language_->isChecked());
     EXPECT_TRUE(KBVirtualForm->KBPanel0->isVisible());
     EXPECT_EQ(KeyboardTarget(), dialog_.get());
+    // It first stands beside the window it types into, not over it.
+    EXPECT_FALSE(KBVirtualForm->KBPanel0->frameGeometry().intersects(dialog_->frameGeometry()));
     KBVirtualForm->KB[kLeftShift]->click();
     KBVirtualForm->KB[15]->click();
     KBVirtualForm->KB[16]->click();
@@ -171,6 +201,9 @@ TEST_F(VirtualKeyboardTest, BothKeyboardsTypeIntoTheTargetAndHotkeysSwitchThem) 
     EXPECT_TRUE(ToggleKeyboardHotkey(dialog_.get(), &altV));
     ASSERT_NE(CodeKeyboard, nullptr);
     EXPECT_TRUE(CodeKeyboard->isVisible());
+    EXPECT_FALSE(CodeKeyboard->frameGeometry().intersects(dialog_->frameGeometry()));
+    EXPECT_FALSE(
+        CodeKeyboard->frameGeometry().intersects(KBVirtualForm->KBPanel0->frameGeometry()));
     // "Доп.математические знаки": the characters from U+2200 on.
     CodeKeyboard->LanguageComboBox->setCurrentIndex(CodeKeyboard->LanguageComboBox->count() - 1);
     CodeKeyboard->LanguageComboBoxChange();

@@ -268,6 +268,29 @@ TEST_F(WsWindowTest, ABurstOfChangesRefreshesOnceAndRtfShowsFormatted) {
     EXPECT_EQ(WsState().CurrentFormat, "DRTF");
 }
 
+TEST_F(WsWindowTest, AFormatTheMenuLacksIsInsertedFirstAndChosen) {
+    const int mfn = storeRecord({{920, "PAZK"}, {200, "Начало"}});
+    TStringList record;
+    RequestReadRecord("KVCAT", mfn, false, record);
+    const QString last = MessageTable().Message(305);
+    for (const char *format : {"DBRIEF", "dbrief"}) {
+        QStringList items;
+        int index = -1;
+        bool shown = false;
+        edit(record, format, [&] {
+            for (int i = 0; i < WSForm->FormatComboBox->count(); ++i)
+                items << WSForm->FormatComboBox->itemText(i);
+            index = WSForm->FormatComboBox->currentIndex();
+            shown = richShows(QStringLiteral("Найдено: Начало"));
+        });
+        // Shown again with the same name: the item is not inserted twice.
+        EXPECT_EQ(items, (QStringList{"DBRIEF", "DRTF - RTF", "DHTML - HTML", last}));
+        EXPECT_EQ(index, 0);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(WsState().CurrentFormat, "DBRIEF");
+    }
+}
+
 TEST_F(WsWindowTest, LinksOfTheDisplay) {
     storeRecord({{920, "PAZK"}, {200, "^AСсылочная"}});
     TStringList record;

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,15 +109,28 @@ public:
 };
 QPointer<HotkeyFilter> hotkeys;
 
+// A keyboard's first place: beside the window it types into, off its tool bar
+// and off the other keyboard when that one is shown.
+QRect firstPlace(QWidget *keyboard, QWidget *form) {
+    QRect other;
+    QWidget *const both[] = {CodeKeyboard, KBVirtualForm ? KBVirtualForm->KBPanel0 : nullptr};
+    for (QWidget *k : both)
+        if (k && k != keyboard && k->isVisible())
+            other = k->frameGeometry();
+    const QWidget *window = form->window();
+    const QRect room = window->screen() ? window->screen()->availableGeometry() : QRect();
+    return vkb::KeyboardPlace(keyboard->size(), window->frameGeometry(), room, other,
+                              keyboard != CodeKeyboard);
+}
+
 void floatOver(QWidget *keyboard, QWidget *form) {
     // A child of the target, so that a modal target does not block it; it
     // keeps its place on screen.
-    const QRect place = keyboard->geometry();
     const bool placed = keyboard->testAttribute(Qt::WA_WState_Created);
+    const QRect place = placed ? keyboard->geometry() : firstPlace(keyboard, form);
     if (keyboard->parentWidget() != form)
         keyboard->setParent(form, keyboard->windowFlags());
-    if (placed)
-        keyboard->setGeometry(place);
+    keyboard->setGeometry(place);
     keyboard->show();
     keyboard->raise();
 }

@@ -110,7 +110,7 @@ void TWSForm::placeCellEditor() {
             UpdateEntryState();
         }
         WSVarPanel->setGeometry(rect);
-        LayoutRadioChoiceMy(radio_);
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         radio_.onClick = [this](QRadioButton *) { radioClicked(); };
         editor = radio_.state.checkedIndex >= 0 && s.RecordState != kRecordDeleted
                      ? static_cast<QWidget *>(

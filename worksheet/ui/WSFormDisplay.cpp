@@ -115,8 +115,9 @@ void TWSForm::buildDisplay() {
     displayScratch_ = new QTextEdit(this);
     displayScratch_->hide();
     DisplaySplitter->addWidget(DisplayPanel);
+    // A resized window keeps the proportion of the pages and the display.
     DisplaySplitter->setStretchFactor(0, 1);
-    DisplaySplitter->setStretchFactor(1, 0);
+    DisplaySplitter->setStretchFactor(1, 1);
 
     DisplayTimer = new QTimer(this);
     DisplayTimer->setObjectName(QStringLiteral("DisplayTimer"));
@@ -187,12 +188,21 @@ void TWSForm::applyDisplaySettings() {
 
 void TWSForm::showDisplay() {
     qApp->installEventFilter(displayHook_);
+    // The first item but the last (the default format) that names the current
+    // format; a name the menu lacks becomes the list's first item.
     const std::string &current = WsState().CurrentFormat;
     const int last = FormatComboBox->count() - 1;
     int chosen = last;
-    for (int i = 0; i < last && !current.empty(); ++i)
-        if (DisplayFormatName(FormatComboBox->itemText(i), false) == current)
-            chosen = i;
+    if (!current.empty() && current != "*") {
+        chosen = -1;
+        for (int i = 0; i < last && chosen < 0; ++i)
+            if (DisplayFormatName(FormatComboBox->itemText(i), false) == current)
+                chosen = i;
+        if (chosen < 0) {
+            FormatComboBox->insertItem(0, AnsiToWide(current));
+            chosen = 0;
+        }
+    }
     FormatComboBox->setCurrentIndex(chosen);
     FormatComboBoxChange();
 }

@@ -404,7 +404,8 @@ void TWSSForm::fitRadioRows() {
     for (int r = 0; r < SubfieldLines.RowCount(); ++r)
         if (SubfieldLines.Mode(r) == 7)
             needed =
-                std::max(needed, RadioChoiceFitWidthMy(SubfieldLines.Entry(r, kSubfieldParameter)));
+                std::max(needed, RadioChoiceFitWidthMy(SubfieldLines.Entry(r, kSubfieldParameter),
+                                                       WsState().Settings.FontSize));
     const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
     if (needed > shown)
         resize(width() + needed - shown, height());
@@ -559,7 +560,7 @@ void TWSSForm::placeEditor() {
         PanelWSSVarMRG->setGeometry(rect);
         if (!FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter))
             WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
         if (radio_.state.checkedIndex >= 0)
