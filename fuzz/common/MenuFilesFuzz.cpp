@@ -4,21 +4,13 @@
 // code as a menu name.
 #include "common/MenuFiles.h"
 #include "common/StringList.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
@@ -31,22 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                TMenuEnd::CodeLineMarker, TMenuEnd::CodeLineStar}) {
         const TStringList cut = MenuLinesBeforeEnd(lines, end);
         const TStringList pairs = MenuPairs(lines, end);
-        check(cut.Count() <= lines.Count() && pairs.Count() % 2 == 0 &&
+        FuzzCheck(cut.Count() <= lines.Count() && pairs.Count() % 2 == 0 &&
               pairs.Count() <= cut.Count());
     }
     const TStringList reference = ReferenceMenuPairs(lines);
-    check(reference.Count() % 2 == 0);
+    FuzzCheck(reference.Count() % 2 == 0);
     const TStringList rewritten = ReferenceMenuLines(reference);
-    check(rewritten.Count() % 2 == 0);
+    FuzzCheck(rewritten.Count() % 2 == 0);
     const int found = FindMenuCode(lines, code);
-    check(found < 0 || (found % 2 == 0 && found < lines.Count()));
+    FuzzCheck(found < 0 || (found % 2 == 0 && found < lines.Count()));
     FindMenuCode(lines, code, true);
 
     TStringList keepingEnd = lines, importList = lines, withEndLine = lines;
     AddMenuPairKeepingEnd(keepingEnd, code, "text");
     AddMenuPairToImportList(importList, code, "text");
     if (AddMenuPairWithEndLine(withEndLine, code, "text") == TMenuAddResult::Extended)
-        check(withEndLine[withEndLine.Count() - 1] == kMenuEndLine);
+        FuzzCheck(withEndLine[withEndLine.Count() - 1] == kMenuEndLine);
 
     MenuFileReference("VUZ", code).Reference();
     MenuFileName(code);

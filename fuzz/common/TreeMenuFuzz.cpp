@@ -3,6 +3,7 @@
 // before its children, one level up) and each node's value is taken.
 #include "common/MenuFiles.h"
 #include "common/StringList.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,15 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
@@ -30,16 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<TTreeMenuNode> nodes;
     std::string error;
     const bool whole = ParseTreeMenu(lines, nodes, error);
-    check(whole == error.empty());
-    check(static_cast<int>(nodes.size()) <= lines.Count());
-    check(!whole || static_cast<int>(nodes.size()) == lines.Count());
+    FuzzCheck(whole == error.empty());
+    FuzzCheck(static_cast<int>(nodes.size()) <= lines.Count());
+    FuzzCheck(!whole || static_cast<int>(nodes.size()) == lines.Count());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const TTreeMenuNode &node = nodes[i];
-        check(node.parent < static_cast<int>(i));
+        FuzzCheck(node.parent < static_cast<int>(i));
         if (node.parent < 0)
-            check(node.level == 0);
+            FuzzCheck(node.level == 0);
         else
-            check(node.level == nodes[static_cast<std::size_t>(node.parent)].level + 1);
+            FuzzCheck(node.level == nodes[static_cast<std::size_t>(node.parent)].level + 1);
         TreeMenuNodeValue(node.text, delimiter);
     }
     return 0;

@@ -3,7 +3,9 @@
 // than the file's lines hold; an occurrence is built from the rows and a tool's
 // answer spread over them.
 #include "common/StringList.h"
+#include "entry/OccurrenceRows.h"
 #include "entry/SubfieldWorksheet.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +14,6 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     TStringList lines;
@@ -28,18 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TSubfieldWorksheet worksheet;
     QString error;
     if (!ParseSubfieldWorksheet(lines, worksheet, error)) {
-        check(!error.isEmpty() && worksheet.RowCount() == 0 && worksheet.Lines.IsEmpty());
+        FuzzCheck(!error.isEmpty() && worksheet.RowCount() == 0 && worksheet.Lines.IsEmpty());
         return 0;
     }
     const int rows = worksheet.RowCount();
-    check(worksheet.Lines.Count() == rows * kSubfieldLineEntries);
-    check(static_cast<long long>(rows) * kSubfieldLineEntries <= lines.Count() + 8);
+    FuzzCheck(worksheet.Lines.Count() == rows * kSubfieldLineEntries);
+    FuzzCheck(static_cast<long long>(rows) * kSubfieldLineEntries <= lines.Count() + 8);
     std::vector<std::string> values;
     for (int r = 0; r < rows; ++r) {
         worksheet.Mode(r);
         values.push_back(worksheet.Entry(r, kSubfieldName));
     }
-    const std::string occurrence = BuildSubfieldOccurrence(worksheet, values);
+    // Built against an occurrence made of the input itself; what the rows show
+    // of it builds it back unchanged.
+    const std::vector<std::string> codes = SubfieldRowCodes(worksheet);
+    const std::string original(text.substr(0, 256));
+    FuzzCheck(BuildOccurrence(codes, OccurrenceRowValues(codes, original), original) == original);
+    const std::string occurrence = BuildOccurrence(codes, values, original);
     SpreadSubfieldAnswer(worksheet, values, 0, occurrence);
     SpreadSubfieldAnswer(worksheet, values, rows - 1, std::string(text.substr(0, 256)));
     return 0;

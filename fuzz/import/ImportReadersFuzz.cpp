@@ -12,6 +12,7 @@
 #include "import/NumberFormats.h"
 #include "import/Spreadsheet.h"
 #include "import/XlsRecords.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,24 +26,20 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void checkGrid(const TImportGrid &grid) {
-    check(ImportTableFits(grid.RowCount(), grid.ColCount()));
+    FuzzCheck(ImportTableFits(grid.RowCount(), grid.ColCount()));
     for (int r = 0; r < grid.RowCount(); ++r)
         grid.Cell(grid.ColCount() - 1, r);
 }
 
 void checkSheet(const TSheet &sheet) {
-    check(ImportTableFits(static_cast<qint64>(sheet.Rows.size()), sheet.Columns));
+    FuzzCheck(ImportTableFits(static_cast<qint64>(sheet.Rows.size()), sheet.Columns));
     for (const TSheetRow &row : sheet.Rows)
         for (std::size_t i = 0; i < row.size(); ++i) {
-            check(row[i].Column >= 0 && row[i].Column < sheet.Columns);
-            check(i == 0 || row[i - 1].Column < row[i].Column);
-            check(!row[i].Text.isEmpty());
+            FuzzCheck(row[i].Column >= 0 && row[i].Column < sheet.Columns);
+            FuzzCheck(i == 0 || row[i - 1].Column < row[i].Column);
+            FuzzCheck(!row[i].Text.isEmpty());
         }
 }
 
@@ -53,7 +50,7 @@ void xml(const QByteArray &data) {
     const TReadResult result = ReadXmlIntoGrid(grid, data, TXmlImportNames(), error, {}, &trace);
     checkGrid(grid);
     if (result != TReadResult::Read)
-        check(grid.RowCount() == 3 && grid.ColCount() == 3 && !error.isEmpty());
+        FuzzCheck(grid.RowCount() == 3 && grid.ColCount() == 3 && !error.isEmpty());
 }
 
 QString temporaryFile(const QString &name, const QByteArray &data) {
@@ -74,13 +71,13 @@ void xls(const QByteArray &data) {
             const TXlsCell &cell = book.Cells[i];
             if (i > 0) {
                 const TXlsCell &before = book.Cells[i - 1];
-                check(before.Row < cell.Row ||
+                FuzzCheck(before.Row < cell.Row ||
                       (before.Row == cell.Row && before.Column < cell.Column));
             }
             book.CellText(cell);
         }
     } else {
-        check(!error.isEmpty());
+        FuzzCheck(!error.isEmpty());
     }
     // The whole read, sheet size and all, from a file.
     TSheet sheet;
@@ -88,7 +85,7 @@ void xls(const QByteArray &data) {
         TReadResult::Read)
         checkSheet(sheet);
     else
-        check(!error.isEmpty() && sheet.Rows.empty());
+        FuzzCheck(!error.isEmpty() && sheet.Rows.empty());
 }
 
 void xlsx(const QByteArray &data) {
@@ -114,7 +111,7 @@ void xlsx(const QByteArray &data) {
     if (ReadXlsxSheet(path, sheet, error) == TReadResult::Read)
         checkSheet(sheet);
     else
-        check(!error.isEmpty() && sheet.Rows.empty());
+        FuzzCheck(!error.isEmpty() && sheet.Rows.empty());
 }
 
 void numberFormat(const QByteArray &data) {

@@ -5,6 +5,7 @@
 #include "common/RecordList.h"
 #include "common/StringList.h"
 #include "worksheet/WorksheetFile.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,24 +13,15 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     TStringList lines;
     lines.SetText(std::string_view(reinterpret_cast<const char *>(data), size));
     TWorksheetChoice choice;
     LoadWorksheetOptions(lines, "VUZ", choice);
     const int count = choice.List.Count();
-    check(count >= 2 && count % 2 == 0);
+    FuzzCheck(count >= 2 && count % 2 == 0);
     const std::string &last = choice.List[count - 2];
-    check(last.find_first_not_of('+') == std::string::npos);
+    FuzzCheck(last.find_first_not_of('+') == std::string::npos);
     // A type code computed by a format needs the formatter: not this reader's.
     const int tag = choice.List.Objects(0);
     if (tag < 1)

@@ -6,6 +6,7 @@
 #include "common/RecordList.h"
 #include "common/StringList.h"
 #include "worksheet/WorksheetFile.h"
+#include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +23,6 @@ TStringList linesOf(std::string_view text) {
     return lines;
 }
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 
@@ -52,18 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TWorksheet worksheet;
     QString error;
     if (!BuildWorksheet(linesOf(files[0]), reader, nullptr, worksheet, error, "MAIN")) {
-        check(!error.isEmpty() && worksheet.PageCount() == 0 && worksheet.Lines.IsEmpty());
+        FuzzCheck(!error.isEmpty() && worksheet.PageCount() == 0 && worksheet.Lines.IsEmpty());
         return 0;
     }
     const int pages = worksheet.PageCount();
-    check(pages <= kMaxWorksheetPages);
+    FuzzCheck(pages <= kMaxWorksheetPages);
     // Each page's lines lie inside the list, one page after the other.
     int next = pages + 1;
     for (int p = 0; p <= pages; ++p) {
-        check(worksheet.PageFirstLine(p) == next);
+        FuzzCheck(worksheet.PageFirstLine(p) == next);
         next += 10 * worksheet.PageLineCount(p);
     }
-    check(next == worksheet.Lines.Count());
+    FuzzCheck(next == worksheet.Lines.Count());
 
     TStringList record;
     InitNewRecord(record);
@@ -74,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const TStringList marked;
     BuildFreeFieldsPage(worksheet, record);
     for (int p = 0; p <= pages; ++p)
-        check(!PageRows(worksheet, p, record, marked).empty());
+        FuzzCheck(!PageRows(worksheet, p, record, marked).empty());
     return 0;
 }
