@@ -127,24 +127,24 @@ struct DatePiece {
 
 // Walks a section of a format code the way the office programs read it:
 // quoted text, escaped characters, padding ("_x"), fills ("*x") and brackets
-// are no placeholders. Calls take(position, character) for every other
-// character, take(-1, text) for literal text, and bracket(text) for the text
-// of every bracket.
-template <typename Take, typename Bracket>
-void walkFormatCode(const QString &code, Take take, Bracket bracket) {
+// are no placeholders. Calls literal(text) for literal text, bracket(text)
+// for the text of every bracket, and take(rest) for the code from every
+// other character on, which returns how many characters it took (1 or more).
+template <typename Literal, typename Take, typename Bracket>
+void walkFormatCode(const QString &code, Literal literal, Take take, Bracket bracket) {
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
         if (c == u'"') {
             const qsizetype end = code.indexOf(u'"', i + 1);
             const qsizetype stop = end < 0 ? code.size() : end;
-            take(-1, QStringView(code).mid(i + 1, stop - i - 1));
+            literal(QStringView(code).mid(i + 1, stop - i - 1));
             i = stop;
         } else if (c == u'\\') {
             if (i + 1 < code.size())
-                take(-1, QStringView(code).mid(i + 1, 1));
+                literal(QStringView(code).mid(i + 1, 1));
             ++i;
         } else if (c == u'_') {
-            take(-1, u" ");
+            literal(u" ");
             ++i;
         } else if (c == u'*') {
             ++i;
@@ -154,7 +154,7 @@ void walkFormatCode(const QString &code, Take take, Bracket bracket) {
             bracket(QStringView(code).mid(i + 1, stop - i - 1));
             i = stop;
         } else {
-            take(i, QStringView(code).mid(i, 1));
+            i += std::max<qsizetype>(1, take(QStringView(code).mid(i))) - 1;
         }
     }
 }
@@ -193,10 +193,10 @@ bool allOf(QStringView text, char16_t letter) {
 bool isDateSection(const QString &section) {
     bool date = false;
     walkFormatCode(
-        section,
-        [&date](qsizetype at, QStringView text) {
-            if (at >= 0 && QStringLiteral("dmyhs").contains(text[0].toLower()))
-                date = true;
+        section, [](QStringView) {},
+        [&date](QStringView rest) {
+            date = date || QStringLiteral("dmyhs").contains(rest[0].toLower());
+            return 1;
         },
         [&date](QStringView inner) {
             if (allOf(inner, u'h') || allOf(inner, u'm') || allOf(inner, u's'))
@@ -223,28 +223,18 @@ std::vector<DatePiece> datePieces(const QString &section, QChar dateSeparator) {
         else
             pieces.push_back({DatePart::Literal, 0, text.toString()});
     };
-    qsizetype skipTo = -1;
     walkFormatCode(
-        section,
-        [&](qsizetype at, QStringView text) {
-            if (at < 0) {
-                literal(text);
-                return;
-            }
-            if (at < skipTo)
-                return;
-            const QStringView rest = QStringView(section).mid(at);
+        section, literal,
+        [&](QStringView rest) -> qsizetype {
             if (rest.startsWith(u"AM/PM", Qt::CaseInsensitive)) {
                 pieces.push_back({DatePart::AmPm, 2, {}});
-                skipTo = at + 5;
-                return;
+                return 5;
             }
             if (rest.startsWith(u"A/P", Qt::CaseInsensitive)) {
                 pieces.push_back({DatePart::AmPm, 1, {}});
-                skipTo = at + 3;
-                return;
+                return 3;
             }
-            const char16_t letter = text[0].toLower().unicode();
+            const char16_t letter = rest[0].toLower().unicode();
             const bool afterSeconds =
                 !pieces.empty() && (pieces.back().Part == DatePart::Second ||
                                     pieces.back().Part == DatePart::ElapsedSeconds);
@@ -253,8 +243,7 @@ std::vector<DatePiece> datePieces(const QString &section, QChar dateSeparator) {
                 while (zeros + 1 < rest.size() && rest[zeros + 1] == u'0')
                     ++zeros;
                 pieces.push_back({DatePart::Fraction, std::min(zeros, 3), {}});
-                skipTo = at + 1 + zeros;
-                return;
+                return 1 + zeros;
             }
             DatePart part = DatePart::Literal;
             switch (letter) {
@@ -274,14 +263,14 @@ std::vector<DatePiece> datePieces(const QString &section, QChar dateSeparator) {
                 part = DatePart::Second;
                 break;
             default:
-                literal(letter == u'/' ? QStringView(&dateSeparator, 1) : text);
-                return;
+                literal(letter == u'/' ? QStringView(&dateSeparator, 1) : rest.left(1));
+                return 1;
             }
             int width = 1;
             while (width < rest.size() && rest[width].toLower() == QChar(letter))
                 ++width;
             pieces.push_back({part, width, {}});
-            skipTo = at + width;
+            return width;
         },
         [&](QStringView inner) {
             if (allOf(inner, u'h'))
@@ -443,18 +432,10 @@ NumberSection numberSection(const QString &section) {
         return !pieces.empty() && pieces.back().What == NumberPiece::Digit;
     };
     bool digitSeen = false;
-    qsizetype skipTo = -1;
     walkFormatCode(
-        section,
-        [&](qsizetype at, QStringView text) {
-            if (at < 0) {
-                literal(text);
-                return;
-            }
-            if (at < skipTo)
-                return;
-            const QStringView rest = QStringView(section).mid(at);
-            const char16_t c = text[0].unicode();
+        section, literal,
+        [&](QStringView rest) -> qsizetype {
+            const char16_t c = rest[0].unicode();
             const auto isDigit = [&rest](qsizetype i) {
                 return i < rest.size() && rest[i] >= u'0' && rest[i] <= u'9';
             };
@@ -470,10 +451,10 @@ NumberSection numberSection(const QString &section) {
                 ++s.Percent;
             } else if ((c == u'E' || c == u'e') && digitSeen && !s.Scientific && !s.Fraction &&
                        rest.size() > 1 && (rest[1] == u'+' || rest[1] == u'-')) {
-                pieces.push_back({NumberPiece::ExponentMark, Exponent, 0, 0, text.toString()});
+                pieces.push_back({NumberPiece::ExponentMark, Exponent, 0, 0, QString(rest[0])});
                 s.Scientific = true;
                 s.ExponentPlus = rest[1] == u'+';
-                skipTo = at + 2;
+                return 2;
             } else if (c == u'/' && afterDigit() && !s.Fraction && !s.Scientific &&
                        rest.size() > 1 &&
                        (rest[1] == u'0' || rest[1] == u'#' || rest[1] == u'?' || isDigit(1))) {
@@ -486,7 +467,7 @@ NumberSection numberSection(const QString &section) {
                     const QStringView digits = rest.mid(1, n - 1);
                     s.FixedDenominator = digits.size() > 9 ? 999999999 : digits.toLongLong();
                     pieces.push_back({NumberPiece::Digit, Denominator, 0, 0, digits.toString()});
-                    skipTo = at + n;
+                    return n;
                 }
             } else if (c == u'@') {
                 put(NumberPiece::General);
@@ -494,10 +475,11 @@ NumberSection numberSection(const QString &section) {
             } else if (rest.startsWith(u"General", Qt::CaseInsensitive)) {
                 put(NumberPiece::General);
                 s.General = true;
-                skipTo = at + 7;
+                return 7;
             } else {
-                literal(text);
+                literal(rest.left(1));
             }
+            return 1;
         },
         [&](QStringView inner) {
             if (inner.startsWith(u'$'))
@@ -627,6 +609,18 @@ bool pointShown(const NumberSection &s, int lastShown) {
     return false;
 }
 
+// Puts a piece that every form shows alike: literal text, the number as
+// General shows it. False for the other pieces.
+bool putText(QString &out, const NumberPiece &p, double value) {
+    if (p.What == NumberPiece::Literal)
+        out += p.Text;
+    else if (p.What == NumberPiece::General)
+        out += PlainNumberText(value);
+    else
+        return false;
+    return true;
+}
+
 Decimal scaledDecimal(const NumberSection &s, double value) {
     Decimal d = decimalOf(value);
     if (!d.IsZero())
@@ -662,13 +656,9 @@ QString positionalText(const NumberSection &s, double value, bool &zero) {
     const QString exponentDigits = exponent ? QString::number(std::abs(exponent)) : QString();
     QString out;
     for (const NumberPiece &p : s.Pieces) {
+        if (putText(out, p, value))
+            continue;
         switch (p.What) {
-        case NumberPiece::Literal:
-            out += p.Text;
-            break;
-        case NumberPiece::General:
-            out += PlainNumberText(value);
-            break;
         case NumberPiece::Point:
             if (s.Count[Integer] == 0)
                 out += whole;
@@ -766,13 +756,9 @@ QString fractionText(const NumberSection &s, double value, bool &zero) {
     const QString denominatorDigits = QString::number(denominator);
     QString out;
     for (const NumberPiece &p : s.Pieces) {
+        if (putText(out, p, value))
+            continue;
         switch (p.What) {
-        case NumberPiece::Literal:
-            out += p.Text;
-            break;
-        case NumberPiece::General:
-            out += PlainNumberText(value);
-            break;
         case NumberPiece::Slash:
             out += blank ? QLatin1Char(' ') : QLatin1Char('/');
             break;
@@ -838,7 +824,7 @@ struct FormatSection {
 FormatSection compileSection(const QString &text) {
     FormatSection s;
     walkFormatCode(
-        text, [](qsizetype, QStringView) {},
+        text, [](QStringView) {}, [](QStringView) { return 1; },
         [&s](QStringView inner) {
             if (inner.startsWith(u'$')) {
                 const qsizetype dash = inner.indexOf(u'-');
