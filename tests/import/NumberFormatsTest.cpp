@@ -191,6 +191,8 @@ TEST(NumberFormats, OfficeWorkbookShowsWhatTheOfficeProgramsShow) {
         // The exponent of a General number in two digits at least, as the
         // programs show it in the cell (the copy writes three).
         {"B2", {"1E+20", "1E+020"}},
+        // (The program's copy of the .xlsx has 9007199254740990 here: it
+        // stores this value there with 16 digits, which show as 15.)
         {"D2", {"9.00719925474099E+15", "9.00719925474099E+015"}},
         // A time shown rounded to its seconds (LibreOffice's copy cuts them).
         {"D18", {"23:59:59", "23:59:58"}},
@@ -211,7 +213,8 @@ TEST(NumberFormats, OfficeWorkbookShowsWhatTheOfficeProgramsShow) {
                     EXPECT_EQ(want, differences[cell].second) << cell.toStdString();
                     want = differences[cell].first;
                 }
-                EXPECT_EQ(shown[c].toStdString(), want.toStdString()) << name << " " << cell.toStdString();
+                EXPECT_EQ(shown[c].toStdString(), want.toStdString())
+                    << name << " " << cell.toStdString();
             }
         }
     }
