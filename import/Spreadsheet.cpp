@@ -307,6 +307,11 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
                 const int format =
                     style >= 0 && style < static_cast<int>(styles.size()) ? styles[style] : 0;
                 text = ok ? formats.Text(number, format) : value;
+                if (!formats.Fault().isEmpty()) {
+                    error = formats.Fault();
+                    sheet = TSheet();
+                    return TReadResult::Refused;
+                }
             }
             // A formula saved without its result: its value is not in the file.
             if (hasFormula && !hasValue && rowIndex < kSheetRowLimit &&
@@ -370,6 +375,11 @@ TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
         if (cell.What == TXlsCell::Unread && sheet.Unread.size() < 1000)
             sheet.Unread.append(CellReference(cell.Row, cell.Column));
         QString text = book.CellText(cell);
+        if (!book.Formats.Fault().isEmpty()) {
+            error = book.Formats.Fault();
+            sheet = TSheet();
+            return TReadResult::Refused;
+        }
         if (!text.isEmpty())
             sheet.Rows[cell.Row].push_back({cell.Column, std::move(text)});
     }

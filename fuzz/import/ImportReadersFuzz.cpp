@@ -120,9 +120,8 @@ void numberFormat(const QByteArray &data) {
     double value;
     std::memcpy(&value, data.constData(), sizeof value);
     const QString code = QString::fromUtf8(data.mid(8));
-    IsDateFormatCode(code);
-    DateFormatText(value, code);
-    DateFormatText(value, code, true);
+    NumberFormatText(value, code);
+    NumberFormatText(value, code, true);
 }
 
 void csv(const QByteArray &data) {

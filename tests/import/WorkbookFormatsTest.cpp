@@ -32,13 +32,8 @@ TEST(NumberFormats, DatesAndTimesShowAsTheirFormatShowsThem) {
         {"h:mm:ss AM/PM", 0.75, "6:00:00 PM"},
         {"[h]:mm", 1.5, "36:00"},
         {"mm:ss.0", 61.25 / 86400, "01:01.3"},
-        // No date: the plain number.
+        // No date: the number (other formats: NumberFormatsTest.cpp).
         {"General", september1, "45536"},
-        {"0.00", 12.5, "12.5"},
-        {"#,##0 \"дней\"", 3, "3"},
-        {"[Red]0.00;[Blue]-0.00", 1, "1"},
-        {"\\d0", 4, "4"},
-        {"0.00E+00", 0.25, "0.25"},
         // A date format for a value that is no date.
         {"dd.mm.yyyy", -1, "-1"},
     };
@@ -54,7 +49,7 @@ TEST(NumberFormats, BuiltInDateFormatsAndTheYear1904) {
     EXPECT_EQ(formats.Text(45536.5, 14), "01.09.2024");
     EXPECT_EQ(formats.Text(45536.5, 22), "01.09.2024 12:00");
     EXPECT_EQ(formats.Text(45536.5, 0), "45536.5");
-    EXPECT_EQ(formats.Text(45536, 2), "45536");
+    EXPECT_EQ(formats.Text(45536, 2), "45536.00");
     formats.Define(14, "yyyy");
     EXPECT_EQ(formats.Text(45536, 14), "2024");
     formats.SetDate1904(true);
