@@ -259,20 +259,31 @@ void TBatchRun::Finish() {
         host_.ShowProtocol(caption927, batch_.Protocol);
         WriteOperationLog(927, QString(), batch_.Protocol);
     }
-    if (mode_ == kProtocolToFile || (mode_ == kProtocolNone && !engineLines_))
+    // The protocol file is written before the run is said to be done, and
+    // the box names it; a file that could not be written has said so instead.
+    if (mode_ == kProtocolToFile) {
+        if (CloseFile())
+            msgbox::warning(MessageCaption(138, false),
+                            MessageTable().Message(811) +
+                                QStringLiteral("\nПротокол записан в файл ") + fileName_);
+    } else if (mode_ == kProtocolNone && !engineLines_) {
         msgbox::warning(MessageCaption(138, false), MessageTable().Message(811));
+    }
     ShowGridText(options_.TextAfter);
 }
 
-void TBatchRun::CloseFile() {
+bool TBatchRun::CloseFile() {
     if (mode_ != kProtocolToFile || !fileOpen_)
-        return;
+        return false;
+    fileOpen_ = false;
     std::string bytes;
     for (const QString &line : fileLines_)
         bytes += WideToAnsi(line) + "\r\n";
-    if (!SaveFileSafely(fileName_, bytes))
-        msgbox::error(MessageCaption(140),
-                      QStringLiteral("Не удалось записать протокол в файл ") + fileName_);
+    if (SaveFileSafely(fileName_, bytes))
+        return true;
+    msgbox::error(MessageCaption(140),
+                  QStringLiteral("Не удалось записать протокол в файл ") + fileName_);
+    return false;
 }
 
 bool TBatchRun::OpenProtocol() {

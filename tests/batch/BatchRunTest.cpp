@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <functional>
 
@@ -333,6 +334,28 @@ TEST_F(BatchRunTest, RecognisedDeletionJobSaysThatNothingWasDone) {
         QStringLiteral("Задание DelItem.gbl не выполняется: записи не изменены")))
         << shownTexts().join(u'|').toStdString();
     EXPECT_TRUE(host_.shownCaption.isEmpty()) << "no protocol of a finished run";
+}
+
+// A protocol to a file is written before the run is said to be done, and the
+// box names the file; a file that cannot be written is said instead.
+TEST_F(BatchRunTest, AProtocolFileIsNamedOnceItIsWritten) {
+    data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    open("KVCAT");
+    mark({4});
+    host_.fileName = QStringLiteral("/elsewhere/prot");
+    EXPECT_EQ(run("Plain", 1), 1);
+    const QString written = work_.filePath(QStringLiteral("prot.txt"));
+    EXPECT_EQ(shownTexts(), QStringList{"m811\nПротокол записан в файл " + written});
+    EXPECT_TRUE(workFile(QStringLiteral("prot.txt"))
+                    .contains(QStringLiteral("Сообщения задания Plain.gbl от 20261005")));
+    // A folder where the file should be: the write fails and nothing says "done".
+    msgbox::resetForTest();
+    ASSERT_TRUE(QDir(work_.path()).mkdir(QStringLiteral("taken.txt")));
+    host_.fileName = QStringLiteral("taken");
+    run("Plain", 1);
+    EXPECT_EQ(shownTexts(), QStringList{"Не удалось записать протокол в файл " +
+                                        work_.filePath(QStringLiteral("taken.txt"))});
 }
 
 TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {

@@ -12,6 +12,8 @@
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "main/PaneChoice.h"
+#include "main/PaneDatabase.h"
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
@@ -470,6 +472,40 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheShownGridsMarksAndSaysHowMany) 
         EXPECT_FALSE(shown) << database;
         EXPECT_TRUE(msgbox::shown().isEmpty()) << database;
     }
+}
+
+// The link pane's deletion works with the catalogue's transfer item lists,
+// whatever the transfer pane holds, and shows the catalogue's deletion caption
+// of the transfer pane's item.
+TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheCataloguesItemListsAndCaption) {
+    start();
+    useSampleMessages();
+    // The settings come from the server in code page 1251.
+    const std::string universityCaption = "ItemCapDelMv1=" + Utf8ToAnsiText("Контингенты");
+    const std::string catalogueCaption =
+        "ItemCapDelMvCat1=" + Utf8ToAnsiText("Удаление связей с дисциплинами");
+    settings({"[SearchKO]", "ItemNumbMv=2", universityCaption.c_str(), "ItemNumbMvCat=2",
+              "ItemNameMvCat0=Books", "ItemNameMvCat1=Links", "ItemTabDelMvCat1=!Del691",
+              catalogueCaption.c_str()});
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.Link.BriefMarkedMfns.Add(1);
+    // The transfer pane holds the university database's lists.
+    CopyTransferItemLists(state_.Settings, TDatabaseKind::University, state_.Views.Transfer);
+    state_.Views.RightItemIndex = 1;
+    TBatchState batch;
+    TDataDeletionWindow window(state_, batch, nullptr);
+    window.LinkBriefShown = [] { return true; };
+    QString caption;
+    const auto driver = whenModal<TFormShowBuf>([&caption](TFormShowBuf &buffer) {
+        caption = buffer.windowTitle();
+        buffer.BitBtnCancel->click();
+    });
+    window.Show();
+    EXPECT_EQ(caption, QStringLiteral("Удаление связей с дисциплинами"));
+    const TTransferItemLists &lists = state_.Views.Transfer;
+    EXPECT_EQ(lists.Names.Count(), 2);
+    EXPECT_EQ(lists.Names[1], "Links");
+    EXPECT_EQ(lists.DeleteTables[1], "!Del691");
 }
 
 // The batch-job command: the records of the grid shown, and the question
