@@ -194,7 +194,8 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     BarFormMy = nullptr;
     ASSERT_EQ(GetFieldCount(record_), 3);
     EXPECT_EQ(GetFieldValue(record_, 1, ""), "txt1^A1^Bx^Zkeep1");
-    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3^B4600001^Zkeep3");
+    // The added subfield follows what the occurrence held.
+    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3^Zkeep3^B4600001");
     EXPECT_EQ(GetFieldValue(record_, 3, ""), "keep");
 
     // A field without occurrences: one empty row; Ctrl+Down on it warns and
@@ -322,7 +323,38 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         {"the introduction comes first", {"A", "*"}, "^A1", {{2, "x"}}, {"x^A1"}},
         {"rows of one code keep their subfields", {"A", "A"}, "^AX^AY", {{2, "Z"}}, {"^AX^AZ"}},
         {"an occurrence no row shows stays", {"A", "B"}, "^QHIDDEN", {}, {"^QHIDDEN"}},
-        {"an emptied row gives no occurrence", {"A"}, "^A1^Zkeep", {{1, ""}}, {}},
+        {"emptying the shown row keeps what no row shows",
+         {"a"},
+         "^aX^zHIDDEN",
+         {{1, ""}},
+         {"^zHIDDEN"}},
+        // A changed value stays in its place, not in the rows' order; repeated
+        // codes keep their pairing.
+        {"a change between repeated codes",
+         {"a", "a", "b"},
+         "^aX^bY^aZ",
+         {{3, "Y2"}},
+         {"^aX^bY2^aZ"}},
+        {"a change beside 0x1E and 0x1F",
+         {"a", "a", "b"},
+         "^aX\x1E^bY^aZ\x1F",
+         {{3, "Y2"}},
+         {"^aX\x1E^bY2^aZ\x1F"}},
+        {"a change beside a value over 32,767 characters",
+         {"a", "a", "b"},
+         "^a" + std::string(40000, 'x') + "^bY^aZ",
+         {{3, "Y2"}},
+         {"^a" + std::string(40000, 'x') + "^bY2^aZ"}},
+        {"a change under a Cyrillic code",
+         {"\xE4", "\xE4", "b"},
+         "^дX^bY^дZ",
+         {{3, "Y2"}},
+         {"^дX^bY2^дZ"}},
+        {"empty subfields and a bare mark stay in their places",
+         {"a", "b", "c"},
+         "^a^^bY^c",
+         {{2, "Y2"}},
+         {"^a^^bY2^c"}},
     };
     TWSSFormMy subfields;
     TTBIFormMy table;

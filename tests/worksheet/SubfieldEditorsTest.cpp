@@ -86,6 +86,14 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                    "2\n" + subfieldLine("A", "Первый") + subfieldLine("A", "Второй"));
     data.writeFile(db + "CAB.wss",
                    "2\n" + subfieldLine("A", "Первый") + subfieldLine("B", "Другой"));
+    // Rows a, a, b (a repeated code before another); the same with a Cyrillic
+    // code; rows a, b, c.
+    data.writeFile(db + "CAAB.wss", "3\n" + subfieldLine("a", "Первый") +
+                                        subfieldLine("a", "Второй") + subfieldLine("b", "Другой"));
+    data.writeFile(db + "CYR.wss", "3\n" + subfieldLine("д", "Первый") +
+                                       subfieldLine("д", "Второй") + subfieldLine("b", "Другой"));
+    data.writeFile(db + "CABC.wss", "3\n" + subfieldLine("a", "Первый") +
+                                        subfieldLine("b", "Другой") + subfieldLine("c", "Третий"));
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
     data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
                                           subfieldLine("B", "Номер"));
@@ -278,9 +286,10 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     EXPECT_TRUE(buttonShown);
     EXPECT_EQ(rows, (std::vector<QString>{"Вв", "Старый", "B1"}));
     EXPECT_EQ(afterTool, (std::vector<QString>{"Вв", "Новый", "B2"}));
-    EXPECT_EQ(afterSubfields, std::vector<std::string>{"Вв^aНовый^bB2^zQ"});
+    // The changed values in their places, ^z kept between them.
+    EXPECT_EQ(afterSubfields, std::vector<std::string>{"Вв^aНовый^zQ^bB2"});
     // The new row has the defaults of its columns (b "N1") and the typed text.
-    EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^bB2^zQ", "^bB3"}));
+    EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^zQ^bB2", "^bB3"}));
 }
 
 TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {
@@ -422,7 +431,30 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         {"the introduction comes first", "CAS.wss", "^A1", {{2, "x"}}, {"x^A1"}},
         {"rows of one code keep their subfields", "CAA.wss", "^AX^AY", {{2, "Z"}}, {"^AX^AZ"}},
         {"an occurrence no row shows stays", "CAB.wss", "^QHIDDEN", {}, {"^QHIDDEN"}},
-        {"an emptied row gives no occurrence", "CA.wss", "^A1^Zkeep", {{1, ""}}, {}},
+        {"emptying the shown row keeps what no row shows",
+         "CA.wss",
+         "^aX^zHIDDEN",
+         {{1, ""}},
+         {"^zHIDDEN"}},
+        // A changed value stays in its place, not in the rows' order; repeated
+        // codes keep their pairing.
+        {"a change between repeated codes", "CAAB.wss", "^aX^bY^aZ", {{3, "Y2"}}, {"^aX^bY2^aZ"}},
+        {"a change beside 0x1E and 0x1F",
+         "CAAB.wss",
+         "^aX\x1E^bY^aZ\x1F",
+         {{3, "Y2"}},
+         {"^aX\x1E^bY2^aZ\x1F"}},
+        {"a change beside a value over 32,767 characters",
+         "CAAB.wss",
+         "^a" + std::string(40000, 'x') + "^bY^aZ",
+         {{3, "Y2"}},
+         {"^a" + std::string(40000, 'x') + "^bY2^aZ"}},
+        {"a change under a Cyrillic code", "CYR.wss", "^дX^bY^дZ", {{3, "Y2"}}, {"^дX^bY2^дZ"}},
+        {"empty subfields and a bare mark stay in their places",
+         "CABC.wss",
+         "^a^^bY^c",
+         {{2, "Y2"}},
+         {"^a^^bY2^c"}},
     };
     for (const Case &c : cases) {
         WsState().Record = recordOf({{910, c.original.c_str()}, {10, "x"}});
