@@ -137,6 +137,50 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     WSSFormMy = nullptr;
 }
 
+// The subfield editor opened from the one-page dialog on each occurrence of a
+// repeatable field in turn shows that occurrence, whatever the last opening
+// left in its rows: unchanged OKs keep both occurrences.
+TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRow) {
+    putWorksheet("Copy.wss", {{"a", "Номер", "0"}, {"b", "Место", "0"}});
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    TStringList ws;
+    ws.AddObject("1", 2);
+    ws.Append("0");
+    for (const char *line : {"910", "Экземпляры", "1", "0", "5", "Copy.wss", "", "", "", ""})
+        ws.Append(Utf8ToAnsiText(line));
+    AddField(record_, 910, -1, "^aFIRST^bB1");
+    AddField(record_, 910, -1, "^aSECOND^bB2");
+    TStringList pane;
+    TWsFormMy form;
+    form.WorksheetLines = &ws;
+    form.RecordList = &record_;
+    form.PaneRecordList = &pane;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    QStringList shown;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3; },
+        [&] {
+            for (int row : {1, 2}) {
+                grid->FocusCell(2, row);
+                actWhenReady(
+                    &subfields, [&] { return subfields.WSSVarEdit->isVisible(); },
+                    [&] {
+                        shown << subfields.WSSStringGrid->Cells(1, 1) + u'|' +
+                                     subfields.WSSStringGrid->Cells(1, 2);
+                        subfields.OKBitBtnClick();
+                    });
+                form.WSVarBitBtn1Click();
+            }
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(shown, (QStringList{"FIRST|B1", "SECOND|B2"}));
+    EXPECT_EQ(occurrences(record_, 910), (std::vector<std::string>{"^aFIRST^bB1", "^aSECOND^bB2"}));
+    WSSFormMy = nullptr;
+}
+
 TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     putWorksheet("Tab.wss", {{"*", "Текст", "0"}, {"A", "Код", "0"}, {"B", "Примечание", "0"}});
     AddField(record_, 1, -1, "keep");
