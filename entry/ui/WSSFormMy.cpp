@@ -325,8 +325,8 @@ void TWSSFormMy::fitRadioRows() {
     int needed = 0;
     for (int r = 0; r < worksheet_.RowCount(); ++r)
         if (worksheet_.Mode(r) == 7)
-            needed =
-                std::max(needed, RadioChoiceFitWidthMy(worksheet_.Entry(r, kSubfieldParameter)));
+            needed = std::max(needed, RadioChoiceFitWidthMy(worksheet_.Entry(r, kSubfieldParameter),
+                                                            kRadioCharacterWidth, WSSVarPanel));
     const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
     if (needed > shown)
         resize(width() + needed - shown, height());

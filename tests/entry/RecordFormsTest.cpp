@@ -7,6 +7,7 @@
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/TBIFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "entry/ui/WsFormMy.h"
@@ -303,12 +304,13 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
             if (!button->isVisibleTo(panel))
                 continue;
             ++shown;
-            // The circle, its spacing and the whole caption.
+            // The circle, its spacing and the whole caption, and a blank
+            // before the next button's circle.
             const QStyle *style = button->style();
             const int needed =
                 style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
                 style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
-                button->fontMetrics().horizontalAdvance(button->text());
+                button->fontMetrics().horizontalAdvance(button->text() + u' ');
             EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
             EXPECT_LE(button->geometry().right(), panel->width()) << what;
         }
@@ -324,6 +326,12 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
         &table, [&] { return table.TBIVarPanel->isVisible(); },
         [&] {
             captionsFit(table.TBIVarPanel, "table input");
+            const auto *cells =
+                dynamic_cast<const TRadioCellDelegate *>(table.TBIStringGrid->itemDelegate());
+            ASSERT_NE(cells, nullptr);
+            EXPECT_EQ(cells->ShownText(table.TBIStringGrid->model()->index(2, 1)),
+                      QStringLiteral("Экземпляры филиала"))
+                << "the caption, not the code C";
             EXPECT_TRUE(
                 table.grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio-my.png")));
         });

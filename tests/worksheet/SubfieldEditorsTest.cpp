@@ -12,6 +12,7 @@
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "format/FormatBackends.h"
 #include "pickers/ui/TBIForm.h"
 #include "server/Commands.h"
@@ -20,13 +21,13 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WSSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
-#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -570,24 +571,31 @@ TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
             if (!button->isVisibleTo(panel))
                 continue;
             ++shown;
-            // The circle, its spacing and the whole caption.
+            // The circle, its spacing and the whole caption, and a blank
+            // before the next button's circle.
             const QStyle *style = button->style();
             const int needed =
                 style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
                 style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
-                button->fontMetrics().horizontalAdvance(button->text());
+                button->fontMetrics().horizontalAdvance(button->text() + u' ');
             EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
             EXPECT_LE(button->geometry().right(), panel->width()) << what;
         }
         EXPECT_EQ(shown, 3) << what;
     };
+    QString otherRow;
     whenShown([] { return TBIForm; },
               [&] {
                   TBIForm->EnterCell(1, 1);
                   captionsFit(TBIForm->PanelTBIVarMRG, "table input");
+                  const auto *cells = dynamic_cast<const TRadioCellDelegate *>(
+                      TBIForm->TBIStringGrid->itemDelegate());
+                  ASSERT_NE(cells, nullptr);
+                  otherRow = cells->ShownText(TBIForm->TBIStringGrid->model()->index(2, 1));
                   TBIForm->grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio.png"));
               });
     openTableInput("TRADIO.wss");
+    EXPECT_EQ(otherRow, QStringLiteral("Экземпляры филиала")) << "the caption, not the code C";
     whenShown([] { return WSSForm; },
               [&] {
                   captionsFit(WSSForm->PanelWSSVarMRG, "subfield editor");
