@@ -65,6 +65,23 @@ protected:
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
         ClearServerFileCache();
     }
+    // The pane's worksheet list of the one-page dialog: the first page's
+    // lines, ten entries each.
+    static TStringList onePageWorksheet(std::initializer_list<const char *> entries) {
+        TStringList ws;
+        ws.AddObject(std::to_string(entries.size() / 10), 2);
+        ws.Append("0");
+        for (const char *entry : entries)
+            ws.Append(Utf8ToAnsiText(entry));
+        return ws;
+    }
+    // The one-page dialog over the fixture's record.
+    void setUpOnePage(TWsFormMy &form, TStringList &ws, TStringList &pane) {
+        form.WorksheetLines = &ws;
+        form.RecordList = &record_;
+        form.PaneRecordList = &pane;
+        form.DatabaseName = "VUZ";
+    }
     TStringList record_;
 };
 
@@ -72,21 +89,14 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     putWorksheet("Sub.wss", {{"A", "Часть", "0"}});
     TWSSFormMy subfields;
     WSSFormMy = &subfields;
-    // The pane's worksheet list: a repeatable field 10 and a mode-5 field 20.
-    TStringList ws;
-    ws.AddObject("2", 2);
-    ws.Append("0");
-    for (const char *line : {"10", "Автор", "1", "0", "0", "",        "", "", "", "", //
-                             "20", "Части", "0", "0", "5", "Sub.wss", "", "", "", ""})
-        ws.Append(Utf8ToAnsiText(line));
+    // A repeatable field 10 and a mode-5 field 20.
+    TStringList ws = onePageWorksheet({"10", "Автор", "1", "0", "0", "",        "", "", "", "", //
+                                       "20", "Части", "0", "0", "5", "Sub.wss", "", "", "", ""});
     AddField(record_, 10, -1, "a");
     AddField(record_, 10, -1, "b");
     TStringList pane;
     TWsFormMy form;
-    form.WorksheetLines = &ws;
-    form.RecordList = &record_;
-    form.PaneRecordList = &pane;
-    form.DatabaseName = "VUZ";
+    setUpOnePage(form, ws, pane);
     TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
     actWhenReady(
         &form, [&] { return grid->RowCount() == 4; },
@@ -145,19 +155,13 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
     putWorksheet("Copy.wss", {{"a", "Номер", "0"}, {"b", "Место", "0"}});
     TWSSFormMy subfields;
     WSSFormMy = &subfields;
-    TStringList ws;
-    ws.AddObject("1", 2);
-    ws.Append("0");
-    for (const char *line : {"910", "Экземпляры", "1", "0", "5", "Copy.wss", "", "", "", ""})
-        ws.Append(Utf8ToAnsiText(line));
+    TStringList ws =
+        onePageWorksheet({"910", "Экземпляры", "1", "0", "5", "Copy.wss", "", "", "", ""});
     AddField(record_, 910, -1, "^aFIRST^bB1");
     AddField(record_, 910, -1, "^aSECOND^bB2");
     TStringList pane;
     TWsFormMy form;
-    form.WorksheetLines = &ws;
-    form.RecordList = &record_;
-    form.PaneRecordList = &pane;
-    form.DatabaseName = "VUZ";
+    setUpOnePage(form, ws, pane);
     TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
     QStringList shown;
     actWhenReady(
