@@ -136,7 +136,7 @@ TEST_F(SampleWorksheetsTest, ATextbookOpensWithItsDisciplinesAndCopies) {
     bool displayed = false;
     int displayGrowth = 0, pagesGrowth = 0, expectedDisplayGrowth = 0;
     QStringList tabs, subfieldRows, tableTitles;
-    QString firstTableRow;
+    QString firstTableRow, tableCaption;
     whenShown([] { return WSForm; },
               [&] {
                   worksheet = WSForm->WSComboBox->currentText();
@@ -182,6 +182,7 @@ TEST_F(SampleWorksheetsTest, ATextbookOpensWithItsDisciplinesAndCopies) {
                                     tableTitles << table->Cells(c, 0);
                                 for (int c = 1; c < table->ColCount(); ++c)
                                     firstTableRow += table->Cells(c, 1) + u'|';
+                                tableCaption = TBIForm->windowTitle();
                                 saveScreenshot(TBIForm, "table-input.png");
                             });
                   QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
@@ -203,6 +204,7 @@ TEST_F(SampleWorksheetsTest, ATextbookOpensWithItsDisciplinesAndCopies) {
     EXPECT_EQ(tableTitles.first(), QStringLiteral("Факультет"));
     EXPECT_TRUE(firstTableRow.startsWith(QStringLiteral("ФИТ|Д/О|Б|09.03.01|")))
         << firstTableRow.toStdString();
+    EXPECT_EQ(tableCaption, MessageTable().Message(299) + ": \"Дисциплина и контингент\"");
 }
 
 // Every opening, the first after the start included, shows the worksheet's
