@@ -312,7 +312,9 @@ QStringList TSheet::RowTexts(int row) const {
 TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
                           const TReadProgress &progress, qint64 maxPartSize) {
     sheet = TSheet();
-    QuaZip zip(path);
+    // The zip reads through a file of ours, whose position gives the progress.
+    QFile packed(path);
+    QuaZip zip(&packed);
     if (!zip.open(QuaZip::mdUnzip)) {
         error = QStringLiteral("файл не является книгой .xlsx (не zip-архив)");
         return TReadResult::Refused;
@@ -346,9 +348,6 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
         error = QStringLiteral("часть %1 не читается").arg(sheetPath);
         return TReadResult::Refused;
     }
-    // The progress follows the packed bytes, which are really there, rather
-    // than what the part's header says it unpacks to.
-    const QIODevice *packed = zip.getIoDevice();
     SheetPartStream stream(part);
     QXmlStreamReader xml(&stream);
     const auto next = [&xml, &stream] {
@@ -367,7 +366,9 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
         next();
         if (!xml.isStartElement())
             continue;
-        if (packed && !step(packed->pos(), packed->size())) {
+        // The progress follows the packed bytes, which are really there,
+        // rather than what the part's header says it unpacks to.
+        if (!step(packed.pos(), packed.size())) {
             sheet = TSheet();
             return TReadResult::Stopped;
         }

@@ -11,6 +11,7 @@
 #include "tests/import/BoundedChild.h"
 #include "tests/import/ZipFixture.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -261,6 +262,22 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
     EXPECT_EQ(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error, stopHalfWay),
               TReadResult::Stopped);
     EXPECT_EQ(grid.RowCount(), 3);
+
+    // A workbook's sheet read shows its progress through the packed part.
+    QTemporaryDir dir;
+    QRandomGenerator random(62);
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" +
+                QByteArray::number(random.generate()) + "</v></c></row>";
+    seen.clear();
+    TSheet read;
+    EXPECT_EQ(ReadSpreadsheet(workbookWithSheet(dir, "rows.xlsx", rows), read, error, stopHalfWay),
+              TReadResult::Stopped);
+    EXPECT_TRUE(read.Rows.empty());
+    ASSERT_GT(seen.size(), 2u);
+    EXPECT_LT(seen.front(), 50);
+    EXPECT_GE(seen.back(), 50);
 }
 
 // One thing stored once and named by many cells: a format code of 100,000
