@@ -360,6 +360,7 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
     };
     SheetCells cells(sheet);
     TReadProgressStep step(progress);
+    const qint64 packedSize = packed.size();
     qint64 rowIndex = -1;
     qint64 lastColumn = -1;
     while (!xml.atEnd()) {
@@ -368,7 +369,7 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
             continue;
         // The progress follows the packed bytes, which are really there,
         // rather than what the part's header says it unpacks to.
-        if (!step(packed.pos(), packed.size())) {
+        if (!step(packed.pos(), packedSize)) {
             sheet = TSheet();
             return TReadResult::Stopped;
         }
