@@ -3,8 +3,8 @@
 // corner, an .xls whose sheet claims every row and column, a CSV header of
 // 200,000 separators, XML nested 200,000 levels deep and XML of 20,000
 // records that each name an element of their own. And small workbooks that
-// ask for a billion characters of text (one long format code or one long
-// shared string named by many cells), each refused within a second.
+// ask for 100 million characters of text or more (one long format code or
+// one long shared string named by many cells), each refused within a second.
 #include "import/ImportSources.h"
 #include "import/Spreadsheet.h"
 #include "tests/import/WorkbookFixtures.h"

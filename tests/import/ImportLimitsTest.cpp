@@ -283,7 +283,8 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
 // One thing stored once and named by many cells: a format code of 100,000
 // characters in 10,000 cells, a shared string of 1,000,000 characters in
 // 1,000 cells (about a billion characters each); in an .xls, whose records
-// hold shorter codes and strings, as much text from more cells. Each is
+// hold shorter strings, a string of 65,535 characters in 16,000 cells, and a
+// format code of 254 characters in 400,000 cells (100 million). Each is
 // refused with what was found and the limit, in a child that may take 512 MB
 // more than it holds at the start (the read keeps at most its budget of
 // characters, 128 MB of text). The time a refusal takes is measured by

@@ -166,9 +166,10 @@ inline bool writeStringAmplifier(const QString &path, int length, int cells) {
          {"xl/worksheets/sheet1.xml", sheetOfCopies("<c t=\"s\"><v>0</v></c>", cells)}});
 }
 
-// The .xls forms of the two: a FORMAT record holds a code of at most about
-// 8,000 characters and a string at most 65,535, so they need more cells for
-// as much text. 250 cells a row.
+// The .xls forms of the two, 250 cells a row. A string holds at most 65,535
+// characters, so more cells name it; the format code is one the office
+// programs accept (at most 255 characters), the way a real workbook of
+// hundreds of thousands of cells under one long code asks for its text.
 inline bool writeXlsFormatAmplifier(const QString &path, int length, int cells) {
     const QString code = longDateCode(length);
     QByteArray globals =
@@ -202,8 +203,8 @@ inline bool writeXlsStringAmplifier(const QString &path, int length, int cells) 
     return writeBytes(path, compoundFile(biffWorkbook(globals, {sheet})));
 }
 
-// The amplifying workbooks the tests and the benchmarks read: about a
-// billion characters of text each.
+// The amplifying workbooks the tests and the benchmarks read: each asks for
+// 100 million characters of text or more.
 struct TAmplifier {
     const char *Name;
     bool (*Write)(const QString &path, int length, int cells);
@@ -213,6 +214,6 @@ struct TAmplifier {
 inline const TAmplifier kAmplifiers[] = {
     {"format.xlsx", writeFormatAmplifier, 100'000, 10'000},
     {"string.xlsx", writeStringAmplifier, 1'000'000, 1'000},
-    {"format.xls", writeXlsFormatAmplifier, 8'000, 125'000},
+    {"format.xls", writeXlsFormatAmplifier, 254, 400'000},
     {"string.xls", writeXlsStringAmplifier, 65'535, 16'000},
 };
