@@ -28,7 +28,7 @@ namespace {
 
 
 void checkGrid(const TImportGrid &grid) {
-    FuzzCheck(ImportTableFits(grid.RowCount(), grid.ColCount()));
+    FuzzCheck(ImportGridFits(grid.RowCount(), grid.ColCount()));
     for (int r = 0; r < grid.RowCount(); ++r)
         grid.Cell(grid.ColCount() - 1, r);
 }

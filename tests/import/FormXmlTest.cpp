@@ -20,6 +20,7 @@
 #include "tests/import/ImportWindowFixture.h"
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include <QDir>
 #include <QMenu>
 
@@ -389,6 +390,116 @@ TEST(FormXmlWorkbook, ReadsCanBeStoppedAndTooLargeFilesAreRefused) {
         << said.toStdString();
     EXPECT_FALSE(form.BitBtnDelRow->isEnabled());
     EXPECT_TRUE(form.BitBtnOpen->isEnabled());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// The copies of workbooks the work folder holds.
+QStringList workbookCopies() {
+    return QDir(WorkFolder()).entryList({QStringLiteral("@KVORN_*")}, QDir::Files);
+}
+
+// A sheet of 65,536 rows and 61 columns (one cell at BI65536) is as large as
+// the import takes: it is read into the grid with its copy. Appended to
+// itself it no longer fits, and it is refused before a copy is written.
+TEST(FormXmlWorkbook, AFullSheetIsReadWholeOrRefusedBeforeItsCopy) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    TBooksState state;
+    TFormXML form(state, nullptr);
+    form.show();
+    const QString book = home.filePath("full.xlsx");
+    writeZip(
+        book,
+        {{"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Имя</t></is></c></row><row r="65536"><c r="BI65536"><v>7</v></c></row></sheetData></worksheet>)"}});
+    form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    const TImportGrid &grid = form.Model(TImportKind::Excel)->Grid();
+    ASSERT_EQ(grid.RowCount(), 65'538);
+    EXPECT_EQ(grid.ColCount(), 63);
+    EXPECT_EQ(grid.Cell(2, 0), QStringLiteral("Имя"));
+    EXPECT_EQ(grid.Cell(62, 65'537), QStringLiteral("7"));
+    EXPECT_EQ(grid.Cell(1, 65'537), QStringLiteral("65535"));
+    ASSERT_EQ(workbookCopies().size(), 1);
+    QFile copy(WorkFolder() + workbookCopies()[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll().count("\r\n"), 65'536);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+
+    msgbox::setNextAnswer(msgbox::Yes); // appended
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    const QString said = msgbox::shown().last().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Неудача при чтении файла ") + book))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("предел: колонок 16384, ячеек 4000000")))
+        << said.toStdString();
+    EXPECT_EQ(workbookCopies().size(), 1);
+    EXPECT_EQ(grid.RowCount(), 65'538);
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// Stopped while its copy is written, or while the grid is filled after it, a
+// read leaves no copy and the grid as it was.
+TEST(FormXmlWorkbook, AReadStoppedAfterTheSheetLeavesNoCopy) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QByteArray rows;
+    for (int r = 1; r <= 3000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                "\" t=\"inlineStr\"><is><t>Øre</t></is></c><c r=\"B" + QByteArray::number(r) +
+                "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+    const QString book = home.filePath("rows.xlsx");
+    writeZip(book, {{"xl/worksheets/sheet1.xml",
+                     "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+    // The copy is written once the warning about the characters it cannot
+    // hold was shown; the grid is filled once the copy is there.
+    const struct {
+        const char *when;
+        const char *shot;
+        std::function<bool()> stopNow;
+    } cases[] = {
+        {"writing the copy", "copy",
+         [] {
+             return !msgbox::shown().isEmpty() &&
+                    msgbox::shown().last().text.startsWith(QStringLiteral("В копии файла"));
+         }},
+        {"filling the grid", "grid", [] { return !workbookCopies().isEmpty(); }},
+    };
+    for (const auto &c : cases) {
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+        TBooksState state;
+        TFormXML form(state, nullptr);
+        form.show();
+        form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+        QTimer watch;
+        watch.setInterval(0);
+        bool stopped = false;
+        QObject::connect(&watch, &QTimer::timeout, &form, [&] {
+            if (!stopped && c.stopNow()) {
+                stopped = true;
+                form.grab().save(ScreenshotPath(
+                    QStringLiteral("import-stopped-%1.png").arg(QString::fromLatin1(c.shot))));
+                QTest::mouseClick(form.BitBtnStop, Qt::LeftButton);
+            }
+        });
+        watch.start();
+        FileDialog::setNextFileName(book);
+        form.BitBtnOpenClick();
+        watch.stop();
+        EXPECT_TRUE(stopped) << c.when;
+        EXPECT_TRUE(workbookCopies().isEmpty()) << c.when;
+        EXPECT_EQ(form.Model(TImportKind::Excel)->Grid().RowCount(), 3) << c.when;
+        EXPECT_FALSE(form.BitBtnStop->isVisible()) << c.when;
+        EXPECT_TRUE(form.BitBtnOpen->isEnabled()) << c.when;
+    }
     msgbox::resetForTest();
     FileDialog::resetForTest();
 }
