@@ -11,8 +11,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <iterator>
 #include <benchmark/benchmark.h>
+#include <iterator>
 
 namespace {
 
@@ -116,6 +116,8 @@ void BM_AmplifyingWorkbookRefused(benchmark::State &state) {
         expectRefused(state, ReadSpreadsheet(path, sheet, error), error);
     }
 }
-BENCHMARK(BM_AmplifyingWorkbookRefused)->DenseRange(0, static_cast<int>(std::size(kAmplifiers)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmplifyingWorkbookRefused)
+    ->DenseRange(0, static_cast<int>(std::size(kAmplifiers)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

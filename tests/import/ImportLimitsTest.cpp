@@ -310,9 +310,11 @@ TEST(ImportLimits, AmplifyingWorkbooksAreRefusedInBoundedMemory) {
         EXPECT_TRUE(said.startsWith(QString::number(int(TReadResult::Refused)) + ' ')) << name;
         const QString refusal = QString::fromUtf8(book.Refusal);
         EXPECT_TRUE(said.contains(refusal)) << name << ": " << said.toStdString();
-        if (refusal == u"слишком много текста")
-            EXPECT_TRUE(said.contains(QStringLiteral("предел: %1 символов").arg(kMaxImportCharacters)))
+        if (refusal == u"слишком много текста") {
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("предел: %1 символов").arg(kMaxImportCharacters)))
                 << name << ": " << said.toStdString();
+        }
     }
 }
 
