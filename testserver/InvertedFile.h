@@ -2,6 +2,7 @@
 // records, in byte order of their upper-case UTF-8 text, each with its postings.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <QByteArray>
@@ -86,7 +87,7 @@ public:
     const Posting &front() const { return first_; }
     const Posting &operator[](std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
     void insert(const Posting &posting); // keeps the order, ignores a posting already there
-    void removeMfn(int mfn);              // every posting of the record
+    void removeMfn(int mfn);             // every posting of the record
     void remove(const Posting &posting); // that posting, when it is there
     void shrink() { rest_.shrink_to_fit(); }
 
@@ -96,8 +97,9 @@ private:
     std::vector<Posting> rest_;
 };
 
-// The longest term kept, in bytes; longer values are cut at a character boundary.
-constexpr std::size_t kMaxTermBytes = 255;
+// The longest term kept, in bytes (the workstation's builders know the same
+// limit); longer values are cut at a character boundary.
+constexpr std::size_t kMaxTermBytes = kServerTermBytes;
 
 class InvertedFile {
 public:
