@@ -24,6 +24,14 @@
 
 namespace {
 
+// The MFNs of a search that must not fail.
+std::vector<int> hitsOf(const std::string &database, const std::string &query, int count) {
+    std::vector<int> mfns;
+    std::string code;
+    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query << ": " << code;
+    return mfns;
+}
+
 class View : public TGlobalCorrectionView {
 public:
     void ProcessMessages() override { QCoreApplication::processEvents(); }
@@ -398,7 +406,7 @@ TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     open("VUZ");
     // Contingent 35 (ФИТ, semester 5 of 09.03.04) is linked to discipline Д14.
     mark({35});
-    const std::vector<int> discipline = SearchMfns("VUZ", "\"IDD=Д14\"", 1);
+    const std::vector<int> discipline = hitsOf("VUZ", "\"IDD=Д14\"", 1);
     ASSERT_EQ(discipline.size(), 1u);
     host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ";
     EXPECT_EQ(run("RepCont"), 1);
@@ -489,7 +497,7 @@ TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes)
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 2)
         << host_.shown.join(u'|').toStdString();
     for (const char *key : {"\"!ФИТ01.01.01БД/О-S7\"", "\"!ФИТ01.01.01БД/О-S8\""}) {
-        const std::vector<int> made = SearchMfns("VUZ", key, 0);
+        const std::vector<int> made = hitsOf("VUZ", key, 0);
         ASSERT_EQ(made.size(), 1u) << key;
         EXPECT_EQ(fieldTexts("VUZ", made.front(), 69).front().rfind("^DД90^BПИ^W", 0), 0u);
     }
@@ -523,7 +531,7 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 1)
         << shown.toStdString();
     // The job reached the one contingent record made, and nothing else.
-    const std::vector<int> made = SearchMfns("VUZ", "\"!ФИТ01.01.02БД/О-S8\"", 0);
+    const std::vector<int> made = hitsOf("VUZ", "\"!ФИТ01.01.02БД/О-S8\"", 0);
     ASSERT_EQ(made.size(), 1u);
     RequestMaxMfn("VUZ", answer);
     EXPECT_EQ(StrToIntOrZero(answer[0]), added + 2) << "one contingent record made";

@@ -26,13 +26,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -160,6 +160,42 @@ public:
     std::string worksheet;
     QString asked;
 };
+
+// A "$" of the data never truncates the update's search term: the row whose
+// code ends in "$" is not sent, and the discipline it would reach stays.
+TEST_F(FormXmlTest, UpdateKeyEndingInDollarMergesIntoNoRecord) {
+    TFormXML form(state_, nullptr);
+    KeyDialog keys;
+    keys.key = "^1IDD";
+    form.SetEntryForms(&keys);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv =
+        writeFile("truncated.csv",
+                  WideToAnsi(QStringLiteral("Код;Название\r\nД0$;Чужое название\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("3^0"), Qt::EditRole);
+    model->setData(model->index(2, 3), QStringLiteral("3^A"), Qt::EditRole);
+    form.GridMouseDown(TImportKind::Csv, 0, 4);
+    TStringList before;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, before), 1);
+
+    form.BitBtnUpdateClick();
+    const TUpdateResult &update = form.LastUpdate();
+    const QString protocol = update.Protocol.join(u'\n');
+    EXPECT_EQ(update.Sent, 0) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 2: запись не отправлена. Значение")))
+        << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("\"$\""))) << protocol.toStdString();
+    TStringList after;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, after), 1);
+    EXPECT_EQ(GetFieldValue(after, FindFieldOccurrence(after, 3, 1), ""),
+              GetFieldValue(before, FindFieldOccurrence(before, 3, 1), ""));
+}
 
 TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     TFormXML form(state_, nullptr);
