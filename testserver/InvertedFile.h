@@ -87,7 +87,7 @@ public:
     const Posting &front() const { return first_; }
     const Posting &operator[](std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
     void insert(const Posting &posting); // keeps the order, ignores a posting already there
-    void removeMfn(int mfn);             // every posting of the record
+    void removeMfn(int mfn);              // every posting of the record
     void remove(const Posting &posting); // that posting, when it is there
     void shrink() { rest_.shrink_to_fit(); }
 
