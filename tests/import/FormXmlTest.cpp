@@ -141,6 +141,46 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_FALSE(form.isVisible());
 }
 
+// The import list is written back only when the server takes it: a user
+// without file rights is told that the list was not written.
+TEST_F(FormXmlTest, ImportListTheServerRefusesIsSaid) {
+    TStringList answer;
+    ASSERT_EQ(ConnectToServer("127.0.0.1", server_->portText(), "K",
+                              WideToAnsi(QStringLiteral("ИВАНОВА")), "1", answer),
+              1);
+    ASSERT_TRUE(QDir().mkpath(WorkFolder()));
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv =
+        writeFile("list.csv", WideToAnsi(QStringLiteral("Дисциплина\r\nФизика\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("900"), Qt::EditRole);
+    form.CheckBoxFLC->setChecked(false);
+    // The dialog that keeps the tables asks to add the table to the list.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, &form, [&form] {
+        if (form.FormExcelFst->isVisible() && !IsRequestInProgressMy()) {
+            form.FormExcelFst->RadioYes->setChecked(true);
+            form.FormExcelFst->accept();
+        }
+    });
+    driver.start(20);
+    msgbox::setNextAnswer(msgbox::Ok);
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOkClick();
+    driver.stop();
+    ASSERT_GT(form.LastLoad().Written.Count(), 0) << form.LastLoad().Protocol.Text();
+    QStringList texts;
+    for (const auto &box : msgbox::shown())
+        texts << box.text;
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral(" не записан на сервер (код -1013)")))
+        << texts.join(u'|').toStdString();
+}
+
 // The key dialog answered with a fixed key field; the worksheet it was asked
 // with is kept.
 class KeyDialog : public TEntryForms {
