@@ -16,9 +16,12 @@
 #include "main/ui/EntryFormsAdapter.h"
 #include "provision/LinkCorrection.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/server/TestPeer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
@@ -541,6 +544,120 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
             marked.push_back(mfn);
     EXPECT_TRUE(marked.empty()) << marked.size() << " records reached, first " << marked.front();
     EXPECT_EQ(fieldTexts("VUZ", made.front(), 9000), std::vector<std::string>{"x"});
+}
+
+// A discipline whose contingent data hold a quote: the follow-up query that
+// vAdd83 makes of them would end its term and widen it over every contingent
+// ("?$"). That follow-up runs nothing and says so; the discipline beside it,
+// with plain data, is linked to its one contingent.
+TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
+    start();
+    open("VUZ");
+    TStringList answer;
+    auto discipline = [&](const char *code, const std::string &contingent) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, 0, "DISC");
+        AddField(record, 3, 0, std::string("^0") + code + "^AДисциплина " + code);
+        AddField(record, 5, 0, "ПИ");
+        AddField(record, 83, 0, contingent);
+        EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+        return GetRecordMfn(record);
+    };
+    const int quoted = discipline("Д95", "^AX\"+\"?$\"+\"^OД/О^VБ^F5^C09.03.04");
+    const int plain = discipline("Д96", "^AФИТ^OД/О^VБ^F5^C09.03.04");
+    ASSERT_GT(quoted, 0);
+    mark({quoted, plain});
+    EXPECT_EQ(run("vAdd83"), 1);
+    std::vector<int> linked95, linked96;
+    for (int mfn = 1; mfn < quoted; ++mfn)
+        for (const std::string &link : fieldTexts("VUZ", mfn, 69)) {
+            if (link.find("^DД95") != std::string::npos)
+                linked95.push_back(mfn);
+            if (link.find("^DД96") != std::string::npos)
+                linked96.push_back(mfn);
+        }
+    EXPECT_TRUE(linked95.empty()) << linked95.size() << " contingents linked";
+    EXPECT_EQ(linked96, std::vector<int>{35});
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Продолжение AddDiscKont не выполнено")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("X\"+\"?$"))) << shown.toStdString();
+}
+
+// With [Main] LinkGroup on a discipline's contingent is found by its group.
+TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
+    start();
+    open("VUZ");
+    settings({"[MAIN]", "LinkGroup=1"});
+    TStringList answer;
+    TStringList contingent;
+    InitNewRecord(contingent);
+    AddField(contingent, 920, 0, "VUZ");
+    AddField(contingent, 68, 0, "^AФИТ^OД/О^F7^C01.01.05^VБ^EГР-17^Z12");
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, contingent, answer), 1);
+    const int group = GetRecordMfn(contingent);
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, 0, "DISC");
+    AddField(record, 3, 0, "^0Д97^AГрупповая дисциплина");
+    AddField(record, 5, 0, "ПИ");
+    AddField(record, 83, 0, "^AФИТ^OД/О^VБ^F7^C01.01.05^EГР-17");
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    batch_.MarkedMfnTexts.Add(std::to_string(GetRecordMfn(record)));
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_EQ(fieldTexts("VUZ", group, 69), std::vector<std::string>{"^DД97^BПИ"})
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Создана новая запись VUZ"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("поиск контингента не выполнен")))
+        << shown.toStdString();
+}
+
+// The readers of a catalogue link task are searched ten keys a query: a
+// search that fails in the second query leaves its readers out, and the
+// protocol says so instead of showing the run as done.
+TEST_F(BatchRunTest, AReaderSearchThatFailsInItsSecondQueryIsSaid) {
+    data_.writeFile("databases/KVCAT/Link.MNU", "RDR\nLinkRdr\n*****\n");
+    start();
+    // Every request goes to the test server through a peer, which answers
+    // the second reader query with a syntax error.
+    TestPeer peer;
+    const quint16 port = static_cast<quint16>(std::stoi(server_->portText()));
+    QByteArray firstGroup;
+    int failed = 0;
+    peer.setFallback([&, port](const PeerRequest &r) {
+        if (r.lines.value(0) == "K" && r.lines.value(10) == "RDR" &&
+            r.lines.value(11).contains('+')) {
+            if (firstGroup.isEmpty())
+                firstGroup = r.lines.value(11);
+            if (r.lines.value(11) != firstGroup) {
+                ++failed;
+                return goodReply(r, {"-1003"});
+            }
+        }
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        PeerReply reply;
+        if (!socket.waitForConnected(5000))
+            return reply;
+        socket.write(r.raw);
+        while (socket.waitForReadyRead(10000))
+            reply.bytes += socket.readAll();
+        reply.bytes += socket.readAll();
+        return reply;
+    });
+    TStringList answer;
+    ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer), 1);
+    open("KVCAT");
+    for (int mfn = 1; mfn <= 53; ++mfn)
+        batch_.MarkedMfnTexts.Add(std::to_string(mfn));
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    ASSERT_GT(state_.Provision.ReaderKeys.Count(), 10);
+    EXPECT_GT(failed, 0);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Поиск читателей не выполнен (код -1003)")))
+        << shown.toStdString();
 }
 
 TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {
