@@ -17,6 +17,7 @@
 #include "provision/LinkCorrection.h"
 #include "tests/main/GlobalCorrectionFixture.h"
 #include "tests/server/TestPeer.h"
+#include "tests/server/WaitFormFixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -133,6 +134,15 @@ protected:
             batch_.BatchMfns.Add(mfn);
     }
     int sent() const { return static_cast<int>(correctionRecords().size()); }
+    // A new record of VUZ with the fields given, in order; its MFN.
+    int addVuzRecord(std::initializer_list<std::pair<int, std::string>> fields) {
+        TStringList record, answer;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, 0, text);
+        EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+        return GetRecordMfn(record);
+    }
     QStringList shownTexts() const {
         QStringList texts;
         for (const auto &box : msgbox::shown())
@@ -553,19 +563,12 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
 TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
     start();
     open("VUZ");
-    TStringList answer;
-    auto discipline = [&](const char *code, const std::string &contingent) {
-        TStringList record;
-        InitNewRecord(record);
-        AddField(record, 920, 0, "DISC");
-        AddField(record, 3, 0, std::string("^0") + code + "^AДисциплина " + code);
-        AddField(record, 5, 0, "ПИ");
-        AddField(record, 83, 0, contingent);
-        EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
-        return GetRecordMfn(record);
-    };
-    const int quoted = discipline("Д95", "^AX\"+\"?$\"+\"^OД/О^VБ^F5^C09.03.04");
-    const int plain = discipline("Д96", "^AФИТ^OД/О^VБ^F5^C09.03.04");
+    const int quoted = addVuzRecord({{920, "DISC"},
+                                     {3, "^0Д95^AДисциплина с кавычкой"},
+                                     {5, "ПИ"},
+                                     {83, "^AX\"+\"?$\"+\"^OД/О^VБ^F5^C09.03.04"}});
+    const int plain = addVuzRecord(
+        {{920, "DISC"}, {3, "^0Д96^AДисциплина"}, {5, "ПИ"}, {83, "^AФИТ^OД/О^VБ^F5^C09.03.04"}});
     ASSERT_GT(quoted, 0);
     mark({quoted, plain});
     EXPECT_EQ(run("vAdd83"), 1);
@@ -590,21 +593,12 @@ TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
     start();
     open("VUZ");
     settings({"[MAIN]", "LinkGroup=1"});
-    TStringList answer;
-    TStringList contingent;
-    InitNewRecord(contingent);
-    AddField(contingent, 920, 0, "VUZ");
-    AddField(contingent, 68, 0, "^AФИТ^OД/О^F7^C01.01.05^VБ^EГР-17^Z12");
-    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, contingent, answer), 1);
-    const int group = GetRecordMfn(contingent);
-    TStringList record;
-    InitNewRecord(record);
-    AddField(record, 920, 0, "DISC");
-    AddField(record, 3, 0, "^0Д97^AГрупповая дисциплина");
-    AddField(record, 5, 0, "ПИ");
-    AddField(record, 83, 0, "^AФИТ^OД/О^VБ^F7^C01.01.05^EГР-17");
-    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
-    batch_.MarkedMfnTexts.Add(std::to_string(GetRecordMfn(record)));
+    const int group = addVuzRecord({{920, "VUZ"}, {68, "^AФИТ^OД/О^F7^C01.01.05^VБ^EГР-17^Z12"}});
+    const int discipline = addVuzRecord({{920, "DISC"},
+                                         {3, "^0Д97^AГрупповая дисциплина"},
+                                         {5, "ПИ"},
+                                         {83, "^AФИТ^OД/О^VБ^F7^C01.01.05^EГР-17"}});
+    batch_.MarkedMfnTexts.Add(std::to_string(discipline));
     EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
     const QString shown = host_.shown.join(u'|');
     EXPECT_EQ(fieldTexts("VUZ", group, 69), std::vector<std::string>{"^DД97^BПИ"})
@@ -658,6 +652,32 @@ TEST_F(BatchRunTest, AReaderSearchThatFailsInItsSecondQueryIsSaid) {
     const QString shown = host_.shown.join(u'|');
     EXPECT_TRUE(shown.contains(QStringLiteral("Поиск читателей не выполнен (код -1003)")))
         << shown.toStdString();
+}
+
+class SearchMfnsPeer : public PeerWaitFormTest {};
+
+// The hits are read a hundred a request after the count: a request that fails
+// on the way is a failed search, whatever was read before it.
+TEST_F(SearchMfnsPeer, AFailedSecondPageIsAFailedSearch) {
+    peer_.setFallback([](const PeerRequest &r) {
+        const int count = r.lines.value(12).toInt();
+        const int first = r.lines.value(13).toInt();
+        if (first > 100)
+            return goodReply(r, {"-1003"});
+        QList<QByteArray> lines = {"0", "150"};
+        // A hit line of the format "mfn": the MFN, "#" and the output.
+        for (int mfn = first; first > 0 && mfn < first + count; ++mfn)
+            lines << QByteArray::number(mfn) + "#" + QByteArray::number(mfn);
+        return goodReply(r, lines);
+    });
+    std::vector<int> mfns;
+    std::string code;
+    EXPECT_FALSE(SearchMfns("DB", "\"K=X$\"", 0, mfns, &code));
+    EXPECT_EQ(code, "-1003");
+    EXPECT_EQ(mfns.size(), 100u);
+    // The first hits only, in one request.
+    EXPECT_TRUE(SearchMfns("DB", "\"K=X$\"", 5, mfns, &code));
+    EXPECT_EQ(mfns, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {
