@@ -94,7 +94,15 @@ bool TBatchRun::PrepareContingent(std::string &prepared) {
                 msgbox::warning(caption140(), ValueRefusalText(term, true));
                 continue;
             }
-            const std::vector<int> hits = SearchMfns(vuz, term.Text, 1);
+            // A discipline whose search fails would be left out of the replacement unseen.
+            std::vector<int> hits;
+            if (std::string code; !SearchMfns(vuz, term.Text, 1, hits, &code)) {
+                msgbox::warning(caption140(),
+                                QStringLiteral("Поиск дисциплины ") + QString::fromStdString(id) +
+                                    QStringLiteral(" не выполнен (код ") +
+                                    QString::fromStdString(code) + QStringLiteral(")"));
+                return false;
+            }
             if (hits.empty())
                 continue;
             disciplines_.AddObject(FormatOne(vuz, hits.front(), "v3^A") + " - " + id + " - " +
@@ -152,8 +160,14 @@ bool TBatchRun::RunReplaceContingent() {
                     return false;
                 }
             const std::string query = byDepartment.Text + "*" + byName.Text;
-            const std::vector<int> hits =
-                SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1);
+            std::vector<int> hits;
+            if (std::string code;
+                !SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1, hits, &code)) {
+                msgbox::warning(caption140(), QStringLiteral("Поиск не выполнен (код ") +
+                                                  QString::fromStdString(code) +
+                                                  QStringLiteral("): ") + QString::fromUtf8(query));
+                return false;
+            }
             if (hits.empty()) {
                 msgbox::warning(caption140(),
                                 QStringLiteral("Не найдена дисциплина по запросу ") +

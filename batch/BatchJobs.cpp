@@ -240,12 +240,8 @@ std::string TDisciplineContingent::Key() const {
 }
 
 TServerValue TDisciplineContingent::Query(bool byGroup) const {
-    if (byGroup) {
-        TServerValue group = SearchTerm({}, E);
-        if (group.Ok())
-            group.Text = "GR=" + group.Text;
-        return group;
-    }
+    if (byGroup)
+        return SearchTerm("GR=", E);
     std::string parts;
     for (const std::string *part : {&A, &N, &C, &V, &O, &F})
         if (!part->empty())

@@ -103,7 +103,7 @@ struct TDisciplineContingent {
     std::string A, N, C, V, O, F, E, W, L, H; // upper case; F one semester
     // The key kept for field 1001 (non-empty subfields only).
     std::string Key() const;
-    // The search of its contingent records: "GR=" and the term E with groups
+    // The search of its contingent records: the term "GR=" E with groups
     // on, else the term "?" A- N- C- V- O- F- (each part with "-" only when
     // not empty).
     TServerValue Query(bool byGroup) const;

@@ -22,7 +22,14 @@
 
 namespace {
 
-QString special140() { return MessageCaption(140, false); }
+QString special140() {
+    return MessageCaption(140, false);
+}
+
+QString searchFailed(const std::string &code) {
+    return QStringLiteral("Поиск записей не выполнен (код ") + QString::fromStdString(code) +
+           QStringLiteral(")");
+}
 
 // A worksheet of the database folder that can be read (an empty name cannot).
 bool specialReadableSheet(const std::string &database, const std::string &name) {
@@ -51,8 +58,12 @@ bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrong
         marked.Assign(&batch_.BatchMfns);
     if (marked.Count() == 0 && state_.ActivePane == kLeftPane &&
         !state_.Marks[kLeftPane].MarkedTermQuery.empty()) {
-        const std::vector<int> hits =
-            SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1);
+        std::vector<int> hits;
+        if (std::string code;
+            !SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1, hits, &code)) {
+            msgbox::warning(special140(), searchFailed(code));
+            return false;
+        }
         if (!hits.empty())
             marked.Add(hits.front());
     }
@@ -266,10 +277,14 @@ bool TBatchRun::RunRecompute() {
 }
 
 bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mfn) {
-    // The service record's key is the prefix alone.
+    // The service record's key is the prefix alone. A search that fails is no
+    // answer: a second service record would be made.
     const TServerValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
-    const std::vector<int> hits =
-        key.Ok() ? SearchMfns(database_, key.Text, 1) : std::vector<int>();
+    std::vector<int> hits;
+    if (std::string code; key.Ok() && !SearchMfns(database_, key.Text, 1, hits, &code)) {
+        msgbox::warning(special140(), searchFailed(code));
+        return false;
+    }
     TStringList record;
     if (hits.empty() || RequestReadRecord(database_, hits.front(), false, record) != 1 ||
         GetRecordMfn(record) <= 0) {
@@ -348,12 +363,18 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
         return false;
     }
     std::vector<TTaskParams> tasks;
+    // Only what the job itself writes may shape the follow-up's query.
+    const TFormatQueryShape shape = TaskQueryShape(lines);
     for (const auto &line : jobLines) {
         if (line.text.rfind("LINKCORR", 0) != 0) {
             AddProtocol(QString::fromUtf8(line.text));
             continue;
         }
-        tasks.push_back(ParseTaskParams(line.text.substr(8)));
+        TCheckedFollowUp checked = CheckFollowUpLine(line.text.substr(8), shape);
+        if (checked.Refusal.empty())
+            tasks.push_back(std::move(checked.Params));
+        else
+            AddProtocol(QString::fromStdString(checked.Refusal));
     }
     if (tasks.empty() || tasks.front().Task.empty()) {
         AddProtocol(QStringLiteral("Задание не назвало задачу замены"));
@@ -368,11 +389,17 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     }
     // Its records: the marked ones, or the hits of the last follow-up's query.
     std::vector<int> records;
+    std::string code;
     TIntList marked = batch_.BatchMfns.Count() > 0 ? batch_.BatchMfns : markedOf(state_);
     for (int i = 0; i < marked.Count(); ++i)
         records.push_back(marked.Get(i));
-    if (records.empty())
-        records = SearchMfns(database_, UpperCaseUtf8(tasks.back().Query), 0);
+    if (records.empty() &&
+        !SearchMfns(database_, UpperCaseUtf8(tasks.back().Query), 0, records, &code)) {
+        // Part of the records would be changed and the run shown as done.
+        msgbox::error(special140(), QStringLiteral("Задание ") + AnsiToWide(taskName) +
+                                        QStringLiteral(" не выполнено. ") + searchFailed(code));
+        return false;
+    }
     batch_.Per991.Clear();
     for (int mfn : records) {
         std::string text = first.V991;

@@ -60,7 +60,7 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
     for (const auto &line : lines)
         protocol.AddData(QString::fromUtf8(line.text));
     for (const auto &line : errors)
-        protocol.Add(AnsiToWide(line.text));
+        protocol.AddUnfinished(AnsiToWide(line.text));
 }
 
 // Whether a record the query finds names the contingent in field 68 (A N C V
@@ -133,6 +133,11 @@ void TLinkProtocol::Add(const QString &line) {
         file_ << line;
     else if (mode_ == kProtocolOnScreen)
         window_ << line;
+}
+
+void TLinkProtocol::AddUnfinished(const QString &line) {
+    unfinished_ << line;
+    Add(line);
 }
 
 void TLinkProtocol::AddData(const QString &line) {
@@ -239,7 +244,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 bool found = false;
                 std::string code;
                 if (!contingentFound(database, query.Text, c, found, code)) {
-                    protocol.Add(
+                    protocol.AddUnfinished(
                         QStringLiteral("MFN %1: поиск контингента не выполнен: ошибка ").arg(mfn) +
                         QString::fromStdString(code));
                     continue;
@@ -286,8 +291,8 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
             TStringList answer;
             RequestWriteRecord(vuz, false, true, record, answer);
             if (answer.IsEmpty() || StrToIntOrZero(answer[0]) < 0) {
-                protocol.Add(QStringLiteral("Не удалось записать запись VUZ ") +
-                             QString::fromUtf8(key));
+                protocol.AddUnfinished(QStringLiteral("Не удалось записать запись VUZ ") +
+                                       QString::fromUtf8(key));
                 continue;
             }
             TStringList whole = wholeDatabase();
@@ -408,8 +413,22 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                 const std::vector<std::string> group(
                     first, first + static_cast<std::ptrdiff_t>(
                                        std::min<std::size_t>(10, accepted.size() - i)));
-                for (int mfn : SearchMfns(database, AnyOfTerms({}, group).Text, 0))
-                    mfns.push_back(mfn);
+                // A group whose search fails is left out, and the protocol says so.
+                std::vector<int> found;
+                std::string code;
+                const bool complete =
+                    SearchMfns(database, AnyOfTerms({}, group).Text, 0, found, &code);
+                if (!complete) {
+                    QString keysText;
+                    for (const std::string &key : group)
+                        keysText += (keysText.isEmpty() ? "" : ", ") + QString::fromUtf8(key);
+                    protocol.AddUnfinished(QStringLiteral("Поиск читателей не выполнен (код ") +
+                                           QString::fromStdString(code) +
+                                           QStringLiteral("), их связи не сформированы: ") +
+                                           keysText);
+                    continue;
+                }
+                mfns.insert(mfns.end(), found.begin(), found.end());
             }
         }
     }
@@ -441,8 +460,15 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             runLinkJob(state, host, database, plainJobText(job), query, &list, true, protocol);
         }
     } else {
-        if (!query.empty())
-            mfns = SearchMfns(database, query, 0);
+        // Part of the disciplines would be linked and the run shown as done.
+        if (std::string code; !query.empty() && !SearchMfns(database, query, 0, mfns, &code)) {
+            msgbox::error(MessageCaption(140), QStringLiteral("Поиск дисциплин не выполнен (код ") +
+                                                   QString::fromStdString(code) +
+                                                   QStringLiteral("): ") +
+                                                   QString::fromUtf8(query));
+            closeFile();
+            return 0;
+        }
         TStringList job;
         const std::string name = s.Text(Key("NameLinkDiscSelf"));
         if (!ReadJobFile(database, name, job)) {
@@ -457,7 +483,10 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             LinkDisciplineContingents(state, host, database, mfns, job, protocol, today);
         }
     }
-    if (mode == kProtocolToFile || mode == kProtocolNone) {
+    if (!protocol.Unfinished().isEmpty() && mode != kProtocolOnScreen) {
+        // Not "done": part of the run did not run.
+        msgbox::warning(MessageCaption(140, false), protocol.Unfinished().join(u'\n'));
+    } else if (mode == kProtocolToFile || mode == kProtocolNone) {
         msgbox::warning(MessageCaption(138, false), MessageTable().Message(608));
     } else if (batch.Protocol.isEmpty()) {
         msgbox::information(MessageCaption(138, false), MessageTable().Message(1047));

@@ -64,15 +64,14 @@ TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
         const std::string &value = maskValueAt(values, c);
         if (value.empty() || columns[c].FilterFormat.empty())
             continue;
-        const TServerValue literal = JobLiteral(value);
+        const TServerValue literal = JobLiteral('!' + value + '!');
         if (!literal) {
-            texts.Refused = literal;
+            texts.Refused = JobLiteral(value);
             return texts;
         }
         if (!conditions.empty())
             conditions += " and ";
-        conditions +=
-            "S('!'" + columns[c].FilterFormat + "'!'): " + JobLiteral('!' + value + '!').Text;
+        conditions += "S('!'" + columns[c].FilterFormat + "'!'): " + literal.Text;
     }
     if (conditions.empty())
         return texts;
@@ -133,9 +132,16 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
     if (condition.empty())
         return texts;
     texts.ConditionTest = "IF " + condition + kMaskThen;
-    texts.SubfieldCall = texts.SubfieldString.empty()
-                             ? "&uf('+7W1#'),"
-                             : ",&uf('+7W1#'," + JobLiteral(texts.SubfieldString).Text + "),";
+    // Each typed value passed as a literal above; the subfield string joins them.
+    const TServerValue subfields = JobLiteral(texts.SubfieldString);
+    if (!subfields) {
+        TLinkMaskTexts refused;
+        refused.SavedValues = texts.SavedValues;
+        refused.Refused = subfields;
+        return refused;
+    }
+    texts.SubfieldCall =
+        texts.SubfieldString.empty() ? "&uf('+7W1#')," : ",&uf('+7W1#'," + subfields.Text + "),";
     texts.FilterFormat = linkPrefix + "," + texts.SubfieldCall + texts.ConditionTest;
     texts.ColumnTest = linkPrefix + "," + texts.SubfieldCall + "," + texts.NonEmptyTest;
     return texts;

@@ -291,8 +291,18 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
 }
 
 void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
+    // Only what the job itself writes may shape a follow-up's query.
+    const TFormatQueryShape shape = TaskQueryShape(JobLinesOfText(job_.JobText));
+    TStringList checked;
+    for (const auto &line : state_.FollowUpTasks) {
+        const TCheckedFollowUp followUp = CheckFollowUpLine(line.text, shape);
+        if (followUp.Refusal.empty())
+            checked.Append(line.text);
+        else
+            addProtocol(followUp.Refusal);
+    }
     TStringList skipped;
-    const std::vector<TFollowUpTask> tasks = MergeFollowUpTasks(state_.FollowUpTasks, &skipped);
+    const std::vector<TFollowUpTask> tasks = MergeFollowUpTasks(checked, &skipped);
     for (const auto &line : skipped)
         addProtocol("Продолжение без задания (TASK) пропущено: " + line.text);
     const bool traceOn = state_.Settings.On(Key("show_glob_task"));
@@ -429,6 +439,27 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringL
             into->V991 += (into->V991.empty() ? "" : "\x1F") + task.V991;
     }
     return retained;
+}
+
+TStringList JobLinesOfText(const std::string &jobText) {
+    TStringList lines;
+    if (!jobText.empty() && jobText[0] != '@')
+        lines.SetText(DecodeLineBreaks(jobText[0] == '!' ? jobText.substr(1) : jobText));
+    return lines;
+}
+
+TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQueryShape &shape) {
+    TCheckedFollowUp checked;
+    checked.Params = ParseTaskParams(line);
+    const TTaskParams &params = checked.Params;
+    if (params.Ambiguous) {
+        checked.Refusal = "Продолжение не выполнено: параметр назван в строке дважды: " + line;
+    } else if (!params.Query.empty()) {
+        if (const TServerValue query = FormatQuery(params.Query, shape); !query)
+            checked.Refusal = "Продолжение " + params.Task +
+                              " не выполнено: " + wideToUtf8(ValueRefusalText(query, true));
+    }
+    return checked;
 }
 
 TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991) {

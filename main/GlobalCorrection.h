@@ -12,6 +12,7 @@
 
 #include "common/ServerValues.h"
 #include "common/StringList.h"
+#include "services/SearchHelpers.h"
 
 #include <QString>
 #include <string>
@@ -86,7 +87,8 @@ struct TGlobalCorrectionReport {
 // follow-up task list, which holds the follow-up lines of the latest run.
 // A follow-up without a query runs over the run's own records, and so only
 // in the run's database (in another it is skipped with a protocol line); a
-// field 991 value holding an apostrophe is left out with a protocol line.
+// field 991 value holding an apostrophe is left out with a protocol line; a
+// follow-up line that CheckFollowUpLine refuses runs nothing, with its line.
 int ExecuteGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
                             const TGlobalCorrectionJob &job, TStringList &Protocol,
                             TStringList *Errors, TGlobalCorrectionReport *report = nullptr);
@@ -109,6 +111,20 @@ struct TFollowUpTask {
 // is a new entry. Lines without a task are left out and given, each once, in
 // skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped);
+// The lines of a job text as the engine sends it (inline, with or without the
+// leading "!", line breaks encoded); none for a job named by its file ("@").
+TStringList JobLinesOfText(const std::string &jobText);
+// A follow-up task line (the text after "LINKCORR") read before it decides a
+// run: its parameters, or why it runs nothing, as a protocol line (UTF-8)
+// naming the task and the value: a parameter named twice, or a query that
+// FormatQuery refuses against the shape the job's own PROT statements write
+// (TaskQueryShape). A query a record value made can then neither widen nor add
+// terms.
+struct TCheckedFollowUp {
+    TTaskParams Params;
+    std::string Refusal; // empty: the line may run
+};
+TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQueryShape &shape);
 // The job lines of a follow-up: a DEL of field 991 and an ADD of each value
 // (one a line of v991, line breaks in wire form or 0x1F between values)
 // inserted after line 0, each value a job literal. Nothing is inserted for an

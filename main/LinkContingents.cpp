@@ -526,16 +526,20 @@ void TMoveCommand::runFollowUps() {
         return;
     std::vector<std::string> seen;
     std::vector<TTaskParams> tasks;
+    // Only what the move job itself writes may shape a follow-up's query.
+    const TFormatQueryShape shape = TaskQueryShape(job_);
     for (const auto &line : followUps_) {
         const std::string key = UpperCaseUtf8(line.text);
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        TTaskParams task = ParseTaskParams(line.text);
-        if (task.Task.empty())
+        TCheckedFollowUp checked = CheckFollowUpLine(line.text, shape);
+        if (!checked.Refusal.empty())
+            protocol_.Add(QString::fromStdString(checked.Refusal));
+        else if (checked.Params.Task.empty())
             refuse("Продолжение без задания (TASK) пропущено: ", line.text);
         else
-            tasks.push_back(std::move(task));
+            tasks.push_back(std::move(checked.Params));
     }
     const bool traceOn = settings_.On(Key("show_glob_task"));
     if (traceOn) {
@@ -561,10 +565,16 @@ void TMoveCommand::runFollowUps() {
             records.Append(task.Mfn);
         } else if (!task.Query.empty()) {
             TStringList hits;
-            if (SearchAllPortions(database, task.Query, 0, 1, "mfn", hits) > 0)
-                for (int i = 2; i < hits.Count(); ++i)
-                    if (!hits[i].empty())
-                        records.Append(hits[i]);
+            // Part of the hits would run the job over part of its records.
+            if (SearchAllPortions(database, task.Query, 0, 1, "mfn", hits) == kSearchFailed) {
+                protocol_.Add(QStringLiteral("Задание ") + AnsiToWide(file) +
+                              QStringLiteral(" не выполнено: поиск не выполнен: ") +
+                              QString::fromStdString(task.Query));
+                continue;
+            }
+            for (int i = 2; i < hits.Count(); ++i)
+                if (!hits[i].empty())
+                    records.Append(hits[i]);
             records.Insert(0, std::to_string(records.Count()));
         }
         if (records.Count() < 2)

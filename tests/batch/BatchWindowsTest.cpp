@@ -32,6 +32,14 @@
 
 namespace {
 
+// The MFNs of a search that must not fail.
+std::vector<int> windowHits(const std::string &database, const std::string &query, int count) {
+    std::vector<int> mfns;
+    std::string code;
+    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query << ": " << code;
+    return mfns;
+}
+
 // The sample message file, so that captions read as the user sees them.
 void useSampleMessages() {
     QFile in(QStringLiteral(KV_SOURCE_DIR "/testserver/data/system/KVORNMSG.TXT"));
@@ -616,7 +624,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     f.StrG2->FocusCell(2, 3);
     f.StrG2DblClick(3);
     // The university database has no brief format of the catalogue: the MFN stands in.
-    const std::vector<int> third = SearchMfns(
+    const std::vector<int> third = windowHits(
         "VUZ", TermQueryPart(form_->State().Views.RightPrefix, WideToAnsi(f.StrG2->Cells(2, 3))),
         10);
     ASSERT_EQ(third.size(), 1u);
@@ -629,7 +637,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     const std::string second = WideToAnsi(f.StrG2->Cells(2, 2));
     const std::string prefix = state.Views.RightPrefix;
     ASSERT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 2);
-    const std::vector<int> firstRecords = SearchMfns("VUZ", TermQueryPart(prefix, first), 10);
+    const std::vector<int> firstRecords = windowHits("VUZ", TermQueryPart(prefix, first), 10);
     ASSERT_EQ(firstRecords.size(), 1u);
 
     // Cancel after unmarking leaves the chosen records as they were.
@@ -667,7 +675,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
               "Отмечено записей для: корректировки/корр.пакет./добавления контингента - 1!");
 
     // The filter searches the marked term's records for the value typed.
-    const std::vector<int> secondRecords = SearchMfns("VUZ", TermQueryPart(prefix, second), 10);
+    const std::vector<int> secondRecords = windowHits("VUZ", TermQueryPart(prefix, second), 10);
     ASSERT_EQ(secondRecords.size(), 1u);
     QStringList filtered;
     onBuffer([&](TFormShowBuf &buffer) {

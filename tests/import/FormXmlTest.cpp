@@ -27,13 +27,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -142,6 +142,46 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_FALSE(form.isVisible());
 }
 
+// The import list is written back only when the server takes it: a user
+// without file rights is told that the list was not written.
+TEST_F(FormXmlTest, ImportListTheServerRefusesIsSaid) {
+    TStringList answer;
+    ASSERT_EQ(ConnectToServer("127.0.0.1", server_->portText(), "K",
+                              WideToAnsi(QStringLiteral("ИВАНОВА")), "1", answer),
+              1);
+    ASSERT_TRUE(QDir().mkpath(WorkFolder()));
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv =
+        writeFile("list.csv", WideToAnsi(QStringLiteral("Дисциплина\r\nФизика\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("900"), Qt::EditRole);
+    form.CheckBoxFLC->setChecked(false);
+    // The dialog that keeps the tables asks to add the table to the list.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, &form, [&form] {
+        if (form.FormExcelFst->isVisible() && !IsRequestInProgressMy()) {
+            form.FormExcelFst->RadioYes->setChecked(true);
+            form.FormExcelFst->accept();
+        }
+    });
+    driver.start(20);
+    msgbox::setNextAnswer(msgbox::Ok);
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOkClick();
+    driver.stop();
+    ASSERT_GT(form.LastLoad().Written.Count(), 0) << form.LastLoad().Protocol.Text();
+    QStringList texts;
+    for (const auto &box : msgbox::shown())
+        texts << box.text;
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral(" не записан на сервер (код -1013)")))
+        << texts.join(u'|').toStdString();
+}
+
 // The key dialog answered with a fixed key field; the worksheet it was asked
 // with is kept.
 class KeyDialog : public TEntryForms {
@@ -161,6 +201,42 @@ public:
     std::string worksheet;
     QString asked;
 };
+
+// A "$" of the data never truncates the update's search term: the row whose
+// code ends in "$" is not sent, and the discipline it would reach stays.
+TEST_F(FormXmlTest, UpdateKeyEndingInDollarMergesIntoNoRecord) {
+    TFormXML form(state_, nullptr);
+    KeyDialog keys;
+    keys.key = "^1IDD";
+    form.SetEntryForms(&keys);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv =
+        writeFile("truncated.csv",
+                  WideToAnsi(QStringLiteral("Код;Название\r\nД0$;Чужое название\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("3^0"), Qt::EditRole);
+    model->setData(model->index(2, 3), QStringLiteral("3^A"), Qt::EditRole);
+    form.GridMouseDown(TImportKind::Csv, 0, 4);
+    TStringList before;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, before), 1);
+
+    form.BitBtnUpdateClick();
+    const TUpdateResult &update = form.LastUpdate();
+    const QString protocol = update.Protocol.join(u'\n');
+    EXPECT_EQ(update.Sent, 0) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 2: запись не отправлена. Значение")))
+        << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("\"$\""))) << protocol.toStdString();
+    TStringList after;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, after), 1);
+    EXPECT_EQ(GetFieldValue(after, FindFieldOccurrence(after, 3, 1), ""),
+              GetFieldValue(before, FindFieldOccurrence(before, 3, 1), ""));
+}
 
 TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     TFormXML form(state_, nullptr);

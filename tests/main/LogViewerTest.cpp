@@ -97,6 +97,9 @@ TEST(LogTableFilter, ValuesBecomeSearchTermsFilterTextAndWords) {
               QStringLiteral("Дата: 2025\"09; Пользователь: O'BRIEN; Операция: Перенос"));
     EXPECT_EQ(LogLinkQuery("\"V=K\"", filter), "\"V=K\"*\"DT=202509$\"*\"U=O'BRIEN\"");
     EXPECT_EQ(LogLeadingFormat(filter), "&uf('+1'),,&uf('+7W1#','" + filter.FilterText + "'),");
+    // A value of quotes alone leaves nothing of the date: the prefix alone,
+    // which finds no entry, never every date.
+    EXPECT_EQ(BuildLogFilter(columns, {"\"\"", "", ""}).SearchAdditions, "\"DT=\"");
     // All values empty: the log query alone.
     const TLogFilter none = BuildLogFilter(columns, {"", "", ""});
     EXPECT_EQ(LogLinkQuery("\"V=K\"", none), "\"V=K\"");
