@@ -191,7 +191,9 @@ TEST_F(FormForTreeTest, PagesTreesCountsAndLists) {
     form_->TreeView11Click();
     EXPECT_EQ(form_->Label3->text(), "Контингент:  ФИТ-09.03.01 (Информатика и вычислительная "
                                      "техника) -Б-Д/О-1");
-    form_->resize(1000, 620);
+    // The picture as a screen wide enough for the window's texts shows it.
+    form_->resize(1400, 620);
+    form_->Splitter1->setSizes({640, 760});
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-window.png")));
 }
 

@@ -689,6 +689,7 @@ TEST_F(ReportWindowTest, TextsFitAndPicture) {
         << longest;
 
     window.resize(1200, 600);
+    window.PanelClientResize();
     window.TreeView1->setCurrentItem(window.NodeAt(1));
     window.CheckFak->setChecked(true);
     window.WSSStringGrid->FocusCell(1, 1);
