@@ -474,6 +474,8 @@ void TFormXML::ToolButtonClearClick() {
 }
 
 void TFormXML::BitBtnExitClick() {
+    // The file is left: the caption no longer names it.
+    setWindowTitle(firstCaption_);
     labelTexts_.Clear();
     searchMenu_.Clear();
     StringGridXml->hide();

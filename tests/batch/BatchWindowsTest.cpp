@@ -567,6 +567,8 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     start();
     useSampleMessages();
     TBatchState batch;
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
     TFormGlobMy form(state_, batch);
     EXPECT_FALSE(form.LoadJobMenu("KVCAT", "nothere.mnu"));
     ASSERT_TRUE(form.LoadJobMenu("KVCAT", "globk.mnu"));
@@ -577,6 +579,9 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     if (const char *folder = std::getenv("KV_SCREENSHOT_DIR"))
         form.grab().save(QString::fromUtf8(folder) + "/FormGlobMy.png");
     EXPECT_FALSE(form.EndButton->isVisible());
+    // "БД:" names the database a run corrects.
+    EXPECT_TRUE(form.LDbn->isVisible());
+    EXPECT_EQ(form.LDbn->text(), QStringLiteral("KVCAT"));
     form.hide();
 }
 

@@ -132,12 +132,14 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 900, 1), ""), "Физика");
     EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 10, 1), ""), "72");
 
-    // Marking a row enables the load again; leaving twice closes the window.
+    // Marking a row enables the load again; leaving twice closes the window,
+    // and the caption names no file once it is left.
     form.GridMouseDown(TImportKind::Csv, 0, 4);
     EXPECT_TRUE(form.BitBtnOk->isEnabled());
     form.BitBtnExitClick();
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.RadioGroup1->isHidden());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Импорт с преобразованием"));
     form.BitBtnExitClick();
     EXPECT_FALSE(form.isVisible());
 }
