@@ -43,8 +43,8 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
     // A load the dead renderer never ends must not hold back the next page.
     new TRendererEndLine(this);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-                if (status != QWebEnginePage::NormalTerminationStatus)
+            [this](const QWebEnginePage::RenderProcessTerminationStatus &status) {
+                if (RendererEndStatus(status) != QWebEnginePage::NormalTerminationStatus)
                     loadingOwn_ = false;
             });
 }
