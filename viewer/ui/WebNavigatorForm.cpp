@@ -170,6 +170,10 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     // The server's own pages may use scripts; files never run theirs.
     page_ = new TNavigatorPage(profile_, WebBrowser1, true);
     WebBrowser1->setPage(page_);
+    // The view makes its drawing surface at its first load. Made while the
+    // window shows, the window is built anew and is modal no more (the main
+    // window would take clicks); the blank page makes it before the first show.
+    page_->load(QUrl(QStringLiteral("about:blank")));
     new TRendererEndLine(WebBrowser1);
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
