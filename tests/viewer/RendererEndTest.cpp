@@ -3,6 +3,7 @@
 // area; every command of its window then shows its page with a new renderer,
 // and the window closes and goes without a crash.
 #include "tests/support/RendererWatch.h"
+#include "tests/support/Screenshots.h"
 #include "tests/viewer/NavigatorFixture.h"
 #include "tests/viewer/PageScript.h"
 #include "tests/viewer/ViewerFixture.h"
@@ -283,6 +284,7 @@ TEST_F(RendererEndNavigator, ARendererThatCannotStartIsSaidAndTheWindowGoes) {
         EXPECT_TRUE(endLine(form->WebBrowser1)->text().contains(QStringLiteral("не запустился")))
             << endLine(form->WebBrowser1)->text().toStdString();
     }
+    form->grab().save(ScreenshotPath(QStringLiteral("navigator-renderer-not-started.png")));
     // Closed and gone while the ends are still expected.
     form->close();
     delete WebNavigatorForm;
