@@ -5,6 +5,7 @@
 // real window manager.
 #include "MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowManagerDisplay.h"
 
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -94,63 +95,6 @@ TEST_F(StartupDialogsTest, NoStartupWindowStaysAboveAWaitingDialog) {
 
 namespace {
 
-// A program's standard output ("" when it cannot run or fails).
-QString commandOutput(const QString &program, const QStringList &arguments,
-                      const QString &display) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A virtual display of the test's own (Xvfb picks a free number) with the
-// openbox window manager on it.
-class DisplayWithWindowManager {
-public:
-    ~DisplayWithWindowManager() {
-        for (QProcess *process : {&windowManager_, &server_})
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
-    }
-    // Empty when it started, otherwise why not.
-    QString start() {
-        server_.start(QStringLiteral("Xvfb"),
-                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QByteArray number;
-        while (!number.contains('\n') && server_.waitForReadyRead(20000))
-            number += server_.readAllStandardOutput();
-        if (number.trimmed().isEmpty())
-            return QStringLiteral("Xvfb did not start");
-        display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_);
-        windowManager_.setProcessEnvironment(environment);
-        windowManager_.start(QStringLiteral("openbox"), {"--sm-disable"});
-        const bool managed = QTest::qWaitFor(
-            [this] {
-                return commandOutput("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, display_)
-                    .contains(QStringLiteral("window id"));
-            },
-            20000);
-        return managed ? QString() : QStringLiteral("openbox did not start");
-    }
-    const QString &display() const { return display_; }
-
-private:
-    QProcess server_;
-    QProcess windowManager_;
-    QString display_;
-};
-
 struct TClientWindow {
     QString id;
     QString name;
@@ -162,7 +106,7 @@ struct TClientWindow {
 QList<TClientWindow> stackedWindows(const QString &display) {
     QList<TClientWindow> windows;
     const QString stacking =
-        commandOutput("xprop", {"-root", "-notype", "_NET_CLIENT_LIST_STACKING"}, display);
+        DisplayCommandOutput("xprop", {"-root", "-notype", "_NET_CLIENT_LIST_STACKING"}, display);
     static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
     static const QRegularExpression name(QStringLiteral("= \"(.*)\""));
     static const QRegularExpression field(QStringLiteral("^\\s*(.+):\\s+(\\S+)"),
@@ -171,11 +115,12 @@ QList<TClientWindow> stackedWindows(const QString &display) {
         TClientWindow window;
         window.id = it.next().captured(0);
         window.name =
-            name.match(
-                    commandOutput("xprop", {"-id", window.id, "-notype", "_NET_WM_NAME"}, display))
+            name.match(DisplayCommandOutput("xprop", {"-id", window.id, "-notype", "_NET_WM_NAME"},
+                                            display))
                 .captured(1);
         QMap<QString, QString> info;
-        for (auto f = field.globalMatch(commandOutput("xwininfo", {"-id", window.id}, display));
+        for (auto f =
+                 field.globalMatch(DisplayCommandOutput("xwininfo", {"-id", window.id}, display));
              f.hasNext();) {
             const QRegularExpressionMatch m = f.next();
             info.insert(m.captured(1).trimmed(), m.captured(2));
@@ -207,7 +152,7 @@ QString notInFront(const QString &display, const QString &namePrefix) {
         if (windows[i].viewable && windows[i].rect.intersects(dialog.rect))
             above.append(QStringLiteral("\"%1\" over it").arg(windows[i].name));
     const QString active =
-        commandOutput("xprop", {"-root", "-notype", "_NET_ACTIVE_WINDOW"}, display);
+        DisplayCommandOutput("xprop", {"-root", "-notype", "_NET_ACTIVE_WINDOW"}, display);
     if (!active.contains(dialog.id, Qt::CaseInsensitive))
         above.append(QStringLiteral("not the active window"));
     return above.join(QStringLiteral(", "));
@@ -216,11 +161,11 @@ QString notInFront(const QString &display, const QString &namePrefix) {
 } // namespace
 
 TEST(StartupUnderAWindowManager, TheLoginDialogIsInFrontAndUnobscured) {
-    for (const char *tool : {"Xvfb", "openbox", "xprop", "xwininfo"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (Debian: xvfb, openbox, x11-utils)";
-    DisplayWithWindowManager x;
-    const QString problem = x.start();
+    if (const QString missing = MissingDisplayTool({"Xvfb", "openbox", "xprop", "xwininfo"});
+        !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TWindowManagerDisplay x;
+    const QString problem = x.Start();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
 
     TestServerProcess server;
@@ -233,15 +178,8 @@ TEST(StartupUnderAWindowManager, TheLoginDialogIsInFrontAndUnobscured) {
         << "\r\nUserName=LIBRARIAN\r\n";
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), x.display());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The program is ended from outside: its leak report would say nothing here.
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       sanitizer + (sanitizer.isEmpty() ? "" : ":") +
-                           QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(x.Environment());
     program.setWorkingDirectory(home.path());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(KV_PROGRAM), {});
@@ -251,7 +189,7 @@ TEST(StartupUnderAWindowManager, TheLoginDialogIsInFrontAndUnobscured) {
     const bool came = QTest::qWaitFor(
         [&] {
             return program.state() == QProcess::NotRunning ||
-                   notInFront(x.display(), login) != QStringLiteral("not shown");
+                   notInFront(x.Display(), login) != QStringLiteral("not shown");
         },
         90000);
     ASSERT_TRUE(came && program.state() == QProcess::Running) << "the login dialog never came";
@@ -259,13 +197,13 @@ TEST(StartupUnderAWindowManager, TheLoginDialogIsInFrontAndUnobscured) {
     // must be and stay in front.
     QString why;
     const bool inFront =
-        QTest::qWaitFor([&] { return (why = notInFront(x.display(), login)).isEmpty(); }, 10000);
+        QTest::qWaitFor([&] { return (why = notInFront(x.Display(), login)).isEmpty(); }, 10000);
     EXPECT_TRUE(inFront) << why.toStdString();
     QTest::qWait(500);
-    EXPECT_TRUE(notInFront(x.display(), login).isEmpty());
+    EXPECT_TRUE(notInFront(x.Display(), login).isEmpty());
     if (!QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
         QProcess::execute(QStringLiteral("import"),
-                          {"-display", x.display(), "-window", "root",
+                          {"-display", x.Display(), "-window", "root",
                            ScreenshotPath(QStringLiteral("startup-login-window-manager.png"))});
 
     program.terminate();

@@ -19,6 +19,7 @@
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowManagerDisplay.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WSForm.h"
@@ -265,46 +266,21 @@ TEST_F(SampleWorksheetsTest, EveryOpeningShowsThePageTabsAndTheConfiguredSize) {
     }
 }
 
-// The test above on a real X display with a window manager, where a tab bar
-// filled while its window was hidden once kept no height: the offscreen run
-// starts Xvfb and openbox and runs that test there, when both are installed.
+// The tests above on a real X display with a window manager, where a tab bar
+// filled while its window was hidden once kept no height, and a display
+// browser made while the editor showed once built the editor's window anew,
+// modal no more: the offscreen run starts Xvfb and openbox and runs those
+// tests there, when both are installed.
 TEST(SampleWorksheetsUnderAWindowManager, EveryOpeningShowsThePageTabs) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         GTEST_SKIP() << "started from the offscreen run";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || openbox.isEmpty())
-        GTEST_SKIP() << "Xvfb or openbox is not installed";
-    QProcess display;
-    display.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(display.waitForReadyRead(20000)) << "Xvfb did not start";
-    const QString name = u':' + QString::fromLatin1(display.readAllStandardOutput()).trimmed();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), name);
-    QProcess manager;
-    manager.setProcessEnvironment(environment);
-    manager.start(openbox, {});
-    ASSERT_TRUE(manager.waitForStarted(20000)) << "openbox did not start";
-    QTest::qWait(1000); // openbox takes the screen
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // The X11 platform's D-Bus and font libraries keep memory to the end; the
-    // offscreen run checks the program's own leaks.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":detect_leaks=0"));
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_filter=SampleWorksheetsTest.EveryOpeningShowsThePageTabsAndTheConfiguredSize"});
-    const bool finished = run.waitForFinished(240000);
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    manager.terminate();
-    manager.waitForFinished(5000);
-    display.terminate();
-    display.waitForFinished(5000);
+    if (const QString missing = MissingDisplayTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TWindowManagerDisplay x;
+    const QString problem = x.Start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const QString failed = x.RunTests(
+        QStringLiteral("SampleWorksheetsTest.EveryOpeningShowsThePageTabsAndTheConfiguredSize:"
+                       "WsWindowTest.TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage"));
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
