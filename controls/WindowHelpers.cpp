@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QTextEdit>
 #include <QTimer>
+#include <limits>
 
 QPointer<QWidget> CallingForm;
 
@@ -49,6 +50,10 @@ void PasteClipboardToRichEdit(QTextEdit *edit) {
     const QByteArray bytes = file.readAll();
     edit->setPlainText(
         QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size()))));
+}
+
+void LiftLineEditLimit(QLineEdit *edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
 int ShowFormModal(QDialog *form, QWidget *callingForm) {

@@ -34,6 +34,11 @@ void PasteClipboardToRichEdit(QTextEdit *edit);
 // The name of the picture file used above.
 QString PastedPictureFileName();
 
+// A cell editor holds a field's whole value: a line edit's default limit of
+// 32,767 characters would cut a longer value as soon as it is shown, and the
+// cut value would be written back after any change.
+void LiftLineEditLimit(QLineEdit *edit);
+
 // Shows a form modally and returns its result; CallingForm holds the form that
 // asked while it is shown and after.
 int ShowFormModal(QDialog *form, QWidget *callingForm);

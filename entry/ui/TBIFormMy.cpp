@@ -7,6 +7,7 @@
 #include "controls/BarFormMy.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
 #include "entry/OnePageWorksheet.h"
@@ -58,6 +59,7 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
 
     TBIVarEdit = new QLineEdit(TBIStringGrid->viewport());
     TBIVarEdit->setObjectName("TBIVarEdit");
+    LiftLineEditLimit(TBIVarEdit);
     TBIVarMask = new QLineEdit(TBIStringGrid->viewport());
     TBIVarMask->setObjectName("TBIVarMask");
     TBIVarPanel = new QWidget(TBIStringGrid->viewport());

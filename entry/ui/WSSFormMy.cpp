@@ -12,6 +12,7 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
+#include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
 #include "entry/ui/AdvEntryFormMy.h"
@@ -77,6 +78,7 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
 
     WSSVarEdit = new QLineEdit(WSSStringGrid->viewport());
     WSSVarEdit->setObjectName("WSSVarEdit");
+    LiftLineEditLimit(WSSVarEdit);
     WSSVarEdit->installEventFilter(this);
     WSSVarEdit->hide();
     WSSVarMask = new QLineEdit(WSSStringGrid->viewport());

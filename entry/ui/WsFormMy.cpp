@@ -96,6 +96,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
 
     WsVarEdit = new QLineEdit(WSDefaultStringGrid->viewport());
     WsVarEdit->setObjectName("WsVarEdit");
+    LiftLineEditLimit(WsVarEdit);
     WSVarMask = new QLineEdit(WSDefaultStringGrid->viewport());
     WSVarMask->setObjectName("WSVarMask");
     WSVarPanel = new QWidget(WSDefaultStringGrid->viewport());

@@ -101,6 +101,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     editRow->setSpacing(0);
     TBIVarEdit = new QLineEdit(PanelTBIVarEdit);
     TBIVarEdit->setObjectName("TBIVarEdit");
+    LiftLineEditLimit(TBIVarEdit);
     TBIVarEdit->setFrame(false);
     TBIVarEdit->setStyleSheet(
         QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));

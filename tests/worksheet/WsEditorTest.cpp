@@ -271,6 +271,29 @@ TEST_F(WsEditorTest, EditingFieldsAndOccurrencesThenSavingAndReadingBack) {
     EXPECT_EQ(field(stored, 700, 3), "А3");
 }
 
+// A value longer than a line edit holds by default (32,767 characters) is
+// edited whole: a character typed at its end keeps everything before it.
+TEST_F(WsEditorTest, AValueLongerThanALineEditsDefaultIsEditedWhole) {
+    const std::string longTitle(40000, 'x');
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, -1, "TEST");
+    AddField(record, 200, -1, longTitle);
+    const int result = edit(record, [&] {
+        const int title = rowOf(QStringLiteral("Заглавие"));
+        ASSERT_GT(title, 0);
+        grid()->setCurrentCell(title, 3);
+        ASSERT_TRUE(WSForm->WSVarEdit->isVisible());
+        WSForm->WSVarEdit->end(false);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("y"));
+        QApplication::sendEvent(WSForm->WSVarEdit, &press);
+        key(Qt::Key_Return);
+        WSForm->EntrySaveToolButton->click();
+    });
+    EXPECT_EQ(result, kWsSave);
+    EXPECT_EQ(field(record, 200), longTitle + "y");
+}
+
 TEST_F(WsEditorTest, RefusedChecksKeepTheEditsInTheWindow) {
     const int mfn = storeRecord({{920, "TEST"}, {200, "Хорошо"}});
     TStringList record = readRecord(mfn);

@@ -211,6 +211,7 @@ void TWSForm::buildPages() {
 
     WSVarEdit = new QLineEdit(this);
     WSVarEdit->setObjectName(QStringLiteral("WSVarEdit"));
+    LiftLineEditLimit(WSVarEdit);
     WSVarEdit->setStyleSheet(kEditorStyle);
     WSVarEdit->installEventFilter(this);
     WSVarEdit->hide();
@@ -365,8 +366,8 @@ void TWSForm::ClearEditMfn() {
 void TWSForm::Geometry(int &height, int &width, int &panelHeight) const {
     height = this->height();
     width = this->width();
-    panelHeight = DisplayPanel->isHidden() ? WsState().Settings.DisplayPanelHeight
-                                           : DisplayPanel->height();
+    panelHeight =
+        DisplayPanel->isHidden() ? WsState().Settings.DisplayPanelHeight : DisplayPanel->height();
 }
 
 int TWSForm::ShowEditor() {

@@ -131,6 +131,7 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSVarImage->hide();
     WSSVarEdit = new QLineEdit(PanelWSSVarEdit);
     WSSVarEdit->setObjectName("WSSVarEdit");
+    LiftLineEditLimit(WSSVarEdit);
     WSSVarEdit->setFrame(false);
     WSSVarEdit->setStyleSheet(
         QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));
