@@ -213,7 +213,7 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
             EXPECT_EQ(grid->CellItem(2, 0)->foreground().color(), QColor(Qt::red));
             form.SortByColumn(2);
             EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
-            EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("table-input.png"))));
+            EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("entry-table-input.png"))));
             grid->FocusCell(1, 2);
             form.DelRowBitRtnClick();
             EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("2"));
