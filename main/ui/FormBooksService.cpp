@@ -12,6 +12,7 @@
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/DesktopHandler.h"
 #include "controls/FormLog.h"
 
 #include "main/ChosenRecords.h"
@@ -27,7 +28,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -216,8 +216,15 @@ void TFormBooks::showProvidedCommands() {
 
 void TFormBooks::N1Click() {
     const QString help = serviceHelpFileName();
-    if (QFileInfo::exists(help))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    if (!QFileInfo::exists(help))
+        return;
+    // A desktop with no program for the file says so only on its log.
+    const auto failed = [help] {
+        msgbox::error(MessageCaption(140, false),
+                      QStringLiteral("Не удалось открыть файл ") + help);
+    };
+    if (!OpenWithDesktopHandler(QUrl::fromLocalFile(help), failed))
+        failed();
 }
 
 void TFormBooks::ControlBarMainDblClick() {

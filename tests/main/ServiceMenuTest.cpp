@@ -5,6 +5,7 @@
 #include "common/ClientConfig.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/DesktopHandler.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/ChosenRecords.h"
@@ -12,6 +13,9 @@
 #include "server/ServerFiles.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -220,6 +224,28 @@ TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_TRUE(msgbox::shown().first().text.endsWith(QStringLiteral("NoSuchLog")));
     EXPECT_EQ(msgbox::shown().first().icon, msgbox::Warning);
+}
+
+// The help file beside the program: a desktop that cannot open it is said.
+TEST_F(ServiceMenu, AHelpFileTheDesktopCannotOpenIsSaidSo) {
+    const QString help = QCoreApplication::applicationDirPath() + u'/' +
+                         QCoreApplication::applicationName() + QStringLiteral(".chm");
+    ASSERT_FALSE(QFileInfo::exists(help)) << "a help file left by another run";
+    QFile file(help);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QStringList opened;
+    SetDesktopOpenerForTest([&opened](const QUrl &url) {
+        opened << url.toLocalFile();
+        return false;
+    });
+    start();
+    form_->HelpToolButton->click();
+    SetDesktopOpenerForTest({});
+    QFile::remove(help);
+    EXPECT_EQ(opened, QStringList{help});
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown().first().text, QStringLiteral("Не удалось открыть файл ") + help);
 }
 
 TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
