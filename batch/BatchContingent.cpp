@@ -94,7 +94,7 @@ bool TBatchRun::PrepareContingent(std::string &prepared) {
                 msgbox::warning(caption140(), ValueRefusalText(term, true));
                 continue;
             }
-            const std::vector<int> hits = SearchMfns(vuz, term.Text, 1);
+            const std::vector<int> hits = SearchMfns(vuz, term, 1);
             if (hits.empty())
                 continue;
             disciplines_.AddObject(FormatOne(vuz, hits.front(), "v3^A") + " - " + id + " - " +
@@ -151,13 +151,13 @@ bool TBatchRun::RunReplaceContingent() {
                     msgbox::warning(caption140(), ValueRefusalText(*term, true));
                     return false;
                 }
-            const std::string query = byDepartment.Text + "*" + byName.Text;
+            const TSearchQuery query = TSearchQuery(byDepartment) * byName;
             const std::vector<int> hits =
                 SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1);
             if (hits.empty()) {
                 msgbox::warning(caption140(),
                                 QStringLiteral("Не найдена дисциплина по запросу ") +
-                                    QString::fromUtf8(query));
+                                    QString::fromUtf8(query.Text()));
                 return false;
             }
             replacedDiscipline = disciplines_.Objects(0);
@@ -222,8 +222,8 @@ bool TBatchRun::RunReplaceContingent() {
         one.Add(std::to_string(disc));
         TStringList answer;
         const int result =
-            RequestGlobalCorrection(database_, true, InlineJobText(add83), std::string(), 0, 0,
-                                    std::string(), one, false, true, answer);
+            RequestGlobalCorrection(database_, true, InlineJobText(add83), {}, 0, 0, std::string(),
+                                    one, false, true, answer);
         TStringList lines, jobLines;
         ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
         for (const auto &line : lines)
@@ -326,7 +326,7 @@ bool TBatchRun::LinkReaders(const std::string &oldKey, const std::string &newKey
             AddProtocol(ValueRefusalText(*built, true));
             return true;
         }
-    const std::string query = oldReaders.Text + "+" + newReaders.Text;
+    const TSearchQuery query = TSearchQuery(oldReaders) + newReaders;
     std::string code;
     const int readers = CountHits(rdr, query, &code);
     if (readers < 0) {

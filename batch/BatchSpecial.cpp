@@ -50,7 +50,7 @@ bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrong
     if (batch_.BatchMfns.Count() > 0)
         marked.Assign(&batch_.BatchMfns);
     if (marked.Count() == 0 && state_.ActivePane == kLeftPane &&
-        !state_.Marks[kLeftPane].MarkedTermQuery.empty()) {
+        !state_.Marks[kLeftPane].MarkedTermQuery.IsEmpty()) {
         const std::vector<int> hits =
             SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1);
         if (!hits.empty())
@@ -84,12 +84,12 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
             marks.MarkedMfns.Clear();
             marks.MarkCounts.Clear();
             marks.MarkedTerms.Clear();
-            marks.MarkedTermQuery.clear();
+            marks.MarkedTermQuery.Clear();
             marks.MarkedCount = 0;
             marks.AllMarked = 0;
         }
         state_.Link.BriefMarkedMfns.Clear();
-        state_.Link.Query.clear();
+        state_.Link.Query.Clear();
         batch_.BatchMfns.Clear();
         return true;
     }
@@ -105,10 +105,11 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
             return false;
         }
         const int pane = state_.ActivePane;
-        std::string query, filter;
+        TSearchQuery query;
+        TSequentialCondition filter;
         TStringList ignored;
         BatchRecordSet(state_, batch_.SelectedView, query, filter, ignored);
-        if (batch_.BatchMfns.Count() == 0 && markedOf(state_).Count() == 0 && query.empty()) {
+        if (batch_.BatchMfns.Count() == 0 && markedOf(state_).Count() == 0 && query.IsEmpty()) {
             msgbox::warning(special140(), MessageTable().Message(736));
             return false;
         }
@@ -269,7 +270,7 @@ bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mf
     // The service record's key is the prefix alone.
     const TServerValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
     const std::vector<int> hits =
-        key.Ok() ? SearchMfns(database_, key.Text, 1) : std::vector<int>();
+        key.Ok() ? SearchMfns(database_, key, 1) : std::vector<int>();
     TStringList record;
     if (hits.empty() || RequestReadRecord(database_, hits.front(), false, record) != 1 ||
         GetRecordMfn(record) <= 0) {
@@ -320,8 +321,8 @@ bool TBatchRun::RunReplace() {
     TStringList one;
     one.Add("1");
     one.Add(std::to_string(serviceMfn));
-    query_.clear();
-    filter_.clear();
+    query_.Clear();
+    filter_.Clear();
     PlainRun(job_, one);
     return true;
 }
@@ -335,8 +336,8 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     one.Add("1");
     one.Add(std::to_string(serviceMfn));
     TStringList answer;
-    const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), std::string(),
-                                               0, 0, std::string(), one, false, false, answer);
+    const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), {}, 0, 0,
+                                               std::string(), one, false, false, answer);
     TStringList protocol, jobLines;
     ParseGlobalCorrectionProtocol(answer, &protocol, jobLines, false, true);
     for (const auto &line : protocol)
@@ -372,7 +373,7 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     for (int i = 0; i < marked.Count(); ++i)
         records.push_back(marked.Get(i));
     if (records.empty())
-        records = SearchMfns(database_, UpperCaseUtf8(tasks.back().Query), 0);
+        records = SearchMfns(database_, TSearchQuery::FromServer(tasks.back().Query).UpperCased(), 0);
     batch_.Per991.Clear();
     for (int mfn : records) {
         std::string text = first.V991;
@@ -386,8 +387,8 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     list.Add(std::to_string(records.size()));
     for (int mfn : records)
         list.Add(std::to_string(mfn));
-    query_.clear();
-    filter_.clear();
+    query_.Clear();
+    filter_.Clear();
     jobName_ = taskName;
     job_ = task;
     if (JobParameterCount(job_) != 0) {

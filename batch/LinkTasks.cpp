@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <map>
-#include <set>
 
 namespace {
 
@@ -43,7 +42,7 @@ std::vector<std::string> outputLines(const std::string &text) {
 std::string plainJobText(const TStringList &lines) { return InlineJobText(lines).substr(1); }
 
 void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &database,
-                const std::string &jobText, const std::string &query, TStringList *mfns,
+                const std::string &jobText, const TSearchQuery &query, TStringList *mfns,
                 bool progress, TLinkProtocol &protocol) {
     TGlobalCorrectionJob run;
     run.PortionSize = state.Settings.Int(Key("MaxPortionGlob"));
@@ -51,7 +50,7 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
     run.Actualize = state.Settings.On(Key("RecUpdif"));
     run.JobText = jobText;
     run.Query = query;
-    run.MfnList = query.empty() ? mfns : nullptr;
+    run.MfnList = query.IsEmpty() ? mfns : nullptr;
     run.ThirdFlag = true;
     run.Autoin = true;
     run.ProtocolMode = protocol.Mode();
@@ -65,7 +64,7 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
 
 // Whether a record the query finds names the contingent in field 68 (A N C V
 // O F equal). False, with the server's code, when a search fails.
-bool contingentFound(const std::string &database, const std::string &query,
+bool contingentFound(const std::string &database, const TSearchQuery &query,
                      const TDisciplineContingent &c, bool &found, std::string &code) {
     found = false;
     const int hits = CountHits(database, query, &code);
@@ -212,7 +211,8 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
             continue;
         }
         std::vector<TDisciplineContingent> kept;
-        std::set<std::string> foundQueries;
+        // The queries of the contingents found, each once, in the order of their texts.
+        std::map<std::string, TSearchQuery> foundQueries;
         std::map<std::string, TDisciplineContingent> fresh;
         for (std::size_t i = 2; i < lines.size() && !state.BatchInterrupt; ++i) {
             if (lines[i].empty())
@@ -238,7 +238,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 // made: a search that fails is no answer.
                 bool found = false;
                 std::string code;
-                if (!contingentFound(database, query.Text, c, found, code)) {
+                if (!contingentFound(database, query, c, found, code)) {
                     protocol.Add(
                         QStringLiteral("MFN %1: поиск контингента не выполнен: ошибка ").arg(mfn) +
                         QString::fromStdString(code));
@@ -246,15 +246,15 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 }
                 kept.push_back(c);
                 if (found)
-                    foundQueries.insert(query.Text);
+                    foundQueries.emplace(query.Text, query);
                 else
                     fresh.emplace(c.Key(), c);
             }
         }
         if (!foundQueries.empty()) {
-            std::string query;
-            for (const std::string &q : foundQueries)
-                query += (query.empty() ? "" : "+") + q;
+            TSearchQuery query;
+            for (const auto &[text, found] : foundQueries)
+                query += found;
             TStringList linked;
             linked.Add("0");
             for (const TDisciplineContingent &c : kept)
@@ -264,7 +264,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 linked.Add(AnsiToUtf8Text(job[i]));
             if (trace) {
                 TStringList copy;
-                copy.Add(query);
+                copy.Add(query.Text());
                 copy.AddStrings(linked);
                 WriteWorkFolderTrace(QStringLiteral("LinkDiscSelf.gbl"), copy);
             }
@@ -291,15 +291,15 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 continue;
             }
             TStringList whole = wholeDatabase();
-            runLinkJob(state, host, database, plainJobText(job), c.NewRecordQuery().Text, &whole,
-                       false, protocol);
+            runLinkJob(state, host, database, plainJobText(job), c.NewRecordQuery(), &whole, false,
+                       protocol);
             protocol.AddData(QStringLiteral("Создана новая запись VUZ"));
         }
     }
     host.ShowRecordMfn(0);
 }
 
-std::string LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts) {
+TSearchQuery LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts) {
     if (view.Pane == kLinkPane)
         return state.Link.Query;
     if (view.ListShown)
@@ -310,7 +310,7 @@ std::string LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStri
                 if (grid->Objects(0, row) > 0)
                     mfnTexts.Add(std::to_string(grid->Objects(0, row)));
     const TServerValue table = TableQuery(view.ItemPrefix);
-    return table.Ok() ? table.Text : std::string();
+    return table.Ok() ? TSearchQuery(table) : TSearchQuery();
 }
 
 int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int mode,
@@ -344,14 +344,14 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
     };
 
     // Records: the marked ones, else what the selected pane shows.
-    std::string query;
+    TSearchQuery query;
     if (batch.MarkedMfnTexts.IsEmpty())
         query = LinkTaskQuery(state, batch.SelectedView, batch.MarkedMfnTexts);
     std::vector<int> mfns;
     for (const auto &line : batch.MarkedMfnTexts)
         if (StrToIntOrZero(line.text) > 0)
             mfns.push_back(StrToIntOrZero(line.text));
-    if (mfns.empty() && query.empty()) {
+    if (mfns.empty() && query.IsEmpty()) {
         msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
         closeFile();
         return 1;
@@ -388,7 +388,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                 protocol.Add(AnsiToWide(line.text));
         }
         jobName.clear();
-        query.clear();
+        query.Clear();
         mfns.clear();
         const TStringList &keys = state.Provision.ReaderKeys;
         if (keys.Count() > 0 && s.On(Key("LinkCatalogRdr")) && s.On(Key("AccessRDR"))) {
@@ -408,13 +408,13 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                 const std::vector<std::string> group(
                     first, first + static_cast<std::ptrdiff_t>(
                                        std::min<std::size_t>(10, accepted.size() - i)));
-                for (int mfn : SearchMfns(database, AnyOfTerms({}, group).Text, 0))
+                for (int mfn : SearchMfns(database, AnyOfTerms({}, group), 0))
                     mfns.push_back(mfn);
             }
         }
     }
     if (kind != "DISC" || s.On(Key("LinkDiscGbl"))) {
-        if (!jobName.empty() && (!mfns.empty() || !query.empty())) {
+        if (!jobName.empty() && (!mfns.empty() || !query.IsEmpty())) {
             TStringList job;
             if (!ReadJobFile(database, jobName, job)) {
                 msgbox::error(MessageCaption(140), MessageTable().Message(139) + " " +
@@ -441,7 +441,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             runLinkJob(state, host, database, plainJobText(job), query, &list, true, protocol);
         }
     } else {
-        if (!query.empty())
+        if (!query.IsEmpty())
             mfns = SearchMfns(database, query, 0);
         TStringList job;
         const std::string name = s.Text(Key("NameLinkDiscSelf"));

@@ -227,8 +227,8 @@ int TServerUpdateService::CorrectRecord(const std::string &job, TStringList &rec
 
 int TServerUpdateService::CorrectRecords(const std::string &job, const TStringList &mfns,
                                          TStringList &answer) {
-    return RequestGlobalCorrection(database_, true, job, std::string(), 0, 0, std::string(), mfns,
-                                   false, true, answer);
+    return RequestGlobalCorrection(database_, true, job, {}, 0, 0, std::string(), mfns, false, true,
+                                   answer);
 }
 
 void TServerUpdateService::ReadFile(const std::string &name, TStringList &lines) {

@@ -14,10 +14,12 @@ std::vector<int> chosenMfnsOf(const TIntList &list) {
     return mfns;
 }
 
-std::string allRecordsQuery(const TPaneView &view) {
+// A pane without a prefix has no such query: nothing is chosen.
+TSearchQuery allRecordsQuery(const TPaneView &view) {
     if (view.Pane == kLinkPane)
         return view.LinkQuery;
-    return TableQuery(view.ItemPrefix).Text;
+    const TServerValue query = TableQuery(view.ItemPrefix);
+    return query.Ok() ? TSearchQuery(query) : TSearchQuery();
 }
 
 } // namespace
@@ -57,7 +59,7 @@ TChosenRecords CurrentTermRecords(const TPaneView &view) {
     if (view.ListShown && view.Pane != kLinkPane && !view.CurrentTerm.empty()) {
         TServerValue term = SearchTerm(AnsiToUtf8Text(view.ItemPrefix), view.CurrentTerm);
         if (term)
-            chosen.Query = term.Text;
+            chosen.Query = term;
         else
             chosen.Refused = std::move(term);
     }
@@ -83,8 +85,8 @@ TServerValue TableQuery(const std::string &itemPrefix) {
     return PrefixTerms(AnsiToUtf8Text(itemPrefix));
 }
 
-std::string TableFilterFormat(const std::string &condition) {
-    return condition.empty() ? std::string() : condition + "'1' FI";
+TSequentialCondition TableFilterFormat(const TSequentialCondition &condition) {
+    return condition.IsEmpty() ? TSequentialCondition() : condition + "'1' FI";
 }
 
 TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view) {

@@ -58,7 +58,7 @@ std::string MaskColumnsText(const std::vector<TMaskColumn> &columns) {
 
 TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
                                const std::vector<std::string> &values) {
-    std::string conditions;
+    TSequentialCondition conditions;
     TTableMaskTexts texts;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string &value = maskValueAt(values, c);
@@ -69,15 +69,15 @@ TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
             texts.Refused = literal;
             return texts;
         }
-        if (!conditions.empty())
-            conditions += " and ";
-        conditions +=
-            "S('!'" + columns[c].FilterFormat + "'!'): " + JobLiteral('!' + value + '!').Text;
+        if (!conditions.IsEmpty())
+            conditions = conditions + " and ";
+        conditions = conditions + "S('!'" + TSequentialCondition::FromServer(columns[c].FilterFormat) +
+                     "'!'): " + JobLiteral('!' + value + '!');
     }
-    if (conditions.empty())
+    if (conditions.IsEmpty())
         return texts;
     texts.FilterCondition = "IF " + conditions + " THEN ";
-    texts.RowFormat = texts.FilterCondition + MaskColumnsText(columns) + " FI";
+    texts.RowFormat = texts.FilterCondition.Text() + MaskColumnsText(columns) + " FI";
     return texts;
 }
 
@@ -87,8 +87,8 @@ bool HasConditionFormat(const std::vector<TMaskColumn> &columns) {
 }
 
 TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
-                             const std::vector<std::string> &values, const std::string &linkPrefix,
-                             bool accessRdr) {
+                             const std::vector<std::string> &values,
+                             const TSequentialCondition &linkPrefix, bool accessRdr) {
     TLinkMaskTexts texts;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string &typed = maskValueAt(values, c);
@@ -103,23 +103,20 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
             checked = SearchTerm(column.SearchPrefix, typed);
         if (!checked) {
             texts.Refused = std::move(checked);
-            texts.MaskQuery.clear();
+            texts.MaskQuery.Clear();
             texts.ExtraConditions.Clear();
             texts.SubfieldString.clear();
             return texts;
         }
         texts.SubfieldString += "^" + column.SubfieldCode + MaskValueForSubfield(typed);
         const std::string term = AnsiToUtf8Text(typed);
-        if (!column.SearchPrefix.empty()) {
-            if (!texts.MaskQuery.empty())
-                texts.MaskQuery += '*';
-            texts.MaskQuery += AnsiToUtf8Text(checked.Text);
-        }
+        if (!column.SearchPrefix.empty())
+            texts.MaskQuery *= TSearchQuery(checked).Utf8FromAnsi();
         if (!accessRdr && !column.ExtraPrefix.empty())
             texts.ExtraConditions.Append(column.ExtraPrefix + term);
     }
-    if (!texts.MaskQuery.empty())
-        texts.MaskQuery = "(" + texts.MaskQuery + ")";
+    if (!texts.MaskQuery.IsEmpty())
+        texts.MaskQuery = texts.MaskQuery.Grouped();
 
     std::string nonEmpty, condition;
     for (const TMaskColumn &column : columns) {
@@ -133,16 +130,21 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
     if (condition.empty())
         return texts;
     texts.ConditionTest = "IF " + condition + kMaskThen;
-    texts.SubfieldCall = texts.SubfieldString.empty()
-                             ? "&uf('+7W1#'),"
-                             : ",&uf('+7W1#'," + JobLiteral(texts.SubfieldString).Text + "),";
-    texts.FilterFormat = linkPrefix + "," + texts.SubfieldCall + texts.ConditionTest;
-    texts.ColumnTest = linkPrefix + "," + texts.SubfieldCall + "," + texts.NonEmptyTest;
+    const TSequentialCondition call =
+        texts.SubfieldString.empty()
+            ? TSequentialCondition("&uf('+7W1#'),")
+            : TSequentialCondition(",&uf('+7W1#',") + JobLiteral(texts.SubfieldString) + "),";
+    texts.SubfieldCall = call.Text();
+    // The tests hold only the worksheet's formats and the words above.
+    texts.FilterFormat =
+        linkPrefix + "," + call + TSequentialCondition::FromServer(texts.ConditionTest);
+    texts.ColumnTest =
+        linkPrefix + "," + call + "," + TSequentialCondition::FromServer(texts.NonEmptyTest);
     return texts;
 }
 
-std::string MaskedLinkQuery(const std::string &baseQuery, const std::string &maskQuery) {
-    return maskQuery.empty() ? baseQuery : baseQuery + "*" + maskQuery;
+TSearchQuery MaskedLinkQuery(const TSearchQuery &baseQuery, const TSearchQuery &maskQuery) {
+    return baseQuery.IsEmpty() ? baseQuery : baseQuery * maskQuery;
 }
 
 std::string MaskedLinkRowFormat(const TLinkMaskTexts &texts, const std::string &linkPrefix,

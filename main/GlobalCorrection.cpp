@@ -100,7 +100,7 @@ public:
 private:
     bool collectMainRecords(TRecordSet &set);
     bool collectRange(const std::string &database, TRecordSet &set);
-    bool collectSearch(const std::string &database, const std::string &query, int portion,
+    bool collectSearch(const std::string &database, const TSearchQuery &query, int portion,
                        const std::string &format, TRecordSet &set);
     // Sends every portion of the set; trace writes a portion's trace file.
     void runPortions(const std::string &database, const std::string &jobText, int number1,
@@ -140,7 +140,7 @@ int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
     state_.FollowUpTasks.Clear();
     TRecordSet set;
     if (collectMainRecords(set)) {
-        const bool search = !job_.Query.empty();
+        const bool search = !job_.Query.IsEmpty();
         const std::string text = search ? std::string() : job_.Format;
         const int number1 = search ? 0 : job_.FromNumber;
         const int number2 = search ? 0 : job_.ToNumber;
@@ -167,7 +167,7 @@ int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
 }
 
 bool TCorrectionRun::collectMainRecords(TRecordSet &set) {
-    if (!job_.Query.empty()) {
+    if (!job_.Query.IsEmpty()) {
         const std::string format = job_.Format.empty() ? "mfn" : job_.Format;
         if (!collectSearch(job_.Database, job_.Query, state_.Settings.Int(Key("MaxShowPortion")),
                            format, set))
@@ -205,12 +205,12 @@ bool TCorrectionRun::collectRange(const std::string &database, TRecordSet &set) 
     return true;
 }
 
-bool TCorrectionRun::collectSearch(const std::string &database, const std::string &query,
+bool TCorrectionRun::collectSearch(const std::string &database, const TSearchQuery &query,
                                    int portion, const std::string &format, TRecordSet &set) {
     TStringList hits;
     if (SearchAllPortions(database, query, portion, 1, format, hits) == kSearchFailed) {
         // Part of the hits would run the job over part of the records.
-        failed(Utf8ToAnsiText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query) +
+        failed(Utf8ToAnsiText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query.Text()) +
                Utf8ToAnsiText(" в БД ") + database);
         return false;
     }
@@ -231,7 +231,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
     const int passes = portions.Passes();
     if (view_) {
         view_->SetProgress(0);
-        if (!job_.Query.empty() || set.Range)
+        if (!job_.Query.IsEmpty() || set.Range)
             view_->ShowProgressBar();
     }
     TStringList portion;
@@ -249,7 +249,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         trace(portion);
         answer.Clear();
         const int sent =
-            RequestGlobalCorrection(database, job_.Actualize, jobText, std::string(), number1,
+            RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1,
                                     number2, text, portion, job_.ThirdFlag, job_.Autoin, answer);
         const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
         const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
@@ -302,10 +302,11 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
             continue;
         }
         const std::string database = task.Dbn.empty() ? job_.Database : task.Dbn;
-        const std::string &query = task.Query.empty() ? job_.Query : task.Query;
+        const TSearchQuery query =
+            task.Query.empty() ? job_.Query : TSearchQuery::FromServer(task.Query);
         // Without a query the follow-up takes the run's own records, which
         // name records of the run's database only.
-        if (query.empty() && asciiUpperCase(database) != asciiUpperCase(job_.Database)) {
+        if (query.IsEmpty() && asciiUpperCase(database) != asciiUpperCase(job_.Database)) {
             addProtocol("Продолжение без запроса (QUERY) в другой БД пропущено: " +
                         AnsiToUtf8Text(task.Task) + " БД: " + AnsiToUtf8Text(database));
             continue;
@@ -337,7 +338,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
 
         TRecordSet set;
         bool found = false;
-        if (!query.empty())
+        if (!query.IsEmpty())
             found = collectSearch(database, query, 0, "mfn", set);
         else if (mainSet.Range)
             found = collectRange(database, set);
@@ -353,7 +354,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
                 return;
             TStringList file;
             file.Append(Utf8ToAnsiText("Запрос:"));
-            file.Append(Utf8ToAnsiText(query));
+            file.Append(Utf8ToAnsiText(query.Text()));
             file.Append(Utf8ToAnsiText("Записи:"));
             file.AddStrings(portion);
             file.Append(Utf8ToAnsiText("Задание:"));

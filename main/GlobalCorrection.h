@@ -10,6 +10,7 @@
 // is the number of parameter entries; the statements follow.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 
@@ -50,7 +51,7 @@ struct TGlobalCorrectionJob {
     bool Actualize = true;
     std::string JobText;
     // A search expression (UTF-8); when not empty the job runs over its hits.
-    std::string Query;
+    TSearchQuery Query;
     // Passed to the command as they are.
     int FromNumber = 0;
     int ToNumber = 0;

@@ -145,7 +145,7 @@ private:
     int sourcePane_ = kLeftPane;
     std::string sourceDatabase_;
     TStringList sourceMfns_; // count first
-    std::string sourceQuery_;
+    TSearchQuery sourceQuery_;
     std::vector<TSelectionLine> selection_;
     std::string formatFileName_;
     std::string jobFile_;
@@ -155,7 +155,7 @@ private:
     TJobLines values_;
     TJobLines valueTags_;
     std::string targetDatabase_;
-    std::string targetQuery_;
+    TSearchQuery targetQuery_;
     TStringList targets_;
     TStringList followUps_;
     TProtocol protocol_;
@@ -206,7 +206,7 @@ bool TMoveCommand::chooseSource() {
                 msgbox::warning(MessageCaption(140, false), ValueRefusalText(term, false));
                 return false;
             }
-            const std::string query = AnsiToUtf8Text(term.Text);
+            const TSearchQuery query = TSearchQuery(term).Utf8FromAnsi();
             TStringList answer;
             sourceMfns_.Clear();
             sourceMfns_.Append("0");
@@ -332,7 +332,7 @@ void TMoveCommand::collectValues() {
     static const std::string recordFormat = "&unifor('+0')";
     TStringList hits;
     int first = 0;
-    if (!sourceQuery_.empty()) {
+    if (!sourceQuery_.IsEmpty()) {
         if (SearchAllPortions(sourceDatabase_, sourceQuery_, settings_.Int(Key("MaxSchPortion")), 1,
                               recordFormat, hits) != kSearchFailed &&
             hits.Count() > 2 && hits[0] == "0")
@@ -407,7 +407,7 @@ void TMoveCommand::buildJob() {
         TStringList answer;
         if (!first)
             refuse(first, false);
-        else if (SearchAllPortions(targetDatabase, AnsiToUtf8Text(first.Text),
+        else if (SearchAllPortions(targetDatabase, TSearchQuery(first).Utf8FromAnsi(),
                                    settings_.Int(Key("MaxSchPortion")), 1, "mfn", hits) > 0 &&
                  RequestFormatRecord(targetDatabase, hits.Objects(2),
                                      JobLiteral(terms.front()).Text, answer) == 1 &&
@@ -434,7 +434,7 @@ void TMoveCommand::chooseTargets() {
         targetQuery_ = target.MarkedTermQuery;
         queryList();
     } else if (target.AllMarked == 1) {
-        targetQuery_ = AnsiToUtf8Text(state_.Views.RightPrefix + "$");
+        targetQuery_ = TSearchQuery::FromSettings(AnsiToUtf8Text(state_.Views.RightPrefix + "$"));
         queryList();
     } else {
         targets_ = CountedMfnLines(target.MarkedMfns);
@@ -442,7 +442,7 @@ void TMoveCommand::chooseTargets() {
     if (settings_.On(Key("show_glob_task"))) {
         TStringList trace;
         trace.Append(Utf8ToAnsiText("Записи по запросу: "));
-        trace.Append(Utf8ToAnsiText(targetQuery_));
+        trace.Append(Utf8ToAnsiText(targetQuery_.Text()));
         trace.Append("MFN");
         trace.AddStrings(targets_);
         trace.Append(Utf8ToAnsiText("Задание"));
@@ -497,7 +497,7 @@ void TMoveCommand::offerRecompute() {
         return;
     host_.SetWaitCursor(true);
     TStringList list = targets_;
-    if (!targetQuery_.empty()) {
+    if (!targetQuery_.IsEmpty()) {
         TStringList hits;
         list.Clear();
         if (SearchAllPortions(targetDatabase_, targetQuery_, 0, 1, "mfn", hits) > 0) {
@@ -512,7 +512,7 @@ void TMoveCommand::offerRecompute() {
         // window let the panes' timers and handlers move it meanwhile.
         state_.CurrentPane = kRightPane;
         engine->RunLinkCorrection(693, state_.BatchActualization,
-                                  AcademicYearOf(QDate::currentDate()), std::string(), list,
+                                  AcademicYearOf(QDate::currentDate()), {}, list,
                                   settings_.Text(Key("DefaultModeSpec")), false, recomputed);
         for (const auto &line : recomputed)
             protocol_.Add(AnsiToWide(line.text));
@@ -561,7 +561,8 @@ void TMoveCommand::runFollowUps() {
             records.Append(task.Mfn);
         } else if (!task.Query.empty()) {
             TStringList hits;
-            if (SearchAllPortions(database, task.Query, 0, 1, "mfn", hits) > 0)
+            if (SearchAllPortions(database, TSearchQuery::FromServer(task.Query), 0, 1, "mfn",
+                                  hits) > 0)
                 for (int i = 2; i < hits.Count(); ++i)
                     if (!hits[i].empty())
                         records.Append(hits[i]);
@@ -583,7 +584,7 @@ void TMoveCommand::runFollowUps() {
         }
         TStringList answer;
         const int result = RequestGlobalCorrection(database, settings_.On(Key("RecUpdif")),
-                                                   InlineJobText(jobLines), std::string(), 0, 0,
+                                                   InlineJobText(jobLines), {}, 0, 0,
                                                    std::string(), records, true, true, answer);
         if (result != 1 || StrToIntOrZero(answer[0]) < 0)
             protocol_.Add(QStringLiteral("Неудача при выполнении задания ") + AnsiToWide(file) +

@@ -9,6 +9,7 @@
 // held in memory.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 
@@ -61,6 +62,9 @@ struct TLinkKey {
     std::string Prefix;
 };
 TLinkKey MakeLinkKey(std::string_view utf8, bool hasKeyFormat);
+// That prefix for a key (8-bit, without apostrophes) as the start of a
+// condition; refused when the key cannot be a literal.
+TSequentialCondition LinkKeyPrefix(std::string_view keyAnsi);
 
 // The text of a format entry: "@name" reads the format file (".pft" appended
 // when the name has no ".") from the database's folder, each line cut at its

@@ -183,7 +183,7 @@ bool CountCopies(TRun &run, TRecordData &data) {
     };
 
     // Analogues: a record that is itself an analogue, or the analogues it lists.
-    std::string analogueQuery;
+    TSearchQuery analogueQuery;
     for (const std::string &occurrence : fieldsOf(data.Record, 699)) {
         const std::string u = GetSubfield(occurrence, "U");
         if (u == "0") {
@@ -196,10 +196,10 @@ bool CountCopies(TRun &run, TRecordData &data) {
             const TServerValue term = SearchTerm(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), w);
             if (!term)
                 return refused(term);
-            analogueQuery += (analogueQuery.empty() ? "" : "+") + term.Text;
+            analogueQuery += term;
         }
     }
-    if (!analogueQuery.empty()) {
+    if (!analogueQuery.IsEmpty()) {
         if (RequestSearch(run.database, analogueQuery, 0, 1, "@" + s.Text(Key("PftForEkzCom")),
                           answer) == 1 &&
             answer[0] == "0" && answer.Count() > 2)
@@ -235,7 +235,7 @@ bool CountCopies(TRun &run, TRecordData &data) {
             if (!term)
                 return refused(term);
             Rec_Filial_692 &branch = *branchEntry(data, code, true);
-            branch.Query += (branch.Query.empty() ? "" : "+") + term.Text;
+            branch.Query += term;
         }
 
     // Copies.

@@ -156,9 +156,10 @@ void FindStudents(TRun &run, TRecordData &data) {
     }
 
     const TWorkstationSettings &s = run.settings();
-    const std::string &filter = run.selection.LinkFilter;
+    const TSequentialCondition &filter = run.selection.LinkFilter;
     auto count = [&](const std::string &query) {
-        return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont, query, filter,
+        return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont,
+                             TSearchQuery::FromServer(query), filter,
                              run.branchCode, run.halfYear, run.branchMode);
     };
     if (run.storeMode) {
@@ -167,8 +168,8 @@ void FindStudents(TRun &run, TRecordData &data) {
         const std::string &vuz = s.Text(Key("NameVUZ"));
         for (Rec_Filial_692 &branch : data.Branches) {
             TStringList hits;
-            if (branch.Query.empty() ||
-                SearchAllPortions(vuz, UpperCaseUtf8(branch.Query), s.Int(Key("MaxSchPortion")), 1,
+            if (branch.Query.IsEmpty() ||
+                SearchAllPortions(vuz, branch.Query.UpperCased(), s.Int(Key("MaxSchPortion")), 1,
                                   "v68", hits) == kSearchFailed)
                 continue;
             branch.Students = CountStudentsForLink(vuz, StudentHalfYearLetter(s, run.halfYear),

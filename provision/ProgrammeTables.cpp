@@ -11,8 +11,9 @@
 std::string SpecDisciplineName(const TWorkstationSettings &settings,
                                const std::string &identifier) {
     TStringList answer;
-    if (RequestSearch(settings.Text(Key("NameVUZ")), UpperCaseUtf8("IDD=" + identifier), 0, 1,
-                      "v3^A", answer) == 1 &&
+    if (RequestSearch(settings.Text(Key("NameVUZ")),
+                      TSearchQuery(SearchTerm("IDD=", identifier)).UpperCased(), 0, 1, "v3^A",
+                      answer) == 1 &&
         answer.Count() > 2 && answer[0] == "0" && !answer[2].empty())
         return answer[2] + " (" + identifier + ")";
     return identifier;

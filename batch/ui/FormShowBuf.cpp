@@ -329,8 +329,8 @@ void TFormShowBuf::BitBtnFullClick() {
     for (const int mfn : mfns)
         lists.ViewMfns.Append(std::to_string(mfn));
     lists.ViewMode = 1;
-    lists.Query.clear();
-    lists.Filter.clear();
+    lists.Query.Clear();
+    lists.Filter.Clear();
     viewer_->ShowRecords(1, {});
 }
 
@@ -393,7 +393,7 @@ void TFormShowBuf::BitBtnDelSelClick() {
 }
 
 void TFormShowBuf::SetChosenSearch(const TBooksState &state, const std::string &database,
-                                   const std::string &paneQuery) {
+                                   const TSearchQuery &paneQuery) {
     searchState_ = &state;
     database_ = database;
     paneQuery_ = paneQuery;
@@ -426,11 +426,11 @@ void TFormShowBuf::BitBtnFiltrClick() {
     mask->SetValues(mask->StrgMaskLink, {});
     if (mask->exec() != QDialog::Accepted)
         return;
-    const std::string query =
+    const TSearchQuery query =
         FilterSearchQuery(sheet, mask->Values(mask->StrgMaskLink), paneQuery_);
     MarkedList.Clear();
     TStringList rows;
-    if (!query.empty()) {
+    if (!query.IsEmpty()) {
         const auto &s = searchState_->Settings;
         TStringList hits;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -551,7 +551,7 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
         right.MarkedMfns.Clear();
         right.MarkCounts.Clear();
         right.MarkedTerms.Clear();
-        right.MarkedTermQuery.clear();
+        right.MarkedTermQuery.Clear();
         right.MarkedCount = 0;
         state.RightMarkedRecords.Clear();
         done(2);
@@ -567,7 +567,7 @@ void TFormShowBuf::recomputeDeleted(const std::vector<int> &mfns) {
     for (int mfn : mfns)
         list.Add(std::to_string(mfn));
     RunLinkCorrection(host, 693, state.BatchActualization,
-                      AcademicYears(QDate::currentDate(), state.HalfYearCode), std::string(), list,
+                      AcademicYears(QDate::currentDate(), state.HalfYearCode), {}, list,
                       nullptr, state.Settings.Text(Key("DefaultModeSpec")), false);
     QApplication::restoreOverrideCursor();
     // What the recomputation said, and a box of what it corrected and what not.

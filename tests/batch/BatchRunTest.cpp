@@ -44,14 +44,14 @@ class Recompute : public TLinkCorrection {
 public:
     explicit Recompute(TBooksState &state) : state_(state) {}
     void RunLinkCorrection(int tag, bool actualize, const std::string &years,
-                           const std::string &query, const TStringList &mfns,
+                           const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collect,
                            TStringList &protocol) override {
         TLinkCorrectionHost host(state_);
         ::RunLinkCorrection(host, tag, actualize, years, query, mfns, nullptr, modeSpec, collect);
         protocol.AddStrings(host.Protocol);
         ++runs;
-        this->query = query;
+        this->query = query.Text();
         this->mfns = mfns.Text();
     }
     int runs = 0;
@@ -155,7 +155,7 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     // The marked terms of the pane's term list.
     mark({});
     batch_.SelectedView.ListShown = true;
-    state_.Marks[kLeftPane].MarkedTermQuery = "\"I=Д01$\"";
+    state_.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"I=Д01$\"");
     EXPECT_EQ(run("Mark.gbl"), 1);
     for (int mfn : {1, 2, 3, 49})
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
@@ -163,16 +163,16 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     // The pane's record table: every record of its item that its filter keeps.
     batch_.SelectedView.ListShown = false;
     batch_.SelectedView.ItemPrefix = "I=";
-    state_.Views.LeftFilter = "IF val(mfn)<3 THEN ";
+    state_.Views.LeftFilter = TSequentialCondition("IF val(mfn)<3 THEN ");
     EXPECT_EQ(run("Mark.gbl"), 1);
     for (int mfn : {1, 2})
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 2u) << mfn;
     for (int mfn : {3, 49})
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
-    state_.Views.LeftFilter.clear();
+    state_.Views.LeftFilter.Clear();
     batch_.SelectedView.ListShown = true;
     // The whole database asks first: No sends nothing, Yes every record.
-    state_.Marks[kLeftPane].MarkedTermQuery.clear();
+    state_.Marks[kLeftPane].MarkedTermQuery.Clear();
     const int before = sent();
     msgbox::setNextAnswer(msgbox::No);
     EXPECT_EQ(run("Mark"), 0);
@@ -398,7 +398,7 @@ TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     open("VUZ");
     // Contingent 35 (ФИТ, semester 5 of 09.03.04) is linked to discipline Д14.
     mark({35});
-    const std::vector<int> discipline = SearchMfns("VUZ", "\"IDD=Д14\"", 1);
+    const std::vector<int> discipline = SearchMfns("VUZ", SearchTerm("IDD=", "Д14"), 1);
     ASSERT_EQ(discipline.size(), 1u);
     host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ";
     EXPECT_EQ(run("RepCont"), 1);
@@ -488,8 +488,8 @@ TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes)
     EXPECT_TRUE(fieldTexts("VUZ", 35, 1001).empty());
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 2)
         << host_.shown.join(u'|').toStdString();
-    for (const char *key : {"\"!ФИТ01.01.01БД/О-S7\"", "\"!ФИТ01.01.01БД/О-S8\""}) {
-        const std::vector<int> made = SearchMfns("VUZ", key, 0);
+    for (const char *key : {"ФИТ01.01.01БД/О-S7", "ФИТ01.01.01БД/О-S8"}) {
+        const std::vector<int> made = SearchMfns("VUZ", SearchTerm("!", key), 0);
         ASSERT_EQ(made.size(), 1u) << key;
         EXPECT_EQ(fieldTexts("VUZ", made.front(), 69).front().rfind("^DД90^BПИ^W", 0), 0u);
     }
@@ -523,7 +523,7 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 1)
         << shown.toStdString();
     // The job reached the one contingent record made, and nothing else.
-    const std::vector<int> made = SearchMfns("VUZ", "\"!ФИТ01.01.02БД/О-S8\"", 0);
+    const std::vector<int> made = SearchMfns("VUZ", SearchTerm("!", "ФИТ01.01.02БД/О-S8"), 0);
     ASSERT_EQ(made.size(), 1u);
     RequestMaxMfn("VUZ", answer);
     EXPECT_EQ(StrToIntOrZero(answer[0]), added + 2) << "one contingent record made";
@@ -537,8 +537,8 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
 
 TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {
     TBooksState state;
-    state.Marks[kLeftPane].MarkedTermQuery = "\"I=Д01\"";
-    state.Link.Query = "\"IDD=Д01\"";
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"I=Д01\"");
+    state.Link.Query = TSearchQuery("\"IDD=Д01\"");
     TGridModel rightTable(3, 4, 1);
     rightTable.SetObject(0, 1, 7);
     rightTable.SetObject(0, 3, 9);
@@ -561,7 +561,7 @@ TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {
         view.ListShown = c.listShown;
         view.ItemPrefix = c.prefix;
         TStringList mfns;
-        EXPECT_EQ(LinkTaskQuery(state, view, mfns), c.query) << c.pane << c.prefix;
+        EXPECT_EQ(LinkTaskQuery(state, view, mfns).Text(), c.query) << c.pane << c.prefix;
         std::vector<std::string> texts;
         for (const auto &line : mfns)
             texts.push_back(line.text);
