@@ -155,9 +155,8 @@ bool TBatchRun::RunReplaceContingent() {
             const std::vector<int> hits =
                 SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1);
             if (hits.empty()) {
-                msgbox::warning(caption140(),
-                                QStringLiteral("Не найдена дисциплина по запросу ") +
-                                    QString::fromUtf8(query.Text()));
+                msgbox::warning(caption140(), QStringLiteral("Не найдена дисциплина по запросу ") +
+                                                  QString::fromUtf8(query.Text()));
                 return false;
             }
             replacedDiscipline = disciplines_.Objects(0);
@@ -221,9 +220,8 @@ bool TBatchRun::RunReplaceContingent() {
         one.Add("1");
         one.Add(std::to_string(disc));
         TStringList answer;
-        const int result =
-            RequestGlobalCorrection(database_, true, InlineJobText(add83), {}, 0, 0, std::string(),
-                                    one, false, true, answer);
+        const int result = RequestGlobalCorrection(database_, true, InlineJobText(add83), {}, 0, 0,
+                                                   std::string(), one, false, true, answer);
         TStringList lines, jobLines;
         ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
         for (const auto &line : lines)

@@ -269,8 +269,7 @@ bool TBatchRun::RunRecompute() {
 bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mfn) {
     // The service record's key is the prefix alone.
     const TServerValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
-    const std::vector<int> hits =
-        key.Ok() ? SearchMfns(database_, key, 1) : std::vector<int>();
+    const std::vector<int> hits = key.Ok() ? SearchMfns(database_, key, 1) : std::vector<int>();
     TStringList record;
     if (hits.empty() || RequestReadRecord(database_, hits.front(), false, record) != 1 ||
         GetRecordMfn(record) <= 0) {
@@ -373,7 +372,8 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     for (int i = 0; i < marked.Count(); ++i)
         records.push_back(marked.Get(i));
     if (records.empty())
-        records = SearchMfns(database_, TSearchQuery::FromServer(tasks.back().Query).UpperCased(), 0);
+        records =
+            SearchMfns(database_, TSearchQuery::FromServer(tasks.back().Query).UpperCased(), 0);
     batch_.Per991.Clear();
     for (int mfn : records) {
         std::string text = first.V991;

@@ -11,12 +11,13 @@ TQueryText::TQueryText(const TServerValue &built) {
         refusal_ = built;
 }
 
-TSearchQuery TSearchQuery::TypedByUser(std::string_view text) {
-    return made<TSearchQuery>(std::string(text));
-}
 
 TSearchQuery TSearchQuery::FromSettings(std::string_view text) {
     return made<TSearchQuery>(std::string(text));
+}
+
+TSearchQuery TSearchQuery::PrefixFromSettings(std::string_view prefix) {
+    return made<TSearchQuery>(std::string(prefix) + '$');
 }
 
 TSearchQuery TSearchQuery::FromServer(std::string_view text) {
@@ -96,9 +97,6 @@ TSearchQuery operator^(const TSearchQuery &first, const TSearchQuery &second) {
     return TSearchQuery::joined(first, "^", second);
 }
 
-TSequentialCondition TSequentialCondition::TypedByUser(std::string_view text) {
-    return made<TSequentialCondition>(std::string(text));
-}
 
 TSequentialCondition TSequentialCondition::FromSettings(std::string_view text) {
     return made<TSequentialCondition>(std::string(text));
@@ -112,7 +110,9 @@ TSequentialCondition TSequentialCondition::ReplacedNoCase(TFixedText from, TFixe
     const std::string_view word = from.Text();
     if (!Ok() || word.empty())
         return *this;
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const auto upper = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    };
     std::string out;
     out.reserve(text_.size());
     std::size_t at = 0;
@@ -133,13 +133,15 @@ TSequentialCondition TSequentialCondition::ReplacedNoCase(TFixedText from, TFixe
 TSequentialCondition operator+(const TSequentialCondition &first, TFixedText second) {
     if (!first.Ok())
         return first;
-    return TSequentialCondition::made<TSequentialCondition>(first.text_ + std::string(second.Text()));
+    return TSequentialCondition::made<TSequentialCondition>(first.text_ +
+                                                            std::string(second.Text()));
 }
 
 TSequentialCondition operator+(TFixedText first, const TSequentialCondition &second) {
     if (!second.Ok())
         return second;
-    return TSequentialCondition::made<TSequentialCondition>(std::string(first.Text()) + second.text_);
+    return TSequentialCondition::made<TSequentialCondition>(std::string(first.Text()) +
+                                                            second.text_);
 }
 
 TSequentialCondition operator+(const TSequentialCondition &first,
@@ -167,9 +169,6 @@ TDictionaryTerm TDictionaryTerm::Of(std::string_view prefix, std::string_view va
     return made<TDictionaryTerm>(std::move(text));
 }
 
-TDictionaryTerm TDictionaryTerm::TypedByUser(std::string_view text) {
-    return made<TDictionaryTerm>(std::string(text));
-}
 
 TDictionaryTerm TDictionaryTerm::FromSettings(std::string_view text) {
     return made<TDictionaryTerm>(std::string(text));

@@ -7,8 +7,8 @@
 // None of them is made from a std::string, so a query glued together by hand
 // does not compile. A value reaches one only through a builder of
 // ServerValues.h (its result converts); a text that already is a query says
-// where it came from through a named constructor (`TypedByUser`,
-// `FromSettings`, `FromServer`), so that every such use can be found. Built
+// where it came from through a named constructor (`FromSettings`,
+// `FromServer`), so that every such use can be found. Built
 // queries are combined by the operations below, never by string gluing, and
 // the program's own words enter only as string literals (`TFixedText`).
 //
@@ -27,8 +27,7 @@
 // time), so no value can hide in it.
 class TFixedText {
 public:
-    template <std::size_t N>
-    consteval TFixedText(const char (&text)[N]) : text_(text, N - 1) {}
+    template <std::size_t N> consteval TFixedText(const char (&text)[N]) : text_(text, N - 1) {}
     std::string_view Text() const { return text_; }
 
 private:
@@ -50,8 +49,7 @@ protected:
     explicit TQueryText(const TServerValue &built);
     // The one way a text becomes a query: the named constructors and the
     // operations below, which know where it came from.
-    template <class Query>
-    static Query made(std::string text) {
+    template <class Query> static Query made(std::string text) {
         Query query;
         query.text_ = std::move(text);
         return query;
@@ -71,10 +69,11 @@ public:
     // A query the program itself writes.
     explicit TSearchQuery(TFixedText text) { text_ = text.Text(); }
 
-    // A query the user typed as a query (the search box, a query editor).
-    static TSearchQuery TypedByUser(std::string_view text);
     // A query or a query's fixed part that the settings hold.
     static TSearchQuery FromSettings(std::string_view text);
+    // Every term of a search item's prefix as the settings write it: the
+    // prefix and "$", without quotes.
+    static TSearchQuery PrefixFromSettings(std::string_view prefix);
     // A query that a server file holds or an answer of the server returned;
     // also one a server format made from a record where it only decides what
     // is shown (where it decides a write, the check of such queries applies).
@@ -118,7 +117,6 @@ public:
     TSequentialCondition() = default;
     explicit TSequentialCondition(TFixedText text) { text_ = text.Text(); }
 
-    static TSequentialCondition TypedByUser(std::string_view text);
     static TSequentialCondition FromSettings(std::string_view text);
     // A format or a condition that a server file holds (a worksheet's column).
     static TSequentialCondition FromServer(std::string_view text);
@@ -148,7 +146,6 @@ public:
     // Prefix (from the settings) and value; refused when either holds a line
     // break, which would shift every parameter after it.
     static TDictionaryTerm Of(std::string_view prefix, std::string_view value);
-    static TDictionaryTerm TypedByUser(std::string_view text);
     static TDictionaryTerm FromSettings(std::string_view text);
     // A term that a dictionary answer of the server returned.
     static TDictionaryTerm FromServer(std::string_view text);

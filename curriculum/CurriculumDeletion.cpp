@@ -64,9 +64,8 @@ bool runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const TS
     TStringList records{};
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    const int result =
-        RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query, 0, 0, "",
-                                records, false, false, answer);
+    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query,
+                                               0, 0, "", records, false, false, answer);
     TStringList lines;
     ParseGlobalCorrectionAnswer(answer, &lines, nullptr, true, true);
     std::string why;
@@ -349,8 +348,8 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     TStringList records;
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job),
-                                               query, 0, 0, "", records, false, false, answer);
+    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query,
+                                               0, 0, "", records, false, false, answer);
     TStringList lines;
     TStringList followUps;
     ParseGlobalCorrectionAnswer(answer, &lines, &followUps, true, false);

@@ -204,7 +204,8 @@ std::vector<TCurriculumNode> LoadFacultyNodes(const TTreeContext &ctx, const std
         return nodes;
     const std::string format =
         "if &uf('+97',v98)=" + formLiteral.Text + " then v93/v91,,,\"#\"v92 fi";
-    const TSearchHits hits = SearchCurriculum(ctx.Db, TSearchQuery(PrefixTerms("FFO=")), 0, 1, format);
+    const TSearchHits hits =
+        SearchCurriculum(ctx.Db, TSearchQuery(PrefixTerms("FFO=")), 0, 1, format);
     for (const auto &hit : hits.Hits) {
         if (hit.text.empty())
             continue;
@@ -244,8 +245,8 @@ std::vector<TCurriculumNode> LoadDictionaryFacultyNodes(const TTreeContext &ctx,
                                                         const TStringList &dictionaryFaculties) {
     std::vector<TCurriculumNode> nodes;
     // Without a form every form matches.
-    const TSearchQuery forms = form.empty() ? PrefixTerms("VFO=")
-                                            : SearchTerm("VFO=", form, TTermForm::Truncated);
+    const TSearchQuery forms =
+        form.empty() ? PrefixTerms("VFO=") : SearchTerm("VFO=", form, TTermForm::Truncated);
     for (const auto &item : dictionaryFaculties) {
         const std::string &code = item.text;
         if (!CountCurriculum(ctx.Db, AndTerm(forms, {"VFAK=", code, TTermForm::Truncated})).Found)

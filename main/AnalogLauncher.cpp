@@ -61,7 +61,8 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
             if (!start.BaseQuery.IsEmpty())
                 start.BaseKind = 2;
         } else if (left.AllMarked != 0) {
-            start.BaseQuery = TSearchQuery::FromSettings(AnsiToUtf8Text(state.Views.LeftPrefix) + "$");
+            start.BaseQuery =
+                TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(state.Views.LeftPrefix));
             start.BaseKind = 2;
             start.BaseFilter = TableFilterFormat(state.Views.LeftFilter);
         } else {
@@ -98,7 +99,7 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
         if (!candidateQuery.IsEmpty())
             start.CandidatePane = kRightPane;
     } else if (right.AllMarked != 0) {
-        candidateQuery = TSearchQuery::FromSettings(AnsiToUtf8Text(state.Views.RightPrefix) + "$");
+        candidateQuery = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(state.Views.RightPrefix));
         candidateFilter = TableFilterFormat(state.Views.RightFilter);
         start.CandidatePane = kRightPane;
     } else if (right.MarkedMfns.Count() > 0) {

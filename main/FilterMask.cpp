@@ -71,7 +71,8 @@ TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
         }
         if (!conditions.IsEmpty())
             conditions = conditions + " and ";
-        conditions = conditions + "S('!'" + TSequentialCondition::FromServer(columns[c].FilterFormat) +
+        conditions = conditions + "S('!'" +
+                     TSequentialCondition::FromServer(columns[c].FilterFormat) +
                      "'!'): " + JobLiteral('!' + value + '!');
     }
     if (conditions.IsEmpty())

@@ -249,8 +249,8 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         trace(portion);
         answer.Clear();
         const int sent =
-            RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1,
-                                    number2, text, portion, job_.ThirdFlag, job_.Autoin, answer);
+            RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1, number2, text,
+                                    portion, job_.ThirdFlag, job_.Autoin, answer);
         const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
         const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
         if (sent != 1)

@@ -164,7 +164,8 @@ void WritePrintKeys(TIniFile &ini, const TBooksState &state, const TChosenRecord
     const TEntryContext &pane = batchPane(state);
     // Both requests come before the keys, which are written in one go.
     const std::string address = s.On(Key("EmailAble")) ? batchMailAddress(state, chosen) : "";
-    const std::string hits = chosen.Query.IsEmpty() ? "0" : batchHitCount(pane.DbName, chosen.Query);
+    const std::string hits =
+        chosen.Query.IsEmpty() ? "0" : batchHitCount(pane.DbName, chosen.Query);
 
     copyPrivateSection(ini);
     writeConnectionHead(ini, connection, true);

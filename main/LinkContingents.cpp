@@ -434,7 +434,7 @@ void TMoveCommand::chooseTargets() {
         targetQuery_ = target.MarkedTermQuery;
         queryList();
     } else if (target.AllMarked == 1) {
-        targetQuery_ = TSearchQuery::FromSettings(AnsiToUtf8Text(state_.Views.RightPrefix + "$"));
+        targetQuery_ = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(state_.Views.RightPrefix));
         queryList();
     } else {
         targets_ = CountedMfnLines(target.MarkedMfns);
@@ -584,8 +584,8 @@ void TMoveCommand::runFollowUps() {
         }
         TStringList answer;
         const int result = RequestGlobalCorrection(database, settings_.On(Key("RecUpdif")),
-                                                   InlineJobText(jobLines), {}, 0, 0,
-                                                   std::string(), records, true, true, answer);
+                                                   InlineJobText(jobLines), {}, 0, 0, std::string(),
+                                                   records, true, true, answer);
         if (result != 1 || StrToIntOrZero(answer[0]) < 0)
             protocol_.Add(QStringLiteral("Неудача при выполнении задания ") + AnsiToWide(file) +
                           " (" + AnsiToWide(result == 1 ? answer[0] : std::to_string(result)) +

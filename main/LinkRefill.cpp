@@ -462,9 +462,9 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                 link.LeftSelectionMfns.Append(std::to_string(mfn));
                 link.HitCount = 1;
             } else {
-                link.HitCount = std::max(
-                    0, countHits(leftDb, dbList, dbList ? link.Query.UpperCased() : link.Query,
-                                 std::string()));
+                link.HitCount = std::max(0, countHits(leftDb, dbList,
+                                                      dbList ? link.Query.UpperCased() : link.Query,
+                                                      std::string()));
             }
             if (!item.TableWorksheet.empty()) {
                 if (!prepareTable(state, view, item, link.SelectedRecord, leftDb)) {

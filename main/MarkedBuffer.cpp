@@ -82,7 +82,7 @@ TMarkedBuffer PrepareMarkedBuffer(TBooksState &state, TMarkedBufferKind kind, bo
             buffer.RememberedTerm = currentTerm;
         }
     } else if (marks.AllMarked != 0) {
-        query = TSearchQuery::FromSettings(AnsiToUtf8Text(prefix) + "$");
+        query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
     } else {
         for (int i = 0; i < marks.MarkedMfns.Count(); ++i) {
             const int mfn = marks.MarkedMfns.Get(i);

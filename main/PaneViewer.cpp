@@ -43,7 +43,7 @@ bool viewMfnList(TViewerLists &viewer, const TIntList &marked, const TGridAccess
 bool tableRequest(TViewerLists &viewer, const TPaneMarks &marks, const std::string &prefix,
                   const TSequentialCondition &filter, const TGridAccess &grid) {
     if (marks.AllMarked != 0) {
-        viewer.Query = TSearchQuery::FromSettings(AnsiToUtf8Text(prefix) + "$");
+        viewer.Query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
         if (!filter.IsEmpty())
             viewer.Filter = filter + "'1' FI";
         viewer.ViewMode = 2;

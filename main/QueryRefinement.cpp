@@ -15,8 +15,7 @@ bool refineSameNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-template <class Row>
-void refineOneEmptyRow(std::vector<Row> &list) {
+template <class Row> void refineOneEmptyRow(std::vector<Row> &list) {
     list.assign(1, Row());
 }
 
@@ -130,8 +129,9 @@ TSearchQuery TQueryRefinement::BuildCountExpression() {
             continue;
         expression = JoinF ? TSearchQuery::Joined(expression, " (F) ", row)
                            : TSearchQuery::Joined(expression, " * ", row.Grouped());
-        const TSequentialCondition condition =
-            i < static_cast<int>(ExpressionRows.size()) ? ExpressionRows[i] : TSequentialCondition();
+        const TSequentialCondition condition = i < static_cast<int>(ExpressionRows.size())
+                                                   ? ExpressionRows[i]
+                                                   : TSequentialCondition();
         if (!FiltrExpr.IsEmpty() && !condition.IsEmpty())
             FiltrExpr = FiltrExpr + " and ";
         FiltrExpr = FiltrExpr + condition;

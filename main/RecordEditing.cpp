@@ -111,7 +111,7 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
                 }
             }
         } else if (allMarked != 0) {
-            query = TSearchQuery::FromSettings(AnsiToUtf8Text(prefix) + "$");
+            query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
         } else {
             query.Clear();
             appendMfns(lists.EditMfns, marked);

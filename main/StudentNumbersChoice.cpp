@@ -48,7 +48,7 @@ TStudentNumbersRecords StudentNumbersRecords(const TBooksState &state, const TPa
         chosen.Query = marks.MarkedTermQuery;
         chosen.Count = marks.MarkedCount;
     } else if (marks.AllMarked != 0) {
-        chosen.Query = TSearchQuery::FromSettings(AnsiToUtf8Text(view.ItemPrefix) + "$");
+        chosen.Query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(view.ItemPrefix));
         chosen.Filter = TableFilterFormat(left ? state.Views.LeftFilter : state.Views.RightFilter);
         chosen.Count = state.Pane(view.Pane).HitTotal;
     } else {

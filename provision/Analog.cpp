@@ -126,8 +126,7 @@ void TAnalogSession::loadPortion(int from, bool atShow) {
     const std::string briefFormat = "@" + s.Text(Key("BriefPftKO"));
     BaseBrief.Clear();
     BaseLinks.Clear();
-    const bool byQuery =
-        start_.BaseKind == 2 || (start_.Electronic && !start_.BaseQuery.IsEmpty());
+    const bool byQuery = start_.BaseKind == 2 || (start_.Electronic && !start_.BaseQuery.IsEmpty());
     if (byQuery) {
         auto search = [&](const std::string &format, TStringList &hits) {
             TStringList answer;

@@ -173,8 +173,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
     const std::string p = Utf8ToAnsiText(args.Parameters);
 
     // The query of every discipline term of the selection.
-    const TSearchQuery query =
-        HtmlSelectionJoined(args, " * ", TSearchQuery("\"DISC=$\""));
+    const TSearchQuery query = HtmlSelectionJoined(args, " * ", TSearchQuery("\"DISC=$\""));
     if (args.Progress)
         args.Progress->BringToFront();
 
@@ -363,8 +362,8 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             TStringList found;
             if (SearchAllPortions(
                     university,
-                    TSearchQuery::Lenient(s.Text(Key("PrefDiscVuz")), row.name).UpperCased(), 0,
-                    1, "v3^0", found) > 0)
+                    TSearchQuery::Lenient(s.Text(Key("PrefDiscVuz")), row.name).UpperCased(), 0, 1,
+                    "v3^0", found) > 0)
                 identifier = found[2];
         }
         if (identifier.empty()) {

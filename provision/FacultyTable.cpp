@@ -229,8 +229,8 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
             const TSearchQuery studentQuery =
                 HtmlContingentJoined(args, TSearchQuery::Lenient("VFAK=", codeUtf8));
             TStringList contingents;
-            if (SearchAllPortions(university, studentQuery.UpperCased(), 0, 1, "v68",
-                                  contingents) > 0) {
+            if (SearchAllPortions(university, studentQuery.UpperCased(), 0, 1, "v68", contingents) >
+                0) {
                 const std::string letter =
                     allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));
                 students = CountStudentsForLink(university, letter, args.SlotString, '!',

@@ -159,8 +159,8 @@ void FindStudents(TRun &run, TRecordData &data) {
     const TSequentialCondition &filter = run.selection.LinkFilter;
     auto count = [&](const std::string &query) {
         return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont,
-                             TSearchQuery::FromServer(query), filter,
-                             run.branchCode, run.halfYear, run.branchMode);
+                             TSearchQuery::FromServer(query), filter, run.branchCode, run.halfYear,
+                             run.branchMode);
     };
     if (run.storeMode) {
         if (run.kkoNozo && !data.ReadersQuery.empty())

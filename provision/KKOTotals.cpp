@@ -18,10 +18,10 @@ namespace {
 
 // "*" and the readers' semester terms of a half-year.
 TSearchQuery readersOfHalfYear(bool autumn) {
-    return TSearchQuery(AnyOfTerms("SEM=", autumn ? std::vector<std::string>{"0", "1", "3", "5",
-                                                                             "7", "9", "11"}
-                                                  : std::vector<std::string>{"2", "4", "6", "8",
-                                                                             "10", "12"}))
+    return TSearchQuery(
+               AnyOfTerms("SEM=", autumn
+                                      ? std::vector<std::string>{"0", "1", "3", "5", "7", "9", "11"}
+                                      : std::vector<std::string>{"2", "4", "6", "8", "10", "12"}))
         .Grouped();
 }
 

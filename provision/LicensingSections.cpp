@@ -99,7 +99,8 @@ void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
             TSearchQuery joined;
             for (const auto &line : queries)
                 if (!line.text.empty())
-                    joined = TSearchQuery::Joined(joined, " + ", TSearchQuery::FromServer(line.text));
+                    joined =
+                        TSearchQuery::Joined(joined, " + ", TSearchQuery::FromServer(line.text));
             if (!joined.IsEmpty()) {
                 joined = joined.Utf8FromAnsi();
                 all = licStudents(studentsDb, useReaders, joined);

@@ -49,8 +49,7 @@ int scanDatabase(const std::string &database, TStringList &mfns) {
     const int next = StrToIntOrZero(answer[0]);
     for (int start = 1; start < next; start += kSearchPage) {
         if (RequestSearchEx(database, {}, 0, 1, "mfn", start, start + kSearchPage - 1,
-                            TSequentialCondition("if p(v691) then '1' else '0' fi"),
-                            answer) != 1 ||
+                            TSequentialCondition("if p(v691) then '1' else '0' fi"), answer) != 1 ||
             answer[0] != "0")
             break;
         // A block without such records answers with no hit lines and the scan goes on.

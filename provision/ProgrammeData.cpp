@@ -321,9 +321,9 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
                         terms += TSearchQuery::Lenient({}, line.text);
         trace("Запрос на студентов с дисциплиной: " + terms.Text());
         if (!terms.IsEmpty()) {
-            const TSearchQuery speciality = TSearchQuery::Joined(
-                args.ContingentQuery, " * ",
-                TSearchQuery::Lenient(options.CataloguePrefix, row.Code));
+            const TSearchQuery speciality =
+                TSearchQuery::Joined(args.ContingentQuery, " * ",
+                                     TSearchQuery::Lenient(options.CataloguePrefix, row.Code));
             const TSearchQuery query = speciality.Grouped() * terms.Grouped();
             count = specCount(readers, query);
             trace("Запрос на студентов для дисциплины: " + query.Text() + " - " +
@@ -462,8 +462,7 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
         TStringList found;
         std::set<int> fresh;
         trace("Отбор новых - " + rowQuery.Text() + " Формат: " + format);
-        if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + format, found) >
-            0)
+        if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + format, found) > 0)
             for (int i = 2; i < found.Count(); ++i)
                 if (StrToIntOrZero(found[i]) == 1)
                     fresh.insert(found.Objects(i));
@@ -584,8 +583,8 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
         if (!args.SelectionQuery.IsEmpty() || !args.SearchExpression.IsEmpty())
             take = specCount(args.Database, bookQuery) > 0;
         TStringList hits;
-        if (take && SearchAllPortions(args.Database, bookQuery.UpperCased(), 0, 1, itemFormat,
-                                      hits) > 0) {
+        if (take &&
+            SearchAllPortions(args.Database, bookQuery.UpperCased(), 0, 1, itemFormat, hits) > 0) {
             walk.trace("Есть дисциплины ");
             TStringList lines;
             for (int i = 2; i < hits.Count(); ++i)

@@ -73,8 +73,7 @@ int DeleteWorkRecords(const std::string &workDatabase, const std::string &runKey
     const TServerValue term = SearchTerm({}, runKey);
     if (!term)
         return 2;
-    return RequestGlobalCorrection(workDatabase, true, job, term, 0, 0, {}, {}, true, true,
-                                   answer);
+    return RequestGlobalCorrection(workDatabase, true, job, term, 0, 0, {}, {}, true, true, answer);
 }
 
 std::string KeyFormatOfDescription(const TStringList &lines) {

@@ -283,8 +283,8 @@ int RequestPostingsForTerms(const std::string &database, const std::vector<TDict
     return result;
 }
 
-int RequestSearch(const std::string &database, const TSearchQuery &expression, int count,
-                  int first, const std::string &format, TStringList &answer) {
+int RequestSearch(const std::string &database, const TSearchQuery &expression, int count, int first,
+                  const std::string &format, TStringList &answer) {
     if (!sendable(expression))
         return notSent();
     const int result = runCommand(

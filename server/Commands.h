@@ -63,8 +63,8 @@ int RequestPostingsFull(const std::string &database, const TDictionaryTerm &term
                         TStringList &answer);
 int RequestPostingsForTerms(const std::string &database, const std::vector<TDictionaryTerm> &terms,
                             TStringList &answer);
-int RequestSearch(const std::string &database, const TSearchQuery &expression, int count,
-                  int first, const std::string &format, TStringList &answer);
+int RequestSearch(const std::string &database, const TSearchQuery &expression, int count, int first,
+                  const std::string &format, TStringList &answer);
 int RequestSearchEx(const std::string &database, const TSearchQuery &expression, int count,
                     int first, const std::string &format, int minMfn, int maxMfn,
                     const TSequentialCondition &sequential, TStringList &answer);

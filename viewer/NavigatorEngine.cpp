@@ -206,8 +206,7 @@ void TNavigatorEngine::FillNavigatorVirtualRecord(TStringList &record) const {
     add("MODTAG_DBNAME", values_.database);
     add("MODTAG_PFTNAME", values_.formatName);
     add("MODTAG_SEARCH", Params.GetNavigatorParam(settings_.Name("SEARCH")));
-    add("MODTAG_SEXP",
-        values_.expression.IsEmpty() ? "" : HtmlEscape(values_.expression.Text()));
+    add("MODTAG_SEXP", values_.expression.IsEmpty() ? "" : HtmlEscape(values_.expression.Text()));
     add("MODTAG_QUERY", values_.queryCaption.empty() ? "" : HtmlEscape(values_.queryCaption));
     add("MODTAG_TRMPREFIX", values_.termPrefix);
     add("MODTAG_SEARCHRESULT", std::to_string(values_.resultCount), true);
@@ -445,8 +444,8 @@ TSearchQuery TNavigatorEngine::BuildSearchExpression() {
 
     if (!expression.IsEmpty()) {
         if (!values_.expression.IsEmpty())
-            expression = TSearchQuery::Joined(expression.Grouped(), " * ",
-                                              values_.expression.Grouped());
+            expression =
+                TSearchQuery::Joined(expression.Grouped(), " * ", values_.expression.Grouped());
         if (!values_.queryCaption.empty())
             caption += " (Уточняемый запрос: " + values_.queryCaption + ")";
     } else {
@@ -510,8 +509,7 @@ std::string TNavigatorEngine::commandDictionary() {
     TStringList answer;
     if (Param("TRMPREV") == "1" &&
         RequestTermsBack(values_.database, TDictionaryTerm::Of(prefix, start), 1, answer) == 1 &&
-        answer.Count() == 2 &&
-        answer[0] != "0" && answer[1].compare(0, prefix.size(), prefix) == 0)
+        answer.Count() == 2 && answer[0] != "0" && answer[1].compare(0, prefix.size(), prefix) == 0)
         start = answer[1].substr(prefix.size());
 
     TStringList terms;

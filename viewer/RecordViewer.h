@@ -25,8 +25,8 @@ struct TViewerInput {
     // The database of the main window's current pane (modes 0 to 2).
     std::string Database;
     TStringList Mfns;          // line 0 the number of MFNs, then one MFN a line
-    TSearchQuery Query;           // a search expression (UTF-8)
-    TSequentialCondition Filter;  // a sequential filter; empty for none
+    TSearchQuery Query;        // a search expression (UTF-8)
+    TSequentialCondition Filter; // a sequential filter; empty for none
     TStringList EditMfns;      // MFNs as decimal text
     TStringList EditDatabases; // the database of each
     TStringList Record;        // a record list

@@ -61,8 +61,9 @@ int TBatchWindowsImpl::ShowBatchJobs(const TPaneView &view) {
     // the job would go over the whole database.
     const bool allMarked = std::any_of(state_.Marks.begin(), state_.Marks.end(),
                                        [](const TPaneMarks &m) { return m.AllMarked != 0; });
-    const bool markedTerms = view.ListShown && pane != kLinkPane &&
-                             !state_.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery.IsEmpty();
+    const bool markedTerms =
+        view.ListShown && pane != kLinkPane &&
+        !state_.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery.IsEmpty();
     bool whole = false;
     if (batch_.BatchMfns.Count() == 0 && !allMarked && !markedTerms) {
         const auto &s = state_.Settings;

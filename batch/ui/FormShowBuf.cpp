@@ -567,8 +567,8 @@ void TFormShowBuf::recomputeDeleted(const std::vector<int> &mfns) {
     for (int mfn : mfns)
         list.Add(std::to_string(mfn));
     RunLinkCorrection(host, 693, state.BatchActualization,
-                      AcademicYears(QDate::currentDate(), state.HalfYearCode), {}, list,
-                      nullptr, state.Settings.Text(Key("DefaultModeSpec")), false);
+                      AcademicYears(QDate::currentDate(), state.HalfYearCode), {}, list, nullptr,
+                      state.Settings.Text(Key("DefaultModeSpec")), false);
     QApplication::restoreOverrideCursor();
     // What the recomputation said, and a box of what it corrected and what not.
     TFormLog local(this);

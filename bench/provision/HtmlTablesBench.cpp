@@ -78,8 +78,7 @@ BENCHMARK(BM_DisciplineTable)->Unit(benchmark::kSecond)->Iterations(1);
 // The textbooks of one faculty (a twentieth of the catalogue): its first
 // search stays within the server's time bound on a busy machine.
 void BM_DisciplineTableOneFaculty(benchmark::State &state) {
-    runTable(state, "discipline-faculty", BuildDisciplineProvisionTable,
-             SearchTerm("FAK=", "Ф01"));
+    runTable(state, "discipline-faculty", BuildDisciplineProvisionTable, SearchTerm("FAK=", "Ф01"));
 }
 BENCHMARK(BM_DisciplineTableOneFaculty)->Unit(benchmark::kSecond)->Iterations(1);
 

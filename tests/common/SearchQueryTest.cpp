@@ -30,9 +30,15 @@ static_assert(!std::is_constructible_v<TFixedText, const char *>);
 
 // Nor can a plain text be joined to a query or a condition.
 template <class Query, class Text>
-concept JoinsText = requires(const Query &query, const Text &text) { query + text; } ||
-                    requires(const Query &query, const Text &text) { query * text; } ||
-                    requires(const Query &query, const Text &text) { text + query; };
+concept JoinsText = requires(const Query &query, const Text &text) {
+    query + text;
+}
+|| requires(const Query &query, const Text &text) {
+    query *text;
+}
+|| requires(const Query &query, const Text &text) {
+    text + query;
+};
 static_assert(!JoinsText<TSearchQuery, std::string>);
 static_assert(!JoinsText<TSequentialCondition, std::string>);
 static_assert(JoinsText<TSearchQuery, TServerValue>);
@@ -63,7 +69,8 @@ TEST(SearchQuery, BuiltQueriesCombineAsTheQueryLanguageWritesThem) {
         {TSearchQuery(SearchTerm("A=", "xx")).WithoutAlternative(SearchTerm("A=", "x")),
          "\"A=xx\""},
         {TSearchQuery::Lenient("A=", "q\"\r\n"), "\"A=q\""},
-        {TSearchQuery::TypedByUser("K=A$ * (B)"), "K=A$ * (B)"},
+        {TSearchQuery::FromServer("K=A$ * (B)"), "K=A$ * (B)"},
+        {TSearchQuery::PrefixFromSettings("K="), "K=$"},
     };
     for (const auto &c : cases) {
         EXPECT_TRUE(c.query.Ok()) << c.text;
@@ -78,8 +85,8 @@ TEST(SearchQuery, ARefusedValueStaysRefusedAndNamedThroughEveryCombination) {
     ASSERT_FALSE(bad.Ok());
     for (const TSearchQuery &query :
          {good + bad, bad + good, good * bad, bad ^ good, bad.Grouped(), bad.UpperCased(),
-          bad.Utf8FromAnsi(), TSearchQuery::Joined(good, " (F) ", bad), bad.WithoutAlternative(good),
-          TSearchQuery() * bad}) {
+          bad.Utf8FromAnsi(), TSearchQuery::Joined(good, " (F) ", bad),
+          bad.WithoutAlternative(good), TSearchQuery() * bad}) {
         EXPECT_FALSE(query.Ok()) << query.Text();
         EXPECT_FALSE(query.IsEmpty());
         EXPECT_EQ(query.Text(), "");

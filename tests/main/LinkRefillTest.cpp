@@ -227,8 +227,8 @@ TEST_F(ContingentLinks, ReadersAreCountedByTheirSemestersWhenTheItemNamesThem) {
                       answer);
         return QString::fromStdString(answer[1]);
     };
-    const QString autumn =
-        count(TSearchQuery("\"SEM=0\"+\"SEM=1\"+\"SEM=3\"+\"SEM=5\"+\"SEM=7\"+\"SEM=9\"+\"SEM=11\""));
+    const QString autumn = count(
+        TSearchQuery("\"SEM=0\"+\"SEM=1\"+\"SEM=3\"+\"SEM=5\"+\"SEM=7\"+\"SEM=9\"+\"SEM=11\""));
     const QString spring =
         count(TSearchQuery("\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\""));
     EXPECT_NE(autumn, QStringLiteral("0"));

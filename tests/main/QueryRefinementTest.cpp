@@ -149,8 +149,8 @@ TEST(QueryRefinementTest, LinkFilterPrefixesBecomeTheFieldsOfTheStudentsCounted)
         {"", true, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(
-            LinkFilterForStudents(TSequentialCondition::TypedByUser(c.expression), c.readers).Text(),
-            c.expected)
+        EXPECT_EQ(LinkFilterForStudents(TSequentialCondition::FromSettings(c.expression), c.readers)
+                      .Text(),
+                  c.expected)
             << c.expression;
 }

@@ -159,7 +159,8 @@ TEST_F(RefineWindow, TheLinkPaneTurnsToTheSearchPanesDatabase) {
     // Refined by its department, the discipline's own record of the university.
     refineBy(2, QStringLiteral("ВМ"), true);
     EXPECT_TRUE(form_->ComboBoxLink->currentText().startsWith(QStringLiteral("VUZ")));
-    EXPECT_EQ(form_->State().Link.Query.Text(), "\"DISCN=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"DISCKH=ВМ\")");
+    EXPECT_EQ(form_->State().Link.Query.Text(),
+              "\"DISCN=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"DISCKH=ВМ\")");
     EXPECT_EQ(linkMfns(), (QList<int>{3}));
     // No link-filter search type: no condition on the students.
     EXPECT_EQ(form_->State().MarksArea.LinkFilterExpression.Text(), "");

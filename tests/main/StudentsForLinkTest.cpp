@@ -184,8 +184,8 @@ TEST_F(StudentsForLinkTest, AFilterChecksTheContingentsItLeaves) {
         {"nothing left by the filter", TSequentialCondition("v68^C: ") + JobLiteral("09.09"), 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CountStudents(settings, false, true, true, query, c.filter,
-                                std::string(), "0", 0),
-                  c.expected)
+        EXPECT_EQ(
+            CountStudents(settings, false, true, true, query, c.filter, std::string(), "0", 0),
+            c.expected)
             << c.name;
 }

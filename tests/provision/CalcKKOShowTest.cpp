@@ -331,9 +331,9 @@ TEST_F(ProvisionTest, FurtherDatabasesAreSearchedAgain) {
     listRecords({b1});
     state.Provision.RunDatabases.Append("kvcat");
     state.Provision.RunDatabases.Append("EBS");
-    engine.CalcKKO({}, SearchTerm("DISC=", "Тестовая дисциплина"), true, false, 692, 692, {}, false, {}, "1",
-                   "1", "1", "1", {}, "1", {}, {}, "1", &noData, &progress, protocol, false,
-                   halfYear);
+    engine.CalcKKO({}, SearchTerm("DISC=", "Тестовая дисциплина"), true, false, 692, 692, {}, false,
+                   {}, "1", "1", "1", "1", {}, "1", {}, {}, "1", &noData, &progress, protocol,
+                   false, halfYear);
     const TKKOTable &t = engine.Table;
     // Columns 2 to the fourth-last get a blank in front.
     EXPECT_EQ(row(rowOf(b1)),

@@ -77,7 +77,8 @@ TEST(ReportQuery, MultiValueRowExpandsIntoAlternatives) {
     const TReportQuery star = build({row("A", "fit", "FAK="), row("D", "a,b", "DISC=", "", "1")});
     EXPECT_EQ(star.SelectionQuery.Text(), "\"FAK=FIT\" * \"DISC=A\" + \"FAK=FIT\" * \"DISC=B\"");
     // Alone, the alternatives are the query.
-    EXPECT_EQ(build({row("F", "1,2", "SEM=", "", "1")}).SelectionQuery.Text(), "\"SEM=1\" + \"SEM=2\"");
+    EXPECT_EQ(build({row("F", "1,2", "SEM=", "", "1")}).SelectionQuery.Text(),
+              "\"SEM=1\" + \"SEM=2\"");
     // A row without a multiple-choice entry keeps its comma.
     EXPECT_EQ(build({row("D", "a,b", "DISC=")}).SelectionQuery.Text(), "\"DISC=A,B\"");
 

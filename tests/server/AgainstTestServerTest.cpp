@@ -71,7 +71,9 @@ TEST_F(AgainstTestServer, ReadAndWriteRecordShapes) {
 TEST_F(AgainstTestServer, SearchAndPostingsShapes) {
     logIn();
     TStringList answer;
-    ASSERT_EQ(RequestSearch("KVCAT", SearchTerm("K=", "АНАЛИЗ", TTermForm::Truncated), 0, 1, "mfn", answer), 1);
+    ASSERT_EQ(RequestSearch("KVCAT", SearchTerm("K=", "АНАЛИЗ", TTermForm::Truncated), 0, 1, "mfn",
+                            answer),
+              1);
     ASSERT_EQ(answer[0], "0");
     const int total = StrToIntOrZero(answer[1]);
     ASSERT_GT(total, 0);
@@ -80,7 +82,8 @@ TEST_F(AgainstTestServer, SearchAndPostingsShapes) {
 
     TStringList texts;
     ASSERT_EQ(RequestPostingsFull("KVCAT", TDictionaryTerm::Of("K=", "АНАЛИЗ"), 0, 1, "mfn", texts,
-                                  answer), 1);
+                                  answer),
+              1);
     ASSERT_GT(answer.Count(), 1);
     EXPECT_EQ(texts.Count(), answer.Count() - 1);
     for (int i = 1; i < answer.Count(); ++i) {

@@ -123,21 +123,36 @@ TEST_F(BuilderTest, ParameterBytesOfEveryBuilder) {
         {"G pair",
          [&](TStringList &a) { return RequestFormatRecordPair("VUZ", "!v200", record, record, a); },
          'G', "VUZ\n!v200\n-3\n" + wire + "\n" + wire},
-        {"H", [](TStringList &a) { return RequestTerms("VUZ", TDictionaryTerm::Of("K=", "ABC"), 20, a); }, 'H',
-         "VUZ\nK=ABC\n20"},
-        {"H format", [](TStringList &a) { return RequestTermsFormatted("VUZ", TDictionaryTerm::Of("K=", ""), 5, "@f", a); },
+        {"H",
+         [](TStringList &a) {
+             return RequestTerms("VUZ", TDictionaryTerm::Of("K=", "ABC"), 20, a);
+         },
+         'H', "VUZ\nK=ABC\n20"},
+        {"H format",
+         [](TStringList &a) {
+             return RequestTermsFormatted("VUZ", TDictionaryTerm::Of("K=", ""), 5, "@f", a);
+         },
          'H', "VUZ\nK=\n5\n@f"},
-        {"P", [](TStringList &a) { return RequestTermsBack("VUZ", TDictionaryTerm::Of("K=", "Z"), 3, a); }, 'P',
-         "VUZ\nK=Z\n3"},
+        {"P",
+         [](TStringList &a) {
+             return RequestTermsBack("VUZ", TDictionaryTerm::Of("K=", "Z"), 3, a);
+         },
+         'P', "VUZ\nK=Z\n3"},
         {"P format",
-         [](TStringList &a) { return RequestTermsBackFormatted("VUZ", TDictionaryTerm::Of("K=", "Z"), 3, "@f", a); }, 'P',
-         "VUZ\nK=Z\n3\n@f"},
-        {"I", [](TStringList &a) { return RequestPostings("VUZ", TDictionaryTerm::Of("K=", "A"), 10, 1, a); }, 'I',
-         "VUZ\n10\n1\n\nK=A"},
+         [](TStringList &a) {
+             return RequestTermsBackFormatted("VUZ", TDictionaryTerm::Of("K=", "Z"), 3, "@f", a);
+         },
+         'P', "VUZ\nK=Z\n3\n@f"},
+        {"I",
+         [](TStringList &a) {
+             return RequestPostings("VUZ", TDictionaryTerm::Of("K=", "A"), 10, 1, a);
+         },
+         'I', "VUZ\n10\n1\n\nK=A"},
         {"I full",
          [](TStringList &a) {
              TStringList texts;
-             return RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 10, 1, "@f", texts, a);
+             return RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 10, 1, "@f", texts,
+                                        a);
          },
          'I', "VUZ\n10\n1\n@f\nK=A"},
         {"I terms",
@@ -146,12 +161,16 @@ TEST_F(BuilderTest, ParameterBytesOfEveryBuilder) {
                  "VUZ", {TDictionaryTerm::Of("K=", "A"), TDictionaryTerm::Of("K=", "B")}, a);
          },
          'I', "VUZ\n0\n0\n\nK=A\nK=B"},
-        {"K", [](TStringList &a) { return RequestSearch("VUZ", SearchTerm("K=", "A", TTermForm::Truncated), 10, 1, "mfn", a); }, 'K',
-         "VUZ\n\"K=A$\"\n10\n1\nmfn"},
+        {"K",
+         [](TStringList &a) {
+             return RequestSearch("VUZ", SearchTerm("K=", "A", TTermForm::Truncated), 10, 1, "mfn",
+                                  a);
+         },
+         'K', "VUZ\n\"K=A$\"\n10\n1\nmfn"},
         {"K ex",
          [](TStringList &a) {
-             return RequestSearchEx("VUZ", SearchTerm("K=", "A", TTermForm::Truncated), 0, 1, "", 0, 0,
-                                    TSequentialCondition("v200:") + JobLiteral("x"), a);
+             return RequestSearchEx("VUZ", SearchTerm("K=", "A", TTermForm::Truncated), 0, 1, "", 0,
+                                    0, TSequentialCondition("v200:") + JobLiteral("x"), a);
          },
          'K', "VUZ\n\"K=A$\"\n0\n1\n\n0\n0\nv200:'x'"},
         {"L text", [](TStringList &a) { return RequestReadTextFile("10", "VUZ", "a.pft", a); }, 'L',
@@ -189,8 +208,8 @@ TEST_F(BuilderTest, ParameterBytesOfEveryBuilder) {
          '!', "0\"\\\"..*.*"},
         {"5 query",
          [](TStringList &a) {
-             return RequestGlobalCorrection("VUZ", true, "@job", SearchTerm("K=", "A"), 0, 0, "", TStringList(),
-                                            true, false, a);
+             return RequestGlobalCorrection("VUZ", true, "@job", SearchTerm("K=", "A"), 0, 0, "",
+                                            TStringList(), true, false, a);
          },
          '5', "VUZ\n1\n@job\n\"K=A\"\n0\n0\n\n0 0 0\n&"},
         {"5 list",
@@ -212,8 +231,8 @@ TEST_F(BuilderTest, ParameterBytesOfEveryBuilder) {
          '7', "VUZ\n@tab\nT1\x1E\n\n\n0\n0\n\n0\n5\n9"},
         {"7 query",
          [](TStringList &a) {
-             return RequestTableOutput("VUZ", "@tab", "", "", SearchTerm("K=", "A"), 0, 0, "", TStringList(),
-                                       a);
+             return RequestTableOutput("VUZ", "@tab", "", "", SearchTerm("K=", "A"), 0, 0, "",
+                                       TStringList(), a);
          },
          '7', "VUZ\n@tab\n\n\n\"K=A\"\n0\n0\n\n0 0 0"},
     };
@@ -285,16 +304,15 @@ TEST_F(BuilderTest, QueriesWithALineBreakOrARefusedValueSendNothing) {
     const TSearchQuery good = SearchTerm("K=", "A");
     for (const std::string bad : {"A\nB", "A\rB", "A\r\nB"}) {
         for (const TDictionaryTerm &term :
-             {TDictionaryTerm::TypedByUser(bad), TDictionaryTerm::Of("K=", bad)}) {
+             {TDictionaryTerm::FromServer(bad), TDictionaryTerm::Of("K=", bad)}) {
             EXPECT_EQ(RequestTerms("VUZ", term, 5, a), 2);
             EXPECT_EQ(RequestTermsBackFormatted("VUZ", term, 5, "@brief", a), 2);
             EXPECT_EQ(RequestPostings("VUZ", term, 5, 1, a), 2);
             EXPECT_EQ(RequestPostingsFull("VUZ", term, 5, 1, "@brief", texts, a), 2);
-            EXPECT_EQ(RequestPostingsForTerms("VUZ", {TDictionaryTerm::Of("K=", "A"), term}, a),
-                      2);
+            EXPECT_EQ(RequestPostingsForTerms("VUZ", {TDictionaryTerm::Of("K=", "A"), term}, a), 2);
         }
         for (const TSearchQuery &query :
-             {TSearchQuery::TypedByUser(bad), TSearchQuery(SearchTerm("K=", bad)),
+             {TSearchQuery::FromServer(bad), TSearchQuery(SearchTerm("K=", bad)),
               good + SearchTerm("K=", bad)}) {
             EXPECT_EQ(RequestSearch("VUZ", query, 5, 1, "", a), 2);
             EXPECT_EQ(RequestGlobalCorrection("VUZ", true, "@job", query, 0, 0, "", TStringList(),
@@ -304,7 +322,8 @@ TEST_F(BuilderTest, QueriesWithALineBreakOrARefusedValueSendNothing) {
                       2);
         }
         for (const TSequentialCondition &condition :
-             {TSequentialCondition::TypedByUser(bad), TSequentialCondition("v200:") + JobLiteral(bad)})
+             {TSequentialCondition::FromServer(bad),
+              TSequentialCondition("v200:") + JobLiteral(bad)})
             EXPECT_EQ(RequestSearchEx("VUZ", good, 5, 1, "", 0, 0, condition, a), 2);
     }
     // A double quote would end the term; an apostrophe, the literal.
@@ -471,7 +490,8 @@ TEST_F(BuilderTest, PostingsForms) {
 
     TStringList texts;
     answer({"0", "12#200#1#3#Книга # первая", "14#200#2#1#"});
-    ASSERT_EQ(RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 0, 1, "@brief", texts, a), 1);
+    ASSERT_EQ(RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 0, 1, "@brief", texts, a),
+              1);
     ASSERT_EQ(a.Count(), 3);
     EXPECT_EQ(a[1], "12#200#1#3");
     EXPECT_EQ(a[2], "14#200#2#1");
@@ -482,7 +502,8 @@ TEST_F(BuilderTest, PostingsForms) {
 
     // A line with fewer than four "#" spoils the whole answer.
     answer({"0", "12#200#1#3#ok", "13#200#1"});
-    EXPECT_EQ(RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 0, 1, "@brief", texts, a), 2);
+    EXPECT_EQ(RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 0, 1, "@brief", texts, a),
+              2);
     EXPECT_TRUE(texts.IsEmpty());
     ASSERT_EQ(a.Count(), 1);
     EXPECT_EQ(a[0], "-2222");

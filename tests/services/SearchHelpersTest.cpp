@@ -79,7 +79,8 @@ TEST_F(SearchHelpersPeer, AllPortionsAreReadAfterTheCount) {
         const qsizetype before = peer_.requests().size();
         TStringList hits;
         hits.Append("old");
-        EXPECT_EQ(SearchAllPortions("DB", TSearchQuery("Q"), c.portion, c.first, "F", hits), c.lines);
+        EXPECT_EQ(SearchAllPortions("DB", TSearchQuery("Q"), c.portion, c.first, "F", hits),
+                  c.lines);
         const std::vector<std::string> all = sent();
         EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), c.requests);
         if (c.lines == 0) {
@@ -122,7 +123,9 @@ TEST_F(SearchHelpersPeer, SearchOverSeveralDatabases) {
     peer_.setFallback(searchPeer({{"ONE", 3}, {"TWO", 2}, {"ZERO", 0}, {"FOUR", 4}}));
     TStringList hits;
     TStringList databases;
-    EXPECT_EQ(SearchInDatabases(listOf({"ONE", "TWO"}), TSearchQuery("Q"), 10, 1, "F", hits, databases), 0);
+    EXPECT_EQ(
+        SearchInDatabases(listOf({"ONE", "TWO"}), TSearchQuery("Q"), 10, 1, "F", hits, databases),
+        0);
     ASSERT_EQ(hits.Count(), 7);
     EXPECT_EQ(hits[1], "5");
     EXPECT_EQ(databases.Count(), 7);
@@ -133,13 +136,17 @@ TEST_F(SearchHelpersPeer, SearchOverSeveralDatabases) {
     EXPECT_EQ(hits[5], "hit 1");
 
     // Counting only: the totals are added up, no hit lines.
-    EXPECT_EQ(SearchInDatabases(listOf({"FOUR", "ZERO"}), TSearchQuery("Q"), 0, 0, "", hits, databases), 0);
+    EXPECT_EQ(
+        SearchInDatabases(listOf({"FOUR", "ZERO"}), TSearchQuery("Q"), 0, 0, "", hits, databases),
+        0);
     EXPECT_EQ(hits.Join(","), "0,4");
     EXPECT_EQ(databases.Join(","), "0,4");
 
     // Nothing found, and a database whose search fails adds nothing.
     peer_.push(errorPeer("-140"));
-    EXPECT_EQ(SearchInDatabases(listOf({"ONE", "ZERO"}), TSearchQuery("Q"), 10, 1, "", hits, databases), -1);
+    EXPECT_EQ(
+        SearchInDatabases(listOf({"ONE", "ZERO"}), TSearchQuery("Q"), 10, 1, "", hits, databases),
+        -1);
     EXPECT_TRUE(hits.IsEmpty());
     EXPECT_TRUE(databases.IsEmpty());
 }

@@ -96,8 +96,11 @@ TEST_F(TermReadersPeer, TermsWithoutPostingsAreSkippedAndTheReaderAlwaysMovesOn)
         const qsizetype before = peer_.requests().size();
         TStringList terms;
         terms.Append("old");
-        const int result = c.forward ? ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, c.start), c.count, terms)
-                                     : ReadTermsBackWithPostings("VUZ", TDictionaryTerm::Of({}, c.start), c.count, terms);
+        const int result =
+            c.forward
+                ? ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, c.start), c.count, terms)
+                : ReadTermsBackWithPostings("VUZ", TDictionaryTerm::Of({}, c.start), c.count,
+                                            terms);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(texts(terms), c.terms);
         const std::vector<std::string> all = sent();
@@ -125,7 +128,8 @@ TEST_F(TermReadersPeer, AnotherRequestRunningSendsNothing) {
         return reply;
     });
     int inner = 0;
-    QTimer::singleShot(50, [&] { inner = ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, "A"), 3, terms); });
+    QTimer::singleShot(
+        50, [&] { inner = ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, "A"), 3, terms); });
     TStringList answer;
     EXPECT_EQ(RequestTerms("VUZ", TDictionaryTerm::Of({}, "A"), 3, answer), 1);
     EXPECT_EQ(inner, 7);
@@ -141,8 +145,9 @@ using TermReadersServer = ServicesServerTest;
 // number of postings after a blank (every term of the test server has postings).
 std::vector<std::string> plainTerms(bool forward, const std::string &start, int count) {
     TStringList answer;
-    const int result = forward ? RequestTerms("VUZ", TDictionaryTerm::Of({}, start), count, answer)
-                               : RequestTermsBack("VUZ", TDictionaryTerm::Of({}, start), count, answer);
+    const int result = forward
+                           ? RequestTerms("VUZ", TDictionaryTerm::Of({}, start), count, answer)
+                           : RequestTermsBack("VUZ", TDictionaryTerm::Of({}, start), count, answer);
     EXPECT_EQ(result, 1);
     answer.Delete(0);
     return texts(answer);

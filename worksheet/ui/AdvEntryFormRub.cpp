@@ -234,8 +234,7 @@ void TAdvEntryForm::ExpandRubric(int index) {
     RubListBox->setUpdatesEnabled(false);
     const int top = RubListBox->verticalScrollBar() ? RubListBox->verticalScrollBar()->value() : 0;
     TStringList answer;
-    RequestSearch(RubricatorDatabase, TSearchQuery::Lenient("G=", code), 0, 1, kRubFormat,
-                  answer);
+    RequestSearch(RubricatorDatabase, TSearchQuery::Lenient("G=", code), 0, 1, kRubFormat, answer);
     if (answer.Count() < 3 || answer[0] != "0") {
         if (parent)
             parent->setData(Qt::UserRole, RubWithState(itemObject(parent), 0));
@@ -389,7 +388,8 @@ void TAdvEntryForm::ShowRubricTable(int kind, const std::string &code, const std
             1, std::max(longest, static_cast<int>(RubGrid->Cells(1, 0).size())) * s);
         std::vector<TDictionaryTerm> terms;
         for (int r = 1; r < RubGrid->RowCount(); ++r)
-            terms.push_back(TDictionaryTerm::Of(RubricatorPrefix, RubGrid->Cells(1, r).toStdString()));
+            terms.push_back(
+                TDictionaryTerm::Of(RubricatorPrefix, RubGrid->Cells(1, r).toStdString()));
         TStringList answer;
         RequestPostingsForTerms(WsState().CurrentDatabase, terms, answer);
         for (int r = 1; r < RubGrid->RowCount(); ++r)
