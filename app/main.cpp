@@ -234,6 +234,7 @@ int checkWebView() {
 
 int main(int argc, char *argv[]) {
     PrepareWebEngineSandbox();
+    QuietWebEngineLog();
     RegisterNavigatorSchemes();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("KVORN_CHECK_WEB_VIEW"))

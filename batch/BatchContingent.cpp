@@ -18,9 +18,13 @@
 #include "main/WorkstationSettings.h"
 #include "server/Commands.h"
 
+#include <initializer_list>
+
 namespace {
 
-QString caption140() { return MessageCaption(140, false); }
+QString caption140() {
+    return MessageCaption(140, false);
+}
 
 std::vector<std::string> splitLines(const std::string &text) {
     std::vector<std::string> out;
@@ -54,7 +58,7 @@ TStringList stepLines(const TStringList &job) {
 // are (UTF-8), so the key carries no marker of any kind. False, with the
 // value named, when the key cannot stand between apostrophes.
 bool addKeyStatement(TStringList &job, const char *tag, const std::string &key) {
-    const TServerValue literal = JobLiteral(key);
+    const TJobLiteralValue literal = JobLiteral(key);
     if (!literal) {
         msgbox::warning(caption140(), ValueRefusalText(literal, true));
         return false;
@@ -89,12 +93,20 @@ bool TBatchRun::PrepareContingent(std::string &prepared) {
             const std::string id = GetSubfield(line, "D");
             if (id.empty())
                 continue;
-            const TServerValue term = SearchTerm("IDD=", id);
+            const TSearchTermValue term = SearchTerm("IDD=", id);
             if (!term.Ok()) {
                 msgbox::warning(caption140(), ValueRefusalText(term, true));
                 continue;
             }
-            const std::vector<int> hits = SearchMfns(vuz, term, 1);
+            // A discipline whose search fails would be left out of the replacement unseen.
+            std::vector<int> hits;
+            if (std::string code; !SearchMfns(vuz, term, 1, hits, &code)) {
+                msgbox::warning(caption140(),
+                                QStringLiteral("Поиск дисциплины ") + QString::fromStdString(id) +
+                                    QStringLiteral(" не выполнен (код ") +
+                                    QString::fromStdString(code) + QStringLiteral(")"));
+                return false;
+            }
             if (hits.empty())
                 continue;
             disciplines_.AddObject(FormatOne(vuz, hits.front(), "v3^A") + " - " + id + " - " +
@@ -133,7 +145,8 @@ bool TBatchRun::RunReplaceContingent() {
     // Both keys go into the jobs' literals and the readers' query: a key that
     // cannot stand there stops the replacement before anything is sent.
     for (const TServerValue &built :
-         {JobLiteral(oldKey_), JobLiteral(cleanKey), ReaderQuery(oldKey_), ReaderQuery(cleanKey)})
+         std::initializer_list<TServerValue>{JobLiteral(oldKey_), JobLiteral(cleanKey),
+                                             ReaderQuery(oldKey_), ReaderQuery(cleanKey)})
         if (!built.Ok()) {
             msgbox::warning(caption140(), ValueRefusalText(built, true));
             return false;
@@ -143,8 +156,8 @@ bool TBatchRun::RunReplaceContingent() {
         const std::string &row = disciplines_[0];
         const std::string oldDepartment = row.substr(row.rfind(" - ") + 3);
         if (department != oldDepartment) {
-            const TServerValue byDepartment = SearchTerm("KAFCH=", department);
-            const TServerValue byName =
+            const TSearchTermValue byDepartment = SearchTerm("KAFCH=", department);
+            const TSearchTermValue byName =
                 SearchTerm(state_.Settings.Text(Key("PrefDiscVuz")), discipline);
             for (const TServerValue *term : {&byDepartment, &byName})
                 if (!term->Ok()) {
@@ -152,8 +165,15 @@ bool TBatchRun::RunReplaceContingent() {
                     return false;
                 }
             const TSearchQuery query = TSearchQuery(byDepartment) * byName;
-            const std::vector<int> hits =
-                SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1);
+            std::vector<int> hits;
+            if (std::string code;
+                !SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1, hits, &code)) {
+                msgbox::warning(caption140(), QStringLiteral("Поиск не выполнен (код ") +
+                                                  QString::fromStdString(code) +
+                                                  QStringLiteral("): ") +
+                                                  QString::fromUtf8(query.Text()));
+                return false;
+            }
             if (hits.empty()) {
                 msgbox::warning(caption140(), QStringLiteral("Не найдена дисциплина по запросу ") +
                                                   QString::fromUtf8(query.Text()));
@@ -317,9 +337,9 @@ bool TBatchRun::LinkReaders(const std::string &oldKey, const std::string &newKey
                                                AnsiToWide(rdr));
         return false;
     }
-    const TServerValue oldReaders = ReaderQuery(oldKey);
-    const TServerValue newReaders = ReaderQuery(newKey);
-    for (const TServerValue *built : {&oldReaders, &newReaders})
+    const TSearchTermValue oldReaders = ReaderQuery(oldKey);
+    const TSearchTermValue newReaders = ReaderQuery(newKey);
+    for (const TSearchTermValue *built : {&oldReaders, &newReaders})
         if (!built->Ok()) {
             AddProtocol(ValueRefusalText(*built, true));
             return true;

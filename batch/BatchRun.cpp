@@ -18,7 +18,9 @@
 
 namespace {
 
-QString wide(const std::string &utf8) { return QString::fromUtf8(utf8); }
+QString wide(const std::string &utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -56,7 +58,7 @@ void BatchRecordSet(const TBooksState &state, const TPaneView &view, TSearchQuer
         const bool left = view.Pane == kLeftPane;
         if (view.ListShown) {
             query = state.Marks[static_cast<std::size_t>(view.Pane)].MarkedTermQuery;
-        } else if (const TServerValue table = TableQuery(view.ItemPrefix); table.Ok()) {
+        } else if (const TSearchTermValue table = TableQuery(view.ItemPrefix); table.Ok()) {
             query = table;
             filter = TableFilterFormat(left ? state.Views.LeftFilter : state.Views.RightFilter);
         }
@@ -87,8 +89,7 @@ void TBatchRun::ErrorBox(const QString &text) {
 }
 
 void TBatchRun::MissingJob(const std::string &name) {
-    ErrorBox(MessageTable().Message(139) + " " + AnsiToWide(database_) + "\\" +
-             AnsiToWide(name));
+    ErrorBox(MessageTable().Message(139) + " " + AnsiToWide(database_) + "\\" + AnsiToWide(name));
 }
 
 bool TBatchRun::ShowGridText(const QString &text) {
@@ -135,7 +136,7 @@ bool TBatchRun::AskParameter(std::string prepared) {
         break;
     }
     // The value goes into a literal of the job and into its lines.
-    if (const TServerValue literal = JobLiteral(value8); !literal.Ok()) {
+    if (const TJobLiteralValue literal = JobLiteral(value8); !literal.Ok()) {
         msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, false));
         return false;
     }
@@ -186,8 +187,8 @@ bool TBatchRun::ChooseRecords() {
                             special_ == TSpecialJob::ReplaceContingent;
     if (query_.IsEmpty() && !options_.WholeDatabaseConfirmed && !ownRecords) {
         // A job over every record of the database always asks first.
-        const QString text = QStringLiteral("Выполнить корректировку для всей БД ") +
-                             AnsiToWide(database_) + "?";
+        const QString text =
+            QStringLiteral("Выполнить корректировку для всей БД ") + AnsiToWide(database_) + "?";
         if (msgbox::question(MessageCaption(138), text) != msgbox::Yes)
             return false;
     }
@@ -230,8 +231,8 @@ int TBatchRun::PlainRun(const TStringList &job, const TStringList &mfns) {
     run.ProtocolMode = mode_;
     run.JobProtocolOnly = options_.JobProtocolOnly;
     TStringList protocol, errors;
-    const int result = ExecuteGlobalCorrection(state_, host_.CorrectionView(), run, protocol,
-                                               &errors);
+    const int result =
+        ExecuteGlobalCorrection(state_, host_.CorrectionView(), run, protocol, &errors);
     TakeEngineLines(protocol, errors);
     if (!sameName(database_, state_.Settings.Text(Key("NameVUZ"))) &&
         !sameName(database_, state_.Settings.Text(Key("NameRdr"))) &&
@@ -259,20 +260,31 @@ void TBatchRun::Finish() {
         host_.ShowProtocol(caption927, batch_.Protocol);
         WriteOperationLog(927, QString(), batch_.Protocol);
     }
-    if (mode_ == kProtocolToFile || (mode_ == kProtocolNone && !engineLines_))
+    // The protocol file is written before the run is said to be done, and
+    // the box names it; a file that could not be written has said so instead.
+    if (mode_ == kProtocolToFile) {
+        if (CloseFile())
+            msgbox::warning(MessageCaption(138, false),
+                            MessageTable().Message(811) +
+                                QStringLiteral("\nПротокол записан в файл ") + fileName_);
+    } else if (mode_ == kProtocolNone && !engineLines_) {
         msgbox::warning(MessageCaption(138, false), MessageTable().Message(811));
+    }
     ShowGridText(options_.TextAfter);
 }
 
-void TBatchRun::CloseFile() {
+bool TBatchRun::CloseFile() {
     if (mode_ != kProtocolToFile || !fileOpen_)
-        return;
+        return false;
+    fileOpen_ = false;
     std::string bytes;
     for (const QString &line : fileLines_)
         bytes += WideToAnsi(line) + "\r\n";
-    if (!SaveFileSafely(fileName_, bytes))
-        msgbox::error(MessageCaption(140),
-                      QStringLiteral("Не удалось записать протокол в файл ") + fileName_);
+    if (SaveFileSafely(fileName_, bytes))
+        return true;
+    msgbox::error(MessageCaption(140),
+                  QStringLiteral("Не удалось записать протокол в файл ") + fileName_);
+    return false;
 }
 
 bool TBatchRun::OpenProtocol() {

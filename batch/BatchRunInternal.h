@@ -18,7 +18,8 @@ public:
 private:
     int RunOpened(const std::string &prepared);
     bool OpenProtocol();
-    void CloseFile();
+    // Writes the protocol file once (mode 1); true when it was written.
+    bool CloseFile();
     void AddProtocol(const QString &line);
     void ErrorBox(const QString &text);
     void MissingJob(const std::string &name);

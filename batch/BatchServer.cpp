@@ -7,30 +7,43 @@
 
 namespace {
 
-int hitMfn(const std::string &line) { return StrToIntOrZero(line.substr(0, line.find('#'))); }
+int hitMfn(const std::string &line) {
+    return StrToIntOrZero(line.substr(0, line.find('#')));
+}
 
 } // namespace
 
-std::vector<int> SearchMfns(const std::string &database, const TSearchQuery &query, int count) {
-    std::vector<int> out;
+bool SearchMfns(const std::string &database, const TSearchQuery &query, int count,
+                std::vector<int> &mfns, std::string *code) {
+    mfns.clear();
     TStringList answer;
+    const auto failed = [&](int request) {
+        if (code)
+            *code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        return false;
+    };
     if (count > 0) {
-        if (RequestSearch(database, query, count, 1, "mfn", answer) == 1 && answer.Count() > 1 &&
-            answer[0] == "0")
-            for (int i = 2; i < answer.Count(); ++i)
-                out.push_back(hitMfn(answer[i]));
-        return out;
+        const int request = RequestSearch(database, query, count, 1, "mfn", answer);
+        if (request != 1 || answer.IsEmpty() || answer[0] != "0")
+            return failed(request);
+        for (int i = 2; i < answer.Count(); ++i)
+            mfns.push_back(hitMfn(answer[i]));
+        return true;
     }
-    const int total = CountHits(database, query);
+    const int total = CountHits(database, query, code);
+    if (total < 0)
+        return false;
     for (int first = 1; first <= total; first += 100) {
         answer.Clear();
-        if (RequestSearch(database, query, 100, first, "mfn", answer) != 1 || answer.Count() < 3 ||
-            answer[0] != "0")
+        const int request = RequestSearch(database, query, 100, first, "mfn", answer);
+        if (request != 1 || answer.IsEmpty() || answer[0] != "0")
+            return failed(request);
+        if (answer.Count() < 3)
             break;
         for (int i = 2; i < answer.Count(); ++i)
-            out.push_back(hitMfn(answer[i]));
+            mfns.push_back(hitMfn(answer[i]));
     }
-    return out;
+    return true;
 }
 
 int CountHits(const std::string &database, const TSearchQuery &query, std::string *code) {

@@ -10,8 +10,13 @@
 
 class TStringList;
 
-// The MFNs of the query's hits (count 0: all, read in pages of 100).
-std::vector<int> SearchMfns(const std::string &database, const TSearchQuery &query, int count);
+// The MFNs of the query's hits (count 0: all, read in pages of 100, up to a
+// page with none). False when a request failed or the server answered with
+// an error code: mfns then holds the hits read so far, never to be taken for
+// the whole search; code, when given, gets the server's code (or the
+// request's result).
+[[nodiscard]] bool SearchMfns(const std::string &database, const TSearchQuery &query, int count,
+                              std::vector<int> &mfns, std::string *code = nullptr);
 // The record formatted (UTF-8, line breaks as "\n"); empty on failure.
 std::string FormatOne(const std::string &database, int mfn, const std::string &format);
 // The number of hits of the query; -1 when the search failed, never "none

@@ -22,7 +22,14 @@
 
 namespace {
 
-QString special140() { return MessageCaption(140, false); }
+QString special140() {
+    return MessageCaption(140, false);
+}
+
+QString searchFailed(const std::string &code) {
+    return QStringLiteral("Поиск записей не выполнен (код ") + QString::fromStdString(code) +
+           QStringLiteral(")");
+}
 
 // A worksheet of the database folder that can be read (an empty name cannot).
 bool specialReadableSheet(const std::string &database, const std::string &name) {
@@ -43,7 +50,9 @@ TIntList markedOf(const TBooksState &state) {
 
 } // namespace
 
-std::string TBatchRun::Years() const { return AcademicYears(options_.Today, state_.HalfYearCode); }
+std::string TBatchRun::Years() const {
+    return AcademicYears(options_.Today, state_.HalfYearCode);
+}
 
 bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrongKind) {
     TIntList marked = markedOf(state_);
@@ -51,8 +60,12 @@ bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrong
         marked.Assign(&batch_.BatchMfns);
     if (marked.Count() == 0 && state_.ActivePane == kLeftPane &&
         !state_.Marks[kLeftPane].MarkedTermQuery.IsEmpty()) {
-        const std::vector<int> hits =
-            SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1);
+        std::vector<int> hits;
+        if (std::string code;
+            !SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1, hits, &code)) {
+            msgbox::warning(special140(), searchFailed(code));
+            return false;
+        }
         if (!hits.empty())
             marked.Add(hits.front());
     }
@@ -98,7 +111,8 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
         if (s.On(Key("ShowMes"))) {
             if (msgbox::question(
                     MessageCaption(138),
-                    QStringLiteral("Задание будет выполнено для отмеченных записей. Продолжить?")) !=
+                    QStringLiteral(
+                        "Задание будет выполнено для отмеченных записей. Продолжить?")) !=
                 msgbox::Yes)
                 return false;
         } else if (!s.On(Key("ShowMesYes"))) {
@@ -114,15 +128,16 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
             return false;
         }
         if (pane == kLeftPane || pane == kRightPane) {
-            const int item = pane == kLeftPane ? state_.LeftSearchItemIndex
-                                               : state_.Views.RightItemIndex;
+            const int item =
+                pane == kLeftPane ? state_.LeftSearchItemIndex : state_.Views.RightItemIndex;
             const TStringList &delims = s.Items(ItemKey("ItemDelim"));
             const TStringList &vals = s.Items(ItemKey("ItemDelimVal"));
             itemDelim_ = item >= 0 && item < delims.Count() ? delims[item] : std::string();
             itemDelimVal_ = item >= 0 && item < vals.Count() ? vals[item] : std::string();
             if (itemDelim_.empty() || state_.Link.KeyAnsi.empty()) {
-                msgbox::warning(special140(),
-                                QStringLiteral("Для данного вида поиска это задание не предусмотрено!"));
+                msgbox::warning(
+                    special140(),
+                    QStringLiteral("Для данного вида поиска это задание не предусмотрено!"));
                 return false;
             }
             searchKey_ = "^X" + itemDelim_ + "^Y" + state_.Link.KeyAnsi;
@@ -246,9 +261,9 @@ bool TBatchRun::RunRecompute() {
             const char *code;
             TSettingId id;
         };
-        const Switch switches[] = {{"A", Key("FakInKKO")}, {"C", Key("SpecInKKO")},
+        const Switch switches[] = {{"A", Key("FakInKKO")},  {"C", Key("SpecInKKO")},
                                    {"N", Key("NaprInKKO")}, {"V", Key("VidInKKO")},
-                                   {"O", Key("FOInKKO")},  {"F", Key("SemInKKO")},
+                                   {"O", Key("FOInKKO")},   {"F", Key("SemInKKO")},
                                    {"E", Key("GrInKKO")}};
         std::string value;
         for (const Switch &sw : switches)
@@ -267,9 +282,14 @@ bool TBatchRun::RunRecompute() {
 }
 
 bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mfn) {
-    // The service record's key is the prefix alone.
-    const TServerValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
-    const std::vector<int> hits = key.Ok() ? SearchMfns(database_, key, 1) : std::vector<int>();
+    // The service record's key is the prefix alone. A search that fails is no
+    // answer: a second service record would be made.
+    const TSearchTermValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
+    std::vector<int> hits;
+    if (std::string code; key.Ok() && !SearchMfns(database_, key, 1, hits, &code)) {
+        msgbox::warning(special140(), searchFailed(code));
+        return false;
+    }
     TStringList record;
     if (hits.empty() || RequestReadRecord(database_, hits.front(), false, record) != 1 ||
         GetRecordMfn(record) <= 0) {
@@ -347,19 +367,25 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
                                         QStringLiteral(" не выполнено: ") + why);
         return false;
     }
-    std::vector<TTaskParams> tasks;
+    std::vector<TCheckedFollowUp> tasks;
+    // Only what the job itself writes may shape the follow-up's query.
+    const TFormatQueryShape shape = TaskQueryShape(lines);
     for (const auto &line : jobLines) {
         if (line.text.rfind("LINKCORR", 0) != 0) {
             AddProtocol(QString::fromUtf8(line.text));
             continue;
         }
-        tasks.push_back(ParseTaskParams(line.text.substr(8)));
+        TCheckedFollowUp checked = CheckFollowUpLine(line.text.substr(8), shape);
+        if (checked.Refusal.empty())
+            tasks.push_back(std::move(checked));
+        else
+            AddProtocol(QString::fromStdString(checked.Refusal));
     }
-    if (tasks.empty() || tasks.front().Task.empty()) {
+    if (tasks.empty() || tasks.front().Params.Task.empty()) {
         AddProtocol(QStringLiteral("Задание не назвало задачу замены"));
         return true;
     }
-    const TTaskParams &first = tasks.front();
+    const TTaskParams &first = tasks.front().Params;
     TStringList task;
     const std::string taskName = WithJobExtension(first.Task);
     if (!ReadJobFile(database_, taskName, task)) {
@@ -368,12 +394,17 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     }
     // Its records: the marked ones, or the hits of the last follow-up's query.
     std::vector<int> records;
+    std::string code;
     TIntList marked = batch_.BatchMfns.Count() > 0 ? batch_.BatchMfns : markedOf(state_);
     for (int i = 0; i < marked.Count(); ++i)
         records.push_back(marked.Get(i));
-    if (records.empty())
-        records =
-            SearchMfns(database_, TSearchQuery::FromServer(tasks.back().Query).UpperCased(), 0);
+    if (records.empty() &&
+        !SearchMfns(database_, tasks.back().Query.UpperCased(), 0, records, &code)) {
+        // Part of the records would be changed and the run shown as done.
+        msgbox::error(special140(), QStringLiteral("Задание ") + AnsiToWide(taskName) +
+                                        QStringLiteral(" не выполнено. ") + searchFailed(code));
+        return false;
+    }
     batch_.Per991.Clear();
     for (int mfn : records) {
         std::string text = first.V991;

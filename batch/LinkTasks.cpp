@@ -39,7 +39,9 @@ std::vector<std::string> outputLines(const std::string &text) {
 }
 
 // The job's lines without a leading "!": 8-bit text the server takes as it is.
-std::string plainJobText(const TStringList &lines) { return InlineJobText(lines).substr(1); }
+std::string plainJobText(const TStringList &lines) {
+    return InlineJobText(lines).substr(1);
+}
 
 void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &database,
                 const std::string &jobText, const TSearchQuery &query, TStringList *mfns,
@@ -59,7 +61,7 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
     for (const auto &line : lines)
         protocol.AddData(QString::fromUtf8(line.text));
     for (const auto &line : errors)
-        protocol.Add(AnsiToWide(line.text));
+        protocol.AddUnfinished(AnsiToWide(line.text));
 }
 
 // Whether a record the query finds names the contingent in field 68 (A N C V
@@ -113,7 +115,7 @@ bool askLinkParameter(TBatchState &batch, TLinkTaskHost &host, const std::string
     if (!host.EditWorksheetParameter(job[1], database, caption, value))
         return false;
     const std::string parameter = Utf8ToAnsiText(value);
-    if (const TServerValue literal = JobLiteral(parameter); !literal.Ok()) {
+    if (const TJobLiteralValue literal = JobLiteral(parameter); !literal.Ok()) {
         msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, false));
         return false;
     }
@@ -132,6 +134,11 @@ void TLinkProtocol::Add(const QString &line) {
         file_ << line;
     else if (mode_ == kProtocolOnScreen)
         window_ << line;
+}
+
+void TLinkProtocol::AddUnfinished(const QString &line) {
+    unfinished_ << line;
+    Add(line);
 }
 
 void TLinkProtocol::AddData(const QString &line) {
@@ -173,7 +180,7 @@ std::string LinkTaskJob(const TStringList &menu, const std::string &kind, bool f
 bool ApplyLinkParameter(TStringList &job, const std::string &parameter) {
     if (parameter.empty())
         return true;
-    const TServerValue literal = JobLiteral(parameter);
+    const TJobLiteralValue literal = JobLiteral(parameter);
     if (!literal.Ok())
         return false;
     for (int i = 0; i < 3 && job.Count() > 0; ++i)
@@ -188,10 +195,9 @@ bool ApplyLinkParameter(TStringList &job, const std::string &parameter) {
     return true;
 }
 
-void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
-                               const std::string &database, const std::vector<int> &mfns,
-                               const TStringList &job, TLinkProtocol &protocol,
-                               const QDate &today) {
+void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const std::string &database,
+                               const std::vector<int> &mfns, const TStringList &job,
+                               TLinkProtocol &protocol, const QDate &today) {
     const bool byGroup = state.Settings.On(Key("LinkGroup"));
     const std::string vuz = state.Settings.Text(Key("NameVUZ"));
     const bool trace = state.Settings.On(Key("show_glob_task"));
@@ -200,13 +206,13 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
         host.ProcessMessages();
         host.SetRecordProgress(static_cast<int>((r + 1) * 100 / mfns.size()));
         host.ShowRecordMfn(mfn);
-        const std::vector<std::string> lines = outputLines(
-            FormatOne(database, mfn, "v3/if a(v5) then '###' else v5 fi/(v83/)"));
+        const std::vector<std::string> lines =
+            outputLines(FormatOne(database, mfn, "v3/if a(v5) then '###' else v5 fi/(v83/)"));
         if (lines.size() < 2)
             continue;
         const std::string discKey = DisciplineKey(lines[0], lines[1]);
         // The discipline's key goes into a literal of every job it sends.
-        if (const TServerValue literal = JobLiteral(discKey); !literal.Ok()) {
+        if (const TJobLiteralValue literal = JobLiteral(discKey); !literal.Ok()) {
             protocol.Add(QStringLiteral("MFN %1: ").arg(mfn) + ValueRefusalText(literal, true));
             continue;
         }
@@ -222,11 +228,13 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 // Its key goes into a literal, its queries decide which
                 // records the jobs run over: a value that cannot stand there
                 // leaves the contingent out with a line that says why.
-                const TServerValue key = JobLiteral(c.Key());
-                const TServerValue query = c.Query(byGroup);
-                const TServerValue newRecord = c.NewRecordQuery();
+                const TJobLiteralValue key = JobLiteral(c.Key());
+                const TSearchTermValue query = c.Query(byGroup);
+                const TSearchTermValue newRecord = c.NewRecordQuery();
                 const TServerValue *refused = nullptr;
-                for (const TServerValue *built : {&key, &query, &newRecord})
+                for (const TServerValue *built : {static_cast<const TServerValue *>(&key),
+                                                  static_cast<const TServerValue *>(&query),
+                                                  static_cast<const TServerValue *>(&newRecord)})
                     if (!refused && !built->Ok())
                         refused = built;
                 if (refused) {
@@ -239,7 +247,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 bool found = false;
                 std::string code;
                 if (!contingentFound(database, query, c, found, code)) {
-                    protocol.Add(
+                    protocol.AddUnfinished(
                         QStringLiteral("MFN %1: поиск контингента не выполнен: ошибка ").arg(mfn) +
                         QString::fromStdString(code));
                     continue;
@@ -286,8 +294,8 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
             TStringList answer;
             RequestWriteRecord(vuz, false, true, record, answer);
             if (answer.IsEmpty() || StrToIntOrZero(answer[0]) < 0) {
-                protocol.Add(QStringLiteral("Не удалось записать запись VUZ ") +
-                             QString::fromUtf8(key));
+                protocol.AddUnfinished(QStringLiteral("Не удалось записать запись VUZ ") +
+                                       QString::fromUtf8(key));
                 continue;
             }
             TStringList whole = wholeDatabase();
@@ -309,7 +317,7 @@ TSearchQuery LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStr
             for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
                 if (grid->Objects(0, row) > 0)
                     mfnTexts.Add(std::to_string(grid->Objects(0, row)));
-    const TServerValue table = TableQuery(view.ItemPrefix);
+    const TSearchTermValue table = TableQuery(view.ItemPrefix);
     return table.Ok() ? TSearchQuery(table) : TSearchQuery();
 }
 
@@ -398,7 +406,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             // with a line that says why.
             std::vector<std::string> accepted;
             for (const auto &key : keys) {
-                if (const TServerValue term = SearchTerm({}, key.text); !term.Ok())
+                if (const TSearchTermValue term = SearchTerm({}, key.text); !term.Ok())
                     protocol.Add(ValueRefusalText(term, true));
                 else
                     accepted.push_back(key.text);
@@ -408,8 +416,21 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                 const std::vector<std::string> group(
                     first, first + static_cast<std::ptrdiff_t>(
                                        std::min<std::size_t>(10, accepted.size() - i)));
-                for (int mfn : SearchMfns(database, AnyOfTerms({}, group), 0))
-                    mfns.push_back(mfn);
+                // A group whose search fails is left out, and the protocol says so.
+                std::vector<int> found;
+                std::string code;
+                const bool complete = SearchMfns(database, AnyOfTerms({}, group), 0, found, &code);
+                if (!complete) {
+                    QString keysText;
+                    for (const std::string &key : group)
+                        keysText += (keysText.isEmpty() ? "" : ", ") + QString::fromUtf8(key);
+                    protocol.AddUnfinished(QStringLiteral("Поиск читателей не выполнен (код ") +
+                                           QString::fromStdString(code) +
+                                           QStringLiteral("), их связи не сформированы: ") +
+                                           keysText);
+                    continue;
+                }
+                mfns.insert(mfns.end(), found.begin(), found.end());
             }
         }
     }
@@ -441,8 +462,15 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             runLinkJob(state, host, database, plainJobText(job), query, &list, true, protocol);
         }
     } else {
-        if (!query.IsEmpty())
-            mfns = SearchMfns(database, query, 0);
+        // Part of the disciplines would be linked and the run shown as done.
+        if (std::string code; !query.IsEmpty() && !SearchMfns(database, query, 0, mfns, &code)) {
+            msgbox::error(MessageCaption(140), QStringLiteral("Поиск дисциплин не выполнен (код ") +
+                                                   QString::fromStdString(code) +
+                                                   QStringLiteral("): ") +
+                                                   QString::fromUtf8(query.Text()));
+            closeFile();
+            return 0;
+        }
         TStringList job;
         const std::string name = s.Text(Key("NameLinkDiscSelf"));
         if (!ReadJobFile(database, name, job)) {
@@ -457,7 +485,10 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             LinkDisciplineContingents(state, host, database, mfns, job, protocol, today);
         }
     }
-    if (mode == kProtocolToFile || mode == kProtocolNone) {
+    if (!protocol.Unfinished().isEmpty() && mode != kProtocolOnScreen) {
+        // Not "done": part of the run did not run.
+        msgbox::warning(MessageCaption(140, false), protocol.Unfinished().join(u'\n'));
+    } else if (mode == kProtocolToFile || mode == kProtocolNone) {
         msgbox::warning(MessageCaption(138, false), MessageTable().Message(608));
     } else if (batch.Protocol.isEmpty()) {
         msgbox::information(MessageCaption(138, false), MessageTable().Message(1047));

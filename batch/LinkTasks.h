@@ -43,6 +43,10 @@ public:
     TLinkProtocol(QStringList &window, int mode, int maxLines);
     void Add(const QString &line);
     void AddData(const QString &line);
+    // A line about a part of the run that did not run (a failed search or
+    // command): added as Add does and kept, so that the run is not said to be done.
+    void AddUnfinished(const QString &line);
+    const QStringList &Unfinished() const { return unfinished_; }
     int Mode() const { return mode_; }
     QStringList &FileLines() { return file_; }
 
@@ -51,6 +55,7 @@ private:
     int mode_;
     int maxLines_;
     QStringList file_;
+    QStringList unfinished_;
 };
 
 // The menu pairs (record kind, job name) up to the first line starting "*".

@@ -11,7 +11,6 @@ TQueryText::TQueryText(const TServerValue &built) {
         refusal_ = built;
 }
 
-
 TSearchQuery TSearchQuery::FromSettings(std::string_view text) {
     return made<TSearchQuery>(std::string(text));
 }
@@ -97,7 +96,6 @@ TSearchQuery operator^(const TSearchQuery &first, const TSearchQuery &second) {
     return TSearchQuery::joined(first, "^", second);
 }
 
-
 TSequentialCondition TSequentialCondition::FromSettings(std::string_view text) {
     return made<TSequentialCondition>(std::string(text));
 }
@@ -153,7 +151,7 @@ TSequentialCondition operator+(const TSequentialCondition &first,
     return TSequentialCondition::made<TSequentialCondition>(first.text_ + second.text_);
 }
 
-TSequentialCondition operator+(const TSequentialCondition &first, const TServerValue &literal) {
+TSequentialCondition operator+(const TSequentialCondition &first, const TJobLiteralValue &literal) {
     return first + TSequentialCondition(literal);
 }
 
@@ -168,7 +166,6 @@ TDictionaryTerm TDictionaryTerm::Of(std::string_view prefix, std::string_view va
     text += value;
     return made<TDictionaryTerm>(std::move(text));
 }
-
 
 TDictionaryTerm TDictionaryTerm::FromSettings(std::string_view text) {
     return made<TDictionaryTerm>(std::string(text));

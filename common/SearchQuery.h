@@ -65,7 +65,7 @@ public:
     TSearchQuery() = default;
     // What a builder made (SearchTerm, AnyOfTerms, PrefixTerms, the check of a
     // query a server format made); a refusal stays one.
-    TSearchQuery(const TServerValue &built) : TQueryText(built) {}
+    TSearchQuery(const TSearchTermValue &built) : TQueryText(built) {}
     // A query the program itself writes.
     explicit TSearchQuery(TFixedText text) { text_ = text.Text(); }
 
@@ -131,7 +131,7 @@ public:
     friend TSequentialCondition operator+(const TSequentialCondition &first,
                                           const TSequentialCondition &second);
     friend TSequentialCondition operator+(const TSequentialCondition &first,
-                                          const TServerValue &literal);
+                                          const TJobLiteralValue &literal);
 
 private:
     explicit TSequentialCondition(const TServerValue &literal) : TQueryText(literal) {}

@@ -1,6 +1,9 @@
 #include "common/ServerValues.h"
 
 #include "common/Codecs.h"
+#include "common/StringList.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -49,14 +52,17 @@ char formSuffix(TTermForm form) {
 
 } // namespace
 
-TServerValue SearchTerm(std::string_view prefix, std::string_view value, TTermForm form) {
+static TServerValue searchTermBuilt(std::string_view prefix, std::string_view value,
+                                    TTermForm form) {
     if (TServerValue bad = checkTermValue(value); !bad.Ok())
         return bad;
     const bool exact = form == TTermForm::Exact;
     if (value.empty() && (!exact || prefix.empty()))
         return refused(value, TValueFault::Empty);
-    if (exact && !value.empty() && value.back() == '$')
-        return refused(value, TValueFault::Truncation, '$');
+    if (exact && !value.empty() && (value.back() == '$' || value.back() == '@'))
+        return refused(value, TValueFault::Truncation, value.back());
+    if (exact && prefix.size() + value.size() >= kServerTermBytes)
+        return refused(value, TValueFault::TermTooLong);
     std::string text;
     text.reserve(prefix.size() + value.size() + 3);
     text += '"';
@@ -68,8 +74,8 @@ TServerValue SearchTerm(std::string_view prefix, std::string_view value, TTermFo
     return accepted(value, std::move(text));
 }
 
-TServerValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
-                        TTermForm form) {
+static TServerValue anyOfTermsBuilt(std::string_view prefix, const std::vector<std::string> &values,
+                                    TTermForm form) {
     std::string text;
     for (const std::string &value : values) {
         TServerValue term = SearchTerm(prefix, value, form);
@@ -91,16 +97,19 @@ std::string LenientSearchTerm(std::string_view prefix, std::string_view value, T
     for (const char c : prefix)
         if (c != '"' && !isLineBreak(c))
             text += c;
+    const std::size_t valueStart = text.size();
     for (const char c : value)
         if (c != '"' && !isLineBreak(c))
             text += c;
-    if (const char suffix = formSuffix(form))
+    // Nothing of the value left: no "$" or "@" that would widen it to the prefix.
+    const bool nothingLeft = !value.empty() && text.size() == valueStart;
+    if (const char suffix = formSuffix(form); suffix && !nothingLeft)
         text += suffix;
     text += '"';
     return text;
 }
 
-TServerValue JobLiteral(std::string_view value) {
+static TServerValue jobLiteralBuilt(std::string_view value) {
     for (const char c : value) {
         if (c == '\'')
             return refused(value, TValueFault::Apostrophe, c);
@@ -164,7 +173,21 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8) {
         why = QStringLiteral("значение содержит перевод строки");
         break;
     case TValueFault::Truncation:
-        why = QStringLiteral("знак \"$\" в конце сделал бы термин усечённым");
+        why = refused.Offending == '@'
+                  ? QStringLiteral("знак \"@\" в конце сделал бы поиск по словоформам")
+                  : QStringLiteral("знак \"$\" в конце сделал бы термин усечённым");
+        break;
+    case TValueFault::TermTooLong:
+        why = QStringLiteral("термин длиной от %1 байт нашёл бы и более длинные значения с тем "
+                             "же началом")
+                  .arg(kServerTermBytes);
+        break;
+    case TValueFault::Delimiter:
+        why = QStringLiteral("знак \"%1\" закончил бы значение раньше времени")
+                  .arg(QChar(QLatin1Char(refused.Offending)));
+        break;
+    case TValueFault::FormatQuery:
+        why = QStringLiteral("запрос не состоит из целых терминов в кавычках, как их пишет формат");
         break;
     case TValueFault::FileNameChar:
         why = refused.Offending >= 0x20
@@ -179,10 +202,178 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8) {
     return QStringLiteral("Значение \"%1\" не передано серверу: %2.").arg(value, why);
 }
 
-TServerValue PrefixTerms(std::string_view prefix) {
+static TServerValue prefixTermsBuilt(std::string_view prefix) {
     if (TServerValue bad = checkTermValue(prefix); !bad.Ok())
         return bad;
     if (prefix.empty())
         return refused(prefix, TValueFault::Empty);
     return accepted(prefix, '"' + std::string(prefix) + "$\"");
+}
+
+namespace {
+
+// The characters of a format's literals, in order; everything else of the
+// text (field references, functions, the values they give) is left out.
+std::string literalText(std::string_view format) {
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char delimiter = format[i];
+        if (delimiter == '!') {
+            if (++i >= format.size())
+                break;
+            delimiter = format[i];
+        } else if (std::string_view("'\"|`").find(delimiter) == std::string_view::npos) {
+            continue;
+        }
+        const std::size_t end = format.find(delimiter, i + 1);
+        const std::size_t stop = end == std::string_view::npos ? format.size() : end;
+        out.append(format.substr(i + 1, stop - i - 1));
+        i = stop;
+    }
+    return out;
+}
+
+// An operator between two quoted terms: its letter ("F" for "(F)") and length, or 0.
+std::pair<char, std::size_t> operatorAt(std::string_view text, std::size_t at) {
+    if (at < text.size() && std::string_view("+*^").find(text[at]) != std::string_view::npos)
+        return {text[at], 1};
+    if (text.substr(at, 3) == "(F)" || text.substr(at, 3) == "(f)")
+        return {'F', 3};
+    return {0, 0};
+}
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    return at;
+}
+
+void addShape(TFormatQueryShape &shape, std::string_view literals) {
+    const auto quotes = static_cast<int>(std::count(literals.begin(), literals.end(), '"'));
+    shape.QuotesTerms = shape.QuotesTerms || quotes > 0;
+    shape.MaxTerms = std::max(shape.MaxTerms, (quotes + 1) / 2);
+    const bool endsWith = !literals.empty();
+    shape.Truncation = shape.Truncation || literals.find("$\"") != std::string_view::npos ||
+                       (endsWith && literals.back() == '$');
+    shape.Morphology = shape.Morphology || literals.find("@\"") != std::string_view::npos ||
+                       (endsWith && literals.back() == '@');
+    // Every second quote closes a term; what stands before the next one joins them.
+    std::size_t close = literals.find('"');
+    while (close != std::string_view::npos) {
+        close = literals.find('"', close + 1);
+        if (close == std::string_view::npos)
+            break;
+        const std::size_t open = literals.find('"', close + 1);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t from = skipBlanks(literals, close + 1);
+        const auto [op, length] = operatorAt(literals, from);
+        if (op && skipBlanks(literals, from + length) == open &&
+            shape.Operators.find(op) == std::string::npos)
+            shape.Operators += op;
+        close = open;
+    }
+}
+
+// A statement line without the blanks around it.
+std::string_view trimmedLine(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+TFormatQueryShape FormatQueryShape(std::string_view formatText) {
+    TFormatQueryShape shape;
+    addShape(shape, literalText(formatText));
+    return shape;
+}
+
+TFormatQueryShape TaskQueryShape(const TStringList &jobLines) {
+    constexpr std::string_view kQuery = "QUERY=";
+    TFormatQueryShape shape;
+    for (int i = 0; i + 1 < jobLines.Count(); ++i) {
+        if (asciiUpperCase(trimmedLine(jobLines[i])) != "PROT")
+            continue;
+        const std::string literals = literalText(jobLines[i + 1]);
+        for (std::size_t at = literals.find(kQuery); at != std::string::npos;
+             at = literals.find(kQuery, at + 1)) {
+            const std::size_t from = at + kQuery.size();
+            addShape(shape,
+                     std::string_view(literals).substr(from, literals.find('%', from) - from));
+        }
+    }
+    return shape;
+}
+
+static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryShape &shape) {
+    const std::size_t first = query.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return refused(query, TValueFault::Empty);
+    const std::string_view text = query.substr(first, query.find_last_not_of(' ') - first + 1);
+    if (!shape.QuotesTerms) {
+        // The format writes its term without quotes: quoted here as any value.
+        std::string_view value = text;
+        TTermForm form = TTermForm::Exact;
+        if (shape.Truncation && value.back() == '$')
+            form = TTermForm::Truncated;
+        else if (shape.Morphology && value.back() == '@')
+            form = TTermForm::Morphology;
+        if (form != TTermForm::Exact)
+            value.remove_suffix(1);
+        TServerValue term = SearchTerm({}, value, form);
+        term.Value = std::string(query);
+        return term;
+    }
+    int terms = 0;
+    for (std::size_t at = 0;;) {
+        if (text[at] != '"')
+            return refused(query, TValueFault::FormatQuery, text[at]);
+        const std::size_t end = text.find('"', at + 1);
+        if (end == std::string_view::npos)
+            return refused(query, TValueFault::FormatQuery, '"');
+        const std::string_view term = text.substr(at + 1, end - at - 1);
+        if (term.empty() || ++terms > shape.MaxTerms)
+            return refused(query, TValueFault::FormatQuery);
+        if (std::any_of(term.begin(), term.end(), isLineBreak))
+            return refused(query, TValueFault::LineBreak);
+        const char last = term.back();
+        if ((last == '$' && !shape.Truncation) || (last == '@' && !shape.Morphology))
+            return refused(query, TValueFault::Truncation, last);
+        if (last != '$' && last != '@' && term.size() >= kServerTermBytes)
+            return refused(query, TValueFault::TermTooLong);
+        at = skipBlanks(text, end + 1);
+        if (at == text.size())
+            break;
+        const auto [op, length] = operatorAt(text, at);
+        if (!op || shape.Operators.find(op) == std::string::npos)
+            return refused(query, TValueFault::FormatQuery, text[at]);
+        at = skipBlanks(text, at + length);
+        if (at == text.size())
+            return refused(query, TValueFault::FormatQuery);
+    }
+    return accepted(query, std::string(text));
+}
+
+TSearchTermValue SearchTerm(std::string_view prefix, std::string_view value, TTermForm form) {
+    return TSearchTermValue(searchTermBuilt(prefix, value, form));
+}
+
+TSearchTermValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
+                            TTermForm form) {
+    return TSearchTermValue(anyOfTermsBuilt(prefix, values, form));
+}
+
+TSearchTermValue PrefixTerms(std::string_view prefix) {
+    return TSearchTermValue(prefixTermsBuilt(prefix));
+}
+
+TSearchTermValue FormatQuery(std::string_view query, const TFormatQueryShape &shape) {
+    return TSearchTermValue(formatQueryBuilt(query, shape));
+}
+
+TJobLiteralValue JobLiteral(std::string_view value) {
+    return TJobLiteralValue(jobLiteralBuilt(value));
 }

@@ -11,14 +11,28 @@
 // reads and shows what it finds (a typed key, a dictionary look-up) may use
 // `LenientSearchTerm`, which drops what cannot stand in a term.
 //
+// A query that a server format makes from record values (a follow-up task's
+// "QUERY=", the provision's student queries, an import key) was quoted by the
+// format, not here: `FormatQuery` checks it against what the format's own text
+// writes before it decides a write.
+//
 // Values are 8-bit text, code page 1251 or UTF-8: every character the builders
 // look at is ASCII, so both encodings are checked alike and pass unchanged.
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+class TStringList;
+
+// The longest term the server keeps, in bytes (prefix and value): a longer
+// value is cut there, so an exact term of this length or more would also find
+// every longer value that begins the same way.
+inline constexpr std::size_t kServerTermBytes = 255;
 
 enum class TValueFault {
     None,
@@ -26,7 +40,10 @@ enum class TValueFault {
     DoubleQuote,  // '"' in a search term
     Apostrophe,   // "'" in a job literal
     LineBreak,    // CR, LF, 0x1E or 0x1F in a term, a job line or a file name
-    Truncation,   // a trailing "$" would make an exact term a truncated one
+    Truncation,   // a trailing "$" ("@") would make an exact term a truncated one (word forms)
+    TermTooLong,  // an exact term as long as the server's longest term or longer
+    Delimiter,    // a character that would end the value early where it stands ("|")
+    FormatQuery,  // a format's query not made of whole quoted terms as the format writes them
     FileNameChar, // a character no server file name may hold ("&", "\", "/", ":" ...)
     FileNameForm, // ".", "..", blanks at either end or a trailing dot
 };
@@ -42,6 +59,19 @@ struct TServerValue {
     explicit operator bool() const { return Ok(); }
 };
 
+// What a search-term builder made (SearchTerm, AnyOfTerms, PrefixTerms,
+// FormatQuery): the one builder result a query takes, so that a value built
+// for a job line or a file name cannot stand in a query unquoted.
+struct TSearchTermValue : TServerValue {
+    TSearchTermValue() = default;
+    explicit TSearchTermValue(TServerValue built) : TServerValue(std::move(built)) {}
+};
+// What JobLiteral made: the one builder result a format's condition takes.
+struct TJobLiteralValue : TServerValue {
+    TJobLiteralValue() = default;
+    explicit TJobLiteralValue(TServerValue built) : TServerValue(std::move(built)) {}
+};
+
 enum class TTermForm {
     Exact,      // the term as it stands
     Truncated,  // every term that begins with it: "$" added inside the quotes
@@ -51,22 +81,25 @@ enum class TTermForm {
 // `"` + prefix + value (+ "$" or "@") + `"`. The prefix is the search item's
 // (from the settings, "K=", "I=" ...) and is trusted; the value is checked.
 // Refused: a double quote or a line break anywhere, an exact term whose value
-// ends in "$", and an empty value where the term would be empty or (truncated,
-// morphology) would cover every term of the prefix.
-TServerValue SearchTerm(std::string_view prefix, std::string_view value,
-                        TTermForm form = TTermForm::Exact);
+// ends in "$" or "@", an exact term of kServerTermBytes or more, and an empty
+// value where the term would be empty or (truncated, morphology) would cover
+// every term of the prefix.
+TSearchTermValue SearchTerm(std::string_view prefix, std::string_view value,
+                            TTermForm form = TTermForm::Exact);
 // Terms of one prefix joined by "+" (any of them): refused at the first value
 // that is, with that value named. No values give an empty text.
-TServerValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
-                        TTermForm form = TTermForm::Exact);
+TSearchTermValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
+                            TTermForm form = TTermForm::Exact);
 // For a search that only reads and shows: double quotes and line breaks are
-// dropped, everything else (a "$" the user typed included) stays.
+// dropped, everything else (a "$" the user typed included) stays. A value made
+// only of dropped characters gives the exact term of the prefix alone, which
+// no value makes, so that it finds nothing instead of the whole prefix.
 std::string LenientSearchTerm(std::string_view prefix, std::string_view value,
                               TTermForm form = TTermForm::Exact);
 
 // "'" + value + "'": a literal of a job's or a format's text. Refused: an
 // apostrophe or a line break.
-TServerValue JobLiteral(std::string_view value);
+TJobLiteralValue JobLiteral(std::string_view value);
 // A value that stands in a job line as it is (a statement's tag, a
 // parameter, a value the job writes): refused when it holds a line break, which
 // would split one statement in two. The text is the value.
@@ -86,4 +119,33 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8);
 // record table that lists the item's records. The prefix comes from the
 // settings like SearchTerm's; it is refused when empty (the term would cover
 // the whole dictionary) or when it holds a double quote or a line break.
-TServerValue PrefixTerms(std::string_view prefix);
+TSearchTermValue PrefixTerms(std::string_view prefix);
+
+// What a server format's own text writes into the queries it makes, read from
+// the characters of its literals ('...', "...", |...|, `...` and "!" with its
+// delimiter), which no record value can change.
+struct TFormatQueryShape {
+    bool QuotesTerms = false; // it writes the double quotes around its terms
+    bool Truncation = false;  // it writes a "$" at the end of a term
+    bool Morphology = false;  // it writes an "@" at the end of a term
+    std::string Operators;    // between two of its quoted terms: "+", "*", "^", "F" for "(F)"
+    int MaxTerms = 0;         // the quoted terms its literals hold
+};
+TFormatQueryShape FormatQueryShape(std::string_view formatText);
+// The same for the "QUERY=" parameter of the follow-up task lines a job writes:
+// the literals of the format line of each "PROT" statement, from "QUERY=" to
+// the "%" that ends the parameter. Lines the caller inserted into the job
+// (values between apostrophes in ADD statements) are no format of a PROT.
+TFormatQueryShape TaskQueryShape(const TStringList &jobLines);
+
+// A query a format made from record values, checked before it decides a
+// write. When the format quotes its terms, the query must be whole quoted terms
+// (the text is the query as it is) joined by operators the format writes
+// itself, no more terms than the format writes, none empty or holding a line
+// break, none exact and as long as kServerTermBytes; a term may end in "$" or
+// "@" only when the format writes one. A value holding a double quote cannot
+// hide in such a query: it would end its term and add text the format never
+// wrote. When the format writes no quotes, the whole query is one term and
+// goes through SearchTerm (its "$" or "@" kept only when the format writes one).
+// Anything else is refused, naming the query.
+TSearchTermValue FormatQuery(std::string_view query, const TFormatQueryShape &shape);

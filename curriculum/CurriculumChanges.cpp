@@ -82,8 +82,15 @@ bool AddFacultyRecord(const TChangeContext &ctx, const std::string &form,
                       bool ask, const std::string &facultyName, std::string facultyCode) {
     if (facultyCode.empty() && !facultyName.empty())
         facultyCode = AnsiToUtf8Text(MakeCodeFromName(facultyName, 4));
-    if (facultyCode.empty())
+    if (facultyCode.empty()) {
+        // A name of quotes and apostrophes alone gives no code to file the faculty under.
+        refuse(facultyName.empty()
+                   ? QStringLiteral("Не задан код факультета")
+                   : QStringLiteral("Код факультета не составлен из названия \"") +
+                         ansi(facultyName) +
+                         QStringLiteral("\": в нём нет знаков, которые могут стоять в коде"));
         return false;
+    }
     // The duplicate check decides the write: one that could not run stops it.
     const TSearchHits existing =
         CountCurriculum(ctx.Db, QueryOfTerms({{"FFO=", facultyCode + "-" + form}}));

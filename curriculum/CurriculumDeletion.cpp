@@ -168,9 +168,9 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
     const TSearchQuery contingents =
         QueryOfTerms({facultyTerm("VFAK", fak.Faculty, fak.Branch), {"VFO=", form}});
     const TSearchQuery disciplines = QueryOfTerms({facultyTerm("DFAK", fak.Faculty, fak.Branch)});
-    const TServerValue facultyLiteral = JobLiteral(fak.Faculty);
-    const TServerValue formLiteral = JobLiteral(form);
-    const TServerValue branchLiteral = JobLiteral(fak.Branch);
+    const TJobLiteralValue facultyLiteral = JobLiteral(fak.Faculty);
+    const TJobLiteralValue formLiteral = JobLiteral(form);
+    const TJobLiteralValue branchLiteral = JobLiteral(fak.Branch);
     if (!allAccepted({&faculties.Refusal(), &contingents.Refusal(), &disciplines.Refusal(),
                       &facultyLiteral, &formLiteral, &branchLiteral}))
         return false;
@@ -320,7 +320,7 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     spec.Speciality = disc.Speciality;
     spec.Direction = disc.Direction;
     spec.Kind = disc.Kind;
-    const TServerValue key = JobLiteral(specialityKey(spec, form) + "^I" + disc.Discipline);
+    const TJobLiteralValue key = JobLiteral(specialityKey(spec, form) + "^I" + disc.Discipline);
     const TSearchQuery query = QueryOfTerms({{"IDD=", disc.Discipline}});
     if (!allAccepted({&query.Refusal(), &key}))
         return false;

@@ -199,7 +199,7 @@ std::vector<TCurriculumNode> LoadFacultyNodes(const TTreeContext &ctx, const std
     // the institute when there is one. A form that cannot stand in the
     // format's literal lists no faculties.
     std::vector<TCurriculumNode> nodes;
-    const TServerValue formLiteral = JobLiteral(cp1251UpperCase(toAnsi(form)));
+    const TJobLiteralValue formLiteral = JobLiteral(cp1251UpperCase(toAnsi(form)));
     if (!formLiteral.Ok())
         return nodes;
     const std::string format =
@@ -358,8 +358,8 @@ std::vector<TCurriculumNode> LoadSpecialityNodes(const TTreeContext &ctx, const 
 std::vector<TCurriculumNode> LoadDisciplineNodes(const TTreeContext &ctx, const TSpecRec &spec) {
     std::vector<TCurriculumNode> nodes;
     // Codes that cannot stand in the format's literals list no disciplines.
-    const TServerValue kind = JobLiteral(toAnsi(spec.Kind));
-    const TServerValue speciality = JobLiteral(toAnsi(spec.Speciality));
+    const TJobLiteralValue kind = JobLiteral(toAnsi(spec.Kind));
+    const TJobLiteralValue speciality = JobLiteral(toAnsi(spec.Speciality));
     if (!kind.Ok() || !speciality.Ok())
         return nodes;
     std::string format =

@@ -231,7 +231,7 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
     std::string first;
     std::string all;
     std::string halves;
-    const TServerValue term = SearchTerm("IDD=", d.Discipline);
+    const TSearchTermValue term = SearchTerm("IDD=", d.Discipline);
     if (readersSource(b)) {
         // Prints "1" for a reader whose field 90 matches every given part; a
         // part that cannot stand in a literal leaves the count out.

@@ -115,31 +115,36 @@ std::string BuildOccurrence(const std::vector<std::string> &codes,
                             const std::vector<std::string> &values, const std::string &original) {
     std::vector<std::string> rows(values);
     rows.resize(codes.size());
-    if (rows == OccurrenceRowValues(codes, original))
+    const std::vector<std::string> shown = OccurrenceRowValues(codes, original);
+    if (rows == shown)
         return original;
-    if (std::all_of(rows.begin(), rows.end(), [](const std::string &v) { return v.empty(); }))
-        return {};
     const TSplitOccurrence split = splitOccurrence(original);
     const std::vector<int> claimed = claimedParts(codes, split);
+    std::vector<int> rowOfPart(split.Parts.size(), -1);
+    for (std::size_t r = 0; r < codes.size(); ++r)
+        if (claimed[r] >= 0)
+            rowOfPart[static_cast<std::size_t>(claimed[r])] = static_cast<int>(r);
+
     const bool introductionRow = std::any_of(codes.begin(), codes.end(), isIntroductionCode);
-    std::string introduction = introductionRow ? std::string() : split.Introduction;
-    std::string body;
-    for (std::size_t r = 0; r < codes.size(); ++r) {
-        if (isIntroductionCode(codes[r])) {
-            introduction += rows[r];
-            continue;
-        }
-        if (codes[r].empty() || rows[r].empty())
-            continue;
-        const std::string code = claimed[r] >= 0
-                                     ? split.Parts[static_cast<std::size_t>(claimed[r])].Code
-                                     : AnsiToUtf8Text(codes[r].substr(0, 1));
-        body += "^" + code + rows[r];
-    }
-    std::string unclaimed;
+    std::string text = introductionRow ? std::string() : split.Introduction;
+    for (std::size_t r = 0; r < codes.size(); ++r)
+        if (isIntroductionCode(codes[r]))
+            text += rows[r];
+    // Every part where it stood: a changed value in its own place, an emptied
+    // one gone, the rest (also what no row shows) as it was.
     for (std::size_t i = 0; i < split.Parts.size(); ++i) {
-        if (std::find(claimed.begin(), claimed.end(), static_cast<int>(i)) == claimed.end())
-            unclaimed += split.Parts[i].Raw;
+        const TOccurrencePart &part = split.Parts[i];
+        const int r = rowOfPart[i];
+        if (r < 0 || rows[static_cast<std::size_t>(r)] == shown[static_cast<std::size_t>(r)])
+            text += part.Raw;
+        else if (!rows[static_cast<std::size_t>(r)].empty())
+            text += "^" + part.Code + rows[static_cast<std::size_t>(r)];
     }
-    return introduction + body + unclaimed;
+    // Subfields the original did not have follow, in row order.
+    for (std::size_t r = 0; r < codes.size(); ++r) {
+        if (codes[r].empty() || isIntroductionCode(codes[r]) || claimed[r] >= 0 || rows[r].empty())
+            continue;
+        text += "^" + AnsiToUtf8Text(codes[r].substr(0, 1)) + rows[r];
+    }
+    return text;
 }

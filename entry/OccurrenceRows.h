@@ -31,11 +31,14 @@ std::vector<std::string> OccurrenceRowValues(const std::vector<std::string> &cod
 // empty):
 // - values equal to what `original` shows: `original` itself, unchanged, also
 //   when it shows nothing (an occurrence of subfields no row shows);
-// - every value empty otherwise: empty, the rows were emptied;
 // - otherwise the introduction first (the "*" rows' values, or the original's
-//   own introduction when the worksheet has no "*" row), then "^" + code +
-//   value for every other non-empty row in row order (a subfield a row took
-//   from the original keeps the case of its code), then every subfield of the
-//   original that no row shows, in its order.
+//   own introduction when the worksheet has no "*" row), then the original's
+//   subfields in their order: a subfield whose row changed takes the row's
+//   value in its own place (keeping the case of its code) and goes when the
+//   row was emptied; every other one, also an empty subfield, a bare "^" and
+//   a subfield no row shows, stays as it was written; then "^" + code +
+//   value for every non-empty row that showed no subfield, in row order.
+//   Emptying every row thus leaves what no row shows; the result is empty
+//   only when nothing is left.
 std::string BuildOccurrence(const std::vector<std::string> &codes,
                             const std::vector<std::string> &values, const std::string &original);

@@ -12,22 +12,6 @@ template <typename Row> auto entryAt(Row &row, int column) {
 }
 } // namespace
 
-bool ImportTableFits(qint64 rows, qint64 columns) {
-    // Rows take room even when no column is there yet.
-    return rows >= 0 && columns >= 0 && columns <= kMaxImportColumns &&
-           rows <= kMaxImportCells / std::max<qint64>(columns, 1);
-}
-
-QString ImportTableRefusal(qint64 rows, qint64 columns) {
-    return QStringLiteral("таблица файла слишком велика: строк %1, колонок %2 (ячеек %3); "
-                          "предел: колонок %4, ячеек %5")
-        .arg(rows)
-        .arg(columns)
-        .arg(rows * columns)
-        .arg(kMaxImportColumns)
-        .arg(kMaxImportCells);
-}
-
 const QString &TImportGrid::Cell(int column, int row) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= cols_)
         return kEmptyCell;

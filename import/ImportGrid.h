@@ -6,7 +6,11 @@
 //
 // The grid is sparse: a row keeps only its cells that hold text, so what a
 // grid costs follows the cells that hold data, not its rows times columns.
+// Its size is checked against the import's limits (ImportLimits.h) by every
+// reader before it grows.
 #pragma once
+
+#include "import/ImportLimits.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -20,19 +24,6 @@ enum class TImportKind { Xml = 0, Csv = 1, Excel = 2 };
 inline constexpr int kImportFirstDataRow = 3;
 inline constexpr int kImportLabelRow = 2;
 inline constexpr int kImportFirstDataColumn = 2;
-
-// The largest table a file may make: the grid it fills, and a sheet read for
-// it, span at most this many columns and this many cells (rows times
-// columns). A file that needs more is refused before its cells are taken, so
-// that no file can exhaust the memory or leave every later walk over the
-// grid (the view, the loading) without end.
-inline constexpr qint64 kMaxImportColumns = 16384;
-inline constexpr qint64 kMaxImportCells = 4'000'000;
-
-// Whether a table of the size stays within the limits.
-bool ImportTableFits(qint64 rows, qint64 columns);
-// The reason a table of the size is refused: the size found and the limits.
-QString ImportTableRefusal(qint64 rows, qint64 columns);
 
 // How the read of a file ended: read, refused (the reason in the error
 // text), or stopped by the user through the progress.
@@ -77,7 +68,9 @@ public:
     int ColCount() const { return cols_; }
     // Cells counted (column, row) from 0; outside the grid: empty text.
     const QString &Cell(int column, int row) const;
-    // Writing outside the grid is ignored.
+    // Writing outside the grid is ignored. A row keeps its cells in column
+    // order: a row written left to right only appends, so a reader that
+    // meets a row's cells in another order puts them in order first.
     void SetCell(int column, int row, QString text);
     void SetRowCount(int count);
     void SetColCount(int count);

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 bool ReadImportFile(const QString &path, QByteArray &data, QString &error, qint64 maxSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -91,12 +93,20 @@ void startDataRow(TImportGrid &grid, int row, int number) {
     grid.SetCell(1, row, QString::number(number));
 }
 
-// Whether a table of the size fits; the reason in error when not.
-bool tableFits(qint64 rows, qint64 columns, QString &error) {
-    if (ImportTableFits(rows, columns))
+// Whether a grid of the size fits; the reason in error when not.
+bool gridFits(qint64 rows, qint64 columns, QString &error) {
+    if (ImportGridFits(rows, columns))
         return true;
-    error = ImportTableRefusal(rows, columns);
+    error = ImportGridRefusal(rows, columns);
     return false;
+}
+
+// The size of the grid once the sheet's rows are read into it from rowOffset.
+std::pair<qint64, qint64> gridWithSheet(const TImportGrid &grid, const TSheet &sheet,
+                                        int rowOffset) {
+    return {std::max<qint64>(grid.RowCount(),
+                             qint64(rowOffset) + static_cast<qint64>(sheet.Rows.size()) + 2),
+            std::max<qint64>(grid.ColCount(), qint64(kImportFirstDataColumn) + sheet.Columns)};
 }
 
 } // namespace
@@ -111,7 +121,7 @@ TReadResult ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const Q
         widest = std::max(widest, CsvPieceCount(line, separator));
     const qint64 rows = std::max<qint64>(grid.RowCount(), qint64(rowOffset) + lines.size() + 3);
     const qint64 columns = std::max<qint64>(grid.ColCount(), kImportFirstDataColumn + widest);
-    if (!tableFits(rows, columns, error))
+    if (!gridFits(rows, columns, error))
         return TReadResult::Refused;
     const TImportGrid::Saved saved = grid.Save();
     grid.SetColCount(static_cast<int>(columns));
@@ -136,16 +146,19 @@ TReadResult ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const Q
     return TReadResult::Read;
 }
 
+bool SheetFitsGrid(const TImportGrid &grid, const TSheet &sheet, int rowOffset, QString &error) {
+    const auto [rows, columns] = gridWithSheet(grid, sheet, rowOffset);
+    return gridFits(rows, columns, error);
+}
+
 TReadResult ReadSheetIntoGrid(TImportGrid &grid, const TSheet &sheet, const QStringList &headerMenu,
                               int &rowOffset, QString &error, const TReadProgress &progress) {
     const qsizetype count = static_cast<qsizetype>(sheet.Rows.size());
     if (count == 0)
         return TReadResult::Read;
-    const qint64 rows = std::max<qint64>(grid.RowCount(), qint64(rowOffset) + count + 2);
-    const qint64 columns =
-        std::max<qint64>(grid.ColCount(), qint64(kImportFirstDataColumn) + sheet.Columns);
-    if (!tableFits(rows, columns, error))
+    if (!SheetFitsGrid(grid, sheet, rowOffset, error))
         return TReadResult::Refused;
+    const auto [rows, columns] = gridWithSheet(grid, sheet, rowOffset);
     const TImportGrid::Saved saved = grid.Save();
     grid.SetColCount(static_cast<int>(columns));
     grid.SetRowCount(static_cast<int>(rows));
@@ -217,6 +230,7 @@ public:
                 break;
             }
         }
+        putPending();
         if (xml.hasError()) {
             error_ = QStringLiteral("%1 (строка %2, позиция %3)")
                          .arg(xml.errorString())
@@ -277,6 +291,7 @@ private:
     }
 
     bool startRecord() {
+        putPending();
         recordRow_ = highestRow_ + 1;
         highestRow_ = recordRow_;
         if (!ensureRow(recordRow_))
@@ -288,7 +303,7 @@ private:
     bool ensureRow(int row) {
         if (grid_.RowCount() > row)
             return true;
-        if (!tableFits(qint64(row) + 1, grid_.ColCount(), error_))
+        if (!gridFits(qint64(row) + 1, grid_.ColCount(), error_))
             return false;
         grid_.SetRowCount(row + 1);
         return true;
@@ -308,7 +323,7 @@ private:
         if (found != columns_.constEnd())
             return *found;
         const int column = std::max(grid_.ColCount(), kImportFirstDataColumn);
-        if (!tableFits(grid_.RowCount(), qint64(column) + 1, error_))
+        if (!gridFits(grid_.RowCount(), qint64(column) + 1, error_))
             return -1;
         grid_.SetColCount(column + 1);
         columns_.insert(key, column);
@@ -349,7 +364,7 @@ private:
             const int row = last >= recordRow_ ? last + 1 : recordRow_;
             if (!ensureRow(row))
                 return false;
-            grid_.SetCell(column, row, line);
+            pending_.push_back({row, column, std::move(line)});
             last = row;
             highestRow_ = std::max(highestRow_, row);
         }
@@ -358,11 +373,31 @@ private:
         return true;
     }
 
+    // The values of the record being read go into its rows once it ends, in
+    // row and column order: its elements may come in any order of their
+    // columns, and a row filled from right to left would move its cells on
+    // every value.
+    void putPending() {
+        std::sort(pending_.begin(), pending_.end(), [](const Pending &a, const Pending &b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+        });
+        for (Pending &value : pending_)
+            grid_.SetCell(value.Column, value.Row, std::move(value.Text));
+        pending_.clear();
+    }
+
+    struct Pending {
+        int Row;
+        int Column;
+        QString Text;
+    };
+
     TImportGrid &grid_;
     const TXmlImportNames &names_;
     QStringList *trace_;
     QString &error_;
     std::vector<Open> open_;
+    std::vector<Pending> pending_;
     QHash<QString, int> columns_;
     // The last row each column holds a value in.
     std::vector<int> lastRow_;

@@ -2,8 +2,8 @@
 // rows of a spreadsheet by separated pieces. The readers work in Unicode; only
 // the CSV copy of a spreadsheet is written in code page 1251.
 //
-// Every reader checks the size of the table a file makes against the limits
-// of the grid (ImportGrid.h) before it takes room for the cells, and may be
+// Every reader checks the size of the table a file makes against the
+// import's limits (ImportLimits.h) before it takes room for the cells, and may be
 // stopped through its progress; a stopped read leaves the grid as it was
 // before it (an XML read, which replaces the grid, leaves it empty).
 #pragma once
@@ -29,12 +29,6 @@ struct TXmlImportNames {
 // Progress of a load in percent; the window keeps itself alive through it.
 using TImportProgress = std::function<void(int percent)>;
 
-// The largest XML or CSV file that is read, and the deepest nesting of XML
-// elements: the reader takes four levels, a file nested deeper than this is
-// no import table.
-inline constexpr qint64 kMaxImportFileSize = 64 * 1024 * 1024;
-inline constexpr int kMaxXmlDepth = 64;
-
 // Reads a whole XML or CSV file, refusing one larger than the limit before
 // reading it. False with the reason.
 bool ReadImportFile(const QString &path, QByteArray &data, QString &error,
@@ -57,6 +51,10 @@ QString HeaderLabel(const QStringList &headerMenu, const QString &piece);
 TReadResult ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const QString &separator,
                             const QStringList &headerMenu, int &rowOffset, QString &error,
                             const TReadProgress &progress = {});
+
+// Whether the grid takes the sheet's rows from rowOffset on; the reason in
+// error when not. Asked before anything is written for the sheet.
+bool SheetFitsGrid(const TImportGrid &grid, const TSheet &sheet, int rowOffset, QString &error);
 
 // Reads the rows of a sheet (row 0 the header, every cell of the sheet's
 // width a piece, empty ones included) into the grid: row i from row

@@ -47,27 +47,21 @@ TStringList SearchFormatsOfKey(const std::string &keyField, const TStringList &m
     return formats;
 }
 
-bool SearchExpression(const std::vector<std::string> &terms, std::string &expression,
-                      TServerValue &refused) {
+bool SearchExpression(const TStringList &formats, const std::vector<std::string> &terms,
+                      std::string &expression, TServerValue &refused) {
     expression.clear();
-    for (const std::string &term : terms) {
-        if (term.empty())
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        if (terms[i].empty())
             continue;
-        const bool quoted = term.size() >= 2 && term.front() == '"' && term.back() == '"';
-        std::string_view inside =
-            quoted ? std::string_view(term).substr(1, term.size() - 2) : std::string_view(term);
-        const bool truncated = !inside.empty() && inside.back() == '$';
-        if (truncated)
-            inside.remove_suffix(1);
-        const TServerValue built =
-            SearchTerm({}, inside, truncated ? TTermForm::Truncated : TTermForm::Exact);
-        if (!built.Ok()) {
-            refused = built;
+        const int format = static_cast<int>(i);
+        const TSearchTermValue term = FormatQuery(
+            terms[i], FormatQueryShape(format < formats.Count() ? formats[format] : std::string()));
+        if (!term) {
+            refused = term;
             expression.clear();
             return false;
         }
-        // A term the format writes without quotes goes as it was written.
-        expression += (expression.empty() ? "" : " * ") + (quoted ? built.Text : term);
+        expression += (expression.empty() ? "" : " * ") + term.Text;
     }
     return true;
 }
@@ -152,7 +146,7 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
             terms.push_back(service.FormatFirstLine(target, options.SearchFormats[i]));
         std::string expression;
         TServerValue badTerm;
-        if (!SearchExpression(terms, expression, badTerm)) {
+        if (!SearchExpression(options.SearchFormats, terms, expression, badTerm)) {
             result.Protocol.append(what + QStringLiteral(": запись не отправлена. ") +
                                    ValueRefusalText(badTerm, true));
             continue;
@@ -190,6 +184,12 @@ bool RunUpdateFollowUp(const TUpdateOptions &options, TUpdateService &service,
     TStringList mfns;
     for (int i = 0; i < result.Tasks.Count(); ++i) {
         const TTaskParams params = ParseTaskParams(result.Tasks[i]);
+        if (params.Ambiguous) {
+            result.Protocol.append(
+                QStringLiteral("Продолжение не выполнено: параметр назван в строке дважды: ") +
+                QString::fromStdString(result.Tasks[i]));
+            continue;
+        }
         task = params.Task;
         if (!params.Mfn.empty())
             mfns.Add(params.Mfn);

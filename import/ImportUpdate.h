@@ -36,15 +36,16 @@ TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSetti
 // joined by " * ".
 TStringList SearchFormatsOfKey(const std::string &keyField, const TStringList &menu);
 
-// The search expression of a record: the first output lines of the formats,
-// the non-empty ones joined by " * ". Each is a term as SearchTerm builds it:
-// what stands between the double quotes the format wrote (or the whole line
-// without them) is checked, a trailing "$" keeping its truncation. A term
-// that holds a double quote other than the two around it, or a line break,
-// would end the term early and change the query, so the record gets no
-// expression: false with the refusal in refused.
-bool SearchExpression(const std::vector<std::string> &terms, std::string &expression,
-                      TServerValue &refused);
+// The search expression of a record: the first output lines of the formats
+// (terms[i] is the line of formats[i]), the non-empty ones joined by " * ".
+// Each line is checked by FormatQuery against what its format's own text
+// writes: whole quoted terms, a "$" or "@" at a term's end only when the
+// format writes one, and a line the format writes without quotes made one
+// term by the builder. A line that holds more than the format writes (a value
+// that ends its term, truncates it or adds another) or a line break gives the
+// record no expression: false with the refusal in refused.
+bool SearchExpression(const TStringList &formats, const std::vector<std::string> &terms,
+                      std::string &expression, TServerValue &refused);
 
 // The update job as sent inline: line 0 "0", the other lines in UTF-8 (the
 // file's lines are code page 1251), "!" first, line breaks encoded.
@@ -96,7 +97,9 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
                     const TUpdateProgress &progress = {});
 
 // Runs the last follow-up task's job ("TASK" + ".gbl" of the database's
-// folder) over every MFN the tasks name, its protocol added to the run's.
+// folder) over every MFN the tasks name, its protocol added to the run's. A
+// task line whose parameters cannot be told apart (ParseTaskParams) names no
+// MFN and no job; a protocol line says so.
 // Nothing to do: true. The job file missing or empty: false with the message
 // of the error box in error (also added to the protocol).
 bool RunUpdateFollowUp(const TUpdateOptions &options, TUpdateService &service,

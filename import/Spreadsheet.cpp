@@ -12,15 +12,18 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // The last row a workbook may have.
 constexpr qint64 kSheetRowLimit = 1048576;
 
-// Reads one part of the zip, refusing one that unpacks beyond the limit
-// whatever its header claims. False when missing or too large.
+// Reads one part of the zip whole, refusing one that unpacks beyond the
+// limit whatever its header claims. False when missing or too large.
 bool readPart(QuaZip &zip, const QString &name, QByteArray &data, QString &error,
-              qint64 maxSize = kMaxXlsxPartSize) {
+              qint64 maxSize = kMaxImportFileSize) {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
         return false;
     QuaZipFile file(&zip);
@@ -115,29 +118,40 @@ void readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int
     }
 }
 
-// The path of the workbook's first sheet, from the workbook and its
-// relations, and whether its dates count from 1904.
-QString firstSheetPath(QuaZip &zip, bool &date1904, QString &error) {
+// The path of the sheet the workbook marks active (its bookView's active
+// tab, an index into its sheets), the first when none is marked, from the
+// workbook and its relations; and whether its dates count from 1904.
+QString activeSheetPath(QuaZip &zip, bool &date1904, QString &error) {
     QByteArray workbook;
     QByteArray relations;
     if (!readPart(zip, QStringLiteral("xl/workbook.xml"), workbook, error) ||
         !readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), relations, error))
         return QStringLiteral("xl/worksheets/sheet1.xml");
-    QString id;
+    QStringList ids;
+    qsizetype active = 0;
+    bool viewSeen = false;
     QXmlStreamReader xml(workbook);
-    while (!xml.atEnd() && id.isEmpty()) {
+    while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"workbookPr") {
             const auto value = xml.attributes().value(QLatin1StringView("date1904"));
             date1904 = value == u"1" || value == u"true";
-        } else if (xml.name() == u"sheet") {
+        } else if (xml.name() == u"workbookView" && !viewSeen) {
+            viewSeen = true;
+            active = xml.attributes().value(QLatin1StringView("activeTab")).toLongLong();
+        } else if (xml.name() == u"sheet" && ids.size() < kMaxImportColumns) {
+            QString id;
             for (const auto &a : xml.attributes())
                 if (a.name() == u"id")
                     id = a.value().toString();
+            ids.append(id);
         }
     }
+    if (ids.isEmpty())
+        return QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString id = ids[active >= 0 && active < ids.size() ? active : 0];
     QXmlStreamReader rels(relations);
     while (!rels.atEnd()) {
         rels.readNext();
@@ -152,8 +166,13 @@ QString firstSheetPath(QuaZip &zip, bool &date1904, QString &error) {
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
-// Puts cells into a sheet, refusing one that would make the sheet larger than
-// the import takes before any room is taken for it.
+// Puts cells into a sheet as a reader meets them, in any order, counting
+// them and the characters of their texts. A cell outside the sheet, a sheet
+// larger than the import takes, more cells or more characters than it takes
+// refuse the read before the cell takes room. A cell met left of one its row
+// holds already is appended all the same and its row put in order once, by
+// Finish, so that a row listed right to left costs no more than one listed
+// left to right.
 class SheetCells {
 public:
     explicit SheetCells(TSheet &sheet) : sheet_(sheet) {}
@@ -171,27 +190,100 @@ public:
             error = ImportTableRefusal(rows, columns);
             return false;
         }
+        if (!TextFits(row, column, text.size(), error))
+            return false;
+        characters_ += text.size();
         sheet_.Rows.resize(static_cast<std::size_t>(rows));
         sheet_.Columns = static_cast<int>(columns);
         if (text.isEmpty())
             return true;
-        TSheetRow &cells = sheet_.Rows[static_cast<std::size_t>(row)];
-        if (cells.empty() || cells.back().Column < column) {
-            cells.push_back({static_cast<int>(column), std::move(text)});
-            return true;
+        // A cell listed twice is kept twice until its row is put in order.
+        if (++cells_ > kMaxImportCells) {
+            error = QStringLiteral("на листе больше %1 ячеек").arg(kMaxImportCells);
+            return false;
         }
-        const auto at =
-            std::lower_bound(cells.begin(), cells.end(), column,
-                             [](const TSheetCell &cell, qint64 c) { return cell.Column < c; });
-        if (at != cells.end() && at->Column == column)
-            at->Text = std::move(text);
-        else
-            cells.insert(at, {static_cast<int>(column), std::move(text)});
+        TSheetRow &cells = sheet_.Rows[static_cast<std::size_t>(row)];
+        if (!cells.empty() && cells.back().Column >= column &&
+            (unordered_.empty() || unordered_.back() != static_cast<std::size_t>(row)))
+            unordered_.push_back(static_cast<std::size_t>(row));
+        cells.push_back({static_cast<int>(column), std::move(text)});
         return true;
+    }
+
+    // Whether a text of the length may still be made for the cell; the
+    // characters counted so far and the limit in error when not.
+    bool TextFits(qint64 row, qint64 column, qint64 characters, QString &error) const {
+        if (characters_ + characters <= kMaxImportCharacters)
+            return true;
+        error = QStringLiteral("в ячейках листа слишком много текста: к ячейке %1 уже %2 "
+                               "символов; предел: %3 символов")
+                    .arg(CellReference(row, column))
+                    .arg(characters_ + characters)
+                    .arg(kMaxImportCharacters);
+        return false;
+    }
+
+    // Puts the rows met out of order in column order; of a cell met twice
+    // the last text counts.
+    void Finish() {
+        std::sort(unordered_.begin(), unordered_.end());
+        unordered_.erase(std::unique(unordered_.begin(), unordered_.end()), unordered_.end());
+        for (const std::size_t row : unordered_) {
+            TSheetRow &cells = sheet_.Rows[row];
+            std::stable_sort(
+                cells.begin(), cells.end(),
+                [](const TSheetCell &a, const TSheetCell &b) { return a.Column < b.Column; });
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (kept > 0 && cells[kept - 1].Column == cells[i].Column)
+                    cells[kept - 1] = std::move(cells[i]);
+                else
+                    cells[kept++] = std::move(cells[i]);
+            }
+            cells.resize(kept);
+        }
+        unordered_.clear();
     }
 
 private:
     TSheet &sheet_;
+    std::vector<std::size_t> unordered_;
+    qint64 cells_ = 0;
+    qint64 characters_ = 0;
+};
+
+// The sheet part as the XML reader pulls it from the zip: never more than
+// kMaxSheetPieceBytes past the point where the reader last gave a piece, so
+// that one endless text, name or run of white space cannot fill the memory.
+class SheetPartStream : public QIODevice {
+public:
+    explicit SheetPartStream(QIODevice &part) : part_(part) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    // Called whenever the reader has given a piece.
+    void PieceRead() { allowed_ = taken_ + kMaxSheetPieceBytes; }
+    bool Overrun() const { return overrun_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 size) override {
+        const qint64 room = std::min(size, allowed_ - taken_);
+        if (room <= 0) {
+            overrun_ = true;
+            return -1;
+        }
+        const qint64 n = part_.read(data, room);
+        if (n > 0)
+            taken_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &part_;
+    qint64 taken_ = 0;
+    qint64 allowed_ = kMaxSheetPieceBytes;
+    bool overrun_ = false;
 };
 
 } // namespace
@@ -220,45 +312,64 @@ QStringList TSheet::RowTexts(int row) const {
 TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
                           const TReadProgress &progress, qint64 maxPartSize) {
     sheet = TSheet();
-    QuaZip zip(path);
+    // The zip reads through a file of ours, whose position gives the progress.
+    QFile packed(path);
+    QuaZip zip(&packed);
     if (!zip.open(QuaZip::mdUnzip)) {
         error = QStringLiteral("файл не является книгой .xlsx (не zip-архив)");
         return TReadResult::Refused;
     }
-    QByteArray data;
     QStringList strings;
-    if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error, maxPartSize)) {
-        if (!sharedStrings(data, strings, error))
-            return TReadResult::Refused;
-    } else if (!error.isEmpty()) {
-        return TReadResult::Refused;
-    }
     TNumberFormats formats;
     std::vector<int> styles;
-    if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize))
-        readStyles(data, formats, styles);
-    else if (!error.isEmpty())
-        return TReadResult::Refused;
+    {
+        QByteArray data;
+        if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error, maxPartSize)) {
+            if (!sharedStrings(data, strings, error))
+                return TReadResult::Refused;
+        } else if (!error.isEmpty()) {
+            return TReadResult::Refused;
+        }
+        if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize))
+            readStyles(data, formats, styles);
+        else if (!error.isEmpty())
+            return TReadResult::Refused;
+    }
     bool date1904 = false;
-    const QString sheetPath = firstSheetPath(zip, date1904, error);
+    const QString sheetPath = activeSheetPath(zip, date1904, error);
     formats.SetDate1904(date1904);
     error.clear();
-    if (!readPart(zip, sheetPath, data, error, maxPartSize)) {
-        if (error.isEmpty())
-            error = QStringLiteral("в книге нет листа");
+    if (!zip.setCurrentFile(sheetPath, QuaZip::csInsensitive)) {
+        error = QStringLiteral("в книге нет листа");
         return TReadResult::Refused;
     }
-
+    QuaZipFile part(&zip);
+    if (!part.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("часть %1 не читается").arg(sheetPath);
+        return TReadResult::Refused;
+    }
+    SheetPartStream stream(part);
+    QXmlStreamReader xml(&stream);
+    const auto next = [&xml, &stream] {
+        xml.readNext();
+        stream.PieceRead();
+    };
+    const auto refused = [&sheet] {
+        sheet = TSheet();
+        return TReadResult::Refused;
+    };
     SheetCells cells(sheet);
     TReadProgressStep step(progress);
-    QXmlStreamReader xml(data);
+    const qint64 packedSize = packed.size();
     qint64 rowIndex = -1;
     qint64 lastColumn = -1;
     while (!xml.atEnd()) {
-        xml.readNext();
+        next();
         if (!xml.isStartElement())
             continue;
-        if (!step(xml.characterOffset(), data.size())) {
+        // The progress follows the packed bytes, which are really there,
+        // rather than what the part's header says it unpacks to.
+        if (!step(packed.pos(), packedSize)) {
             sheet = TSheet();
             return TReadResult::Stopped;
         }
@@ -280,15 +391,19 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
             bool hasValue = false;
             bool hasFormula = false;
             while (!(xml.isEndElement() && xml.name() == u"c") && !xml.atEnd()) {
-                xml.readNext();
+                next();
                 if (xml.isStartElement() && xml.name() == u"v") {
                     value = xml.readElementText();
                     hasValue = true;
                 } else if (xml.isStartElement() && xml.name() == u"t") {
                     inlineText += xml.readElementText();
+                    // An inline text of many runs is counted as it grows.
+                    if (!cells.TextFits(rowIndex, column, inlineText.size(), error))
+                        return refused();
                 } else if (xml.isStartElement() && xml.name() == u"f") {
                     hasFormula = true;
                 }
+                stream.PieceRead();
             }
             QString text;
             if (type == u"s") {
@@ -307,22 +422,30 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
                 const int format =
                     style >= 0 && style < static_cast<int>(styles.size()) ? styles[style] : 0;
                 text = ok ? formats.Text(number, format) : value;
+                if (!formats.Fault().isEmpty()) {
+                    error = formats.Fault();
+                    return refused();
+                }
             }
             // A formula saved without its result: its value is not in the file.
             if (hasFormula && !hasValue && rowIndex < kSheetRowLimit &&
                 column < kMaxImportColumns && sheet.Unread.size() < 1000)
                 sheet.Unread.append(CellReference(rowIndex, column));
-            if (!cells.Put(rowIndex, column, std::move(text), error)) {
-                sheet = TSheet();
-                return TReadResult::Refused;
-            }
+            if (!cells.Put(rowIndex, column, std::move(text), error))
+                return refused();
         }
+    }
+    if (stream.Overrun()) {
+        error = QStringLiteral("в листе книги (строка %1) текст или элемент длиннее %2 байт")
+                    .arg(xml.lineNumber())
+                    .arg(kMaxSheetPieceBytes);
+        return refused();
     }
     if (xml.hasError()) {
         error = QStringLiteral("лист книги испорчен: %1").arg(xml.errorString());
-        sheet = TSheet();
-        return TReadResult::Refused;
+        return refused();
     }
+    cells.Finish();
     return TReadResult::Read;
 }
 
@@ -334,9 +457,10 @@ TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
         error = QStringLiteral("файл не открывается: %1").arg(file.errorString());
         return TReadResult::Refused;
     }
-    if (file.size() > kMaxXlsFileSize) {
-        error =
-            QStringLiteral("файл больше %1 байт (%2 байт)").arg(kMaxXlsFileSize).arg(file.size());
+    if (file.size() > kMaxImportFileSize) {
+        error = QStringLiteral("файл больше %1 байт (%2 байт)")
+                    .arg(kMaxImportFileSize)
+                    .arg(file.size());
         return TReadResult::Refused;
     }
     TXlsWorkbook book;
@@ -359,6 +483,7 @@ TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
     }
     sheet.Columns = static_cast<int>(columns);
     sheet.Rows.resize(static_cast<std::size_t>(rows));
+    SheetCells cells(sheet);
     TReadProgressStep step(progress);
     const qint64 count = static_cast<qint64>(book.Cells.size());
     for (qint64 i = 0; i < count; ++i) {
@@ -370,9 +495,17 @@ TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
         if (cell.What == TXlsCell::Unread && sheet.Unread.size() < 1000)
             sheet.Unread.append(CellReference(cell.Row, cell.Column));
         QString text = book.CellText(cell);
-        if (!text.isEmpty())
-            sheet.Rows[cell.Row].push_back({cell.Column, std::move(text)});
+        if (!book.Formats.Fault().isEmpty()) {
+            error = book.Formats.Fault();
+            sheet = TSheet();
+            return TReadResult::Refused;
+        }
+        if (!cells.Put(cell.Row, cell.Column, std::move(text), error)) {
+            sheet = TSheet();
+            return TReadResult::Refused;
+        }
     }
+    cells.Finish();
     return TReadResult::Read;
 }
 
@@ -398,25 +531,62 @@ QString SheetReadNotes(const TSheet &sheet) {
     return notes.join(QLatin1Char('\n'));
 }
 
-QString CharactersOutsideCp1251(const QString &text) {
-    QString lost;
-    QSet<char16_t> seen;
+namespace {
+// Adds the characters of the text that code page 1251 cannot hold and that
+// are not seen yet.
+void addOutsideCp1251(const QString &text, QSet<char16_t> &seen, QString &lost) {
     for (QChar c : text)
         if (unicodeToCp1251(c.unicode()) < 0 && !seen.contains(c.unicode())) {
             seen.insert(c.unicode());
             lost += c;
         }
+}
+} // namespace
+
+QString CharactersOutsideCp1251(const QString &text) {
+    QString lost;
+    QSet<char16_t> seen;
+    addOutsideCp1251(text, seen, lost);
     return lost;
 }
 
-bool WriteCsvCopy(const QString &path, const TSheet &sheet, const QString &separator,
-                  QString &error) {
+TReadResult CharactersOutsideCp1251(const TSheet &sheet, QString &lost,
+                                    const TReadProgress &progress) {
+    lost.clear();
+    QSet<char16_t> seen;
+    TReadProgressStep step(progress);
+    const qint64 rows = static_cast<qint64>(sheet.Rows.size());
+    for (qint64 r = 0; r < rows; ++r) {
+        if (!step(r, rows))
+            return TReadResult::Stopped;
+        for (const TSheetCell &cell : sheet.Rows[static_cast<std::size_t>(r)])
+            addOutsideCp1251(cell.Text, seen, lost);
+    }
+    return TReadResult::Read;
+}
+
+TReadResult WriteCsvCopy(const QString &path, const TSheet &sheet, const QString &separator,
+                         QString &error, const TReadProgress &progress) {
+    // Left without its commit, the safe writer takes its temporary file away.
     TSafeFile file(path);
-    for (int r = 0; r < static_cast<int>(sheet.Rows.size()); ++r)
-        file.Write(WideToAnsi(sheet.RowTexts(r).join(separator)) + "\r\n");
+    TReadProgressStep step(progress);
+    std::string lines;
+    const qint64 rows = static_cast<qint64>(sheet.Rows.size());
+    for (qint64 r = 0; r < rows; ++r) {
+        if (!step(r, rows))
+            return TReadResult::Stopped;
+        lines += WideToAnsi(sheet.RowTexts(static_cast<int>(r)).join(separator));
+        lines += "\r\n";
+        if (lines.size() >= (1 << 20)) {
+            if (!file.Write(lines))
+                break;
+            lines.clear();
+        }
+    }
+    file.Write(lines);
     if (!file.Commit()) {
         error = file.ErrorText();
-        return false;
+        return TReadResult::Refused;
     }
-    return true;
+    return TReadResult::Read;
 }

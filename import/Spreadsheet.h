@@ -1,8 +1,16 @@
-// Spreadsheets read directly: the first sheet of an .xlsx workbook (a zip of
-// XML parts) or of an .xls workbook (its compound file, XlsRecords.h), as the
-// texts its cells show. The sheet is kept sparse: every row of the used range is there, but
-// only the cells that hold text take room; a CSV copy pads each row to the
-// width of the range, so empty cells, trailing ones included, stay pieces.
+// Spreadsheets read directly: the sheet a workbook marks active (the first
+// when none is marked) of an .xlsx workbook (a zip of XML parts, the sheet
+// read as a stream) or of an .xls workbook (its compound file,
+// XlsRecords.h), as the texts its cells show. The sheet is kept sparse: every
+// row of the used range is there, but only the cells that hold text take
+// room; a CSV copy pads each row to the width of the range, so empty cells,
+// trailing ones included, stay pieces.
+//
+// A read stays within the import's limits (ImportLimits.h): the sheet's size,
+// its cells and the characters of their texts, each cell's text counted
+// where it is made, so that a text or a number format stored once and named
+// by many cells cannot make a read of a small file take gigabytes. A read
+// takes time in proportion to its cells whatever order the file lists them in.
 #pragma once
 
 #include "import/ImportGrid.h"
@@ -10,12 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-// The most a single part of an .xlsx may unpack to; a larger part is refused
-// before it is read whole, so a zip bomb cannot exhaust the memory.
-inline constexpr qint64 kMaxXlsxPartSize = 64 * 1024 * 1024;
-// The largest .xls file that is read.
-inline constexpr qint64 kMaxXlsFileSize = 64 * 1024 * 1024;
 
 struct TSheetCell {
     int Column;
@@ -40,10 +42,11 @@ struct TSheet {
 
 // Read, or Refused with a message in error when the file cannot be read as
 // a workbook or its sheet is larger than the import takes; Stopped when the
-// progress asked to stop.
+// progress asked to stop. maxPartSize bounds the parts read whole (the shared
+// strings, the styles, the workbook).
 TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
                           const TReadProgress &progress = {},
-                          qint64 maxPartSize = kMaxXlsxPartSize);
+                          qint64 maxPartSize = kMaxImportFileSize);
 TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
                          const TReadProgress &progress = {});
 // By the file's extension: ".xlsx" (and ".xlsm") through the zip reader,
@@ -57,8 +60,15 @@ QString SheetReadNotes(const TSheet &sheet);
 
 // The characters of the text that code page 1251 cannot hold, each once.
 QString CharactersOutsideCp1251(const QString &text);
+// The same over every cell of a sheet, into lost, row by row under the
+// progress: Read, or Stopped.
+TReadResult CharactersOutsideCp1251(const TSheet &sheet, QString &lost,
+                                    const TReadProgress &progress = {});
 
 // Writes the CSV copy: the rows' cells joined by the separator, one line a
-// row, in code page 1251, through the safe writer. False with the reason.
-bool WriteCsvCopy(const QString &path, const TSheet &sheet, const QString &separator,
-                  QString &error);
+// row, in code page 1251, through the safe writer, row by row under the
+// progress. Refused with the reason in error when it cannot be written;
+// Stopped when the progress asked to stop. Unless Read, nothing is left at
+// the path.
+TReadResult WriteCsvCopy(const QString &path, const TSheet &sheet, const QString &separator,
+                         QString &error, const TReadProgress &progress = {});

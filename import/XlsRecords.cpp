@@ -34,6 +34,7 @@ enum : quint16 {
     kRecContinue = 0x003C,
     kRecCodePage = 0x0042,
     kRecBoundSheet = 0x0085,
+    kRecWindow1 = 0x003D,
     kRecMulRk = 0x00BD,
     kRecXf = 0x00E0,
     kRecDimensions = 0x0200,
@@ -336,7 +337,11 @@ public:
         if (version != 0x0600 && version != 0x0500)
             return fail(QStringLiteral("книга не в формате Excel 5-2003 (BIFF5/BIFF8)"));
         biff8_ = version == 0x0600;
-        qint64 sheetAt = -1;
+        // Where each sheet starts, in the order of their tabs, and the tab
+        // the workbook's window shows.
+        std::vector<qint64> sheets;
+        qint64 activeTab = 0;
+        bool windowSeen = false;
         while (records.Next(r) && r.Type != kRecEof) {
             switch (r.Type) {
             case kRecFilePass:
@@ -357,8 +362,13 @@ public:
                     book_.XfFormats.push_back(le16(r.Data + 2));
                 break;
             case kRecBoundSheet:
-                if (sheetAt < 0 && r.Size >= 4)
-                    sheetAt = le32(r.Data);
+                if (r.Size >= 4 && sheets.size() < 65536)
+                    sheets.push_back(le32(r.Data));
+                break;
+            case kRecWindow1:
+                if (!windowSeen && r.Size >= 12)
+                    activeTab = le16(r.Data + 10);
+                windowSeen = true;
                 break;
             case kRecSst:
                 if (!readSharedStrings(r, records))
@@ -368,9 +378,9 @@ public:
                 break;
             }
         }
-        if (sheetAt < 0)
+        if (sheets.empty())
             return fail(QStringLiteral("в книге нет листа"));
-        return readSheet(sheetAt);
+        return readSheet(sheets[activeTab < qint64(sheets.size()) ? activeTab : 0]);
     }
 
 private:

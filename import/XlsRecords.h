@@ -1,5 +1,6 @@
 // An .xls workbook (Excel 5 to 2003: BIFF5 or BIFF8 in a compound file) read
-// from memory: the first sheet's texts, numbers with their number formats,
+// from memory: the texts of the sheet its window shows (the active tab, the
+// first sheet when no window says), its numbers with their number formats,
 // booleans, errors and the results its formulas were saved with. Every count,
 // length and offset in the file is checked against the bytes that are there,
 // so a damaged or hostile file is refused with the reason, never read past
@@ -29,7 +30,7 @@ struct TXlsWorkbook {
     TNumberFormats Formats;
     // The number format id of every cell format (XF record), by index.
     std::vector<int> XfFormats;
-    // The first sheet's size as its DIMENSIONS record gives it.
+    // The sheet's size as its DIMENSIONS record gives it.
     bool HasDimensions = false;
     quint32 Rows = 0;
     quint32 Columns = 0;

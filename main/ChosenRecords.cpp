@@ -18,7 +18,7 @@ std::vector<int> chosenMfnsOf(const TIntList &list) {
 TSearchQuery allRecordsQuery(const TPaneView &view) {
     if (view.Pane == kLinkPane)
         return view.LinkQuery;
-    const TServerValue query = TableQuery(view.ItemPrefix);
+    const TSearchTermValue query = TableQuery(view.ItemPrefix);
     return query.Ok() ? TSearchQuery(query) : TSearchQuery();
 }
 
@@ -57,7 +57,7 @@ TChosenRecords CurrentTermRecords(const TPaneView &view) {
     TChosenRecords chosen;
     chosen.SourceKind = ShownGridCode(view);
     if (view.ListShown && view.Pane != kLinkPane && !view.CurrentTerm.empty()) {
-        TServerValue term = SearchTerm(AnsiToUtf8Text(view.ItemPrefix), view.CurrentTerm);
+        TSearchTermValue term = SearchTerm(AnsiToUtf8Text(view.ItemPrefix), view.CurrentTerm);
         if (term)
             chosen.Query = term;
         else
@@ -81,7 +81,7 @@ TStringList MfnLines(const std::vector<int> &mfns) {
     return lines;
 }
 
-TServerValue TableQuery(const std::string &itemPrefix) {
+TSearchTermValue TableQuery(const std::string &itemPrefix) {
     return PrefixTerms(AnsiToUtf8Text(itemPrefix));
 }
 

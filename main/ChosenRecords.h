@@ -71,7 +71,7 @@ TStringList CountedMfnLines(const TIntList &mfns);
 // The search of a record table, which lists the records of every term of
 // its search item's prefix (8-bit): that prefix truncated, in UTF-8. Refused
 // when the pane has no prefix.
-TServerValue TableQuery(const std::string &itemPrefix);
+TSearchTermValue TableQuery(const std::string &itemPrefix);
 // The filter format of a record table with a filter condition ("IF ...
 // THEN "): the condition closed with '1' FI; empty without a condition.
 TSequentialCondition TableFilterFormat(const TSequentialCondition &condition);

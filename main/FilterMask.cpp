@@ -64,16 +64,15 @@ TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
         const std::string &value = maskValueAt(values, c);
         if (value.empty() || columns[c].FilterFormat.empty())
             continue;
-        const TServerValue literal = JobLiteral(value);
+        const TJobLiteralValue literal = JobLiteral('!' + value + '!');
         if (!literal) {
-            texts.Refused = literal;
+            texts.Refused = JobLiteral(value);
             return texts;
         }
         if (!conditions.IsEmpty())
             conditions = conditions + " and ";
         conditions = conditions + "S('!'" +
-                     TSequentialCondition::FromServer(columns[c].FilterFormat) +
-                     "'!'): " + JobLiteral('!' + value + '!');
+                     TSequentialCondition::FromServer(columns[c].FilterFormat) + "'!'): " + literal;
     }
     if (conditions.IsEmpty())
         return texts;
@@ -99,11 +98,12 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         const TMaskColumn &column = columns[c];
         // The value narrows the link query and stands in the subfield
         // string's literal: refused, never altered, when it cannot.
-        TServerValue checked = JobLiteral(typed);
-        if (checked && !column.SearchPrefix.empty())
-            checked = SearchTerm(column.SearchPrefix, typed);
-        if (!checked) {
-            texts.Refused = std::move(checked);
+        const TJobLiteralValue literal = JobLiteral(typed);
+        TSearchTermValue searchTerm;
+        if (literal && !column.SearchPrefix.empty())
+            searchTerm = SearchTerm(column.SearchPrefix, typed);
+        if (!literal || !searchTerm) {
+            texts.Refused = !literal ? TServerValue(literal) : TServerValue(searchTerm);
             texts.MaskQuery.Clear();
             texts.ExtraConditions.Clear();
             texts.SubfieldString.clear();
@@ -112,7 +112,7 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         texts.SubfieldString += "^" + column.SubfieldCode + MaskValueForSubfield(typed);
         const std::string term = AnsiToUtf8Text(typed);
         if (!column.SearchPrefix.empty())
-            texts.MaskQuery *= TSearchQuery(checked).Utf8FromAnsi();
+            texts.MaskQuery *= TSearchQuery(searchTerm).Utf8FromAnsi();
         if (!accessRdr && !column.ExtraPrefix.empty())
             texts.ExtraConditions.Append(column.ExtraPrefix + term);
     }
@@ -131,10 +131,17 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
     if (condition.empty())
         return texts;
     texts.ConditionTest = "IF " + condition + kMaskThen;
+    // Each typed value passed as a literal above; the subfield string joins them.
+    const TJobLiteralValue subfields = JobLiteral(texts.SubfieldString);
+    if (!subfields) {
+        TLinkMaskTexts refused;
+        refused.SavedValues = texts.SavedValues;
+        refused.Refused = subfields;
+        return refused;
+    }
     const TSequentialCondition call =
-        texts.SubfieldString.empty()
-            ? TSequentialCondition("&uf('+7W1#'),")
-            : TSequentialCondition(",&uf('+7W1#',") + JobLiteral(texts.SubfieldString) + "),";
+        texts.SubfieldString.empty() ? TSequentialCondition("&uf('+7W1#'),")
+                                     : TSequentialCondition(",&uf('+7W1#',") + subfields + "),";
     texts.SubfieldCall = call.Text();
     // The tests hold only the worksheet's formats and the words above.
     texts.FilterFormat =

@@ -291,8 +291,18 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
 }
 
 void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
+    // Only what the job itself writes may shape a follow-up's query.
+    const TFormatQueryShape shape = TaskQueryShape(JobLinesOfText(job_.JobText));
+    std::vector<TCheckedFollowUp> checked;
+    for (const auto &line : state_.FollowUpTasks) {
+        TCheckedFollowUp followUp = CheckFollowUpLine(line.text, shape);
+        if (followUp.Refusal.empty())
+            checked.push_back(std::move(followUp));
+        else
+            addProtocol(followUp.Refusal);
+    }
     TStringList skipped;
-    const std::vector<TFollowUpTask> tasks = MergeFollowUpTasks(state_.FollowUpTasks, &skipped);
+    const std::vector<TFollowUpTask> tasks = MergeFollowUpTasks(checked, &skipped);
     for (const auto &line : skipped)
         addProtocol("Продолжение без задания (TASK) пропущено: " + line.text);
     const bool traceOn = state_.Settings.On(Key("show_glob_task"));
@@ -302,8 +312,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
             continue;
         }
         const std::string database = task.Dbn.empty() ? job_.Database : task.Dbn;
-        const TSearchQuery query =
-            task.Query.empty() ? job_.Query : TSearchQuery::FromServer(task.Query);
+        const TSearchQuery &query = task.Query.IsEmpty() ? job_.Query : task.Query;
         // Without a query the follow-up takes the run's own records, which
         // name records of the run's database only.
         if (query.IsEmpty() && asciiUpperCase(database) != asciiUpperCase(job_.Database)) {
@@ -314,7 +323,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
         // A value that cannot be a literal of the job is named and left out.
         std::string v991;
         for (const std::string &value : splitLines(DecodeLineBreaks(task.V991))) {
-            if (const TServerValue literal = JobLiteral(value); !literal)
+            if (const TJobLiteralValue literal = JobLiteral(value); !literal)
                 addProtocol("Поле 991: " + wideToUtf8(ValueRefusalText(literal, true)));
             else
                 v991 += (v991.empty() ? "" : "\x1F") + value;
@@ -384,11 +393,13 @@ int RunGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
     return ExecuteGlobalCorrection(state, view, jobOnly, Protocol, Errors, report);
 }
 
-std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped) {
+std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
+                                              TStringList *skipped) {
     std::vector<TFollowUpTask> retained;
     std::vector<TFollowUpTask> seen;
     auto same = [](const TFollowUpTask &a, const TFollowUpTask &b) {
-        return a.Task == b.Task && a.Dbn == b.Dbn && a.Query == b.Query && a.V991 == b.V991;
+        return a.Task == b.Task && a.Dbn == b.Dbn && a.Query.Text() == b.Query.Text() &&
+               a.V991 == b.V991;
     };
     auto hasPart = [](const std::string &joined, const std::string &part, char separator) {
         std::size_t from = 0;
@@ -401,13 +412,13 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringL
             from = end + 1;
         }
     };
-    for (const auto &line : lines) {
-        const TTaskParams params = ParseTaskParams(line.text);
-        TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), params.Query,
+    for (const TCheckedFollowUp &followUp : followUps) {
+        const TTaskParams &params = followUp.Params;
+        TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), followUp.Query,
                            params.V991};
         if (task.Task.empty()) {
-            if (skipped && skipped->IndexOf(line.text) < 0)
-                skipped->Append(line.text);
+            if (skipped && skipped->IndexOf(followUp.Line) < 0)
+                skipped->Append(followUp.Line);
             continue;
         }
         if (std::any_of(seen.begin(), seen.end(),
@@ -418,18 +429,43 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringL
         // stands for the run's own records, which a "+" cannot add.
         auto into = std::find_if(retained.begin(), retained.end(), [&](const TFollowUpTask &r) {
             return r.Task == task.Task && r.Dbn == task.Dbn &&
-                   r.Query.empty() == task.Query.empty();
+                   r.Query.IsEmpty() == task.Query.IsEmpty();
         });
         if (into == retained.end()) {
             retained.push_back(task);
             continue;
         }
-        if (!task.Query.empty() && !hasPart(into->Query, task.Query, '+'))
-            into->Query += "+" + task.Query;
+        if (!task.Query.IsEmpty() && !hasPart(into->Query.Text(), task.Query.Text(), '+'))
+            into->Query += task.Query;
         if (!task.V991.empty() && !hasPart(into->V991, task.V991, '\x1F'))
             into->V991 += (into->V991.empty() ? "" : "\x1F") + task.V991;
     }
     return retained;
+}
+
+TStringList JobLinesOfText(const std::string &jobText) {
+    TStringList lines;
+    if (!jobText.empty() && jobText[0] != '@')
+        lines.SetText(DecodeLineBreaks(jobText[0] == '!' ? jobText.substr(1) : jobText));
+    return lines;
+}
+
+TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQueryShape &shape) {
+    TCheckedFollowUp checked;
+    checked.Line = line;
+    checked.Params = ParseTaskParams(line);
+    const TTaskParams &params = checked.Params;
+    if (params.Ambiguous) {
+        checked.Refusal = "Продолжение не выполнено: параметр назван в строке дважды: " + line;
+    } else if (!params.Query.empty()) {
+        const TSearchQuery query = FormatQuery(params.Query, shape);
+        if (query.Ok())
+            checked.Query = query;
+        else
+            checked.Refusal = "Продолжение " + params.Task + " не выполнено: " +
+                              wideToUtf8(ValueRefusalText(query.Refusal(), true));
+    }
+    return checked;
 }
 
 TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991) {
@@ -437,7 +473,7 @@ TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991
         return {};
     std::vector<std::string> statements = {"DEL", "991", "*", "", ""};
     for (const std::string &value : splitLines(DecodeLineBreaks(v991))) {
-        TServerValue literal = JobLiteral(value);
+        TJobLiteralValue literal = JobLiteral(value);
         if (!literal)
             return literal;
         for (std::string line : {std::string("ADD"), std::string("991"), std::string(),

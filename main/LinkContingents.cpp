@@ -201,7 +201,7 @@ bool TMoveCommand::chooseSource() {
         if (view_.SearchTermsVisible) {
             // The term's records give the values the job writes: a term that
             // cannot stand as it is stops the command before anything is sent.
-            const TServerValue term = SearchTerm(state_.Views.LeftPrefix, view_.CurrentTerm);
+            const TSearchTermValue term = SearchTerm(state_.Views.LeftPrefix, view_.CurrentTerm);
             if (!term) {
                 msgbox::warning(MessageCaption(140, false), ValueRefusalText(term, false));
                 return false;
@@ -320,7 +320,7 @@ bool TMoveCommand::askParameters() {
     }
     if (hasParameter_) {
         // Put between apostrophes, the value must not end its literal.
-        if (const TServerValue literal = JobLiteral(parameter_); !literal) {
+        if (const TJobLiteralValue literal = JobLiteral(parameter_); !literal) {
             msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
             return false;
         }
@@ -373,7 +373,7 @@ void TMoveCommand::collectValues() {
                 if (std::find(seen.begin(), seen.end(), key) != seen.end())
                     continue;
                 seen.push_back(key);
-                if (const TServerValue literal = JobLiteral(value); !literal) {
+                if (const TJobLiteralValue literal = JobLiteral(value); !literal) {
                     refuse(literal, true);
                     continue;
                 }
@@ -396,13 +396,13 @@ void TMoveCommand::buildJob() {
     const std::string &targetDatabase = state_.Pane(kRightPane).DbName;
     std::vector<std::string> terms;
     for (const auto &item : state_.Marks[kRightPane].MarkedTerms) {
-        if (const TServerValue literal = JobLiteral(item.text); !literal)
+        if (const TJobLiteralValue literal = JobLiteral(item.text); !literal)
             refuse(literal, false);
         else
             terms.push_back(item.text);
     }
     if (!terms.empty()) {
-        const TServerValue first = SearchTerm(state_.Views.RightPrefix, terms.front());
+        const TSearchTermValue first = SearchTerm(state_.Views.RightPrefix, terms.front());
         TStringList hits;
         TStringList answer;
         if (!first)
@@ -525,27 +525,32 @@ void TMoveCommand::runFollowUps() {
     if (followUps_.IsEmpty())
         return;
     std::vector<std::string> seen;
-    std::vector<TTaskParams> tasks;
+    std::vector<TCheckedFollowUp> tasks;
+    // Only what the move job itself writes may shape a follow-up's query.
+    const TFormatQueryShape shape = TaskQueryShape(job_);
     for (const auto &line : followUps_) {
         const std::string key = UpperCaseUtf8(line.text);
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        TTaskParams task = ParseTaskParams(line.text);
-        if (task.Task.empty())
+        TCheckedFollowUp checked = CheckFollowUpLine(line.text, shape);
+        if (!checked.Refusal.empty())
+            protocol_.Add(QString::fromStdString(checked.Refusal));
+        else if (checked.Params.Task.empty())
             refuse("Продолжение без задания (TASK) пропущено: ", line.text);
         else
-            tasks.push_back(std::move(task));
+            tasks.push_back(std::move(checked));
     }
     const bool traceOn = settings_.On(Key("show_glob_task"));
     if (traceOn) {
         TStringList trace;
-        for (const TTaskParams &task : tasks)
-            trace.Append(Utf8ToAnsiText(task.Task + "-" + task.V991));
+        for (const TCheckedFollowUp &task : tasks)
+            trace.Append(Utf8ToAnsiText(task.Params.Task + "-" + task.Params.V991));
         WriteWorkFolderTrace(AnsiToWide("!NextGlob.txt"), trace);
     }
     TStringList &jobLines = state_.Pane(kRightPane).ScratchList;
-    for (const TTaskParams &task : tasks) {
+    for (const TCheckedFollowUp &followUp : tasks) {
+        const TTaskParams &task = followUp.Params;
         const std::string database = task.Dbn.empty() ? targetDatabase_ : Utf8ToAnsiText(task.Dbn);
         const std::string file = WithFileExtension(Utf8ToAnsiText(task.Task), ".gbl", ".GBL");
         jobLines.Clear();
@@ -559,13 +564,18 @@ void TMoveCommand::runFollowUps() {
         if (!task.Mfn.empty()) {
             records.Append("1");
             records.Append(task.Mfn);
-        } else if (!task.Query.empty()) {
+        } else if (!followUp.Query.IsEmpty()) {
             TStringList hits;
-            if (SearchAllPortions(database, TSearchQuery::FromServer(task.Query), 0, 1, "mfn",
-                                  hits) > 0)
-                for (int i = 2; i < hits.Count(); ++i)
-                    if (!hits[i].empty())
-                        records.Append(hits[i]);
+            // Part of the hits would run the job over part of its records.
+            if (SearchAllPortions(database, followUp.Query, 0, 1, "mfn", hits) == kSearchFailed) {
+                protocol_.Add(QStringLiteral("Задание ") + AnsiToWide(file) +
+                              QStringLiteral(" не выполнено: поиск не выполнен: ") +
+                              QString::fromStdString(followUp.Query.Text()));
+                continue;
+            }
+            for (int i = 2; i < hits.Count(); ++i)
+                if (!hits[i].empty())
+                    records.Append(hits[i]);
             records.Insert(0, std::to_string(records.Count()));
         }
         if (records.Count() < 2)

@@ -61,7 +61,7 @@ int selectedMfn(const TGridAccess &grid, bool table, int row, const std::string 
                 const std::string &prefix, TStringList *hits) {
     if (table)
         return grid.Objects(0, row);
-    const TServerValue term = SearchTerm(prefix, wideToUtf8(grid.Cells(2, row)));
+    const TSearchTermValue term = SearchTerm(prefix, wideToUtf8(grid.Cells(2, row)));
     if (!term) {
         refuseLinkValue(term);
         return 0;
@@ -259,7 +259,7 @@ TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex) {
     return item;
 }
 
-TServerValue MakeLinkQuery(const TStringList &terms) {
+TSearchTermValue MakeLinkQuery(const TStringList &terms) {
     std::vector<std::string> values;
     values.reserve(static_cast<std::size_t>(terms.Count()));
     for (const auto &line : terms) {
@@ -407,7 +407,7 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                     view.EndRefill();
                     return;
                 }
-                const TServerValue query = MakeLinkQuery(terms);
+                const TSearchTermValue query = MakeLinkQuery(terms);
                 if (!query) {
                     refuseLinkValue(query);
                     view.EndRefill();
@@ -448,7 +448,7 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
             if (refined) {
                 link.Query = link.RefinementQuery;
             } else {
-                const TServerValue term =
+                const TSearchTermValue term =
                     SearchTerm(item.SearchPrefix, selfLinkTerm(leftGrid, leftTable, row));
                 if (!term) {
                     refuseLinkValue(term);

@@ -50,7 +50,7 @@ TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex);
 // line the format framed in double quotes itself gives the term it frames.
 // Refused at the first term that cannot stand as one (a double quote, a line
 // break, a trailing "$").
-TServerValue MakeLinkQuery(const TStringList &terms);
+TSearchTermValue MakeLinkQuery(const TStringList &terms);
 
 // The link key from the UTF-8 text a key format gave: leading blanks removed
 // from both forms, every apostrophe from the 8-bit form, and the prefix that

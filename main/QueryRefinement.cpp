@@ -77,12 +77,13 @@ bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeNa
     // The refined query becomes the link pane's record set and its condition
     // the students' filter of the provision calculation: a term that cannot
     // stand as it is is refused, never altered.
-    const TServerValue alone = SearchTerm(SchPrefix, rawTerm);
-    const TServerValue term =
+    const TSearchTermValue alone = SearchTerm(SchPrefix, rawTerm);
+    const TSearchTermValue term =
         SearchTerm(SchPrefix, rawTerm, Truncate ? TTermForm::Truncated : TTermForm::Exact);
     const bool conditioned = linkFilterOn && IsLinkFilterPrefix(SchPrefix);
-    const TServerValue literal = conditioned ? JobLiteral(rawTerm) : TServerValue{};
-    for (const TServerValue *checked : {&term, &literal})
+    const TJobLiteralValue literal = conditioned ? JobLiteral(rawTerm) : TJobLiteralValue{};
+    for (const TServerValue *checked :
+         {static_cast<const TServerValue *>(&term), static_cast<const TServerValue *>(&literal)})
         if (!checked->Ok()) {
             Refused = *checked;
             return false;

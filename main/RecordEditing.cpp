@@ -102,7 +102,7 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
                 const std::string term =
                     grids.FirstGrid->Cells(2, grids.FirstGrid->Row()).toStdString();
                 if (!term.empty() && grids.FirstGrid->Row() >= grids.FirstGrid->FixedRows()) {
-                    const TServerValue search = SearchTerm(AnsiToUtf8Text(prefix), term);
+                    const TSearchTermValue search = SearchTerm(AnsiToUtf8Text(prefix), term);
                     if (!search) {
                         msgbox::warning(MessageCaption(138, false), ValueRefusalText(search, true));
                         return mode;

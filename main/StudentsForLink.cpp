@@ -35,17 +35,6 @@ std::string semesterFilter(const std::string &halfYear) {
     return "v68^z";
 }
 
-// A part goes into the argument of "D" between "|" marks inside an apostrophe
-// literal; either character in a record's value would end it early.
-std::string keyPart(const std::string &part) {
-    std::string out;
-    out.reserve(part.size());
-    for (char c : part)
-        if (c != '\'' && c != '|')
-            out += c;
-    return out;
-}
-
 bool equalInParts2To7(const Link &a, const Link &b) {
     for (std::size_t i = 1; i < kParts; ++i)
         if (a.parts[i] != b.parts[i])
@@ -110,15 +99,30 @@ bool LinkLineMatches(const std::array<std::string, 7> &key,
     return true;
 }
 
-std::string LinkStudentsFormat(const std::string &db, const std::string &halfYear,
-                               const std::array<std::string, 7> &parts) {
+TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYear,
+                                const std::array<std::string, 7> &parts) {
     // Faculty, direction, speciality, level, form of study, semester: the
     // order of the contingent key "?" of the university database.
-    std::string searchKey = "?";
+    std::string key;
     for (std::size_t i : {2u, 6u, 5u, 4u, 1u, 3u})
         if (!parts[i].empty())
-            searchKey += keyPart(parts[i]) + "-";
-    return "&uf('D" + db + ",|" + searchKey + "|," + semesterFilter(halfYear) + "')";
+            key += parts[i] + "-";
+    const TSearchTermValue term = SearchTerm("?", key);
+    if (!term)
+        return term;
+    // The key stands between "|" marks: a "|" of a value would end it early.
+    if (key.find('|') != std::string::npos) {
+        TServerValue refused;
+        refused.Value = key;
+        refused.Fault = TValueFault::Delimiter;
+        refused.Offending = '|';
+        return refused;
+    }
+    TJobLiteralValue argument =
+        JobLiteral("D" + db + ",|" + term.Text + "|," + semesterFilter(halfYear));
+    if (argument)
+        argument.Text = "&uf(" + argument.Text + ")";
+    return argument;
 }
 
 int SumLinkStudents(std::vector<Link> &links, bool coverOn) {
@@ -161,8 +165,10 @@ int CountStudentsForLink(const std::string &db, const std::string &halfYear, con
             continue;
         InitNewRecord(record);
         output.Clear();
-        const int rc = FormatRecordLocal(std::as_const(record), db,
-                                         LinkStudentsFormat(db, halfYear, link.parts), output);
+        // A line whose parts cannot stand in the format counts no students.
+        const TServerValue format = LinkStudentsFormat(db, halfYear, link.parts);
+        const int rc =
+            format ? FormatRecordLocal(std::as_const(record), db, format.Text, output) : 1;
         link.students = rc == 0 ? StrToIntOrZero(output[0]) : 0;
         if (link.students == 0)
             link.active = 0;

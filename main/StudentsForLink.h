@@ -10,6 +10,8 @@
 // repeats or covers is counted once.
 #pragma once
 
+#include "common/ServerValues.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -34,9 +36,13 @@ std::array<std::string, 7> SplitLinkLine(std::string_view line, char separator);
 // part 2 to 7 equal to the line's, without regard to ASCII case.
 bool LinkLineMatches(const std::array<std::string, 7> &key, const std::array<std::string, 7> &line);
 // The format that counts the students of one line's contingents in the
-// half-year ("O" autumn, "V" spring, otherwise every contingent) on the server.
-std::string LinkStudentsFormat(const std::string &db, const std::string &halfYear,
-                               const std::array<std::string, 7> &parts);
+// half-year ("O" autumn, "V" spring, otherwise every contingent) on the server:
+// the contingent key a term of the builders, between the "|" marks of the
+// argument of "D", which is a job literal. Refused when a part cannot stand
+// there (a double quote or line break in the term, an apostrophe in the
+// literal, a "|" that would end the key early).
+TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYear,
+                                const std::array<std::string, 7> &parts);
 // The sum of the active links' students, each line counted once: a link equal
 // to another in parts 2 to 7 switches that other off, and with coverOn a link
 // that a broader active link covers is left out.

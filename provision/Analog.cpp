@@ -37,7 +37,7 @@ TSearchQuery analogLinkQuery(const std::string &prefixUtf8, const std::vector<st
     for (const std::string &value : values) {
         if (value.empty())
             continue;
-        const TServerValue term = SearchTerm(prefixUtf8, value);
+        const TSearchTermValue term = SearchTerm(prefixUtf8, value);
         if (!term) {
             msgbox::warning(MessageCaption(138, false), ValueRefusalText(term, true));
             continue;

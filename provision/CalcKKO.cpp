@@ -343,10 +343,8 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const TSearchQuery &
             data.Brief = briefLine(provision, i, mfn);
             if (view_)
                 view_->ShowMfnLabel(QStringLiteral("MFN: ") + QString::number(mfn));
-            if (ReadAndClassify(run, data) && CountCopies(run, data)) {
-                FindStudents(run, data);
+            if (ReadAndClassify(run, data) && CountCopies(run, data) && FindStudents(run, data))
                 MakeRowsAndOccurrences(run, data);
-            }
             if (!storeMode && view_)
                 view_->TableChanged(Table);
             processMessages(run);

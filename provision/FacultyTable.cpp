@@ -160,7 +160,7 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         const std::string codeUtf8 = AnsiToUtf8Text(row.code);
         // The table only reads: a faculty's term is made leniently; its code
         // stands in the parameters' literal, or the row stays empty.
-        const TServerValue parameters = JobLiteral(p + "^A" + row.code + x);
+        const TJobLiteralValue parameters = JobLiteral(p + "^A" + row.code + x);
         if (!parameters) {
             if (tracing)
                 trace.Append(WideToAnsi(ValueRefusalText(parameters, false)));

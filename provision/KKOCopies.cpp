@@ -193,7 +193,7 @@ bool CountCopies(TRun &run, TRecordData &data) {
         }
         const std::string w = GetSubfield(occurrence, "W");
         if (u == "1" && !w.empty() && (run.storeMode || run.analogElRes == "1")) {
-            const TServerValue term = SearchTerm(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), w);
+            const TSearchTermValue term = SearchTerm(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), w);
             if (!term)
                 return refused(term);
             analogueQuery += term;
@@ -231,7 +231,7 @@ bool CountCopies(TRun &run, TRecordData &data) {
                 UpperCaseUtf8(GetSubfield(occurrence, run.spring() ? "9" : "0"));
             if (code.empty() || link.empty())
                 continue;
-            const TServerValue term = SearchTerm("!", link);
+            const TSearchTermValue term = SearchTerm("!", link);
             if (!term)
                 return refused(term);
             Rec_Filial_692 &branch = *branchEntry(data, code, true);

@@ -145,6 +145,11 @@ struct TRun {
     int branchMode = 0;
     std::string branchCode; // 8-bit as the branch choice holds it
     std::string studentFormat;
+    // What the student format's own text writes into its queries, read once
+    // per database the records come from.
+    TFormatQueryShape studentShape;
+    std::string studentShapeDatabase;
+    bool studentShapeRead = false;
     std::string halfYear; // "0" autumn, "9" spring
     bool spring() const { return halfYear != "0"; }
     QDate today;
@@ -202,7 +207,10 @@ bool ClearCurrentValues(TRun &run, TRecordData &data);
 bool CountCopies(TRun &run, TRecordData &data);
 // The working fields, the student queries and their counts.
 void RemoveWorkingFields(TStringList &record);
-void FindStudents(TRun &run, TRecordData &data);
+// False when a line of the student format is no query its text writes
+// (FormatQuery): the record is left out with a problem line naming it, and
+// nothing of it is counted or written.
+bool FindStudents(TRun &run, TRecordData &data);
 // Coefficients, the rows of show mode and the occurrences and write of store mode.
 void MakeRowsAndOccurrences(TRun &run, TRecordData &data);
 // A record outside the current half-year in show mode.

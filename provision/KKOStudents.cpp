@@ -35,8 +35,11 @@ void setField(TStringList &record, int tag, const std::string &value) {
 enum class TLines { All, NotStarred, NotStar };
 
 // The output lines of the student-query format over the record, joined as a
-// union of bracketed queries.
-std::string studentQuery(TRun &run, TRecordData &data, TLines which,
+// union of bracketed queries. Every line that goes into a query is checked
+// first against what the format's own text writes: the first that is not
+// (a value of the record that would end its term, add one or widen it) goes
+// to refused, which the caller reads before anything is counted.
+std::string studentQuery(TRun &run, TRecordData &data, TLines which, TServerValue &refused,
                          TStringList *distinct = nullptr) {
     TStringList lines;
     FormatRecordByFile(std::as_const(data.Record), run.database, run.studentFormat, lines);
@@ -45,10 +48,22 @@ std::string studentQuery(TRun &run, TRecordData &data, TLines which,
         const std::string &line = item.text;
         if (line.empty())
             continue;
+        const bool starred = line.size() >= 3 && line.compare(line.size() - 3, 3, " * ") == 0;
+        // A line "*" holds no term; a line ending " * " is checked without its operator.
+        if (line != "*" && refused.Ok()) {
+            const TSearchTermValue checked =
+                FormatQuery(starred ? std::string_view(line).substr(0, line.size() - 3) : line,
+                            run.studentShape);
+            if (!checked) {
+                refused = checked;
+                refused.Value = line;
+            }
+        }
+        if (!refused.Ok())
+            return {};
         if (distinct && distinct->IndexOf(line) < 0)
             distinct->Append(line);
-        if (which == TLines::NotStarred && line.size() >= 3 &&
-            line.compare(line.size() - 3, 3, " * ") == 0)
+        if (which == TLines::NotStarred && starred)
             continue;
         if (which == TLines::NotStar && line == "*")
             continue;
@@ -75,7 +90,13 @@ void RemoveWorkingFields(TStringList &record) {
         removeField(record, tag);
 }
 
-void FindStudents(TRun &run, TRecordData &data) {
+bool FindStudents(TRun &run, TRecordData &data) {
+    if (!run.studentShapeRead || run.studentShapeDatabase != run.database) {
+        run.studentShape =
+            FormatQueryShape(PrepareFormatText(run.database, "@" + run.studentFormat));
+        run.studentShapeDatabase = run.database;
+        run.studentShapeRead = true;
+    }
     TStringList &record = data.Record;
     const std::string branchUtf8 = AnsiToUtf8Text(run.branchCode);
     RemoveWorkingFields(record);
@@ -92,20 +113,23 @@ void FindStudents(TRun &run, TRecordData &data) {
     if (run.branchMode == 2)
         setField(record, 1003, branchUtf8);
 
-    data.Total.QueryAll = studentQuery(run, data, TLines::NotStarred, &run.studentQueries);
+    TServerValue refused;
+    // The run's list of queries takes this record's lines once they all passed.
+    TStringList distinct;
+    data.Total.QueryAll = studentQuery(run, data, TLines::NotStarred, refused, &distinct);
     if (run.accessRdr) {
         setField(record, 1006, "1");
-        data.ReadersQuery = studentQuery(run, data, TLines::All);
+        data.ReadersQuery = studentQuery(run, data, TLines::All, refused);
         removeField(record, 1006);
     }
     setField(record, 1002, run.selectionValue);
-    data.Total.QuerySelection = studentQuery(run, data, TLines::NotStar);
+    data.Total.QuerySelection = studentQuery(run, data, TLines::NotStar, refused);
     if (run.branchMode == 2) {
         removeField(record, 1002);
         setField(record, 1003, branchUtf8);
-        data.BranchQuery = studentQuery(run, data, TLines::NotStar);
+        data.BranchQuery = studentQuery(run, data, TLines::NotStar, refused);
         setField(record, 1002, run.selectionValue);
-        data.BranchSelectionQuery = studentQuery(run, data, TLines::NotStar);
+        data.BranchSelectionQuery = studentQuery(run, data, TLines::NotStar, refused);
         data.Filial.QueryAll = data.BranchQuery;
         data.Filial.QuerySelection = data.BranchSelectionQuery;
     }
@@ -131,17 +155,27 @@ void FindStudents(TRun &run, TRecordData &data) {
                         fund.HasSpring = true;
                 }
             setField(record, 1004, key);
-            fund.QueryAll = studentQuery(run, data, TLines::All);
+            fund.QueryAll = studentQuery(run, data, TLines::All, refused);
             setField(record, 1002, run.selectionValue);
-            fund.QuerySelection = studentQuery(run, data, TLines::All);
+            fund.QuerySelection = studentQuery(run, data, TLines::All, refused);
             removeField(record, 1002);
             removeField(record, 1004);
             setField(record, 1005, key);
-            data.Total.QueryLastFundOut = studentQuery(run, data, TLines::All);
+            data.Total.QueryLastFundOut = studentQuery(run, data, TLines::All, refused);
             setField(record, 1002, run.selectionValue);
-            data.Total.QueryLastFundOutSelection = studentQuery(run, data, TLines::All);
+            data.Total.QueryLastFundOutSelection = studentQuery(run, data, TLines::All, refused);
         }
     }
+
+    if (!refused) {
+        run.Problem("MFN=" + std::to_string(data.Mfn) + " - " +
+                    WideToAnsi(QStringLiteral("запрос на студентов отклонён: ") +
+                               ValueRefusalText(refused, true)));
+        return false;
+    }
+    for (const auto &line : distinct)
+        if (run.studentQueries.IndexOf(line.text) < 0)
+            run.studentQueries.Append(line.text);
 
     TProvisionState &provision = run.state.Provision;
     if (!run.storeMode && !run.selectionValue.empty() &&
@@ -206,6 +240,7 @@ void FindStudents(TRun &run, TRecordData &data) {
             run.Protocol(Utf8ToAnsiText("Студенты фонда=" + fund.QueryAll));
         }
     }
+    return true;
 }
 
 } // namespace kko

@@ -1,6 +1,8 @@
 // After the last record in show mode: the students of the whole selection, the
 // total rows of the result table and the summary of the totals panel.
 #include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "common/TextUtils.h"
@@ -119,9 +121,13 @@ int TTotals::wholeSelectionStudents() {
     const std::string prefix = sel.LeftPrefix;
     auto disciplineCode = [&]() {
         // The format is text of the interface code page, as every format the client builds.
-        const std::string format = "(if p(v691) then if s(" +
-                                   JobLiteral(Utf8ToAnsiText(term)).Text +
-                                   "): v691^D then v691^I,break fi fi/) ";
+        const TJobLiteralValue name = JobLiteral(Utf8ToAnsiText(term));
+        if (!name) {
+            msgbox::warning(MessageCaption(140, false), ValueRefusalText(name, false));
+            return std::string();
+        }
+        const std::string format =
+            "(if p(v691) then if s(" + name.Text + "): v691^D then v691^I,break fi fi/) ";
         if (RequestSearch(sel.LeftDatabase, TSearchQuery::Lenient(prefix, term), 1, 1, format,
                           answer) != 1 ||
             answer[0] != "0" || answer.Count() < 3)

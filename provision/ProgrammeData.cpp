@@ -1,6 +1,8 @@
 #include "ProgrammeData.h"
 
 #include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "common/SortHelpers.h"
@@ -16,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -232,7 +235,7 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
                                  "val(v90^F)=7 or val(v90^F)=9 or val(v90^F)=11 then ")
                     : TFixedText(" then if val(v90^F)=2 or val(v90^F)=4 or val(v90^F)=6 or "
                                  "val(v90^F)=8 or val(v90^F)=10 or val(v90^F)=12 then ");
-            const TServerValue code = JobLiteral(row.Code);
+            const TJobLiteralValue code = JobLiteral(row.Code);
             const TSequentialCondition sequential =
                 TSequentialCondition("(if p(v90) then if a(v90^2) and ") +
                 (bySpeciality ? TFixedText("v90^C") : TFixedText("v90^N")) + ": " + code +
@@ -297,7 +300,7 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
         std::string kind = "'?'";
         const std::size_t colon = lastKey.find(':');
         if (colon != std::string::npos)
-            if (const TServerValue code = JobLiteral(lastKey.substr(colon + 1)))
+            if (const TJobLiteralValue code = JobLiteral(lastKey.substr(colon + 1)))
                 kind = "&uf('Kjzko.mnu!'," + code.Text + " ),";
         const std::string parts = "v68^A,v68^N,v68^C,v68^V,v68^O,";
         std::string format;
@@ -358,11 +361,29 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     if (StrToIntOrZero(ParamSubfield(p, '-')) == 0)
         rowParameters += "^-0";
     rowParameters += common;
-    // The parameters are literals of the formats below: a code or an item that
-    // cannot stand in one leaves the row without data, with a trace line.
-    for (const std::string *value : {&row.Code, &row.Item})
-        if (const TServerValue literal = JobLiteral(*value); !literal) {
-            trace(wideToUtf8(ValueRefusalText(literal, true)));
+    // The parameters are literals of the formats below: a code, an item or
+    // parameters that cannot stand in one leave the row without data, and the
+    // notes under the table say which value.
+    const auto selectionFormat = [this](const std::string &parameters) {
+        TJobLiteralValue format = JobLiteral("+7W991#" + parameters);
+        const TJobLiteralValue given = JobLiteral("+M" + parameters);
+        if (!format || !given)
+            return format ? given : format;
+        format.Text = "&uf(" + format.Text + ")," + "&uf(" + given.Text + ")," + filterFormat;
+        return format;
+    };
+    const std::string category = ParamSubfield(rowParameters, 'T');
+    const TJobLiteralValue parametersLiteral = JobLiteral("+M" + rowParameters);
+    const TJobLiteralValue categoryLiteral = JobLiteral(category);
+    const TServerValue selection = selectionFormat(rowParameters);
+    const TServerValue freshSelection = selectionFormat(newParameters);
+    for (const TServerValue &literal :
+         std::initializer_list<TServerValue>{JobLiteral(row.Code), JobLiteral(row.Item), selection,
+                                             freshSelection, parametersLiteral, categoryLiteral})
+        if (!literal) {
+            const std::string why = wideToUtf8(ValueRefusalText(literal, true));
+            trace(why);
+            result.Notes.Append(Utf8ToAnsiText(why));
             row.Code.clear();
             return;
         }
@@ -370,13 +391,8 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     if (isItem)
         rowQuery = TSearchQuery::Joined(rowQuery, " (F) ",
                                         TSearchQuery::Lenient(options.ItemPrefix, row.Item));
-    const auto selectionFormat = [this](const std::string &parameters) {
-        return "&uf(" + JobLiteral("+7W991#" + parameters).Text + ")," + "&uf(" +
-               JobLiteral("+M" + parameters).Text + ")," + filterFormat;
-    };
-    const std::string selection = selectionFormat(rowParameters);
     trace(isItem ? "Дисциплина на вывод " + row.Item : "Данные для специальности " + row.Code);
-    trace("Запрос на книги в UTF8: " + rowQuery.Text() + "  Формат: " + selection);
+    trace("Запрос на книги в UTF8: " + rowQuery.Text() + "  Формат: " + selection.Text);
 
     const auto nothing = [&] {
         row.Code.clear();
@@ -385,7 +401,8 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     if (specCount(args.Database, rowQuery) <= 0)
         return nothing();
     TStringList hits;
-    if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + selection, hits) <= 0)
+    if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + selection.Text, hits) <=
+        0)
         return nothing();
     // The selected books; analogue textbooks only count with the parameter "-".
     const bool analoguesCount = StrToIntOrZero(ParamSubfield(rowParameters, '-')) > 0;
@@ -417,12 +434,11 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     const TStringList nonAnalogueList = specMfnList(nonAnalogue);
 
     // Copies, with and without the fund marker.
-    const std::string category = ParamSubfield(rowParameters, 'T');
-    const std::string parameters = "&uf(" + JobLiteral("+M" + rowParameters).Text + "),";
+    const std::string parameters = "&uf(" + parametersLiteral.Text + "),";
     std::string marked = parameters + "&uf('+7W11#1')" + copiesFormat;
     std::string plain = parameters + "&uf('+7W11#')" + copiesFormat;
     if (!category.empty()) {
-        const std::string fund = "&uf('+7W9#',," + JobLiteral(category).Text + ",,,),,";
+        const std::string fund = "&uf('+7W9#',," + categoryLiteral.Text + ",,,),,";
         marked = fund + marked;
         plain = fund + plain;
     }
@@ -458,7 +474,7 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
 
     // New editions.
     if (options.Share) {
-        const std::string format = selectionFormat(newParameters);
+        const std::string &format = freshSelection.Text;
         TStringList found;
         std::set<int> fresh;
         trace("Отбор новых - " + rowQuery.Text() + " Формат: " + format);
@@ -549,6 +565,11 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
     data.Trace.Clear();
     data.HalfYear = HtmlHalfYear(args);
     data.Proportional = specHas(args.Parameters, "^#1") && specHas(args.Parameters, "^A");
+    // The parameters stand in literals of every row's formats.
+    if (const TJobLiteralValue literal = JobLiteral(args.Parameters); !literal) {
+        msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
+        return false;
+    }
 
     OpenPaneDatabase(state, args.Database);
     TStringList codes = specDictionary(args.Database, options.CataloguePrefix,

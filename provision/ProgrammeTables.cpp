@@ -1,6 +1,7 @@
 #include "ProgrammeTables.h"
 
 #include "common/Codecs.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "provision/CalcKKO.h"
@@ -10,10 +11,10 @@
 
 std::string SpecDisciplineName(const TWorkstationSettings &settings,
                                const std::string &identifier) {
+    // Only shown: an identifier that cannot stand in a term is shown without its name.
+    const TSearchTermValue term = SearchTerm("IDD=", UpperCaseUtf8(identifier));
     TStringList answer;
-    if (RequestSearch(settings.Text(Key("NameVUZ")),
-                      TSearchQuery(SearchTerm("IDD=", identifier)).UpperCased(), 0, 1, "v3^A",
-                      answer) == 1 &&
+    if (term && RequestSearch(settings.Text(Key("NameVUZ")), term, 0, 1, "v3^A", answer) == 1 &&
         answer.Count() > 2 && answer[0] == "0" && !answer[2].empty())
         return answer[2] + " (" + identifier + ")";
     return identifier;

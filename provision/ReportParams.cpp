@@ -2,7 +2,6 @@
 
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
-#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
 #include "entry/FileRefLines.h"
@@ -174,7 +173,10 @@ void StorePrivateValue(int n, const QString &value) {
     WorkstationIni().WriteString("PRIVATE", "PRPARVALUE" + std::to_string(n), WideToAnsi(value));
 }
 
+QString ParameterHeading() {
+    return QStringLiteral("Параметр");
+}
+
 QString PickerCaption(const std::string &rowName) {
-    return MessageTable().Message(315) + QStringLiteral(": \"") + AnsiToWide(rowName) +
-           QStringLiteral("\"");
+    return ParameterHeading() + QStringLiteral(": \"") + AnsiToWide(rowName) + QStringLiteral("\"");
 }

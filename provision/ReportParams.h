@@ -97,6 +97,9 @@ bool IsRowReadOnly(const TWorkstationSettings &settings, const TSelectionWorkshe
 QString PrivateValue(int n);
 void StorePrivateValue(int n, const QString &value);
 
-// The picker window's caption for a row: message 315, a colon, a blank and the
-// row's name between quotation marks.
+// The heading of the grid's name column: its rows are the report's parameters.
+QString ParameterHeading();
+// The picker window's caption for a row: the parameter heading, a colon, a
+// blank and the row's name between quotation marks (message 315 names a
+// worksheet's subfield, which these rows are not).
 QString PickerCaption(const std::string &rowName);

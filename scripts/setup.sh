@@ -12,6 +12,7 @@ packages=(
   qt6-webchannel-dev libpoppler-qt6-dev libzint-dev
   libhunspell-dev hunspell-ru
   libquazip1-qt6-dev
+  xvfb openbox x11-utils
 )
 
 missing=()
@@ -22,9 +23,18 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
   sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "setup: these packages are missing and this machine has no sudo:" >&2
+      echo "setup:   ${missing[*]}" >&2
+      echo "setup: run scripts/setup.sh as root once (from the checkout: su -c ./scripts/setup.sh)," >&2
+      echo "setup: then run this command again as yourself." >&2
+      exit 1
+    fi
+    sudo_cmd=(sudo)
+  fi
+  echo "setup: installing ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -322,6 +322,10 @@ void TWaitForm::setProgress(int position) {
 }
 
 void TWaitForm::TimerWaitTimer() {
+    // A tick queued before the answer ended the wait moves nothing: the
+    // progress stays at the 0 the end set.
+    if (finished(requestState_))
+        return;
     if (waitTicks_ < ShowWaitingSeconds * 10) {
         ++waitTicks_;
         return;

@@ -6,6 +6,8 @@
 #include "server/Commands.h"
 
 #include <QDir>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -106,15 +108,38 @@ std::string GetHalfYearCode(const QDate &today) {
 }
 
 TTaskParams ParseTaskParams(std::string_view line) {
-    auto value = [line](std::string_view key) {
-        const std::size_t at = line.find(key);
-        if (at == std::string_view::npos)
-            return std::string();
-        const std::size_t from = at + key.size();
+    TTaskParams params;
+    const std::pair<std::string_view, std::string *> names[] = {{"TASK=", &params.Task},
+                                                                {"DBN=", &params.Dbn},
+                                                                {"QUERY=", &params.Query},
+                                                                {"V991=", &params.V991},
+                                                                {"MFN=", &params.Mfn}};
+    std::vector<std::string *> given;
+    std::string *current = nullptr;
+    for (std::size_t from = 0;;) {
         const std::size_t end = line.find('%', from);
-        return std::string(line.substr(from, end == std::string_view::npos ? end : end - from));
-    };
-    return {value("TASK="), value("DBN="), value("QUERY="), value("V991="), value("MFN=")};
+        const bool last = end == std::string_view::npos;
+        const std::string_view part = line.substr(from, last ? end : end - from);
+        std::string *named = nullptr;
+        for (const auto &[name, value] : names)
+            if (part.substr(0, name.size()) == name) {
+                named = value;
+                *value = std::string(part.substr(name.size()));
+            }
+        if (named) {
+            if (std::find(given.begin(), given.end(), named) != given.end())
+                params.Ambiguous = true;
+            given.push_back(named);
+            current = named;
+        } else if (current && !(last && part.empty())) {
+            *current += '%';
+            *current += part;
+        }
+        if (last)
+            break;
+        from = end + 1;
+    }
+    return params;
 }
 
 std::string MakeFullFileName(std::string_view name) {

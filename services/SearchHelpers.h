@@ -53,15 +53,21 @@ RecDbnMfn HitDatabase(const TStringList &hits, const TStringList &databases, int
 std::string GetHalfYearCode();
 std::string GetHalfYearCode(const QDate &today);
 
-// The parameters of a follow-up task line: each value follows its key ("TASK="
-// and so on, case counts) up to the next "%" or the end; empty when the key is
-// missing.
+// The parameters of a follow-up task line, read strictly: the line is cut at
+// every "%", and a parameter is a part that begins with its name ("TASK=",
+// "DBN=", "QUERY=", "V991=", "MFN=", case counts); its value is the rest of the
+// part. A part that begins with no name (the empty one after the last "%"
+// aside) belongs to the value before it: the "%" was inside that value. A
+// value that holds "%" and a name cannot be told from a parameter: a name
+// given twice makes the line Ambiguous, and callers run nothing for it. Empty
+// when the name is missing.
 struct TTaskParams {
     std::string Task;
     std::string Dbn;
     std::string Query;
     std::string V991;
     std::string Mfn;
+    bool Ambiguous = false;
 };
 TTaskParams ParseTaskParams(std::string_view line);
 

@@ -92,6 +92,7 @@ std::string rowRtf(const std::vector<TableTemplate::Column> &columns,
 
 bool TableTemplate::parse(const TStringList &lines, std::string &error) {
     *this = TableTemplate();
+    std::string totalLine; // the TOTAL statement after its keyword
     for (int i = 0; i < lines.Count(); ++i) {
         const std::string line = trimmed(lines[i]);
         if (line.empty() || line.rfind("/*", 0) == 0)
@@ -123,7 +124,8 @@ bool TableTemplate::parse(const TStringList &lines, std::string &error) {
         } else if (keyword == "SORT" && !rest.empty() && sort.empty()) {
             sort = rest;
         } else if (keyword == "TOTAL" && !hasTotal) {
-            total = rest;
+            total = trimmed(rest.substr(0, rest.find('|')));
+            totalLine = rest;
             hasTotal = true;
         } else {
             error = where + "unknown or repeated statement \"" + keyword + "\"";
@@ -133,6 +135,32 @@ bool TableTemplate::parse(const TStringList &lines, std::string &error) {
     if (columns.empty()) {
         error = "the table has no COLUMN";
         return false;
+    }
+    return !hasTotal || readTotalColumns(totalLine, error);
+}
+
+// The columns the totals row adds up: the headings after the label, each of a
+// column other than the first (which holds the label).
+bool TableTemplate::readTotalColumns(const std::string &line, std::string &error) {
+    summed.assign(columns.size(), false);
+    const std::string where = "TOTAL: ";
+    std::size_t bar = line.find('|');
+    if (bar == std::string::npos) {
+        error = where + "expected \"TOTAL label | heading ...\" naming the columns it adds";
+        return false;
+    }
+    while (bar != std::string::npos) {
+        const std::size_t next = line.find('|', bar + 1);
+        const std::string heading = trimmed(line.substr(bar + 1, next - bar - 1));
+        bar = next;
+        std::size_t c = 1;
+        while (c < columns.size() && columns[c].heading != heading)
+            ++c;
+        if (c == columns.size()) {
+            error = where + "no column after the first is headed \"" + heading + "\"";
+            return false;
+        }
+        summed[c] = true;
     }
     return true;
 }
@@ -158,6 +186,10 @@ std::string tableRtf(const TableTemplate &table, const std::vector<std::string> 
     if (table.hasTotal) {
         cells.assign(1, rtfText(table.total));
         for (std::size_t c = 1; c < table.columns.size(); ++c) {
+            if (!table.summed[c]) {
+                cells.emplace_back();
+                continue;
+            }
             double sum = 0, value = 0;
             bool numeric = false, other = false;
             for (const auto &row : rows)

@@ -15,7 +15,9 @@ namespace kvts {
 //   TITLE format                     a title paragraph (format over the parameter record)
 //   COLUMN width | heading | format  a column: width in twips, heading text, cell format
 //   SORT format                      sort key; records with an empty key are left out
-//   TOTAL label                      a last row with the sums of the numeric columns
+//   TOTAL label | heading | ...      a last row: the label in the first column
+//                                    and the sums of the columns named (what
+//                                    counts: copies, not years or coefficients)
 // Formats are in the formatting language, UTF-8.
 class TableTemplate {
 public:
@@ -33,6 +35,10 @@ public:
     std::string sort;
     std::string total; // the label; empty: no totals row
     bool hasTotal = false;
+    std::vector<bool> summed; // per column: the totals row adds it up
+
+private:
+    bool readTotalColumns(const std::string &line, std::string &error);
 };
 
 // The table as RTF in 7-bit text (code page 1251 as "\'hh", other characters

@@ -191,7 +191,8 @@ TViewerList TextbooksUsedList(const std::string &database, int mfn) {
             answer.Count() >= 2 && answer[0] == "0" && !answer[1].empty()) {
             // The record's code or contingent is the term; one that cannot
             // stand in a term lists nothing rather than another's textbooks.
-            const TServerValue query = SearchTerm({}, UpperCaseUtf8(DecodeLineBreaks(answer[1])));
+            const TSearchTermValue query =
+                SearchTerm({}, UpperCaseUtf8(DecodeLineBreaks(answer[1])));
             TStringList hits;
             if (!query.Ok())
                 list.Message = ValueRefusalText(query, true);
@@ -221,8 +222,8 @@ TViewerList DisciplinesList(int mfn) {
     TViewerList list;
     list.Caption = QStringLiteral("Дисциплины, изучаемые студентом");
     const std::string database = readersDatabase();
-    const std::string format = formatFileText(
-        database, WorkstationIni().ReadString("MAIN", "DiscForRDR", "RdrDisc"), " ");
+    const std::string format =
+        formatFileText(database, WorkstationIni().ReadString("MAIN", "DiscForRDR", "RdrDisc"), " ");
     if (!format.empty())
         for (const auto &line : formatOutput(database, mfn, format))
             if (!line.text.empty())
@@ -278,11 +279,11 @@ bool countStudents(const TStudentSearch &search, const TCurriculumContext &conte
                 const std::string value = GetSubfield(text, code);
                 return upper ? UpperCaseUtf8(value) : value;
             };
-            keys += Utf8ToAnsiText(part("L", false) + "!" + part("O", true) + "!" +
-                                   part("A", false) + "!" + part("F", false) + "!" +
-                                   part("V", true) + "!" + part("C", false) + "!" +
-                                   part("N", true)) +
-                    "\r\n";
+            keys +=
+                Utf8ToAnsiText(part("L", false) + "!" + part("O", true) + "!" + part("A", false) +
+                               "!" + part("F", false) + "!" + part("V", true) + "!" +
+                               part("C", false) + "!" + part("N", true)) +
+                "\r\n";
         }
     }
     if (!search.readers && !byZ)
@@ -416,8 +417,8 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
     int listed = 0, hitCount = 0;
     const QString body = listStudents(search, query, listed, hitCount);
     list.Rich = body.startsWith(u'{');
-    const QString place = context.BranchCode.empty() ? QStringLiteral("(осн) - ")
-                                                      : QStringLiteral("(филиал) - ");
+    const QString place =
+        context.BranchCode.empty() ? QStringLiteral("(осн) - ") : QStringLiteral("(филиал) - ");
     const QString ending = QStringLiteral("Всего ") + place + QString::number(total);
     if (list.Rich) {
         QString head;

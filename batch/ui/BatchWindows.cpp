@@ -9,6 +9,8 @@
 #include "common/MessageTable.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
+#include "main/PaneChoice.h"
+#include "main/PaneDatabase.h"
 #include "main/WorkstationSettings.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -141,6 +143,15 @@ int TBatchWindowsImpl::ShowDataDeletion(const std::string &database, const std::
 
 void TDataDeletionWindow::Show() {
     const auto &s = state_.Settings;
+    // The buffer works with the catalogue's transfer item lists, whatever
+    // database the transfer pane holds; its caption is the catalogue's
+    // deletion caption of the transfer pane's item.
+    TPaneViewsState &views = state_.Views;
+    CopyTransferItemLists(s, TDatabaseKind::Catalogue, views.Transfer);
+    const int item = views.RightItemIndex;
+    const QString caption = item >= 0 && item < views.Transfer.DeleteCaptions.Count()
+                                ? AnsiToWide(views.Transfer.DeleteCaptions[item])
+                                : QString();
     // The server's global variables of the session are emptied first.
     TStringList ignored;
     RequestFormatRecord(state_.CurrentPaneRecord().DbName, 1, "&uf('+1'),", ignored);
@@ -179,6 +190,6 @@ void TDataDeletionWindow::Show() {
     const QString hint = QStringLiteral("В таблице записей ") +
                          QString::number(static_cast<int>(mfns.size())) + QStringLiteral("!     ");
     ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, database, worksheet,
-                       s.Text(Key("TaskForDelCat")), mfns, {}, workProgramme ? &term : nullptr,
+                       s.Text(Key("TaskForDelCat")), mfns, caption, workProgramme ? &term : nullptr,
                        hint);
 }

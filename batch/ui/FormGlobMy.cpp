@@ -198,6 +198,10 @@ void TFormGlobMy::showEvent(QShowEvent *event) {
     BitBtnRUN->setEnabled(true);
     ProgressBar1->setValue(0);
     LabelUpdif->hide();
+    // The database a run corrects: the current pane's (a run names it again).
+    LDbn->setText(AnsiToWide(state_.CurrentPaneRecord().DbName));
+    LabelDbn->show();
+    LDbn->show();
     qApp->installEventFilter(this);
     savedActualization_ = state_.BatchActualization;
     CheckBoxAutoin->setChecked(false);

@@ -1,12 +1,14 @@
 // Reading a 10,000-row table into the import grid: a CSV file's lines, and an
 // .xlsx workbook of the same rows (unzipped, parsed, then put into the grid).
+// Rows of 16,384 cells listed left to right and right to left, in a workbook
+// and as XML records: a read takes the same time in either order.
 #include "import/ImportSources.h"
 #include "import/Spreadsheet.h"
+#include "import/XlsRecords.h"
+#include "tests/import/WorkbookFixtures.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 namespace {
 
@@ -56,17 +58,7 @@ QString writeWorkbook(const QTemporaryDir &dir) {
     }
     sheet += "</sheetData></worksheet>";
     strings += "</sst>";
-    QuaZip zip(path);
-    zip.open(QuaZip::mdCreate);
-    for (const auto &[name, data] :
-         {std::pair<QString, QByteArray>{"xl/sharedStrings.xml", strings},
-          {"xl/worksheets/sheet1.xml", sheet}}) {
-        QuaZipFile file(&zip);
-        file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
-        file.write(data);
-        file.close();
-    }
-    zip.close();
+    zipParts(path, {{"xl/sharedStrings.xml", strings}, {"xl/worksheets/sheet1.xml", sheet}});
     return path;
 }
 
@@ -87,5 +79,70 @@ void BM_XlsxIntoGrid(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_XlsxIntoGrid)->Unit(benchmark::kMillisecond);
+
+constexpr int kWideRows = 40;
+constexpr int kWideColumns = 16384;
+
+// 40 rows of 16,384 numbered cells; state.range(0) set: each row listed
+// right to left.
+void BM_XlsxWideRows(benchmark::State &state) {
+    const bool rightToLeft = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    QByteArray sheet("<worksheet><sheetData>");
+    for (int r = 0; r < kWideRows; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int i = 0; i < kWideColumns; ++i) {
+            const int c = rightToLeft ? kWideColumns - 1 - i : i;
+            sheet += "<c r=\"" + CellReference(r, c).toLatin1() + "\"><v>" + QByteArray::number(c) +
+                     "</v></c>";
+        }
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    zipParts(path, {{"xl/worksheets/sheet1.xml", sheet}});
+    for (auto _ : state) {
+        TSheet read;
+        QString error;
+        if (ReadSpreadsheet(path, read, error) != TReadResult::Read) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        TImportGrid grid;
+        int offset = 0;
+        ReadSheetIntoGrid(grid, read, {}, offset, error);
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kWideRows * kWideColumns);
+}
+BENCHMARK(BM_XlsxWideRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 40 XML records of 16,384 elements; the first names the columns in order,
+// the others list their elements in the same order or right to left.
+void BM_XmlWideRecords(benchmark::State &state) {
+    const bool rightToLeft = state.range(0) != 0;
+    QByteArray xml("<Records>");
+    for (int r = 0; r < kWideRows; ++r) {
+        xml += "<Record>";
+        for (int i = 0; i < kWideColumns; ++i) {
+            const int c = rightToLeft && r > 0 ? kWideColumns - 1 - i : i;
+            const QByteArray name = "e" + QByteArray::number(c);
+            xml += "<" + name + ">" + QByteArray::number(c) + "</" + name + ">";
+        }
+        xml += "</Record>";
+    }
+    xml += "</Records>";
+    for (auto _ : state) {
+        TImportGrid grid;
+        QString error;
+        if (ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error) != TReadResult::Read) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kWideRows * kWideColumns);
+}
+BENCHMARK(BM_XmlWideRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,15 +2,17 @@
 // cells take room: an .xlsx of a few hundred bytes with one cell in a far
 // corner, an .xls whose sheet claims every row and column, a CSV header of
 // 200,000 separators, XML nested 200,000 levels deep and XML of 20,000
-// records that each name an element of their own.
+// records that each name an element of their own. And small workbooks that
+// ask for 100 million characters of text or more (one long format code or
+// one long shared string named by many cells), each refused within a second.
 #include "import/ImportSources.h"
 #include "import/Spreadsheet.h"
+#include "tests/import/WorkbookFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <iterator>
 
 namespace {
 
@@ -23,14 +25,10 @@ void expectRefused(benchmark::State &state, TReadResult result, const QString &e
 void BM_SparseCornerXlsxRefused(benchmark::State &state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("corner.xlsx"));
-    QuaZip zip(path);
-    zip.open(QuaZip::mdCreate);
-    QuaZipFile file(&zip);
-    file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/worksheets/sheet1.xml")));
-    file.write(
-        R"(<worksheet><sheetData><row r="1048576"><c r="ZZ1048576"><v>1</v></c></row></sheetData></worksheet>)");
-    file.close();
-    zip.close();
+    zipParts(
+        path,
+        {{"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1048576"><c r="ZZ1048576"><v>1</v></c></row></sheetData></worksheet>)"}});
     for (auto _ : state) {
         TSheet sheet;
         QString error;
@@ -53,10 +51,7 @@ void BM_WholeSheetXlsRefused(benchmark::State &state) {
     bytes.replace(at + 14, 2, QByteArray::fromHex("0001"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("whole.xls"));
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(bytes);
-    out.close();
+    writeBytes(path, bytes);
     for (auto _ : state) {
         TSheet sheet;
         QString error;
@@ -104,5 +99,25 @@ void BM_ManyNamedXmlRefused(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ManyNamedXmlRefused)->Unit(benchmark::kMillisecond);
+
+// The table of the tests' amplifying workbooks: state.range(0) picks one.
+void BM_AmplifyingWorkbookRefused(benchmark::State &state) {
+    const TAmplifier &book = kAmplifiers[state.range(0)];
+    state.SetLabel(book.Name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(book.Name));
+    if (!book.Write(path, book.Length, book.Cells)) {
+        state.SkipWithError("the workbook was not written");
+        return;
+    }
+    for (auto _ : state) {
+        TSheet sheet;
+        QString error;
+        expectRefused(state, ReadSpreadsheet(path, sheet, error), error);
+    }
+}
+BENCHMARK(BM_AmplifyingWorkbookRefused)
+    ->DenseRange(0, static_cast<int>(std::size(kAmplifiers)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -59,7 +59,7 @@ void writeBenchFiles(const QString &folder) {
                                "COLUMN 1200 | Филиал | v5\n"
                                "COLUMN 1200 | Студентов | v6\n"
                                "SORT v1\n"
-                               "TOTAL Всего\n")
+                               "TOTAL Всего | Названий | Экземпляров | З/О | Филиал | Студентов\n")
                     .toUtf8());
 }
 

@@ -24,9 +24,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -68,6 +70,19 @@ private:
     QTreeWidget *tree_;
     std::function<void()> action_;
 };
+
+// A tree whose long node texts are scrolled to, never cut.
+void scrollToLongTexts(QTreeWidget *tree) {
+    tree->setHeaderHidden(true);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
+}
+
+// The width a view needs to show its longest line whole.
+int contentWidth(const QAbstractItemView *view) {
+    return view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+           view->verticalScrollBar()->sizeHint().width();
+}
 
 QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
                         QStyle::StandardPixmap icon) {
@@ -217,7 +232,7 @@ void TFormForTree::createControls() {
         auto *tree = new QTreeWidget;
         tree->setObjectName(treeNames[i]);
         tree->setProperty("pageName", pageNames[i]);
-        tree->setHeaderHidden(true);
+        scrollToLongTexts(tree);
         PageTrees[i] = tree;
         PageControl1->addTab(tree, QString());
         connect(tree, &QTreeWidget::itemExpanded, this, &TFormForTree::expandItem);
@@ -266,7 +281,7 @@ void TFormForTree::createControls() {
     auto *kafLayout = new QVBoxLayout(TabSheetLeftKaf);
     TreeViewKaf = new QTreeWidget(TabSheetLeftKaf);
     TreeViewKaf->setObjectName("TreeViewKaf");
-    TreeViewKaf->setHeaderHidden(true);
+    scrollToLongTexts(TreeViewKaf);
     kafLayout->addWidget(TreeViewKaf, 1);
     PanelBotTreeKaf = new QWidget(TabSheetLeftKaf);
     PanelBotTreeKaf->setObjectName("PanelBotTreeKaf");
@@ -352,6 +367,9 @@ void TFormForTree::createControls() {
     bottom->addWidget(Label3, 1);
     BitBtnExit = new QPushButton("Выход", this);
     BitBtnExit->setObjectName("BitBtnExit");
+    // The button keeps its size at the right whether the labels show or not.
+    BitBtnExit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bottom->addStretch();
     bottom->addWidget(BitBtnExit);
     main->addLayout(bottom);
     hideStudentLabels();
@@ -395,14 +413,18 @@ void TFormForTree::hideStudentLabels() {
 
 int TFormForTree::SetupTreePages(int activePage) {
     const int shown = std::min(FormsOfStudy.Count(), static_cast<int>(kPageCount));
-    for (int i = 0; i < kPageCount; ++i) {
-        if (i < shown) {
-            const std::string code = Utf8ToAnsiText(FormsOfStudy[i]);
-            std::string name;
-            PageControl1->setTabText(
-                i, AnsiToWide(FindMenuName(Menus.FormOfStudy, code, true, name) ? name : code));
-        }
-        PageControl1->setTabVisible(i, i < shown);
+    // The pages not used leave the tab bar rather than hide in it: the bar's
+    // scroll buttons reach only as far as its last tab.
+    for (int i = kPageCount - 1; i >= shown; --i)
+        if (const int at = PageControl1->indexOf(PageTrees[i]); at >= 0)
+            PageControl1->removeTab(at);
+    for (int i = 0; i < shown; ++i) {
+        if (PageControl1->indexOf(PageTrees[i]) < 0)
+            PageControl1->insertTab(i, PageTrees[i], QString());
+        const std::string code = Utf8ToAnsiText(FormsOfStudy[i]);
+        std::string name;
+        PageControl1->setTabText(
+            i, AnsiToWide(FindMenuName(Menus.FormOfStudy, code, true, name) ? name : code));
     }
     FormPageCount = shown;
     if (activePage >= 0 && activePage < shown)
@@ -437,6 +459,38 @@ void TFormForTree::showEvent(QShowEvent *event) {
     LoadDepartmentTree();
     CurriculumTreesLoaded = true;
     PageControlLeftChange();
+    fitToTexts();
+}
+
+// The window grows (within the screen) until its tabs, the faculty trees and
+// the reference lists show their texts whole; what the screen cannot hold
+// the trees and lists scroll to, and the tab bars' arrows reach.
+void TFormForTree::fitToTexts() {
+    int left = 0;
+    for (QTabWidget *pages : {PageControlLeft, PageControl1})
+        left = std::max(left, pages->tabBar()->sizeHint().width() - pages->tabBar()->width());
+    for (QTreeWidget *tree : PageTrees)
+        if (PageControl1->indexOf(tree) >= 0)
+            left = std::max(left, contentWidth(tree) - CurrentTree()->width());
+    left = std::max(left, contentWidth(TreeViewKaf) - CurrentTree()->width());
+    // The lists stand two by two and share their page evenly.
+    int list = PageControlRight->tabBar()->sizeHint().width() - PageControlRight->tabBar()->width();
+    for (QListWidget *entries : {ListBoxFak, ListBoxSpec, ListBoxDisc, ListBoxKaf})
+        list = std::max(list, 2 * (contentWidth(entries) - ListBoxFak->width()));
+    left = std::max(left, 0);
+    const int right = std::max(list, 0);
+    int wanted = width() + left + right;
+    if (const QScreen *shown = screen())
+        wanted = std::min(wanted,
+                          shown->availableGeometry().width() - (frameGeometry().width() - width()));
+    if (wanted <= width())
+        return;
+    const QList<int> sizes = Splitter1->sizes();
+    const int grown = wanted - width();
+    // Each side gets its share of what the screen gives.
+    const int leftShare = left + right > 0 ? grown * left / (left + right) : 0;
+    resize(wanted, height());
+    Splitter1->setSizes({sizes[0] + leftShare, sizes[1] + grown - leftShare});
 }
 
 bool TFormForTree::FillReferenceListBox(QPushButton *button, bool codeFirst, bool specialityMode) {

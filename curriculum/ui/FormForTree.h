@@ -199,6 +199,7 @@ private:
     void collapseItem(QTreeWidgetItem *item);
     void markChanged(QTreeWidgetItem *item);
     void hideStudentLabels();
+    void fitToTexts();
     void updateLookSel();
     void present(const QString &heading, const TStringList &protocol);
     // The subfield dialog over field 1 of a new record; with next, its

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -27,6 +28,12 @@ protected:
 private:
     TMyRadioGroup &group_;
 };
+
+// The width a button needs for its circle and whole caption in its own font,
+// with a blank's room before the next button's circle.
+int measuredButtonWidth(const QRadioButton &button) {
+    return button.sizeHint().width() + button.fontMetrics().averageCharWidth();
+}
 
 void check(TMyRadioGroup &group, int index) {
     for (int i = 0; i < kRadioChoiceButtons; ++i) {
@@ -90,10 +97,16 @@ bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
 
 void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth) {
     std::vector<int> lengths;
-    for (int i = 0; i < group.state.count; ++i)
-        lengths.push_back(
-            static_cast<int>(group.buttons[static_cast<std::size_t>(i)]->text().size()));
-    const int width = RadioChoiceButtonWidth(lengths, group.hostPanel->width(), characterWidth);
+    int measured = 0;
+    for (int i = 0; i < group.state.count; ++i) {
+        const QRadioButton *button = group.buttons[static_cast<std::size_t>(i)];
+        lengths.push_back(static_cast<int>(button->text().size()));
+        measured = std::max(measured, measuredButtonWidth(*button));
+    }
+    const int width =
+        std::min(std::max(measured, RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max(),
+                                                           characterWidth)),
+                 group.state.count > 0 ? group.hostPanel->width() / group.state.count : 0);
     for (int i = 0; i < group.state.count; ++i)
         group.buttons[static_cast<std::size_t>(i)]->setGeometry(width * i, 0, width,
                                                                 group.hostPanel->height());
@@ -106,12 +119,21 @@ void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code) {
         check(group, index);
 }
 
-int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth) {
+int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth,
+                          const QWidget *hostPanel) {
     TRadioChoiceState state;
     FillRadioChoiceState(state, std::string(), itemsText);
     std::vector<int> lengths;
-    for (int i = 0; i < state.count; ++i)
-        lengths.push_back(static_cast<int>(AnsiToWide(RadioChoiceCaption(state, i)).size()));
+    int measured = 0;
+    QRadioButton probe;
+    if (hostPanel)
+        probe.setFont(hostPanel->font());
+    for (int i = 0; i < state.count; ++i) {
+        probe.setText(AnsiToWide(RadioChoiceCaption(state, i)));
+        lengths.push_back(static_cast<int>(probe.text().size()));
+        measured = std::max(measured, measuredButtonWidth(probe));
+    }
     return state.count *
-           RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max(), characterWidth);
+           std::max(measured, RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max(),
+                                                     characterWidth));
 }

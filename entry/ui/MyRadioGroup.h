@@ -33,13 +33,17 @@ void FreeRadioChoiceMy(TMyRadioGroup &group);
 bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
                        const std::string &itemsText);
 // Sizes the buttons in use side by side over the host panel's height and shows
-// the panel; a caption character counts characterWidth pixels (see
-// RadioChoiceButtonWidth).
+// the panel. Every button is as wide as the widest needs: its circle and whole
+// caption in the buttons' font with a blank's room after it, or the caption's
+// characters at characterWidth pixels (see RadioChoiceButtonWidth) when that
+// is more; the panel's width shared by the buttons when it is less.
 void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth = kRadioCharacterWidth);
 // Checks the first button in use whose code equals the code (case ignored).
 void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code);
 // The width a host panel needs to show every button of a menu text side by
-// side with its whole caption: the buttons' width (RadioChoiceButtonWidth,
-// not cut to a panel, a caption character counting characterWidth pixels)
-// times their number; 0 for an empty menu.
-int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth = kRadioCharacterWidth);
+// side with its whole caption: the buttons' width as LayoutRadioChoiceMy
+// makes it with no panel to share (measured in the font of the host panel,
+// the application's font without one) times their number; 0 for an empty
+// menu.
+int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth = kRadioCharacterWidth,
+                          const QWidget *hostPanel = nullptr);

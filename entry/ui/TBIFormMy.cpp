@@ -16,6 +16,7 @@
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "server/ServerFiles.h"
 #include "services/FileChoice.h"
@@ -52,6 +53,8 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     // Hiding a focused editor must not move the current cell to the next one.
     TBIStringGrid->setTabKeyNavigation(false);
+    radioCells_ = new TRadioCellDelegate(TBIStringGrid);
+    TBIStringGrid->setItemDelegate(radioCells_);
 
     TBIVarEdit = new QLineEdit(TBIStringGrid->viewport());
     TBIVarEdit->setObjectName("TBIVarEdit");
@@ -218,11 +221,15 @@ void TTBIFormMy::FormShow() {
 }
 
 void TTBIFormMy::fitRadioColumns() {
+    radioCells_->ClearMenus();
     for (int c = 1; c <= worksheet_.RowCount(); ++c) {
-        if (worksheet_.Mode(c - 1) == 7)
-            TBIStringGrid->setColumnWidth(
-                c, std::max(TBIStringGrid->columnWidth(c),
-                            RadioChoiceFitWidthMy(worksheet_.Entry(c - 1, kSubfieldParameter))));
+        if (worksheet_.Mode(c - 1) != 7)
+            continue;
+        const std::string &items = worksheet_.Entry(c - 1, kSubfieldParameter);
+        radioCells_->SetColumnMenu(c, items);
+        TBIStringGrid->setColumnWidth(
+            c, std::max(TBIStringGrid->columnWidth(c),
+                        RadioChoiceFitWidthMy(items, kRadioCharacterWidth, TBIVarPanel)));
     }
 }
 

@@ -20,6 +20,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class TMyAdvStringGrid;
+class TRadioCellDelegate;
 
 class TTBIFormMy : public QDialog {
     Q_OBJECT
@@ -80,7 +81,8 @@ private:
     void spreadAnswer(int row, int column, const std::string &answer);
     // The occurrence a row was filled from; empty for a new row.
     const std::string &rowOriginal(int row) const;
-    // Widens the radio-choice columns to their buttons' labels.
+    // Widens the radio-choice columns to their buttons' labels; their cells
+    // show their items' captions.
     void fitRadioColumns();
     void writeBack();
 
@@ -90,6 +92,7 @@ private:
     int sortColumn_ = 0;
     bool changed_ = false;
     TMyRadioGroup radio_;
+    TRadioCellDelegate *radioCells_;
     TEditMask mask_{QString()};
     bool placing_ = false;
 };

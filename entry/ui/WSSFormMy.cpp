@@ -225,6 +225,7 @@ std::string TWSSFormMy::recordSubfield(int row) const {
 }
 
 void TWSSFormMy::applyDefault(int row) {
+    defaulted_[static_cast<std::size_t>(row)] = false;
     if (!RecordList)
         return;
     bool applied = false;
@@ -232,6 +233,7 @@ void TWSSFormMy::applyDefault(int row) {
                                                  worksheet_.Entry(row, kSubfieldDefault), applied);
     if (applied)
         setCellValue(row, QString::fromStdString(value));
+    defaulted_[static_cast<std::size_t>(row)] = applied;
 }
 
 bool TWSSFormMy::LoadSubfields() {
@@ -247,16 +249,11 @@ bool TWSSFormMy::LoadSubfields() {
         return false;
     }
     const QString heading0 = WSSStringGrid->Cells(0, 0), heading1 = WSSStringGrid->Cells(1, 0);
-    const int oldRows = WSSStringGrid->RowCount();
     WSSStringGrid->SetRowCount(worksheet_.RowCount() + 1);
-    for (int r = oldRows; r < WSSStringGrid->RowCount(); ++r)
-        WSSStringGrid->SetCellText(1, r, QString());
     WSSStringGrid->SetCellText(0, 0, heading0);
     WSSStringGrid->SetCellText(1, 0, heading1);
-    for (int r = 0; r < worksheet_.RowCount(); ++r) {
+    for (int r = 0; r < worksheet_.RowCount(); ++r)
         WSSStringGrid->SetCellText(0, r + 1, AnsiToWide(worksheet_.Entry(r, kSubfieldName)));
-        applyDefault(r);
-    }
     ResolveFileRefLinesMy(DatabaseName, worksheet_.Lines, 0);
     return true;
 }
@@ -265,7 +262,8 @@ void TWSSFormMy::PrepareSubfields(int) {
     hideEditors();
     preparedOccurrence_ =
         RecordList ? SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence) : std::string();
-    if (WorksheetName != loadedWorksheet_ || DatabaseName != loadedDatabase_) {
+    const bool load = WorksheetName != loadedWorksheet_ || DatabaseName != loadedDatabase_;
+    if (load) {
         if (!LoadSubfields()) {
             loadedWorksheet_.clear();
             loadedDatabase_.clear();
@@ -279,17 +277,22 @@ void TWSSFormMy::PrepareSubfields(int) {
         loadedWorksheet_ = WorksheetName;
         loadedDatabase_ = DatabaseName;
         prepared_ = true;
-        for (int r = 0; r < worksheet_.RowCount(); ++r) {
-            if (cellValue(r).isEmpty())
-                setCellValue(r, QString::fromStdString(recordSubfield(r)));
-        }
-    } else {
-        const bool empty =
-            !RecordList || SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence).empty();
-        for (int r = 0; r < worksheet_.RowCount() && empty; ++r) {
+        defaulted_.assign(static_cast<std::size_t>(worksheet_.RowCount()), false);
+    }
+    // Every opening starts from the occurrence it was given: a row shows its
+    // default or else the occurrence's subfield, never what an earlier use
+    // left in it. The defaults run at a load and for an empty occurrence;
+    // prepared again without a load, a row keeps what its default gave.
+    const bool runDefaults = load || preparedOccurrence_.empty();
+    for (int r = 0; r < worksheet_.RowCount(); ++r) {
+        if (runDefaults || !defaulted_[static_cast<std::size_t>(r)])
             setCellValue(r, QString());
+        if (runDefaults)
             applyDefault(r);
-        }
+    }
+    for (int r = 0; r < worksheet_.RowCount(); ++r) {
+        if (cellValue(r).isEmpty())
+            setCellValue(r, QString::fromStdString(recordSubfield(r)));
     }
     placing_ = true;
     WSSStringGrid->FocusCell(1, 1);
@@ -322,8 +325,8 @@ void TWSSFormMy::fitRadioRows() {
     int needed = 0;
     for (int r = 0; r < worksheet_.RowCount(); ++r)
         if (worksheet_.Mode(r) == 7)
-            needed =
-                std::max(needed, RadioChoiceFitWidthMy(worksheet_.Entry(r, kSubfieldParameter)));
+            needed = std::max(needed, RadioChoiceFitWidthMy(worksheet_.Entry(r, kSubfieldParameter),
+                                                            kRadioCharacterWidth, WSSVarPanel));
     const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
     if (needed > shown)
         resize(width() + needed - shown, height());

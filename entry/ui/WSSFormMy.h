@@ -5,9 +5,10 @@
 // as a worksheet, put the current values into field 1 of a scratch record,
 // show the dialog and read the answers back from that field.
 //
-// Calling protocol: set the fields, optionally empty column 1 of the grid,
-// call PrepareSubfields, show modally; after OK the occurrence holds the
-// answers.
+// Calling protocol: set the fields, call PrepareSubfields, show modally;
+// after OK the occurrence holds the answers. Every preparation fills the rows
+// from the occurrence it is given (and the rows' defaults), whatever an
+// earlier use left in them.
 #pragma once
 
 #include "common/StringList.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -73,7 +75,7 @@ public:
     QCheckBox *CheckBox1;
 
     void PrepareSubfields(int control = 0);
-    // Empties the value column (callers that must not show old answers).
+    // Empties the value column.
     void ClearValues();
     bool Prepared() const { return prepared_; }
     const TSubfieldWorksheet &Worksheet() const { return worksheet_; }
@@ -112,6 +114,8 @@ private:
     // The occurrence as PrepareSubfields found it, before an "@" default
     // appended a field of the tag: what OK builds the rows back against.
     std::string preparedOccurrence_;
+    // The rows a default filled at the last load or empty occurrence.
+    std::vector<bool> defaulted_;
     std::string loadedWorksheet_;
     std::string loadedDatabase_;
     bool prepared_ = false;

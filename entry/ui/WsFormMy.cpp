@@ -70,9 +70,9 @@ public:
     }
 };
 
-QString quotedCaption(int message, const std::string &name, const QString &gap) {
-    return MessageTable().Message(message) + QStringLiteral(":") + gap + QLatin1Char('"') +
-           AnsiToWide(name) + QLatin1Char('"');
+QString quotedCaption(int message, const std::string &name) {
+    return MessageTable().Message(message) + QStringLiteral(": \"") + AnsiToWide(name) +
+           QLatin1Char('"');
 }
 
 } // namespace
@@ -407,12 +407,12 @@ void TWsFormMy::WSVarBitBtn0Click() {
     const std::string parameter = entry(row, 5);
     const std::string resultFormat = entry(row, 9);
     if (AdvEntryFormMy) {
-        AdvEntryFormMy->setWindowTitle(quotedCaption(299, name, QStringLiteral(" ")));
+        AdvEntryFormMy->setWindowTitle(quotedCaption(299, name));
         AdvEntryFormMy->InputMode = m;
         AdvEntryFormMy->ModeParameter = parameter;
     }
     if (!resultFormat.empty()) {
-        const QString caption = quotedCaption(315, name, QStringLiteral(" "));
+        const QString caption = quotedCaption(315, name);
         if (m == 1 && MultiMnuFormMy) {
             MultiMnuFormMy->SelectedValues.Clear();
             MultiMnuFormMy->setWindowTitle(caption);
@@ -497,7 +497,7 @@ void TWsFormMy::WSDefaultStringGridDblClick(int row) {
         --first;
     *PaneRecordList = *RecordList;
     selectRow(first);
-    TBIFormMy->setWindowTitle(quotedCaption(299, entry(first, 1), QStringLiteral("  ")));
+    TBIFormMy->setWindowTitle(quotedCaption(299, entry(first, 1)));
     TBIFormMy->InputParam = entry(first, 5);
     TBIFormMy->FieldTag = StrToIntOrZero(entry(first, 0));
     TBIFormMy->InputMode = 5;

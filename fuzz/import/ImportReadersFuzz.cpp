@@ -28,7 +28,7 @@ namespace {
 
 
 void checkGrid(const TImportGrid &grid) {
-    FuzzCheck(ImportTableFits(grid.RowCount(), grid.ColCount()));
+    FuzzCheck(ImportGridFits(grid.RowCount(), grid.ColCount()));
     for (int r = 0; r < grid.RowCount(); ++r)
         grid.Cell(grid.ColCount() - 1, r);
 }
@@ -120,9 +120,8 @@ void numberFormat(const QByteArray &data) {
     double value;
     std::memcpy(&value, data.constData(), sizeof value);
     const QString code = QString::fromUtf8(data.mid(8));
-    IsDateFormatCode(code);
-    DateFormatText(value, code);
-    DateFormatText(value, code, true);
+    NumberFormatText(value, code);
+    NumberFormatText(value, code, true);
 }
 
 void csv(const QByteArray &data) {

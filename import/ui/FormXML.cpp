@@ -474,6 +474,8 @@ void TFormXML::ToolButtonClearClick() {
 }
 
 void TFormXML::BitBtnExitClick() {
+    // The file is left: the caption no longer names it.
+    setWindowTitle(firstCaption_);
     labelTexts_.Clear();
     searchMenu_.Clear();
     StringGridXml->hide();
@@ -588,10 +590,23 @@ void TFormXML::keepTables() {
             const std::string database = state_.CurrentPaneRecord().DbName;
             const std::string code = WideToAnsi(name.section(QLatin1Char('.'), 0, 0));
             TStringList lines;
-            GetServerTextFile("10", database, list, lines);
-            if (AddToImportList(lines, code, WideToAnsi(FormExcelFst->Edit2->text()))) {
+            // Only a list read whole is written back: a failed read is no empty list.
+            const int read = GetServerTextFile("10", database, list, lines);
+            if (read != 1) {
+                errorBox(QStringLiteral("Список импорта ") + AnsiToWide(list) +
+                         QStringLiteral(" не прочитан (код %1), таблица ").arg(read) + name +
+                         QStringLiteral(" в него не добавлена"));
+            } else if (AddToImportList(lines, code, WideToAnsi(FormExcelFst->Edit2->text()))) {
                 TStringList answer;
-                PutServerTextFile("10", database, list, lines, answer);
+                const int written = PutServerTextFile("10", database, list, lines, answer);
+                int serverCode = 0;
+                const bool answered = written == 1 && !answer.IsEmpty();
+                if (!answered || (tryStrToInt(answer[0], serverCode) && serverCode < 0))
+                    errorBox(
+                        QStringLiteral("Список импорта ") + AnsiToWide(list) +
+                        QStringLiteral(" не записан на сервер (код ") +
+                        (answered ? QString::fromStdString(answer[0]) : QString::number(written)) +
+                        QStringLiteral(")"));
             }
         }
     }

@@ -176,23 +176,29 @@ void TFormXML::readExcel() {
     SourceFileName = path;
     TSheet sheet;
     QString error;
+    // The copy is written in code page 1251; the grid keeps every character.
+    // What the copy cannot hold is found under the read's progress and stop.
+    QString lost;
     beginRead();
     TReadResult result = ReadSpreadsheet(path, sheet, error, readProgress());
+    if (result == TReadResult::Read)
+        result = CharactersOutsideCp1251(sheet, lost, readProgress());
     endRead();
     if (result == TReadResult::Refused)
         errorBox(QStringLiteral("Неудача при чтении файла ") + path + QStringLiteral(": ") + error);
     if (result != TReadResult::Read)
         return;
+    TImportGrid &grid = Model(TImportKind::Excel)->Grid();
+    // Appended to what the grid holds, the sheet may not fit: refused before
+    // anything is written for it.
+    if (!SheetFitsGrid(grid, sheet, rowOffset_, error)) {
+        errorBox(QStringLiteral("Неудача при чтении файла ") + path + QStringLiteral(": ") + error);
+        return;
+    }
     const QString notes = SheetReadNotes(sheet);
     if (!notes.isEmpty())
         msgbox::warning(MessageCaption(138, false),
                         QStringLiteral("Файл ") + path + QStringLiteral(". ") + notes);
-    // The copy is written in code page 1251; the grid keeps every character.
-    QString lost;
-    for (const TSheetRow &row : sheet.Rows)
-        for (const TSheetCell &cell : row)
-            lost += CharactersOutsideCp1251(cell.Text);
-    lost = CharactersOutsideCp1251(lost);
     const QString copy = WorkFolder() + QStringLiteral("@KVORN_") +
                          QString::number(QRandomGenerator::global()->bounded(1000000)) +
                          QStringLiteral(".txt");
@@ -203,22 +209,32 @@ void TFormXML::readExcel() {
                         QStringLiteral("В копии файла ") + copy +
                             QStringLiteral(" (кодовая страница 1251) будут заменены символы: ") +
                             lost);
-    if (!WriteCsvCopy(copy, sheet, separator, error))
+    // The copy and the grid under one progress and stop; a stopped copy
+    // leaves no file, a stopped grid takes its copy away.
+    beginRead();
+    const TReadResult copied = WriteCsvCopy(copy, sheet, separator, error, readProgress());
+    const QString copyError = error;
+    TReadResult filled = TReadResult::Stopped;
+    if (copied != TReadResult::Stopped && !sheet.Rows.empty())
+        filled = ReadSheetIntoGrid(grid, sheet, headerMenu_, rowOffset_, error, readProgress());
+    endRead();
+    Model(TImportKind::Excel)->Refresh();
+    if (copied == TReadResult::Refused)
         msgbox::warning(MessageCaption(138, false), QStringLiteral("Не удалось записать копию ") +
-                                                        copy + QStringLiteral(": ") + error);
+                                                        copy + QStringLiteral(": ") + copyError);
+    if (copied == TReadResult::Stopped)
+        return;
     if (sheet.Rows.empty()) {
         errorBox(QStringLiteral("Неудача при чтении файла ") + copy);
         return;
     }
-    beginRead();
-    result = ReadSheetIntoGrid(Model(TImportKind::Excel)->Grid(), sheet, headerMenu_, rowOffset_,
-                               error, readProgress());
-    endRead();
-    Model(TImportKind::Excel)->Refresh();
-    if (result == TReadResult::Refused)
-        errorBox(QStringLiteral("Неудача при чтении файла ") + path + QStringLiteral(": ") + error);
-    if (result != TReadResult::Read)
+    if (filled != TReadResult::Read) {
+        QFile::remove(copy);
+        if (filled == TReadResult::Refused)
+            errorBox(QStringLiteral("Неудача при чтении файла ") + path + QStringLiteral(": ") +
+                     error);
         return;
+    }
     hasData_ = true;
     table_.Clear();
     showGrid(TImportKind::Excel, copy);

@@ -506,7 +506,7 @@ void TFormBooks::ToolButtonMaskDicClick() {
         return;
     // The refined query becomes the link pane's record set: the term must
     // stand in it as it is.
-    const TServerValue base = SearchTerm(v.LeftPrefix, WideToAnsi(term));
+    const TSearchTermValue base = SearchTerm(v.LeftPrefix, WideToAnsi(term));
     if (!base) {
         msgbox::warning(MessageCaption(138, false), ValueRefusalText(base, false));
         return;

@@ -47,7 +47,7 @@ void fitRows(TMyAdvStringGrid *grid) {
 void TFormBooks::Timer1Timer() {
     Timer1->stop();
     if (splash_)
-        splash_->raise();
+        splash_->ShowNormalInFront();
     if (!runLogin()) {
         endStartup(false);
         // Cancel in the login dialog ends the program by itself.
@@ -122,7 +122,7 @@ void TFormBooks::Timer1Timer() {
     if (WaitForm)
         WaitForm->BlockSocket = s.On(Key("BlockSocket"));
     if (splash_)
-        splash_->hide();
+        splash_->CloseAfterStartup();
     LoadUserModes();
     if (subsystems_.Worksheets)
         subsystems_.Worksheets->WsInit(WorkstationIni());
@@ -279,6 +279,9 @@ void TFormBooks::applyAccessRights() {
 }
 
 void TFormBooks::endStartup(bool started) {
+    // A start-up that ends early closes the splash form too.
+    if (splash_)
+        splash_->CloseAfterStartup();
     started_ = started;
     emit startupFinished();
 }

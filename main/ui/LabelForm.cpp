@@ -5,6 +5,7 @@
 #include "common/InterfaceFont.h"
 #include "controls/Localize.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -124,7 +125,46 @@ bool TLabelForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == LabelImage && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         LabelImageClick();
+    if (stepsAside_ && watched != this && watched->isWidgetType() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        windowShownOrHidden(static_cast<QWidget *>(watched), event->type() == QEvent::Show);
     return QDialog::eventFilter(watched, event);
+}
+
+void TLabelForm::ShowNormalInFront() {
+    // Changing the flags hides the window: it is shown again without "stay on top".
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    raise();
+    if (!stepsAside_) {
+        stepsAside_ = true;
+        qApp->installEventFilter(this);
+    }
+}
+
+void TLabelForm::CloseAfterStartup() {
+    if (stepsAside_) {
+        qApp->removeEventFilter(this);
+        stepsAside_ = false;
+    }
+    waiting_.clear();
+    hide();
+}
+
+void TLabelForm::windowShownOrHidden(QWidget *window, bool shown) {
+    // A dialog (a message box, the login, the request window) or any modal
+    // window waits for the user; the main window and pop-ups do not.
+    const Qt::WindowType type = window->windowType();
+    if (!window->isWindow() || (type != Qt::Dialog && type != Qt::Sheet && !window->isModal()))
+        return;
+    waiting_.removeAll(nullptr);
+    waiting_.removeAll(window);
+    if (shown) {
+        waiting_.append(window);
+        hide();
+    } else if (waiting_.isEmpty()) {
+        show();
+    }
 }
 
 void TLabelForm::LabelImageClick() {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class QLabel;
@@ -34,6 +36,14 @@ public:
 
     void LabelImageClick();
 
+    // The start-up begins: the form becomes a normal window in front of the
+    // main window. From now on it steps aside (hides) while a dialog waits for
+    // the user, so that no dialog of the start-up is ever hidden under it,
+    // and comes back when the dialog has gone.
+    void ShowNormalInFront();
+    // The start-up closes the form; it no longer comes back after a dialog.
+    void CloseAfterStartup();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -41,8 +51,13 @@ protected:
 private:
     void FormCreate(const QStringList &arguments);
     void FormShow();
+    // A window shown or hidden while the form steps aside for dialogs.
+    void windowShownOrHidden(QWidget *window, bool shown);
 
     QString messageFile_;
+    bool stepsAside_ = false;
+    // The dialogs waiting now, for which the form stays hidden.
+    QList<QPointer<QWidget>> waiting_;
 };
 
 // The text that names the product and its release.

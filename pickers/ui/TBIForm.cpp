@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
 #include "worksheet/CellPosting.h"
 #include "worksheet/EntryMenu.h"
@@ -90,6 +91,8 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     // Hiding a focused editor must not move the current cell.
     TBIStringGrid->setTabKeyNavigation(false);
     TBIStringGrid->viewport()->installEventFilter(this);
+    radioCells_ = new TRadioCellDelegate(TBIStringGrid);
+    TBIStringGrid->setItemDelegate(radioCells_);
 
     PanelTBIVarEdit = new QWidget(TBIStringGrid->viewport());
     PanelTBIVarEdit->setObjectName("PanelTBIVarEdit");
@@ -303,6 +306,10 @@ void TTBIForm::showEvent(QShowEvent *event) {
         WSForm->SetMenuClients(this, WSForm->SubfieldMenuClient());
     table_.ClearSortMark();
     fillTable();
+    radioCells_->ClearMenus();
+    for (int c = 1; c <= table_.ColumnCount(); ++c)
+        if (mode(c) == 7)
+            radioCells_->SetColumnMenu(c, table_.Worksheet().Entry(c - 1, kSubfieldParameter));
     TBIStringGrid->SetColCount(table_.ColumnCount() + 1);
     TBIStringGrid->SetRowCount(table_.RowCount() + 1);
     placing_ = true;
@@ -315,7 +322,7 @@ void TTBIForm::showEvent(QShowEvent *event) {
         const int buttons =
             mode(c) == 7
                 ? RadioChoiceFitWidthMy(table_.Worksheet().Entry(c - 1, kSubfieldParameter),
-                                        WsState().Settings.FontSize)
+                                        WsState().Settings.FontSize, PanelTBIVarMRG)
                 : 0;
         TBIStringGrid->setColumnWidth(c, std::max({TBIStringGrid->columnWidth(c), 64, buttons}));
     }

@@ -25,6 +25,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class TMyAdvStringGrid;
+class TRadioCellDelegate;
 
 class TTBIForm : public QDialog, public TAdvInlineHost, public TEntryMenuClient {
 public:
@@ -119,6 +120,8 @@ private:
     bool placing_ = false;
     QString cellTextOnEntry_;
     TMyRadioGroup radio_;
+    // Radio-choice cells show their items' captions.
+    TRadioCellDelegate *radioCells_;
     TEditMask mask_{QString()};
     QMetaObject::Connection focusWatch_;
 };

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/DesktopHandler.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
@@ -18,7 +19,6 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -156,6 +156,11 @@ QToolButton *analogButton(const char *name, const QString &text, QStyle::Standar
     return button;
 }
 
+// The full-text address the desktop did not open.
+void fullTextNotOpened(const QString &address) {
+    msgbox::warning(MessageCaption(138, false), QStringLiteral("File open error - ") + address);
+}
+
 } // namespace
 
 TAnalogRadioGroup::TAnalogRadioGroup(const QString &objectName, const QString &caption,
@@ -203,7 +208,7 @@ void TAnalogRadioGroup::SetItemIndex(int index) {
 
 std::function<bool(const QUrl &)> &TFormAnalog::UrlOpener() {
     static std::function<bool(const QUrl &)> opener = [](const QUrl &url) {
-        return QDesktopServices::openUrl(url);
+        return OpenWithDesktopHandler(url, [url] { fullTextNotOpened(url.toString()); });
     };
     return opener;
 }
@@ -513,7 +518,7 @@ void TFormAnalog::ToolButtonURLClick() {
         return;
     }
     if (!UrlOpener()(url))
-        msgbox::warning(MessageCaption(138, false), "File open error - " + text);
+        fullTextNotOpened(text);
 }
 
 void TFormAnalog::StringGrid1MouseDown(int row, int column) {

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -181,7 +183,7 @@ void TFormReport::createGridColumn() {
     WSSStringGrid->SetRowCount(2);
     WSSStringGrid->SetFixedRows(1);
     WSSStringGrid->SetFixedCols(1);
-    WSSStringGrid->SetCellText(0, 0, QStringLiteral("Параметр"));
+    WSSStringGrid->SetCellText(0, 0, ParameterHeading());
     WSSStringGrid->SetCellText(1, 0, QStringLiteral("Значение для отбора"));
     WSSStringGrid->setColumnWidth(0, 120);
     WSSStringGrid->setColumnHidden(2, true);
@@ -390,6 +392,7 @@ void TFormReport::FormShow() {
         addUserNode();
     headingFree_ = HeadingFreeNodes(s, userNodeAdded_ ? userNodeIndex_ : -1);
     PanelClientResize();
+    fitTreeToNames();
 
     {
         const QSignalBlocker blocker(TreeView1);
@@ -481,13 +484,49 @@ void TFormReport::BitBtnStopClick() {
 }
 
 void TFormReport::PanelClientResize() {
-    const int sortWidth = std::max(state_.Settings.Int(Key("SavePanelSortWidth")) > 10
-                                       ? state_.Settings.Int(Key("SavePanelSortWidth"))
-                                       : 200,
-                                   PanelSort->minimumSizeHint().width());
-    const int width = PanelClient->width();
-    const int tree = std::max((width - sortWidth) / 2, 0);
-    PanelClient->setSizes({tree, std::max(width - sortWidth - tree, 0), sortWidth});
+    layOutColumns(PanelClient->width());
+}
+
+int TFormReport::sortPanelWidth() const {
+    const int saved = state_.Settings.Int(Key("SavePanelSortWidth"));
+    return std::max(saved > 10 ? saved : 200, PanelSort->minimumSizeHint().width());
+}
+
+// The tree's width that shows its longest report name whole.
+int TFormReport::treeNamesWidth() const {
+    const QAbstractItemView *view = TreeView1;
+    return view->sizeHintForColumn(0) + 2 * TreeView1->frameWidth() +
+           TreeView1->verticalScrollBar()->sizeHint().width();
+}
+
+// The grid column keeps room for its name column and its value heading.
+int TFormReport::gridLeastWidth() const {
+    return WSSStringGrid->columnWidth(0) +
+           WSSStringGrid->fontMetrics().horizontalAdvance(WSSStringGrid->Cells(1, 0)) + 40;
+}
+
+// The window grows (within the screen) until the tree shows its longest
+// report name whole beside the grid and the headings; on a smaller screen
+// the tree scrolls to the rest.
+void TFormReport::fitTreeToNames() {
+    const int outside = width() - PanelClient->width() + 2 * PanelClient->handleWidth();
+    int wanted = outside + sortPanelWidth() + treeNamesWidth() + gridLeastWidth();
+    if (const QScreen *shown = screen())
+        wanted = std::min(wanted,
+                          shown->availableGeometry().width() - (frameGeometry().width() - width()));
+    if (wanted > width()) {
+        resize(wanted, height());
+        PanelClientResize();
+    }
+}
+
+// The tree takes half of what the headings leave, or more for its longest
+// name as long as the grid keeps its room.
+void TFormReport::layOutColumns(int clientWidth) {
+    const int sortWidth = sortPanelWidth();
+    const int rest = std::max(clientWidth - sortWidth, 0);
+    const int tree = std::max(rest / 2, std::min(treeNamesWidth(), rest - gridLeastWidth()));
+    PanelClient->setSizes({tree, std::max(rest - tree, 0), sortWidth});
 }
 
 void TFormReport::showEvent(QShowEvent *event) {

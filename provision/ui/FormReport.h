@@ -146,6 +146,11 @@ private:
     void addUserNode();
     void enableHeadingGroups();
     QList<QCheckBox *> checkBoxes(THeadingGroup group) const;
+    int sortPanelWidth() const;
+    int treeNamesWidth() const;
+    int gridLeastWidth() const;
+    void fitTreeToNames();
+    void layOutColumns(int clientWidth);
     // FormReportGrid.cpp
     void createValueEditors();
     void loadWorksheet(const std::string &database, const std::string &worksheet);

@@ -7,6 +7,7 @@
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/DesktopHandler.h"
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -31,7 +31,7 @@ public:
     QString ChooseOutputFile(bool html) override {
         const QString extension = html ? QStringLiteral("html") : QStringLiteral("rtf");
         const QString filter =
-            html ? QStringLiteral("File HTML (*.html)") : QStringLiteral("File RTF (*.rtf)");
+            html ? QStringLiteral("Файлы HTML (*.html)") : QStringLiteral("Файлы RTF (*.rtf)");
         QString name = FileDialog::getSaveFileName(
             &form_, MessageTable().Message(549),
             LocalPathFromSetting(AnsiToWide(form_.state_.Settings.Text(Key("Workdir")))), filter);
@@ -51,9 +51,12 @@ public:
     }
     void ClearBottomCaption() override { form_.PanelBottomCaption->clear(); }
     void OpenFile(const QString &file) override {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        const auto failed = [file] {
             msgbox::error(MessageCaption(140, false),
                           QStringLiteral("Не удалось открыть файл ") + file);
+        };
+        if (!OpenWithDesktopHandler(QUrl::fromLocalFile(file), failed))
+            failed();
     }
     void ShowProtocol(const QString &caption, const TStringList &lines) override {
         if (!FormLog)

@@ -16,13 +16,26 @@
 #include "main/ui/EntryFormsAdapter.h"
 #include "provision/LinkCorrection.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/server/TestPeer.h"
+#include "tests/server/WaitFormFixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
 namespace {
+
+// The MFNs of a search that must not fail.
+std::vector<int> hitsOf(const std::string &database, const TSearchQuery &query, int count) {
+    std::vector<int> mfns;
+    std::string code;
+    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query.Text() << ": " << code;
+    return mfns;
+}
 
 class View : public TGlobalCorrectionView {
 public:
@@ -67,8 +80,8 @@ class Host : public TBatchJobHost, public TLinkTaskHost {
 public:
     explicit Host(TBooksState &state) : recompute(state) {}
     TGlobalCorrectionView *CorrectionView() override { return &view; }
-    bool EditWorksheetParameter(const std::string &worksheet, const std::string &,
-                                const QString &, std::string &value) override {
+    bool EditWorksheetParameter(const std::string &worksheet, const std::string &, const QString &,
+                                std::string &value) override {
         asked.push_back(worksheet);
         prepared = value;
         value = answer;
@@ -122,6 +135,15 @@ protected:
             batch_.BatchMfns.Add(mfn);
     }
     int sent() const { return static_cast<int>(correctionRecords().size()); }
+    // A new record of VUZ with the fields given, in order; its MFN.
+    int addVuzRecord(std::initializer_list<std::pair<int, std::string>> fields) {
+        TStringList record, answer;
+        InitNewRecord(record);
+        for (const auto &[tag, text] : fields)
+            AddField(record, tag, 0, text);
+        EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+        return GetRecordMfn(record);
+    }
     QStringList shownTexts() const {
         QStringList texts;
         for (const auto &box : msgbox::shown())
@@ -134,8 +156,7 @@ protected:
 };
 
 TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
-    data_.writeFile("databases/KVCAT/Mark.gbl",
-                    "1\nfo.mnu\nФорма обучения\nADD\n9000\n\n'%1'\n\n");
+    data_.writeFile("databases/KVCAT/Mark.gbl", "1\nfo.mnu\nФорма обучения\nADD\n9000\n\n'%1'\n\n");
     start();
     settings({"[MAIN]", "MaxPortionGlob=100"});
     open("KVCAT");
@@ -335,6 +356,28 @@ TEST_F(BatchRunTest, RecognisedDeletionJobSaysThatNothingWasDone) {
     EXPECT_TRUE(host_.shownCaption.isEmpty()) << "no protocol of a finished run";
 }
 
+// A protocol to a file is written before the run is said to be done, and the
+// box names the file; a file that cannot be written is said instead.
+TEST_F(BatchRunTest, AProtocolFileIsNamedOnceItIsWritten) {
+    data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    open("KVCAT");
+    mark({4});
+    host_.fileName = QStringLiteral("/elsewhere/prot");
+    EXPECT_EQ(run("Plain", 1), 1);
+    const QString written = work_.filePath(QStringLiteral("prot.txt"));
+    EXPECT_EQ(shownTexts(), QStringList{"m811\nПротокол записан в файл " + written});
+    EXPECT_TRUE(workFile(QStringLiteral("prot.txt"))
+                    .contains(QStringLiteral("Сообщения задания Plain.gbl от 20261005")));
+    // A folder where the file should be: the write fails and nothing says "done".
+    msgbox::resetForTest();
+    ASSERT_TRUE(QDir(work_.path()).mkdir(QStringLiteral("taken.txt")));
+    host_.fileName = QStringLiteral("taken");
+    run("Plain", 1);
+    EXPECT_EQ(shownTexts(), QStringList{"Не удалось записать протокол в файл " +
+                                        work_.filePath(QStringLiteral("taken.txt"))});
+}
+
 TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
     data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
     start();
@@ -398,7 +441,7 @@ TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     open("VUZ");
     // Contingent 35 (ФИТ, semester 5 of 09.03.04) is linked to discipline Д14.
     mark({35});
-    const std::vector<int> discipline = SearchMfns("VUZ", SearchTerm("IDD=", "Д14"), 1);
+    const std::vector<int> discipline = hitsOf("VUZ", SearchTerm("IDD=", "Д14"), 1);
     ASSERT_EQ(discipline.size(), 1u);
     host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ";
     EXPECT_EQ(run("RepCont"), 1);
@@ -489,7 +532,7 @@ TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes)
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 2)
         << host_.shown.join(u'|').toStdString();
     for (const char *key : {"ФИТ01.01.01БД/О-S7", "ФИТ01.01.01БД/О-S8"}) {
-        const std::vector<int> made = SearchMfns("VUZ", SearchTerm("!", key), 0);
+        const std::vector<int> made = hitsOf("VUZ", SearchTerm("!", key), 0);
         ASSERT_EQ(made.size(), 1u) << key;
         EXPECT_EQ(fieldTexts("VUZ", made.front(), 69).front().rfind("^DД90^BПИ^W", 0), 0u);
     }
@@ -523,7 +566,7 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 1)
         << shown.toStdString();
     // The job reached the one contingent record made, and nothing else.
-    const std::vector<int> made = SearchMfns("VUZ", SearchTerm("!", "ФИТ01.01.02БД/О-S8"), 0);
+    const std::vector<int> made = hitsOf("VUZ", SearchTerm("!", "ФИТ01.01.02БД/О-S8"), 0);
     ASSERT_EQ(made.size(), 1u);
     RequestMaxMfn("VUZ", answer);
     EXPECT_EQ(StrToIntOrZero(answer[0]), added + 2) << "one contingent record made";
@@ -533,6 +576,130 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
             marked.push_back(mfn);
     EXPECT_TRUE(marked.empty()) << marked.size() << " records reached, first " << marked.front();
     EXPECT_EQ(fieldTexts("VUZ", made.front(), 9000), std::vector<std::string>{"x"});
+}
+
+// A discipline whose contingent data hold a quote: the follow-up query that
+// vAdd83 makes of them would end its term and widen it over every contingent
+// ("?$"). That follow-up runs nothing and says so; the discipline beside it,
+// with plain data, is linked to its one contingent.
+TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
+    start();
+    open("VUZ");
+    const int quoted = addVuzRecord({{920, "DISC"},
+                                     {3, "^0Д95^AДисциплина с кавычкой"},
+                                     {5, "ПИ"},
+                                     {83, "^AX\"+\"?$\"+\"^OД/О^VБ^F5^C09.03.04"}});
+    const int plain = addVuzRecord(
+        {{920, "DISC"}, {3, "^0Д96^AДисциплина"}, {5, "ПИ"}, {83, "^AФИТ^OД/О^VБ^F5^C09.03.04"}});
+    ASSERT_GT(quoted, 0);
+    mark({quoted, plain});
+    EXPECT_EQ(run("vAdd83"), 1);
+    std::vector<int> linked95, linked96;
+    for (int mfn = 1; mfn < quoted; ++mfn)
+        for (const std::string &link : fieldTexts("VUZ", mfn, 69)) {
+            if (link.find("^DД95") != std::string::npos)
+                linked95.push_back(mfn);
+            if (link.find("^DД96") != std::string::npos)
+                linked96.push_back(mfn);
+        }
+    EXPECT_TRUE(linked95.empty()) << linked95.size() << " contingents linked";
+    EXPECT_EQ(linked96, std::vector<int>{35});
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Продолжение AddDiscKont не выполнено")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("X\"+\"?$"))) << shown.toStdString();
+}
+
+// With [Main] LinkGroup on a discipline's contingent is found by its group.
+TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
+    start();
+    open("VUZ");
+    settings({"[MAIN]", "LinkGroup=1"});
+    const int group = addVuzRecord({{920, "VUZ"}, {68, "^AФИТ^OД/О^F7^C01.01.05^VБ^EГР-17^Z12"}});
+    const int discipline = addVuzRecord({{920, "DISC"},
+                                         {3, "^0Д97^AГрупповая дисциплина"},
+                                         {5, "ПИ"},
+                                         {83, "^AФИТ^OД/О^VБ^F7^C01.01.05^EГР-17"}});
+    batch_.MarkedMfnTexts.Add(std::to_string(discipline));
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_EQ(fieldTexts("VUZ", group, 69), std::vector<std::string>{"^DД97^BПИ"})
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Создана новая запись VUZ"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("поиск контингента не выполнен")))
+        << shown.toStdString();
+}
+
+// The readers of a catalogue link task are searched ten keys a query: a
+// search that fails in the second query leaves its readers out, and the
+// protocol says so instead of showing the run as done.
+TEST_F(BatchRunTest, AReaderSearchThatFailsInItsSecondQueryIsSaid) {
+    data_.writeFile("databases/KVCAT/Link.MNU", "RDR\nLinkRdr\n*****\n");
+    start();
+    // Every request goes to the test server through a peer, which answers
+    // the second reader query with a syntax error.
+    TestPeer peer;
+    const quint16 port = static_cast<quint16>(std::stoi(server_->portText()));
+    QByteArray firstGroup;
+    int failed = 0;
+    peer.setFallback([&, port](const PeerRequest &r) {
+        if (r.lines.value(0) == "K" && r.lines.value(10) == "RDR" &&
+            r.lines.value(11).contains('+')) {
+            if (firstGroup.isEmpty())
+                firstGroup = r.lines.value(11);
+            if (r.lines.value(11) != firstGroup) {
+                ++failed;
+                return goodReply(r, {"-1003"});
+            }
+        }
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        PeerReply reply;
+        if (!socket.waitForConnected(5000))
+            return reply;
+        socket.write(r.raw);
+        while (socket.waitForReadyRead(10000))
+            reply.bytes += socket.readAll();
+        reply.bytes += socket.readAll();
+        return reply;
+    });
+    TStringList answer;
+    ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer), 1);
+    open("KVCAT");
+    for (int mfn = 1; mfn <= 53; ++mfn)
+        batch_.MarkedMfnTexts.Add(std::to_string(mfn));
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    ASSERT_GT(state_.Provision.ReaderKeys.Count(), 10);
+    EXPECT_GT(failed, 0);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Поиск читателей не выполнен (код -1003)")))
+        << shown.toStdString();
+}
+
+class SearchMfnsPeer : public PeerWaitFormTest {};
+
+// The hits are read a hundred a request after the count: a request that fails
+// on the way is a failed search, whatever was read before it.
+TEST_F(SearchMfnsPeer, AFailedSecondPageIsAFailedSearch) {
+    peer_.setFallback([](const PeerRequest &r) {
+        const int count = r.lines.value(12).toInt();
+        const int first = r.lines.value(13).toInt();
+        if (first > 100)
+            return goodReply(r, {"-1003"});
+        QList<QByteArray> lines = {"0", "150"};
+        // A hit line of the format "mfn": the MFN, "#" and the output.
+        for (int mfn = first; first > 0 && mfn < first + count; ++mfn)
+            lines << QByteArray::number(mfn) + "#" + QByteArray::number(mfn);
+        return goodReply(r, lines);
+    });
+    std::vector<int> mfns;
+    std::string code;
+    EXPECT_FALSE(SearchMfns("DB", SearchTerm("K=", "X", TTermForm::Truncated), 0, mfns, &code));
+    EXPECT_EQ(code, "-1003");
+    EXPECT_EQ(mfns.size(), 100u);
+    // The first hits only, in one request.
+    EXPECT_TRUE(SearchMfns("DB", SearchTerm("K=", "X", TTermForm::Truncated), 5, mfns, &code));
+    EXPECT_EQ(mfns, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {

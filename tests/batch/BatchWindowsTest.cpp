@@ -12,6 +12,8 @@
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "main/PaneChoice.h"
+#include "main/PaneDatabase.h"
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
@@ -29,6 +31,14 @@
 #include <set>
 
 namespace {
+
+// The MFNs of a search that must not fail.
+std::vector<int> windowHits(const std::string &database, const TSearchQuery &query, int count) {
+    std::vector<int> mfns;
+    std::string code;
+    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query.Text() << ": " << code;
+    return mfns;
+}
 
 // The sample message file, so that captions read as the user sees them.
 void useSampleMessages() {
@@ -473,6 +483,40 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheShownGridsMarksAndSaysHowMany) 
     }
 }
 
+// The link pane's deletion works with the catalogue's transfer item lists,
+// whatever the transfer pane holds, and shows the catalogue's deletion caption
+// of the transfer pane's item.
+TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheCataloguesItemListsAndCaption) {
+    start();
+    useSampleMessages();
+    // The settings come from the server in code page 1251.
+    const std::string universityCaption = "ItemCapDelMv1=" + Utf8ToAnsiText("Контингенты");
+    const std::string catalogueCaption =
+        "ItemCapDelMvCat1=" + Utf8ToAnsiText("Удаление связей с дисциплинами");
+    settings({"[SearchKO]", "ItemNumbMv=2", universityCaption.c_str(), "ItemNumbMvCat=2",
+              "ItemNameMvCat0=Books", "ItemNameMvCat1=Links", "ItemTabDelMvCat1=!Del691",
+              catalogueCaption.c_str()});
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.Link.BriefMarkedMfns.Add(1);
+    // The transfer pane holds the university database's lists.
+    CopyTransferItemLists(state_.Settings, TDatabaseKind::University, state_.Views.Transfer);
+    state_.Views.RightItemIndex = 1;
+    TBatchState batch;
+    TDataDeletionWindow window(state_, batch, nullptr);
+    window.LinkBriefShown = [] { return true; };
+    QString caption;
+    const auto driver = whenModal<TFormShowBuf>([&caption](TFormShowBuf &buffer) {
+        caption = buffer.windowTitle();
+        buffer.BitBtnCancel->click();
+    });
+    window.Show();
+    EXPECT_EQ(caption, QStringLiteral("Удаление связей с дисциплинами"));
+    const TTransferItemLists &lists = state_.Views.Transfer;
+    EXPECT_EQ(lists.Names.Count(), 2);
+    EXPECT_EQ(lists.Names[1], "Links");
+    EXPECT_EQ(lists.DeleteTables[1], "!Del691");
+}
+
 // The batch-job command: the records of the grid shown, and the question
 // about the whole database only when nothing at all chooses the records.
 TEST_F(BatchWindowsTest, BatchJobCommandTakesTheShownGridsRecords) {
@@ -524,6 +568,8 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     start();
     useSampleMessages();
     TBatchState batch;
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
     TFormGlobMy form(state_, batch);
     EXPECT_FALSE(form.LoadJobMenu("KVCAT", "nothere.mnu"));
     ASSERT_TRUE(form.LoadJobMenu("KVCAT", "globk.mnu"));
@@ -534,6 +580,9 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     if (const char *folder = std::getenv("KV_SCREENSHOT_DIR"))
         form.grab().save(QString::fromUtf8(folder) + "/FormGlobMy.png");
     EXPECT_FALSE(form.EndButton->isVisible());
+    // "БД:" names the database a run corrects.
+    EXPECT_TRUE(form.LDbn->isVisible());
+    EXPECT_EQ(form.LDbn->text(), QStringLiteral("KVCAT"));
     form.hide();
 }
 
@@ -581,7 +630,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     f.StrG2->FocusCell(2, 3);
     f.StrG2DblClick(3);
     // The university database has no brief format of the catalogue: the MFN stands in.
-    const std::vector<int> third = SearchMfns(
+    const std::vector<int> third = windowHits(
         "VUZ", TermQueryPart(form_->State().Views.RightPrefix, WideToAnsi(f.StrG2->Cells(2, 3))),
         10);
     ASSERT_EQ(third.size(), 1u);
@@ -594,7 +643,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     const std::string second = WideToAnsi(f.StrG2->Cells(2, 2));
     const std::string prefix = state.Views.RightPrefix;
     ASSERT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 2);
-    const std::vector<int> firstRecords = SearchMfns("VUZ", TermQueryPart(prefix, first), 10);
+    const std::vector<int> firstRecords = windowHits("VUZ", TermQueryPart(prefix, first), 10);
     ASSERT_EQ(firstRecords.size(), 1u);
 
     // Cancel after unmarking leaves the chosen records as they were.
@@ -632,7 +681,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
               "Отмечено записей для: корректировки/корр.пакет./добавления контингента - 1!");
 
     // The filter searches the marked term's records for the value typed.
-    const std::vector<int> secondRecords = SearchMfns("VUZ", TermQueryPart(prefix, second), 10);
+    const std::vector<int> secondRecords = windowHits("VUZ", TermQueryPart(prefix, second), 10);
     ASSERT_EQ(secondRecords.size(), 1u);
     QStringList filtered;
     onBuffer([&](TFormShowBuf &buffer) {

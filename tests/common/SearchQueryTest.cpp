@@ -19,7 +19,11 @@ constexpr bool kTakesNoPlainText =
 static_assert(kTakesNoPlainText<TSearchQuery>);
 static_assert(kTakesNoPlainText<TSequentialCondition>);
 static_assert(kTakesNoPlainText<TDictionaryTerm>);
-static_assert(std::is_convertible_v<TServerValue, TSearchQuery>);
+static_assert(std::is_convertible_v<TSearchTermValue, TSearchQuery>);
+// Only a search-term builder's result is a query: a job literal, a job line's
+// value or a file name would stand in it unquoted.
+static_assert(!std::is_constructible_v<TSearchQuery, TServerValue>);
+static_assert(!std::is_constructible_v<TSearchQuery, TJobLiteralValue>);
 static_assert(!std::is_convertible_v<TServerValue, TSequentialCondition>);
 static_assert(!std::is_convertible_v<TServerValue, TDictionaryTerm>);
 static_assert(!std::is_convertible_v<TSearchQuery, TSequentialCondition>);
@@ -41,8 +45,11 @@ concept JoinsText = requires(const Query &query, const Text &text) {
 };
 static_assert(!JoinsText<TSearchQuery, std::string>);
 static_assert(!JoinsText<TSequentialCondition, std::string>);
-static_assert(JoinsText<TSearchQuery, TServerValue>);
-static_assert(JoinsText<TSequentialCondition, TServerValue>);
+static_assert(JoinsText<TSearchQuery, TSearchTermValue>);
+static_assert(JoinsText<TSequentialCondition, TJobLiteralValue>);
+static_assert(!JoinsText<TSearchQuery, TServerValue>);
+static_assert(!JoinsText<TSequentialCondition, TServerValue>);
+static_assert(!JoinsText<TSequentialCondition, TSearchTermValue>);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "common/ServerValues.h"
 #include "common/Codecs.h"
+#include "common/StringList.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,10 @@ TServerValue build(Kind kind, const std::string &value) {
 // dropped, widened or split.
 TEST(ServerValues, HostileValuesPassUnchangedOrAreRefused) {
     const std::string big(10000, 'x');
+    // With the prefix "K=": 254 bytes are kept whole, 255 are as long as the
+    // server's longest term, which a longer value is cut to.
+    const std::string kept(kServerTermBytes - 3, 'x');
+    const std::string cut(kServerTermBytes - 2, 'x');
     const std::vector<Case> cases = {
         {"plain", "ABC", "\"K=ABC\"", "\"K=ABC$\"", "'ABC'", "ABC", "ABC"},
         {"apostrophe", "Д'Арт", "\"K=Д'Арт\"", "\"K=Д'Арт$\"", "", "Д'Арт", "Д'Арт"},
@@ -55,8 +60,12 @@ TEST(ServerValues, HostileValuesPassUnchangedOrAreRefused) {
         {"ampersand", "R&D.txt", "\"K=R&D.txt\"", "\"K=R&D.txt$\"", "'R&D.txt'", "R&D.txt", ""},
         {"plus and star", "a+b*c", "\"K=a+b*c\"", "\"K=a+b*c$\"", "'a+b*c'", "a+b*c", ""},
         {"trailing dollar", "AB$", "", "\"K=AB$$\"", "'AB$'", "AB$", "AB$"},
+        {"trailing at", "AB@", "", "\"K=AB@$\"", "'AB@'", "AB@", "AB@"},
         {"empty", "", "\"K=\"", "", "''", "", ""},
-        {"long", big, "\"K=" + big + "\"", "\"K=" + big + "$\"", "'" + big + "'", big, big},
+        {"254-byte term", kept, "\"K=" + kept + "\"", "\"K=" + kept + "$\"", "'" + kept + "'", kept,
+         kept},
+        {"255-byte term", cut, "", "\"K=" + cut + "$\"", "'" + cut + "'", cut, cut},
+        {"long", big, "", "\"K=" + big + "$\"", "'" + big + "'", big, big},
     };
     for (const Case &c : cases) {
         const std::string expected[] = {c.term, c.truncated, c.literal, c.line, c.fileName};
@@ -83,12 +92,16 @@ TEST(ServerValues, FileNamesRefuseSeparatorsAndOddForms) {
 
 TEST(ServerValues, TermsJoinAndReadOnlyTermsDropWhatCannotStand) {
     EXPECT_EQ(AnyOfTerms("T=", {"A", "B C"}).Text, "\"T=A\"+\"T=B C\"");
-    const TServerValue bad = AnyOfTerms("T=", {"A", "B\"", "C"});
+    const TSearchTermValue bad = AnyOfTerms("T=", {"A", "B\"", "C"});
     EXPECT_FALSE(bad.Ok());
     EXPECT_EQ(bad.Value, "B\"");
     EXPECT_EQ(AnyOfTerms("T=", {}).Text, "");
 
     EXPECT_EQ(LenientSearchTerm("K=", "a\"b\r\nc"), "\"K=abc\"");
+    // Nothing of the value left: the prefix alone, never every term of it.
+    EXPECT_EQ(LenientSearchTerm("K=", "\"\"", TTermForm::Truncated), "\"K=\"");
+    EXPECT_EQ(LenientSearchTerm("K=", "\r\n", TTermForm::Morphology), "\"K=\"");
+    EXPECT_EQ(LenientSearchTerm("K=", "", TTermForm::Truncated), "\"K=$\"");
     EXPECT_EQ(LenientSearchTerm("K=", "AB$"), "\"K=AB$\"");
     EXPECT_EQ(LenientSearchTerm("K=", "AB", TTermForm::Truncated), "\"K=AB$\"");
     EXPECT_EQ(LenientSearchTerm("K=", "сло\"во", TTermForm::Morphology), "\"K=слово@\"");
@@ -113,4 +126,79 @@ TEST(ServerValues, PrefixTermsCoverTheItemButNeverTheWholeDictionary) {
     EXPECT_EQ(PrefixTerms("").Fault, TValueFault::Empty);
     EXPECT_EQ(PrefixTerms("K\"=").Fault, TValueFault::DoubleQuote);
     EXPECT_EQ(PrefixTerms("K=\n").Fault, TValueFault::LineBreak);
+}
+
+// Queries a server format makes from record values: only what the format's
+// own literals write may join, truncate or widen its terms.
+TEST(ServerValues, FormatQueriesKeepTheShapeTheFormatWrites) {
+    TStringList vAdd83;
+    for (const char *line :
+         {"0", "ADD", "84", "", "(if p(v83) then '^A'v83^A/ fi)", "", "PROT",
+          "(if p(v83) then "
+          "'LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?'v83^A'-',v83^O'-','\"%V991=^D"
+          "'v3^0'%'/ fi)",
+          "ADD", "991", "", "'QUERY=\"x$\"+\"y\"%'", ""})
+        vAdd83.Append(line);
+    TStringList repMark;
+    for (const char *line : {"0", "PROT", "'LINKCORRTASK=RepItem2%QUERY='v992'%V991='v991'%'"})
+        repMark.Append(line);
+    const TFormatQueryShape task = TaskQueryShape(vAdd83);
+    const TFormatQueryShape whole = TaskQueryShape(repMark);
+    const TFormatQueryShape key = FormatQueryShape("'\"IDD='v3^0'\"'");
+    const TFormatQueryShape truncatedKey = FormatQueryShape("'\"IDD='v3^0'$\"'");
+    const TFormatQueryShape bareKey = FormatQueryShape("'IDD='v3^0");
+    const TFormatQueryShape pair = FormatQueryShape("'\"A='v1'\" * \"B='v2'\"'");
+    const TFormatQueryShape students =
+        FormatQueryShape("(if p(v691) then '\"?',v691^A|-|,v691^O|-|,'\"'/ fi),(|\"|v692|\"|+)");
+    const std::string longTerm = "\"IDD=" + std::string(kServerTermBytes - 4, 'x') + "\"";
+
+    struct Case {
+        const char *name;
+        const TFormatQueryShape &shape;
+        std::string query;
+        std::string text; // empty: refused
+        TValueFault fault = TValueFault::None;
+    };
+    const Case cases[] = {
+        {"task term", task, "\"?ФИТ-Д/О-\"", "\"?ФИТ-Д/О-\""},
+        {"task term, blanks", task, " \"?ФИТ-Д/О-\" ", "\"?ФИТ-Д/О-\""},
+        {"a quote joins a term", task, "\"?X\"+\"?$\"+\"-Д/О-\"", "", TValueFault::FormatQuery},
+        {"a quote adds an exact term", task, "\"?X\"+\"?Y-Д/О-\"", "", TValueFault::FormatQuery},
+        {"data ends the term with $", task, "\"?X$\"", "", TValueFault::Truncation},
+        {"data ends the term with @", task, "\"?X@\"", "", TValueFault::Truncation},
+        {"dollar inside stays", task, "\"?X$Y-\"", "\"?X$Y-\""},
+        {"unclosed", task, "\"?X", "", TValueFault::FormatQuery},
+        {"line break", task, "\"?X\x1E-\"", "", TValueFault::LineBreak},
+        {"empty term", task, "\"\"", "", TValueFault::FormatQuery},
+        {"empty query", task, "  ", "", TValueFault::Empty},
+        {"bare text", task, "?X-", "", TValueFault::FormatQuery},
+        {"parentheses", task, "(\"?X-\")", "", TValueFault::FormatQuery},
+        {"key", key, "\"IDD=Д01\"", "\"IDD=Д01\""},
+        {"key with data $", key, "\"IDD=Д0$\"", "", TValueFault::Truncation},
+        {"key the format truncates", truncatedKey, "\"IDD=Д0$\"", "\"IDD=Д0$\""},
+        {"key as long as the server's terms", key, longTerm, "", TValueFault::TermTooLong},
+        {"bare key", bareKey, "IDD=A B", "\"IDD=A B\""},
+        {"bare key with data $", bareKey, "IDD=Д0$", "", TValueFault::Truncation},
+        {"bare key with a quote", bareKey, "IDD=\"x\"", "", TValueFault::DoubleQuote},
+        {"whole query from data", whole, "IDD=Д01", "\"IDD=Д01\""},
+        {"whole query from data, quoted", whole, "\"IDD=Д01\"", "", TValueFault::DoubleQuote},
+        {"pair", pair, "\"A=1\" * \"B=2\"", "\"A=1\" * \"B=2\""},
+        {"pair joined otherwise", pair, "\"A=1\" + \"B=2\"", "", TValueFault::FormatQuery},
+        {"pair and one more", pair, "\"A=1\" * \"B=2\" * \"C=3\"", "", TValueFault::FormatQuery},
+        {"pair cut short", pair, "\"A=1\" *", "", TValueFault::FormatQuery},
+        {"students", students, "\"?ФИТ-Д/О-\"", "\"?ФИТ-Д/О-\""},
+        // A join written in a repeated literal is no join of two terms the format writes.
+        {"students joined", students, "\"?ФИТ-\"+\"?ЭФ-\"", "", TValueFault::FormatQuery},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSearchTermValue checked = FormatQuery(c.query, c.shape);
+        EXPECT_EQ(checked.Text, c.text);
+        EXPECT_EQ(checked.Ok(), !c.text.empty());
+        if (!c.text.empty())
+            continue;
+        EXPECT_EQ(checked.Fault, c.fault);
+        EXPECT_EQ(checked.Value, c.query);
+        EXPECT_FALSE(ValueRefusalText(checked, true).isEmpty());
+    }
 }

@@ -98,6 +98,15 @@ TEST_F(CurriculumChanges, AQuotedFacultyIsCreatedOnceOrRefusedBeforeAnythingIsWr
     EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("Ин\"Пма-Д/О")))
         << msgbox::shown().back().text.toStdString();
     EXPECT_EQ(records(), before + 1);
+    // A name of quotes alone gives no code: a box says so, nothing is written.
+    const int boxes = static_cast<int>(msgbox::shown().size());
+    EXPECT_FALSE(AddFacultyRecord(change_, "Д/О", Utf8ToAnsiText("Д/О"), "", protocol, false,
+                                  "\"\" ''", ""));
+    ASSERT_EQ(static_cast<int>(msgbox::shown().size()), boxes + 1);
+    EXPECT_TRUE(msgbox::shown().back().text.startsWith(
+        QStringLiteral("Код факультета не составлен из названия")))
+        << msgbox::shown().back().text.toStdString();
+    EXPECT_EQ(records(), before + 1);
 }
 
 TEST_F(CurriculumChanges, DepartmentsOfAFaculty) {

@@ -2,6 +2,7 @@
 // counts, reference lists and a command that asks for parameters.
 #include "CurriculumFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TextFit.h"
 
 #include "batch/BatchState.h"
 #include "common/Codecs.h"
@@ -22,6 +23,9 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -187,7 +191,9 @@ TEST_F(FormForTreeTest, PagesTreesCountsAndLists) {
     form_->TreeView11Click();
     EXPECT_EQ(form_->Label3->text(), "Контингент:  ФИТ-09.03.01 (Информатика и вычислительная "
                                      "техника) -Б-Д/О-1");
-    form_->resize(1000, 620);
+    // The picture as a screen wide enough for the window's texts shows it.
+    form_->resize(1400, 620);
+    form_->Splitter1->setSizes({640, 760});
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-window.png")));
 }
 
@@ -495,6 +501,37 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     EXPECT_EQ(staging->windowTitle(), "Отмеченно для переноса: ");
     EXPECT_FALSE(staging->ToolBar->isEnabled());
     EXPECT_EQ(staging->ListBoxInto->count(), 1);
+}
+
+TEST_F(FormForTreeTest, TextsFitOrScrollAndTheExitKeepsItsPlace) {
+    // A narrow window grows for its texts, within the screen.
+    form_->resize(600, 620);
+    form_->show();
+    EXPECT_GT(form_->width(), 600);
+    EXPECT_LE(form_->frameGeometry().width(), form_->screen()->availableGeometry().width());
+    // Long faculty names are scrolled to, not cut.
+    EXPECT_TEXTS_FIT(*form_);
+
+    // With the form tabs cut off, their arrows bring the last one into view.
+    form_->Splitter1->setSizes({260, form_->Splitter1->width() - 260});
+    QTabBar *tabs = form_->PageControl1->tabBar();
+    ASSERT_EQ(tabs->tabText(2), QStringLiteral("Все формы обучения"));
+    auto *next = tabs->findChild<QToolButton *>(QStringLiteral("ScrollRightButton"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_FALSE(tabs->rect().contains(tabs->tabRect(2)));
+    for (int click = 0; click < 3 && !tabs->rect().contains(tabs->tabRect(2)); ++click)
+        QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(2)));
+
+    // The exit stays as it was when a node's students show beside it.
+    const QRect exit = form_->BitBtnExit->geometry();
+    EXPECT_EQ(exit.width(), form_->BitBtnExit->sizeHint().width());
+    QTreeWidget *tree = form_->PageTrees[0];
+    tree->setCurrentItem(tree->topLevelItem(0));
+    form_->TreeView11Click();
+    ASSERT_TRUE(form_->Label3->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(form_->BitBtnExit->geometry(), exit);
 }
 
 } // namespace

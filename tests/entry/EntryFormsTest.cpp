@@ -1,21 +1,21 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/MyAdvStringGrid.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "server/ServerFiles.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/TextFit.h"
-#include "controls/MyAdvStringGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -64,9 +64,9 @@ protected:
         TStringList text, answer;
         text.Append(std::to_string(rows.size()));
         for (const Row &r : rows) {
-            for (const std::string &entry : {r.code, r.name, std::string("0"), std::string("0"),
-                                             r.mode, r.parameter, r.control, std::string("Подсказка"),
-                                             r.def, std::string()})
+            for (const std::string &entry :
+                 {r.code, r.name, std::string("0"), std::string("0"), r.mode, r.parameter,
+                  r.control, std::string("Подсказка"), r.def, std::string()})
                 text.Append(Utf8ToAnsiText(entry));
         }
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
@@ -82,7 +82,9 @@ protected:
         form_->PrepareSubfields();
     }
     QString cell(int row) const { return form_->WSSStringGrid->Cells(1, row); }
-    std::string field1() const { return GetFieldValue(record_, FindFieldOccurrence(record_, 1, 1), ""); }
+    std::string field1() const {
+        return GetFieldValue(record_, FindFieldOccurrence(record_, 1, 1), "");
+    }
 
     std::unique_ptr<TAdvEntryFormMy> choice_;
     std::unique_ptr<TWSSFormMy> form_;
@@ -146,6 +148,30 @@ TEST_F(EntryForms, TheSameWorksheetIsReadAgainOnlyAfterTheDialogWasShown) {
     EXPECT_EQ(form_->result(), QDialog::Accepted);
 }
 
+// Prepared on occurrence 1 and then on occurrence 2, with and without a
+// showing in between (which reloads the worksheet): the rows show the second
+// occurrence and the default, never what the first left in them.
+TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
+                             {"C", "Курс", "0", "", "", ""},
+                             {"N", "Примечание", "0", "", "", "'x'"}});
+    AddField(record_, 1, -1, "^A1^C1");
+    AddField(record_, 1, -1, "^A2");
+    for (const bool shownBetween : {false, true}) {
+        prepare("Par.wss");
+        ASSERT_EQ(cell(2), "1");
+        if (shownBetween) {
+            form_->show();
+            form_->hide();
+        }
+        form_->Occurrence = 2;
+        form_->PrepareSubfields();
+        EXPECT_EQ(cell(1), "2") << shownBetween;
+        EXPECT_EQ(cell(2), "") << shownBetween;
+        EXPECT_EQ(cell(3), "x") << shownBetween;
+    }
+}
+
 TEST_F(EntryForms, AToolAnswerIsSpreadOverTheRowsByCode) {
     putFile("ab.mnu", {"^Aa^Bb^Xx", "Всё сразу"});
     putWorksheet("Tool.wss", {{"A", "Первый", "0", "", "", ""},
@@ -198,7 +224,8 @@ TEST_F(EntryForms, TheMenuPageOffersPairsBeforeTheEndAndSortsBySearchColumn) {
     QTimer::singleShot(0, [this] {
         (void)QTest::qWaitFor([this] { return !choice_->MNUStringGrid->Cells(0, 1).isEmpty(); });
         EXPECT_EQ(choice_->MNUStringGrid->RowCount(), 3);
-        EXPECT_EQ(choice_->MNUStringGrid->Cells(1, 1), QStringLiteral("Заочная")) << "sorted by text";
+        EXPECT_EQ(choice_->MNUStringGrid->Cells(1, 1), QStringLiteral("Заочная"))
+            << "sorted by text";
         EXPECT_EQ(choice_->MNUStringGrid->Row(), 1) << "a value not in the menu selects row 1";
         choice_->KeyEdit->setText(QStringLiteral("О"));
         choice_->KeyEditChange(choice_->KeyEdit->text());
@@ -210,7 +237,8 @@ TEST_F(EntryForms, TheMenuPageOffersPairsBeforeTheEndAndSortsBySearchColumn) {
     choice_->InputMode = 3;
     choice_->Value = "как было";
     QTimer::singleShot(0, [this] {
-        (void)QTest::qWaitFor([this] { return choice_->ModeNotebook->currentWidget() == choice_->RUB; });
+        (void)QTest::qWaitFor(
+            [this] { return choice_->ModeNotebook->currentWidget() == choice_->RUB; });
         choice_->OKBitBtnClick();
     });
     ASSERT_EQ(choice_->exec(), QDialog::Accepted);
@@ -228,7 +256,8 @@ TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
         (void)QTest::qWaitFor([this] { return choice_->AdvTreeView->topLevelItemCount() == 2; });
         choice_->OKBitBtnClick();
         stayedOpen = choice_->isVisible();
-        EXPECT_EQ(choice_->AdvTreeView->currentItem()->text(0), QStringLiteral("01 - Кафедра алгебры"));
+        EXPECT_EQ(choice_->AdvTreeView->currentItem()->text(0),
+                  QStringLiteral("01 - Кафедра алгебры"));
         choice_->OKBitBtnClick();
     });
     ASSERT_EQ(choice_->exec(), QDialog::Accepted);

@@ -7,6 +7,7 @@
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/TBIFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "entry/ui/WsFormMy.h"
@@ -64,6 +65,23 @@ protected:
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
         ClearServerFileCache();
     }
+    // The pane's worksheet list of the one-page dialog: the first page's
+    // lines, ten entries each.
+    static TStringList onePageWorksheet(std::initializer_list<const char *> entries) {
+        TStringList ws;
+        ws.AddObject(std::to_string(entries.size() / 10), 2);
+        ws.Append("0");
+        for (const char *entry : entries)
+            ws.Append(Utf8ToAnsiText(entry));
+        return ws;
+    }
+    // The one-page dialog over the fixture's record.
+    void setUpOnePage(TWsFormMy &form, TStringList &ws, TStringList &pane) {
+        form.WorksheetLines = &ws;
+        form.RecordList = &record_;
+        form.PaneRecordList = &pane;
+        form.DatabaseName = "VUZ";
+    }
     TStringList record_;
 };
 
@@ -71,21 +89,14 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     putWorksheet("Sub.wss", {{"A", "Часть", "0"}});
     TWSSFormMy subfields;
     WSSFormMy = &subfields;
-    // The pane's worksheet list: a repeatable field 10 and a mode-5 field 20.
-    TStringList ws;
-    ws.AddObject("2", 2);
-    ws.Append("0");
-    for (const char *line : {"10", "Автор", "1", "0", "0", "",        "", "", "", "", //
-                             "20", "Части", "0", "0", "5", "Sub.wss", "", "", "", ""})
-        ws.Append(Utf8ToAnsiText(line));
+    // A repeatable field 10 and a mode-5 field 20.
+    TStringList ws = onePageWorksheet({"10", "Автор", "1", "0", "0", "",        "", "", "", "", //
+                                       "20", "Части", "0", "0", "5", "Sub.wss", "", "", "", ""});
     AddField(record_, 10, -1, "a");
     AddField(record_, 10, -1, "b");
     TStringList pane;
     TWsFormMy form;
-    form.WorksheetLines = &ws;
-    form.RecordList = &record_;
-    form.PaneRecordList = &pane;
-    form.DatabaseName = "VUZ";
+    setUpOnePage(form, ws, pane);
     TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
     actWhenReady(
         &form, [&] { return grid->RowCount() == 4; },
@@ -134,6 +145,44 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     ASSERT_EQ(form.exec(), QDialog::Accepted);
     EXPECT_EQ(occurrences(record_, 10), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(occurrences(record_, 20), std::vector<std::string>{"^Aq"});
+    WSSFormMy = nullptr;
+}
+
+// The subfield editor opened from the one-page dialog on each occurrence of a
+// repeatable field in turn shows that occurrence, whatever the last opening
+// left in its rows: unchanged OKs keep both occurrences.
+TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRow) {
+    putWorksheet("Copy.wss", {{"a", "Номер", "0"}, {"b", "Место", "0"}});
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    TStringList ws =
+        onePageWorksheet({"910", "Экземпляры", "1", "0", "5", "Copy.wss", "", "", "", ""});
+    AddField(record_, 910, -1, "^aFIRST^bB1");
+    AddField(record_, 910, -1, "^aSECOND^bB2");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    QStringList shown;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3; },
+        [&] {
+            for (int row : {1, 2}) {
+                grid->FocusCell(2, row);
+                actWhenReady(
+                    &subfields, [&] { return subfields.WSSVarEdit->isVisible(); },
+                    [&] {
+                        shown << subfields.WSSStringGrid->Cells(1, 1) + u'|' +
+                                     subfields.WSSStringGrid->Cells(1, 2);
+                        subfields.OKBitBtnClick();
+                    });
+                form.WSVarBitBtn1Click();
+            }
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(shown, (QStringList{"FIRST|B1", "SECOND|B2"}));
+    EXPECT_EQ(occurrences(record_, 910), (std::vector<std::string>{"^aFIRST^bB1", "^aSECOND^bB2"}));
     WSSFormMy = nullptr;
 }
 
@@ -194,7 +243,8 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     BarFormMy = nullptr;
     ASSERT_EQ(GetFieldCount(record_), 3);
     EXPECT_EQ(GetFieldValue(record_, 1, ""), "txt1^A1^Bx^Zkeep1");
-    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3^B4600001^Zkeep3");
+    // The added subfield follows what the occurrence held.
+    EXPECT_EQ(GetFieldValue(record_, 2, ""), "txt3^A3^Zkeep3^B4600001");
     EXPECT_EQ(GetFieldValue(record_, 3, ""), "keep");
 
     // A field without occurrences: one empty row; Ctrl+Down on it warns and
@@ -258,12 +308,13 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
             if (!button->isVisibleTo(panel))
                 continue;
             ++shown;
-            // The circle, its spacing and the whole caption.
+            // The circle, its spacing and the whole caption, and a blank
+            // before the next button's circle.
             const QStyle *style = button->style();
             const int needed =
                 style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
                 style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
-                button->fontMetrics().horizontalAdvance(button->text());
+                button->fontMetrics().horizontalAdvance(button->text() + u' ');
             EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
             EXPECT_LE(button->geometry().right(), panel->width()) << what;
         }
@@ -279,6 +330,12 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
         &table, [&] { return table.TBIVarPanel->isVisible(); },
         [&] {
             captionsFit(table.TBIVarPanel, "table input");
+            const auto *cells =
+                dynamic_cast<const TRadioCellDelegate *>(table.TBIStringGrid->itemDelegate());
+            ASSERT_NE(cells, nullptr);
+            EXPECT_EQ(cells->ShownText(table.TBIStringGrid->model()->index(2, 1)),
+                      QStringLiteral("Экземпляры филиала"))
+                << "the caption, not the code C";
             EXPECT_TRUE(
                 table.grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio-my.png")));
         });
@@ -322,7 +379,38 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         {"the introduction comes first", {"A", "*"}, "^A1", {{2, "x"}}, {"x^A1"}},
         {"rows of one code keep their subfields", {"A", "A"}, "^AX^AY", {{2, "Z"}}, {"^AX^AZ"}},
         {"an occurrence no row shows stays", {"A", "B"}, "^QHIDDEN", {}, {"^QHIDDEN"}},
-        {"an emptied row gives no occurrence", {"A"}, "^A1^Zkeep", {{1, ""}}, {}},
+        {"emptying the shown row keeps what no row shows",
+         {"a"},
+         "^aX^zHIDDEN",
+         {{1, ""}},
+         {"^zHIDDEN"}},
+        // A changed value stays in its place, not in the rows' order; repeated
+        // codes keep their pairing.
+        {"a change between repeated codes",
+         {"a", "a", "b"},
+         "^aX^bY^aZ",
+         {{3, "Y2"}},
+         {"^aX^bY2^aZ"}},
+        {"a change beside 0x1E and 0x1F",
+         {"a", "a", "b"},
+         "^aX\x1E^bY^aZ\x1F",
+         {{3, "Y2"}},
+         {"^aX\x1E^bY2^aZ\x1F"}},
+        {"a change beside a value over 32,767 characters",
+         {"a", "a", "b"},
+         "^a" + std::string(40000, 'x') + "^bY^aZ",
+         {{3, "Y2"}},
+         {"^a" + std::string(40000, 'x') + "^bY2^aZ"}},
+        {"a change under a Cyrillic code",
+         {"\xE4", "\xE4", "b"},
+         "^дX^bY^дZ",
+         {{3, "Y2"}},
+         {"^дX^bY2^дZ"}},
+        {"empty subfields and a bare mark stay in their places",
+         {"a", "b", "c"},
+         "^a^^bY^c",
+         {{2, "Y2"}},
+         {"^a^^bY2^c"}},
     };
     TWSSFormMy subfields;
     TTBIFormMy table;

@@ -20,19 +20,20 @@
 #include "tests/import/ImportWindowFixture.h"
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include <QDir>
 #include <QMenu>
 
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -131,14 +132,56 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 900, 1), ""), "Физика");
     EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 10, 1), ""), "72");
 
-    // Marking a row enables the load again; leaving twice closes the window.
+    // Marking a row enables the load again; leaving twice closes the window,
+    // and the caption names no file once it is left.
     form.GridMouseDown(TImportKind::Csv, 0, 4);
     EXPECT_TRUE(form.BitBtnOk->isEnabled());
     form.BitBtnExitClick();
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.RadioGroup1->isHidden());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Импорт с преобразованием"));
     form.BitBtnExitClick();
     EXPECT_FALSE(form.isVisible());
+}
+
+// The import list is written back only when the server takes it: a user
+// without file rights is told that the list was not written.
+TEST_F(FormXmlTest, ImportListTheServerRefusesIsSaid) {
+    TStringList answer;
+    ASSERT_EQ(ConnectToServer("127.0.0.1", server_->portText(), "K",
+                              WideToAnsi(QStringLiteral("ИВАНОВА")), "1", answer),
+              1);
+    ASSERT_TRUE(QDir().mkpath(WorkFolder()));
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv =
+        writeFile("list.csv", WideToAnsi(QStringLiteral("Дисциплина\r\nФизика\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("900"), Qt::EditRole);
+    form.CheckBoxFLC->setChecked(false);
+    // The dialog that keeps the tables asks to add the table to the list.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, &form, [&form] {
+        if (form.FormExcelFst->isVisible() && !IsRequestInProgressMy()) {
+            form.FormExcelFst->RadioYes->setChecked(true);
+            form.FormExcelFst->accept();
+        }
+    });
+    driver.start(20);
+    msgbox::setNextAnswer(msgbox::Ok);
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOkClick();
+    driver.stop();
+    ASSERT_GT(form.LastLoad().Written.Count(), 0) << form.LastLoad().Protocol.Text();
+    QStringList texts;
+    for (const auto &box : msgbox::shown())
+        texts << box.text;
+    EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral(" не записан на сервер (код -1013)")))
+        << texts.join(u'|').toStdString();
 }
 
 // The key dialog answered with a fixed key field; the worksheet it was asked
@@ -160,6 +203,42 @@ public:
     std::string worksheet;
     QString asked;
 };
+
+// A "$" of the data never truncates the update's search term: the row whose
+// code ends in "$" is not sent, and the discipline it would reach stays.
+TEST_F(FormXmlTest, UpdateKeyEndingInDollarMergesIntoNoRecord) {
+    TFormXML form(state_, nullptr);
+    KeyDialog keys;
+    keys.key = "^1IDD";
+    form.SetEntryForms(&keys);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv =
+        writeFile("truncated.csv",
+                  WideToAnsi(QStringLiteral("Код;Название\r\nД0$;Чужое название\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("3^0"), Qt::EditRole);
+    model->setData(model->index(2, 3), QStringLiteral("3^A"), Qt::EditRole);
+    form.GridMouseDown(TImportKind::Csv, 0, 4);
+    TStringList before;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, before), 1);
+
+    form.BitBtnUpdateClick();
+    const TUpdateResult &update = form.LastUpdate();
+    const QString protocol = update.Protocol.join(u'\n');
+    EXPECT_EQ(update.Sent, 0) << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 2: запись не отправлена. Значение")))
+        << protocol.toStdString();
+    EXPECT_TRUE(protocol.contains(QStringLiteral("\"$\""))) << protocol.toStdString();
+    TStringList after;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, after), 1);
+    EXPECT_EQ(GetFieldValue(after, FindFieldOccurrence(after, 3, 1), ""),
+              GetFieldValue(before, FindFieldOccurrence(before, 3, 1), ""));
+}
 
 TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     TFormXML form(state_, nullptr);
@@ -389,6 +468,116 @@ TEST(FormXmlWorkbook, ReadsCanBeStoppedAndTooLargeFilesAreRefused) {
         << said.toStdString();
     EXPECT_FALSE(form.BitBtnDelRow->isEnabled());
     EXPECT_TRUE(form.BitBtnOpen->isEnabled());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// The copies of workbooks the work folder holds.
+QStringList workbookCopies() {
+    return QDir(WorkFolder()).entryList({QStringLiteral("@KVORN_*")}, QDir::Files);
+}
+
+// A sheet of 65,536 rows and 61 columns (one cell at BI65536) is as large as
+// the import takes: it is read into the grid with its copy. Appended to
+// itself it no longer fits, and it is refused before a copy is written.
+TEST(FormXmlWorkbook, AFullSheetIsReadWholeOrRefusedBeforeItsCopy) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    TBooksState state;
+    TFormXML form(state, nullptr);
+    form.show();
+    const QString book = home.filePath("full.xlsx");
+    writeZip(
+        book,
+        {{"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Имя</t></is></c></row><row r="65536"><c r="BI65536"><v>7</v></c></row></sheetData></worksheet>)"}});
+    form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    const TImportGrid &grid = form.Model(TImportKind::Excel)->Grid();
+    ASSERT_EQ(grid.RowCount(), 65'538);
+    EXPECT_EQ(grid.ColCount(), 63);
+    EXPECT_EQ(grid.Cell(2, 0), QStringLiteral("Имя"));
+    EXPECT_EQ(grid.Cell(62, 65'537), QStringLiteral("7"));
+    EXPECT_EQ(grid.Cell(1, 65'537), QStringLiteral("65535"));
+    ASSERT_EQ(workbookCopies().size(), 1);
+    QFile copy(WorkFolder() + workbookCopies()[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll().count("\r\n"), 65'536);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+
+    msgbox::setNextAnswer(msgbox::Yes); // appended
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    const QString said = msgbox::shown().last().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Неудача при чтении файла ") + book))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("предел: колонок 16384, ячеек 4000000")))
+        << said.toStdString();
+    EXPECT_EQ(workbookCopies().size(), 1);
+    EXPECT_EQ(grid.RowCount(), 65'538);
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// Stopped while its copy is written, or while the grid is filled after it, a
+// read leaves no copy and the grid as it was.
+TEST(FormXmlWorkbook, AReadStoppedAfterTheSheetLeavesNoCopy) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QByteArray rows;
+    for (int r = 1; r <= 3000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                "\" t=\"inlineStr\"><is><t>Øre</t></is></c><c r=\"B" + QByteArray::number(r) +
+                "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+    const QString book = home.filePath("rows.xlsx");
+    writeZip(book, {{"xl/worksheets/sheet1.xml",
+                     "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+    // The copy is written once the warning about the characters it cannot
+    // hold was shown; the grid is filled once the copy is there.
+    const struct {
+        const char *when;
+        const char *shot;
+        std::function<bool()> stopNow;
+    } cases[] = {
+        {"writing the copy", "copy",
+         [] {
+             return !msgbox::shown().isEmpty() &&
+                    msgbox::shown().last().text.startsWith(QStringLiteral("В копии файла"));
+         }},
+        {"filling the grid", "grid", [] { return !workbookCopies().isEmpty(); }},
+    };
+    for (const auto &c : cases) {
+        msgbox::resetForTest();
+        FileDialog::resetForTest();
+        TBooksState state;
+        TFormXML form(state, nullptr);
+        form.show();
+        form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+        QTimer watch;
+        watch.setInterval(0);
+        bool stopped = false;
+        QObject::connect(&watch, &QTimer::timeout, &form, [&] {
+            if (!stopped && c.stopNow()) {
+                stopped = true;
+                form.grab().save(ScreenshotPath(
+                    QStringLiteral("import-stopped-%1.png").arg(QString::fromLatin1(c.shot))));
+                QTest::mouseClick(form.BitBtnStop, Qt::LeftButton);
+            }
+        });
+        watch.start();
+        FileDialog::setNextFileName(book);
+        form.BitBtnOpenClick();
+        watch.stop();
+        EXPECT_TRUE(stopped) << c.when;
+        EXPECT_TRUE(workbookCopies().isEmpty()) << c.when;
+        EXPECT_EQ(form.Model(TImportKind::Excel)->Grid().RowCount(), 3) << c.when;
+        EXPECT_FALSE(form.BitBtnStop->isVisible()) << c.when;
+        EXPECT_TRUE(form.BitBtnOpen->isEnabled()) << c.when;
+    }
     msgbox::resetForTest();
     FileDialog::resetForTest();
 }

@@ -1,12 +1,17 @@
 // Hostile and huge import files: each is refused with the size found and the
 // limit before its cells take room, or read into a grid whose cost follows
 // the cells that hold data; a read stopped through its progress leaves the
-// grid as it was.
+// grid as it was. Small workbooks that ask for gigabytes of text are refused
+// in bounded memory, and cells read the same in whatever order a file lists
+// them.
 #include "import/ImportGrid.h"
 #include "import/ImportSources.h"
 #include "import/Spreadsheet.h"
+#include "import/XlsRecords.h"
+#include "tests/import/BoundedChild.h"
 #include "tests/import/ZipFixture.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,8 +52,41 @@ TEST(ImportLimits, TablesFitByColumnsAndCellsAndRowsCountWithoutColumns) {
         EXPECT_EQ(ImportTableFits(c.rows, c.columns), c.fits) << c.rows << " x " << c.columns;
 }
 
+// The grid adds its three fixed rows and two fixed columns to the table it
+// holds: a sheet of R rows fills R + 2 rows, a CSV file of R lines R + 3.
+// Whatever table the readers take, the grid takes too.
+TEST(ImportLimits, EveryTableTheReadersTakeFitsTheGrid) {
+    const struct {
+        qint64 rows;
+        qint64 columns;
+        bool fits;
+    } grids[] = {
+        {65'536 + 2, 61 + 2, true},   // a sheet of 65,536 x 61 (a cell at BI65536)
+        {2'000'000 + 3, 2 + 2, true}, // a CSV file of two columns and two million lines
+        {2'000'001 + 3, 2 + 2, false},
+        {244 + 3, 16384 + 2, true},
+        {3, 16385 + 2, false},
+        {3, 3, true},
+        {0, 0, true},
+    };
+    for (const auto &g : grids)
+        EXPECT_EQ(ImportGridFits(g.rows, g.columns), g.fits) << g.rows << " x " << g.columns;
+    for (const qint64 columns : {1LL, 2LL, 61LL, 244LL, 16383LL, 16384LL})
+        for (const qint64 rows : {kMaxImportCells / columns, kMaxImportCells / columns - 1}) {
+            ASSERT_TRUE(ImportTableFits(rows, columns));
+            EXPECT_TRUE(ImportGridFits(rows + 2, columns + 2)) << rows << " x " << columns;
+            EXPECT_TRUE(ImportGridFits(rows + 3, columns + 2)) << rows << " x " << columns;
+        }
+}
+
 TEST(ImportLimits, SheetsLargerThanTheImportTakesAreRefusedWithTheirSize) {
     QTemporaryDir dir;
+    // The sheet part is read as a stream, so its size in bytes is no limit:
+    // a cell of many runs of inline text (a part of 70 MB) is read until the
+    // runs pass the budget of characters.
+    const QByteArray run = "<r><t>" + QByteArray(1'000'000, 'a') + "</t></r>";
+    const QByteArray runs =
+        R"(<row r="1"><c r="A1" t="inlineStr"><is>)" + run.repeated(70) + "</is></c></row>";
     const struct {
         const char *name;
         QByteArray rows;
@@ -65,6 +103,10 @@ TEST(ImportLimits, SheetsLargerThanTheImportTakesAreRefusedWithTheirSize) {
         {"beyond.xlsx", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", "за пределами листа"},
         {"deep.xlsx", R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)",
          "за пределами листа"},
+        // One piece of the part longer than a cell can be.
+        {"long.xlsx", R"(<row r="1"><c r="A1"><v>)" + QByteArray(2'000'000, '7') + "</v></c></row>",
+         "длиннее 1048576 байт"},
+        {"runs.xlsx", runs, "слишком много текста: к ячейке A1"},
     };
     for (const auto &c : cases) {
         TSheet sheet;
@@ -125,11 +167,11 @@ TEST(ImportLimits, CsvAndGridLimitsHoldBeforeAnythingIsRead) {
     }
     // Appending counts what the grid holds already.
     TImportGrid grid;
-    int offset = 1'500'000;
+    int offset = 2'000'000;
     QString error;
     grid.SetRowCount(offset);
     EXPECT_EQ(ReadCsvIntoGrid(grid, {"a;b"}, ";", {}, offset, error), TReadResult::Refused);
-    EXPECT_EQ(grid.RowCount(), 1'500'000);
+    EXPECT_EQ(grid.RowCount(), 2'000'000);
 }
 
 TEST(ImportLimits, HostileXmlIsRefusedAndLeavesTheGridEmpty) {
@@ -220,6 +262,124 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
     EXPECT_EQ(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error, stopHalfWay),
               TReadResult::Stopped);
     EXPECT_EQ(grid.RowCount(), 3);
+
+    // A workbook's sheet read shows its progress through the packed part.
+    QTemporaryDir dir;
+    QRandomGenerator random(62);
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" +
+                QByteArray::number(random.generate()) + "</v></c></row>";
+    seen.clear();
+    TSheet read;
+    EXPECT_EQ(ReadSpreadsheet(workbookWithSheet(dir, "rows.xlsx", rows), read, error, stopHalfWay),
+              TReadResult::Stopped);
+    EXPECT_TRUE(read.Rows.empty());
+    ASSERT_GT(seen.size(), 2u);
+    EXPECT_LT(seen.front(), 50);
+    EXPECT_GE(seen.back(), 50);
+}
+
+// One thing stored once and named by many cells: a format code of 100,000
+// characters in 10,000 cells (refused for its length) and one of 254 in
+// 400,000 cells, a shared string of 1,000,000 characters in
+// 1,000 cells (about a billion characters each); in an .xls, whose records
+// hold shorter strings, a string of 65,535 characters in 16,000 cells, and a
+// format code of 254 characters in 400,000 cells (100 million). Each is
+// refused with what was found and the limit, in a child that may take 512 MB
+// more than it holds at the start (the read keeps at most its budget of
+// characters, 128 MB of text). The time a refusal takes is measured by
+// bench_import_ImportRefusalBench; the child's time limit only ends a read
+// that runs away.
+TEST(ImportLimits, AmplifyingWorkbooksAreRefusedInBoundedMemory) {
+    QTemporaryDir dir;
+    for (const TAmplifier &book : kAmplifiers) {
+        const char *name = book.Name;
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(book.Write(path, book.Length, book.Cells)) << name;
+        const TChildEnd end = runBounded(
+            [&path] {
+                TSheet sheet;
+                QString error;
+                const TReadResult result = ReadSpreadsheet(path, sheet, error);
+                return QByteArray::number(int(result)) + ' ' + error.toUtf8();
+            },
+            512LL << 20, 120);
+        ASSERT_TRUE(end.Finished()) << name << ": exit " << end.Code << ", signal " << end.Signal;
+        const QString said = QString::fromUtf8(end.Said);
+        EXPECT_TRUE(said.startsWith(QString::number(int(TReadResult::Refused)) + ' ')) << name;
+        const QString refusal = QString::fromUtf8(book.Refusal);
+        EXPECT_TRUE(said.contains(refusal)) << name << ": " << said.toStdString();
+        if (refusal == u"слишком много текста") {
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("предел: %1 символов").arg(kMaxImportCharacters)))
+                << name << ": " << said.toStdString();
+        }
+    }
+}
+
+// A row listed right to left, rows listed out of order and a cell listed
+// twice (its last value counts) read as the same row listed in order; XML
+// records naming their elements in the reverse order of their columns fill
+// the same grid as records in order.
+TEST(ImportLimits, CellsInAnyOrderReadAsInOrder) {
+    QTemporaryDir dir;
+    QByteArray forward;
+    QByteArray backward;
+    for (int c = 0; c < 300; ++c) {
+        const QByteArray ref = CellReference(0, c).toLatin1();
+        forward += "<c r=\"" + ref + "\"><v>" + QByteArray::number(c) + "</v></c>";
+        backward.prepend("<c r=\"" + ref + "\"><v>" + QByteArray::number(c) + "</v></c>");
+    }
+    const QByteArray shuffled =
+        R"(<row r="2"><c r="C2"><v>9</v></c><c r="A2"><v>1</v></c></row>)"
+        R"(<row r="1">)" +
+        backward.replace("A1\"><v>0<", "A1\"><v>8<") +
+        R"(<c r="B1"><v>7</v></c></row>)"
+        R"(<row r="2"><c r="B2" t="s"><v>0</v></c><c r="A2"><v>5</v></c></row>)";
+    TSheet ordered;
+    TSheet unordered;
+    QString error;
+    ASSERT_EQ(ReadSpreadsheet(
+                  workbookWithSheet(dir, "forward.xlsx", "<row r=\"1\">" + forward + "</row>"),
+                  ordered, error),
+              TReadResult::Read)
+        << error.toStdString();
+    ASSERT_EQ(ReadSpreadsheet(workbookWithSheet(dir, "shuffled.xlsx", shuffled), unordered, error),
+              TReadResult::Read)
+        << error.toStdString();
+    QStringList expected = ordered.RowTexts(0);
+    expected[0] = "8";
+    expected[1] = "7";
+    EXPECT_EQ(unordered.RowTexts(0), expected);
+    EXPECT_EQ(unordered.RowTexts(1).mid(0, 3), QStringList({"5", "первая", "9"}));
+    for (const TSheetRow &row : unordered.Rows)
+        for (std::size_t i = 1; i < row.size(); ++i)
+            ASSERT_LT(row[i - 1].Column, row[i].Column);
+
+    QByteArray inOrder("<Records>");
+    QByteArray reversed("<Records>");
+    for (int r = 0; r < 3; ++r) {
+        QList<QByteArray> elements;
+        for (int c = 0; c < 300; ++c) {
+            const QByteArray name = "e" + QByteArray::number(c);
+            elements.append("<" + name + ">" + QByteArray::number(r * 1000 + c) + "</" + name +
+                            ">");
+        }
+        inOrder += "<Record>" + elements.join() + "</Record>";
+        // The first record names the columns; the others list them right to left.
+        if (r > 0)
+            std::reverse(elements.begin(), elements.end());
+        reversed += "<Record>" + elements.join() + "</Record>";
+    }
+    inOrder += "</Records>";
+    reversed += "</Records>";
+    TImportGrid first;
+    TImportGrid second;
+    ASSERT_EQ(ReadXmlIntoGrid(first, inOrder, TXmlImportNames(), error), TReadResult::Read);
+    ASSERT_EQ(ReadXmlIntoGrid(second, reversed, TXmlImportNames(), error), TReadResult::Read);
+    EXPECT_EQ(gridCells(second), gridCells(first));
+    EXPECT_EQ(second.Cell(301, 5), "2299");
 }
 
 } // namespace

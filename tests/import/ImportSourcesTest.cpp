@@ -222,7 +222,7 @@ TEST(Spreadsheet, XlsxFirstSheetWithStringsNumbersAndDates) {
 
     // The copy is 8-bit: the character it cannot hold is named beforehand.
     EXPECT_EQ(CharactersOutsideCp1251(rows[3].join(";") + "ΩФ"), "Ω");
-    ASSERT_TRUE(WriteCsvCopy(dir.filePath("copy.txt"), sheet, ";", error));
+    ASSERT_EQ(WriteCsvCopy(dir.filePath("copy.txt"), sheet, ";", error), TReadResult::Read);
     QFile copy(dir.filePath("copy.txt"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readLine(), QByteArray("\xD4\xC8\xCE;;\xC4\xE0\xF2\xE0;\r\n"));
@@ -314,6 +314,67 @@ TEST(Spreadsheet, OfficeWorkbooksKeepFormulaTextsTruthsAndStamps) {
             unread.append(QStringLiteral("D%1").arg(n + 1));
         }
         EXPECT_EQ(sheet.Unread, xls ? unread : QStringList()) << name.toStdString();
+    }
+}
+
+// The sheet the workbook marks active is read, as the program's own CSV copy
+// takes it: real workbooks with three sheets, the second active (written by
+// LibreOffice Calc: data/office-active.fods saved as .xlsx, its active tab
+// set to the second sheet, then saved by Calc as .xls and that again as
+// .xlsx), and workbooks made here whose active tab names no sheet or that
+// mark none: the first sheet is read.
+TEST(Spreadsheet, TheActiveSheetIsRead) {
+    const std::vector<QStringList> students = {
+        {"ФИО", "Группа", "Билет"},
+        {"Иванов Иван", "ИВТ-101", "24017"},
+        {"Петрова Анна", "ИВТ-101", "24018"},
+    };
+    QTemporaryDir dir;
+    const auto xlsx = [&dir](const char *name, const QByteArray &view) {
+        const QString path = dir.filePath(name);
+        writeZip(
+            path,
+            {{"xl/workbook.xml",
+              R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><bookViews>)" +
+                  view +
+                  R"(</bookViews><sheets><sheet name="A" r:id="rId1"/><sheet name="B" r:id="rId2"/></sheets></workbook>)"},
+             {"xl/_rels/workbook.xml.rels",
+              R"(<Relationships><Relationship Id="rId1" Target="worksheets/a.xml"/><Relationship Id="rId2" Target="worksheets/b.xml"/></Relationships>)"},
+             {"xl/worksheets/a.xml",
+              R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>first</t></is></c></row></sheetData></worksheet>)"},
+             {"xl/worksheets/b.xml",
+              R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>second</t></is></c></row></sheetData></worksheet>)"}});
+        return path;
+    };
+    const auto xls = [&dir](const char *name, int activeTab) {
+        const QString path = dir.filePath(name);
+        const auto sheet = [](const char *text) {
+            return record(0x0204,
+                          cell(0, 0, 0) + le16(int(strlen(text))) + QByteArray(1, '\0') + text);
+        };
+        EXPECT_TRUE(writeBytes(
+            path, compoundFile(biffWorkbook({}, {sheet("first"), sheet("second")}, activeTab))));
+        return path;
+    };
+    const struct {
+        QString path;
+        std::vector<QStringList> shown;
+    } cases[] = {
+        {KV_SOURCE_DIR "/tests/import/data/office-active.xlsx", students},
+        {KV_SOURCE_DIR "/tests/import/data/office-active.xls", students},
+        {xlsx("second.xlsx", R"(<workbookView activeTab="1"/>)"), {{"second"}}},
+        {xlsx("beyond.xlsx", R"(<workbookView activeTab="2"/>)"), {{"first"}}},
+        {xlsx("none.xlsx", ""), {{"first"}}},
+        {xls("second.xls", 1), {{"second"}}},
+        {xls("beyond.xls", 2), {{"first"}}},
+        {xls("none.xls", -1), {{"first"}}},
+    };
+    for (const auto &c : cases) {
+        TSheet sheet;
+        QString error;
+        ASSERT_EQ(ReadSpreadsheet(c.path, sheet, error), TReadResult::Read)
+            << c.path.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(rowsOf(sheet), c.shown) << c.path.toStdString();
     }
 }
 

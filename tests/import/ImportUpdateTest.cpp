@@ -122,27 +122,41 @@ TEST(ImportUpdate, SearchFormatsTakeKeysOneToSixFromTheMenu) {
         EXPECT_EQ(SearchFormatsOfKey(c.key, menu).Text(), c.formats) << c.key;
 }
 
-TEST(ImportUpdate, SearchTermsAreJoinedAndAQuoteInsideATermRefused) {
+TEST(ImportUpdate, SearchTermsAreJoinedAndWhatTheFormatDoesNotWriteRefused) {
+    const std::string code = "'\"IDD='v3^0'\"'";
+    const std::string speciality = "'\"VSPEC='v68^C'\"'";
     struct Case {
-        std::vector<std::string> terms;
+        std::vector<std::string> formats, terms;
         bool accepted;
         std::string expression;
     } cases[] = {
-        {{"\"IDD=Д01\"", "", "\"VSPEC=09.03.01\""}, true, "\"IDD=Д01\" * \"VSPEC=09.03.01\""},
-        {{"", ""}, true, ""},
-        {{"A=Иванов"}, true, "A=Иванов"},
-        {{"\"K=ИВАН$\""}, true, "\"K=ИВАН$\""},
+        {{code, code, speciality},
+         {"\"IDD=Д01\"", "", "\"VSPEC=09.03.01\""},
+         true,
+         "\"IDD=Д01\" * \"VSPEC=09.03.01\""},
+        {{code, code}, {"", ""}, true, ""},
+        // A term the format writes without quotes is quoted as any value.
+        {{"'A='v10"}, {"A=Иванов Пётр"}, true, "\"A=Иванов Пётр\""},
+        {{"'A='v10"}, {"A=ИВАН$"}, false, ""},
+        {{"'\"K='v10'$\"'"}, {"\"K=ИВАН$\""}, true, "\"K=ИВАН$\""},
+        // A "$" or "@" of the value never truncates nor asks for word forms.
+        {{code}, {"\"IDD=Д0$\""}, false, ""},
+        {{code}, {"\"IDD=Д0@\""}, false, ""},
         // A value that closes its term and opens another would widen the query.
-        {{"\"IDD=Д01\" + \"IDD=Д02\""}, false, ""},
-        {{"\"IDD=Д01\"\""}, false, ""},
-        {{"A=\"x"}, false, ""},
+        {{code}, {"\"IDD=Д01\" + \"IDD=Д02\""}, false, ""},
+        {{code}, {"\"IDD=Д01\"\""}, false, ""},
+        {{"'A='v10"}, {"A=\"x"}, false, ""},
         // A line break would split the request.
-        {{"\"IDD=Д01\x1F\x1EIDD=Д02\""}, false, ""},
+        {{code}, {"\"IDD=Д01\x1F\x1EIDD=Д02\""}, false, ""},
     };
     for (const Case &c : cases) {
+        TStringList formats;
+        for (const std::string &format : c.formats)
+            formats.Add(format);
         std::string expression = "old";
         TServerValue refused;
-        EXPECT_EQ(SearchExpression(c.terms, expression, refused), c.accepted) << c.terms[0];
+        EXPECT_EQ(SearchExpression(formats, c.terms, expression, refused), c.accepted)
+            << c.terms[0];
         EXPECT_EQ(expression, c.expression) << c.terms[0];
         EXPECT_EQ(refused.Ok(), c.accepted) << c.terms[0];
     }
@@ -166,7 +180,7 @@ TEST(ImportUpdate, RowsAreSentWithKeyAndSearchExpressionAndRefusalsNamed) {
         "GBL_PROTOCOL=linkcorrTASK=Second%MFN=4%@@@GBL_PROTOCOL=LINKCORRTASK=Second%"};
     TUpdateOptions options = vuzOptions();
     options.KeyField = "^1IDD";
-    options.SearchFormats = listOf({"v3"});
+    options.SearchFormats = listOf({"'\"IDD='v3^0'\"'"});
     TUpdateResult result;
     SendUpdateRows(grid, table, options, service, result);
 

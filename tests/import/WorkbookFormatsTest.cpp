@@ -5,6 +5,7 @@
 #include "import/NumberFormats.h"
 #include "import/Spreadsheet.h"
 #include "import/XlsRecords.h"
+#include "tests/import/WorkbookFixtures.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -32,13 +33,8 @@ TEST(NumberFormats, DatesAndTimesShowAsTheirFormatShowsThem) {
         {"h:mm:ss AM/PM", 0.75, "6:00:00 PM"},
         {"[h]:mm", 1.5, "36:00"},
         {"mm:ss.0", 61.25 / 86400, "01:01.3"},
-        // No date: the plain number.
+        // No date: the number (other formats: NumberFormatsTest.cpp).
         {"General", september1, "45536"},
-        {"0.00", 12.5, "12.5"},
-        {"#,##0 \"дней\"", 3, "3"},
-        {"[Red]0.00;[Blue]-0.00", 1, "1"},
-        {"\\d0", 4, "4"},
-        {"0.00E+00", 0.25, "0.25"},
         // A date format for a value that is no date.
         {"dd.mm.yyyy", -1, "-1"},
     };
@@ -54,31 +50,13 @@ TEST(NumberFormats, BuiltInDateFormatsAndTheYear1904) {
     EXPECT_EQ(formats.Text(45536.5, 14), "01.09.2024");
     EXPECT_EQ(formats.Text(45536.5, 22), "01.09.2024 12:00");
     EXPECT_EQ(formats.Text(45536.5, 0), "45536.5");
-    EXPECT_EQ(formats.Text(45536, 2), "45536");
+    EXPECT_EQ(formats.Text(45536, 2), "45536.00");
     formats.Define(14, "yyyy");
     EXPECT_EQ(formats.Text(45536, 14), "2024");
     formats.SetDate1904(true);
     EXPECT_EQ(formats.Text(0, 22), "01.01.1904 0:00");
 }
 
-// Pieces of the .xls made here: BIFF8 records and a compound file around them.
-QByteArray le16(int value) {
-    return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF);
-}
-QByteArray le32(quint32 value) {
-    return le16(int(value & 0xFFFF)) + le16(int(value >> 16));
-}
-QByteArray number(double value) {
-    QByteArray bytes(8, '\0');
-    std::memcpy(bytes.data(), &value, 8);
-    return bytes;
-}
-QByteArray record(int type, const QByteArray &data) {
-    return le16(type) + le16(int(data.size())) + data;
-}
-QByteArray cell(int row, int column, int xf) {
-    return le16(row) + le16(column) + le16(xf);
-}
 // A formula cell: its stored result (8 bytes) and its tokens.
 QByteArray formula(int row, int column, const QByteArray &result, const QByteArray &tokens) {
     return record(0x0006, cell(row, column, 0) + result + le16(8) + le32(0) +
@@ -136,42 +114,6 @@ QByteArray workbookStream() {
     QByteArray stream = globals + sheet;
     stream.append(QByteArray(4096 - stream.size(), '\0'));
     return stream;
-}
-
-// A compound file of 512-byte sectors: the allocation table in sector 0,
-// the directory in sector 1, the stream "Workbook" from sector 2.
-QByteArray compoundFile(const QByteArray &stream) {
-    const int sectors = int((stream.size() + 511) / 512);
-    QByteArray file(512 * (3 + sectors), '\0');
-    const auto put = [&file](int at, const QByteArray &bytes) {
-        file.replace(at, bytes.size(), bytes);
-    };
-    put(0, QByteArray::fromHex("d0cf11e0a1b11ae1"));
-    put(0x18, le16(0x3E) + le16(3) + le16(0xFFFE) + le16(9) + le16(6));
-    put(0x2C, le32(1) + le32(1) + le32(0) + le32(4096) + le32(0xFFFFFFFE) + le32(0) +
-                  le32(0xFFFFFFFE) + le32(0) + le32(0));
-    for (int i = 1; i < 109; ++i)
-        put(0x4C + 4 * i, le32(0xFFFFFFFF));
-    QByteArray fat = le32(0xFFFFFFFD) + le32(0xFFFFFFFE);
-    for (int s = 0; s < sectors; ++s)
-        fat += le32(s + 1 < sectors ? 3 + s : 0xFFFFFFFE);
-    while (fat.size() < 512)
-        fat += le32(0xFFFFFFFF);
-    put(512, fat);
-    const auto entry = [&](int index, const QString &name, int type, quint32 start, quint32 size) {
-        QByteArray e(128, '\0');
-        for (int i = 0; i < name.size(); ++i)
-            e.replace(2 * i, 2, le16(name[i].unicode()));
-        e.replace(0x40, 2, le16(int(2 * name.size() + 2)));
-        e[0x42] = char(type);
-        e.replace(0x44, 12, le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + le32(0xFFFFFFFF));
-        e.replace(0x74, 8, le32(start) + le32(size));
-        put(1024 + 128 * index, e);
-    };
-    entry(0, "Root Entry", 5, 0xFFFFFFFE, 0);
-    entry(1, "Workbook", 2, 2, quint32(stream.size()));
-    put(1536, stream);
-    return file;
 }
 
 TEST(XlsRecords, NumbersFormulaResultsTruthsAndErrorsOfTheStream) {

@@ -157,7 +157,8 @@ TEST_F(EntryFormsWiring, TheProvisionParametersAreEditedAndTheQuestionCanBeSwitc
     answerWith(QStringLiteral("Ф1"), true);
     ASSERT_TRUE(adapter_->EditKKOParameters(record, "Kofor693.wss", "KVCAT", offerAgain));
     EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 1, 1), ""),
-              AnsiToUtf8Text("") + "^AФ1^4KVCAT");
+              "^4KVCAT^AФ1")
+        << "a subfield the record did not have goes after the ones it had";
     EXPECT_FALSE(offerAgain) << "the ticked box stops the question";
 }
 

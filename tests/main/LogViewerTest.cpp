@@ -98,6 +98,9 @@ TEST(LogTableFilter, ValuesBecomeSearchTermsFilterTextAndWords) {
     const TSearchQuery logQuery = SearchTerm("V=", "K");
     EXPECT_EQ(LogLinkQuery(logQuery, filter).Text(), "\"V=K\"*\"DT=202509$\"*\"U=O'BRIEN\"");
     EXPECT_EQ(LogLeadingFormat(filter), "&uf('+1'),,&uf('+7W1#','" + filter.FilterText + "'),");
+    // A value of quotes alone leaves nothing of the date: the prefix alone,
+    // which finds no entry, never every date.
+    EXPECT_EQ(BuildLogFilter(columns, {"\"\"", "", ""}).SearchAdditions.Text(), "\"DT=\"");
     // All values empty: the log query alone.
     const TLogFilter none = BuildLogFilter(columns, {"", "", ""});
     EXPECT_EQ(LogLinkQuery(logQuery, none).Text(), "\"V=K\"");

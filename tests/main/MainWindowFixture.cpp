@@ -97,6 +97,7 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
     form_.reset();
     FormBooks = nullptr;
+    splash_.reset();
     connectForm_.reset();
     ConnectForm = nullptr;
     waitForm_.reset();
@@ -115,14 +116,22 @@ void MainWindowTest::start() {
     ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
     std::ofstream(home_.filePath("ckvornk.ini").toStdString(), std::ios::binary)
         << "[Main]\r\nServerIP=127.0.0.1\r\nServerPort=" << server_->portText()
-        << "\r\nUserName=LIBRARIAN\r\n[CONTEXT]\r\nACTION=1\r\nUSERNAME=LIBRARIAN\r\n"
-           "UserPassword=lib\r\n[MAIN]\r\nSHOW_WAITING_IN_SECOND=5\r\nCLIENT_TIME_LIVE=2\r\n";
-    InitClientConfiguration({});
+        << "\r\nUserName=LIBRARIAN\r\n"
+        << (typedLogin_ ? ""
+                        : "[CONTEXT]\r\nACTION=1\r\nUSERNAME=LIBRARIAN\r\nUserPassword=lib\r\n")
+        << "[MAIN]\r\nSHOW_WAITING_IN_SECOND=5\r\nCLIENT_TIME_LIVE=2\r\n";
+    if (withSplash_) {
+        // The splash form reads the client ini, as the program's does.
+        splash_ = std::make_unique<TLabelForm>(QStringList{});
+        splash_->show();
+    } else {
+        InitClientConfiguration({});
+    }
     waitForm_ = std::make_unique<TWaitForm>();
     WaitForm = waitForm_.get();
     connectForm_ = std::make_unique<TConnectForm>();
     ConnectForm = connectForm_.get();
-    form_ = std::make_unique<TFormBooks>();
+    form_ = std::make_unique<TFormBooks>(splash_.get());
     FormBooks = form_.get();
     bool finished = false;
     QObject::connect(form_.get(), &TFormBooks::startupFinished, [&finished] { finished = true; });

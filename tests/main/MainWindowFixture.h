@@ -6,6 +6,7 @@
 #pragma once
 
 #include "main/ui/FormBooks.h"
+#include "main/ui/LabelForm.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 #include "tests/server/TestServerProcess.h"
@@ -13,8 +14,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 // A copy of the sample data that the test may change before the server starts.
@@ -50,12 +51,18 @@ protected:
     // Runs the action on the next modal dialog once it is shown.
     void onNextDialog(std::function<void(QWidget *)> action);
 
+    // Set before start: the login dialog waits for the user (no prepared
+    // login), and the start-up runs with the splash form as the program's.
+    bool typedLogin_ = false;
+    bool withSplash_ = false;
+
     SampleDataCopy data_;
     std::unique_ptr<TestServerProcess> server_;
     QTemporaryDir home_;
     QString previousFolder_;
     std::unique_ptr<TWaitForm> waitForm_;
     std::unique_ptr<TConnectForm> connectForm_;
+    std::unique_ptr<TLabelForm> splash_;
     std::unique_ptr<TFormBooks> form_;
 };
 

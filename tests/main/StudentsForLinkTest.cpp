@@ -98,14 +98,16 @@ TEST(LinkKeyParts, SplitAndMatch) {
 
 TEST(LinkKeyParts, StudentsFormatBySemester) {
     const Parts parts = ansiParts({"КФ", "Д/О", "ТСТ", "1", "Б", "01.01", "МАГ"});
-    EXPECT_EQ(LinkStudentsFormat("VUZ", "o", parts),
-              Utf8ToAnsiText("&uf('DVUZ,|?ТСТ-МАГ-01.01-Б-Д/О-1-|,if val(v68^F)=0 or val(v68^F)=1 or "
-                   "val(v68^F)=3 or val(v68^F)=5 or val(v68^F)=7 or val(v68^F)=9 or "
-                   "val(v68^F)=11 or val(v68^F)=13 then v68^Z fi')"));
-    EXPECT_EQ(LinkStudentsFormat("VUZ", "X", ansiParts({"", "", "ТСТ"})),
-              Utf8ToAnsiText("&uf('DVUZ,|?ТСТ-|,v68^z')"));
-    // A value that would end the literal or the key loses the character.
-    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A'B|C"}), "&uf('DVUZ,|?ABC-|,v68^z')");
+    EXPECT_EQ(LinkStudentsFormat("VUZ", "o", parts).Text,
+              Utf8ToAnsiText("&uf('DVUZ,|\"?ТСТ-МАГ-01.01-Б-Д/О-1-\"|,if val(v68^F)=0 or "
+                             "val(v68^F)=1 or val(v68^F)=3 or val(v68^F)=5 or val(v68^F)=7 or "
+                             "val(v68^F)=9 or val(v68^F)=11 or val(v68^F)=13 then v68^Z fi')"));
+    EXPECT_EQ(LinkStudentsFormat("VUZ", "X", ansiParts({"", "", "ТСТ"})).Text,
+              Utf8ToAnsiText("&uf('DVUZ,|\"?ТСТ-\"|,v68^z')"));
+    // A value that would end the literal, the key or its term is refused, never altered.
+    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A'B"}).Fault, TValueFault::Apostrophe);
+    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A|B"}).Fault, TValueFault::Delimiter);
+    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A\"B"}).Fault, TValueFault::DoubleQuote);
 }
 
 TEST_F(StudentsForLinkTest, CountsEachLineOnceAndLeavesCoveredLinesOut) {

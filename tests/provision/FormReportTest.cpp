@@ -8,12 +8,16 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/DesktopHandler.h"
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
 #include "server/Commands.h"
+#include "tests/support/FakeXdgOpen.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
 
@@ -26,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -65,10 +71,12 @@ const QList<QStringList> kTestRows = {
 class FakePickers : public TReportValuePickers {
 public:
     QStringList calls;
+    QStringList captions;
     std::string picked;
-    bool ChooseValue(const QString &, int mode, const std::string &parameter,
+    bool ChooseValue(const QString &caption, int mode, const std::string &parameter,
                      std::string &value) override {
         calls.append(QStringLiteral("choose %1 %2").arg(mode).arg(AnsiToWide(parameter)));
+        captions.append(caption);
         value = picked;
         return true;
     }
@@ -220,6 +228,7 @@ TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
     ASSERT_EQ(rows.size(), 28);
     EXPECT_EQ(rows[0], (QStringList{"Описание", "Шифр", "Экз.", "Студенты", "ККО"}));
     EXPECT_EQ(rows.last()[0], QStringLiteral("Всего"));
+    EXPECT_EQ(FileDialog::shown().last().filter, QStringLiteral("Файлы RTF (*.rtf)"));
     EXPECT_EQ(opened_.files, QStringList{file + QStringLiteral(".rtf")});
     // The request: the parameter string and the selection query.
     const QStringList tables = requests(QStringLiteral("7"));
@@ -252,6 +261,38 @@ std::map<int, QStringList> currentValues(const TStringList &hits) {
 // "Пересчитать ККО" = 1: the report's hits get freshly computed current
 // values, stamped with the year, and they are written before the server is
 // asked for the table.
+TEST_F(ReportWindowTest, TheListOfTextbooksTotalsCopiesNotYears) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(3);
+    setValue("A", QStringLiteral("ФИТ"));
+    const QList<QStringList> rows = RtfTableRows(FileBytes(run(QStringLiteral("new.rtf"))));
+    ASSERT_GT(rows.size(), 3);
+    ASSERT_EQ(rows[0], (QStringList{"Описание", "Год", "Экз.", "Новизна"}));
+    int copies = 0;
+    for (qsizetype r = 1; r + 1 < rows.size(); ++r)
+        copies += rows[r][2].toInt();
+    EXPECT_GT(copies, 0);
+    EXPECT_EQ(rows.last(), (QStringList{"Всего", "", QString::number(copies), ""}));
+}
+
+TEST_F(ReportWindowTest, AReportTheDesktopCannotOpenIsSaidSo) {
+    startReports();
+    ASSERT_TRUE(report_);
+    // The desktop's own handler, which finds no program for the file.
+    SetDesktopOpenerForTest({});
+    FakeXdgOpen desktop(3);
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    messages();
+    const QString file = run(QStringLiteral("list.rtf"));
+    EXPECT_TRUE(messages().last().endsWith(MessageTable().Message(570)));
+    const QString said = QStringLiteral("Не удалось открыть файл ") + file;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return msgbox::shown().last().text == said; }, 10000))
+        << msgbox::shown().last().text.toStdString();
+    EXPECT_EQ(desktop.addresses(), QStringList{file});
+}
+
 TEST_F(ReportWindowTest, ProvisionRecomputedBeforeTheTable) {
     startReports();
     ASSERT_TRUE(report_);
@@ -547,6 +588,8 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     pickers.picked = "free^F3^Cspec";
     report_->WSSVarBitBtn->click();
     EXPECT_EQ(pickers.calls.last(), QStringLiteral("choose 1 fak.mnu"));
+    // The picker is titled by the parameter it fills.
+    EXPECT_EQ(pickers.captions.last(), QStringLiteral("Параметр: \"Факультет\""));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("free"));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("F")), QStringLiteral("3"));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("C")), QStringLiteral("spec"));
@@ -629,17 +672,28 @@ TEST_F(ReportWindowTest, TextsFitAndPicture) {
         TFormReport window(form_->State());
         EXPECT_TEXTS_FIT(window);
     }
-    // The picture of the README: set KV_REPORT_PICTURE to the file to write.
-    const QString picture = qEnvironmentVariable("KV_REPORT_PICTURE");
-    if (picture.isEmpty())
-        return;
+    // A narrow window grows within the screen for the report names; what the
+    // screen cannot hold the tree scrolls to.
     TFormReport window(form_->State());
-    window.resize(1000, 600);
+    window.resize(500, 600);
     window.show();
+    EXPECT_GT(window.width(), 500);
+    EXPECT_LE(window.frameGeometry().width(), window.screen()->availableGeometry().width());
+    QTreeWidget *tree = window.TreeView1;
+    int longest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        longest = std::max(longest, tree->visualItemRect(*it).left() +
+                                        tree->fontMetrics().horizontalAdvance((*it)->text(0)));
+    EXPECT_TRUE(longest <= tree->viewport()->width() ||
+                tree->horizontalScrollBar()->maximum() >= longest - tree->viewport()->width())
+        << longest;
+
+    window.resize(1200, 600);
+    window.PanelClientResize();
     window.TreeView1->setCurrentItem(window.NodeAt(1));
     window.CheckFak->setChecked(true);
     window.WSSStringGrid->FocusCell(1, 1);
     window.WSSVarEdit->setText(QStringLiteral("ЭФ"));
     QTest::qWait(100);
-    window.grab().save(picture);
+    window.grab().save(ScreenshotPath(QStringLiteral("report-window.png")));
 }

@@ -69,6 +69,29 @@ TEST_F(LinkCorrectionTest, RecomputesTheHitsOfAQueryOrTheRecordsOfAList) {
                                     }));
 }
 
+// A quote in a discipline link would end the term of the student query that
+// the student format makes of it and widen it over every contingent ("?$"):
+// the record keeps its stored values and a line names the query; the run
+// goes on with the next record.
+TEST_F(LinkCorrectionTest, AStudentQueryAValueWidensLeavesTheRecordAsItWas) {
+    const std::string stored = "^D1^E12^P0.83^F0.83^CO^B2024/2025";
+    const int quoted = add(
+        "KVCAT",
+        {{691, "^AX\"+\"?$\"+\"^OД/О^VБ^C01.01^F1^DТест^IТ01"}, {910, "^AU^110"}, {693, stored}});
+    const int plain = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    run({}, mfnList({quoted, plain}));
+    EXPECT_EQ(occurrences(read("KVCAT", quoted), 693), Occurrences{stored});
+    EXPECT_EQ(occurrences(read("KVCAT", plain), 693),
+              Occurrences{"^D10^E20^P0.50^F0.50^CO^B2025/2026"});
+    const std::vector<std::string> protocol = lines(host.Protocol);
+    ASSERT_EQ(protocol.size(), 2u);
+    EXPECT_EQ(
+        protocol[0].rfind("MFN=" + std::to_string(quoted) + ansi(" - запрос на студентов"), 0), 0u)
+        << protocol[0];
+    EXPECT_NE(protocol[0].find("X\"+\"?$"), std::string::npos) << protocol[0];
+    EXPECT_EQ(protocol[1], ansi("Откорректировано записей 1"));
+}
+
 TEST_F(LinkCorrectionTest, ARefusedWriteLeavesTheRecordAsItWas) {
     const int b1 = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
     // Another workstation holds the record's lock.

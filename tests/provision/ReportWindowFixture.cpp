@@ -1,11 +1,11 @@
 #include "ReportWindowFixture.h"
 
 #include "common/MessageBox.h"
+#include "controls/DesktopHandler.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "rtf/RtfReader.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,14 +16,17 @@
 void ReportWindowTest::TearDown() {
     report_.reset();
     FormReport = nullptr;
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetDesktopOpenerForTest({});
     FileDialog::resetForTest();
     MainWindowTest::TearDown();
 }
 
 void ReportWindowTest::startReports() {
     FileDialog::resetForTest();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened_, "open");
+    SetDesktopOpenerForTest([this](const QUrl &url) {
+        opened_.files.append(url.toLocalFile());
+        return true;
+    });
     start();
     if (::testing::Test::HasFatalFailure())
         return;

@@ -16,12 +16,8 @@
 class QTextTable;
 
 // Files the window asked the desktop to open: recorded instead of opened.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
+struct OpenedFiles {
     QStringList files;
-public slots:
-    void open(const QUrl &url) { files.append(url.toLocalFile()); }
 };
 
 class ReportWindowTest : public MainWindowTest {

@@ -290,9 +290,11 @@ concept CorrectsWith = requires(const Query &query, TStringList &answer) {
 static_assert(!SearchesWith<std::string> && !SearchesWith<const char *>);
 static_assert(!FiltersWith<std::string> && !ReadsPostingsOf<std::string>);
 static_assert(!CorrectsWith<std::string> && !CorrectsWith<const char *>);
-static_assert(SearchesWith<TSearchQuery> && SearchesWith<TServerValue>);
+static_assert(SearchesWith<TSearchQuery> && SearchesWith<TSearchTermValue>);
+static_assert(!SearchesWith<TServerValue> && !SearchesWith<TJobLiteralValue>);
 static_assert(FiltersWith<TSequentialCondition> && ReadsPostingsOf<TDictionaryTerm>);
-static_assert(CorrectsWith<TSearchQuery> && CorrectsWith<TServerValue>);
+static_assert(CorrectsWith<TSearchQuery> && CorrectsWith<TSearchTermValue>);
+static_assert(!CorrectsWith<TServerValue>);
 
 // A term or search expression is one line of the request: a line break in it
 // would shift the parameters after it, so such a request is not sent, whether

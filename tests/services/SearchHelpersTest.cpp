@@ -204,13 +204,27 @@ TEST(SearchHelpers, TaskParameters) {
     EXPECT_EQ(p.Task, "Link");
     EXPECT_EQ(p.Dbn, "X");
     EXPECT_EQ(p.Query + p.V991 + p.Mfn, "");
+    EXPECT_FALSE(p.Ambiguous);
 
-    // Any order, a value running to the end, case counts.
+    // Any order, a value running to the end, case counts: "task=" names no
+    // parameter, so the "%" before it was part of the value.
     p = ParseTaskParams("MFN=12%QUERY=K=A$%V991=^a1^b2%task=no%TASK=T");
     EXPECT_EQ(p.Task, "T");
     EXPECT_EQ(p.Query, "K=A$");
-    EXPECT_EQ(p.V991, "^a1^b2");
+    EXPECT_EQ(p.V991, "^a1^b2%task=no");
     EXPECT_EQ(p.Mfn, "12");
+
+    // A name counts only at the start of its own part.
+    p = ParseTaskParams("TASK=T%V991=^AxMFN=7%QUERY=\"K=50%\"%");
+    EXPECT_EQ(p.V991, "^AxMFN=7");
+    EXPECT_EQ(p.Mfn, "");
+    EXPECT_EQ(p.Query, "\"K=50%\"");
+    EXPECT_FALSE(p.Ambiguous);
+    EXPECT_EQ(ParseTaskParams("QUERY=50%%").Query, "50%");
+
+    // A value holding "%" and a name cannot be told from the line's own.
+    for (const char *line : {"TASK=T%V991=^Ax%MFN=5%MFN=7%", "TASK=T%QUERY=a%TASK=U%"})
+        EXPECT_TRUE(ParseTaskParams(line).Ambiguous) << line;
 }
 
 TEST(SearchHelpers, SubfieldBlanksAreTrimmed) {

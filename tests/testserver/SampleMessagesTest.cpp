@@ -1,7 +1,9 @@
 // The sample message file against the program's sources: every message number
 // the code shows as a caption, hint, label, column title, question or log
 // operation must have a line of its own in the sample file, not a numbered
-// placeholder and not a text known to say something else at that place.
+// placeholder, and must stand in MessagePlaces.txt with its text and every
+// file it stands in. A text changed, or a message used in a new file, fails
+// until the text has been read against each of its places and the table says so.
 #include "common/Codecs.h"
 
 #include <QDirIterator>
@@ -45,12 +47,12 @@ const QRegularExpression &messageUse() {
     return re;
 }
 
-// Message number -> the first place that uses it.
-std::map<int, QString> messagesTheCodeUses() {
+// Message number -> the files that use it (paths from the source folder).
+std::map<int, std::set<QString>> messagesTheCodeUses() {
     static const QStringList skipped{QStringLiteral("tests"),   QStringLiteral("bench"),
                                      QStringLiteral("fuzz"),    QStringLiteral("docs"),
                                      QStringLiteral("scripts"), QStringLiteral("testserver")};
-    std::map<int, QString> uses;
+    std::map<int, std::set<QString>> uses;
     QDirIterator top(kSource, QDir::Dirs | QDir::NoDotAndDotDot);
     while (top.hasNext()) {
         const QString folder = top.next();
@@ -71,14 +73,44 @@ std::map<int, QString> messagesTheCodeUses() {
                     const QRegularExpressionMatch m = matches.next();
                     for (int g = 1; g <= m.lastCapturedIndex(); ++g)
                         if (!m.captured(g).isEmpty())
-                            uses.emplace(m.captured(g).toInt(),
-                                         file.fileName().mid(kSource.size() + 1) + u':' +
-                                             QString::number(i + 1));
+                            uses[m.captured(g).toInt()].insert(
+                                file.fileName().mid(kSource.size() + 1));
                 }
             }
         }
     }
     return uses;
+}
+
+// The table of places: "number | text | file, file, ..." a line; "#" lines
+// are comments.
+struct TPlaces {
+    QString text;
+    std::set<QString> files;
+};
+std::map<int, TPlaces> messagePlaces() {
+    QFile file(kSource + QStringLiteral("/tests/testserver/MessagePlaces.txt"));
+    std::map<int, TPlaces> places;
+    if (!file.open(QIODevice::ReadOnly))
+        return places;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        if (parts.size() != 3) {
+            ADD_FAILURE() << "not a line of the table: " << line.toStdString();
+            continue;
+        }
+        TPlaces &entry = places[parts[0].toInt()];
+        entry.text = parts[1];
+        for (const QString &name : parts[2].split(QStringLiteral(", ")))
+            entry.files.insert(name.trimmed());
+    }
+    return places;
+}
+
+QString joined(const std::set<QString> &files) {
+    return QStringList(files.begin(), files.end()).join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -92,29 +124,13 @@ TEST(SampleMessagesTest, EveryLineIsCodePage1251Text) {
 
 TEST(SampleMessagesTest, EveryMessageTheCodeShowsSaysWhatItsPlaceIs) {
     const QStringList messages = sampleMessages();
-    const std::map<int, QString> uses = messagesTheCodeUses();
+    const std::map<int, std::set<QString>> uses = messagesTheCodeUses();
     // The scan must see the usual ways in, or it proves nothing.
     for (const int n : {47, 138, 311, 927, 1052})
         EXPECT_TRUE(uses.count(n)) << "the scan misses message " << n;
-    // Texts that once stood on these lines and named another place.
-    const std::map<int, QString> misleading{
-        {47, QStringLiteral("Подсчитать")},
-        {136, QStringLiteral("Файл")},
-        {141, QStringLiteral("Нет доступных баз данных в списке баз данных")},
-        {177, QStringLiteral("Количество")},
-        {315, QStringLiteral("Выбор")},
-        {717, QStringLiteral("Удаление")},
-        {720, QStringLiteral("Показать выбранные")},
-        {762, QStringLiteral("Навигатор")},
-        {805, QStringLiteral("Статус")},
-        {806, QStringLiteral("рабочая")},
-        {927, QStringLiteral("Протокол импорта")},
-        {945, QStringLiteral("Только просмотр")},
-        {1049, QStringLiteral("Оперативная статистика")},
-    };
     static const QRegularExpression placeholder(QStringLiteral(R"re(^\s*Сообщение \d+\s*$)re"));
-    for (const auto &[n, where] : uses) {
-        const std::string place = where.toStdString();
+    for (const auto &[n, files] : uses) {
+        const std::string place = joined(files).toStdString();
         if (n == 0)
             continue;
         if (n < 0 || n >= messages.size()) {
@@ -125,8 +141,34 @@ TEST(SampleMessagesTest, EveryMessageTheCodeShowsSaysWhatItsPlaceIs) {
         EXPECT_FALSE(text.trimmed().isEmpty()) << "message " << n << " (" << place << ")";
         EXPECT_FALSE(placeholder.match(text).hasMatch())
             << "message " << n << " (" << place << ") is a placeholder";
-        const auto wrong = misleading.find(n);
-        EXPECT_FALSE(wrong != misleading.end() && wrong->second == text)
-            << "message " << n << " (" << place << ") still reads \"" << text.toStdString() << "\"";
     }
+}
+
+TEST(SampleMessagesTest, EveryTextWasReadAgainstEachPlaceItStands) {
+    const QStringList messages = sampleMessages();
+    const std::map<int, std::set<QString>> uses = messagesTheCodeUses();
+    const std::map<int, TPlaces> table = messagePlaces();
+    ASSERT_FALSE(table.empty());
+    for (const auto &[n, files] : uses) {
+        if (n <= 0 || n >= messages.size())
+            continue;
+        const QString line = QString::number(n) + QStringLiteral(" | ") + messages[n] +
+                             QStringLiteral(" | ") + joined(files);
+        const auto entry = table.find(n);
+        if (entry == table.end()) {
+            ADD_FAILURE() << "message " << n << " is not in MessagePlaces.txt; read its text at "
+                          << "each place, then add: " << line.toStdString();
+            continue;
+        }
+        EXPECT_EQ(entry->second.text, messages[n])
+            << "message " << n << " changed its text: read it at each of its places ("
+            << joined(files).toStdString() << "), then write it into MessagePlaces.txt";
+        EXPECT_EQ(entry->second.files, files)
+            << "message " << n << " \"" << messages[n].toStdString()
+            << "\" stands in other files now: read the text there, then write: "
+            << line.toStdString();
+    }
+    for (const auto &[n, entry] : table)
+        EXPECT_TRUE(uses.count(n))
+            << "message " << n << " is no longer used: drop its line from MessagePlaces.txt";
 }

@@ -20,8 +20,9 @@ const char *const kTable = "/* Учебники с экземплярами\n"
                            "COLUMN 1400 | Шифр | v903\n"
                            "COLUMN 4000 | Заглавие | v200^a/v200^e\n"
                            "COLUMN 1000 | Экз. | f(rsum((v910^1,' ')),0,0)\n"
+                           "COLUMN 600 | Год | v210^d\n"
                            "SORT v200^a\n"
-                           "TOTAL Итого\n";
+                           "TOTAL Итого | Экз.\n";
 
 class TableOutputTest : public LoggedInServerTest {
 protected:
@@ -75,14 +76,16 @@ TEST_F(TableOutputTest, TableOfTheSelectedRecordsReadsAsAnRtfTable) {
     const QString plain = text(answer, rows);
     EXPECT_TRUE(plain.contains("Учебники")) << plain.toStdString();
     EXPECT_TRUE(plain.contains("Факультет: ФИТ"));
-    // The heading, the two hits sorted by title (copies 9 + 1 and 14), the totals.
+    // The heading, the two hits sorted by title (copies 9 + 1 and 14), the
+    // totals: the copies the TOTAL names add up, the years beside them do not.
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (QStringList{"Шифр", "Заглавие", "Экз."}));
-    EXPECT_EQ(rows[1], (QStringList{"Д12/СЕР-28",
-                                    QString("Базы данных") + QChar(0x2028) + "учебник", "10"}));
-    EXPECT_EQ(rows[2],
-              (QStringList{"Д12/СЕР-30", QString("Язык SQL") + QChar(0x2028) + "практикум", "14"}));
-    EXPECT_EQ(rows[3], (QStringList{"Итого", "", "24"}));
+    EXPECT_EQ(rows[0], (QStringList{"Шифр", "Заглавие", "Экз.", "Год"}));
+    EXPECT_EQ(rows[1],
+              (QStringList{"Д12/СЕР-28", QString("Базы данных") + QChar(0x2028) + "учебник", "10",
+                           "2022"}));
+    EXPECT_EQ(rows[2], (QStringList{"Д12/СЕР-30", QString("Язык SQL") + QChar(0x2028) + "практикум",
+                                    "14", "2015"}));
+    EXPECT_EQ(rows[3], (QStringList{"Итого", "", "24", ""}));
 
     // A range and a list select the same way; the sort key drops empty keys.
     EXPECT_EQ((text(table("@books", "", "", {"0", "28", "30"}), rows), rows.size()), 5u);
@@ -98,8 +101,12 @@ TEST_F(TableOutputTest, EmptySelectionsAndBadTablesAnswerTheirLines) {
     EXPECT_EQ(table("@nokey", "", "\"A=СЕРГЕЕВ\"", {"0", "0", "0"}).line(0),
               "ERROR_SORT_RESULT_EMPTY");
     // Tables that do not parse, a missing one, a bad query and a failing format.
+    // A TOTAL names the columns it adds: none, an unknown one or the label's is refused.
     for (const char *bad : {"TITLE 'x'\n", "COLUMN wide | x | mfn\n", "COLUMN 100 x mfn\n",
-                            "ROW 100 | x | mfn\n", "COLUMN 100 | x | mfn\nSORT a\nSORT b\n"}) {
+                            "ROW 100 | x | mfn\n", "COLUMN 100 | x | mfn\nSORT a\nSORT b\n",
+                            "COLUMN 100 | x | mfn\nCOLUMN 100 | y | mfn\nTOTAL Всего\n",
+                            "COLUMN 100 | x | mfn\nCOLUMN 100 | y | mfn\nTOTAL Всего | z\n",
+                            "COLUMN 100 | x | mfn\nCOLUMN 100 | y | mfn\nTOTAL Всего | x\n"}) {
         ASSERT_EQ(put("bad.tbl", bad), "0");
         EXPECT_EQ(table("@bad", "", "\"A=СЕРГЕЕВ\"", {"0", "0", "0"}).line(0), "-1012") << bad;
     }

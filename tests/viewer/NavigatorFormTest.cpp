@@ -3,6 +3,7 @@
 #include "tests/viewer/PageScript.h"
 #include "viewer/ui/FullTextForm.h"
 #include "viewer/ui/NavigatorSchemes.h"
+#include "viewer/ui/ViewerBrowser.h"
 #include "viewer/ui/WebNavigatorForm.h"
 
 #include <QFile>
@@ -170,6 +171,18 @@ TEST_F(NavigatorForm, PickerHandsBackTheTickedValues) {
     form_->show();
     EXPECT_EQ(form_->Stack().size(), 1u);
     EXPECT_TRUE(form_->SelectedValues.IsEmpty());
+}
+
+// A web view makes its drawing surface at its first load. Made while a modal
+// window shows, the system builds that window anew, no longer modal: the
+// windows behind it take clicks, and a second click on the main window's
+// navigator button runs the navigator's dialog inside itself. The program's
+// web views have their surface before their windows first show.
+TEST(WebViews, HaveTheirDrawingSurfaceBeforeTheirWindowShows) {
+    TWebNavigatorForm navigator;
+    EXPECT_NE(navigator.WebBrowser1->focusProxy(), nullptr);
+    TViewerBrowser viewer;
+    EXPECT_NE(viewer.focusProxy(), nullptr);
 }
 
 TEST(FullText, FindGoesForwardWithCase) {

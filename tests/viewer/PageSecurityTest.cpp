@@ -245,7 +245,9 @@ TEST_F(PageSecurity, NavigatorPagesReadNoFileAndAskBeforeAScriptWrites) {
     browser->page()->runJavaScript(
         QStringLiteral("location.href = 'KVORN:6,,KVCAT,webfull?ENTRY_MFN=-%1'").arg(victim_));
     // The question, then the save's own message ("Запись сохранена").
-    ASSERT_TRUE(QTest::qWaitFor([&] { return msgbox::shown().size() >= 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msgbox::shown().size() >= 2; }, 20000))
+        << "the question and the save's message did not both come: " << msgbox::shown().size()
+        << " shown";
     EXPECT_TRUE(victimDeleted());
     EXPECT_TRUE(msgbox::shown()[1].text.startsWith(u"Запись сохранена - MFN="))
         << msgbox::shown()[1].text.toStdString();

@@ -10,14 +10,15 @@
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "tests/server/WaitFormFixture.h"
-#include "worksheet/ui/PickerCalls.h"
 #include "tests/support/Screenshots.h"
+#include "worksheet/ui/PickerCalls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +115,7 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
     call.Database = "VUZ";
     QStringList byName, byExtension;
     QString status;
+    QStringList menuTexts;
     const int result = open(call, [&] {
         status = FileListForm->StatusPanels[0]->text();
         byName = items();
@@ -122,11 +124,21 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
         select(QStringLiteral("NewFak.wss"));
         FileListForm->SortNameMenuItem->trigger();
         FileListForm->grab().save(ScreenshotPath(QStringLiteral("file-list.png")));
+        // The context menu shows its captions, not message numbers.
+        QMenu *menu = FileListForm->PopupMenu;
+        menu->popup(FileListForm->FileListBox->mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        menu->grab().save(ScreenshotPath(QStringLiteral("file-list-menu.png")));
+        for (const QAction *action : menu->actions())
+            menuTexts << action->text();
+        menu->close();
         EXPECT_EQ(FileListForm->FileListBox->currentItem()->data(Qt::UserRole).toString(),
                   QStringLiteral("NewFak.wss"));
         FileListForm->OKBitBtn->click();
     });
     EXPECT_EQ(status, QStringLiteral("Папка: .."));
+    EXPECT_EQ(menuTexts, (QStringList{"Порядок сортировки", "Количество колонок", "Обновить",
+                                      "Создать папку", "Добавить файл"}));
     EXPECT_TRUE(byName.contains(QStringLiteral("NewFak.wss")));
     EXPECT_TRUE(byName.contains(QStringLiteral("OperStat.pft")));
     EXPECT_FALSE(byName.contains(QStringLiteral("..")));

@@ -1,7 +1,9 @@
 // The record editor over the sample catalogue as a librarian opens it: the
-// worksheet the sample's worksheet choice gives a textbook, its pages, and the
-// subfield editor and the table input of the discipline field 691 showing the
-// record's subfields. With KV_SCREENSHOT_DIR set, the windows are saved there.
+// worksheet the sample's worksheet choice gives a textbook, its pages and
+// their tabs (also on a real display with a window manager, where one is at
+// hand), and the subfield editor and the table input of the discipline field
+// 691 showing the record's subfields. With KV_SCREENSHOT_DIR set, the windows
+// are saved there.
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -16,6 +18,8 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/WindowManagerDisplay.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WSForm.h"
@@ -24,6 +28,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,7 +137,7 @@ TEST_F(SampleWorksheetsTest, ATextbookOpensWithItsDisciplinesAndCopies) {
     bool displayed = false;
     int displayGrowth = 0, pagesGrowth = 0, expectedDisplayGrowth = 0;
     QStringList tabs, subfieldRows, tableTitles;
-    QString firstTableRow;
+    QString firstTableRow, tableCaption;
     whenShown([] { return WSForm; },
               [&] {
                   worksheet = WSForm->WSComboBox->currentText();
@@ -175,6 +183,7 @@ TEST_F(SampleWorksheetsTest, ATextbookOpensWithItsDisciplinesAndCopies) {
                                     tableTitles << table->Cells(c, 0);
                                 for (int c = 1; c < table->ColCount(); ++c)
                                     firstTableRow += table->Cells(c, 1) + u'|';
+                                tableCaption = TBIForm->windowTitle();
                                 saveScreenshot(TBIForm, "table-input.png");
                             });
                   QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
@@ -196,4 +205,82 @@ TEST_F(SampleWorksheetsTest, ATextbookOpensWithItsDisciplinesAndCopies) {
     EXPECT_EQ(tableTitles.first(), QStringLiteral("Факультет"));
     EXPECT_TRUE(firstTableRow.startsWith(QStringLiteral("ФИТ|Д/О|Б|09.03.01|")))
         << firstTableRow.toStdString();
+    EXPECT_EQ(tableCaption, MessageTable().Message(299) + ": \"Дисциплина и контингент\"");
+}
+
+// Every opening, the first after the start included, shows the worksheet's
+// page tabs with the free-fields tab last, uncovered and one click away from
+// the links page (691), and its rows in the library's configured font size.
+TEST_F(SampleWorksheetsTest, EveryOpeningShowsThePageTabsAndTheConfiguredSize) {
+    // As the program does it: the library made once with the configured size,
+    // then initialised again before each edit.
+    resetWsStateForTest();
+    ini_.WriteInteger("Main", "FontSize", 2); // 10 points
+    ASSERT_EQ(library_->WsInit(ini_), 0);
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("KVCAT", 1, false, record), 1);
+    const QString platform = QGuiApplication::platformName();
+    for (int opening = 1; opening <= 2; ++opening) {
+        QStringList tabs, uncovered;
+        int tabHeight = 0, rowHeight = 0, points = 0, pageAfterClick = -1, linksRow = -1;
+        whenShown(
+            [] { return WSForm; },
+            [&] {
+                QTabBar *bar = WSForm->WSTabSet;
+                // Let the window manager place and size the window.
+                QTest::qWait(200);
+                tabHeight = bar->isVisible() ? bar->height() : 0;
+                for (int i = 0; i < bar->count(); ++i) {
+                    tabs << bar->tabText(i);
+                    const QPoint centre = bar->mapTo(WSForm, bar->tabRect(i).center());
+                    if (WSForm->rect().contains(centre) && WSForm->childAt(centre) == bar)
+                        uncovered << bar->tabText(i);
+                }
+                rowHeight = WSForm->CurrentGrid()->verticalHeader()->defaultSectionSize();
+                points = WSForm->CurrentGrid()->font().pointSize();
+                if (opening == 1) {
+                    WSForm->grab().save(ScreenshotPath("record-editor-tabs-" + platform + ".png"));
+                    if (platform == QLatin1String("xcb"))
+                        WSForm->screen()->grabWindow(0).save(
+                            ScreenshotPath("record-editor-tabs-screen.png"));
+                }
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+                QApplication::processEvents();
+                pageAfterClick = WSForm->CurrentPage();
+                linksRow =
+                    rowOf(WSForm->CurrentGrid(), 1, QStringLiteral("Дисциплина и контингент"));
+                WSForm->done(kWsExit);
+            });
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        library_->WsEditRecords("KVCAT", "", "", record, QString());
+        const std::string expected =
+            QStringList{"Описание", "Связи", MessageTable().Message(310)}.join(u'|').toStdString();
+        EXPECT_EQ(tabs.join(u'|').toStdString(), expected) << "opening " << opening;
+        EXPECT_EQ(uncovered.join(u'|').toStdString(), expected) << "opening " << opening;
+        EXPECT_GE(tabHeight, QFontMetrics(WSForm->WSTabSet->font()).height())
+            << "opening " << opening;
+        EXPECT_EQ(pageAfterClick, 1) << "opening " << opening;
+        EXPECT_GT(linksRow, 0) << "opening " << opening;
+        EXPECT_EQ(rowHeight, 23) << "opening " << opening;
+        EXPECT_EQ(points, 10) << "opening " << opening;
+    }
+}
+
+// The tests above on a real X display with a window manager, where a tab bar
+// filled while its window was hidden once kept no height, and a display
+// browser made while the editor showed once built the editor's window anew,
+// modal no more: the offscreen run starts Xvfb and openbox and runs those
+// tests there, when both are installed.
+TEST(SampleWorksheetsUnderAWindowManager, EveryOpeningShowsThePageTabs) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "started from the offscreen run";
+    if (const QString missing = MissingDisplayTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TWindowManagerDisplay x;
+    const QString problem = x.Start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const QString failed = x.RunTests(
+        QStringLiteral("SampleWorksheetsTest.EveryOpeningShowsThePageTabsAndTheConfiguredSize:"
+                       "WsWindowTest.TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage"));
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }

@@ -113,7 +113,7 @@ TEST_F(TableInputTest, WritesRowsAsOccurrencesAtTheFront) {
     EXPECT_EQ(fieldsOf(record), (std::vector<std::string>{"30=^aA^zZ", "30=^bB", "10=x", "20=y"}));
 
     // Rows 1 and 3 filled, row 2 emptied: row 3 is field number 3.
-    record = recordOf({{10, "x"}, {20, "y"}, {30, "^aA"}, {30, "^aB^qQ"}, {30, "^aC"}});
+    record = recordOf({{10, "x"}, {20, "y"}, {30, "^aA"}, {30, "^aB"}, {30, "^aC"}});
     table_.Fill(record, 30, {});
     table_.SetCell(1, 2, "");
     table_.WriteToRecord(record, 30);

@@ -12,6 +12,7 @@
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "format/FormatBackends.h"
 #include "pickers/ui/TBIForm.h"
 #include "server/Commands.h"
@@ -20,13 +21,13 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WSSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
-#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -86,6 +87,14 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                    "2\n" + subfieldLine("A", "Первый") + subfieldLine("A", "Второй"));
     data.writeFile(db + "CAB.wss",
                    "2\n" + subfieldLine("A", "Первый") + subfieldLine("B", "Другой"));
+    // Rows a, a, b (a repeated code before another); the same with a Cyrillic
+    // code; rows a, b, c.
+    data.writeFile(db + "CAAB.wss", "3\n" + subfieldLine("a", "Первый") +
+                                        subfieldLine("a", "Второй") + subfieldLine("b", "Другой"));
+    data.writeFile(db + "CYR.wss", "3\n" + subfieldLine("д", "Первый") +
+                                       subfieldLine("д", "Второй") + subfieldLine("b", "Другой"));
+    data.writeFile(db + "CABC.wss", "3\n" + subfieldLine("a", "Первый") +
+                                        subfieldLine("b", "Другой") + subfieldLine("c", "Третий"));
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
     data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
                                           subfieldLine("B", "Номер"));
@@ -278,9 +287,10 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     EXPECT_TRUE(buttonShown);
     EXPECT_EQ(rows, (std::vector<QString>{"Вв", "Старый", "B1"}));
     EXPECT_EQ(afterTool, (std::vector<QString>{"Вв", "Новый", "B2"}));
-    EXPECT_EQ(afterSubfields, std::vector<std::string>{"Вв^aНовый^bB2^zQ"});
+    // The changed values in their places, ^z kept between them.
+    EXPECT_EQ(afterSubfields, std::vector<std::string>{"Вв^aНовый^zQ^bB2"});
     // The new row has the defaults of its columns (b "N1") and the typed text.
-    EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^bB2^zQ", "^bB3"}));
+    EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^zQ^bB2", "^bB3"}));
 }
 
 TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {
@@ -422,7 +432,30 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         {"the introduction comes first", "CAS.wss", "^A1", {{2, "x"}}, {"x^A1"}},
         {"rows of one code keep their subfields", "CAA.wss", "^AX^AY", {{2, "Z"}}, {"^AX^AZ"}},
         {"an occurrence no row shows stays", "CAB.wss", "^QHIDDEN", {}, {"^QHIDDEN"}},
-        {"an emptied row gives no occurrence", "CA.wss", "^A1^Zkeep", {{1, ""}}, {}},
+        {"emptying the shown row keeps what no row shows",
+         "CA.wss",
+         "^aX^zHIDDEN",
+         {{1, ""}},
+         {"^zHIDDEN"}},
+        // A changed value stays in its place, not in the rows' order; repeated
+        // codes keep their pairing.
+        {"a change between repeated codes", "CAAB.wss", "^aX^bY^aZ", {{3, "Y2"}}, {"^aX^bY2^aZ"}},
+        {"a change beside 0x1E and 0x1F",
+         "CAAB.wss",
+         "^aX\x1E^bY^aZ\x1F",
+         {{3, "Y2"}},
+         {"^aX\x1E^bY2^aZ\x1F"}},
+        {"a change beside a value over 32,767 characters",
+         "CAAB.wss",
+         "^a" + std::string(40000, 'x') + "^bY^aZ",
+         {{3, "Y2"}},
+         {"^a" + std::string(40000, 'x') + "^bY2^aZ"}},
+        {"a change under a Cyrillic code", "CYR.wss", "^дX^bY^дZ", {{3, "Y2"}}, {"^дX^bY2^дZ"}},
+        {"empty subfields and a bare mark stay in their places",
+         "CABC.wss",
+         "^a^^bY^c",
+         {{2, "Y2"}},
+         {"^a^^bY2^c"}},
     };
     for (const Case &c : cases) {
         WsState().Record = recordOf({{910, c.original.c_str()}, {10, "x"}});
@@ -538,24 +571,31 @@ TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
             if (!button->isVisibleTo(panel))
                 continue;
             ++shown;
-            // The circle, its spacing and the whole caption.
+            // The circle, its spacing and the whole caption, and a blank
+            // before the next button's circle.
             const QStyle *style = button->style();
             const int needed =
                 style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
                 style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
-                button->fontMetrics().horizontalAdvance(button->text());
+                button->fontMetrics().horizontalAdvance(button->text() + u' ');
             EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
             EXPECT_LE(button->geometry().right(), panel->width()) << what;
         }
         EXPECT_EQ(shown, 3) << what;
     };
+    QString otherRow;
     whenShown([] { return TBIForm; },
               [&] {
                   TBIForm->EnterCell(1, 1);
                   captionsFit(TBIForm->PanelTBIVarMRG, "table input");
+                  const auto *cells = dynamic_cast<const TRadioCellDelegate *>(
+                      TBIForm->TBIStringGrid->itemDelegate());
+                  ASSERT_NE(cells, nullptr);
+                  otherRow = cells->ShownText(TBIForm->TBIStringGrid->model()->index(2, 1));
                   TBIForm->grab().save(QStringLiteral(KV_BINARY_DIR "/table-input-radio.png"));
               });
     openTableInput("TRADIO.wss");
+    EXPECT_EQ(otherRow, QStringLiteral("Экземпляры филиала")) << "the caption, not the code C";
     whenShown([] { return WSSForm; },
               [&] {
                   captionsFit(WSSForm->PanelWSSVarMRG, "subfield editor");

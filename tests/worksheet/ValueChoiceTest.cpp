@@ -13,6 +13,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "worksheet/WorksheetFile.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/ExtInputForm.h"
@@ -175,6 +176,46 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     form_->KeyEditTimerTimer();
     form_->OKBitBtnClick();
     EXPECT_EQ(form_->CurrentValue, "first");
+}
+
+// The dictionary lines of the sample worksheets name the current database and
+// a prefix, and their dictionaries open with terms; a dictionary the server
+// cannot read is said, not shown as an empty page.
+TEST_F(ValueChoiceTest, SampleDictionariesOpenAndAnUnreadableOneIsSaid) {
+    const struct {
+        const char *database, *worksheet;
+        int tag;
+    } lines[] = {{"KVCAT", "PAZK", 903}, {"HELP", "HELP", 20}, {"VUZ", "VUZ", 69}};
+    for (const auto &line : lines) {
+        const auto read = [&line](const std::string &name, TStringList &file) {
+            GetServerTextFile("10", line.database, name + ".ws", file);
+            return !file.IsEmpty();
+        };
+        TStringList file;
+        read(line.worksheet, file);
+        TWorksheet worksheet;
+        QString error;
+        ASSERT_TRUE(BuildWorksheet(file, read, nullptr, worksheet, error)) << error.toStdString();
+        std::string param;
+        for (int page = 0; page < worksheet.PageCount(); ++page)
+            for (int i = 0; i < worksheet.PageLineCount(page); ++i) {
+                const int at = worksheet.LineIndex(page, i);
+                if (worksheet.Entry(at, 0) == std::to_string(line.tag))
+                    param = worksheet.Entry(at, 5);
+            }
+        WsState().CurrentDatabase = line.database;
+        open(2, param);
+        EXPECT_FALSE(form_->TRMStringGrid->Cells(1, 1).isEmpty())
+            << line.worksheet << " " << line.tag << " " << param;
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << line.worksheet;
+    }
+    // A parameter that names a database the server does not know.
+    WsState().CurrentDatabase = "KVCAT";
+    open(2, "I=");
+    EXPECT_TRUE(form_->TRMStringGrid->Cells(1, 1).isEmpty());
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Словарь не прочитан: ошибка при обращении к БД I= (-1001)"));
 }
 
 TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {

@@ -41,8 +41,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QWebEnginePage>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -699,7 +700,9 @@ TEST_F(WsWindowTest, MisspeltWordsOfTheDisplayAreMarkedGreen) {
     });
     edit(record, "DHTML", [&] {
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0; },
+            [] {
+                return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
+            },
             20000));
         QString html;
         bool done = false;
@@ -714,4 +717,24 @@ TEST_F(WsWindowTest, MisspeltWordsOfTheDisplayAreMarkedGreen) {
     EXPECT_TRUE(richMarked);
     EXPECT_TRUE(htmlMarked);
     EXPECT_FALSE(WsState().CustomDict.empty());
+}
+
+// The display's browser is made before the editor first shows. A web view
+// made while the modal editor shows has the editor's window built anew,
+// modal no more: the window manager then lets a click on the main window
+// cover the editor that still holds the input.
+TEST_F(WsWindowTest, TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Книга");
+    edit(record, "DHTML", [] {
+        const QWindow *shown = WSForm->windowHandle();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
+            },
+            20000));
+        EXPECT_EQ(WSForm->windowHandle(), shown) << "the editor's window was built anew";
+        EXPECT_EQ(WSForm->windowHandle()->modality(), Qt::ApplicationModal);
+    });
 }

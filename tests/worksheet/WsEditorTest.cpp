@@ -468,7 +468,8 @@ TEST_F(WsEditorTest, AReadOnlyRecordChangesByNoPath) {
         if (c.deleted)
             MarkRecordDeleted(record);
         TStringList before;
-        bool saveEnabled = true, promptShown = true, open = false;
+        bool saveEnabled = true, clearEnabled = true, deleteEnabled = true, promptShown = true,
+             open = false;
         edit(
             record,
             [&] {
@@ -476,6 +477,8 @@ TEST_F(WsEditorTest, AReadOnlyRecordChangesByNoPath) {
                 // Onto the radio line whose value is none of its codes.
                 goTo(QStringLiteral("Режим"));
                 saveEnabled = WSForm->EntrySaveToolButton->isEnabled();
+                clearEnabled = WSForm->EntryClearToolButton->isEnabled();
+                deleteEnabled = WSForm->EntryDeleteToolButton->isEnabled();
                 // A double click on the name of a repeatable line, a new
                 // occurrence, the inline prompt, clear, delete and save.
                 FileDialog::setNextFileNames({QStringLiteral("/tmp/one.txt")});
@@ -501,6 +504,9 @@ TEST_F(WsEditorTest, AReadOnlyRecordChangesByNoPath) {
             "GUARDWS");
         msgbox::resetForTest();
         EXPECT_FALSE(saveEnabled) << c.what;
+        // What cannot act is not offered; a deleted record's delete button restores it.
+        EXPECT_FALSE(clearEnabled) << c.what;
+        EXPECT_EQ(deleteEnabled, c.deleted) << c.what;
         EXPECT_FALSE(promptShown) << c.what;
         EXPECT_TRUE(open) << c.what;
     }

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -19,10 +20,19 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcRenderer, "kvorn.renderer", QtWarningMsg)
+
+// The end status of a renderer that could not start.
+constexpr int kRendererNotStarted = -1;
+
+// How long the workstation's scripts wait for a page's answer: a live page
+// answers within milliseconds.
+constexpr int kScriptAnswerMs = 5000;
 
 // Documents kept for loads still on their way.
 constexpr int kKeptDocuments = 8;
@@ -202,6 +212,44 @@ TNavigatorPage::TNavigatorPage(QWebEngineProfile *profile, QObject *parent, bool
     scripts().insert(script);
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             &TNavigatorPage::downloadRequested);
+    // A renderer that ends (or never starts) answers none of the scripts sent to it.
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        std::vector<quint64> waiting;
+        for (const auto &script : scripts_)
+            waiting.push_back(script.first);
+        QTimer::singleShot(0, this, [this, waiting] {
+            for (const quint64 id : waiting)
+                answerScript(id, {});
+        });
+    });
+}
+
+TNavigatorPage::~TNavigatorPage() {
+    *alive_ = false;
+}
+
+void TNavigatorPage::RunScript(const QString &script, std::function<void(const QVariant &)> done) {
+    const quint64 id = ++lastScript_;
+    scripts_.emplace(id, std::move(done));
+    if (renderProcessPid() == 0) {
+        QTimer::singleShot(0, this, [this, id] { answerScript(id, {}); });
+        return;
+    }
+    runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                  [this, id, alive = alive_](const QVariant &value) {
+                      if (*alive)
+                          answerScript(id, value);
+                  });
+    QTimer::singleShot(kScriptAnswerMs, this, [this, id] { answerScript(id, {}); });
+}
+
+void TNavigatorPage::answerScript(quint64 id, const QVariant &value) {
+    const auto found = scripts_.find(id);
+    if (found == scripts_.end())
+        return;
+    const std::function<void(const QVariant &)> done = std::move(found->second);
+    scripts_.erase(found);
+    done(value);
 }
 
 bool TNavigatorPage::acceptNavigationRequest(const QUrl &url, NavigationType type,
@@ -291,17 +339,28 @@ TRendererEndLine::TRendererEndLine(QWebEngineView *view) : QLabel(view), view_(v
     });
 }
 
-void TRendererEndLine::rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
+int RendererEndStatus(const QWebEnginePage::RenderProcessTerminationStatus &status) {
+    static_assert(sizeof status == sizeof(int));
+    int number = 0;
+    std::memcpy(&number, &status, sizeof number);
+    return number;
+}
+
+void TRendererEndLine::rendererEnded(const QWebEnginePage::RenderProcessTerminationStatus &status,
                                      int exitCode) {
-    if (status == QWebEnginePage::NormalTerminationStatus)
+    const int end = RendererEndStatus(status);
+    if (end == QWebEnginePage::NormalTerminationStatus)
         return;
-    const char *why = status == QWebEnginePage::KilledTerminationStatus    ? "was killed"
-                      : status == QWebEnginePage::CrashedTerminationStatus ? "crashed"
-                                                                           : "ended abnormally";
+    const char *why = end == QWebEnginePage::KilledTerminationStatus    ? "was killed"
+                      : end == QWebEnginePage::CrashedTerminationStatus ? "crashed"
+                      : end == kRendererNotStarted                      ? "could not start"
+                                                                        : "ended abnormally";
     qCWarning(lcRenderer, "the page's renderer process %s (exit code %d)", why, exitCode);
     ended_ = true;
-    setText(QStringLiteral("Страница не может быть показана: процесс её отображения завершился "
-                           "(код %1). Она будет показана снова при следующей команде.")
+    setText(QStringLiteral("Страница не может быть показана: процесс её отображения %1 (код %2). "
+                           "Она будет показана снова при следующей команде.")
+                .arg(end == kRendererNotStarted ? QStringLiteral("не запустился")
+                                                : QStringLiteral("завершился"))
                 .arg(exitCode));
     place();
     show();

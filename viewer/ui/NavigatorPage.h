@@ -12,6 +12,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineUrlSchemeHandler>
 #include <functional>
+#include <map>
+#include <memory>
 
 class QWebChannel;
 class QWebEngineView;
@@ -75,6 +77,15 @@ public:
     // pageScripts: whether the pages of the "kvorn" scheme and web pages run
     // their own scripts (files never do).
     TNavigatorPage(QWebEngineProfile *profile, QObject *parent, bool pageScripts);
+    ~TNavigatorPage() override;
+
+    // Runs one of the workstation's scripts in its own world and hands its
+    // value to done, always later. A page that cannot answer gives an invalid
+    // value: it has no renderer, its renderer ends before the answer, or no
+    // answer comes within a few seconds (a page script that never ends holds
+    // its renderer). done is never called once the page is being destroyed:
+    // the browser hands unanswered scripts an empty value then.
+    void RunScript(const QString &script, std::function<void(const QVariant &)> done);
 
     // The navigator's answer for each navigation: true lets it load.
     std::function<bool(const QUrl &, NavigationType, bool mainFrame)> onNavigation;
@@ -94,8 +105,12 @@ protected:
 private:
     void applyLoadSettings(const QUrl &url);
     void downloadRequested(QWebEngineDownloadRequest *download);
+    void answerScript(quint64 id, const QVariant &value);
 
     TNavigatorBridge bridge_;
+    std::map<quint64, std::function<void(const QVariant &)>> scripts_;
+    quint64 lastScript_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QWebChannel *channel_;
     bool pageScripts_;
     QUrl userUrl_;
@@ -117,12 +132,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void rendererEnded(const QWebEnginePage::RenderProcessTerminationStatus &status, int exitCode);
     void place();
 
     QWebEngineView *view_;
     bool ended_ = false;
 };
+
+// The number of a renderer's end status. A renderer that could not start ends
+// with -1, a value the enumeration lacks: the status is taken by reference and
+// read as its number, never as an enumeration value.
+int RendererEndStatus(const QWebEnginePage::RenderProcessTerminationStatus &status);
 
 // The address under which a browser shows a local file.
 QUrl NavigatorFileUrl(const QString &path);

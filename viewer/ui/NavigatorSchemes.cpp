@@ -1,6 +1,8 @@
 #include "viewer/ui/NavigatorSchemes.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QWebEngineUrlScheme>
 #include <QtGlobal>
 #include <unistd.h>
@@ -26,6 +28,21 @@ bool PrepareWebEngineSandbox() {
     qInfo("kvorn: running as root, so the web views run without Chromium's sandbox; "
           "run the workstation as a plain user to keep it");
     return true;
+}
+
+void QuietWebEngineLog() {
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--log-level"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
+    // Rules set here rank below the environment's but above a user's qtlogging.ini.
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES") ||
+        qEnvironmentVariableIsSet("QT_LOGGING_CONF") ||
+        !QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                QStringLiteral("QtProject/qtlogging.ini"))
+             .isEmpty())
+        return;
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.webenginecontext.info=false\njs.warning=false"));
 }
 
 QString kvornFileUrl(const QString &path) {

@@ -17,6 +17,15 @@ void RegisterNavigatorSchemes();
 // true when it turned the sandbox off.
 bool PrepareWebEngineSandbox();
 
+// Keeps the web engine's own log to what a user should read: Chromium's
+// internal lines below its fatal ones (QTWEBENGINE_CHROMIUM_FLAGS gains
+// --log-level=3) and Qt's report of the graphics set-up and the pages' console
+// warnings (logging rules) stay out; the program itself says what matters of
+// its pages, such as a renderer's end. A --log-level in the flags, and logging
+// rules the user set (QT_LOGGING_RULES, QT_LOGGING_CONF, a qtlogging.ini), are
+// left as they are. Called before the application exists.
+void QuietWebEngineLog();
+
 inline const QString kKvornScheme = QStringLiteral("kvorn");
 inline const QString kKvornFileScheme = QStringLiteral("kvornfile");
 

@@ -19,6 +19,9 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
     // The viewers' pages need no script of their own.
     page_ = new TNavigatorPage(profile_, this, false);
     setPage(page_);
+    // The drawing surface comes with the first load; made while a modal window
+    // shows, that window is built anew and is modal no more.
+    page_->load(QUrl(QStringLiteral("about:blank")));
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return !mainFrame || route(url);
     };
@@ -43,8 +46,8 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
     // A load the dead renderer never ends must not hold back the next page.
     new TRendererEndLine(this);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-                if (status != QWebEnginePage::NormalTerminationStatus)
+            [this](const QWebEnginePage::RenderProcessTerminationStatus &status) {
+                if (RendererEndStatus(status) != QWebEnginePage::NormalTerminationStatus)
                     loadingOwn_ = false;
             });
 }

@@ -170,6 +170,10 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     // The server's own pages may use scripts; files never run theirs.
     page_ = new TNavigatorPage(profile_, WebBrowser1, true);
     WebBrowser1->setPage(page_);
+    // The view makes its drawing surface at its first load. Made while the
+    // window shows, the window is built anew and is modal no more (the main
+    // window would take clicks); the blank page makes it before the first show.
+    page_->load(QUrl(QStringLiteral("about:blank")));
     new TRendererEndLine(WebBrowser1);
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
@@ -278,8 +282,12 @@ void TWebNavigatorForm::showEvent(QShowEvent *event) {
     OKBitBtn->setVisible(NavigatorMode == 0);
     if (NavigatorMode != 0)
         setWindowTitle(MessageTable().Message(89));
-    if (StartUrl == LastUrl && !LastUrl.empty())
+    if (StartUrl == LastUrl && !LastUrl.empty()) {
+        // The page it was on has lost its renderer: shown again, as Refresh would.
+        if (position_ >= 0 && page_->renderProcessPid() == 0)
+            GoToNavigatorStackEntry(position_);
         return;
+    }
     clearStackAndHistory();
     LastUrl = StartUrl;
     CurrentDb = DefaultDb;
@@ -478,35 +486,36 @@ void TWebNavigatorForm::WriteBrowserDocument(const QString &html) {
 }
 
 void TWebNavigatorForm::postProcessDocument() {
-    page_->runJavaScript(
-        QString::fromLatin1(kCollectScript), kOurWorld, [this](const QVariant &value) {
-            const QVariantMap found = value.toMap();
-            TRenderContext context = engine_.RenderContext();
-            context.fileUrl = kvornFileUrl;
-            QJsonArray images;
-            for (const QVariant &image : found.value(QStringLiteral("images")).toList()) {
-                const QVariantList pair = image.toList();
-                const QString path = ResolveNavigatorImage(pair.value(1).toString(), context);
-                if (!path.isEmpty())
-                    images.append(QJsonArray{pair.value(0).toInt(), context.fileUrl(path)});
-            }
-            QJsonArray elements;
-            int counter = 0;
-            for (const QVariant &element : found.value(QStringLiteral("elements")).toList()) {
-                const QVariantList pair = element.toList();
-                elements.append(KvornElementMarkup(pair.value(0).toString(),
-                                                   pair.value(1).toString(), context, counter));
-            }
-            const QString apply =
-                QStringLiteral("(function(images, elements){"
-                               "images.forEach(function(p){ document.images[p[0]].src = p[1]; });"
-                               "Array.from(document.getElementsByTagName('kvorn')).forEach("
-                               "function(k, i){ k.outerHTML = elements[i] || ''; });"
-                               "})(%1, %2)")
-                    .arg(QString::fromUtf8(QJsonDocument(images).toJson(QJsonDocument::Compact)),
-                         QString::fromUtf8(QJsonDocument(elements).toJson(QJsonDocument::Compact)));
-            page_->runJavaScript(apply, kOurWorld);
-        });
+    page_->RunScript(QString::fromLatin1(kCollectScript), [this](const QVariant &value) {
+        if (!value.isValid())
+            return;
+        const QVariantMap found = value.toMap();
+        TRenderContext context = engine_.RenderContext();
+        context.fileUrl = kvornFileUrl;
+        QJsonArray images;
+        for (const QVariant &image : found.value(QStringLiteral("images")).toList()) {
+            const QVariantList pair = image.toList();
+            const QString path = ResolveNavigatorImage(pair.value(1).toString(), context);
+            if (!path.isEmpty())
+                images.append(QJsonArray{pair.value(0).toInt(), context.fileUrl(path)});
+        }
+        QJsonArray elements;
+        int counter = 0;
+        for (const QVariant &element : found.value(QStringLiteral("elements")).toList()) {
+            const QVariantList pair = element.toList();
+            elements.append(KvornElementMarkup(pair.value(0).toString(), pair.value(1).toString(),
+                                               context, counter));
+        }
+        const QString apply =
+            QStringLiteral("(function(images, elements){"
+                           "images.forEach(function(p){ document.images[p[0]].src = p[1]; });"
+                           "Array.from(document.getElementsByTagName('kvorn')).forEach("
+                           "function(k, i){ k.outerHTML = elements[i] || ''; });"
+                           "})(%1, %2)")
+                .arg(QString::fromUtf8(QJsonDocument(images).toJson(QJsonDocument::Compact)),
+                     QString::fromUtf8(QJsonDocument(elements).toJson(QJsonDocument::Compact)));
+        page_->runJavaScript(apply, kOurWorld);
+    });
 }
 
 void TWebNavigatorForm::HarvestNavigatorPage(std::function<void()> then) {
@@ -516,7 +525,8 @@ void TWebNavigatorForm::HarvestNavigatorPage(std::function<void()> then) {
     }
     const QString script =
         QString::fromLatin1(kHarvestScript).arg(jsonText(utf8ToWide(engine_.CheckName)));
-    page_->runJavaScript(script, kOurWorld, [this, then = std::move(then)](const QVariant &value) {
+    // A page that cannot answer (its renderer ended) keeps what was harvested before.
+    page_->RunScript(script, [this, then = std::move(then)](const QVariant &value) {
         const QVariantMap result = value.toMap();
         for (const QVariant &box : result.value(QStringLiteral("boxes")).toList()) {
             const QVariantList pair = box.toList();
@@ -675,6 +685,9 @@ void TWebNavigatorForm::StopToolButtonClick() {
 }
 
 void TWebNavigatorForm::loadFinished(bool) {
+    // Shown again after its renderer died, the window gets a new system window
+    // that may show the earlier picture of its buttons until it is repainted.
+    update();
     if (page_->url().toString() == u"about:blank")
         return;
     if (!IsKvornAddress(StartUrl) && !showsOwnPage())

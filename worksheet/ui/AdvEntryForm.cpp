@@ -288,6 +288,7 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
         if (IsRequestInProgressMy())
             return;
         ScrollDictionViewAdv(diction_, code, 0);
+        reportDictionError();
     };
     connect(TRMPrevButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineDown); });
@@ -549,6 +550,7 @@ void TAdvEntryForm::prepareDictionPage() {
     termHeight_ = -1;
     fitTermRows();
     InitDictionViewAdv(diction_);
+    reportDictionError();
     const QString value = QString::fromStdString(CurrentValue).left(255);
     if (KeyEdit->text() == value)
         KeyEditChange();
@@ -556,6 +558,19 @@ void TAdvEntryForm::prepareDictionPage() {
         KeyEdit->setText(value);
     KeyEdit->show();
     KeyLabel->show();
+}
+
+// A dictionary the server cannot read (a database it does not know, a prefix
+// it refuses) would otherwise show as an empty page: it is said once for each
+// preparation of the page.
+void TAdvEntryForm::reportDictionError() {
+    if (diction_.ErrorCode == 0 || diction_.ErrorShown)
+        return;
+    diction_.ErrorShown = true;
+    msgbox::warning(MessageCaption(140, false),
+                    QStringLiteral("Словарь не прочитан: ошибка при обращении к БД ") +
+                        AnsiToWide(diction_.Database) + QStringLiteral(" (") +
+                        QString::number(diction_.ErrorCode) + QStringLiteral(")"));
 }
 
 void TAdvEntryForm::fitTermRows() {
@@ -729,6 +744,7 @@ void TAdvEntryForm::KeyEditTimerTimer() {
             TRMStringGrid->FocusCell(1, found);
         else
             LocateDictionTermAdv(diction_, text.toUpper().toStdString());
+        reportDictionError();
         if (text.isEmpty())
             return;
         const int caret = KeyEdit->cursorPosition();
@@ -950,6 +966,7 @@ bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
             break;
         }
         if (moved) {
+            reportDictionError();
             if (!KeyEdit->text().isEmpty()) {
                 const QSignalBlocker quiet(KeyEdit);
                 KeyEdit->clear();

@@ -131,6 +131,7 @@ private:
     void menuHeaderClicked(int column);
     void prepareDictionPage();
     void fitTermRows();
+    void reportDictionError();
     void prepareMemoPage();
     void prepareTreePage();
     void treeKeySearch(const QString &text);

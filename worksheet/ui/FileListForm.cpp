@@ -152,6 +152,8 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu->popup(mapToGlobal(at)); });
     localizeForm(this);
+    // The menu is no child widget of the form: its captions are replaced apart.
+    LocalizeMenuItems(PopupMenu, MessageTable());
     resize(420, 440);
 }
 

@@ -254,6 +254,9 @@ TMyAdvStringGrid *TWSForm::makeGrid(int page) {
     grid->setColumnWidth(2, 24);
     grid->setColumnHidden(4, true);
     grid->horizontalHeader()->setStretchLastSection(true);
+    // Grids are made as worksheets need them, after the settings were
+    // applied: each gets the library's font and row height at once.
+    applyGridFont(grid);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setMouseTracking(true);
@@ -301,15 +304,11 @@ void TWSForm::ApplySettings() {
     StatusBar->setVisible(st.StatusBarAble);
     resize(st.FormWidth, st.FormHeight);
     applyDisplaySettings();
-    QFont font(st.FontName);
-    font.setPointSize(st.FontSize);
     for (QWidget *w : {static_cast<QWidget *>(WSVarEdit), static_cast<QWidget *>(WSVarMask),
                        WSVarPanel, static_cast<QWidget *>(WSTabSet)})
-        w->setFont(font);
-    for (TMyAdvStringGrid *grid : grids_) {
-        grid->setFont(font);
-        grid->verticalHeader()->setDefaultSectionSize(st.FontSize == 8 ? 19 : 2 * st.FontSize + 3);
-    }
+        w->setFont(libraryFont());
+    for (TMyAdvStringGrid *grid : grids_)
+        applyGridFont(grid);
     LocalizeControlMy(this, MessageTable());
     // The switches of the on-screen keyboards.
     FlyUnicodeCheckBox->setVisible(ini.ReadBool("WS", "KBVirtual1", true));
@@ -321,6 +320,19 @@ void TWSForm::ApplySettings() {
         "WS", "KBVirtual2Hint",
         WideToAnsi(QStringLiteral("Включить/Выключить ЯЗЫКОВУЮ виртуальную клавиатуру")))));
     InitVirtualKeyboards(this, FlyUnicodeCheckBox, KBVirtualCheckBox);
+}
+
+QFont TWSForm::libraryFont() const {
+    const TWsSettings &st = WsState().Settings;
+    QFont font(st.FontName);
+    font.setPointSize(st.FontSize);
+    return font;
+}
+
+void TWSForm::applyGridFont(TMyAdvStringGrid *grid) {
+    const int size = WsState().Settings.FontSize;
+    grid->setFont(libraryFont());
+    grid->verticalHeader()->setDefaultSectionSize(size == 8 ? 19 : 2 * size + 3);
 }
 
 void TWSForm::MenusChanged() {
@@ -399,6 +411,10 @@ void TWSForm::setTabs() {
     if (pages > ws.PageCount())
         WSTabSet->addTab(MessageTable().Count() > 310 ? MessageTable().Message(310)
                                                       : QStringLiteral("Свободные поля"));
+    // A tab bar that is not on screen does not tell its layout that its size
+    // changed with its tabs: the page area would keep the height it had
+    // without tabs (none) and show no tabs at all.
+    WSTabSet->updateGeometry();
 }
 
 void TWSForm::RefreshWorksheet() {

@@ -24,6 +24,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QKeyEvent;
 class QLabel;
 class QAction;
@@ -257,6 +258,9 @@ private:
     void refillToLastOccurrence(int tag);
     void buildPages();
     TMyAdvStringGrid *makeGrid(int page);
+    // The library's font (name and size) and the row height that goes with it.
+    QFont libraryFont() const;
+    void applyGridFont(TMyAdvStringGrid *grid);
     void setTabs();
     void hideCellEditors();
     void placeCellEditor();

@@ -201,6 +201,11 @@ void TWSForm::UpdateEntryState() {
     EntrySaveNewToolButton->setEnabled(savable && wsSetting("EntryNewEnabled"));
     EntrySaveNextToolButton->setEnabled(savable && wsSetting("EntryNextEnabled"));
     EntrySavePrevToolButton->setEnabled(savable && wsSetting("EntryPrevEnabled"));
+    // What cannot act is not offered: without write access nothing is
+    // deleted or cleared, and a deleted record is not cleared (its delete
+    // button restores it).
+    EntryDeleteToolButton->setEnabled(writeAccess());
+    EntryClearToolButton->setEnabled(writeAccess() && s.RecordState != kRecordDeleted);
     QString note = changes ? MessageTable().Message(945) : QString();
     switch (s.RecordState) {
     case kRecordDeleted:

@@ -188,6 +188,12 @@ void TWSForm::applyDisplaySettings() {
 
 void TWSForm::showDisplay() {
     qApp->installEventFilter(displayHook_);
+    // The browser is made before the editor shows, whatever the first format
+    // gives: made while the modal editor shows, it would have the editor's
+    // window built anew, modal no more, and a click on the main window would
+    // cover the editor that still holds the input.
+    if (WsState().Settings.Displayable)
+        DisplayBrowser();
     // The first item but the last (the default format) that names the current
     // format; a name the menu lacks becomes the list's first item.
     const std::string &current = WsState().CurrentFormat;

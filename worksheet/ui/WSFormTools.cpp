@@ -369,7 +369,7 @@ void TWSForm::tableInput(int firstRow, int line) {
         return;
     const int tag = s.Worksheet.Tag(line);
     TPickerCall pick;
-    pick.Caption = MessageTable().Message(299) + QStringLiteral(":  \"") +
+    pick.Caption = MessageTable().Message(299) + QStringLiteral(": \"") +
                    AnsiToWide(s.Worksheet.Entry(line, 1)) + QLatin1Char('"');
     pick.InputParam = s.Worksheet.Entry(line, 5);
     pick.FieldTag = tag;

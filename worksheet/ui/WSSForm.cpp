@@ -403,9 +403,9 @@ void TWSSForm::fitRadioRows() {
     int needed = 0;
     for (int r = 0; r < SubfieldLines.RowCount(); ++r)
         if (SubfieldLines.Mode(r) == 7)
-            needed =
-                std::max(needed, RadioChoiceFitWidthMy(SubfieldLines.Entry(r, kSubfieldParameter),
-                                                       WsState().Settings.FontSize));
+            needed = std::max(needed,
+                              RadioChoiceFitWidthMy(SubfieldLines.Entry(r, kSubfieldParameter),
+                                                    WsState().Settings.FontSize, PanelWSSVarMRG));
     const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
     if (needed > shown)
         resize(width() + needed - shown, height());

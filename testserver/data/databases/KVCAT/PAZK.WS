@@ -128,7 +128,7 @@ NaznCatDelim.mnu
 0
 
 2
-I=
+,I=
 
 
 

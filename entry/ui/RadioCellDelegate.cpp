@@ -1,0 +1,30 @@
+#include "entry/ui/RadioCellDelegate.h"
+
+#include "common/Codecs.h"
+
+void TRadioCellDelegate::SetColumnMenu(int column, const std::string &itemsText) {
+    TRadioChoiceState state;
+    FillRadioChoiceState(state, std::string(), itemsText);
+    menus_[column] = std::move(state);
+}
+
+QString TRadioCellDelegate::ShownText(const QModelIndex &index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const auto menu = menus_.find(index.column());
+    if (index.row() < 1 || menu == menus_.end() || text.isEmpty())
+        return text;
+    // The item the radio choice would check: the last one of the code.
+    const TRadioChoiceState &state = menu->second;
+    const std::string code = cp1251UpperCase(WideToAnsi(text));
+    for (int i = state.count - 1; i >= 0; --i)
+        if (cp1251UpperCase(RadioChoiceCode(state, i)) == code)
+            return AnsiToWide(RadioChoiceCaption(state, i));
+    return text;
+}
+
+void TRadioCellDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                         const QModelIndex &index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->features & QStyleOptionViewItem::HasDisplay)
+        option->text = ShownText(index);
+}

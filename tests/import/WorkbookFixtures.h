@@ -1,0 +1,222 @@
+// Workbooks made by the tests and the benchmarks: .xlsx parts zipped with the
+// zip library, .xls workbooks record by record in a compound file, and the
+// small workbooks that ask a read for gigabytes of text: one long number
+// format code or one long shared string named by many cells.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+// Writes a zip archive of named parts; false when the archive cannot be made.
+inline bool zipParts(const QString &path, const QList<QPair<QString, QByteArray>> &parts) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto &[name, data] : parts) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) ||
+            file.write(data) != data.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Pieces of BIFF8 records.
+inline QByteArray le16(int value) {
+    return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF);
+}
+inline QByteArray le32(quint32 value) {
+    return le16(int(value & 0xFFFF)) + le16(int(value >> 16));
+}
+inline QByteArray number(double value) {
+    QByteArray bytes(8, '\0');
+    std::memcpy(bytes.data(), &value, 8);
+    return bytes;
+}
+inline QByteArray record(int type, const QByteArray &data) {
+    return le16(type) + le16(int(data.size())) + data;
+}
+// The row, column and cell format every cell record starts with.
+inline QByteArray cell(int row, int column, int xf) {
+    return le16(row) + le16(column) + le16(xf);
+}
+
+// A BIFF8 workbook stream: its globals, one sheet entry per sheet and, when
+// activeTab is not negative, the window record that names the active tab;
+// then the sheets' records, each sheet between its BOF and EOF.
+inline QByteArray biffWorkbook(const QByteArray &globals, const QList<QByteArray> &sheets,
+                               int activeTab = -1) {
+    const auto bof = [](int type) {
+        return record(0x0809, le16(0x0600) + le16(type) + QByteArray(12, '\0'));
+    };
+    QByteArray head = bof(0x0005) + globals;
+    if (activeTab >= 0)
+        head +=
+            record(0x003D, QByteArray(10, '\0') + le16(activeTab) + le16(0) + le16(1) + le16(600));
+    const qsizetype entry = 4 + 9; // a sheet entry with a name of one character
+    qint64 at = head.size() + entry * sheets.size() + 4;
+    QByteArray body;
+    for (qsizetype k = 0; k < sheets.size(); ++k) {
+        head += record(0x0085, le32(quint32(at)) + le16(0) + QByteArray(1, 1) + QByteArray(1, 0) +
+                                   QByteArray(1, char('A' + k)));
+        const QByteArray sheet = bof(0x0010) + sheets[k] + record(0x000A, {});
+        body += sheet;
+        at += sheet.size();
+    }
+    return head + record(0x000A, {}) + body;
+}
+
+// A compound file of 512-byte sectors around the stream "Workbook": the
+// allocation table from sector 0, the directory after it, then the stream.
+// A stream shorter than 4096 bytes is padded (a shorter one would belong in
+// the small-stream area).
+inline QByteArray compoundFile(QByteArray stream) {
+    if (stream.size() < 4096)
+        stream.append(QByteArray(4096 - stream.size(), '\0'));
+    const int sectors = int((stream.size() + 511) / 512);
+    int tables = 1;
+    while (128 * tables < tables + 1 + sectors)
+        ++tables;
+    const int directory = tables;
+    QByteArray file(512 * (2 + tables + sectors), '\0');
+    const auto put = [&file](qsizetype at, const QByteArray &bytes) {
+        file.replace(at, bytes.size(), bytes);
+    };
+    put(0, QByteArray::fromHex("d0cf11e0a1b11ae1"));
+    put(0x18, le16(0x3E) + le16(3) + le16(0xFFFE) + le16(9) + le16(6));
+    put(0x2C, le32(tables) + le32(directory) + le32(0) + le32(4096) + le32(0xFFFFFFFE) + le32(0) +
+                  le32(0xFFFFFFFE) + le32(0));
+    for (int i = 0; i < 109; ++i)
+        put(0x4C + 4 * i, le32(i < tables ? quint32(i) : 0xFFFFFFFF));
+    QByteArray fat;
+    for (int i = 0; i < tables; ++i)
+        fat += le32(0xFFFFFFFD);
+    fat += le32(0xFFFFFFFE);
+    for (int s = 0; s < sectors; ++s)
+        fat += le32(s + 1 < sectors ? quint32(directory + 2 + s) : 0xFFFFFFFE);
+    while (fat.size() < 512 * tables)
+        fat += le32(0xFFFFFFFF);
+    put(512, fat);
+    const auto entry = [&](int index, const QString &name, int type, quint32 start, quint32 size) {
+        QByteArray e(128, '\0');
+        for (int i = 0; i < name.size(); ++i)
+            e.replace(2 * i, 2, le16(name[i].unicode()));
+        e.replace(0x40, 2, le16(int(2 * name.size() + 2)));
+        e[0x42] = char(type);
+        e.replace(0x44, 12, le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + le32(0xFFFFFFFF));
+        e.replace(0x74, 8, le32(start) + le32(size));
+        put(512 * (1 + directory) + 128 * index, e);
+    };
+    entry(0, "Root Entry", 5, 0xFFFFFFFE, 0);
+    entry(1, "Workbook", 2, quint32(directory + 1), quint32(stream.size()));
+    put(512 * (2 + directory), stream);
+    return file;
+}
+
+// Number format 164, a date code with a quoted text of `length` characters,
+// and cell formats 0 (General) and 1 (format 164).
+inline QString longDateCode(int length) {
+    return QStringLiteral("dd\"") + QString(length - 4, QLatin1Char('x')) + QLatin1Char('"');
+}
+
+// A sheet of `cells` copies of a cell, 100 a row.
+inline QByteArray sheetOfCopies(const QByteArray &cell, int cells) {
+    QByteArray sheet("<worksheet><sheetData>");
+    for (int i = 0; i < cells; ++i) {
+        if (i % 100 == 0)
+            sheet +=
+                (i ? "</row><row r=\"" : "<row r=\"") + QByteArray::number(i / 100 + 1) + "\">";
+        sheet += cell;
+    }
+    return sheet + "</row></sheetData></worksheet>";
+}
+
+// An .xlsx of `cells` cells, each showing the number 1 under one date format
+// code `length` characters long.
+inline bool writeFormatAmplifier(const QString &path, int length, int cells) {
+    const QByteArray styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                              longDateCode(length).toHtmlEscaped().toUtf8() +
+                              "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+                              "</cellXfs></styleSheet>";
+    return zipParts(
+        path, {{"xl/styles.xml", styles},
+               {"xl/worksheets/sheet1.xml", sheetOfCopies("<c s=\"1\"><v>1</v></c>", cells)}});
+}
+
+// An .xlsx of `cells` cells, each naming the one shared string of `length`
+// characters.
+inline bool writeStringAmplifier(const QString &path, int length, int cells) {
+    return zipParts(
+        path,
+        {{"xl/sharedStrings.xml", "<sst><si><t>" + QByteArray(length, 'a') + "</t></si></sst>"},
+         {"xl/worksheets/sheet1.xml", sheetOfCopies("<c t=\"s\"><v>0</v></c>", cells)}});
+}
+
+// The .xls forms of the two, 250 cells a row. A string holds at most 65,535
+// characters, so more cells name it; the format code is one the office
+// programs accept (at most 255 characters), the way a real workbook of
+// hundreds of thousands of cells under one long code asks for its text.
+inline bool writeXlsFormatAmplifier(const QString &path, int length, int cells) {
+    const QString code = longDateCode(length);
+    QByteArray globals =
+        record(0x041E, le16(164) + le16(int(code.size())) + QByteArray(1, '\0') + code.toLatin1());
+    globals += record(0x00E0, le16(0) + le16(0) + QByteArray(16, '\0'));
+    globals += record(0x00E0, le16(0) + le16(164) + QByteArray(16, '\0'));
+    const int rows = (cells + 249) / 250;
+    QByteArray sheet = record(0x0200, le32(0) + le32(rows) + le16(0) + le16(250) + le16(0));
+    for (int r = 0; r < rows; ++r) {
+        const int count = std::min(250, cells - 250 * r);
+        QByteArray data = le16(r) + le16(0);
+        for (int c = 0; c < count; ++c)
+            data += le16(1) + le32((1 << 2) | 2); // the whole number 1 under format 1
+        sheet += record(0x00BD, data + le16(count - 1));
+    }
+    return writeBytes(path, compoundFile(biffWorkbook(globals, {sheet})));
+}
+
+inline bool writeXlsStringAmplifier(const QString &path, int length, int cells) {
+    // The string goes on in CONTINUE records, each starting with its width.
+    const QByteArray characters(length, 'a');
+    const qsizetype first = 8224 - 11;
+    QByteArray globals = record(0x00FC, le32(quint32(cells)) + le32(1) + le16(length) +
+                                            QByteArray(1, '\0') + characters.left(first));
+    for (qsizetype at = first; at < characters.size(); at += 8223)
+        globals += record(0x003C, QByteArray(1, '\0') + characters.mid(at, 8223));
+    const int rows = (cells + 249) / 250;
+    QByteArray sheet = record(0x0200, le32(0) + le32(rows) + le16(0) + le16(250) + le16(0));
+    for (int i = 0; i < cells; ++i)
+        sheet += record(0x00FD, cell(i / 250, i % 250, 0) + le32(0));
+    return writeBytes(path, compoundFile(biffWorkbook(globals, {sheet})));
+}
+
+// The amplifying workbooks the tests and the benchmarks read: each asks for
+// 100 million characters of text or more. A format code longer than the
+// office programs allow is refused as such; the others by the text budget.
+struct TAmplifier {
+    const char *Name;
+    bool (*Write)(const QString &path, int length, int cells);
+    int Length;
+    int Cells;
+    const char *Refusal; // what the refusal says
+};
+inline const TAmplifier kAmplifiers[] = {
+    {"format.xlsx", writeFormatAmplifier, 100'000, 10'000, "длиннее допустимых 255"},
+    {"format254.xlsx", writeFormatAmplifier, 254, 400'000, "слишком много текста"},
+    {"string.xlsx", writeStringAmplifier, 1'000'000, 1'000, "слишком много текста"},
+    {"format.xls", writeXlsFormatAmplifier, 254, 400'000, "слишком много текста"},
+    {"string.xls", writeXlsStringAmplifier, 65'535, 16'000, "слишком много текста"},
+};

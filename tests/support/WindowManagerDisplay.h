@@ -1,0 +1,111 @@
+// A virtual X display of the test's own (Xvfb picks a free number) with the
+// openbox window manager on it: where stacking, focus and layout faults show
+// that the offscreen platform hides. Tests that need one skip when Xvfb or
+// openbox is not installed (Debian: xvfb, openbox, x11-utils).
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+// What a missing tool is, or empty when every one of `tools` is installed.
+inline QString MissingDisplayTool(const QStringList &tools = {"Xvfb", "openbox", "xprop"}) {
+    for (const QString &tool : tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return tool + QStringLiteral(" is not installed (Debian: xvfb, openbox, x11-utils)");
+    return {};
+}
+
+// A program's standard output on `display` ("" when it cannot run or fails).
+inline QString DisplayCommandOutput(const QString &program, const QStringList &arguments,
+                                    const QString &display) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class TWindowManagerDisplay {
+public:
+    TWindowManagerDisplay() = default;
+    TWindowManagerDisplay(const TWindowManagerDisplay &) = delete;
+    TWindowManagerDisplay &operator=(const TWindowManagerDisplay &) = delete;
+    ~TWindowManagerDisplay() {
+        for (QProcess *process : {&windowManager_, &server_})
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(5000);
+            }
+    }
+    // Empty when the display and its window manager run, otherwise why not.
+    QString Start() {
+        server_.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QByteArray number;
+        while (!number.contains('\n') && server_.waitForReadyRead(20000))
+            number += server_.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return QStringLiteral("Xvfb did not start");
+        display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        windowManager_.setProcessEnvironment(Environment(false));
+        windowManager_.start(QStringLiteral("openbox"), {"--sm-disable"});
+        const bool managed = QTest::qWaitFor(
+            [this] {
+                return DisplayCommandOutput("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"},
+                                            display_)
+                    .contains(QStringLiteral("window id"));
+            },
+            20000);
+        return managed ? QString() : QStringLiteral("openbox did not start");
+    }
+    const QString &Display() const { return display_; }
+
+    // The environment of a program shown there: the X11 platform, and (with
+    // `forQt`) no leak report, since the X11 platform's D-Bus and font
+    // libraries keep memory to the end; the offscreen runs check leaks.
+    QProcessEnvironment Environment(bool forQt = true) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_);
+        if (forQt) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               sanitizer + (sanitizer.isEmpty() ? "" : ":") +
+                                   QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+        }
+        return environment;
+    }
+
+    // Runs tests of this test program (a gtest filter) on the display; empty
+    // when they passed, otherwise what they printed.
+    QString RunTests(const QString &filter) const {
+        QProcess run;
+        run.setProcessEnvironment(Environment());
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+        const bool finished = run.waitForFinished(240000);
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        if (!finished)
+            return QStringLiteral("the tests did not end in 240 s:\n") + output;
+        if (run.exitCode() != 0 || !output.contains(QStringLiteral("[  PASSED  ]")) ||
+            output.contains(QStringLiteral("[  PASSED  ] 0 tests")) ||
+            output.contains(QStringLiteral("[  FAILED  ]")))
+            return output;
+        return {};
+    }
+
+private:
+    QProcess server_;
+    QProcess windowManager_;
+    QString display_;
+};
