@@ -18,9 +18,13 @@
 #include "main/WorkstationSettings.h"
 #include "server/Commands.h"
 
+#include <initializer_list>
+
 namespace {
 
-QString caption140() { return MessageCaption(140, false); }
+QString caption140() {
+    return MessageCaption(140, false);
+}
 
 std::vector<std::string> splitLines(const std::string &text) {
     std::vector<std::string> out;
@@ -54,7 +58,7 @@ TStringList stepLines(const TStringList &job) {
 // are (UTF-8), so the key carries no marker of any kind. False, with the
 // value named, when the key cannot stand between apostrophes.
 bool addKeyStatement(TStringList &job, const char *tag, const std::string &key) {
-    const TServerValue literal = JobLiteral(key);
+    const TJobLiteralValue literal = JobLiteral(key);
     if (!literal) {
         msgbox::warning(caption140(), ValueRefusalText(literal, true));
         return false;
@@ -89,14 +93,14 @@ bool TBatchRun::PrepareContingent(std::string &prepared) {
             const std::string id = GetSubfield(line, "D");
             if (id.empty())
                 continue;
-            const TServerValue term = SearchTerm("IDD=", id);
+            const TSearchTermValue term = SearchTerm("IDD=", id);
             if (!term.Ok()) {
                 msgbox::warning(caption140(), ValueRefusalText(term, true));
                 continue;
             }
             // A discipline whose search fails would be left out of the replacement unseen.
             std::vector<int> hits;
-            if (std::string code; !SearchMfns(vuz, term.Text, 1, hits, &code)) {
+            if (std::string code; !SearchMfns(vuz, term, 1, hits, &code)) {
                 msgbox::warning(caption140(),
                                 QStringLiteral("Поиск дисциплины ") + QString::fromStdString(id) +
                                     QStringLiteral(" не выполнен (код ") +
@@ -141,7 +145,8 @@ bool TBatchRun::RunReplaceContingent() {
     // Both keys go into the jobs' literals and the readers' query: a key that
     // cannot stand there stops the replacement before anything is sent.
     for (const TServerValue &built :
-         {JobLiteral(oldKey_), JobLiteral(cleanKey), ReaderQuery(oldKey_), ReaderQuery(cleanKey)})
+         std::initializer_list<TServerValue>{JobLiteral(oldKey_), JobLiteral(cleanKey),
+                                             ReaderQuery(oldKey_), ReaderQuery(cleanKey)})
         if (!built.Ok()) {
             msgbox::warning(caption140(), ValueRefusalText(built, true));
             return false;
@@ -151,27 +156,27 @@ bool TBatchRun::RunReplaceContingent() {
         const std::string &row = disciplines_[0];
         const std::string oldDepartment = row.substr(row.rfind(" - ") + 3);
         if (department != oldDepartment) {
-            const TServerValue byDepartment = SearchTerm("KAFCH=", department);
-            const TServerValue byName =
+            const TSearchTermValue byDepartment = SearchTerm("KAFCH=", department);
+            const TSearchTermValue byName =
                 SearchTerm(state_.Settings.Text(Key("PrefDiscVuz")), discipline);
             for (const TServerValue *term : {&byDepartment, &byName})
                 if (!term->Ok()) {
                     msgbox::warning(caption140(), ValueRefusalText(*term, true));
                     return false;
                 }
-            const std::string query = byDepartment.Text + "*" + byName.Text;
+            const TSearchQuery query = TSearchQuery(byDepartment) * byName;
             std::vector<int> hits;
             if (std::string code;
                 !SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1, hits, &code)) {
                 msgbox::warning(caption140(), QStringLiteral("Поиск не выполнен (код ") +
                                                   QString::fromStdString(code) +
-                                                  QStringLiteral("): ") + QString::fromUtf8(query));
+                                                  QStringLiteral("): ") +
+                                                  QString::fromUtf8(query.Text()));
                 return false;
             }
             if (hits.empty()) {
-                msgbox::warning(caption140(),
-                                QStringLiteral("Не найдена дисциплина по запросу ") +
-                                    QString::fromUtf8(query));
+                msgbox::warning(caption140(), QStringLiteral("Не найдена дисциплина по запросу ") +
+                                                  QString::fromUtf8(query.Text()));
                 return false;
             }
             replacedDiscipline = disciplines_.Objects(0);
@@ -235,9 +240,8 @@ bool TBatchRun::RunReplaceContingent() {
         one.Add("1");
         one.Add(std::to_string(disc));
         TStringList answer;
-        const int result =
-            RequestGlobalCorrection(database_, true, InlineJobText(add83), std::string(), 0, 0,
-                                    std::string(), one, false, true, answer);
+        const int result = RequestGlobalCorrection(database_, true, InlineJobText(add83), {}, 0, 0,
+                                                   std::string(), one, false, true, answer);
         TStringList lines, jobLines;
         ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
         for (const auto &line : lines)
@@ -333,14 +337,14 @@ bool TBatchRun::LinkReaders(const std::string &oldKey, const std::string &newKey
                                                AnsiToWide(rdr));
         return false;
     }
-    const TServerValue oldReaders = ReaderQuery(oldKey);
-    const TServerValue newReaders = ReaderQuery(newKey);
-    for (const TServerValue *built : {&oldReaders, &newReaders})
+    const TSearchTermValue oldReaders = ReaderQuery(oldKey);
+    const TSearchTermValue newReaders = ReaderQuery(newKey);
+    for (const TSearchTermValue *built : {&oldReaders, &newReaders})
         if (!built->Ok()) {
             AddProtocol(ValueRefusalText(*built, true));
             return true;
         }
-    const std::string query = oldReaders.Text + "+" + newReaders.Text;
+    const TSearchQuery query = TSearchQuery(oldReaders) + newReaders;
     std::string code;
     const int readers = CountHits(rdr, query, &code);
     if (readers < 0) {

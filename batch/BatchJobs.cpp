@@ -34,9 +34,13 @@ void addSubfield(std::string &key, char code, const std::string &value) {
         key += std::string("^") + code + value;
 }
 
-std::string upper(std::string text) { return UpperCaseUtf8(text); }
+std::string upper(std::string text) {
+    return UpperCaseUtf8(text);
+}
 
-std::string sub(const std::string &field, const char *code) { return GetSubfield(field, code); }
+std::string sub(const std::string &field, const char *code) {
+    return GetSubfield(field, code);
+}
 
 } // namespace
 
@@ -80,7 +84,8 @@ TStringList ComposeBatchJob(const TStringList &job, bool hasParameter,
                             const std::string &parameterUtf8, const TStringList &per991) {
     TStringList out;
     out.Add(job.Count() > 0 ? job[0] : "0");
-    if (const TServerValue parameter = JobLiteral(parameterUtf8); hasParameter && parameter.Ok()) {
+    if (const TJobLiteralValue parameter = JobLiteral(parameterUtf8);
+        hasParameter && parameter.Ok()) {
         for (const char *line : {"DEL", "991", "*", "", "", "ADD", "991", ""})
             out.Add(line);
         out.Add(parameter.Text);
@@ -102,7 +107,7 @@ TStringList ComposeBatchJob(const TStringList &job, bool hasParameter,
 std::vector<TRefused991> TakeRefused991(TStringList &per991) {
     std::vector<TRefused991> refused;
     for (int i = 0; i < per991.Count(); ++i)
-        if (const TServerValue literal = JobLiteral(per991[i]); !literal.Ok())
+        if (const TJobLiteralValue literal = JobLiteral(per991[i]); !literal.Ok())
             refused.push_back({per991.Objects(i), literal});
     for (int i = per991.Count() - 1; i >= 0; --i)
         for (const TRefused991 &r : refused)
@@ -176,17 +181,39 @@ int SplitLinkValueParameter(const std::string &parameter, TLinkValueParameter &o
         }
         const std::string value = piece.substr(2);
         switch (piece[1]) {
-        case 'W': case 'w': out.W = value; break;
-        case '[': out.Open = value; break;
-        case ']': out.Close = value; break;
-        case '!': out.Bang = value; break;
-        case '/': out.Slash = value; break;
-        case '|': out.Bar = value; break;
-        case '+': out.Plus = value; break;
-        case '=': out.Equal = value; break;
-        case '_': out.Under = value; break;
-        case '?': out.Quest = value; break;
-        default: pairs.push_back(piece);
+        case 'W':
+        case 'w':
+            out.W = value;
+            break;
+        case '[':
+            out.Open = value;
+            break;
+        case ']':
+            out.Close = value;
+            break;
+        case '!':
+            out.Bang = value;
+            break;
+        case '/':
+            out.Slash = value;
+            break;
+        case '|':
+            out.Bar = value;
+            break;
+        case '+':
+            out.Plus = value;
+            break;
+        case '=':
+            out.Equal = value;
+            break;
+        case '_':
+            out.Under = value;
+            break;
+        case '?':
+            out.Quest = value;
+            break;
+        default:
+            pairs.push_back(piece);
         }
     }
     if (pairs.empty())
@@ -213,7 +240,7 @@ std::string ShortContingentKey(const std::string &key) {
     return out;
 }
 
-TServerValue ReaderQuery(const std::string &key) {
+TSearchTermValue ReaderQuery(const std::string &key) {
     return SearchTerm("?", upper(sub(key, "A") + sub(key, "N") + sub(key, "C") + sub(key, "V") +
                                  sub(key, "O") + "-S" + sub(key, "F")));
 }
@@ -230,16 +257,15 @@ std::string DisciplineKey(const std::string &codeLine, const std::string &depart
 
 std::string TDisciplineContingent::Key() const {
     std::string key;
-    const std::pair<char, const std::string *> parts[] = {{'A', &A}, {'L', &L}, {'N', &N},
-                                                          {'C', &C}, {'V', &V}, {'O', &O},
-                                                          {'F', &F}, {'E', &E}, {'H', &H},
-                                                          {'W', &W}};
+    const std::pair<char, const std::string *> parts[] = {
+        {'A', &A}, {'L', &L}, {'N', &N}, {'C', &C}, {'V', &V},
+        {'O', &O}, {'F', &F}, {'E', &E}, {'H', &H}, {'W', &W}};
     for (const auto &[code, value] : parts)
         addSubfield(key, code, *value);
     return key;
 }
 
-TServerValue TDisciplineContingent::Query(bool byGroup) const {
+TSearchTermValue TDisciplineContingent::Query(bool byGroup) const {
     if (byGroup)
         return SearchTerm("GR=", E);
     std::string parts;
@@ -249,13 +275,13 @@ TServerValue TDisciplineContingent::Query(bool byGroup) const {
     return SearchTerm("?", parts);
 }
 
-TServerValue TDisciplineContingent::NewRecordQuery() const {
+TSearchTermValue TDisciplineContingent::NewRecordQuery() const {
     return SearchTerm("!", A + (C.empty() ? N : C) + V + O + "-S" + F);
 }
 
 bool TDisciplineContingent::Matches(const std::string &field68) const {
-    const std::pair<const char *, const std::string *> parts[] = {
-        {"A", &A}, {"N", &N}, {"C", &C}, {"V", &V}, {"O", &O}, {"F", &F}};
+    const std::pair<const char *, const std::string *> parts[] = {{"A", &A}, {"N", &N}, {"C", &C},
+                                                                  {"V", &V}, {"O", &O}, {"F", &F}};
     for (const auto &[code, value] : parts)
         if (upper(sub(field68, code)) != *value)
             return false;
@@ -289,7 +315,7 @@ std::vector<TDisciplineContingent> ContingentsOf83(const std::string &field83) {
 }
 
 TServerValue AppendAddStatement(TStringList &job, const std::string &tag, const std::string &text) {
-    TServerValue literal = JobLiteral(text);
+    TJobLiteralValue literal = JobLiteral(text);
     if (!literal.Ok())
         return literal;
     job.Add("ADD");

@@ -56,8 +56,16 @@ std::vector<TRefused991> TakeRefused991(TStringList &per991);
 TStringList WithoutRefusedRecords(const TStringList &mfns, const std::vector<TRefused991> &refused);
 
 // The special procedures the batch-job window starts by job name.
-enum class TSpecialJob { None, Archive, Recompute, Delete, Replace, ReplaceMarked, ReplaceContingent,
-                         Prolong };
+enum class TSpecialJob {
+    None,
+    Archive,
+    Recompute,
+    Delete,
+    Replace,
+    ReplaceMarked,
+    ReplaceContingent,
+    Prolong
+};
 struct TSpecialJobNames {
     std::string Archive = "KO693.gbl", Recompute = "Form693", Delete = "DelItem.gbl",
                 Replace = "RepItem.gbl", ReplaceGroup = "RepGroup.gbl",
@@ -92,7 +100,7 @@ int SplitLinkValueParameter(const std::string &parameter, TLinkValueParameter &o
 std::string ContingentKey(const std::string &field68);
 std::string ShortContingentKey(const std::string &key);
 // The readers of a contingent: the term "?" A N C V O "-S" F, upper-cased.
-TServerValue ReaderQuery(const std::string &key);
+TSearchTermValue ReaderQuery(const std::string &key);
 
 // The discipline task's key of a discipline: "^D" + code (or name when the
 // code is empty), upper-cased, then "^B" + department unless it is "###".
@@ -106,9 +114,9 @@ struct TDisciplineContingent {
     // The search of its contingent records: the term "GR=" E with groups
     // on, else the term "?" A- N- C- V- O- F- (each part with "-" only when
     // not empty).
-    TServerValue Query(bool byGroup) const;
+    TSearchTermValue Query(bool byGroup) const;
     // The query of the new record's contingent: the term "!" A C-or-N V O "-S" F.
-    TServerValue NewRecordQuery() const;
+    TSearchTermValue NewRecordQuery() const;
     // A field 68 line names this contingent (A N C V O F equal, any case).
     bool Matches(const std::string &field68) const;
 };

@@ -18,7 +18,9 @@
 
 namespace {
 
-QString wide(const std::string &utf8) { return QString::fromUtf8(utf8); }
+QString wide(const std::string &utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -43,12 +45,12 @@ bool ReadJobFile(const std::string &database, const std::string &name, TStringLi
     return !job.IsEmpty();
 }
 
-void BatchRecordSet(const TBooksState &state, const TPaneView &view, std::string &query,
-                    std::string &filter, TStringList &mfns) {
-    query.clear();
-    filter.clear();
+void BatchRecordSet(const TBooksState &state, const TPaneView &view, TSearchQuery &query,
+                    TSequentialCondition &filter, TStringList &mfns) {
+    query.Clear();
+    filter.Clear();
     if (view.Pane == kLinkPane) {
-        if (state.Pane(kLinkPane).QueryFlag && !state.Link.Query.empty()) {
+        if (state.Pane(kLinkPane).QueryFlag && !state.Link.Query.IsEmpty()) {
             query = state.Link.Query;
             filter = state.Link.BriefFilter;
         }
@@ -56,13 +58,13 @@ void BatchRecordSet(const TBooksState &state, const TPaneView &view, std::string
         const bool left = view.Pane == kLeftPane;
         if (view.ListShown) {
             query = state.Marks[static_cast<std::size_t>(view.Pane)].MarkedTermQuery;
-        } else if (const TServerValue table = TableQuery(view.ItemPrefix); table.Ok()) {
-            query = table.Text;
+        } else if (const TSearchTermValue table = TableQuery(view.ItemPrefix); table.Ok()) {
+            query = table;
             filter = TableFilterFormat(left ? state.Views.LeftFilter : state.Views.RightFilter);
         }
     }
     mfns.Clear();
-    if (query.empty())
+    if (query.IsEmpty())
         for (const char *line : {"0", "0", "0"})
             mfns.Add(line);
 }
@@ -87,8 +89,7 @@ void TBatchRun::ErrorBox(const QString &text) {
 }
 
 void TBatchRun::MissingJob(const std::string &name) {
-    ErrorBox(MessageTable().Message(139) + " " + AnsiToWide(database_) + "\\" +
-             AnsiToWide(name));
+    ErrorBox(MessageTable().Message(139) + " " + AnsiToWide(database_) + "\\" + AnsiToWide(name));
 }
 
 bool TBatchRun::ShowGridText(const QString &text) {
@@ -135,7 +136,7 @@ bool TBatchRun::AskParameter(std::string prepared) {
         break;
     }
     // The value goes into a literal of the job and into its lines.
-    if (const TServerValue literal = JobLiteral(value8); !literal.Ok()) {
+    if (const TJobLiteralValue literal = JobLiteral(value8); !literal.Ok()) {
         msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, false));
         return false;
     }
@@ -149,8 +150,8 @@ bool TBatchRun::ChooseRecords() {
     if (TGlobalCorrectionView *view = host_.CorrectionView())
         view->ShowProgressBar();
     mfns_.Clear();
-    query_.clear();
-    filter_.clear();
+    query_.Clear();
+    filter_.Clear();
     if (batch_.BatchMfns.Count() > 0) {
         mfns_.Add(std::to_string(batch_.BatchMfns.Count()));
         for (int i = 0; i < batch_.BatchMfns.Count(); ++i)
@@ -158,7 +159,7 @@ bool TBatchRun::ChooseRecords() {
         return true;
     }
     BatchRecordSet(state_, batch_.SelectedView, query_, filter_, mfns_);
-    if (!query_.empty() && !filter_.empty()) {
+    if (!query_.IsEmpty() && !filter_.IsEmpty()) {
         // The engine runs over every hit of a search; the records the pane's
         // filter keeps are the ones shown and counted, so they are listed.
         std::vector<int> kept;
@@ -168,8 +169,8 @@ bool TBatchRun::ChooseRecords() {
                      QString::fromStdString(code));
             return false;
         }
-        query_.clear();
-        filter_.clear();
+        query_.Clear();
+        filter_.Clear();
         mfns_.Clear();
         mfns_.Add(std::to_string(kept.size()));
         for (int mfn : kept)
@@ -184,10 +185,10 @@ bool TBatchRun::ChooseRecords() {
     const bool ownRecords = special_ == TSpecialJob::Replace ||
                             special_ == TSpecialJob::ReplaceMarked ||
                             special_ == TSpecialJob::ReplaceContingent;
-    if (query_.empty() && !options_.WholeDatabaseConfirmed && !ownRecords) {
+    if (query_.IsEmpty() && !options_.WholeDatabaseConfirmed && !ownRecords) {
         // A job over every record of the database always asks first.
-        const QString text = QStringLiteral("Выполнить корректировку для всей БД ") +
-                             AnsiToWide(database_) + "?";
+        const QString text =
+            QStringLiteral("Выполнить корректировку для всей БД ") + AnsiToWide(database_) + "?";
         if (msgbox::question(MessageCaption(138), text) != msgbox::Yes)
             return false;
     }
@@ -220,18 +221,18 @@ int TBatchRun::PlainRun(const TStringList &job, const TStringList &mfns) {
     run.Actualize = state_.BatchActualization;
     run.JobText = InlineJobText(lines);
     run.Query = query_;
-    run.Format = filter_;
+    run.Format = filter_.Text();
     TStringList list = WithoutRefusedRecords(mfns, refused);
-    if (query_.empty() && list.Count() == 1)
+    if (query_.IsEmpty() && list.Count() == 1)
         return 0;
-    run.MfnList = query_.empty() ? &list : nullptr;
+    run.MfnList = query_.IsEmpty() ? &list : nullptr;
     run.ThirdFlag = false;
     run.Autoin = options_.Autoin;
     run.ProtocolMode = mode_;
     run.JobProtocolOnly = options_.JobProtocolOnly;
     TStringList protocol, errors;
-    const int result = ExecuteGlobalCorrection(state_, host_.CorrectionView(), run, protocol,
-                                               &errors);
+    const int result =
+        ExecuteGlobalCorrection(state_, host_.CorrectionView(), run, protocol, &errors);
     TakeEngineLines(protocol, errors);
     if (!sameName(database_, state_.Settings.Text(Key("NameVUZ"))) &&
         !sameName(database_, state_.Settings.Text(Key("NameRdr"))) &&

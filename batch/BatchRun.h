@@ -8,6 +8,7 @@
 #pragma once
 
 #include "batch/BatchState.h"
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QDate>
@@ -79,8 +80,8 @@ void PrepareBatchJob(TBatchState &batch, const std::string &database, const std:
 // term of its item's prefix) with the table's filter condition closed into
 // the filter format; the link pane's query with its filter format; otherwise
 // the whole database (mfns "0","0","0"). The query is UTF-8.
-void BatchRecordSet(const TBooksState &state, const TPaneView &view, std::string &query,
-                    std::string &filter, TStringList &mfns);
+void BatchRecordSet(const TBooksState &state, const TPaneView &view, TSearchQuery &query,
+                    TSequentialCondition &filter, TStringList &mfns);
 
 // Reads a job file of the database's folder; false when it is missing or empty.
 bool ReadJobFile(const std::string &database, const std::string &name, TStringList &job);

@@ -63,7 +63,8 @@ private:
     TStringList job_;
     bool hasParameter_ = false;
     std::string valueUtf8_;
-    std::string query_, filter_;
+    TSearchQuery query_;
+    TSequentialCondition filter_;
     TStringList mfns_;
     bool engineLines_ = false;
     bool fileOpen_ = false;

@@ -7,11 +7,13 @@
 
 namespace {
 
-int hitMfn(const std::string &line) { return StrToIntOrZero(line.substr(0, line.find('#'))); }
+int hitMfn(const std::string &line) {
+    return StrToIntOrZero(line.substr(0, line.find('#')));
+}
 
 } // namespace
 
-bool SearchMfns(const std::string &database, const std::string &query, int count,
+bool SearchMfns(const std::string &database, const TSearchQuery &query, int count,
                 std::vector<int> &mfns, std::string *code) {
     mfns.clear();
     TStringList answer;
@@ -44,7 +46,7 @@ bool SearchMfns(const std::string &database, const std::string &query, int count
     return true;
 }
 
-int CountHits(const std::string &database, const std::string &query, std::string *code) {
+int CountHits(const std::string &database, const TSearchQuery &query, std::string *code) {
     TStringList answer;
     const int request = RequestSearch(database, query, 0, 0, "", answer);
     if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
@@ -55,8 +57,8 @@ int CountHits(const std::string &database, const std::string &query, std::string
     return StrToIntOrZero(answer[1]);
 }
 
-bool FilteredMfns(const std::string &database, const std::string &query, const std::string &filter,
-                  std::vector<int> &mfns, std::string &code) {
+bool FilteredMfns(const std::string &database, const TSearchQuery &query,
+                  const TSequentialCondition &filter, std::vector<int> &mfns, std::string &code) {
     mfns.clear();
     const auto accepted = [&code](int request, const TStringList &answer) {
         if (request == 1 && answer.Count() >= 2 && answer[0] == "0")

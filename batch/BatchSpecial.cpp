@@ -50,14 +50,16 @@ TIntList markedOf(const TBooksState &state) {
 
 } // namespace
 
-std::string TBatchRun::Years() const { return AcademicYears(options_.Today, state_.HalfYearCode); }
+std::string TBatchRun::Years() const {
+    return AcademicYears(options_.Today, state_.HalfYearCode);
+}
 
 bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrongKind) {
     TIntList marked = markedOf(state_);
     if (batch_.BatchMfns.Count() > 0)
         marked.Assign(&batch_.BatchMfns);
     if (marked.Count() == 0 && state_.ActivePane == kLeftPane &&
-        !state_.Marks[kLeftPane].MarkedTermQuery.empty()) {
+        !state_.Marks[kLeftPane].MarkedTermQuery.IsEmpty()) {
         std::vector<int> hits;
         if (std::string code;
             !SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1, hits, &code)) {
@@ -95,12 +97,12 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
             marks.MarkedMfns.Clear();
             marks.MarkCounts.Clear();
             marks.MarkedTerms.Clear();
-            marks.MarkedTermQuery.clear();
+            marks.MarkedTermQuery.Clear();
             marks.MarkedCount = 0;
             marks.AllMarked = 0;
         }
         state_.Link.BriefMarkedMfns.Clear();
-        state_.Link.Query.clear();
+        state_.Link.Query.Clear();
         batch_.BatchMfns.Clear();
         return true;
     }
@@ -109,30 +111,33 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
         if (s.On(Key("ShowMes"))) {
             if (msgbox::question(
                     MessageCaption(138),
-                    QStringLiteral("Задание будет выполнено для отмеченных записей. Продолжить?")) !=
+                    QStringLiteral(
+                        "Задание будет выполнено для отмеченных записей. Продолжить?")) !=
                 msgbox::Yes)
                 return false;
         } else if (!s.On(Key("ShowMesYes"))) {
             return false;
         }
         const int pane = state_.ActivePane;
-        std::string query, filter;
+        TSearchQuery query;
+        TSequentialCondition filter;
         TStringList ignored;
         BatchRecordSet(state_, batch_.SelectedView, query, filter, ignored);
-        if (batch_.BatchMfns.Count() == 0 && markedOf(state_).Count() == 0 && query.empty()) {
+        if (batch_.BatchMfns.Count() == 0 && markedOf(state_).Count() == 0 && query.IsEmpty()) {
             msgbox::warning(special140(), MessageTable().Message(736));
             return false;
         }
         if (pane == kLeftPane || pane == kRightPane) {
-            const int item = pane == kLeftPane ? state_.LeftSearchItemIndex
-                                               : state_.Views.RightItemIndex;
+            const int item =
+                pane == kLeftPane ? state_.LeftSearchItemIndex : state_.Views.RightItemIndex;
             const TStringList &delims = s.Items(ItemKey("ItemDelim"));
             const TStringList &vals = s.Items(ItemKey("ItemDelimVal"));
             itemDelim_ = item >= 0 && item < delims.Count() ? delims[item] : std::string();
             itemDelimVal_ = item >= 0 && item < vals.Count() ? vals[item] : std::string();
             if (itemDelim_.empty() || state_.Link.KeyAnsi.empty()) {
-                msgbox::warning(special140(),
-                                QStringLiteral("Для данного вида поиска это задание не предусмотрено!"));
+                msgbox::warning(
+                    special140(),
+                    QStringLiteral("Для данного вида поиска это задание не предусмотрено!"));
                 return false;
             }
             searchKey_ = "^X" + itemDelim_ + "^Y" + state_.Link.KeyAnsi;
@@ -256,9 +261,9 @@ bool TBatchRun::RunRecompute() {
             const char *code;
             TSettingId id;
         };
-        const Switch switches[] = {{"A", Key("FakInKKO")}, {"C", Key("SpecInKKO")},
+        const Switch switches[] = {{"A", Key("FakInKKO")},  {"C", Key("SpecInKKO")},
                                    {"N", Key("NaprInKKO")}, {"V", Key("VidInKKO")},
-                                   {"O", Key("FOInKKO")},  {"F", Key("SemInKKO")},
+                                   {"O", Key("FOInKKO")},   {"F", Key("SemInKKO")},
                                    {"E", Key("GrInKKO")}};
         std::string value;
         for (const Switch &sw : switches)
@@ -279,9 +284,9 @@ bool TBatchRun::RunRecompute() {
 bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mfn) {
     // The service record's key is the prefix alone. A search that fails is no
     // answer: a second service record would be made.
-    const TServerValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
+    const TSearchTermValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
     std::vector<int> hits;
-    if (std::string code; key.Ok() && !SearchMfns(database_, key.Text, 1, hits, &code)) {
+    if (std::string code; key.Ok() && !SearchMfns(database_, key, 1, hits, &code)) {
         msgbox::warning(special140(), searchFailed(code));
         return false;
     }
@@ -335,8 +340,8 @@ bool TBatchRun::RunReplace() {
     TStringList one;
     one.Add("1");
     one.Add(std::to_string(serviceMfn));
-    query_.clear();
-    filter_.clear();
+    query_.Clear();
+    filter_.Clear();
     PlainRun(job_, one);
     return true;
 }
@@ -350,8 +355,8 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     one.Add("1");
     one.Add(std::to_string(serviceMfn));
     TStringList answer;
-    const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), std::string(),
-                                               0, 0, std::string(), one, false, false, answer);
+    const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), {}, 0, 0,
+                                               std::string(), one, false, false, answer);
     TStringList protocol, jobLines;
     ParseGlobalCorrectionProtocol(answer, &protocol, jobLines, false, true);
     for (const auto &line : protocol)
@@ -362,7 +367,7 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
                                         QStringLiteral(" не выполнено: ") + why);
         return false;
     }
-    std::vector<TTaskParams> tasks;
+    std::vector<TCheckedFollowUp> tasks;
     // Only what the job itself writes may shape the follow-up's query.
     const TFormatQueryShape shape = TaskQueryShape(lines);
     for (const auto &line : jobLines) {
@@ -372,15 +377,15 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
         }
         TCheckedFollowUp checked = CheckFollowUpLine(line.text.substr(8), shape);
         if (checked.Refusal.empty())
-            tasks.push_back(std::move(checked.Params));
+            tasks.push_back(std::move(checked));
         else
             AddProtocol(QString::fromStdString(checked.Refusal));
     }
-    if (tasks.empty() || tasks.front().Task.empty()) {
+    if (tasks.empty() || tasks.front().Params.Task.empty()) {
         AddProtocol(QStringLiteral("Задание не назвало задачу замены"));
         return true;
     }
-    const TTaskParams &first = tasks.front();
+    const TTaskParams &first = tasks.front().Params;
     TStringList task;
     const std::string taskName = WithJobExtension(first.Task);
     if (!ReadJobFile(database_, taskName, task)) {
@@ -394,7 +399,7 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     for (int i = 0; i < marked.Count(); ++i)
         records.push_back(marked.Get(i));
     if (records.empty() &&
-        !SearchMfns(database_, UpperCaseUtf8(tasks.back().Query), 0, records, &code)) {
+        !SearchMfns(database_, tasks.back().Query.UpperCased(), 0, records, &code)) {
         // Part of the records would be changed and the run shown as done.
         msgbox::error(special140(), QStringLiteral("Задание ") + AnsiToWide(taskName) +
                                         QStringLiteral(" не выполнено. ") + searchFailed(code));
@@ -413,8 +418,8 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     list.Add(std::to_string(records.size()));
     for (int mfn : records)
         list.Add(std::to_string(mfn));
-    query_.clear();
-    filter_.clear();
+    query_.Clear();
+    filter_.Clear();
     jobName_ = taskName;
     job_ = task;
     if (JobParameterCount(job_) != 0) {

@@ -263,9 +263,9 @@ std::string DeletionFilterText(const std::vector<std::string> &values) {
     return text;
 }
 
-std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,
-                              const std::string &paneQuery) {
-    std::vector<std::pair<std::string, std::string>> groups; // code, joined terms
+TSearchQuery FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,
+                               const TSearchQuery &paneQuery) {
+    std::vector<std::pair<std::string, TSearchQuery>> groups; // code, joined terms
     for (std::size_t k = 0; k < values.size(); ++k) {
         if (values[k].empty())
             continue;
@@ -275,20 +275,20 @@ std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<st
         };
         // Typed values of a search that only picks records to show: what
         // cannot stand in a term is dropped.
-        const std::string term =
-            LenientSearchTerm(AnsiToUtf8Text(entry(7)), AnsiToUtf8Text(values[k]));
+        const TSearchQuery term =
+            TSearchQuery::Lenient(AnsiToUtf8Text(entry(7)), AnsiToUtf8Text(values[k]));
         const std::string code = entry(0);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&code](const auto &g) { return g.first == code; });
         if (group == groups.end())
             groups.emplace_back(code, term);
         else
-            group->second += '+' + term;
+            group->second += term;
     }
-    std::string terms;
+    TSearchQuery terms;
     for (const auto &[code, joined] : groups)
-        terms += (terms.empty() ? "(" : "*(") + joined + ')';
-    if (paneQuery.empty() || terms.empty())
-        return paneQuery.empty() ? terms : paneQuery;
-    return '(' + paneQuery + ")*(" + terms + ')';
+        terms *= joined.Grouped();
+    if (paneQuery.IsEmpty() || terms.IsEmpty())
+        return paneQuery.IsEmpty() ? terms : paneQuery;
+    return paneQuery.Grouped() * terms.Grouped();
 }

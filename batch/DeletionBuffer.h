@@ -5,6 +5,7 @@
 // marked rows, and the remembered answer of the recompute question.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -82,5 +83,5 @@ std::string DeletionFilterText(const std::vector<std::string> &values);
 // between double quotes in UTF-8 (double quotes and line breaks dropped); terms
 // of one code are joined by "+", their groups in brackets by "*"; the transfer
 // pane's query (UTF-8) goes first: "(" query ")*(" groups ")", or either alone.
-std::string FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,
-                              const std::string &paneQuery);
+TSearchQuery FilterSearchQuery(const TStringList &worksheet, const std::vector<std::string> &values,
+                               const TSearchQuery &paneQuery);

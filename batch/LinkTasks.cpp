@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <map>
-#include <set>
 
 namespace {
 
@@ -40,10 +39,12 @@ std::vector<std::string> outputLines(const std::string &text) {
 }
 
 // The job's lines without a leading "!": 8-bit text the server takes as it is.
-std::string plainJobText(const TStringList &lines) { return InlineJobText(lines).substr(1); }
+std::string plainJobText(const TStringList &lines) {
+    return InlineJobText(lines).substr(1);
+}
 
 void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &database,
-                const std::string &jobText, const std::string &query, TStringList *mfns,
+                const std::string &jobText, const TSearchQuery &query, TStringList *mfns,
                 bool progress, TLinkProtocol &protocol) {
     TGlobalCorrectionJob run;
     run.PortionSize = state.Settings.Int(Key("MaxPortionGlob"));
@@ -51,7 +52,7 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
     run.Actualize = state.Settings.On(Key("RecUpdif"));
     run.JobText = jobText;
     run.Query = query;
-    run.MfnList = query.empty() ? mfns : nullptr;
+    run.MfnList = query.IsEmpty() ? mfns : nullptr;
     run.ThirdFlag = true;
     run.Autoin = true;
     run.ProtocolMode = protocol.Mode();
@@ -65,7 +66,7 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
 
 // Whether a record the query finds names the contingent in field 68 (A N C V
 // O F equal). False, with the server's code, when a search fails.
-bool contingentFound(const std::string &database, const std::string &query,
+bool contingentFound(const std::string &database, const TSearchQuery &query,
                      const TDisciplineContingent &c, bool &found, std::string &code) {
     found = false;
     const int hits = CountHits(database, query, &code);
@@ -114,7 +115,7 @@ bool askLinkParameter(TBatchState &batch, TLinkTaskHost &host, const std::string
     if (!host.EditWorksheetParameter(job[1], database, caption, value))
         return false;
     const std::string parameter = Utf8ToAnsiText(value);
-    if (const TServerValue literal = JobLiteral(parameter); !literal.Ok()) {
+    if (const TJobLiteralValue literal = JobLiteral(parameter); !literal.Ok()) {
         msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, false));
         return false;
     }
@@ -179,7 +180,7 @@ std::string LinkTaskJob(const TStringList &menu, const std::string &kind, bool f
 bool ApplyLinkParameter(TStringList &job, const std::string &parameter) {
     if (parameter.empty())
         return true;
-    const TServerValue literal = JobLiteral(parameter);
+    const TJobLiteralValue literal = JobLiteral(parameter);
     if (!literal.Ok())
         return false;
     for (int i = 0; i < 3 && job.Count() > 0; ++i)
@@ -194,10 +195,9 @@ bool ApplyLinkParameter(TStringList &job, const std::string &parameter) {
     return true;
 }
 
-void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
-                               const std::string &database, const std::vector<int> &mfns,
-                               const TStringList &job, TLinkProtocol &protocol,
-                               const QDate &today) {
+void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const std::string &database,
+                               const std::vector<int> &mfns, const TStringList &job,
+                               TLinkProtocol &protocol, const QDate &today) {
     const bool byGroup = state.Settings.On(Key("LinkGroup"));
     const std::string vuz = state.Settings.Text(Key("NameVUZ"));
     const bool trace = state.Settings.On(Key("show_glob_task"));
@@ -206,18 +206,19 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
         host.ProcessMessages();
         host.SetRecordProgress(static_cast<int>((r + 1) * 100 / mfns.size()));
         host.ShowRecordMfn(mfn);
-        const std::vector<std::string> lines = outputLines(
-            FormatOne(database, mfn, "v3/if a(v5) then '###' else v5 fi/(v83/)"));
+        const std::vector<std::string> lines =
+            outputLines(FormatOne(database, mfn, "v3/if a(v5) then '###' else v5 fi/(v83/)"));
         if (lines.size() < 2)
             continue;
         const std::string discKey = DisciplineKey(lines[0], lines[1]);
         // The discipline's key goes into a literal of every job it sends.
-        if (const TServerValue literal = JobLiteral(discKey); !literal.Ok()) {
+        if (const TJobLiteralValue literal = JobLiteral(discKey); !literal.Ok()) {
             protocol.Add(QStringLiteral("MFN %1: ").arg(mfn) + ValueRefusalText(literal, true));
             continue;
         }
         std::vector<TDisciplineContingent> kept;
-        std::set<std::string> foundQueries;
+        // The queries of the contingents found, each once, in the order of their texts.
+        std::map<std::string, TSearchQuery> foundQueries;
         std::map<std::string, TDisciplineContingent> fresh;
         for (std::size_t i = 2; i < lines.size() && !state.BatchInterrupt; ++i) {
             if (lines[i].empty())
@@ -227,11 +228,13 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 // Its key goes into a literal, its queries decide which
                 // records the jobs run over: a value that cannot stand there
                 // leaves the contingent out with a line that says why.
-                const TServerValue key = JobLiteral(c.Key());
-                const TServerValue query = c.Query(byGroup);
-                const TServerValue newRecord = c.NewRecordQuery();
+                const TJobLiteralValue key = JobLiteral(c.Key());
+                const TSearchTermValue query = c.Query(byGroup);
+                const TSearchTermValue newRecord = c.NewRecordQuery();
                 const TServerValue *refused = nullptr;
-                for (const TServerValue *built : {&key, &query, &newRecord})
+                for (const TServerValue *built : {static_cast<const TServerValue *>(&key),
+                                                  static_cast<const TServerValue *>(&query),
+                                                  static_cast<const TServerValue *>(&newRecord)})
                     if (!refused && !built->Ok())
                         refused = built;
                 if (refused) {
@@ -243,7 +246,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 // made: a search that fails is no answer.
                 bool found = false;
                 std::string code;
-                if (!contingentFound(database, query.Text, c, found, code)) {
+                if (!contingentFound(database, query, c, found, code)) {
                     protocol.AddUnfinished(
                         QStringLiteral("MFN %1: поиск контингента не выполнен: ошибка ").arg(mfn) +
                         QString::fromStdString(code));
@@ -251,15 +254,15 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 }
                 kept.push_back(c);
                 if (found)
-                    foundQueries.insert(query.Text);
+                    foundQueries.emplace(query.Text, query);
                 else
                     fresh.emplace(c.Key(), c);
             }
         }
         if (!foundQueries.empty()) {
-            std::string query;
-            for (const std::string &q : foundQueries)
-                query += (query.empty() ? "" : "+") + q;
+            TSearchQuery query;
+            for (const auto &[text, found] : foundQueries)
+                query += found;
             TStringList linked;
             linked.Add("0");
             for (const TDisciplineContingent &c : kept)
@@ -269,7 +272,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 linked.Add(AnsiToUtf8Text(job[i]));
             if (trace) {
                 TStringList copy;
-                copy.Add(query);
+                copy.Add(query.Text());
                 copy.AddStrings(linked);
                 WriteWorkFolderTrace(QStringLiteral("LinkDiscSelf.gbl"), copy);
             }
@@ -296,15 +299,15 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host,
                 continue;
             }
             TStringList whole = wholeDatabase();
-            runLinkJob(state, host, database, plainJobText(job), c.NewRecordQuery().Text, &whole,
-                       false, protocol);
+            runLinkJob(state, host, database, plainJobText(job), c.NewRecordQuery(), &whole, false,
+                       protocol);
             protocol.AddData(QStringLiteral("Создана новая запись VUZ"));
         }
     }
     host.ShowRecordMfn(0);
 }
 
-std::string LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts) {
+TSearchQuery LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts) {
     if (view.Pane == kLinkPane)
         return state.Link.Query;
     if (view.ListShown)
@@ -314,8 +317,8 @@ std::string LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStri
             for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
                 if (grid->Objects(0, row) > 0)
                     mfnTexts.Add(std::to_string(grid->Objects(0, row)));
-    const TServerValue table = TableQuery(view.ItemPrefix);
-    return table.Ok() ? table.Text : std::string();
+    const TSearchTermValue table = TableQuery(view.ItemPrefix);
+    return table.Ok() ? TSearchQuery(table) : TSearchQuery();
 }
 
 int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int mode,
@@ -349,14 +352,14 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
     };
 
     // Records: the marked ones, else what the selected pane shows.
-    std::string query;
+    TSearchQuery query;
     if (batch.MarkedMfnTexts.IsEmpty())
         query = LinkTaskQuery(state, batch.SelectedView, batch.MarkedMfnTexts);
     std::vector<int> mfns;
     for (const auto &line : batch.MarkedMfnTexts)
         if (StrToIntOrZero(line.text) > 0)
             mfns.push_back(StrToIntOrZero(line.text));
-    if (mfns.empty() && query.empty()) {
+    if (mfns.empty() && query.IsEmpty()) {
         msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
         closeFile();
         return 1;
@@ -393,7 +396,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                 protocol.Add(AnsiToWide(line.text));
         }
         jobName.clear();
-        query.clear();
+        query.Clear();
         mfns.clear();
         const TStringList &keys = state.Provision.ReaderKeys;
         if (keys.Count() > 0 && s.On(Key("LinkCatalogRdr")) && s.On(Key("AccessRDR"))) {
@@ -403,7 +406,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             // with a line that says why.
             std::vector<std::string> accepted;
             for (const auto &key : keys) {
-                if (const TServerValue term = SearchTerm({}, key.text); !term.Ok())
+                if (const TSearchTermValue term = SearchTerm({}, key.text); !term.Ok())
                     protocol.Add(ValueRefusalText(term, true));
                 else
                     accepted.push_back(key.text);
@@ -416,8 +419,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                 // A group whose search fails is left out, and the protocol says so.
                 std::vector<int> found;
                 std::string code;
-                const bool complete =
-                    SearchMfns(database, AnyOfTerms({}, group).Text, 0, found, &code);
+                const bool complete = SearchMfns(database, AnyOfTerms({}, group), 0, found, &code);
                 if (!complete) {
                     QString keysText;
                     for (const std::string &key : group)
@@ -433,7 +435,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
         }
     }
     if (kind != "DISC" || s.On(Key("LinkDiscGbl"))) {
-        if (!jobName.empty() && (!mfns.empty() || !query.empty())) {
+        if (!jobName.empty() && (!mfns.empty() || !query.IsEmpty())) {
             TStringList job;
             if (!ReadJobFile(database, jobName, job)) {
                 msgbox::error(MessageCaption(140), MessageTable().Message(139) + " " +
@@ -461,11 +463,11 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
         }
     } else {
         // Part of the disciplines would be linked and the run shown as done.
-        if (std::string code; !query.empty() && !SearchMfns(database, query, 0, mfns, &code)) {
+        if (std::string code; !query.IsEmpty() && !SearchMfns(database, query, 0, mfns, &code)) {
             msgbox::error(MessageCaption(140), QStringLiteral("Поиск дисциплин не выполнен (код ") +
                                                    QString::fromStdString(code) +
                                                    QStringLiteral("): ") +
-                                                   QString::fromUtf8(query));
+                                                   QString::fromUtf8(query.Text()));
             closeFile();
             return 0;
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "batch/BatchState.h"
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QDate>
@@ -86,7 +87,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const st
 // (its item's prefix truncated) or the link pane's query (UTF-8). The right
 // pane's table also lists the MFNs of its rows (row objects above 0) in
 // mfnTexts, as decimal texts.
-std::string LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts);
+TSearchQuery LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStringList &mfnTexts);
 
 // The whole run of the link-task window over the selected records. Returns 1
 // when it went to its end (the window closes), 0 when it ended early.

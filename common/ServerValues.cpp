@@ -52,7 +52,8 @@ char formSuffix(TTermForm form) {
 
 } // namespace
 
-TServerValue SearchTerm(std::string_view prefix, std::string_view value, TTermForm form) {
+static TServerValue searchTermBuilt(std::string_view prefix, std::string_view value,
+                                    TTermForm form) {
     if (TServerValue bad = checkTermValue(value); !bad.Ok())
         return bad;
     const bool exact = form == TTermForm::Exact;
@@ -73,8 +74,8 @@ TServerValue SearchTerm(std::string_view prefix, std::string_view value, TTermFo
     return accepted(value, std::move(text));
 }
 
-TServerValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
-                        TTermForm form) {
+static TServerValue anyOfTermsBuilt(std::string_view prefix, const std::vector<std::string> &values,
+                                    TTermForm form) {
     std::string text;
     for (const std::string &value : values) {
         TServerValue term = SearchTerm(prefix, value, form);
@@ -108,7 +109,7 @@ std::string LenientSearchTerm(std::string_view prefix, std::string_view value, T
     return text;
 }
 
-TServerValue JobLiteral(std::string_view value) {
+static TServerValue jobLiteralBuilt(std::string_view value) {
     for (const char c : value) {
         if (c == '\'')
             return refused(value, TValueFault::Apostrophe, c);
@@ -201,7 +202,7 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8) {
     return QStringLiteral("Значение \"%1\" не передано серверу: %2.").arg(value, why);
 }
 
-TServerValue PrefixTerms(std::string_view prefix) {
+static TServerValue prefixTermsBuilt(std::string_view prefix) {
     if (TServerValue bad = checkTermValue(prefix); !bad.Ok())
         return bad;
     if (prefix.empty())
@@ -307,7 +308,7 @@ TFormatQueryShape TaskQueryShape(const TStringList &jobLines) {
     return shape;
 }
 
-TServerValue FormatQuery(std::string_view query, const TFormatQueryShape &shape) {
+static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryShape &shape) {
     const std::size_t first = query.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return refused(query, TValueFault::Empty);
@@ -354,4 +355,25 @@ TServerValue FormatQuery(std::string_view query, const TFormatQueryShape &shape)
             return refused(query, TValueFault::FormatQuery);
     }
     return accepted(query, std::string(text));
+}
+
+TSearchTermValue SearchTerm(std::string_view prefix, std::string_view value, TTermForm form) {
+    return TSearchTermValue(searchTermBuilt(prefix, value, form));
+}
+
+TSearchTermValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
+                            TTermForm form) {
+    return TSearchTermValue(anyOfTermsBuilt(prefix, values, form));
+}
+
+TSearchTermValue PrefixTerms(std::string_view prefix) {
+    return TSearchTermValue(prefixTermsBuilt(prefix));
+}
+
+TSearchTermValue FormatQuery(std::string_view query, const TFormatQueryShape &shape) {
+    return TSearchTermValue(formatQueryBuilt(query, shape));
+}
+
+TJobLiteralValue JobLiteral(std::string_view value) {
+    return TJobLiteralValue(jobLiteralBuilt(value));
 }

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TStringList;
@@ -58,6 +59,19 @@ struct TServerValue {
     explicit operator bool() const { return Ok(); }
 };
 
+// What a search-term builder made (SearchTerm, AnyOfTerms, PrefixTerms,
+// FormatQuery): the one builder result a query takes, so that a value built
+// for a job line or a file name cannot stand in a query unquoted.
+struct TSearchTermValue : TServerValue {
+    TSearchTermValue() = default;
+    explicit TSearchTermValue(TServerValue built) : TServerValue(std::move(built)) {}
+};
+// What JobLiteral made: the one builder result a format's condition takes.
+struct TJobLiteralValue : TServerValue {
+    TJobLiteralValue() = default;
+    explicit TJobLiteralValue(TServerValue built) : TServerValue(std::move(built)) {}
+};
+
 enum class TTermForm {
     Exact,      // the term as it stands
     Truncated,  // every term that begins with it: "$" added inside the quotes
@@ -70,12 +84,12 @@ enum class TTermForm {
 // ends in "$" or "@", an exact term of kServerTermBytes or more, and an empty
 // value where the term would be empty or (truncated, morphology) would cover
 // every term of the prefix.
-TServerValue SearchTerm(std::string_view prefix, std::string_view value,
-                        TTermForm form = TTermForm::Exact);
+TSearchTermValue SearchTerm(std::string_view prefix, std::string_view value,
+                            TTermForm form = TTermForm::Exact);
 // Terms of one prefix joined by "+" (any of them): refused at the first value
 // that is, with that value named. No values give an empty text.
-TServerValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
-                        TTermForm form = TTermForm::Exact);
+TSearchTermValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
+                            TTermForm form = TTermForm::Exact);
 // For a search that only reads and shows: double quotes and line breaks are
 // dropped, everything else (a "$" the user typed included) stays. A value made
 // only of dropped characters gives the exact term of the prefix alone, which
@@ -85,7 +99,7 @@ std::string LenientSearchTerm(std::string_view prefix, std::string_view value,
 
 // "'" + value + "'": a literal of a job's or a format's text. Refused: an
 // apostrophe or a line break.
-TServerValue JobLiteral(std::string_view value);
+TJobLiteralValue JobLiteral(std::string_view value);
 // A value that stands in a job line as it is (a statement's tag, a
 // parameter, a value the job writes): refused when it holds a line break, which
 // would split one statement in two. The text is the value.
@@ -105,7 +119,7 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8);
 // record table that lists the item's records. The prefix comes from the
 // settings like SearchTerm's; it is refused when empty (the term would cover
 // the whole dictionary) or when it holds a double quote or a line break.
-TServerValue PrefixTerms(std::string_view prefix);
+TSearchTermValue PrefixTerms(std::string_view prefix);
 
 // What a server format's own text writes into the queries it makes, read from
 // the characters of its literals ('...', "...", |...|, `...` and "!" with its
@@ -134,4 +148,4 @@ TFormatQueryShape TaskQueryShape(const TStringList &jobLines);
 // wrote. When the format writes no quotes, the whole query is one term and
 // goes through SearchTerm (its "$" or "@" kept only when the format writes one).
 // Anything else is refused, naming the query.
-TServerValue FormatQuery(std::string_view query, const TFormatQueryShape &shape);
+TSearchTermValue FormatQuery(std::string_view query, const TFormatQueryShape &shape);

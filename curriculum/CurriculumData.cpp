@@ -28,47 +28,27 @@ std::string CodeWithMenuName(const TStringList &menu, std::string_view code) {
     return std::string(code);
 }
 
-TServerValue QueryOfTerms(const std::vector<TTerm> &terms) {
-    TServerValue query;
+TSearchQuery QueryOfTerms(const std::vector<TTerm> &terms) {
+    TSearchQuery query;
     for (const TTerm &term : terms)
         query = AndTerm(query, term);
     return query;
 }
 
-TServerValue AndTerm(const TServerValue &query, const TTerm &term) {
-    const TServerValue built = SearchTerm(term.Prefix, term.Value, term.Form);
-    return query.Text.empty() && query.Ok() ? built : JoinQueries(query, "*", built);
+TSearchQuery AndTerm(const TSearchQuery &query, const TTerm &term) {
+    return query * SearchTerm(term.Prefix, term.Value, term.Form);
 }
 
-TServerValue JoinQueries(const TServerValue &first, std::string_view op,
-                         const TServerValue &second) {
-    if (!first.Ok())
-        return first;
-    if (!second.Ok())
-        return second;
-    TServerValue joined;
-    joined.Text = first.Text;
-    joined.Text += op;
-    joined.Text += second.Text;
-    return joined;
-}
-
-TServerValue PrefixQuery(std::string_view prefix) {
-    TServerValue query;
-    query.Text = LenientSearchTerm(prefix, {}, TTermForm::Truncated);
-    return query;
-}
-
-TSearchHits SearchCurriculum(const std::string &db, const TServerValue &query, int count, int first,
+TSearchHits SearchCurriculum(const std::string &db, const TSearchQuery &query, int count, int first,
                              const std::string &format) {
     TSearchHits result;
     if (!query.Ok()) {
         result.Failed = true;
-        result.Refused = query;
+        result.Refused = query.Refusal();
         return result;
     }
     TStringList answer;
-    const int request = RequestSearch(db, query.Text, count, first, format, answer);
+    const int request = RequestSearch(db, query, count, first, format, answer);
     if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
         result.Failed = true;
         result.Code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
@@ -81,7 +61,7 @@ TSearchHits SearchCurriculum(const std::string &db, const TServerValue &query, i
     return result;
 }
 
-TSearchHits CountCurriculum(const std::string &db, const TServerValue &query) {
+TSearchHits CountCurriculum(const std::string &db, const TSearchQuery &query) {
     return SearchCurriculum(db, query, 0, 0, std::string());
 }
 

@@ -8,6 +8,7 @@
 // crosses.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 
@@ -29,7 +30,7 @@ struct TVuzSem {
     std::string Faculty;
     std::string Branch;
     std::string Semester;
-    TServerValue Query;
+    TSearchQuery Query;
     int Mfn = 0;
 };
 
@@ -42,7 +43,7 @@ struct TSpecRec {
     std::string Direction;
     std::string Semester;
     std::string Kind;
-    TServerValue Query;
+    TSearchQuery Query;
     int Mfn = 0;
 };
 
@@ -92,15 +93,9 @@ struct TTerm {
 };
 // The terms joined by "*", each built by SearchTerm: refused, naming the
 // value, at the first value that cannot stand in a term.
-TServerValue QueryOfTerms(const std::vector<TTerm> &terms);
+TSearchQuery QueryOfTerms(const std::vector<TTerm> &terms);
 // Adds a term to a query made by QueryOfTerms; a refused query stays refused.
-TServerValue AndTerm(const TServerValue &query, const TTerm &term);
-// Two queries joined by an operator ("*", "+", " (F) "); refused when either is.
-TServerValue JoinQueries(const TServerValue &first, std::string_view op,
-                         const TServerValue &second);
-// Every term of one of the editor's own prefixes ("FFO=$": every faculty
-// record), a query without a value; for the searches that read the trees.
-TServerValue PrefixQuery(std::string_view prefix);
+TSearchQuery AndTerm(const TSearchQuery &query, const TTerm &term);
 
 // A search's result as the editor reads it.
 struct TSearchHits {
@@ -117,10 +112,10 @@ struct TSearchHits {
     TServerValue Refused;
 };
 // Searches the database (command K).
-TSearchHits SearchCurriculum(const std::string &db, const TServerValue &query, int count, int first,
+TSearchHits SearchCurriculum(const std::string &db, const TSearchQuery &query, int count, int first,
                              const std::string &format);
 // The number of records a query finds (count 0, first 0, no format) in Total.
-TSearchHits CountCurriculum(const std::string &db, const TServerValue &query);
+TSearchHits CountCurriculum(const std::string &db, const TSearchQuery &query);
 // Why a search failed: the refused value and the reason, or the server's code.
 QString SearchFailureText(const TSearchHits &hits);
 

@@ -51,22 +51,21 @@ void refused(const std::string &what, const std::string &why, TDeletionProtocol 
 // Runs a job over a query's hits and adds the records' lines under the
 // heading; false when the server refused it. what (UTF-8) names the step in a
 // refusal's line.
-bool runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const TServerValue &query,
+bool runJobOnQuery(const TDeletionContext &ctx, const TStringList &job, const TSearchQuery &query,
                    const std::string &heading, const std::string &what,
                    TDeletionProtocol &protocol) {
     // A refused query is never sent: its empty text would reach every record.
     if (!query.Ok()) {
-        refused(toAnsi8(heading.empty() ? what : heading), WideToAnsi(ValueRefusalText(query, true)),
-                protocol);
+        refused(toAnsi8(heading.empty() ? what : heading),
+                WideToAnsi(ValueRefusalText(query.Refusal(), true)), protocol);
         return false;
     }
     TStringList answer;
     TStringList records{};
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    const int result =
-        RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query.Text, 0, 0,
-                                "", records, false, false, answer);
+    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query,
+                                               0, 0, "", records, false, false, answer);
     TStringList lines;
     ParseGlobalCorrectionAnswer(answer, &lines, nullptr, true, true);
     std::string why;
@@ -165,15 +164,15 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
                    const std::string &nodeText, TDeletionProtocol &protocol,
                    std::string &operation) {
     operation = "УПЛ: удаление факультета " + fak.Faculty;
-    const TServerValue faculties = QueryOfTerms({{"FFO=", fak.Faculty + fak.Branch + "-" + form}});
-    const TServerValue contingents =
+    const TSearchQuery faculties = QueryOfTerms({{"FFO=", fak.Faculty + fak.Branch + "-" + form}});
+    const TSearchQuery contingents =
         QueryOfTerms({facultyTerm("VFAK", fak.Faculty, fak.Branch), {"VFO=", form}});
-    const TServerValue disciplines = QueryOfTerms({facultyTerm("DFAK", fak.Faculty, fak.Branch)});
-    const TServerValue facultyLiteral = JobLiteral(fak.Faculty);
-    const TServerValue formLiteral = JobLiteral(form);
-    const TServerValue branchLiteral = JobLiteral(fak.Branch);
-    if (!allAccepted({&faculties, &contingents, &disciplines, &facultyLiteral, &formLiteral,
-                      &branchLiteral}))
+    const TSearchQuery disciplines = QueryOfTerms({facultyTerm("DFAK", fak.Faculty, fak.Branch)});
+    const TJobLiteralValue facultyLiteral = JobLiteral(fak.Faculty);
+    const TJobLiteralValue formLiteral = JobLiteral(form);
+    const TJobLiteralValue branchLiteral = JobLiteral(fak.Branch);
+    if (!allAccepted({&faculties.Refusal(), &contingents.Refusal(), &disciplines.Refusal(),
+                      &facultyLiteral, &formLiteral, &branchLiteral}))
         return false;
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные факультета " + nodeText +
                                                    " для формы обучения " + form + "?")))
@@ -208,7 +207,8 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
     }
     // Every semester's queries and key, built before anything is sent.
     struct TSemesterDeletion {
-        TServerValue Contingents, Disciplines, Key;
+        TSearchQuery Contingents, Disciplines;
+        TServerValue Key;
     };
     std::vector<TSemesterDeletion> built;
     for (const TVuzSem &sem : semesters) {
@@ -225,7 +225,8 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
             discTerms.push_back({"DSS=", semester.size() == 1 ? " " + semester : semester});
         }
         built.push_back({QueryOfTerms(terms), QueryOfTerms(discTerms), JobLiteral(key)});
-        if (!allAccepted({&built.back().Contingents, &built.back().Disciplines, &built.back().Key}))
+        if (!allAccepted({&built.back().Contingents.Refusal(), &built.back().Disciplines.Refusal(),
+                          &built.back().Key}))
             return false;
     }
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные семестра: " + list + "?")))
@@ -259,7 +260,7 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
     for (const TSpecRec &spec : specialities)
         codes += (codes.empty() ? "" : ", ") + spec.Speciality;
     // Every speciality's query and key, built before anything is sent.
-    std::vector<std::pair<TServerValue, TServerValue>> built;
+    std::vector<std::pair<TSearchQuery, TServerValue>> built;
     for (const TSpecRec &spec : specialities) {
         std::string term;
         if (!isAll(spec.Faculty))
@@ -273,7 +274,7 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
             term += NormalizeSemester(spec.Semester) + "-";
         built.emplace_back(QueryOfTerms({{"?", UpperCaseUtf8(term)}}),
                            JobLiteral(specialityKey(spec, form)));
-        if (!allAccepted({&built.back().first, &built.back().second}))
+        if (!allAccepted({&built.back().first.Refusal(), &built.back().second}))
             return false;
     }
     if (!ConfirmChange(ctx,
@@ -292,7 +293,7 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
         job.Database = ctx.Db;
         job.Actualize = ctx.Actualize;
         job.JobText = CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key)));
-        job.Query = query.Text;
+        job.Query = query;
         TStringList lines;
         TStringList errors;
         const int result = ExecuteGlobalCorrection(state, nullptr, job, lines, &errors);
@@ -319,9 +320,9 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     spec.Speciality = disc.Speciality;
     spec.Direction = disc.Direction;
     spec.Kind = disc.Kind;
-    const TServerValue key = JobLiteral(specialityKey(spec, form) + "^I" + disc.Discipline);
-    const TServerValue query = QueryOfTerms({{"IDD=", disc.Discipline}});
-    if (!allAccepted({&query, &key}))
+    const TJobLiteralValue key = JobLiteral(specialityKey(spec, form) + "^I" + disc.Discipline);
+    const TSearchQuery query = QueryOfTerms({{"IDD=", disc.Discipline}});
+    if (!allAccepted({&query.Refusal(), &key}))
         return false;
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить дисциплину " + disc.Discipline +
                                                    " для специальности " + disc.Speciality +
@@ -347,8 +348,8 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     TStringList records;
     for (int i = 0; i < 3; ++i)
         records.Append("0");
-    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job),
-                                               query.Text, 0, 0, "", records, false, false, answer);
+    const int result = RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), query,
+                                               0, 0, "", records, false, false, answer);
     TStringList lines;
     TStringList followUps;
     ParseGlobalCorrectionAnswer(answer, &lines, &followUps, true, false);

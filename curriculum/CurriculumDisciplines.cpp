@@ -88,8 +88,8 @@ bool sendDepartmentJob(const TChangeContext &ctx, int mfn, const std::string &co
     records.Append("1");
     records.Append(std::to_string(mfn));
     TStringList answer;
-    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), std::string(), 0, 0, "",
-                            records, true, false, answer);
+    RequestGlobalCorrection(ctx.Db, ctx.Actualize, CurriculumJobText(job), {}, 0, 0, "", records,
+                            true, false, answer);
     int processed = 0;
     if (answer.IsEmpty() || !tryStrToInt(answer[0], processed) || processed < 1) {
         protocol.Append(ansiText("Ошибка при добавлении!"));

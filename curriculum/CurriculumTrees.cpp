@@ -57,7 +57,7 @@ std::vector<TTerm> facultyTerms(const std::string &form, const std::string &facu
 TStringList termsWithPrefix(const std::string &db, const std::string &prefix, int count) {
     TStringList values;
     TStringList answer;
-    if (RequestTerms(db, prefix, count, answer) != 1)
+    if (RequestTerms(db, TDictionaryTerm::Of(prefix, {}), count, answer) != 1)
         return values;
     for (int i = 1; i < answer.Count(); ++i) {
         const std::string &term = answer[i];
@@ -187,7 +187,7 @@ void TCurriculumMarks::ClearDisciplines() {
 }
 
 bool FacultyRecordsExist(const std::string &db) {
-    return CountCurriculum(db, PrefixQuery("FFO=")).Found;
+    return CountCurriculum(db, TSearchQuery(PrefixTerms("FFO="))).Found;
 }
 
 TStringList ReadDictionaryFaculties(const std::string &db) {
@@ -199,12 +199,13 @@ std::vector<TCurriculumNode> LoadFacultyNodes(const TTreeContext &ctx, const std
     // the institute when there is one. A form that cannot stand in the
     // format's literal lists no faculties.
     std::vector<TCurriculumNode> nodes;
-    const TServerValue formLiteral = JobLiteral(cp1251UpperCase(toAnsi(form)));
+    const TJobLiteralValue formLiteral = JobLiteral(cp1251UpperCase(toAnsi(form)));
     if (!formLiteral.Ok())
         return nodes;
     const std::string format =
         "if &uf('+97',v98)=" + formLiteral.Text + " then v93/v91,,,\"#\"v92 fi";
-    const TSearchHits hits = SearchCurriculum(ctx.Db, PrefixQuery("FFO="), 0, 1, format);
+    const TSearchHits hits =
+        SearchCurriculum(ctx.Db, TSearchQuery(PrefixTerms("FFO=")), 0, 1, format);
     for (const auto &hit : hits.Hits) {
         if (hit.text.empty())
             continue;
@@ -244,8 +245,8 @@ std::vector<TCurriculumNode> LoadDictionaryFacultyNodes(const TTreeContext &ctx,
                                                         const TStringList &dictionaryFaculties) {
     std::vector<TCurriculumNode> nodes;
     // Without a form every form matches.
-    const TServerValue forms =
-        form.empty() ? PrefixQuery("VFO=") : SearchTerm("VFO=", form, TTermForm::Truncated);
+    const TSearchQuery forms =
+        form.empty() ? PrefixTerms("VFO=") : SearchTerm("VFO=", form, TTermForm::Truncated);
     for (const auto &item : dictionaryFaculties) {
         const std::string &code = item.text;
         if (!CountCurriculum(ctx.Db, AndTerm(forms, {"VFAK=", code, TTermForm::Truncated})).Found)
@@ -357,8 +358,8 @@ std::vector<TCurriculumNode> LoadSpecialityNodes(const TTreeContext &ctx, const 
 std::vector<TCurriculumNode> LoadDisciplineNodes(const TTreeContext &ctx, const TSpecRec &spec) {
     std::vector<TCurriculumNode> nodes;
     // Codes that cannot stand in the format's literals list no disciplines.
-    const TServerValue kind = JobLiteral(toAnsi(spec.Kind));
-    const TServerValue speciality = JobLiteral(toAnsi(spec.Speciality));
+    const TJobLiteralValue kind = JobLiteral(toAnsi(spec.Kind));
+    const TJobLiteralValue speciality = JobLiteral(toAnsi(spec.Speciality));
     if (!kind.Ok() || !speciality.Ok())
         return nodes;
     std::string format =

@@ -21,19 +21,19 @@ std::string upper(const std::string &text) {
 // A count's total, or empty when the search found nothing. The counts only
 // show: a value that cannot stand in a term, or a search that fails, shows no
 // number rather than the count of another term.
-std::string totalText(const std::string &db, const TServerValue &query) {
+std::string totalText(const std::string &db, const TSearchQuery &query) {
     const TSearchHits hits = CountCurriculum(db, query);
     return hits.Found ? std::to_string(hits.Total) : std::string();
 }
 
-TServerValue contingentTermsQuery(const std::string &faculty, const std::string &branch,
+TSearchQuery contingentTermsQuery(const std::string &faculty, const std::string &branch,
                                   const std::string &form) {
     return QueryOfTerms({{branch.empty() ? "VFAK=" : "VFAKF=", faculty}, {"VFO=", form}});
 }
 
 // The readers of a faculty of the form: "FAK=" and "FO=" in one field occurrence.
-TServerValue readersQuery(const std::string &faculty, const std::string &form) {
-    return JoinQueries(SearchTerm("FAK=", faculty), " (F) ", SearchTerm("FO=", form));
+TSearchQuery readersQuery(const std::string &faculty, const std::string &form) {
+    return TSearchQuery::Joined(SearchTerm("FAK=", faculty), " (F) ", SearchTerm("FO=", form));
 }
 
 // Key lines of the contingents' field 68 texts that pass the filter.
@@ -138,7 +138,7 @@ TStudentLabels TStudentCounter::semester(const TVuzSem &sem, const std::string &
     std::string number;
     if (settings_.AccessRdrTotal) {
         if (readersSource(b)) {
-            TServerValue query = readersQuery(k, form);
+            TSearchQuery query = readersQuery(k, form);
             if (present(s))
                 query = AndTerm(query, {"SEM=", s});
             number = totalText(settings_.RdrDb, query);
@@ -180,7 +180,7 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
             labels.Subject += "-" + *part;
     std::string number;
     if (readersSource(s.Branch)) {
-        TServerValue query = SearchTerm("", ReadersSpecialityKey(s, form));
+        TSearchQuery query = SearchTerm("", ReadersSpecialityKey(s, form));
         const int mode = StrToIntOrZero(settings_.DefaultModeSpec);
         const bool modeSet = !settings_.DefaultModeSpec.empty() && (mode == 0 || mode == 1);
         if (modeSet && s.Speciality.find('.') == std::string::npos) {
@@ -203,7 +203,8 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
             for (const auto &profile : profiles) {
                 TSpecRec p = s;
                 p.Speciality = profile.text;
-                query = JoinQueries(query, " + ", SearchTerm("", ReadersSpecialityKey(p, form)));
+                query = TSearchQuery::Joined(query, " + ",
+                                             SearchTerm("", ReadersSpecialityKey(p, form)));
             }
         }
         number = totalText(settings_.RdrDb, query);
@@ -230,22 +231,21 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
     std::string first;
     std::string all;
     std::string halves;
-    const TServerValue term = SearchTerm("IDD=", d.Discipline);
+    const TSearchTermValue term = SearchTerm("IDD=", d.Discipline);
     if (readersSource(b)) {
         // Prints "1" for a reader whose field 90 matches every given part; a
         // part that cannot stand in a literal leaves the count out.
-        bool literalsAccepted = true;
-        std::string condition;
-        const auto literal = [&literalsAccepted](const std::string &value) {
-            const TServerValue built = JobLiteral(Utf8ToAnsiText(value));
-            literalsAccepted = literalsAccepted && built.Ok();
-            return built.Text;
+        const auto literal = [](const std::string &value) {
+            return JobLiteral(Utf8ToAnsiText(value));
         };
+        TSequentialCondition condition;
         if (!form.empty())
-            condition = "if &uf('+97',v90^O)=" + literal(form) + " then '1' fi";
-        const auto wrap = [&](const std::string &test, const std::string &value) {
+            condition =
+                TSequentialCondition("if &uf('+97',v90^O)=") + literal(form) + " then '1' fi";
+        const auto wrap = [&](TFixedText test, const std::string &value) {
             if (present(value))
-                condition = test + literal(value) + " then " + condition + " fi";
+                condition =
+                    TSequentialCondition(test) + literal(value) + " then " + condition + " fi";
         };
         wrap("if &uf('+97',v90^A)=", upper(d.Faculty));
         wrap("if v90^F=", NormalizeSemester(d.Semester));
@@ -253,8 +253,8 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
         wrap("if v90^N=", d.Direction);
         wrap("if &uf('+97',v90^V)=", upper(d.Kind));
         TStringList answer;
-        if (term.Ok() && literalsAccepted &&
-            RequestSearchEx(settings_.RdrDb, term.Text, 0, 0, "", 0, 0, condition, answer) == 1 &&
+        if (term.Ok() && condition.Ok() &&
+            RequestSearchEx(settings_.RdrDb, term, 0, 0, "", 0, 0, condition, answer) == 1 &&
             answer.Count() >= 2 && answer[0] == "0" && StrToIntOrZero(answer[1]) > 0)
             first = answer[1];
         all = totalText(settings_.RdrDb, term);

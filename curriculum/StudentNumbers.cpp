@@ -59,7 +59,7 @@ bool ReadNumbersRows(const TChangeContext &ctx, const std::string &key, const TC
     rows.clear();
     created = 0;
     failure.clear();
-    const TServerValue query = SearchTerm("", key);
+    const TSearchTermValue query = SearchTerm("", key);
     TSearchHits kind = SearchCurriculum(ctx.Db, query, 1, 1, "v920");
     // The search decides whether a record is made: one that could not run
     // makes none.

@@ -367,13 +367,13 @@ std::string UfNextDictionaryNumber(const std::string &database, std::string_view
     }
     TStringList terms;
     TStringList used;
-    if (RequestTerms(database, prefix, 0, terms) == 1) {
+    if (RequestTerms(database, TDictionaryTerm::Of(prefix, {}), 0, terms) == 1) {
         for (int k = 1; k < terms.Count(); ++k) {
             const std::string &term = terms[k];
             if (!sameUpper(std::string_view(term).substr(0, prefix.size()), prefix))
                 break;
             TStringList postings;
-            if (RequestPostings(database, term, 1, 0, postings) == 1 &&
+            if (RequestPostings(database, TDictionaryTerm::FromServer(term), 1, 0, postings) == 1 &&
                 StrToIntOrZero(postings[1]) > 0)
                 used.Append(term.substr(prefix.size()));
         }

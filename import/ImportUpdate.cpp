@@ -54,7 +54,7 @@ bool SearchExpression(const TStringList &formats, const std::vector<std::string>
         if (terms[i].empty())
             continue;
         const int format = static_cast<int>(i);
-        const TServerValue term = FormatQuery(
+        const TSearchTermValue term = FormatQuery(
             terms[i], FormatQueryShape(format < formats.Count() ? formats[format] : std::string()));
         if (!term) {
             refused = term;
@@ -227,8 +227,8 @@ int TServerUpdateService::CorrectRecord(const std::string &job, TStringList &rec
 
 int TServerUpdateService::CorrectRecords(const std::string &job, const TStringList &mfns,
                                          TStringList &answer) {
-    return RequestGlobalCorrection(database_, true, job, std::string(), 0, 0, std::string(), mfns,
-                                   false, true, answer);
+    return RequestGlobalCorrection(database_, true, job, {}, 0, 0, std::string(), mfns, false, true,
+                                   answer);
 }
 
 void TServerUpdateService::ReadFile(const std::string &name, TStringList &lines) {

@@ -92,7 +92,7 @@ bool QuotableRows(const std::vector<TReformatRow> &rows, std::string &tag, TServ
         for (const std::string *part : {&row.Prefix, &row.Value}) {
             if (!literal && part != &row.Prefix)
                 continue;
-            if (const TServerValue built = JobLiteral(*part); !built.Ok()) {
+            if (const TJobLiteralValue built = JobLiteral(*part); !built.Ok()) {
                 tag = row.TargetTag;
                 refused = built;
                 return false;

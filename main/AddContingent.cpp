@@ -50,7 +50,7 @@ std::vector<int> AddContingentRecords(const TBooksState &state, const TPaneView 
         return mfns;
     }
     const TPaneMarks &marks = state.Marks[kRightPane];
-    std::string query;
+    TSearchQuery query;
     if (marks.MarkedCount < 2) {
         const TChosenRecords current = CurrentTermRecords(view);
         if (!current.Refused.Ok()) {
@@ -60,7 +60,7 @@ std::vector<int> AddContingentRecords(const TBooksState &state, const TPaneView 
         query = current.Query;
     } else
         query = marks.MarkedTermQuery;
-    if (query.empty()) {
+    if (query.IsEmpty()) {
         add(currentTableMfn);
         return mfns;
     }
@@ -92,8 +92,8 @@ int AddContingents(TBooksState &state, TRecordViewer &viewer, const std::vector<
         lists.ViewMfns.Clear();
         lists.ViewMfns.Append("1");
         lists.ViewMfns.Append(std::to_string(mfn));
-        lists.Query.clear();
-        lists.Filter.clear();
+        lists.Query.Clear();
+        lists.Filter.Clear();
         lists.ViewMode = 1;
         if (viewer.EditContingents() != 6)
             break;

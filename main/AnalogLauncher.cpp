@@ -18,12 +18,6 @@ bool analogPaneMarked(const TPaneMarks &marks) {
     return marks.AllMarked != 0 || marks.MarkedMfns.Count() > 0;
 }
 
-// A table's filter condition ("IF ... THEN ") closed so that it keeps the
-// records it accepts; empty when no condition is set.
-std::string analogClosedFilter(const std::string &condition) {
-    return condition.empty() ? std::string() : condition + "'1' FI";
-}
-
 void analogRefuse(const char *text, int caption = 140, bool exclamation = true) {
     msgbox::warning(MessageCaption(caption, exclamation), QString::fromUtf8(text));
 }
@@ -64,12 +58,13 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
     if (start.BasePane == kLeftPane) {
         if (views.LeftTermsShown) {
             start.BaseQuery = left.MarkedTermQuery;
-            if (!start.BaseQuery.empty())
+            if (!start.BaseQuery.IsEmpty())
                 start.BaseKind = 2;
         } else if (left.AllMarked != 0) {
-            start.BaseQuery = AnsiToUtf8Text(state.Views.LeftPrefix) + "$";
+            start.BaseQuery =
+                TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(state.Views.LeftPrefix));
             start.BaseKind = 2;
-            start.BaseFilter = analogClosedFilter(state.Views.LeftFilter);
+            start.BaseFilter = TableFilterFormat(state.Views.LeftFilter);
         } else {
             start.BaseMfns = CountedMfnLines(left.MarkedMfns);
             start.BaseKind = 1;
@@ -88,7 +83,7 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
         }
         state.CurrentPane = kLinkPane;
     }
-    if (start.BaseQuery.empty() &&
+    if (start.BaseQuery.IsEmpty() &&
         (start.BaseMfns.IsEmpty() || StrToIntOrZero(start.BaseMfns[0]) < 1)) {
         analogRefuse("Не отмечен учебник в основном словаре/списке!");
         return false;
@@ -97,14 +92,15 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
     // The candidates of the transfer pane.
     const std::string &rightDb = state.Pane(kRightPane).DbName;
     const std::string briefFormat = "@" + state.Settings.Text(Key("BriefPftKO"));
-    std::string candidateQuery, candidateFilter;
+    TSearchQuery candidateQuery;
+    TSequentialCondition candidateFilter;
     if (views.RightTermsShown) {
         candidateQuery = right.MarkedTermQuery;
-        if (!candidateQuery.empty())
+        if (!candidateQuery.IsEmpty())
             start.CandidatePane = kRightPane;
     } else if (right.AllMarked != 0) {
-        candidateQuery = AnsiToUtf8Text(state.Views.RightPrefix) + "$";
-        candidateFilter = analogClosedFilter(state.Views.RightFilter);
+        candidateQuery = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(state.Views.RightPrefix));
+        candidateFilter = TableFilterFormat(state.Views.RightFilter);
         start.CandidatePane = kRightPane;
     } else if (right.MarkedMfns.Count() > 0) {
         for (int i = 0; i < right.MarkedMfns.Count(); ++i) {
@@ -116,11 +112,11 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
         }
         start.CandidatePane = kRightPane;
     }
-    if (!candidateQuery.empty()) {
+    if (!candidateQuery.IsEmpty()) {
         const int most = state.Settings.Int(Key("MaxAnalogMove"));
         TStringList answer;
         const int result =
-            candidateFilter.empty()
+            candidateFilter.IsEmpty()
                 ? RequestSearch(rightDb, candidateQuery, most, 1, briefFormat, answer)
                 : RequestSearchEx(rightDb, candidateQuery, most, 1, briefFormat, 0, 0,
                                   candidateFilter, answer);

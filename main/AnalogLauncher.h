@@ -25,8 +25,8 @@ struct TAnalogStart {
     // Line 0 the number of MFNs, then one MFN a line.
     TStringList BaseMfns;
     // A search expression (UTF-8) and its sequential filter (empty: none).
-    std::string BaseQuery;
-    std::string BaseFilter;
+    TSearchQuery BaseQuery;
+    TSequentialCondition BaseFilter;
     // One line per candidate: its brief text (UTF-8), the MFN as object.
     TStringList Candidates;
     int CandidateCount = 0;

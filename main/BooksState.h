@@ -12,6 +12,7 @@
 #pragma once
 
 #include "common/IntList.h"
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "main/DictionView.h"
 #include "main/EntryContext.h"
@@ -41,7 +42,7 @@ struct TPaneMarks {
     TIntList MarkCounts;
     // Marked terms of a term list, the query that joins them and the records it finds.
     TStringList MarkedTerms;
-    std::string MarkedTermQuery;
+    TSearchQuery MarkedTermQuery;
     int MarkedCount = 0;
     // Every record of the pane's search counts as marked.
     int AllMarked = 0;
@@ -75,9 +76,9 @@ struct TLinkPaneState {
     // The search expression of the last refill (UTF-8), the copy the paging
     // repeats, and the refined query of an applied refinement (taken as the
     // link query by the refill that KeepRefinement lets keep it).
-    std::string Query;
-    std::string QueryCopy;
-    std::string RefinementQuery;
+    TSearchQuery Query;
+    TSearchQuery QueryCopy;
+    TSearchQuery RefinementQuery;
     int HitCount = 0;
     // The brief format as the server gets it, without the key prefix (the
     // table's row format is the panes' LinkRowFormat).
@@ -85,9 +86,9 @@ struct TLinkPaneState {
     // Sequential expressions of the filter masks of the table and the brief
     // list (the link filter format), and the link column test the mask made
     // with them (the analogue launcher's filter of a marked table).
-    std::string TableFilter;
-    std::string BriefFilter;
-    std::string ColumnTest;
+    TSequentialCondition TableFilter;
+    TSequentialCondition BriefFilter;
+    TSequentialCondition ColumnTest;
     // Terms of the link filter, each put in double quotes after the contingent key.
     TStringList FilterTerms;
     // No further portions are read once these are set.
@@ -165,7 +166,7 @@ struct TPaneViewsState {
     // terms, 3 right table, 4 right terms, 5 link brief list.
     int RecordSourceKind = 0;
     // The filter expressions of the left and right tables (emptied by a key search).
-    std::string LeftFilter, RightFilter;
+    TSequentialCondition LeftFilter, RightFilter;
 };
 
 // --- Marks area: the masks and the refinement beyond the pane marks.
@@ -173,11 +174,11 @@ struct TMarksAreaState {
     // The link table's mask as last accepted (its typed values, subfield call
     // and tests), and the link query it was joined to.
     TLinkMaskTexts LinkMask;
-    std::string LinkBaseQuery;
+    TSearchQuery LinkBaseQuery;
     // The students condition of an applied refinement (the link filter
     // expression the provision calculation applies; 8-bit, a format's
     // condition), emptied by a refill without refinement.
-    std::string LinkFilterExpression;
+    TSequentialCondition LinkFilterExpression;
     // The search-pane hit list: the answer of the search for the selected
     // term, or the count answer an applied refinement handed over.
     TStringList SearchHits;
@@ -196,8 +197,8 @@ struct TViewerLists {
     // Line 0 the number of MFNs, then one MFN a line.
     TStringList ViewMfns;
     // A search expression (UTF-8) and a sequential filter (empty: none).
-    std::string Query;
-    std::string Filter;
+    TSearchQuery Query;
+    TSequentialCondition Filter;
     TStringList EditMfns;
     TStringList EditDatabases;
     // The MFN of every record the edit loop saved, in saving order.

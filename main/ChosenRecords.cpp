@@ -14,10 +14,12 @@ std::vector<int> chosenMfnsOf(const TIntList &list) {
     return mfns;
 }
 
-std::string allRecordsQuery(const TPaneView &view) {
+// A pane without a prefix has no such query: nothing is chosen.
+TSearchQuery allRecordsQuery(const TPaneView &view) {
     if (view.Pane == kLinkPane)
         return view.LinkQuery;
-    return TableQuery(view.ItemPrefix).Text;
+    const TSearchTermValue query = TableQuery(view.ItemPrefix);
+    return query.Ok() ? TSearchQuery(query) : TSearchQuery();
 }
 
 } // namespace
@@ -55,9 +57,9 @@ TChosenRecords CurrentTermRecords(const TPaneView &view) {
     TChosenRecords chosen;
     chosen.SourceKind = ShownGridCode(view);
     if (view.ListShown && view.Pane != kLinkPane && !view.CurrentTerm.empty()) {
-        TServerValue term = SearchTerm(AnsiToUtf8Text(view.ItemPrefix), view.CurrentTerm);
+        TSearchTermValue term = SearchTerm(AnsiToUtf8Text(view.ItemPrefix), view.CurrentTerm);
         if (term)
-            chosen.Query = term.Text;
+            chosen.Query = term;
         else
             chosen.Refused = std::move(term);
     }
@@ -79,12 +81,12 @@ TStringList MfnLines(const std::vector<int> &mfns) {
     return lines;
 }
 
-TServerValue TableQuery(const std::string &itemPrefix) {
+TSearchTermValue TableQuery(const std::string &itemPrefix) {
     return PrefixTerms(AnsiToUtf8Text(itemPrefix));
 }
 
-std::string TableFilterFormat(const std::string &condition) {
-    return condition.empty() ? std::string() : condition + "'1' FI";
+TSequentialCondition TableFilterFormat(const TSequentialCondition &condition) {
+    return condition.IsEmpty() ? TSequentialCondition() : condition + "'1' FI";
 }
 
 TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view) {

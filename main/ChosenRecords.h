@@ -5,6 +5,7 @@
 // shown and its current row are the window's, given here as a TPaneView.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 
@@ -31,7 +32,7 @@ struct TPaneView {
     // The pane's search item prefix (8-bit), for the query of all records.
     std::string ItemPrefix;
     // The query the link pane was filled with (UTF-8).
-    std::string LinkQuery;
+    TSearchQuery LinkQuery;
     // The term of a term list's current row (UTF-8).
     std::string CurrentTerm;
 };
@@ -39,12 +40,12 @@ struct TPaneView {
 // Chosen records: a query (UTF-8) or a list of MFNs, and the grid they came from.
 struct TChosenRecords {
     int SourceKind = kLinkTableGrid;
-    std::string Query;
+    TSearchQuery Query;
     std::vector<int> Mfns;
     // The term that could not stand in the query (UTF-8): the command sends
     // nothing and names it.
     TServerValue Refused;
-    bool Empty() const { return Query.empty() && Mfns.empty(); }
+    bool Empty() const { return Query.IsEmpty() && Mfns.empty(); }
 };
 
 // The grid code of what the view shows.
@@ -70,10 +71,10 @@ TStringList CountedMfnLines(const TIntList &mfns);
 // The search of a record table, which lists the records of every term of
 // its search item's prefix (8-bit): that prefix truncated, in UTF-8. Refused
 // when the pane has no prefix.
-TServerValue TableQuery(const std::string &itemPrefix);
+TSearchTermValue TableQuery(const std::string &itemPrefix);
 // The filter format of a record table with a filter condition ("IF ...
 // THEN "): the condition closed with '1' FI; empty without a condition.
-std::string TableFilterFormat(const std::string &condition);
+TSequentialCondition TableFilterFormat(const TSequentialCondition &condition);
 
 // The records the link-records command hands the record-linking window.
 struct TLinkRecords {

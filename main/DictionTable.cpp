@@ -59,7 +59,9 @@ bool termRecords(const std::string &db, const TTermLine &line, int postings, int
     const int portion = std::max(1, maxPostings);
     for (int first = 1; first <= postings;) {
         TStringList answer;
-        if (RequestPostings(db, line.term, portion, first, answer) != 1 || answer[0] != "0") {
+        if (RequestPostings(db, TDictionaryTerm::FromServer(line.term), portion, first, answer) !=
+                1 ||
+            answer[0] != "0") {
             NoteError(errorCode, StrToIntOrZero(answer[0]));
             return true;
         }
@@ -233,7 +235,7 @@ int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
                               int *errorCode, const TReadStep &step) {
     list.Clear();
     const std::string upperPrefix = UpperCaseUtf8(prefix);
-    std::string key = upperPrefix + UpperCaseUtf8(start);
+    TDictionaryTerm key = TDictionaryTerm::Of(upperPrefix, UpperCaseUtf8(start));
     const bool fromStart = forward && start.empty();
     const int ask = std::clamp(count, 2, kMostTermsAsked);
     std::string lastTerm;
@@ -242,7 +244,7 @@ int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
                             count);
     };
     for (;;) {
-        const std::string keyBefore = key;
+        const TDictionaryTerm keyBefore = key;
         TStringList answer;
         if (RequestTermPortion(db, key, ask, forward, answer, errorCode) != 1 || stopped(0))
             break;
@@ -255,7 +257,7 @@ int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
                 lastPass = true;
                 break;
             }
-            key = line.term;
+            key = TDictionaryTerm::FromServer(line.term);
             std::string term = line.term.substr(upperPrefix.size());
             const bool repeated =
                 !list.IsEmpty() || !records.empty() ? sameTerm(term, lastTerm) : false;
@@ -294,7 +296,7 @@ int ReadDictionRecordsPortion(const std::string &db, const std::string &start,
             if (stopped(0))
                 return -1;
         }
-        if (list.Count() >= count || lastPass || key == keyBefore)
+        if (list.Count() >= count || lastPass || key.Text() == keyBefore.Text())
             break;
     }
     return list.Count() < count ? -1 : 0;

@@ -47,7 +47,7 @@ TTermLine ParseTermLine(const std::string &wire) {
     return out;
 }
 
-int RequestTermPortion(const std::string &db, const std::string &key, int count, bool forward,
+int RequestTermPortion(const std::string &db, const TDictionaryTerm &key, int count, bool forward,
                        TStringList &answer, int *errorCode) {
     const std::string format = "*";
     const int result = forward ? RequestTermsFormatted(db, key, count, format, answer)
@@ -418,12 +418,12 @@ int ReadDictionPortionMy(const std::string &db, const std::string &start, const 
                          TStringList &list, bool forward, int count, int *errorCode) {
     list.Clear();
     const std::string upperPrefix = UpperCaseUtf8(prefix);
-    std::string key = upperPrefix + UpperCaseUtf8(start);
+    TDictionaryTerm key = TDictionaryTerm::Of(upperPrefix, UpperCaseUtf8(start));
     // A pass begins at the previous pass's last term, so it asks for at least
     // two to bring anything new.
     const int ask = std::clamp(count, 2, kMostTermsAsked);
     for (;;) {
-        const std::string keyBefore = key;
+        const TDictionaryTerm keyBefore = key;
         TStringList answer;
         if (RequestTermPortion(db, key, ask, forward, answer, errorCode) != 1)
             break;
@@ -435,7 +435,7 @@ int ReadDictionPortionMy(const std::string &db, const std::string &start, const 
                 lastPass = true;
                 break;
             }
-            key = line.term;
+            key = TDictionaryTerm::FromServer(line.term);
             if (answer.Objects(i) > 0)
                 found.AddObject(line.term.substr(upperPrefix.size()), answer.Objects(i));
         }
@@ -449,7 +449,7 @@ int ReadDictionPortionMy(const std::string &db, const std::string &start, const 
                 break;
         }
         // A server that does not move on past the key ends the reading too.
-        if (lastPass || key == keyBefore)
+        if (lastPass || key.Text() == keyBefore.Text())
             break;
     }
     if (list.Count() < count)

@@ -1,6 +1,7 @@
 // Helpers the term views and the record view share.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "main/DictionView.h"
 
 #include <string>
@@ -30,7 +31,7 @@ TTermLine ParseTermLine(const std::string &wire);
 
 // "H" (forward) or "P" with format "*": 1 when accepted with a return code of
 // 0 or more; otherwise the failure is noted.
-int RequestTermPortion(const std::string &db, const std::string &key, int count, bool forward,
+int RequestTermPortion(const std::string &db, const TDictionaryTerm &key, int count, bool forward,
                        TStringList &answer, int *errorCode);
 // Keeps the first failure's code.
 void NoteError(int *errorCode, int code);

@@ -58,25 +58,26 @@ std::string MaskColumnsText(const std::vector<TMaskColumn> &columns) {
 
 TTableMaskTexts BuildTableMask(const std::vector<TMaskColumn> &columns,
                                const std::vector<std::string> &values) {
-    std::string conditions;
+    TSequentialCondition conditions;
     TTableMaskTexts texts;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string &value = maskValueAt(values, c);
         if (value.empty() || columns[c].FilterFormat.empty())
             continue;
-        const TServerValue literal = JobLiteral('!' + value + '!');
+        const TJobLiteralValue literal = JobLiteral('!' + value + '!');
         if (!literal) {
             texts.Refused = JobLiteral(value);
             return texts;
         }
-        if (!conditions.empty())
-            conditions += " and ";
-        conditions += "S('!'" + columns[c].FilterFormat + "'!'): " + literal.Text;
+        if (!conditions.IsEmpty())
+            conditions = conditions + " and ";
+        conditions = conditions + "S('!'" +
+                     TSequentialCondition::FromServer(columns[c].FilterFormat) + "'!'): " + literal;
     }
-    if (conditions.empty())
+    if (conditions.IsEmpty())
         return texts;
     texts.FilterCondition = "IF " + conditions + " THEN ";
-    texts.RowFormat = texts.FilterCondition + MaskColumnsText(columns) + " FI";
+    texts.RowFormat = texts.FilterCondition.Text() + MaskColumnsText(columns) + " FI";
     return texts;
 }
 
@@ -86,8 +87,8 @@ bool HasConditionFormat(const std::vector<TMaskColumn> &columns) {
 }
 
 TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
-                             const std::vector<std::string> &values, const std::string &linkPrefix,
-                             bool accessRdr) {
+                             const std::vector<std::string> &values,
+                             const TSequentialCondition &linkPrefix, bool accessRdr) {
     TLinkMaskTexts texts;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string &typed = maskValueAt(values, c);
@@ -97,28 +98,26 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         const TMaskColumn &column = columns[c];
         // The value narrows the link query and stands in the subfield
         // string's literal: refused, never altered, when it cannot.
-        TServerValue checked = JobLiteral(typed);
-        if (checked && !column.SearchPrefix.empty())
-            checked = SearchTerm(column.SearchPrefix, typed);
-        if (!checked) {
-            texts.Refused = std::move(checked);
-            texts.MaskQuery.clear();
+        const TJobLiteralValue literal = JobLiteral(typed);
+        TSearchTermValue searchTerm;
+        if (literal && !column.SearchPrefix.empty())
+            searchTerm = SearchTerm(column.SearchPrefix, typed);
+        if (!literal || !searchTerm) {
+            texts.Refused = !literal ? TServerValue(literal) : TServerValue(searchTerm);
+            texts.MaskQuery.Clear();
             texts.ExtraConditions.Clear();
             texts.SubfieldString.clear();
             return texts;
         }
         texts.SubfieldString += "^" + column.SubfieldCode + MaskValueForSubfield(typed);
         const std::string term = AnsiToUtf8Text(typed);
-        if (!column.SearchPrefix.empty()) {
-            if (!texts.MaskQuery.empty())
-                texts.MaskQuery += '*';
-            texts.MaskQuery += AnsiToUtf8Text(checked.Text);
-        }
+        if (!column.SearchPrefix.empty())
+            texts.MaskQuery *= TSearchQuery(searchTerm).Utf8FromAnsi();
         if (!accessRdr && !column.ExtraPrefix.empty())
             texts.ExtraConditions.Append(column.ExtraPrefix + term);
     }
-    if (!texts.MaskQuery.empty())
-        texts.MaskQuery = "(" + texts.MaskQuery + ")";
+    if (!texts.MaskQuery.IsEmpty())
+        texts.MaskQuery = texts.MaskQuery.Grouped();
 
     std::string nonEmpty, condition;
     for (const TMaskColumn &column : columns) {
@@ -133,22 +132,27 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         return texts;
     texts.ConditionTest = "IF " + condition + kMaskThen;
     // Each typed value passed as a literal above; the subfield string joins them.
-    const TServerValue subfields = JobLiteral(texts.SubfieldString);
+    const TJobLiteralValue subfields = JobLiteral(texts.SubfieldString);
     if (!subfields) {
         TLinkMaskTexts refused;
         refused.SavedValues = texts.SavedValues;
         refused.Refused = subfields;
         return refused;
     }
-    texts.SubfieldCall =
-        texts.SubfieldString.empty() ? "&uf('+7W1#')," : ",&uf('+7W1#'," + subfields.Text + "),";
-    texts.FilterFormat = linkPrefix + "," + texts.SubfieldCall + texts.ConditionTest;
-    texts.ColumnTest = linkPrefix + "," + texts.SubfieldCall + "," + texts.NonEmptyTest;
+    const TSequentialCondition call =
+        texts.SubfieldString.empty() ? TSequentialCondition("&uf('+7W1#'),")
+                                     : TSequentialCondition(",&uf('+7W1#',") + subfields + "),";
+    texts.SubfieldCall = call.Text();
+    // The tests hold only the worksheet's formats and the words above.
+    texts.FilterFormat =
+        linkPrefix + "," + call + TSequentialCondition::FromServer(texts.ConditionTest);
+    texts.ColumnTest =
+        linkPrefix + "," + call + "," + TSequentialCondition::FromServer(texts.NonEmptyTest);
     return texts;
 }
 
-std::string MaskedLinkQuery(const std::string &baseQuery, const std::string &maskQuery) {
-    return maskQuery.empty() ? baseQuery : baseQuery + "*" + maskQuery;
+TSearchQuery MaskedLinkQuery(const TSearchQuery &baseQuery, const TSearchQuery &maskQuery) {
+    return baseQuery.IsEmpty() ? baseQuery : baseQuery * maskQuery;
 }
 
 std::string MaskedLinkRowFormat(const TLinkMaskTexts &texts, const std::string &linkPrefix,

@@ -12,6 +12,7 @@
 // subfield of its own).
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 
@@ -43,7 +44,7 @@ std::string MaskValueForSubfield(const std::string &value);
 // Search and transfer tables.
 struct TTableMaskTexts {
     // "IF " conditions " THEN ", empty when no value was typed.
-    std::string FilterCondition;
+    TSequentialCondition FilterCondition;
     // The guarded row format: IF ... THEN columns FI (empty without a condition).
     std::string RowFormat;
     // A typed value that cannot stand in its literal (an apostrophe, a line
@@ -62,7 +63,7 @@ struct TLinkMaskTexts {
     std::string SubfieldString;
     // The typed values with a search prefix, each in double quotes, joined by
     // "*" and put in parentheses (UTF-8); empty when none.
-    std::string MaskQuery;
+    TSearchQuery MaskQuery;
     // One line per typed value of a column with an extra prefix (only when
     // the reader-access switch is off).
     TStringList ExtraConditions;
@@ -72,8 +73,8 @@ struct TLinkMaskTexts {
     std::string ConditionTest;
     std::string NonEmptyTest;
     // Link format prefix "," call test; both empty without a condition test.
-    std::string FilterFormat;
-    std::string ColumnTest;
+    TSequentialCondition FilterFormat;
+    TSequentialCondition ColumnTest;
     // The values as typed, one per column, kept for the next opening.
     std::vector<std::string> SavedValues;
     // A typed value that cannot stand in the query or the subfield string's
@@ -81,12 +82,12 @@ struct TLinkMaskTexts {
     TServerValue Refused;
 };
 TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
-                             const std::vector<std::string> &values, const std::string &linkPrefix,
-                             bool accessRdr);
+                             const std::vector<std::string> &values,
+                             const TSequentialCondition &linkPrefix, bool accessRdr);
 // Whether some column has a condition format (a link mask without one has nothing to test).
 bool HasConditionFormat(const std::vector<TMaskColumn> &columns);
-// The link query with the mask query joined by "*".
-std::string MaskedLinkQuery(const std::string &baseQuery, const std::string &maskQuery);
+// The link query with the mask query joined by "*"; no link query masks nothing.
+TSearchQuery MaskedLinkQuery(const TSearchQuery &baseQuery, const TSearchQuery &maskQuery);
 // The row format of the masked link table.
 std::string MaskedLinkRowFormat(const TLinkMaskTexts &texts, const std::string &linkPrefix,
                                 const std::string &rowFormat);

@@ -100,7 +100,7 @@ public:
 private:
     bool collectMainRecords(TRecordSet &set);
     bool collectRange(const std::string &database, TRecordSet &set);
-    bool collectSearch(const std::string &database, const std::string &query, int portion,
+    bool collectSearch(const std::string &database, const TSearchQuery &query, int portion,
                        const std::string &format, TRecordSet &set);
     // Sends every portion of the set; trace writes a portion's trace file.
     void runPortions(const std::string &database, const std::string &jobText, int number1,
@@ -140,7 +140,7 @@ int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
     state_.FollowUpTasks.Clear();
     TRecordSet set;
     if (collectMainRecords(set)) {
-        const bool search = !job_.Query.empty();
+        const bool search = !job_.Query.IsEmpty();
         const std::string text = search ? std::string() : job_.Format;
         const int number1 = search ? 0 : job_.FromNumber;
         const int number2 = search ? 0 : job_.ToNumber;
@@ -167,7 +167,7 @@ int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
 }
 
 bool TCorrectionRun::collectMainRecords(TRecordSet &set) {
-    if (!job_.Query.empty()) {
+    if (!job_.Query.IsEmpty()) {
         const std::string format = job_.Format.empty() ? "mfn" : job_.Format;
         if (!collectSearch(job_.Database, job_.Query, state_.Settings.Int(Key("MaxShowPortion")),
                            format, set))
@@ -205,12 +205,12 @@ bool TCorrectionRun::collectRange(const std::string &database, TRecordSet &set) 
     return true;
 }
 
-bool TCorrectionRun::collectSearch(const std::string &database, const std::string &query,
+bool TCorrectionRun::collectSearch(const std::string &database, const TSearchQuery &query,
                                    int portion, const std::string &format, TRecordSet &set) {
     TStringList hits;
     if (SearchAllPortions(database, query, portion, 1, format, hits) == kSearchFailed) {
         // Part of the hits would run the job over part of the records.
-        failed(Utf8ToAnsiText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query) +
+        failed(Utf8ToAnsiText("Неудача при выполнении поиска ") + Utf8ToAnsiText(query.Text()) +
                Utf8ToAnsiText(" в БД ") + database);
         return false;
     }
@@ -231,7 +231,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
     const int passes = portions.Passes();
     if (view_) {
         view_->SetProgress(0);
-        if (!job_.Query.empty() || set.Range)
+        if (!job_.Query.IsEmpty() || set.Range)
             view_->ShowProgressBar();
     }
     TStringList portion;
@@ -249,8 +249,8 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         trace(portion);
         answer.Clear();
         const int sent =
-            RequestGlobalCorrection(database, job_.Actualize, jobText, std::string(), number1,
-                                    number2, text, portion, job_.ThirdFlag, job_.Autoin, answer);
+            RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1, number2, text,
+                                    portion, job_.ThirdFlag, job_.Autoin, answer);
         const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
         const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
         if (sent != 1)
@@ -293,11 +293,11 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
 void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
     // Only what the job itself writes may shape a follow-up's query.
     const TFormatQueryShape shape = TaskQueryShape(JobLinesOfText(job_.JobText));
-    TStringList checked;
+    std::vector<TCheckedFollowUp> checked;
     for (const auto &line : state_.FollowUpTasks) {
-        const TCheckedFollowUp followUp = CheckFollowUpLine(line.text, shape);
+        TCheckedFollowUp followUp = CheckFollowUpLine(line.text, shape);
         if (followUp.Refusal.empty())
-            checked.Append(line.text);
+            checked.push_back(std::move(followUp));
         else
             addProtocol(followUp.Refusal);
     }
@@ -312,10 +312,10 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
             continue;
         }
         const std::string database = task.Dbn.empty() ? job_.Database : task.Dbn;
-        const std::string &query = task.Query.empty() ? job_.Query : task.Query;
+        const TSearchQuery &query = task.Query.IsEmpty() ? job_.Query : task.Query;
         // Without a query the follow-up takes the run's own records, which
         // name records of the run's database only.
-        if (query.empty() && asciiUpperCase(database) != asciiUpperCase(job_.Database)) {
+        if (query.IsEmpty() && asciiUpperCase(database) != asciiUpperCase(job_.Database)) {
             addProtocol("Продолжение без запроса (QUERY) в другой БД пропущено: " +
                         AnsiToUtf8Text(task.Task) + " БД: " + AnsiToUtf8Text(database));
             continue;
@@ -323,7 +323,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
         // A value that cannot be a literal of the job is named and left out.
         std::string v991;
         for (const std::string &value : splitLines(DecodeLineBreaks(task.V991))) {
-            if (const TServerValue literal = JobLiteral(value); !literal)
+            if (const TJobLiteralValue literal = JobLiteral(value); !literal)
                 addProtocol("Поле 991: " + wideToUtf8(ValueRefusalText(literal, true)));
             else
                 v991 += (v991.empty() ? "" : "\x1F") + value;
@@ -347,7 +347,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
 
         TRecordSet set;
         bool found = false;
-        if (!query.empty())
+        if (!query.IsEmpty())
             found = collectSearch(database, query, 0, "mfn", set);
         else if (mainSet.Range)
             found = collectRange(database, set);
@@ -363,7 +363,7 @@ void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
                 return;
             TStringList file;
             file.Append(Utf8ToAnsiText("Запрос:"));
-            file.Append(Utf8ToAnsiText(query));
+            file.Append(Utf8ToAnsiText(query.Text()));
             file.Append(Utf8ToAnsiText("Записи:"));
             file.AddStrings(portion);
             file.Append(Utf8ToAnsiText("Задание:"));
@@ -393,11 +393,13 @@ int RunGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
     return ExecuteGlobalCorrection(state, view, jobOnly, Protocol, Errors, report);
 }
 
-std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped) {
+std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
+                                              TStringList *skipped) {
     std::vector<TFollowUpTask> retained;
     std::vector<TFollowUpTask> seen;
     auto same = [](const TFollowUpTask &a, const TFollowUpTask &b) {
-        return a.Task == b.Task && a.Dbn == b.Dbn && a.Query == b.Query && a.V991 == b.V991;
+        return a.Task == b.Task && a.Dbn == b.Dbn && a.Query.Text() == b.Query.Text() &&
+               a.V991 == b.V991;
     };
     auto hasPart = [](const std::string &joined, const std::string &part, char separator) {
         std::size_t from = 0;
@@ -410,13 +412,13 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringL
             from = end + 1;
         }
     };
-    for (const auto &line : lines) {
-        const TTaskParams params = ParseTaskParams(line.text);
-        TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), params.Query,
+    for (const TCheckedFollowUp &followUp : followUps) {
+        const TTaskParams &params = followUp.Params;
+        TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), followUp.Query,
                            params.V991};
         if (task.Task.empty()) {
-            if (skipped && skipped->IndexOf(line.text) < 0)
-                skipped->Append(line.text);
+            if (skipped && skipped->IndexOf(followUp.Line) < 0)
+                skipped->Append(followUp.Line);
             continue;
         }
         if (std::any_of(seen.begin(), seen.end(),
@@ -427,14 +429,14 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringL
         // stands for the run's own records, which a "+" cannot add.
         auto into = std::find_if(retained.begin(), retained.end(), [&](const TFollowUpTask &r) {
             return r.Task == task.Task && r.Dbn == task.Dbn &&
-                   r.Query.empty() == task.Query.empty();
+                   r.Query.IsEmpty() == task.Query.IsEmpty();
         });
         if (into == retained.end()) {
             retained.push_back(task);
             continue;
         }
-        if (!task.Query.empty() && !hasPart(into->Query, task.Query, '+'))
-            into->Query += "+" + task.Query;
+        if (!task.Query.IsEmpty() && !hasPart(into->Query.Text(), task.Query.Text(), '+'))
+            into->Query += task.Query;
         if (!task.V991.empty() && !hasPart(into->V991, task.V991, '\x1F'))
             into->V991 += (into->V991.empty() ? "" : "\x1F") + task.V991;
     }
@@ -450,14 +452,18 @@ TStringList JobLinesOfText(const std::string &jobText) {
 
 TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQueryShape &shape) {
     TCheckedFollowUp checked;
+    checked.Line = line;
     checked.Params = ParseTaskParams(line);
     const TTaskParams &params = checked.Params;
     if (params.Ambiguous) {
         checked.Refusal = "Продолжение не выполнено: параметр назван в строке дважды: " + line;
     } else if (!params.Query.empty()) {
-        if (const TServerValue query = FormatQuery(params.Query, shape); !query)
-            checked.Refusal = "Продолжение " + params.Task +
-                              " не выполнено: " + wideToUtf8(ValueRefusalText(query, true));
+        const TSearchQuery query = FormatQuery(params.Query, shape);
+        if (query.Ok())
+            checked.Query = query;
+        else
+            checked.Refusal = "Продолжение " + params.Task + " не выполнено: " +
+                              wideToUtf8(ValueRefusalText(query.Refusal(), true));
     }
     return checked;
 }
@@ -467,7 +473,7 @@ TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991
         return {};
     std::vector<std::string> statements = {"DEL", "991", "*", "", ""};
     for (const std::string &value : splitLines(DecodeLineBreaks(v991))) {
-        TServerValue literal = JobLiteral(value);
+        TJobLiteralValue literal = JobLiteral(value);
         if (!literal)
             return literal;
         for (std::string line : {std::string("ADD"), std::string("991"), std::string(),

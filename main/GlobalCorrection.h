@@ -10,6 +10,7 @@
 // is the number of parameter entries; the statements follow.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 #include "services/SearchHelpers.h"
@@ -51,7 +52,7 @@ struct TGlobalCorrectionJob {
     bool Actualize = true;
     std::string JobText;
     // A search expression (UTF-8); when not empty the job runs over its hits.
-    std::string Query;
+    TSearchQuery Query;
     // Passed to the command as they are.
     int FromNumber = 0;
     int ToNumber = 0;
@@ -97,33 +98,35 @@ int RunGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
                         const TGlobalCorrectionJob &job, TStringList &Protocol, TStringList *Errors,
                         TGlobalCorrectionReport *report = nullptr);
 
-// One follow-up job after merging the follow-up lines of a run.
-struct TFollowUpTask {
-    std::string Task;  // job name, code page 1251
-    std::string Dbn;   // database name, code page 1251; empty: the run's database
-    std::string Query; // search expression, UTF-8
-    std::string V991;  // values for field 991 (UTF-8), several separated by byte 0x1F
-};
-// Merges the follow-up lines (the text after "LINKCORR") in order: a line
-// repeating one already seen is dropped; a line of a task and database
-// already retained joins that entry, its query added with "+" and its field
-// 991 value added after byte 0x1F, each only when not yet there; otherwise it
-// is a new entry. Lines without a task are left out and given, each once, in
-// skipped.
-std::vector<TFollowUpTask> MergeFollowUpTasks(const TStringList &lines, TStringList *skipped);
-// The lines of a job text as the engine sends it (inline, with or without the
-// leading "!", line breaks encoded); none for a job named by its file ("@").
-TStringList JobLinesOfText(const std::string &jobText);
 // A follow-up task line (the text after "LINKCORR") read before it decides a
 // run: its parameters, or why it runs nothing, as a protocol line (UTF-8)
 // naming the task and the value: a parameter named twice, or a query that
 // FormatQuery refuses against the shape the job's own PROT statements write
 // (TaskQueryShape). A query a record value made can then neither widen nor add
-// terms.
+// terms; only the query the check accepted is ever sent.
 struct TCheckedFollowUp {
-    TTaskParams Params;
+    std::string Line;
+    TTaskParams Params;  // as the line names them
+    TSearchQuery Query;  // the query as checked; empty when the line names none
     std::string Refusal; // empty: the line may run
 };
+// One follow-up job after merging the follow-up lines of a run.
+struct TFollowUpTask {
+    std::string Task;   // job name, code page 1251
+    std::string Dbn;    // database name, code page 1251; empty: the run's database
+    TSearchQuery Query; // search expression, UTF-8
+    std::string V991;   // values for field 991 (UTF-8), several separated by byte 0x1F
+};
+// Merges the checked follow-up lines in order: a line repeating one already
+// seen is dropped; a line of a task and database already retained joins that
+// entry, its query added with "+" and its field 991 value added after byte
+// 0x1F, each only when not yet there; otherwise it is a new entry. Lines
+// without a task are left out and given, each once, in skipped.
+std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
+                                              TStringList *skipped);
+// The lines of a job text as the engine sends it (inline, with or without the
+// leading "!", line breaks encoded); none for a job named by its file ("@").
+TStringList JobLinesOfText(const std::string &jobText);
 TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQueryShape &shape);
 // The job lines of a follow-up: a DEL of field 991 and an ADD of each value
 // (one a line of v991, line breaks in wire form or 0x1F between values)

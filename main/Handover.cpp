@@ -114,7 +114,7 @@ void BlankHandoverPasswords(const TBooksState &state) {
 void WriteCataloguerKeys(TIniFile &ini, const TBooksState &state, const TChosenRecords &chosen,
                          const std::string &userName, const std::string &password,
                          qint64 returnHandle, bool starting) {
-    const bool withQuery = !chosen.Query.empty();
+    const bool withQuery = !chosen.Query.IsEmpty();
     ini.WriteString("CONTEXT", "DBN",
                     state.Panes[static_cast<std::size_t>(state.CurrentPane)].DbName);
     if (!withQuery && !chosen.Mfns.empty()) {
@@ -128,8 +128,8 @@ void WriteCataloguerKeys(TIniFile &ini, const TBooksState &state, const TChosenR
     ini.WriteInteger("CONTEXT", "CurMfn", withMfns ? chosen.Mfns.front() : 0);
     ini.WriteInteger("CONTEXT", "Marked", withMfns ? static_cast<int>(chosen.Mfns.size()) : 0);
     ini.WriteInteger("CONTEXT", "CONTEXT", withQuery ? 1 : 0);
-    ini.WriteString("CONTEXT", "query", chosen.Query);
-    ini.WriteString("CONTEXT", starting ? "QUERYTEXT" : "queryTEXT", chosen.Query);
+    ini.WriteString("CONTEXT", "query", chosen.Query.Text());
+    ini.WriteString("CONTEXT", starting ? "QUERYTEXT" : "queryTEXT", chosen.Query.Text());
     ini.WriteString("CONTEXT", "ReturnHandle", std::to_string(returnHandle));
     ini.WriteString("MAIN", "APPLIDENT", "K");
     ini.WriteString("CONTEXT", "USERNAME", userName);
@@ -176,7 +176,7 @@ void TCataloguerHandover::readHandedRecords(const TChosenRecords &chosen) {
     THandoverState &handover = state_.Handover;
     const std::string &database = state_.CurrentPaneRecord().DbName;
     TStringList answer;
-    if (!chosen.Query.empty()) {
+    if (!chosen.Query.IsEmpty()) {
         RequestSearch(database, chosen.Query, 1, 1, "v920", answer);
         if (answer.Count() > 2 && answer[0] == "0")
             handover.RecordType = answer[2];

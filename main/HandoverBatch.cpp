@@ -20,7 +20,7 @@
 namespace {
 
 // The number of hits of the query; "0" when the count fails.
-std::string batchHitCount(const std::string &database, const std::string &query) {
+std::string batchHitCount(const std::string &database, const TSearchQuery &query) {
     TStringList answer;
     RequestSearch(database, query, 0, 0, "", answer);
     return answer.Count() > 1 && answer[0] == "0" ? answer[1] : std::string("0");
@@ -33,7 +33,7 @@ std::string batchMailAddress(const TBooksState &state, const TChosenRecords &cho
         return {};
     const std::string &database = state.Panes[static_cast<std::size_t>(state.CurrentPane)].DbName;
     TStringList answer;
-    if (!chosen.Query.empty()) {
+    if (!chosen.Query.IsEmpty()) {
         // Only the first hit's address is used, so only the first hit is formatted.
         RequestSearch(database, chosen.Query, 1, 1, format, answer);
         return answer.Count() > 2 && answer[0] == "0" ? answer[2] : std::string();
@@ -153,9 +153,9 @@ void WriteRecordKeys(TIniFile &ini, const TChosenRecords &chosen) {
     ini.WriteInteger("Main", "Marked", static_cast<int>(chosen.Mfns.size()));
     for (std::size_t i = 0; i < chosen.Mfns.size(); ++i)
         ini.WriteInteger("Main", "MFN" + std::to_string(i), chosen.Mfns[i]);
-    ini.WriteString("Main", "Sexp", chosen.Query);
-    ini.WriteString("Main", "Query", chosen.Query);
-    ini.WriteString("Main", "QueryText", chosen.Query);
+    ini.WriteString("Main", "Sexp", chosen.Query.Text());
+    ini.WriteString("Main", "Query", chosen.Query.Text());
+    ini.WriteString("Main", "QueryText", chosen.Query.Text());
 }
 
 void WritePrintKeys(TIniFile &ini, const TBooksState &state, const TChosenRecords &chosen,
@@ -164,7 +164,8 @@ void WritePrintKeys(TIniFile &ini, const TBooksState &state, const TChosenRecord
     const TEntryContext &pane = batchPane(state);
     // Both requests come before the keys, which are written in one go.
     const std::string address = s.On(Key("EmailAble")) ? batchMailAddress(state, chosen) : "";
-    const std::string hits = chosen.Query.empty() ? "0" : batchHitCount(pane.DbName, chosen.Query);
+    const std::string hits =
+        chosen.Query.IsEmpty() ? "0" : batchHitCount(pane.DbName, chosen.Query);
 
     copyPrivateSection(ini);
     writeConnectionHead(ini, connection, true);
@@ -187,7 +188,7 @@ void WritePrintKeys(TIniFile &ini, const TBooksState &state, const TChosenRecord
             ini.WriteString("Main", key, s.Text(id));
         ini.WriteString("Main", "EMAILADRESS", address);
     }
-    ini.WriteInteger("Main", "Mode", chosen.Query.empty() ? 0 : 1);
+    ini.WriteInteger("Main", "Mode", chosen.Query.IsEmpty() ? 0 : 1);
     WriteRecordKeys(ini, chosen);
     ini.WriteString("Main", "Caption", caption);
     ini.WriteString("Main", "Hits", hits);
@@ -204,7 +205,7 @@ void WriteGlobalCorrectionHead(TIniFile &ini, const TBooksState &state,
     ini.WriteBool("Main", "RECUPDIF", s.On(Key("RecUpdif")));
     ini.WriteString("Main", "Dbname", pane.DbName);
     ini.WriteString("Main", "WsFdt", s.Text(Key("WSFDT")));
-    const bool withQuery = !chosen.Query.empty();
+    const bool withQuery = !chosen.Query.IsEmpty();
     ini.WriteInteger("Main", "Mode", withQuery ? 1 : 0);
     ini.WriteString("Main", "Hits", withQuery ? batchHitCount(pane.DbName, chosen.Query) : "0");
 }

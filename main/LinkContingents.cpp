@@ -145,7 +145,7 @@ private:
     int sourcePane_ = kLeftPane;
     std::string sourceDatabase_;
     TStringList sourceMfns_; // count first
-    std::string sourceQuery_;
+    TSearchQuery sourceQuery_;
     std::vector<TSelectionLine> selection_;
     std::string formatFileName_;
     std::string jobFile_;
@@ -155,7 +155,7 @@ private:
     TJobLines values_;
     TJobLines valueTags_;
     std::string targetDatabase_;
-    std::string targetQuery_;
+    TSearchQuery targetQuery_;
     TStringList targets_;
     TStringList followUps_;
     TProtocol protocol_;
@@ -201,12 +201,12 @@ bool TMoveCommand::chooseSource() {
         if (view_.SearchTermsVisible) {
             // The term's records give the values the job writes: a term that
             // cannot stand as it is stops the command before anything is sent.
-            const TServerValue term = SearchTerm(state_.Views.LeftPrefix, view_.CurrentTerm);
+            const TSearchTermValue term = SearchTerm(state_.Views.LeftPrefix, view_.CurrentTerm);
             if (!term) {
                 msgbox::warning(MessageCaption(140, false), ValueRefusalText(term, false));
                 return false;
             }
-            const std::string query = AnsiToUtf8Text(term.Text);
+            const TSearchQuery query = TSearchQuery(term).Utf8FromAnsi();
             TStringList answer;
             sourceMfns_.Clear();
             sourceMfns_.Append("0");
@@ -320,7 +320,7 @@ bool TMoveCommand::askParameters() {
     }
     if (hasParameter_) {
         // Put between apostrophes, the value must not end its literal.
-        if (const TServerValue literal = JobLiteral(parameter_); !literal) {
+        if (const TJobLiteralValue literal = JobLiteral(parameter_); !literal) {
             msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
             return false;
         }
@@ -332,7 +332,7 @@ void TMoveCommand::collectValues() {
     static const std::string recordFormat = "&unifor('+0')";
     TStringList hits;
     int first = 0;
-    if (!sourceQuery_.empty()) {
+    if (!sourceQuery_.IsEmpty()) {
         if (SearchAllPortions(sourceDatabase_, sourceQuery_, settings_.Int(Key("MaxSchPortion")), 1,
                               recordFormat, hits) != kSearchFailed &&
             hits.Count() > 2 && hits[0] == "0")
@@ -373,7 +373,7 @@ void TMoveCommand::collectValues() {
                 if (std::find(seen.begin(), seen.end(), key) != seen.end())
                     continue;
                 seen.push_back(key);
-                if (const TServerValue literal = JobLiteral(value); !literal) {
+                if (const TJobLiteralValue literal = JobLiteral(value); !literal) {
                     refuse(literal, true);
                     continue;
                 }
@@ -396,18 +396,18 @@ void TMoveCommand::buildJob() {
     const std::string &targetDatabase = state_.Pane(kRightPane).DbName;
     std::vector<std::string> terms;
     for (const auto &item : state_.Marks[kRightPane].MarkedTerms) {
-        if (const TServerValue literal = JobLiteral(item.text); !literal)
+        if (const TJobLiteralValue literal = JobLiteral(item.text); !literal)
             refuse(literal, false);
         else
             terms.push_back(item.text);
     }
     if (!terms.empty()) {
-        const TServerValue first = SearchTerm(state_.Views.RightPrefix, terms.front());
+        const TSearchTermValue first = SearchTerm(state_.Views.RightPrefix, terms.front());
         TStringList hits;
         TStringList answer;
         if (!first)
             refuse(first, false);
-        else if (SearchAllPortions(targetDatabase, AnsiToUtf8Text(first.Text),
+        else if (SearchAllPortions(targetDatabase, TSearchQuery(first).Utf8FromAnsi(),
                                    settings_.Int(Key("MaxSchPortion")), 1, "mfn", hits) > 0 &&
                  RequestFormatRecord(targetDatabase, hits.Objects(2),
                                      JobLiteral(terms.front()).Text, answer) == 1 &&
@@ -434,7 +434,7 @@ void TMoveCommand::chooseTargets() {
         targetQuery_ = target.MarkedTermQuery;
         queryList();
     } else if (target.AllMarked == 1) {
-        targetQuery_ = AnsiToUtf8Text(state_.Views.RightPrefix + "$");
+        targetQuery_ = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(state_.Views.RightPrefix));
         queryList();
     } else {
         targets_ = CountedMfnLines(target.MarkedMfns);
@@ -442,7 +442,7 @@ void TMoveCommand::chooseTargets() {
     if (settings_.On(Key("show_glob_task"))) {
         TStringList trace;
         trace.Append(Utf8ToAnsiText("Записи по запросу: "));
-        trace.Append(Utf8ToAnsiText(targetQuery_));
+        trace.Append(Utf8ToAnsiText(targetQuery_.Text()));
         trace.Append("MFN");
         trace.AddStrings(targets_);
         trace.Append(Utf8ToAnsiText("Задание"));
@@ -497,7 +497,7 @@ void TMoveCommand::offerRecompute() {
         return;
     host_.SetWaitCursor(true);
     TStringList list = targets_;
-    if (!targetQuery_.empty()) {
+    if (!targetQuery_.IsEmpty()) {
         TStringList hits;
         list.Clear();
         if (SearchAllPortions(targetDatabase_, targetQuery_, 0, 1, "mfn", hits) > 0) {
@@ -512,7 +512,7 @@ void TMoveCommand::offerRecompute() {
         // window let the panes' timers and handlers move it meanwhile.
         state_.CurrentPane = kRightPane;
         engine->RunLinkCorrection(693, state_.BatchActualization,
-                                  AcademicYearOf(QDate::currentDate()), std::string(), list,
+                                  AcademicYearOf(QDate::currentDate()), {}, list,
                                   settings_.Text(Key("DefaultModeSpec")), false, recomputed);
         for (const auto &line : recomputed)
             protocol_.Add(AnsiToWide(line.text));
@@ -525,7 +525,7 @@ void TMoveCommand::runFollowUps() {
     if (followUps_.IsEmpty())
         return;
     std::vector<std::string> seen;
-    std::vector<TTaskParams> tasks;
+    std::vector<TCheckedFollowUp> tasks;
     // Only what the move job itself writes may shape a follow-up's query.
     const TFormatQueryShape shape = TaskQueryShape(job_);
     for (const auto &line : followUps_) {
@@ -539,17 +539,18 @@ void TMoveCommand::runFollowUps() {
         else if (checked.Params.Task.empty())
             refuse("Продолжение без задания (TASK) пропущено: ", line.text);
         else
-            tasks.push_back(std::move(checked.Params));
+            tasks.push_back(std::move(checked));
     }
     const bool traceOn = settings_.On(Key("show_glob_task"));
     if (traceOn) {
         TStringList trace;
-        for (const TTaskParams &task : tasks)
-            trace.Append(Utf8ToAnsiText(task.Task + "-" + task.V991));
+        for (const TCheckedFollowUp &task : tasks)
+            trace.Append(Utf8ToAnsiText(task.Params.Task + "-" + task.Params.V991));
         WriteWorkFolderTrace(AnsiToWide("!NextGlob.txt"), trace);
     }
     TStringList &jobLines = state_.Pane(kRightPane).ScratchList;
-    for (const TTaskParams &task : tasks) {
+    for (const TCheckedFollowUp &followUp : tasks) {
+        const TTaskParams &task = followUp.Params;
         const std::string database = task.Dbn.empty() ? targetDatabase_ : Utf8ToAnsiText(task.Dbn);
         const std::string file = WithFileExtension(Utf8ToAnsiText(task.Task), ".gbl", ".GBL");
         jobLines.Clear();
@@ -563,13 +564,13 @@ void TMoveCommand::runFollowUps() {
         if (!task.Mfn.empty()) {
             records.Append("1");
             records.Append(task.Mfn);
-        } else if (!task.Query.empty()) {
+        } else if (!followUp.Query.IsEmpty()) {
             TStringList hits;
             // Part of the hits would run the job over part of its records.
-            if (SearchAllPortions(database, task.Query, 0, 1, "mfn", hits) == kSearchFailed) {
+            if (SearchAllPortions(database, followUp.Query, 0, 1, "mfn", hits) == kSearchFailed) {
                 protocol_.Add(QStringLiteral("Задание ") + AnsiToWide(file) +
                               QStringLiteral(" не выполнено: поиск не выполнен: ") +
-                              QString::fromStdString(task.Query));
+                              QString::fromStdString(followUp.Query.Text()));
                 continue;
             }
             for (int i = 2; i < hits.Count(); ++i)
@@ -593,8 +594,8 @@ void TMoveCommand::runFollowUps() {
         }
         TStringList answer;
         const int result = RequestGlobalCorrection(database, settings_.On(Key("RecUpdif")),
-                                                   InlineJobText(jobLines), std::string(), 0, 0,
-                                                   std::string(), records, true, true, answer);
+                                                   InlineJobText(jobLines), {}, 0, 0, std::string(),
+                                                   records, true, true, answer);
         if (result != 1 || StrToIntOrZero(answer[0]) < 0)
             protocol_.Add(QStringLiteral("Неудача при выполнении задания ") + AnsiToWide(file) +
                           " (" + AnsiToWide(result == 1 ? answer[0] : std::to_string(result)) +

@@ -39,13 +39,13 @@ bool analogueTailApplies(const TBooksState &state, const std::string &database) 
 }
 
 // The query the pane sends: empty while its list does not come from a query.
-std::string paneQuery(const TEntryContext &pane, const std::string &query) {
-    return pane.QueryFlag > 0 ? query : std::string();
+TSearchQuery paneQuery(const TEntryContext &pane, const TSearchQuery &query) {
+    return pane.QueryFlag > 0 ? query : TSearchQuery();
 }
 
 // One portion of the brief search from brief offset + 1, into answer (return
 // code, total, hit lines) and, over a database list, the database of each line.
-int searchBriefPortion(TBooksState &state, int portion, const std::string &query,
+int searchBriefPortion(TBooksState &state, int portion, const TSearchQuery &query,
                        const TStringList *dbList, const std::string &format, TStringList &answer,
                        TStringList &databases) {
     TEntryContext &pane = state.CurrentPaneRecord();
@@ -155,7 +155,7 @@ bool briefRowMarked(const TBooksState &state, int mfn, const std::string &databa
     return false;
 }
 
-int tableTotal(const TEntryContext &pane, const std::string &query, const std::string &format) {
+int tableTotal(const TEntryContext &pane, const TSearchQuery &query, const std::string &format) {
     TStringList answer;
     const int result = RequestSearch(pane.DbName, query, 0, 0, format, answer);
     const int total = LinkAnswerAccepted(result, answer, 2) ? StrToIntOrZero(answer[1]) : 1;
@@ -225,7 +225,7 @@ void SplitTableHitRows(const TStringList &hits, int from, TStringList &rows, con
 }
 
 void ReadLinkBriefPortion(TBooksState &state, const TGridAccess &grid, int startRow,
-                          const std::string &query, const TStringList *dbList,
+                          const TSearchQuery &query, const TStringList *dbList,
                           const std::string &format) {
     TEntryContext &pane = state.CurrentPaneRecord();
     if (pane.HitTotal <= 0)
@@ -259,7 +259,7 @@ void ReadLinkBriefPortion(TBooksState &state, const TGridAccess &grid, int start
 }
 
 void FillLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
-                       const std::string &query, const TStringList *dbList,
+                       const TSearchQuery &query, const TStringList *dbList,
                        const std::string &format) {
     TEntryContext &pane = state.CurrentPaneRecord();
     if (pane.HitTotal <= 0)
@@ -294,7 +294,7 @@ void FillLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
     DrawLinkBriefPage(state, grid, startRow, dbList);
 }
 
-void FillLinkBriefAll(TBooksState &state, TGridAccess &grid, const std::string &query,
+void FillLinkBriefAll(TBooksState &state, TGridAccess &grid, const TSearchQuery &query,
                       const std::string &format, const TStringList *dbList) {
     TEntryContext &pane = state.CurrentPaneRecord();
     if (pane.HitTotal <= 0)
@@ -377,12 +377,12 @@ void DrawLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
 }
 
 void FillLinkTableAll(TBooksState &state, TGridAccess &grid, const TStringList *mfns,
-                      const std::string &query, TProgressDisplay *progress,
+                      const TSearchQuery &query, TProgressDisplay *progress,
                       const std::string &format) {
     TEntryContext &pane = state.CurrentPaneRecord();
     const int portion = portionSize(state, grid);
-    const std::string sent = paneQuery(pane, query);
-    const bool byQuery = !sent.empty() || !mfns;
+    const TSearchQuery sent = paneQuery(pane, query);
+    const bool byQuery = !sent.IsEmpty() || !mfns;
     const long long total = byQuery ? tableTotal(pane, sent, {}) : mfns->Count();
     std::optional<TProgressScope> scope;
     if (progress)
@@ -433,7 +433,7 @@ void FillLinkTableAll(TBooksState &state, TGridAccess &grid, const TStringList *
 }
 
 void ReadTablePortions(TBooksState &state, const TGridAccess &grid, int startRow,
-                       const std::string &query, const std::string &seqExpr,
+                       const TSearchQuery &query, const TSequentialCondition &seqExpr,
                        const std::string &format, int firstReadCount, const TRowSplit &how) {
     TEntryContext &pane = state.CurrentPaneRecord();
     const int portion = portionSize(state, grid);
@@ -463,12 +463,12 @@ void ReadTablePortions(TBooksState &state, const TGridAccess &grid, int startRow
 }
 
 void FillLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow,
-                       const std::string &query, const std::string &seqExpr,
+                       const TSearchQuery &query, const TSequentialCondition &seqExpr,
                        const std::string &format) {
     TEntryContext &pane = state.CurrentPaneRecord();
     if (pane.HitTotal <= 0)
         return;
-    const std::string sent = paneQuery(pane, query);
+    const TSearchQuery sent = paneQuery(pane, query);
     // The first read takes the filter and asks for every hit at once; the
     // count is only needed for it.
     const int total =

@@ -13,6 +13,7 @@
 // A portion is (grid rows - 1) × [Main] MaxBriefPortion64 hits.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -41,16 +42,16 @@ std::string BriefFormatWithAnalogueTail(const TBooksState &state, const std::str
 // (the first portion when there are none), without drawing. dbList: the link
 // database followed by the further databases, or null.
 void ReadLinkBriefPortion(TBooksState &state, const TGridAccess &grid, int startRow,
-                          const std::string &query, const TStringList *dbList,
+                          const TSearchQuery &query, const TStringList *dbList,
                           const std::string &format);
 // The same, then the page whose first row is brief line startRow.
 void FillLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
-                       const std::string &query, const TStringList *dbList,
+                       const TSearchQuery &query, const TStringList *dbList,
                        const std::string &format);
 // Reads every hit up to [Main] MaxBriefForSort, sorts them when the end of
 // the search came, and draws the first page; with more hits than that the
 // lines stay unsorted and the grid as it was.
-void FillLinkBriefAll(TBooksState &state, TGridAccess &grid, const std::string &query,
+void FillLinkBriefAll(TBooksState &state, TGridAccess &grid, const TSearchQuery &query,
                       const std::string &format, const TStringList *dbList);
 // Draws the page of the brief grid whose first row is brief line startRow.
 void DrawLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
@@ -62,14 +63,14 @@ void DrawLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
 // stops between portions when the interrupt flag is raised (the portion then
 // read is not appended). Sets the table end flag when the hits ran out.
 void FillLinkTableAll(TBooksState &state, TGridAccess &grid, const TStringList *mfns,
-                      const std::string &query, TProgressDisplay *progress,
+                      const TSearchQuery &query, TProgressDisplay *progress,
                       const std::string &format);
 // Reads further portions when the page from startRow needs them (the first
 // read takes the filter's sequential expression seqExpr) and draws the page
 // whose first row is table row startRow; column 1's object of each row is its
 // row index.
 void FillLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow,
-                       const std::string &query, const std::string &seqExpr,
+                       const TSearchQuery &query, const TSequentialCondition &seqExpr,
                        const std::string &format);
 // The reading half of FillLinkTablePage: when the table rows are empty, the
 // extended search with seqExpr asking for firstReadCount hits; otherwise,
@@ -77,7 +78,7 @@ void FillLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow,
 // read repeated while the rows are fewer than a portion. Sets the table end
 // flag when an answer brings no hits.
 void ReadTablePortions(TBooksState &state, const TGridAccess &grid, int startRow,
-                       const std::string &query, const std::string &seqExpr,
+                       const TSearchQuery &query, const TSequentialCondition &seqExpr,
                        const std::string &format, int firstReadCount, const TRowSplit &how);
 // Draws the page of the table grid whose first row is table row startRow.
 void DrawLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow);

@@ -61,13 +61,13 @@ int selectedMfn(const TGridAccess &grid, bool table, int row, const std::string 
                 const std::string &prefix, TStringList *hits) {
     if (table)
         return grid.Objects(0, row);
-    const TServerValue term = SearchTerm(prefix, wideToUtf8(grid.Cells(2, row)));
+    const TSearchTermValue term = SearchTerm(prefix, wideToUtf8(grid.Cells(2, row)));
     if (!term) {
         refuseLinkValue(term);
         return 0;
     }
     TStringList answer;
-    const int result = RequestSearch(database, term.Text, 1, 1, "mfn", answer);
+    const int result = RequestSearch(database, term, 1, 1, "mfn", answer);
     if (hits)
         *hits = answer;
     if (!LinkAnswerAccepted(result, answer, 3))
@@ -110,7 +110,7 @@ TStringList countDatabases(const std::string &first, const TStringList &dbList) 
     return names;
 }
 
-int countHits(const std::string &database, const TStringList *dbList, const std::string &query,
+int countHits(const std::string &database, const TStringList *dbList, const TSearchQuery &query,
               const std::string &format) {
     TStringList answer;
     int result = 0;
@@ -220,7 +220,7 @@ void fillBrief(TBooksState &state, TLinkPaneView &view, const TStringList *dbLis
 }
 
 void warnMissingContingents(const TBooksState &state, const TStringList &record) {
-    if (state.Link.Query.find("IDV=") == std::string::npos || state.Link.HitCount != 0 ||
+    if (state.Link.Query.Text().find("IDV=") == std::string::npos || state.Link.HitCount != 0 ||
         !state.Settings.On(Key("ShowMes")) || CountFieldOccurrences(record, 83) < 1)
         return;
     msgbox::warning(MessageCaption(138, false),
@@ -259,7 +259,7 @@ TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex) {
     return item;
 }
 
-TServerValue MakeLinkQuery(const TStringList &terms) {
+TSearchTermValue MakeLinkQuery(const TStringList &terms) {
     std::vector<std::string> values;
     values.reserve(static_cast<std::size_t>(terms.Count()));
     for (const auto &line : terms) {
@@ -285,9 +285,13 @@ TLinkKey MakeLinkKey(std::string_view utf8, bool hasKeyFormat) {
             key.Ansi += c;
     // The key, without its apostrophes, is a literal of the formats the server
     // runs; a key that still cannot stand there (a line break) gives no prefix.
-    if (const TServerValue literal = JobLiteral("+M" + key.Ansi))
-        key.Prefix = "&unifor(" + literal.Text + "),";
+    if (const TSequentialCondition prefix = LinkKeyPrefix(key.Ansi); prefix.Ok())
+        key.Prefix = prefix.Text();
     return key;
+}
+
+TSequentialCondition LinkKeyPrefix(std::string_view keyAnsi) {
+    return TSequentialCondition("&unifor(") + JobLiteral("+M" + std::string(keyAnsi)) + "),";
 }
 
 std::string FormatEntryText(const std::string &entry, const std::string &database) {
@@ -317,9 +321,9 @@ void ClearLinkPaneForSelection(TBooksState &state) {
     marks.MarkCounts.Clear();
     link.BriefMarkedMfns.Clear();
     link.MarkedDatabases.Clear();
-    link.TableFilter.clear();
-    link.BriefFilter.clear();
-    link.ColumnTest.clear();
+    link.TableFilter.Clear();
+    link.BriefFilter.Clear();
+    link.ColumnTest.Clear();
     state.CurrentPane = kLinkPane;
     link.LeftSelectionMfns.Clear();
     TEntryContext &pane = state.Pane(kLinkPane);
@@ -341,8 +345,8 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
     const bool refined = link.KeepRefinement;
     link.KeepRefinement = false;
     if (!refined) {
-        state.MarksArea.LinkFilterExpression.clear();
-        link.RefinementQuery.clear();
+        state.MarksArea.LinkFilterExpression.Clear();
+        link.RefinementQuery.Clear();
     }
 
     // Preparation.
@@ -403,19 +407,19 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                     view.EndRefill();
                     return;
                 }
-                const TServerValue query = MakeLinkQuery(terms);
+                const TSearchTermValue query = MakeLinkQuery(terms);
                 if (!query) {
                     refuseLinkValue(query);
                     view.EndRefill();
                     return;
                 }
-                link.Query = query.Text;
+                link.Query = query;
             }
             link.BriefFormat = FormatEntryText(briefFormatEntry(state, item, linkDb), linkDb);
             takeSemesterValue(state, item, link.SelectedRecord, leftDb, {});
             link.QueryCopy = link.Query;
             link.HitCount =
-                std::max(0, countHits(linkDb, dbList, UpperCaseUtf8(link.Query), std::string()));
+                std::max(0, countHits(linkDb, dbList, link.Query.UpperCased(), std::string()));
             if (!item.TableWorksheet.empty()) {
                 if (!prepareTable(state, view, item, link.SelectedRecord, leftDb)) {
                     view.EndRefill();
@@ -444,23 +448,23 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
             if (refined) {
                 link.Query = link.RefinementQuery;
             } else {
-                const TServerValue term =
+                const TSearchTermValue term =
                     SearchTerm(item.SearchPrefix, selfLinkTerm(leftGrid, leftTable, row));
                 if (!term) {
                     refuseLinkValue(term);
                     view.EndRefill();
                     return;
                 }
-                link.Query = term.Text;
+                link.Query = term;
             }
             link.QueryCopy = link.Query;
             if (leftTable && !refined) {
                 link.LeftSelectionMfns.Append(std::to_string(mfn));
                 link.HitCount = 1;
             } else {
-                link.HitCount = std::max(
-                    0, countHits(leftDb, dbList, dbList ? UpperCaseUtf8(link.Query) : link.Query,
-                                 std::string()));
+                link.HitCount = std::max(0, countHits(leftDb, dbList,
+                                                      dbList ? link.Query.UpperCased() : link.Query,
+                                                      std::string()));
             }
             if (!item.TableWorksheet.empty()) {
                 if (!prepareTable(state, view, item, link.SelectedRecord, leftDb)) {

@@ -9,6 +9,7 @@
 // held in memory.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 
@@ -49,7 +50,7 @@ TLinkItem CurrentLinkItem(const TBooksState &state, int itemIndex);
 // line the format framed in double quotes itself gives the term it frames.
 // Refused at the first term that cannot stand as one (a double quote, a line
 // break, a trailing "$").
-TServerValue MakeLinkQuery(const TStringList &terms);
+TSearchTermValue MakeLinkQuery(const TStringList &terms);
 
 // The link key from the UTF-8 text a key format gave: leading blanks removed
 // from both forms, every apostrophe from the 8-bit form, and the prefix that
@@ -61,6 +62,9 @@ struct TLinkKey {
     std::string Prefix;
 };
 TLinkKey MakeLinkKey(std::string_view utf8, bool hasKeyFormat);
+// That prefix for a key (8-bit, without apostrophes) as the start of a
+// condition; refused when the key cannot be a literal.
+TSequentialCondition LinkKeyPrefix(std::string_view keyAnsi);
 
 // The text of a format entry: "@name" reads the format file (".pft" appended
 // when the name has no ".") from the database's folder, each line cut at its

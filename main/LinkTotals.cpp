@@ -35,14 +35,14 @@ std::string keyByFormat(const TBooksState &state, const std::string &format) {
 }
 
 // Semester terms of the readers database joined by "+", in parentheses.
-std::string semesterTerms(std::initializer_list<int> semesters) {
+TSearchQuery semesterTerms(std::initializer_list<int> semesters) {
     std::vector<std::string> values;
     for (const int s : semesters)
         values.push_back(std::to_string(s));
-    return '(' + AnyOfTerms("SEM=", values).Text + ')';
+    return TSearchQuery(AnyOfTerms("SEM=", values)).Grouped();
 }
 
-TLinkCount searchCount(const std::string &database, const std::string &query) {
+TLinkCount searchCount(const std::string &database, const TSearchQuery &query) {
     TStringList answer;
     const int result = RequestSearch(database, query, 0, 0, {}, answer);
     return countFrom(result, answer);
@@ -50,18 +50,19 @@ TLinkCount searchCount(const std::string &database, const std::string &query) {
 
 void countReaders(TBooksState &state, const std::string &format, TLinkTotals &totals) {
     // The totals are only shown: what cannot stand in a term is left out.
-    const std::string key = LenientSearchTerm({}, keyByFormat(state, format)) + '*';
+    const TSearchQuery key = TSearchQuery::Lenient({}, keyByFormat(state, format));
     const std::string readers = state.Settings.Text(Key("NameRdr"));
-    totals.Autumn = searchCount(readers, key + semesterTerms({0, 1, 3, 5, 7, 9, 11}));
+    totals.Autumn = searchCount(readers, key * semesterTerms({0, 1, 3, 5, 7, 9, 11}));
     totals.Spring = totals.Autumn.Counted
-                        ? searchCount(readers, key + semesterTerms({2, 4, 6, 8, 10, 12}))
+                        ? searchCount(readers, key * semesterTerms({2, 4, 6, 8, 10, 12}))
                         : TLinkCount{false, 0};
 }
 
 void countContingents(TBooksState &state, const std::string &format, TLinkTotals &totals) {
-    std::string query = keyByFormat(state, format);
+    // The totals format gives the contingents' query itself; the totals are only shown.
+    TSearchQuery query = TSearchQuery::FromServer(keyByFormat(state, format));
     for (const auto &term : state.Link.FilterTerms)
-        query += '*' + LenientSearchTerm({}, term.text);
+        query *= TSearchQuery::Lenient({}, term.text);
     const std::string university = state.Pane(kLeftPane).DbName;
     TStringList hits;
     const int found = SearchAllPortions(university, query, state.Settings.Int(Key("MaxSchPortion")),
@@ -127,9 +128,9 @@ TLinkTotals CountLinkTotals(TBooksState &state, int itemIndex) {
         totals.Spring = recordStudents(state, {2, 4, 6, 8, 10, 12});
     }
     if (!booksFormat.empty()) {
-        const std::string key = keyByFormat(state, booksFormat);
-        // The books are counted in the private database ("KVCAT" while
-        // [PRIVATE] DBN is empty).
+        // The books format gives the books' query itself. The books are counted
+        // in the private database ("KVCAT" while [PRIVATE] DBN is empty).
+        const TSearchQuery key = TSearchQuery::FromServer(keyByFormat(state, booksFormat));
         totals.Books = searchCount(PrivateDatabaseName(state.Settings), key);
     }
     return totals;

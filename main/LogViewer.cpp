@@ -58,7 +58,7 @@ void appendLogRows(TEntryContext &pane, const TStringList &answer, int portion) 
 }
 
 // Further portions from the table offset on, while fewer rows than a portion are held.
-void readFurtherLogRows(TBooksState &state, const std::string &expression, int total,
+void readFurtherLogRows(TBooksState &state, const TSearchQuery &expression, int total,
                         const std::string &format, int portion) {
     TEntryContext &pane = state.CurrentPaneRecord();
     do {
@@ -240,8 +240,8 @@ std::vector<TLogColumn> LogFilterColumns(const std::vector<TLogColumn> &columns)
     return offered;
 }
 
-std::string LogQuery(const TBooksState &state) {
-    return SearchTerm(state.Settings.Text(Key("PrefVidRec")), "K").Text;
+TSearchQuery LogQuery(const TBooksState &state) {
+    return SearchTerm(state.Settings.Text(Key("PrefVidRec")), "K");
 }
 
 TLogFilter BuildLogFilter(const std::vector<TLogColumn> &filterColumns, const QStringList &values) {
@@ -257,9 +257,7 @@ TLogFilter BuildLogFilter(const std::vector<TLogColumn> &filterColumns, const QS
         filter.InWords += AnsiToWide(column.Title) + QStringLiteral(": ") + value;
         // The log is only read and shown: what cannot stand in a term is left out.
         if (column.Prefix != "1") {
-            if (!filter.SearchAdditions.empty())
-                filter.SearchAdditions += "*";
-            filter.SearchAdditions += LenientSearchTerm(
+            filter.SearchAdditions *= TSearchQuery::Lenient(
                 column.Prefix, wideToUtf8(value),
                 column.Truncation == "$" ? TTermForm::Truncated : TTermForm::Exact);
         }
@@ -270,8 +268,8 @@ TLogFilter BuildLogFilter(const std::vector<TLogColumn> &filterColumns, const QS
     return filter;
 }
 
-std::string LogLinkQuery(const std::string &logQuery, const TLogFilter &filter) {
-    return filter.SearchAdditions.empty() ? logQuery : logQuery + "*" + filter.SearchAdditions;
+TSearchQuery LogLinkQuery(const TSearchQuery &logQuery, const TLogFilter &filter) {
+    return logQuery * filter.SearchAdditions;
 }
 
 std::string LogLeadingFormat(const TLogFilter &filter) {
@@ -281,11 +279,11 @@ std::string LogLeadingFormat(const TLogFilter &filter) {
     return format;
 }
 
-void ReadLogTablePage(TBooksState &state, TGridAccess &grid, int start, const std::string &query,
-                      const std::string &seqExpr, const std::string &format) {
+void ReadLogTablePage(TBooksState &state, TGridAccess &grid, int start, const TSearchQuery &query,
+                      const TSequentialCondition &seqExpr, const std::string &format) {
     TEntryContext &pane = state.CurrentPaneRecord();
     const int portion = logPortion(state, grid);
-    const std::string expression = pane.QueryFlag >= 1 ? query : std::string();
+    const TSearchQuery expression = pane.QueryFlag >= 1 ? query : TSearchQuery();
     if (pane.HitTotal > 0) {
         TStringList answer;
         int result = RequestSearch(pane.DbName, expression, 0, 0, format, answer);

@@ -5,6 +5,7 @@
 // worksheet describes, filtered by the values typed for its columns.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -62,10 +63,10 @@ std::string LogColumnFormat(const std::vector<TLogColumn> &columns);
 // The columns offered in the filter dialog (entry 2 neither empty nor "0").
 std::vector<TLogColumn> LogFilterColumns(const std::vector<TLogColumn> &columns);
 // The log records' query: the term of the record-kind prefix and "K".
-std::string LogQuery(const TBooksState &state);
+TSearchQuery LogQuery(const TBooksState &state);
 
 struct TLogFilter {
-    std::string SearchAdditions; // UTF-8 terms joined by "*"
+    TSearchQuery SearchAdditions; // UTF-8 terms joined by "*"
     std::string FilterText;      // "^" code value ... (8-bit)
     QString InWords;             // "title: value; ..."
 };
@@ -73,7 +74,7 @@ struct TLogFilter {
 // dropped from search terms and apostrophes from the filter text, so that no
 // value ends the literal it is put into.
 TLogFilter BuildLogFilter(const std::vector<TLogColumn> &filterColumns, const QStringList &values);
-std::string LogLinkQuery(const std::string &logQuery, const TLogFilter &filter);
+TSearchQuery LogLinkQuery(const TSearchQuery &logQuery, const TLogFilter &filter);
 std::string LogLeadingFormat(const TLogFilter &filter);
 
 // Searches the log database (the current pane's) with the query, reads its
@@ -82,8 +83,8 @@ std::string LogLeadingFormat(const TLogFilter &filter);
 // row start. Column 0's object is the MFN, column 1's the row's index, and
 // column 7 (when there is one) the row's key: column 1, or the key carried
 // down from the row above.
-void ReadLogTablePage(TBooksState &state, TGridAccess &grid, int start, const std::string &query,
-                      const std::string &seqExpr, const std::string &format);
+void ReadLogTablePage(TBooksState &state, TGridAccess &grid, int start, const TSearchQuery &query,
+                      const TSequentialCondition &seqExpr, const std::string &format);
 // The key search of the table view: reads further rows while the keys stay
 // below the key, then the page holding the first row at or above it; returns
 // the grid row to select (1 at least).

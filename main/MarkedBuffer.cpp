@@ -21,7 +21,7 @@ bool bufferHasText(const TStringList &lines, const std::string &text) {
 }
 
 // The hits of a query formatted with the brief format: text and MFN.
-TStringList bufferHits(const TBooksState &state, const std::string &query) {
+TStringList bufferHits(const TBooksState &state, const TSearchQuery &query) {
     TStringList hits;
     const int portion = std::max(1, state.Settings.Int(Key("MaxSchPortion")));
     const std::string format = "@" + state.Settings.Text(Key("BriefPftKO"));
@@ -71,20 +71,18 @@ TMarkedBuffer PrepareMarkedBuffer(TBooksState &state, TMarkedBufferKind kind, bo
         return buffer;
     const TPaneMarks &marks = state.Marks[kRightPane];
     const std::string &prefix = state.Views.RightPrefix;
-    std::string query, termQuery;
+    TSearchQuery query, termQuery;
     if (termsShown) {
         if (chosen.IsEmpty())
             query = marks.MarkedTermQuery;
         if (kind == TMarkedBufferKind::AddTerm && !currentTerm.empty()) {
-            if (!query.empty())
-                query += '+';
             query += TermQueryPart(prefix, currentTerm);
         } else if (kind == TMarkedBufferKind::CurrentTerm && !currentTerm.empty()) {
             termQuery = TermQueryPart(prefix, currentTerm);
             buffer.RememberedTerm = currentTerm;
         }
     } else if (marks.AllMarked != 0) {
-        query = AnsiToUtf8Text(prefix) + "$";
+        query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
     } else {
         for (int i = 0; i < marks.MarkedMfns.Count(); ++i) {
             const int mfn = marks.MarkedMfns.Get(i);
@@ -94,7 +92,7 @@ TMarkedBuffer PrepareMarkedBuffer(TBooksState &state, TMarkedBufferKind kind, bo
         if (buffer.Lines.IsEmpty() && currentMfn > 0)
             buffer.Lines.AddObject(std::to_string(currentMfn), currentMfn);
     }
-    if (!query.empty()) {
+    if (!query.IsEmpty()) {
         const TStringList hits = bufferHits(state, query);
         for (const auto &hit : hits) {
             buffer.Lines.AddObject(hit.text, hit.object);
@@ -102,7 +100,7 @@ TMarkedBuffer PrepareMarkedBuffer(TBooksState &state, TMarkedBufferKind kind, bo
                 chosen.AddObject(std::to_string(hit.object), hit.object);
         }
     }
-    if (!termQuery.empty())
+    if (!termQuery.IsEmpty())
         for (const auto &hit : bufferHits(state, termQuery))
             if (!bufferHasText(buffer.Lines, hit.text))
                 buffer.Lines.AddObject(hit.text, hit.object);
@@ -123,7 +121,8 @@ bool KeepTermsOfChosenRecords(TBooksState &state, const TMarkedBuffer &buffer) {
     const int portion = std::max(1, state.Settings.Int(Key("MaxSchPortion")));
     TStringList kept;
     for (const auto &term : marks.MarkedTerms) {
-        const std::string key = AnsiToUtf8Text(prefix + term.text);
+        const TDictionaryTerm key =
+            TDictionaryTerm::Of(AnsiToUtf8Text(prefix), AnsiToUtf8Text(term.text));
         bool found = false;
         for (int first = 1; !found; first += portion) {
             TStringList answer;
@@ -139,12 +138,9 @@ bool KeepTermsOfChosenRecords(TBooksState &state, const TMarkedBuffer &buffer) {
             kept.Append(term.text);
     }
     marks.MarkedTerms = kept;
-    marks.MarkedTermQuery.clear();
-    for (const auto &term : kept) {
-        if (!marks.MarkedTermQuery.empty())
-            marks.MarkedTermQuery += '+';
+    marks.MarkedTermQuery.Clear();
+    for (const auto &term : kept)
         marks.MarkedTermQuery += TermQueryPart(prefix, term.text);
-    }
     marks.MarkedCount = chosen.Count();
     return !kept.IsEmpty();
 }

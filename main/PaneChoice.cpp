@@ -210,7 +210,7 @@ TStringList MenuPairs(const TStringList &menu) {
 
 int CountPrefixRecords(const std::string &database, const std::string &prefixUtf8) {
     TStringList answer;
-    RequestSearch(database, prefixUtf8 + "$", 0, 0, {}, answer);
+    RequestSearch(database, TSearchQuery::PrefixFromSettings(prefixUtf8), 0, 0, {}, answer);
     return answer.Count() >= 2 ? StrToIntOrZero(answer[1]) : 0;
 }
 

@@ -12,8 +12,8 @@ namespace {
 void resetViewerLists(TViewerLists &viewer) {
     viewer.ViewMode = 0;
     viewer.ViewMfns.Clear();
-    viewer.Query.clear();
-    viewer.Filter.clear();
+    viewer.Query.Clear();
+    viewer.Filter.Clear();
 }
 
 // Mode 3 refills the edit lists from scratch.
@@ -41,10 +41,10 @@ bool viewMfnList(TViewerLists &viewer, const TIntList &marked, const TGridAccess
 // A record table: the whole search when everything is marked (the prefix's
 // terms, narrowed by the pane's filter expression), else the MFN list.
 bool tableRequest(TViewerLists &viewer, const TPaneMarks &marks, const std::string &prefix,
-                  const std::string &filter, const TGridAccess &grid) {
+                  const TSequentialCondition &filter, const TGridAccess &grid) {
     if (marks.AllMarked != 0) {
-        viewer.Query = AnsiToUtf8Text(prefix) + "$";
-        if (!filter.empty())
+        viewer.Query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
+        if (!filter.IsEmpty())
             viewer.Filter = filter + "'1' FI";
         viewer.ViewMode = 2;
         return true;
@@ -150,7 +150,7 @@ bool linkPaneRequest(TBooksState &state, bool briefShown, const TGridAccess &gri
     if (several)
         return briefShown ? severalBriefRequest(state, grid) : severalTableRequest(state, grid);
     // Everything marked: the link search again, with the filter of the grid shown.
-    if (state.Marks[kLinkPane].AllMarked != 0 && !link.Query.empty()) {
+    if (state.Marks[kLinkPane].AllMarked != 0 && !link.Query.IsEmpty()) {
         viewer.Query = link.Query;
         viewer.Filter = briefShown ? link.BriefFilter : link.TableFilter;
         viewer.ViewMode = 2;
@@ -187,7 +187,7 @@ bool PrepareLeftPaneView(TBooksState &state, bool termsShown, const TGridAccess 
         const std::string term = grid.Cells(2, row).toStdString();
         if (term.empty())
             return false;
-        viewer.Query = LenientSearchTerm(AnsiToUtf8Text(views.LeftPrefix), term);
+        viewer.Query = TSearchQuery::Lenient(AnsiToUtf8Text(views.LeftPrefix), term);
     }
     viewer.ViewMode = 2;
     return true;

@@ -15,9 +15,8 @@ bool refineSameNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-void refineOneEmptyRow(TStringList &list) {
-    list.Clear();
-    list.Append({});
+template <class Row> void refineOneEmptyRow(std::vector<Row> &list) {
+    list.assign(1, Row());
 }
 
 void refineOneEmptyRow(QStringList &list) {
@@ -33,16 +32,22 @@ bool TQueryRefinement::IsLinkFilterPrefix(const std::string &prefix) {
                        [&](const char *p) { return refineSameNoCase(prefix, p); });
 }
 
+int TQueryRefinement::savedIndex(const std::string &query) const {
+    for (std::size_t i = 0; i < SavedQueries.size(); ++i)
+        if (SavedQueries[i].Text() == query)
+            return static_cast<int>(i);
+    return -1;
+}
+
 void TQueryRefinement::Show() {
     Query = BaseQuery;
     QueryText = BaseQueryText;
     FiltrRow = 0;
     RowTermCounter = 0;
-    FilterRows.Clear();
+    FilterRows.clear();
     FilterTexts.clear();
-    ExpressionRows.Clear();
-    SavedQueries.Clear();
-    SavedQueries.Append(BaseQuery);
+    ExpressionRows.clear();
+    SavedQueries.assign(1, BaseQuery);
     SavedTexts = QStringList{BaseQueryText};
     SavedMarks = QStringList{QString()};
     ShownCount = -1;
@@ -51,12 +56,12 @@ void TQueryRefinement::Show() {
 
 void TQueryRefinement::ChooseSearchType(const std::string &prefix) {
     SchPrefix = prefix;
-    if (FilterRows.Count() > 0 && FiltrRow < FilterRows.Count() && FilterRows[FiltrRow].empty())
+    if (FiltrRow < rowCount() && FilterRows[FiltrRow].IsEmpty())
         return;
-    FilterRows.Append({});
+    FilterRows.emplace_back();
     FilterTexts.append(QString());
-    ExpressionRows.Append({});
-    FiltrRow = FilterRows.Count() - 1;
+    ExpressionRows.emplace_back();
+    FiltrRow = rowCount() - 1;
 }
 
 void TQueryRefinement::SearchTypeEdited() {
@@ -67,17 +72,18 @@ void TQueryRefinement::SearchTypeEdited() {
 bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeName,
                                bool linkFilterOn) {
     Refused = {};
-    if (RefineOpen != 1 || FiltrRow >= FilterRows.Count())
+    if (RefineOpen != 1 || FiltrRow >= rowCount())
         return false;
     // The refined query becomes the link pane's record set and its condition
     // the students' filter of the provision calculation: a term that cannot
     // stand as it is is refused, never altered.
-    const TServerValue alone = SearchTerm(SchPrefix, rawTerm);
-    const TServerValue term =
+    const TSearchTermValue alone = SearchTerm(SchPrefix, rawTerm);
+    const TSearchTermValue term =
         SearchTerm(SchPrefix, rawTerm, Truncate ? TTermForm::Truncated : TTermForm::Exact);
     const bool conditioned = linkFilterOn && IsLinkFilterPrefix(SchPrefix);
-    const TServerValue literal = conditioned ? JobLiteral(rawTerm) : TServerValue{};
-    for (const TServerValue *checked : {&term, &literal})
+    const TJobLiteralValue literal = conditioned ? JobLiteral(rawTerm) : TJobLiteralValue{};
+    for (const TServerValue *checked :
+         {static_cast<const TServerValue *>(&term), static_cast<const TServerValue *>(&literal)})
         if (!checked->Ok()) {
             Refused = *checked;
             return false;
@@ -85,14 +91,10 @@ bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeNa
     // (Without truncation `alone` is `term`; with it, a term refused alone
     // could never match a row anyway.)
     for (int i = 0; alone && i <= FiltrRow; ++i)
-        if (refineSameNoCase(FilterRows[i], alone.Text))
+        if (refineSameNoCase(FilterRows[i].Text(), alone.Text))
             return false;
     ++RowTermCounter;
-    std::string row = FilterRows[FiltrRow];
-    if (!row.empty())
-        row += '+';
-    row += term.Text;
-    FilterRows.Put(FiltrRow, row);
+    FilterRows[FiltrRow] += term;
 
     const QString wideTerm = AnsiToWide(rawTerm);
     QString &words = FilterTexts[FiltrRow];
@@ -100,11 +102,10 @@ bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeNa
                             : words + QStringLiteral(" ИЛИ ") + wideTerm;
 
     if (conditioned) {
-        std::string condition = ExpressionRows[FiltrRow];
-        if (!condition.empty())
-            condition += " and ";
-        condition += SchPrefix + literal.Text;
-        ExpressionRows.Put(FiltrRow, condition);
+        TSequentialCondition &condition = ExpressionRows[FiltrRow];
+        if (!condition.IsEmpty())
+            condition = condition + " and ";
+        condition = condition + TSequentialCondition::FromSettings(SchPrefix) + literal;
     }
     ShownCount = -1;
     if (RowTermCounter > 1) {
@@ -119,19 +120,22 @@ void TQueryRefinement::SetJoinF(bool on) {
         JoinF = on;
 }
 
-std::string TQueryRefinement::BuildCountExpression() {
-    std::string expression = Query;
-    FiltrExpr.clear();
+TSearchQuery TQueryRefinement::BuildCountExpression() {
+    TSearchQuery expression = Query;
+    FiltrExpr.Clear();
     QString words = QueryText;
-    for (int i = 0; i < FilterRows.Count(); ++i) {
-        const std::string &row = FilterRows[i];
-        if (row.empty())
+    for (int i = 0; i < rowCount(); ++i) {
+        const TSearchQuery &row = FilterRows[i];
+        if (row.IsEmpty())
             continue;
-        expression += JoinF ? " (F) " + row : " * (" + row + ")";
-        const std::string condition = i < ExpressionRows.Count() ? ExpressionRows[i] : "";
-        if (!FiltrExpr.empty() && !condition.empty())
-            FiltrExpr += " and ";
-        FiltrExpr += condition;
+        expression = JoinF ? TSearchQuery::Joined(expression, " (F) ", row)
+                           : TSearchQuery::Joined(expression, " * ", row.Grouped());
+        const TSequentialCondition condition = i < static_cast<int>(ExpressionRows.size())
+                                                   ? ExpressionRows[i]
+                                                   : TSequentialCondition();
+        if (!FiltrExpr.IsEmpty() && !condition.IsEmpty())
+            FiltrExpr = FiltrExpr + " and ";
+        FiltrExpr = FiltrExpr + condition;
     }
     for (const QString &text : FilterTexts)
         if (!text.isEmpty())
@@ -141,10 +145,10 @@ std::string TQueryRefinement::BuildCountExpression() {
     return expression;
 }
 
-bool TQueryRefinement::Count(const std::string &database, std::string *refinedQuery) {
-    if (RefineOpen != 1 || Query.empty())
+bool TQueryRefinement::Count(const std::string &database, TSearchQuery *refinedQuery) {
+    if (RefineOpen != 1 || Query.IsEmpty())
         return false;
-    const std::string expression = AnsiToUtf8Text(BuildCountExpression());
+    const TSearchQuery expression = BuildCountExpression().Utf8FromAnsi();
     CountAnswer.Clear();
     RequestSearch(database, expression, 0, 0, {}, CountAnswer);
     int hits = 0;
@@ -157,19 +161,19 @@ bool TQueryRefinement::Count(const std::string &database, std::string *refinedQu
     if (refinedQuery)
         *refinedQuery = expression;
     ShownCount = hits;
-    if (SavedQueries.IndexOf(Query) < 0) {
-        SavedQueries.Append(Query);
+    if (savedIndex(Query.Text()) < 0) {
+        SavedQueries.push_back(Query);
         SavedTexts.append(QueryText);
         SavedMarks.append(FilterTexts.value(0));
     }
-    FilterRows.Clear();
+    FilterRows.clear();
     FilterTexts.clear();
     RefineOpen = 0;
     return true;
 }
 
 void TQueryRefinement::ChooseSaved(int index) {
-    if (index < 0 || index >= SavedQueries.Count())
+    if (index < 0 || index >= static_cast<int>(SavedQueries.size()))
         return;
     Query = SavedQueries[index];
     QueryText = SavedTexts[index];
@@ -204,36 +208,28 @@ bool TQueryRefinement::ApplyNeedsWarning() const {
 }
 
 QString TQueryRefinement::ApplyNote(const std::string &chosenQuery) const {
-    const int at = SavedQueries.IndexOf(chosenQuery);
+    const int at = savedIndex(chosenQuery);
     if (at < 0 || SavedMarks.value(at).isEmpty())
         return {};
     return QStringLiteral(" Уточнено - ") + QueryText;
 }
 
-std::string LinkFilterForStudents(const std::string &expression, bool readersAccess) {
+TSequentialCondition LinkFilterForStudents(const TSequentialCondition &expression,
+                                           bool readersAccess) {
     struct Substitution {
-        const char *prefix;
-        char subfield;
+        TFixedText prefix, readers, contingents;
     };
-    static const std::array<Substitution, 6> table{
-        {{"FAK=", 'A'}, {"FO=", 'O'}, {"VO=", 'V'}, {"SPEC=", 'C'}, {"NAPR=", 'N'}, {"SEM=", 'F'}}};
-    std::string text = expression;
-    for (const Substitution &row : table) {
-        const std::string_view prefix(row.prefix);
-        const std::string replacement =
-            std::string(readersAccess ? "v90^" : "v68^") + row.subfield + ": ";
-        std::string out;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            if (text.size() - at >= prefix.size() &&
-                refineSameNoCase(std::string_view(text).substr(at, prefix.size()), prefix)) {
-                out += replacement;
-                at += prefix.size();
-            } else {
-                out += text[at++];
-            }
-        }
-        text = std::move(out);
-    }
-    return text;
+    static constexpr std::array<Substitution, 6> table{{
+        {"FAK=", "v90^A: ", "v68^A: "},
+        {"FO=", "v90^O: ", "v68^O: "},
+        {"VO=", "v90^V: ", "v68^V: "},
+        {"SPEC=", "v90^C: ", "v68^C: "},
+        {"NAPR=", "v90^N: ", "v68^N: "},
+        {"SEM=", "v90^F: ", "v68^F: "},
+    }};
+    TSequentialCondition condition = expression;
+    for (const Substitution &row : table)
+        condition =
+            condition.ReplacedNoCase(row.prefix, readersAccess ? row.readers : row.contingents);
+    return condition;
 }

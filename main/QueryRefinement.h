@@ -8,28 +8,31 @@
 // survive from one opening to the next.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 class TQueryRefinement {
 public:
     // Set by the caller before each opening: the selected term's expression
     // (prefix and term in double quotes) and the same in words.
-    std::string BaseQuery;
+    TSearchQuery BaseQuery;
     QString BaseQueryText;
     // The link filter expression built by the last count; emptied by Cancel.
-    std::string FiltrExpr;
+    TSequentialCondition FiltrExpr;
     // Prefix of the search type chosen in the window.
     std::string SchPrefix;
     // The expression being refined (8-bit) and its words.
-    std::string Query;
+    TSearchQuery Query;
     QString QueryText;
     // Filter rows: the expression pieces, their words and the link conditions.
-    TStringList FilterRows, ExpressionRows;
+    std::vector<TSearchQuery> FilterRows;
+    std::vector<TSequentialCondition> ExpressionRows;
     QStringList FilterTexts;
     int FiltrRow = 0;
     // Terms may be added and the count run only while this is 1.
@@ -40,7 +43,7 @@ public:
     bool JoinF = false;
     bool JoinFEnabled = true;
     // Queries counted in this opening: expression, words, refinement mark.
-    TStringList SavedQueries;
+    std::vector<TSearchQuery> SavedQueries;
     QStringList SavedTexts, SavedMarks;
     // The answer of the last count (kept between openings).
     TStringList CountAnswer;
@@ -69,10 +72,10 @@ public:
 
     // The expression the count sends (8-bit), built from Query and the rows;
     // also moves Query/QueryText on and fills FiltrExpr.
-    std::string BuildCountExpression();
+    TSearchQuery BuildCountExpression();
     // The count on the server (command K, UTF-8); true when it found records.
     // refinedQuery receives the UTF-8 expression on success.
-    bool Count(const std::string &database, std::string *refinedQuery = nullptr);
+    bool Count(const std::string &database, TSearchQuery *refinedQuery = nullptr);
     // Choosing saved query `index`.
     void ChooseSaved(int index);
     // Clearing the rows and the query.
@@ -83,7 +86,12 @@ public:
     // The note shown above the link pane after applying ("" when the chosen
     // saved query carries no refinement mark).
     QString ApplyNote(const std::string &chosenQuery) const;
-    void Cancel() { FiltrExpr.clear(); }
+    void Cancel() { FiltrExpr.Clear(); }
+
+private:
+    int rowCount() const { return static_cast<int>(FilterRows.size()); }
+    // The index of a saved query of that text, or -1.
+    int savedIndex(const std::string &query) const;
 };
 
 // The students condition of a refinement as the provision calculation's
@@ -92,4 +100,5 @@ public:
 // access, field 68 of the university's contingents without it ("FAK=" becomes
 // "v90^A: " or "v68^A: "). Every occurrence is replaced, the prefix compared
 // without regard to case, as the refinement accepts it.
-std::string LinkFilterForStudents(const std::string &expression, bool readersAccess);
+TSequentialCondition LinkFilterForStudents(const TSequentialCondition &expression,
+                                           bool readersAccess);

@@ -51,7 +51,8 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
     lists.EditDatabases.Clear();
     state.CurrentPane = pane;
     const TGridAccess *current = grids.FirstGridShown ? grids.FirstGrid : grids.ShownGrid;
-    std::string prefix, query;
+    std::string prefix;
+    TSearchQuery query;
     TIntList marked;
     int allMarked = 0;
     int mode = 0;
@@ -68,7 +69,7 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
         query = link.Query;
         marked = grids.FirstGridShown ? link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns;
         allMarked = state.Marks[kLinkPane].AllMarked;
-        if (query.empty() && marked.Count() == 0 && current) {
+        if (query.IsEmpty() && marked.Count() == 0 && current) {
             const int mfn = CurrentRowMfn(*current);
             if (mfn > 0)
                 marked.Add(mfn);
@@ -95,31 +96,31 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
     }
     if (lists.EditMfns.IsEmpty() && mode == 0) {
         if (grids.FirstGridShown && grids.FirstGrid) {
-            if (query.empty()) {
+            if (query.IsEmpty()) {
                 // The edited records may go on to the link command: a term
                 // that cannot stand as it is opens nothing.
                 const std::string term =
                     grids.FirstGrid->Cells(2, grids.FirstGrid->Row()).toStdString();
                 if (!term.empty() && grids.FirstGrid->Row() >= grids.FirstGrid->FixedRows()) {
-                    const TServerValue search = SearchTerm(AnsiToUtf8Text(prefix), term);
+                    const TSearchTermValue search = SearchTerm(AnsiToUtf8Text(prefix), term);
                     if (!search) {
                         msgbox::warning(MessageCaption(138, false), ValueRefusalText(search, true));
                         return mode;
                     }
-                    query = search.Text;
+                    query = search;
                 }
             }
         } else if (allMarked != 0) {
-            query = AnsiToUtf8Text(prefix) + "$";
+            query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
         } else {
-            query.clear();
+            query.Clear();
             appendMfns(lists.EditMfns, marked);
             if (lists.EditMfns.IsEmpty() && current)
                 if (const int mfn = CurrentRowMfn(*current); mfn > 0)
                     lists.EditMfns.Append(std::to_string(mfn));
         }
     }
-    if (lists.EditMfns.IsEmpty() && !query.empty()) {
+    if (lists.EditMfns.IsEmpty() && !query.IsEmpty()) {
         TStringList hits;
         if (SearchAllPortions(state.CurrentPaneRecord().DbName, query,
                               state.Settings.Int(Key("MaxPortionGlob")), 1, "mfn", hits) >= 0 &&

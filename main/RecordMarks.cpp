@@ -137,60 +137,37 @@ TMarkChange ToggleBriefRowMark(TGridAccess &grid, int row, TPaneMarks &marks, TL
     return TMarkChange::Marked;
 }
 
-TServerValue MarkedTermPart(const std::string &prefix, const std::string &term) {
-    TServerValue part = SearchTerm(prefix, term);
-    part.Text = AnsiToUtf8Text(part.Text);
-    return part;
-}
-
-std::string TermQueryPart(const std::string &prefix, const std::string &term) {
-    return MarkedTermPart(prefix, term).Text;
+TSearchQuery TermQueryPart(const std::string &prefix, const std::string &term) {
+    return TSearchQuery(SearchTerm(prefix, term)).Utf8FromAnsi();
 }
 
 TServerValue AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term) {
-    TServerValue part = MarkedTermPart(prefix, term);
-    if (!part)
-        return part;
+    const TSearchQuery part = TermQueryPart(prefix, term);
+    if (!part.Ok())
+        return part.Refusal();
     marks.MarkedTerms.Append(term);
     marks.MarkedTerms.Sort();
-    if (!marks.MarkedTermQuery.empty())
-        marks.MarkedTermQuery += '+';
-    marks.MarkedTermQuery += part.Text;
-    return part;
+    marks.MarkedTermQuery += part;
+    return part.Refusal();
 }
 
 void RemoveTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term) {
     const int at = marks.MarkedTerms.IndexOf(term);
     if (at >= 0)
         marks.MarkedTerms.Delete(at);
-    // Only a whole part counts: one standing between the query's ends or "+" signs.
-    const std::string part = TermQueryPart(prefix, term);
-    if (part.empty())
-        return;
-    std::string &query = marks.MarkedTermQuery;
-    for (std::size_t pos = query.find(part); pos != std::string::npos;
-         pos = query.find(part, pos + 1)) {
-        const std::size_t end = pos + part.size();
-        if ((pos != 0 && query[pos - 1] != '+') || (end != query.size() && query[end] != '+'))
-            continue;
-        if (pos == 0)
-            query.erase(0, end == query.size() ? end : end + 1);
-        else
-            query.erase(pos - 1, part.size() + 1);
-        return;
-    }
+    marks.MarkedTermQuery = marks.MarkedTermQuery.WithoutAlternative(TermQueryPart(prefix, term));
 }
 
 void ClearTermMarks(TPaneMarks &marks, TGridAccess *grid) {
     marks.MarkedTerms.Clear();
-    marks.MarkedTermQuery.clear();
+    marks.MarkedTermQuery.Clear();
     marks.MarkedCount = 0;
     if (grid)
         for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
             grid->SetCell(0, row, QString());
 }
 
-int CountMarkedTermQuery(const std::string &database, const std::string &query) {
+int CountMarkedTermQuery(const std::string &database, const TSearchQuery &query) {
     TStringList answer;
     if (RequestSearch(database, query, 0, 0, "mfn", answer) != 1)
         return -1;
@@ -216,7 +193,7 @@ TMarkChange ToggleTermRowMark(TGridAccess &grid, int row, TPaneMarks &marks,
     grid.SetCell(0, row, QString());
     RemoveTermMark(marks, prefix, term);
     const int count =
-        marks.MarkedTermQuery.empty() ? 0 : CountMarkedTermQuery(database, marks.MarkedTermQuery);
+        marks.MarkedTermQuery.IsEmpty() ? 0 : CountMarkedTermQuery(database, marks.MarkedTermQuery);
     if (count == 0)
         ClearTermMarks(marks, &grid);
     else if (count > 0)
@@ -236,19 +213,17 @@ void SelectAllTableRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable) {
     }
 }
 
-std::string SelectAllSequential(const std::string &filter) {
+TSequentialCondition SelectAllSequential(const TSequentialCondition &filter) {
     return filter + "'1' FI";
 }
 
 int CountSelectAll(const std::string &database, const std::string &prefixUtf8,
-                   const std::string &filter, int hitCount) {
-    if (filter.empty())
+                   const TSequentialCondition &filter, int hitCount) {
+    if (filter.IsEmpty())
         return hitCount;
-    const TServerValue query = PrefixTerms(prefixUtf8);
     TStringList answer;
-    if (!query.Ok() ||
-        RequestSearchEx(database, query.Text, 0, 0, "mfn", 0, 0, SelectAllSequential(filter),
-                        answer) != 1 ||
+    if (RequestSearchEx(database, PrefixTerms(prefixUtf8), 0, 0, "mfn", 0, 0,
+                        SelectAllSequential(filter), answer) != 1 ||
         answer.Count() < 2)
         return -1;
     return StrToIntOrZero(answer[1]);

@@ -55,9 +55,7 @@ TMarkChange ToggleBriefRowMark(TGridAccess &grid, int row, TPaneMarks &marks, TL
 // of the commands and batch jobs over marked records, so a term that cannot
 // stand as it is (a double quote, a line break, a trailing "$") is refused,
 // never searched in an altered form.
-TServerValue MarkedTermPart(const std::string &prefix, const std::string &term);
-// The text of MarkedTermPart; empty when the term is refused.
-std::string TermQueryPart(const std::string &prefix, const std::string &term);
+TSearchQuery TermQueryPart(const std::string &prefix, const std::string &term);
 // The term (8-bit) added to the sorted marked-term list and its part to the
 // query; a refused term is not added and the refusal returned.
 TServerValue AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term);
@@ -70,13 +68,13 @@ void ClearTermMarks(TPaneMarks &marks, TGridAccess *grid);
 // A click in the mark cell of a term row: the term of column 2 marked or
 // unmarked, and the marked count recounted on the server (command K). When the
 // query is empty after an unmark, or finds nothing, every term mark is cleared.
-// A term that cannot be marked (MarkedTermPart) is named in a message box and
+// A term that cannot be marked (TermQueryPart) is named in a message box and
 // stays unmarked.
 TMarkChange ToggleTermRowMark(TGridAccess &grid, int row, TPaneMarks &marks,
                               const std::string &database, const std::string &prefix);
 // The records the marked-term query finds: line 1 of the K answer when its
 // return code is "0", -1 when the count failed (the marked count stays then).
-int CountMarkedTermQuery(const std::string &database, const std::string &query);
+int CountMarkedTermQuery(const std::string &database, const TSearchQuery &query);
 
 // Select all in a record table: the all-marked flag set, the lists emptied,
 // every record row marked; in the link table "2" rows stay unmarked and the
@@ -84,12 +82,12 @@ int CountMarkedTermQuery(const std::string &database, const std::string &query);
 void SelectAllTableRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable);
 // The sequential expression of the select-all count under a filter: the filter
 // condition ("IF ... THEN ") closed with '1' FI.
-std::string SelectAllSequential(const std::string &filter);
+TSequentialCondition SelectAllSequential(const TSequentialCondition &filter);
 // The number select all shows: with a filter, the records of the pane's prefix
 // (UTF-8, "$" appended) that pass it, counted by an extended K (-1 when the
 // answer has fewer than two lines); without one, the pane's hit count.
 int CountSelectAll(const std::string &database, const std::string &prefixUtf8,
-                   const std::string &filter, int hitCount);
+                   const TSequentialCondition &filter, int hitCount);
 
 // Clear marks: the flag, the lists, the term query and count, and every mark
 // cell "1" of the grid emptied ("2" and "3" stay).

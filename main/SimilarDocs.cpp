@@ -22,7 +22,8 @@ TSimilarDocuments FindSimilarDocuments(TBooksState &state, TGridAccess &linkTabl
     TEntryContext &search = state.Pane(kLeftPane);
     // The similar documents are only read and shown: what cannot stand in a
     // term is left out of it.
-    const std::string query = LenientSearchTerm(AnsiToUtf8Text(state.Views.LeftPrefix), termUtf8);
+    const TSearchQuery query =
+        TSearchQuery::Lenient(AnsiToUtf8Text(state.Views.LeftPrefix), termUtf8);
 
     std::string formatName = state.Settings.Text(Key("PftLikeThis"));
     if (formatName.empty())

@@ -10,12 +10,6 @@
 
 namespace {
 
-// A table's filter condition ("IF ... THEN ") closed so that it keeps the
-// records it accepts; empty when no condition is set.
-std::string numbersClosedFilter(const std::string &condition) {
-    return condition.empty() ? std::string() : condition + "'1' FI";
-}
-
 std::vector<int> numbersMfns(const TIntList &list) {
     std::vector<int> mfns;
     for (int i = 0; i < list.Count(); ++i)
@@ -54,9 +48,8 @@ TStudentNumbersRecords StudentNumbersRecords(const TBooksState &state, const TPa
         chosen.Query = marks.MarkedTermQuery;
         chosen.Count = marks.MarkedCount;
     } else if (marks.AllMarked != 0) {
-        chosen.Query = AnsiToUtf8Text(view.ItemPrefix) + "$";
-        chosen.Filter =
-            numbersClosedFilter(left ? state.Views.LeftFilter : state.Views.RightFilter);
+        chosen.Query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(view.ItemPrefix));
+        chosen.Filter = TableFilterFormat(left ? state.Views.LeftFilter : state.Views.RightFilter);
         chosen.Count = state.Pane(view.Pane).HitTotal;
     } else {
         chosen.Mfns = numbersMfns(marks.MarkedMfns);
@@ -98,7 +91,7 @@ TStudentNumbersFill FillStudentNumbersTable(TBooksState &state,
         FillTableGridSimple(answer, grid, 0);
         return TStudentNumbersFill::Show;
     }
-    if (records.Query.empty() || records.Count <= 0)
+    if (records.Query.IsEmpty() || records.Count <= 0)
         return TStudentNumbersFill::Nothing;
     TStringList answer;
     if (RequestSearch(database, records.Query, 1, 1, "v920", answer) != 1 || answer.Count() <= 2 ||

@@ -17,8 +17,8 @@ struct TStudentNumbersRecords {
     std::vector<int> Mfns;
     // A search expression (UTF-8), its sequential filter (empty: none) and
     // the number of records the query is known to find.
-    std::string Query;
-    std::string Filter;
+    TSearchQuery Query;
+    TSequentialCondition Filter;
     int Count = 0;
     // The link pane has nothing marked: every record is marked first and the
     // choice is made again.

@@ -107,7 +107,7 @@ TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYe
     for (std::size_t i : {2u, 6u, 5u, 4u, 1u, 3u})
         if (!parts[i].empty())
             key += parts[i] + "-";
-    const TServerValue term = SearchTerm("?", key);
+    const TSearchTermValue term = SearchTerm("?", key);
     if (!term)
         return term;
     // The key stands between "|" marks: a "|" of a value would end it early.
@@ -118,7 +118,7 @@ TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYe
         refused.Offending = '|';
         return refused;
     }
-    TServerValue argument =
+    TJobLiteralValue argument =
         JobLiteral("D" + db + ",|" + term.Text + "|," + semesterFilter(halfYear));
     if (argument)
         argument.Text = "&uf(" + argument.Text + ")";

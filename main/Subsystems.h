@@ -4,6 +4,7 @@
 // null: the start-up skips the call and a command that needs it says so.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -137,7 +138,7 @@ public:
     // (1) chosen holds the records the user left marked. Its filter searches
     // the transfer pane's database within the pane's query (UTF-8). Its modal
     // result.
-    virtual int ShowMarkedRecords(const TStringList &, TStringList &, const std::string &) {
+    virtual int ShowMarkedRecords(const TStringList &, TStringList &, const TSearchQuery &) {
         return 0;
     }
     // The deletion buffer over the records (MFNs) of the database with the
@@ -173,7 +174,7 @@ public:
     // the MFNs (one a line, no count line), else every record with field 691.
     // Its protocol lines (8-bit) are appended to protocol.
     virtual void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                                   const std::string &query, const TStringList &mfns,
+                                   const TSearchQuery &query, const TStringList &mfns,
                                    const std::string &modeSpec, bool collectReaderKeys,
                                    TStringList &protocol) = 0;
 };

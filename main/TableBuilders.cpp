@@ -38,18 +38,18 @@ std::string repeated(std::string_view text, int times) {
 } // namespace
 
 int FillLogLinkTablePage(TBooksState &state, const TGridAccess &grid, int startRow,
-                         const std::string &query, const std::string &format,
-                         const std::string &seqExpr) {
+                         const TSearchQuery &query, const std::string &format,
+                         const TSequentialCondition &seqExpr) {
     TEntryContext &pane = state.CurrentPaneRecord();
     if (pane.HitTotal <= 0)
         return pane.TablePosition;
-    const std::string sent = pane.QueryFlag > 0 ? query : std::string();
+    const TSearchQuery sent = pane.QueryFlag > 0 ? query : TSearchQuery();
     ReadTablePortions(state, grid, startRow, sent, seqExpr, format, portionOf(state, grid),
                       {.SkipNoMfn = true, .DropBlankRows = true, .IndexAsObject = true});
     return pane.TablePosition;
 }
 
-void FillFollowUpTable(TBooksState &state, TGridAccess &grid, const std::string &query,
+void FillFollowUpTable(TBooksState &state, TGridAccess &grid, const TSearchQuery &query,
                        const std::string &format, TProgressDisplay *progress, int total) {
     TEntryContext &pane = state.CurrentPaneRecord();
     pane.BriefLines.Clear();

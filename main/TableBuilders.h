@@ -4,6 +4,7 @@
 // references that may point into several databases.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -19,8 +20,8 @@ class TProgressDisplay;
 // an MFN too, and each row's object is its index among the rows of its read.
 // Nothing is drawn or sorted.
 int FillLogLinkTablePage(TBooksState &state, const TGridAccess &grid, int startRow,
-                         const std::string &query, const std::string &format,
-                         const std::string &seqExpr);
+                         const TSearchQuery &query, const std::string &format,
+                         const TSequentialCondition &seqExpr);
 
 // One search of a portion ([Display] MaxBriefSize) whose formatted hits carry
 // an optional first line "Dbn=" + database, "Query=" lines (collected into
@@ -28,7 +29,7 @@ int FillLogLinkTablePage(TBooksState &state, const TGridAccess &grid, int startR
 // key). The result lines become the brief lines and the grid's rows: column 1
 // the text, 2 the database named last, 3 the key; column 0's object the key
 // as a number, column 1's object the line's index.
-void FillFollowUpTable(TBooksState &state, TGridAccess &grid, const std::string &query,
+void FillFollowUpTable(TBooksState &state, TGridAccess &grid, const TSearchQuery &query,
                        const std::string &format, TProgressDisplay *progress, int total);
 
 // Builds table rows from the references (a database, "&&&" and an MFN, or an

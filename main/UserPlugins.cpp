@@ -56,7 +56,7 @@ void *LoadUserModeLibrary(const TUserModeEntry &entry) {
 void BuildUserModeInput(TBooksState &state, const TChosenRecords &chosen, TStringList &input) {
     input.Clear();
     TEntryContext &pane = state.CurrentPaneRecord();
-    if (!chosen.Query.empty()) {
+    if (!chosen.Query.IsEmpty()) {
         TStringList answer;
         RequestSearch(pane.DbName, chosen.Query, state.Settings.Int(Key("MaxShowPortion")), 1,
                       "&unifor('+0')", answer);

@@ -31,11 +31,11 @@ int RubricCodeLevel(const std::string &code) {
 
 // The rubricator's look-ups only read and show: what cannot stand in a term
 // is left out of it.
-std::string RubricLevelExpression(const std::string &code) {
-    return LenientSearchTerm("G=", code);
+TSearchQuery RubricLevelExpression(const std::string &code) {
+    return TSearchQuery::Lenient("G=", code);
 }
 
-std::string RubricFragmentExpression(const std::string &keys, bool morphology) {
+TSearchQuery RubricFragmentExpression(const std::string &keys, bool morphology) {
     std::vector<std::string> words;
     std::size_t start = 0;
     while (start < keys.size()) {
@@ -47,28 +47,26 @@ std::string RubricFragmentExpression(const std::string &keys, bool morphology) {
         words.push_back(keys.substr(start, blank - start));
         start = blank + 1;
     }
-    std::string expression;
+    TSearchQuery expression;
     for (const std::string &word : words) {
-        std::string term;
+        TSearchQuery term;
         if (morphology) {
-            term = LenientSearchTerm({}, word, TTermForm::Morphology);
+            term = TSearchQuery::Lenient({}, word, TTermForm::Morphology);
         } else {
             std::string stem = Utf8ToAnsiText(word);
             const int cut = GetRussianEndingLength(stem);
             if (cut > 0 && cut <= static_cast<int>(stem.size()))
                 stem.resize(stem.size() - cut);
-            term = LenientSearchTerm({}, AnsiToUtf8Text(stem),
-                                     stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
+            term = TSearchQuery::Lenient({}, AnsiToUtf8Text(stem),
+                                         stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
         }
-        if (!expression.empty())
-            expression += "*";
-        expression += term;
+        expression *= term;
     }
     return expression;
 }
 
-std::string RubricSeeAlsoExpression(const TStringList &record) {
-    std::string expression;
+TSearchQuery RubricSeeAlsoExpression(const TStringList &record) {
+    TSearchQuery expression;
     for (int k = 1;; ++k) {
         const int n = FindFieldOccurrence(record, 20, k);
         if (n < 0)
@@ -76,9 +74,7 @@ std::string RubricSeeAlsoExpression(const TStringList &record) {
         const std::string term = GetFieldValue(record, n, {});
         if (term.empty())
             break;
-        if (!expression.empty())
-            expression += "+";
-        expression += LenientSearchTerm({}, term);
+        expression += TSearchQuery::Lenient({}, term);
     }
     return expression;
 }
@@ -91,7 +87,7 @@ bool RubricCodeCharAccepted(const std::string &text, char c) {
     return c >= '0' && c <= '9';
 }
 
-std::vector<TRubricHit> SearchRubrics(const std::string &database, const std::string &expression) {
+std::vector<TRubricHit> SearchRubrics(const std::string &database, const TSearchQuery &expression) {
     std::vector<TRubricHit> hits;
     TStringList answer; // scratch list A
     RequestSearch(database, expression, 0, 1, "mpl,&UNIFOR('+0')", answer);

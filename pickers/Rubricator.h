@@ -3,6 +3,7 @@
 // rubrics a search finds.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -13,18 +14,18 @@ int RubricCodeLevel(const std::string &code);
 
 // The expression that finds a rubric's direct sub-rubrics ("G=" alone, in
 // double quotes, for the first level).
-std::string RubricLevelExpression(const std::string &code);
+TSearchQuery RubricLevelExpression(const std::string &code);
 
 // The expression of a fragment search: the key terms (UTF-8) split at each
 // blank; with morphology each word followed by "@", without it the word's
 // Russian ending cut and "$" appended to a stem longer than 3 characters;
 // each term in double quotes, joined by "*".
-std::string RubricFragmentExpression(const std::string &keys, bool morphology);
+TSearchQuery RubricFragmentExpression(const std::string &keys, bool morphology);
 
 // The expression of a rubric's see-also list: its field 20 occurrences up to
 // the first missing or empty one, each in double quotes, joined by "+"; empty
 // when there is none.
-std::string RubricSeeAlsoExpression(const TStringList &record);
+TSearchQuery RubricSeeAlsoExpression(const TStringList &record);
 
 // Whether the code field accepts a character after its text: at most 8
 // characters, "." at the third and sixth place, digits elsewhere.
@@ -40,4 +41,4 @@ struct TRubricHit {
 
 // The rubrics an expression finds in the database, in answer order; none when
 // the search fails.
-std::vector<TRubricHit> SearchRubrics(const std::string &database, const std::string &expression);
+std::vector<TRubricHit> SearchRubrics(const std::string &database, const TSearchQuery &expression);

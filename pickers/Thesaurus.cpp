@@ -47,7 +47,7 @@ TTezTerm TezTermOfRecord(const TStringList &record, int mfn, bool answerForm) {
     return term;
 }
 
-std::vector<TTezTerm> SearchThesaurus(const std::string &expression) {
+std::vector<TTezTerm> SearchThesaurus(const TSearchQuery &expression) {
     std::vector<TTezTerm> terms;
     TStringList answer;
     RequestSearch(kThesaurusDatabase, expression, 0, 1, "mpl,&UNIFOR('+0')", answer);
@@ -59,15 +59,12 @@ std::vector<TTezTerm> SearchThesaurus(const std::string &expression) {
     return terms;
 }
 
-std::string TezFragmentExpression(const TStringList &words, bool morphology) {
-    std::string expression;
-    for (int i = 0; i < words.Count(); ++i) {
-        if (!expression.empty())
-            expression += "*";
-        // A look-up that only shows: what cannot stand in a term is left out.
-        expression += LenientSearchTerm("K=", words[i],
-                                        morphology ? TTermForm::Morphology : TTermForm::Truncated);
-    }
+TSearchQuery TezFragmentExpression(const TStringList &words, bool morphology) {
+    // A look-up that only shows: what cannot stand in a term is left out.
+    TSearchQuery expression;
+    for (int i = 0; i < words.Count(); ++i)
+        expression *= TSearchQuery::Lenient(
+            "K=", words[i], morphology ? TTermForm::Morphology : TTermForm::Truncated);
     return expression;
 }
 
@@ -100,7 +97,7 @@ TTezChain ClimbThesaurus(int mfn) {
             break;
         }
         const std::vector<TTezTerm> hits =
-            SearchThesaurus(LenientSearchTerm("T=", current.Broader));
+            SearchThesaurus(TSearchQuery::Lenient("T=", current.Broader));
         if (hits.empty())
             break;
         auto found = std::find_if(hits.begin(), hits.end(),

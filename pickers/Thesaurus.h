@@ -3,6 +3,7 @@
 // expression and the climb from a term to the top of its hierarchy.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -29,11 +30,11 @@ struct TTezTerm {
 TTezTerm TezTermOfRecord(const TStringList &record, int mfn, bool answerForm);
 
 // The hits of an expression in answer order; none when the search fails.
-std::vector<TTezTerm> SearchThesaurus(const std::string &expression);
+std::vector<TTezTerm> SearchThesaurus(const TSearchQuery &expression);
 
 // The fragment expression: every word as "K=" + word + "@" (morphology) or
 // "$", in double quotes, joined by "*"; empty without words.
-std::string TezFragmentExpression(const TStringList &words, bool morphology);
+TSearchQuery TezFragmentExpression(const TStringList &words, bool morphology);
 
 // The words of a fragment text (UTF-8): the thesaurus stop words
 // ("TEZ.STW") left out, endings cut.

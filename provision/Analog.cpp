@@ -31,18 +31,18 @@ QString analogDecoded(const std::string &text) {
 // joined by the joiner. The rows found are the ones the unlinking jobs change,
 // so a value that cannot stand as a term is named and left out, never
 // searched in an altered form.
-std::string analogLinkQuery(const std::string &prefixUtf8, const std::vector<std::string> &values,
-                            const std::string &joiner) {
-    std::string query;
+TSearchQuery analogLinkQuery(const std::string &prefixUtf8, const std::vector<std::string> &values,
+                             TFixedText joiner) {
+    TSearchQuery query;
     for (const std::string &value : values) {
         if (value.empty())
             continue;
-        const TServerValue term = SearchTerm(prefixUtf8, value);
+        const TSearchTermValue term = SearchTerm(prefixUtf8, value);
         if (!term) {
             msgbox::warning(MessageCaption(138, false), ValueRefusalText(term, true));
             continue;
         }
-        query += (query.empty() ? "" : joiner) + term.Text;
+        query = TSearchQuery::Joined(query, joiner, term);
     }
     return query;
 }
@@ -126,11 +126,11 @@ void TAnalogSession::loadPortion(int from, bool atShow) {
     const std::string briefFormat = "@" + s.Text(Key("BriefPftKO"));
     BaseBrief.Clear();
     BaseLinks.Clear();
-    const bool byQuery = start_.BaseKind == 2 || (start_.Electronic && !start_.BaseQuery.empty());
+    const bool byQuery = start_.BaseKind == 2 || (start_.Electronic && !start_.BaseQuery.IsEmpty());
     if (byQuery) {
         auto search = [&](const std::string &format, TStringList &hits) {
             TStringList answer;
-            if (!start_.BaseFilter.empty()) {
+            if (!start_.BaseFilter.IsEmpty()) {
                 if (RequestSearchEx(db, start_.BaseQuery, portion, from, format, 0, 0,
                                     start_.BaseFilter, answer) != 1)
                     return;
@@ -317,11 +317,11 @@ int TAnalogSession::candidateRowOf(int mfn) const {
     return -1;
 }
 
-TStringList TAnalogSession::searchLinked(const std::string &query) const {
+TStringList TAnalogSession::searchLinked(const TSearchQuery &query) const {
     const TWorkstationSettings &s = state_.Settings;
     const std::string &db = start_.Databases[static_cast<std::size_t>(start_.CandidatePane)];
     TStringList answer;
-    if (RequestSearch(db, UpperCaseUtf8(query), s.Int(Key("MaxShowAnalog")), 1,
+    if (RequestSearch(db, query.UpperCased(), s.Int(Key("MaxShowAnalog")), 1,
                       "@" + s.Text(Key("BriefPft")), answer) != 1 ||
         answer.Count() < 2 || answer[0] != "0")
         return {};
@@ -341,9 +341,9 @@ bool TAnalogSession::candidateIsBase(int mfn, const char *kind) const {
 void TAnalogSession::fillAnalogueRows() {
     const TWorkstationSettings &s = state_.Settings;
     if (!LinkKeys.empty()) {
-        const std::string query =
+        const TSearchQuery query =
             analogLinkQuery(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), LinkKeys, "+");
-        for (const auto &hit : query.empty() ? TStringList() : searchLinked(query))
+        for (const auto &hit : query.IsEmpty() ? TStringList() : searchLinked(query))
             addCandidateRow(analogDecoded(hit.text), hit.object, analog_status::kLinked);
     }
     if (RecordKind == kAnalogKindAnalogue) {
@@ -374,10 +374,10 @@ bool TAnalogSession::hasFullText(int mfn) const {
 void TAnalogSession::fillElectronicRows() {
     const TWorkstationSettings &s = state_.Settings;
     BaseMfn = Table691.Objects(0, Table691.Row());
-    const std::string query = analogLinkQuery(
+    const TSearchQuery query = analogLinkQuery(
         AnsiToUtf8Text(s.Text(Key("Pref951I"))),
         analogLines(Index < BaseLinks.Count() ? BaseLinks[Index] : std::string()), " + ");
-    if (!query.empty()) {
+    if (!query.IsEmpty()) {
         for (const auto &hit : searchLinked(query))
             if (!hit.text.empty())
                 addCandidateRow(analogDecoded(hit.text), hit.object,
@@ -508,8 +508,8 @@ bool TAnalogSession::PrepareView(bool candidateGrid, int row) {
     const int mfn = candidateGrid ? Candidates.Objects(0, row) : Table691.Objects(0, row);
     TViewerLists &viewer = state_.Viewer;
     viewer.ViewMfns.Clear();
-    viewer.Query.clear();
-    viewer.Filter.clear();
+    viewer.Query.Clear();
+    viewer.Filter.Clear();
     viewer.ViewMode = 1;
     if (mfn < 1)
         return false;

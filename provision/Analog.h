@@ -11,6 +11,7 @@
 // library to catalogue records (field 951 ^I the full-text address).
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "main/AnalogLauncher.h"
 #include "main/BooksState.h"
@@ -148,7 +149,7 @@ private:
     int candidateRowOf(int mfn) const;
     bool hasFullText(int mfn) const;
     // The linked records a search of the candidate database finds (hit lines).
-    TStringList searchLinked(const std::string &query) const;
+    TStringList searchLinked(const TSearchQuery &query) const;
     // A candidate equal to the base record is reported and left out.
     bool candidateIsBase(int mfn, const char *kind) const;
     void refreshShown(bool emptyGrid);

@@ -27,7 +27,7 @@ const std::string kJobLineBreak = "\x1F\x1E";
 // Values go between apostrophes: one that would end the literal or split the
 // statement is not sent, and the protocol names it.
 bool analogValueRefused(const std::string &value, QStringList &protocol) {
-    const TServerValue literal = JobLiteral(value);
+    const TJobLiteralValue literal = JobLiteral(value);
     if (literal)
         return false;
     protocol.append(ValueRefusalText(literal, true));

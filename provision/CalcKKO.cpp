@@ -159,7 +159,7 @@ TKKOEngine::TKKOEngine(TBooksState &state, TKKOView *view) : state_(state), view
 
 TKKOEngine::~TKKOEngine() = default;
 
-void TKKOEngine::CalcKKO(const std::string &selectionValue, const std::string &linkQuery,
+void TKKOEngine::CalcKKO(const std::string &selectionValue, const TSearchQuery &linkQuery,
                          bool severalDatabases, bool storeMode, int targetTag, int historyTag,
                          const std::string &yearStamp, bool actualize, const std::string &specMode,
                          const std::string &vidFlag, const std::string &foFlag,

@@ -9,6 +9,7 @@
 // history per half-year) or 693 (the current values) of each record.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "provision/KKOTable.h"
 
@@ -27,7 +28,7 @@ struct TKKOSelection {
     // The current search item's result-table worksheet (ItemSecTabBCatSum).
     std::string TableWorksheet;
     // The link pane's filter expression.
-    std::string LinkFilter;
+    TSequentialCondition LinkFilter;
     // The link key of the item selected in the left pane (UTF-8).
     std::string LinkKey;
     // The left pane's selection, for the students of the whole selection: its
@@ -83,7 +84,7 @@ public:
     //   protocol         the engine's protocol lines (written with tracing on)
     //   collectKeys      gather the contingent keys of each record's 691
     //   halfYearOut      receives the half-year code used ("0" or "9")
-    void CalcKKO(const std::string &selectionValue, const std::string &linkQuery,
+    void CalcKKO(const std::string &selectionValue, const TSearchQuery &linkQuery,
                  bool severalDatabases, bool storeMode, int targetTag, int historyTag,
                  const std::string &yearStamp, bool actualize, const std::string &specMode,
                  const std::string &vidFlag, const std::string &foFlag, const std::string &semFlag,

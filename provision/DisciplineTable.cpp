@@ -173,12 +173,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
     const std::string p = Utf8ToAnsiText(args.Parameters);
 
     // The query of every discipline term of the selection.
-    const std::string allTerms = "\"DISC=$\"";
-    std::string query = allTerms;
-    if (!args.SelectionQuery.empty())
-        query = args.SelectionQuery + " * " + allTerms;
-    else if (!args.SearchExpression.empty())
-        query = "(" + args.SearchExpression + ") * " + allTerms;
+    const TSearchQuery query = HtmlSelectionJoined(args, " * ", TSearchQuery("\"DISC=$\""));
     if (args.Progress)
         args.Progress->BringToFront();
 
@@ -195,7 +190,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
     // Every discipline line of every hit.
     std::vector<TDiscLine> collected;
     TStringList hits, hitDatabases;
-    if (SearchInDatabases(databases, UpperCaseUtf8(query), 0, 1, format, hits, hitDatabases) == 0) {
+    if (SearchInDatabases(databases, query.UpperCased(), 0, 1, format, hits, hitDatabases) == 0) {
         for (int i = 2; i < hits.Count(); ++i) {
             const RecDbnMfn where = HitDatabase(hits, hitDatabases, i);
             TStringList lines;
@@ -367,7 +362,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             TStringList found;
             if (SearchAllPortions(
                     university,
-                    UpperCaseUtf8(LenientSearchTerm(s.Text(Key("PrefDiscVuz")), row.name)), 0, 1,
+                    TSearchQuery::Lenient(s.Text(Key("PrefDiscVuz")), row.name).UpperCased(), 0, 1,
                     "v3^0", found) > 0)
                 identifier = found[2];
         }
@@ -390,20 +385,16 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             break;
         }
         int students = 0;
-        std::string search;
+        TSearchQuery search;
         TStringList found;
         if (useReaders) {
-            search = LenientSearchTerm("IDD=", identifier);
-            if (!args.ContingentQuery.empty())
-                search = "(" + args.ContingentQuery + ")*(" + search + ")";
-            if (SearchAllPortions(readers, UpperCaseUtf8(search), 0, 1, studentsFormat, found) > 0)
+            search = HtmlContingentJoined(args, TSearchQuery::Lenient("IDD=", identifier));
+            if (SearchAllPortions(readers, search.UpperCased(), 0, 1, studentsFormat, found) > 0)
                 for (int h = 2; h < found.Count(); ++h)
                     students += !found[h].empty();
         } else {
-            search = LenientSearchTerm("IDV=", identifier);
-            if (!args.ContingentQuery.empty())
-                search = "(" + args.ContingentQuery + ")*(" + search + ")";
-            if (SearchAllPortions(university, UpperCaseUtf8(search), 0, 1, "v68", found) > 0) {
+            search = HtmlContingentJoined(args, TSearchQuery::Lenient("IDV=", identifier));
+            if (SearchAllPortions(university, search.UpperCased(), 0, 1, "v68", found) > 0) {
                 const std::string letter =
                     allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));
                 students = CountStudentsForLink(university, letter, args.SlotString, '!',
@@ -412,7 +403,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         }
         if (tracing) {
             trace.Append(Utf8ToAnsiText("Дисциплина: ") + Utf8ToAnsiText(identifier));
-            trace.Append(Utf8ToAnsiText("Поиск: ") + Utf8ToAnsiText(search));
+            trace.Append(Utf8ToAnsiText("Поиск: ") + Utf8ToAnsiText(search.Text()));
             if (useReaders) {
                 trace.Append(Utf8ToAnsiText("Формат: ") + studentsFormat);
                 for (int h = 2; h < found.Count(); ++h)

@@ -63,9 +63,9 @@ TStringList fakRecordLines(const std::string &answerLine) {
 }
 
 // The hits of a readers search (count only).
-int fakReadersCount(const std::string &readers, const std::string &query) {
+int fakReadersCount(const std::string &readers, const TSearchQuery &query) {
     TStringList answer;
-    if (RequestSearch(readers, UpperCaseUtf8(query), 0, 0, "mfn", answer) != 1 || answer[0] != "0")
+    if (RequestSearch(readers, query.UpperCased(), 0, 0, "mfn", answer) != 1 || answer[0] != "0")
         return 0;
     return StrToIntOrZero(answer[1]);
 }
@@ -84,12 +84,8 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
     if (args.Progress)
         args.Progress->BringToFront();
 
-    const std::string allTerms = "\"FAK=$\"";
-    std::string query = allTerms;
-    if (!args.SelectionQuery.empty())
-        query = args.SelectionQuery + " * " + allTerms;
-    else if (!args.SearchExpression.empty())
-        query = "(" + args.SearchExpression + ") * " + allTerms;
+    const TSearchQuery allTerms("\"FAK=$\"");
+    const TSearchQuery query = HtmlSelectionJoined(args, " * ", allTerms);
 
     TStringList databases = args.Databases;
     if (databases.IsEmpty())
@@ -97,7 +93,7 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
     const std::string databaseText = databases.Join(", ");
 
     TStringList hits, hitDatabases;
-    if (SearchInDatabases(databases, UpperCaseUtf8(query), 0, 1, "(v691^A/)", hits, hitDatabases) !=
+    if (SearchInDatabases(databases, query.UpperCased(), 0, 1, "(v691^A/)", hits, hitDatabases) !=
             0 ||
         hits.Count() < 2 || StrToIntOrZero(hits[1]) <= 0)
         return result;
@@ -164,7 +160,7 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         const std::string codeUtf8 = AnsiToUtf8Text(row.code);
         // The table only reads: a faculty's term is made leniently; its code
         // stands in the parameters' literal, or the row stays empty.
-        const TServerValue parameters = JobLiteral(p + "^A" + row.code + x);
+        const TJobLiteralValue parameters = JobLiteral(p + "^A" + row.code + x);
         if (!parameters) {
             if (tracing)
                 trace.Append(WideToAnsi(ValueRefusalText(parameters, false)));
@@ -172,20 +168,16 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
             rows.push_back(std::move(row));
             continue;
         }
-        const std::string term = LenientSearchTerm("FAK=", codeUtf8);
-        std::string search = term;
-        if (!args.SelectionQuery.empty())
-            search = args.SelectionQuery + " (F) " + term;
-        else if (!args.SearchExpression.empty())
-            search = "(" + args.SearchExpression + ") * " + term;
+        const TSearchQuery search =
+            HtmlSelectionJoined(args, " (F) ", TSearchQuery::Lenient("FAK=", codeUtf8));
         const std::string format = "&uf(" + JobLiteral("+7W991#" + parameters.Value).Text + ")," +
                                    "&uf(" + JobLiteral("+M" + parameters.Value).Text + ")," +
                                    filter;
         TStringList found;
-        const int n = SearchAllPortions(row.database, UpperCaseUtf8(search), 0, 1, format, found);
+        const int n = SearchAllPortions(row.database, search.UpperCased(), 0, 1, format, found);
         if (tracing) {
             trace.Append(Utf8ToAnsiText("Поиск: DBN=") + row.database + " " +
-                         Utf8ToAnsiText(search));
+                         Utf8ToAnsiText(search.Text()));
             trace.Append(Utf8ToAnsiText("Формат: ") + format);
             for (int h = 2; h < found.Count(); ++h)
                 trace.Append("MFN: " + std::to_string(found.Objects(h)) + ": " + found[h]);
@@ -215,16 +207,15 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
 
         int students = 0;
         if (useReaders) {
-            std::string studentQuery = LenientSearchTerm("FAK=", codeUtf8);
-            if (!args.ContingentQuery.empty())
-                studentQuery = "(" + args.ContingentQuery + ")*(" + studentQuery + ")";
+            const TSearchQuery studentQuery =
+                HtmlContingentJoined(args, TSearchQuery::Lenient("FAK=", codeUtf8));
             if (tracing)
                 trace.Append(Utf8ToAnsiText("Запрос на студентов: ") +
-                             Utf8ToAnsiText(studentQuery));
+                             Utf8ToAnsiText(studentQuery.Text()));
             students = fakReadersCount(readers, studentQuery);
             if (students > 0 && proportional) {
                 const int all = fakReadersCount(
-                    readers, args.ContingentQuery.empty() ? "\"FAK=$\"" : args.ContingentQuery);
+                    readers, args.ContingentQuery.IsEmpty() ? allTerms : args.ContingentQuery);
                 long long copies = 0;
                 if (all > 0 && tryStrToInt64(row.copies, copies)) {
                     const std::string old = row.copies;
@@ -235,12 +226,11 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
                 }
             }
         } else {
-            std::string studentQuery = LenientSearchTerm("VFAK=", codeUtf8);
-            if (!args.ContingentQuery.empty())
-                studentQuery = "(" + args.ContingentQuery + ")*(" + studentQuery + ")";
+            const TSearchQuery studentQuery =
+                HtmlContingentJoined(args, TSearchQuery::Lenient("VFAK=", codeUtf8));
             TStringList contingents;
-            if (SearchAllPortions(university, UpperCaseUtf8(studentQuery), 0, 1, "v68",
-                                  contingents) > 0) {
+            if (SearchAllPortions(university, studentQuery.UpperCased(), 0, 1, "v68", contingents) >
+                0) {
                 const std::string letter =
                     allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));
                 students = CountStudentsForLink(university, letter, args.SlotString, '!',

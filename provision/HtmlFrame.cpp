@@ -273,3 +273,18 @@ double StoredCoefficient(const TStringList &occurrences, int first, int last,
 std::string HtmlHalfYear(const THtmlTableArgs &args) {
     return args.HalfYear.empty() ? GetHalfYearCode() : args.HalfYear;
 }
+
+TSearchQuery HtmlSelectionJoined(const THtmlTableArgs &args, TFixedText selectionWords,
+                                 const TSearchQuery &term) {
+    if (!args.SelectionQuery.IsEmpty())
+        return TSearchQuery::Joined(args.SelectionQuery, selectionWords, term);
+    if (!args.SearchExpression.IsEmpty())
+        return TSearchQuery::Joined(args.SearchExpression.Grouped(), " * ", term);
+    return term;
+}
+
+TSearchQuery HtmlContingentJoined(const THtmlTableArgs &args, const TSearchQuery &search) {
+    if (args.ContingentQuery.IsEmpty())
+        return search;
+    return args.ContingentQuery.Grouped() * search.Grouped();
+}

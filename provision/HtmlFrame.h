@@ -7,6 +7,7 @@
 // run's arguments, its progress bar (THtmlProgress) and its stop flag.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "common/TextEscapes.h"
 #include "provision/ReportEngines.h"
@@ -28,10 +29,10 @@ struct THtmlTableArgs {
     // mode above 0).
     std::string Database;
     TStringList Databases;
-    std::string SearchExpression;
-    std::string SelectionQuery;
-    std::string ContingentQuery;
-    std::string DisciplineQuery;
+    TSearchQuery SearchExpression;
+    TSearchQuery SelectionQuery;
+    TSearchQuery ContingentQuery;
+    TSearchQuery DisciplineQuery;
     // Seven key parts each followed by "!" (the students' link key).
     std::string SlotString;
     // "^" + code + value per chosen parameter, upper-cased.
@@ -124,3 +125,12 @@ double StoredCoefficient(const TStringList &occurrences, int first, int last,
 
 // The half-year code of the build: the argument's, else today's.
 std::string HtmlHalfYear(const THtmlTableArgs &args);
+
+// The table's records narrowed to a term: the selection query joined to it by
+// selectionWords, else the search expression in parentheses joined by " * ",
+// else the term alone.
+TSearchQuery HtmlSelectionJoined(const THtmlTableArgs &args, TFixedText selectionWords,
+                                 const TSearchQuery &term);
+// A students' search narrowed by the contingent query: "(" contingents ")*("
+// search ")", or the search alone.
+TSearchQuery HtmlContingentJoined(const THtmlTableArgs &args, const TSearchQuery &search);

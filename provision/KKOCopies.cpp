@@ -183,7 +183,7 @@ bool CountCopies(TRun &run, TRecordData &data) {
     };
 
     // Analogues: a record that is itself an analogue, or the analogues it lists.
-    std::string analogueQuery;
+    TSearchQuery analogueQuery;
     for (const std::string &occurrence : fieldsOf(data.Record, 699)) {
         const std::string u = GetSubfield(occurrence, "U");
         if (u == "0") {
@@ -193,13 +193,13 @@ bool CountCopies(TRun &run, TRecordData &data) {
         }
         const std::string w = GetSubfield(occurrence, "W");
         if (u == "1" && !w.empty() && (run.storeMode || run.analogElRes == "1")) {
-            const TServerValue term = SearchTerm(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), w);
+            const TSearchTermValue term = SearchTerm(AnsiToUtf8Text(s.Text(Key("PrefShifr"))), w);
             if (!term)
                 return refused(term);
-            analogueQuery += (analogueQuery.empty() ? "" : "+") + term.Text;
+            analogueQuery += term;
         }
     }
-    if (!analogueQuery.empty()) {
+    if (!analogueQuery.IsEmpty()) {
         if (RequestSearch(run.database, analogueQuery, 0, 1, "@" + s.Text(Key("PftForEkzCom")),
                           answer) == 1 &&
             answer[0] == "0" && answer.Count() > 2)
@@ -231,11 +231,11 @@ bool CountCopies(TRun &run, TRecordData &data) {
                 UpperCaseUtf8(GetSubfield(occurrence, run.spring() ? "9" : "0"));
             if (code.empty() || link.empty())
                 continue;
-            const TServerValue term = SearchTerm("!", link);
+            const TSearchTermValue term = SearchTerm("!", link);
             if (!term)
                 return refused(term);
             Rec_Filial_692 &branch = *branchEntry(data, code, true);
-            branch.Query += (branch.Query.empty() ? "" : "+") + term.Text;
+            branch.Query += term;
         }
 
     // Copies.

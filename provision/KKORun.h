@@ -4,7 +4,7 @@
 // (KKORows.cpp), totals and summary (KKOTotals.cpp). Not for use outside them.
 #pragma once
 
-#include "common/ServerValues.h"
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "provision/CalcKKO.h"
 
@@ -79,7 +79,7 @@ struct Rec_Fond {
 struct Rec_Filial_692 {
     std::string Code; // upper-cased, UTF-8
     int Copies = 0;
-    std::string Query;
+    TSearchQuery Query;
     int Students = 0;
 };
 
@@ -124,7 +124,7 @@ struct TRun {
 
     // Parameters of the call.
     std::string selectionValue;
-    std::string linkQuery;
+    TSearchQuery linkQuery;
     bool storeMode = false;
     int targetTag = 692;
     int historyTag = 692;

@@ -51,7 +51,7 @@ std::string studentQuery(TRun &run, TRecordData &data, TLines which, TServerValu
         const bool starred = line.size() >= 3 && line.compare(line.size() - 3, 3, " * ") == 0;
         // A line "*" holds no term; a line ending " * " is checked without its operator.
         if (line != "*" && refused.Ok()) {
-            const TServerValue checked =
+            const TSearchTermValue checked =
                 FormatQuery(starred ? std::string_view(line).substr(0, line.size() - 3) : line,
                             run.studentShape);
             if (!checked) {
@@ -190,10 +190,11 @@ bool FindStudents(TRun &run, TRecordData &data) {
     }
 
     const TWorkstationSettings &s = run.settings();
-    const std::string &filter = run.selection.LinkFilter;
+    const TSequentialCondition &filter = run.selection.LinkFilter;
     auto count = [&](const std::string &query) {
-        return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont, query, filter,
-                             run.branchCode, run.halfYear, run.branchMode);
+        return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont,
+                             TSearchQuery::FromServer(query), filter, run.branchCode, run.halfYear,
+                             run.branchMode);
     };
     if (run.storeMode) {
         if (run.kkoNozo && !data.ReadersQuery.empty())
@@ -201,8 +202,8 @@ bool FindStudents(TRun &run, TRecordData &data) {
         const std::string &vuz = s.Text(Key("NameVUZ"));
         for (Rec_Filial_692 &branch : data.Branches) {
             TStringList hits;
-            if (branch.Query.empty() ||
-                SearchAllPortions(vuz, UpperCaseUtf8(branch.Query), s.Int(Key("MaxSchPortion")), 1,
+            if (branch.Query.IsEmpty() ||
+                SearchAllPortions(vuz, branch.Query.UpperCased(), s.Int(Key("MaxSchPortion")), 1,
                                   "v68", hits) == kSearchFailed)
                 continue;
             branch.Students = CountStudentsForLink(vuz, StudentHalfYearLetter(s, run.halfYear),

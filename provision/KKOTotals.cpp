@@ -19,12 +19,12 @@ namespace kko {
 namespace {
 
 // "*" and the readers' semester terms of a half-year.
-std::string readersOfHalfYear(bool autumn) {
-    return "*(" +
-           AnyOfTerms("SEM=", autumn ? std::vector<std::string>{"0", "1", "3", "5", "7", "9", "11"}
-                                     : std::vector<std::string>{"2", "4", "6", "8", "10", "12"})
-               .Text +
-           ")";
+TSearchQuery readersOfHalfYear(bool autumn) {
+    return TSearchQuery(
+               AnyOfTerms("SEM=", autumn
+                                      ? std::vector<std::string>{"0", "1", "3", "5", "7", "9", "11"}
+                                      : std::vector<std::string>{"2", "4", "6", "8", "10", "12"}))
+        .Grouped();
 }
 
 // The totals are only shown: what cannot stand in a term or a literal is left out.
@@ -44,8 +44,8 @@ public:
     void Make();
 
 private:
-    int readersTotal(const std::string &query);
-    int contingentStudents(const std::string &query);
+    int readersTotal(const TSearchQuery &query);
+    int contingentStudents(const TSearchQuery &query);
     int wholeSelectionStudents();
 
     TRun &run_;
@@ -53,11 +53,11 @@ private:
     TKKOTable &table_;
 };
 
-int TTotals::readersTotal(const std::string &query) {
+int TTotals::readersTotal(const TSearchQuery &query) {
     TStringList answer;
-    const std::string &filter = run_.selection.LinkFilter;
+    const TSequentialCondition &filter = run_.selection.LinkFilter;
     const std::string &readers = s_.Text(Key("NameRdr"));
-    const int rc = run_.filterInKO && !filter.empty()
+    const int rc = run_.filterInKO && !filter.IsEmpty()
                        ? RequestSearchEx(readers, query, 0, 0, "mfn", 0, 0,
                                          "IF " + filter + " then '1' FI", answer)
                        : RequestSearch(readers, query, 0, 0, "mfn", answer);
@@ -65,7 +65,7 @@ int TTotals::readersTotal(const std::string &query) {
 }
 
 // The students of the contingents a query finds in the university database.
-int TTotals::contingentStudents(const std::string &query) {
+int TTotals::contingentStudents(const TSearchQuery &query) {
     const std::string &vuz = s_.Text(Key("NameVUZ"));
     TStringList hits;
     if (SearchAllPortions(vuz, query, s_.Int(Key("MaxSchPortion")), 1, "v68", hits) ==
@@ -87,7 +87,7 @@ int TTotals::contingentStudents(const std::string &query) {
 int TTotals::wholeSelectionStudents() {
     const TKKOSelection &sel = run_.selection;
     const bool autumn = !run_.spring();
-    const std::string semesters = readersOfHalfYear(autumn);
+    const TSearchQuery semesters = readersOfHalfYear(autumn);
     TStringList answer;
     if (asciiUpperCase(sel.LeftDatabase) == asciiUpperCase(s_.Text(Key("NameVUZ")))) {
         const bool readers = run_.accessRdr && !sel.SchRdrFormat.empty();
@@ -99,13 +99,11 @@ int TTotals::wholeSelectionStudents() {
                 return 0;
             const std::string key = FirstLine(answer[1]);
             if (readers)
-                return readersTotal(LenientSearchTerm({}, key) + semesters);
-            std::string query = key;
-            if (!sel.ExtraTerms.IsEmpty()) {
-                query += "*";
-                for (int i = 0; i < sel.ExtraTerms.Count(); ++i)
-                    query += (i ? "*" : "") + LenientSearchTerm({}, sel.ExtraTerms[i]);
-            }
+                return readersTotal(TSearchQuery::Lenient({}, key) * semesters);
+            // The contingents' format gives their query itself; the totals are only shown.
+            TSearchQuery query = TSearchQuery::FromServer(key);
+            for (int i = 0; i < sel.ExtraTerms.Count(); ++i)
+                query *= TSearchQuery::Lenient({}, sel.ExtraTerms[i]);
             return contingentStudents(query);
         }
         const std::string format =
@@ -123,14 +121,14 @@ int TTotals::wholeSelectionStudents() {
     const std::string prefix = sel.LeftPrefix;
     auto disciplineCode = [&]() {
         // The format is text of the interface code page, as every format the client builds.
-        const TServerValue name = JobLiteral(Utf8ToAnsiText(term));
+        const TJobLiteralValue name = JobLiteral(Utf8ToAnsiText(term));
         if (!name) {
             msgbox::warning(MessageCaption(140, false), ValueRefusalText(name, false));
             return std::string();
         }
         const std::string format =
             "(if p(v691) then if s(" + name.Text + "): v691^D then v691^I,break fi fi/) ";
-        if (RequestSearch(sel.LeftDatabase, LenientSearchTerm(prefix, term), 1, 1, format,
+        if (RequestSearch(sel.LeftDatabase, TSearchQuery::Lenient(prefix, term), 1, 1, format,
                           answer) != 1 ||
             answer[0] != "0" || answer.Count() < 3)
             return std::string();
@@ -139,28 +137,28 @@ int TTotals::wholeSelectionStudents() {
         return lines[0];
     };
     if (run_.accessRdr) {
-        std::string query;
+        TSearchQuery query;
         if (prefix == "DISC=")
-            query = LenientSearchTerm("IDD=", disciplineCode());
+            query = TSearchQuery::Lenient("IDD=", disciplineCode());
         else if (prefix == "KAFCH=")
-            query = LenientSearchTerm("KCH=", term);
+            query = TSearchQuery::Lenient("KCH=", term);
         else
-            query = LenientSearchTerm(prefix, term);
-        return readersTotal(query + semesters);
+            query = TSearchQuery::Lenient(prefix, term);
+        return readersTotal(query * semesters);
     }
     static const std::pair<const char *, const char *> kContingentPrefixes[] = {
         {"FAK=", "VFAK="}, {"SPEC=", "VSPEC="}, {"NAPR=", "VNAPR="}, {"FO=", "VFO="},
         {"VO=", "VVO="},   {"SEM=", "VSEM="},   {"KAFCH=", "VKAF="},
     };
-    std::string query;
+    TSearchQuery query;
     if (prefix == "DISC=")
-        query = LenientSearchTerm("IDV=", disciplineCode());
+        query = TSearchQuery::Lenient("IDV=", disciplineCode());
     else {
         std::string contingentPrefix = prefix;
         for (const auto &[from, to] : kContingentPrefixes)
             if (prefix == from)
                 contingentPrefix = to;
-        query = LenientSearchTerm(contingentPrefix, term);
+        query = TSearchQuery::Lenient(contingentPrefix, term);
     }
     return contingentStudents(query);
 }
@@ -184,24 +182,28 @@ void TTotals::Make() {
     int students = 0;
     int studentsSelection = 0;
     const std::string branch = UpperCaseUtf8(AnsiToUtf8Text(run_.branchCode));
-    auto count = [this](const std::string &query) {
+    auto count = [this](const TSearchQuery &query) {
         return CountStudents(s_, run_.accessRdr, run_.filterInKO, run_.noBriefKont, query,
                              run_.selection.LinkFilter, run_.branchCode, run_.halfYear,
                              run_.branchMode);
     };
     if (run_.totalStudBook) {
-        std::string all;
+        // The students format made each record's query.
+        TSearchQuery all;
         const int queries = run_.studentQueries.Count();
         for (int i = 0; i < queries; ++i) {
-            std::string part = "(" + run_.studentQueries[i] + ")";
+            TSearchQuery part = TSearchQuery::FromServer(run_.studentQueries[i]).Grouped();
             if (run_.branchMode == 2)
-                part += " * " + LenientSearchTerm("VFIL=", branch);
-            all += (i ? "+" : "") + part;
+                part = TSearchQuery::Joined(part, " * ", TSearchQuery::Lenient("VFIL=", branch));
+            all += part;
             if (run_.progress)
                 run_.progress->SetProgress((i + 1) * 100 / queries);
         }
         students = count(all);
-        studentsSelection = count(provision.StudentQueries.Join(" + "));
+        TSearchQuery selection;
+        for (const auto &line : provision.StudentQueries)
+            selection = TSearchQuery::Joined(selection, " + ", TSearchQuery::FromServer(line.text));
+        studentsSelection = count(selection);
     } else {
         students = wholeSelectionStudents();
     }
@@ -279,7 +281,7 @@ void TTotals::Make() {
         caption += QStringLiteral(".  Кол-во ЭУ - ") + QString::number(run_.electronicRecords);
     if (run_.totalStudBook) {
         caption += QStringLiteral(".  Всего студентов по книгам - ");
-        if (run_.filterInKO && !run_.selection.LinkFilter.empty())
+        if (run_.filterInKO && !run_.selection.LinkFilter.IsEmpty())
             caption += QStringLiteral(" (с учетом фильтра) - ");
         caption += QString::number(students);
     } else {

@@ -36,15 +36,15 @@ bool licFirstLine(const std::string &database, int mfn, const std::string &forma
 
 // The students a query selects: readers by their number, contingents of the
 // university database by the sum of their ^Z.
-long long licStudents(const std::string &database, bool readers, const std::string &query) {
+long long licStudents(const std::string &database, bool readers, const TSearchQuery &query) {
     TStringList answer;
     if (readers) {
-        if (RequestSearch(database, UpperCaseUtf8(query), 0, 0, "mfn", answer) != 1 ||
+        if (RequestSearch(database, query.UpperCased(), 0, 0, "mfn", answer) != 1 ||
             answer.Count() < 2 || answer[0] != "0")
             return 0;
         return StrToIntOrZero(answer[1]);
     }
-    if (SearchAllPortions(database, UpperCaseUtf8(query), 0, 1, "v68^Z", answer) <= 0 ||
+    if (SearchAllPortions(database, query.UpperCased(), 0, 1, "v68^Z", answer) <= 0 ||
         answer.Count() <= 2 || StrToIntOrZero(answer[1]) <= 0)
         return 0;
     long long sum = 0;
@@ -95,19 +95,22 @@ void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
                                               : s.Text(Key("Sch_Stud_VUZ")),
                                    queries);
             }
-            TStringList nonEmpty;
+            // The students format makes the queries; the section only shows what they count.
+            TSearchQuery joined;
             for (const auto &line : queries)
                 if (!line.text.empty())
-                    nonEmpty.Append(line.text);
-            if (!nonEmpty.IsEmpty()) {
-                const std::string joined = AnsiToUtf8Text(nonEmpty.Join(" + "));
+                    joined =
+                        TSearchQuery::Joined(joined, " + ", TSearchQuery::FromServer(line.text));
+            if (!joined.IsEmpty()) {
+                joined = joined.Utf8FromAnsi();
                 all = licStudents(studentsDb, useReaders, joined);
                 if (all > 0) {
                     // The licensing sections only read: the term is made leniently.
-                    ofFaculty =
-                        licStudents(studentsDb, useReaders,
-                                    "(" + joined + ") * " +
-                                        LenientSearchTerm(useReaders ? "FAK=" : "VFAK=", faculty));
+                    ofFaculty = licStudents(
+                        studentsDb, useReaders,
+                        TSearchQuery::Joined(
+                            joined.Grouped(), " * ",
+                            TSearchQuery::Lenient(useReaders ? "FAK=" : "VFAK=", faculty)));
                     if (ofFaculty > 0)
                         factor = static_cast<double>(ofFaculty) / static_cast<double>(all);
                 }

@@ -22,7 +22,7 @@ void appendHitLines(const TStringList &answer, TStringList &mfns) {
 
 // The MFNs of the search's hits, in pages of 100; a page that fails ends the
 // collection with the hits read so far.
-void searchHits(const std::string &database, const std::string &expression, TStringList &mfns) {
+void searchHits(const std::string &database, const TSearchQuery &expression, TStringList &mfns) {
     TStringList answer;
     if (RequestSearch(database, expression, 0, 0, "mfn", answer) != 1 || answer[0] != "0")
         return;
@@ -48,8 +48,8 @@ int scanDatabase(const std::string &database, TStringList &mfns) {
         return 0;
     const int next = StrToIntOrZero(answer[0]);
     for (int start = 1; start < next; start += kSearchPage) {
-        if (RequestSearchEx(database, "", 0, 1, "mfn", start, start + kSearchPage - 1,
-                            "if p(v691) then '1' else '0' fi", answer) != 1 ||
+        if (RequestSearchEx(database, {}, 0, 1, "mfn", start, start + kSearchPage - 1,
+                            TSequentialCondition("if p(v691) then '1' else '0' fi"), answer) != 1 ||
             answer[0] != "0")
             break;
         // A block without such records answers with no hit lines and the scan goes on.
@@ -61,7 +61,7 @@ int scanDatabase(const std::string &database, TStringList &mfns) {
 } // namespace
 
 void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
-                       const std::string &academicYears, const std::string &searchExpression,
+                       const std::string &academicYears, const TSearchQuery &searchExpression,
                        const TStringList &mfnList, TKKOProgress *progressBar,
                        const std::string &modeSpec, bool collectReaderKeys) {
     TBooksState &state = host.State;
@@ -71,7 +71,7 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
     // The records.
     TStringList mfns;
     int count = 0;
-    if (!searchExpression.empty()) {
+    if (!searchExpression.IsEmpty()) {
         searchHits(database, searchExpression, mfns);
         count = mfns.Count();
     } else if (!mfnList.IsEmpty()) {

@@ -10,6 +10,7 @@
 // caller and needs no window, and every one of those callers reaches it here.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QDate>
@@ -48,6 +49,6 @@ struct TLinkCorrectionHost {
 // [Main] DefaultModeSpec; collectReaderKeys gathers the contingent keys of
 // each record's 691 into TBooksState::Provision.ReaderKeys.
 void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
-                       const std::string &academicYears, const std::string &searchExpression,
+                       const std::string &academicYears, const TSearchQuery &searchExpression,
                        const TStringList &mfnList, TKKOProgress *progressBar,
                        const std::string &modeSpec, bool collectReaderKeys);

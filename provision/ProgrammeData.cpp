@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -33,9 +34,9 @@ bool specFound(int result, const TStringList &answer) {
 }
 
 // The number of hits of a query (upper-cased before it is sent).
-int specCount(const std::string &database, const std::string &query) {
+int specCount(const std::string &database, const TSearchQuery &query) {
     TStringList answer;
-    if (!specFound(RequestSearch(database, UpperCaseUtf8(query), 0, 0, "mfn", answer), answer))
+    if (!specFound(RequestSearch(database, query.UpperCased(), 0, 0, "mfn", answer), answer))
         return 0;
     return StrToIntOrZero(answer[1]);
 }
@@ -69,7 +70,7 @@ TStringList specMfnList(const std::set<int> &mfns) {
 TStringList specDictionary(const std::string &database, const std::string &prefix, int portion) {
     TStringList codes;
     const std::string upperPrefix = UpperCaseUtf8(prefix);
-    std::string start = upperPrefix;
+    TDictionaryTerm start = TDictionaryTerm::FromSettings(upperPrefix);
     std::string last;
     for (;;) {
         TStringList answer;
@@ -90,13 +91,13 @@ TStringList specDictionary(const std::string &database, const std::string &prefi
                 codes.Append(code);
             // A portion that brings nothing past its first term ends the reading
             // (the dictionary's last terms are speciality terms).
-            if (term != start)
+            if (term != start.Text())
                 more = true;
             last = term;
         }
         if (beyond || !more || answer.Count() - 1 < portion)
             break;
-        start = last;
+        start = TDictionaryTerm::FromServer(last);
     }
     return codes;
 }
@@ -212,7 +213,7 @@ struct TSpecWalk {
         if (tracing)
             data.Trace.Append(Utf8ToAnsiText(utf8));
     }
-    void computeRow(TSpecRow &row, const std::string &bookQuery);
+    void computeRow(TSpecRow &row, const TSearchQuery &bookQuery);
     std::string students(const TSpecRow &row, const std::string &rowParameters);
     std::string disciplineStudents(const TSpecRow &row, const std::string &rowParameters);
 };
@@ -222,39 +223,42 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
     const bool allSemesters = specHas(rowParameters, "^=0");
     int count = 0;
     if (useReaders) {
-        std::string query = LenientSearchTerm(options.CataloguePrefix, row.Code);
-        if (!args.ContingentQuery.empty())
-            query = args.ContingentQuery + " (F) " + query;
+        TSearchQuery query = TSearchQuery::Lenient(options.CataloguePrefix, row.Code);
+        if (!args.ContingentQuery.IsEmpty())
+            query = TSearchQuery::Joined(args.ContingentQuery, " (F) ", query);
         if (allSemesters) {
             count = specCount(readers, query);
         } else {
-            const std::string semesters =
+            const TFixedText semesters =
                 data.HalfYear == "0"
-                    ? " then if val(v90^F)=1 or val(v90^F)=3 or val(v90^F)=5 or val(v90^F)=7 or "
-                      "val(v90^F)=9 or val(v90^F)=11 then "
-                    : " then if val(v90^F)=2 or val(v90^F)=4 or val(v90^F)=6 or val(v90^F)=8 or "
-                      "val(v90^F)=10 or val(v90^F)=12 then ";
-            const TServerValue code = JobLiteral(row.Code);
-            const std::string sequential = std::string("(if p(v90) then if a(v90^2) and ") +
-                                           (bySpeciality ? "v90^C" : "v90^N") + ": " + code.Text +
-                                           semesters + "'1'" + ",break fi fi fi)";
+                    ? TFixedText(" then if val(v90^F)=1 or val(v90^F)=3 or val(v90^F)=5 or "
+                                 "val(v90^F)=7 or val(v90^F)=9 or val(v90^F)=11 then ")
+                    : TFixedText(" then if val(v90^F)=2 or val(v90^F)=4 or val(v90^F)=6 or "
+                                 "val(v90^F)=8 or val(v90^F)=10 or val(v90^F)=12 then ");
+            const TJobLiteralValue code = JobLiteral(row.Code);
+            const TSequentialCondition sequential =
+                TSequentialCondition("(if p(v90) then if a(v90^2) and ") +
+                (bySpeciality ? TFixedText("v90^C") : TFixedText("v90^N")) + ": " + code +
+                semesters + "'1'" + ",break fi fi fi)";
             TStringList answer;
             if (!code)
                 trace(wideToUtf8(ValueRefusalText(code, true)));
-            else if (specFound(RequestSearchEx(readers, UpperCaseUtf8(query), 0, 0, "mfn", 0, 0,
+            else if (specFound(RequestSearchEx(readers, query.UpperCased(), 0, 0, "mfn", 0, 0,
                                                "!" + sequential, answer),
                                answer))
                 count = StrToIntOrZero(answer[1]);
         }
         trace("Студенты:");
-        trace("Студентов по запросу: " + query + " - " + std::to_string(count));
+        trace("Студентов по запросу: " + query.Text() + " - " + std::to_string(count));
     } else {
-        std::string query = LenientSearchTerm(options.UniversityPrefix, row.Code);
-        if (!args.ContingentQuery.empty())
-            query = args.ContingentQuery + (options.Mode == 0 || options.Mode == 1 ? "*" : " * ") +
-                    query;
+        TSearchQuery query = TSearchQuery::Lenient(options.UniversityPrefix, row.Code);
+        if (!args.ContingentQuery.IsEmpty())
+            query = TSearchQuery::Joined(args.ContingentQuery,
+                                         options.Mode == 0 || options.Mode == 1 ? TFixedText("*")
+                                                                                : TFixedText(" * "),
+                                         query);
         TStringList found;
-        if (SearchAllPortions(university, UpperCaseUtf8(query), 0, 1, "v68", found) > 0) {
+        if (SearchAllPortions(university, query.UpperCased(), 0, 1, "v68", found) > 0) {
             const std::string lines = ContingentKeyLines(found);
             count = CountStudentsForLink(university,
                                          allSemesters ? "" : (data.HalfYear == "0" ? "O" : "V"),
@@ -264,7 +268,8 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
                 data.Trace.Append(lines);
             }
         }
-        trace("Студентов по запросу для специальности: " + query + " - " + std::to_string(count));
+        trace("Студентов по запросу для специальности: " + query.Text() + " - " +
+              std::to_string(count));
     }
     return count > 0 ? std::to_string(count) : "-";
 }
@@ -272,24 +277,22 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
 // Students of a discipline row (sections 2 and 1.1): the contingents that
 // study the discipline within the speciality.
 std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string &rowParameters) {
-    std::string keyQuery = LenientSearchTerm("IDD=", row.Item);
-    if (!args.DisciplineQuery.empty())
-        keyQuery += " * " + args.DisciplineQuery;
+    const TSearchQuery keyQuery =
+        TSearchQuery::Joined(TSearchQuery::Lenient("IDD=", row.Item), " * ", args.DisciplineQuery);
     TStringList keys;
-    if (SearchAllPortions(university, UpperCaseUtf8(keyQuery), 0, 1, "v3^0", keys) <= 0 ||
+    if (SearchAllPortions(university, keyQuery.UpperCased(), 0, 1, "v3^0", keys) <= 0 ||
         keys.Count() <= 2)
         return "-";
-    std::string keyExpression, lastKey;
+    TSearchQuery keyExpression;
+    std::string lastKey;
     for (int i = 2; i < keys.Count(); ++i) {
         if (keys[i].empty())
             continue;
-        if (!keyExpression.empty())
-            keyExpression += "+";
-        keyExpression += LenientSearchTerm("IDV=", keys[i]);
+        keyExpression += TSearchQuery::Lenient("IDV=", keys[i]);
         lastKey = keys[i];
     }
-    trace("Запрос на контингенты дисциплины: " + keyExpression);
-    if (keyExpression.empty())
+    trace("Запрос на контингенты дисциплины: " + keyExpression.Text());
+    if (keyExpression.IsEmpty())
         return "-";
     const bool allSemesters = specHas(rowParameters, "^=0");
     int count = 0;
@@ -297,7 +300,7 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
         std::string kind = "'?'";
         const std::size_t colon = lastKey.find(':');
         if (colon != std::string::npos)
-            if (const TServerValue code = JobLiteral(lastKey.substr(colon + 1)))
+            if (const TJobLiteralValue code = JobLiteral(lastKey.substr(colon + 1)))
                 kind = "&uf('Kjzko.mnu!'," + code.Text + " ),";
         const std::string parts = "v68^A,v68^N,v68^C,v68^V,v68^O,";
         std::string format;
@@ -312,39 +315,39 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
                      "val(v68^F)=10 or val(v68^F)=12  then " +
                      kind + parts + "\"-S\"d68,v68^F fi";
         TStringList contingents;
-        std::string terms;
-        if (SearchAllPortions(university, UpperCaseUtf8(keyExpression), 0, 1, "!" + format,
+        TSearchQuery terms;
+        if (SearchAllPortions(university, keyExpression.UpperCased(), 0, 1, "!" + format,
                               contingents) > 0)
             for (int i = 2; i < contingents.Count(); ++i)
                 for (const auto &line : specLines(contingents[i]))
                     if (!line.text.empty())
-                        terms += (terms.empty() ? "" : "+") + LenientSearchTerm({}, line.text);
-        trace("Запрос на студентов с дисциплиной: " + terms);
-        if (!terms.empty()) {
-            std::string speciality = LenientSearchTerm(options.CataloguePrefix, row.Code);
-            if (!args.ContingentQuery.empty())
-                speciality = args.ContingentQuery + " * " + speciality;
-            const std::string query = "(" + speciality + ")*(" + terms + ")";
+                        terms += TSearchQuery::Lenient({}, line.text);
+        trace("Запрос на студентов с дисциплиной: " + terms.Text());
+        if (!terms.IsEmpty()) {
+            const TSearchQuery speciality =
+                TSearchQuery::Joined(args.ContingentQuery, " * ",
+                                     TSearchQuery::Lenient(options.CataloguePrefix, row.Code));
+            const TSearchQuery query = speciality.Grouped() * terms.Grouped();
             count = specCount(readers, query);
-            trace("Запрос на студентов для дисциплины: " + query + " - " + std::to_string(count));
+            trace("Запрос на студентов для дисциплины: " + query.Text() + " - " +
+                  std::to_string(count));
         }
     } else {
-        std::string speciality = LenientSearchTerm(options.UniversityPrefix, row.Code);
-        if (!args.ContingentQuery.empty())
-            speciality = args.ContingentQuery + " * " + speciality;
-        const std::string query = speciality + "*(" + keyExpression + ")";
+        const TSearchQuery speciality = TSearchQuery::Joined(
+            args.ContingentQuery, " * ", TSearchQuery::Lenient(options.UniversityPrefix, row.Code));
+        const TSearchQuery query = speciality * keyExpression.Grouped();
         TStringList found;
-        if (SearchAllPortions(university, UpperCaseUtf8(query), 0, 1, "v68", found) > 0)
+        if (SearchAllPortions(university, query.UpperCased(), 0, 1, "v68", found) > 0)
             count = CountStudentsForLink(university,
                                          allSemesters ? "" : (data.HalfYear == "0" ? "O" : "V"),
                                          args.SlotString, '!', ContingentKeyLines(found));
-        trace("Запрос на студентов по дисциплине: " + query);
+        trace("Запрос на студентов по дисциплине: " + query.Text());
         trace("Ответов: " + std::to_string(count));
     }
     return count > 0 ? std::to_string(count) : "-";
 }
 
-void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
+void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     const bool isItem = !row.Item.empty();
     const std::string &p = args.Parameters;
     // Row parameters.
@@ -362,20 +365,21 @@ void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
     // parameters that cannot stand in one leave the row without data, and the
     // notes under the table say which value.
     const auto selectionFormat = [this](const std::string &parameters) {
-        TServerValue format = JobLiteral("+7W991#" + parameters);
-        const TServerValue given = JobLiteral("+M" + parameters);
+        TJobLiteralValue format = JobLiteral("+7W991#" + parameters);
+        const TJobLiteralValue given = JobLiteral("+M" + parameters);
         if (!format || !given)
             return format ? given : format;
         format.Text = "&uf(" + format.Text + ")," + "&uf(" + given.Text + ")," + filterFormat;
         return format;
     };
     const std::string category = ParamSubfield(rowParameters, 'T');
-    const TServerValue parametersLiteral = JobLiteral("+M" + rowParameters);
-    const TServerValue categoryLiteral = JobLiteral(category);
+    const TJobLiteralValue parametersLiteral = JobLiteral("+M" + rowParameters);
+    const TJobLiteralValue categoryLiteral = JobLiteral(category);
     const TServerValue selection = selectionFormat(rowParameters);
     const TServerValue freshSelection = selectionFormat(newParameters);
-    for (const TServerValue &literal : {JobLiteral(row.Code), JobLiteral(row.Item), selection,
-                                        freshSelection, parametersLiteral, categoryLiteral})
+    for (const TServerValue &literal :
+         std::initializer_list<TServerValue>{JobLiteral(row.Code), JobLiteral(row.Item), selection,
+                                             freshSelection, parametersLiteral, categoryLiteral})
         if (!literal) {
             const std::string why = wideToUtf8(ValueRefusalText(literal, true));
             trace(why);
@@ -383,11 +387,12 @@ void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
             row.Code.clear();
             return;
         }
-    std::string rowQuery = bookQuery;
+    TSearchQuery rowQuery = bookQuery;
     if (isItem)
-        rowQuery += " (F) " + LenientSearchTerm(options.ItemPrefix, row.Item);
+        rowQuery = TSearchQuery::Joined(rowQuery, " (F) ",
+                                        TSearchQuery::Lenient(options.ItemPrefix, row.Item));
     trace(isItem ? "Дисциплина на вывод " + row.Item : "Данные для специальности " + row.Code);
-    trace("Запрос на книги в UTF8: " + rowQuery + "  Формат: " + selection.Text);
+    trace("Запрос на книги в UTF8: " + rowQuery.Text() + "  Формат: " + selection.Text);
 
     const auto nothing = [&] {
         row.Code.clear();
@@ -396,8 +401,8 @@ void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
     if (specCount(args.Database, rowQuery) <= 0)
         return nothing();
     TStringList hits;
-    if (SearchAllPortions(args.Database, UpperCaseUtf8(rowQuery), 0, 1, "!" + selection.Text,
-                          hits) <= 0)
+    if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + selection.Text, hits) <=
+        0)
         return nothing();
     // The selected books; analogue textbooks only count with the parameter "-".
     const bool analoguesCount = StrToIntOrZero(ParamSubfield(rowParameters, '-')) > 0;
@@ -472,9 +477,8 @@ void TSpecWalk::computeRow(TSpecRow &row, const std::string &bookQuery) {
         const std::string &format = freshSelection.Text;
         TStringList found;
         std::set<int> fresh;
-        trace("Отбор новых - " + rowQuery + " Формат: " + format);
-        if (SearchAllPortions(args.Database, UpperCaseUtf8(rowQuery), 0, 1, "!" + format, found) >
-            0)
+        trace("Отбор новых - " + rowQuery.Text() + " Формат: " + format);
+        if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + format, found) > 0)
             for (int i = 2; i < found.Count(); ++i)
                 if (StrToIntOrZero(found[i]) == 1)
                     fresh.insert(found.Objects(i));
@@ -562,7 +566,7 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
     data.HalfYear = HtmlHalfYear(args);
     data.Proportional = specHas(args.Parameters, "^#1") && specHas(args.Parameters, "^A");
     // The parameters stand in literals of every row's formats.
-    if (const TServerValue literal = JobLiteral(args.Parameters); !literal) {
+    if (const TJobLiteralValue literal = JobLiteral(args.Parameters); !literal) {
         msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
         return false;
     }
@@ -594,18 +598,14 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
             args.Progress->SetPosition((c + 1) * 100 / codes.Count());
         }
         walk.trace("Специальность: " + code);
-        const std::string term = LenientSearchTerm(options.CataloguePrefix, code);
-        std::string bookQuery = term;
-        if (!args.SelectionQuery.empty())
-            bookQuery = args.SelectionQuery + " (F) " + term;
-        else if (!args.SearchExpression.empty())
-            bookQuery = "(" + args.SearchExpression + ") * " + term;
+        const TSearchQuery term = TSearchQuery::Lenient(options.CataloguePrefix, code);
+        const TSearchQuery bookQuery = HtmlSelectionJoined(args, " (F) ", term);
         bool take = true;
-        if (!args.SelectionQuery.empty() || !args.SearchExpression.empty())
+        if (!args.SelectionQuery.IsEmpty() || !args.SearchExpression.IsEmpty())
             take = specCount(args.Database, bookQuery) > 0;
         TStringList hits;
-        if (take && SearchAllPortions(args.Database, UpperCaseUtf8(bookQuery), 0, 1, itemFormat,
-                                      hits) > 0) {
+        if (take &&
+            SearchAllPortions(args.Database, bookQuery.UpperCased(), 0, 1, itemFormat, hits) > 0) {
             walk.trace("Есть дисциплины ");
             TStringList lines;
             for (int i = 2; i < hits.Count(); ++i)

@@ -12,10 +12,9 @@
 std::string SpecDisciplineName(const TWorkstationSettings &settings,
                                const std::string &identifier) {
     // Only shown: an identifier that cannot stand in a term is shown without its name.
-    const TServerValue term = SearchTerm("IDD=", UpperCaseUtf8(identifier));
+    const TSearchTermValue term = SearchTerm("IDD=", UpperCaseUtf8(identifier));
     TStringList answer;
-    if (term &&
-        RequestSearch(settings.Text(Key("NameVUZ")), term.Text, 0, 1, "v3^A", answer) == 1 &&
+    if (term && RequestSearch(settings.Text(Key("NameVUZ")), term, 0, 1, "v3^A", answer) == 1 &&
         answer.Count() > 2 && answer[0] == "0" && !answer[2].empty())
         return answer[2] + " (" + identifier + ")";
     return identifier;

@@ -109,7 +109,7 @@ void CollectKKORecordsFromBriefList(TBooksState &state) {
         provision.Records.Delete(0);
 }
 
-void CollectKKORecordsBySearch(TBooksState &state, const std::string &linkQuery, TKKOView *view,
+void CollectKKORecordsBySearch(TBooksState &state, const TSearchQuery &linkQuery, TKKOView *view,
                                TKKOProgress *progress) {
     TProvisionState &provision = state.Provision;
     const std::string &database = state.Pane(kLinkPane).DbName;

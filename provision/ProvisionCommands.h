@@ -4,6 +4,7 @@
 // widths and the layout of the stored current values (field 693).
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "main/Subsystems.h"
 
@@ -45,7 +46,7 @@ void CollectKKORecordsFromBriefList(TBooksState &state);
 // [Main] MaxSchPortion hits (T div P + 1 portions, the bar at i / portions),
 // each portion's brief lines formatted with "@" + [Main] BriefPftKO. The view
 // lets window events run between portions.
-void CollectKKORecordsBySearch(TBooksState &state, const std::string &linkQuery, TKKOView *view,
+void CollectKKORecordsBySearch(TBooksState &state, const TSearchQuery &linkQuery, TKKOView *view,
                                TKKOProgress *progress);
 
 // The run database list: the codes of the menu [PRIVATE] AddDbnListName (from

@@ -120,13 +120,13 @@ std::string StudentHalfYearLetter(const TWorkstationSettings &settings,
 }
 
 int CountStudents(const TWorkstationSettings &settings, bool useReaders, bool useFilter,
-                  bool sumOnly, const std::string &query, const std::string &filter,
+                  bool sumOnly, const TSearchQuery &query, const TSequentialCondition &filter,
                   const std::string &branch, const std::string &halfYear, int branchMode) {
-    if (query.empty())
+    if (query.IsEmpty())
         return 0;
-    const std::string upperQuery = UpperCaseUtf8(query);
-    const bool filtered = useFilter && !filter.empty();
-    const std::string sequential = "IF " + filter + " then " + "'" + "1" + "'" + " FI";
+    const TSearchQuery upperQuery = query.UpperCased();
+    const bool filtered = useFilter && !filter.IsEmpty();
+    const TSequentialCondition sequential = "IF " + filter + " then '1' FI";
     TStringList answer;
     if (useReaders && branchMode == 0) {
         const std::string &readers = settings.Text(Key("NameRdr"));

@@ -3,6 +3,7 @@
 // students a query selects.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ bool SetKKOTableColumns(const TStringList &worksheet, TKKOTable &table, QStringL
 // else spring; branchMode 0 no branch, 1 the branch "!", 2 a branch chosen.
 // 0 for an empty query (nothing is sent), a failed request or nothing found.
 int CountStudents(const TWorkstationSettings &settings, bool useReaders, bool useFilter,
-                  bool sumOnly, const std::string &query, const std::string &filter,
+                  bool sumOnly, const TSearchQuery &query, const TSequentialCondition &filter,
                   const std::string &branch, const std::string &halfYear, int branchMode);
 
 // The contingent lines that CountStudentsForLink matches, one per hit line of

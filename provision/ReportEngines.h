@@ -7,6 +7,7 @@
 // that the output or the picker is not available yet.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QString>
@@ -35,7 +36,7 @@ struct TProvisionStoreRequest {
     // The report's query and its hits (line 0 "0", line 1 the count, then one
     // line per hit with the MFN as object) in the report's database.
     std::string Database;
-    std::string Query;
+    TSearchQuery Query;
     TStringList Hits;
     // The further catalogue databases of the run are covered too.
     bool SeveralDatabases = false;
@@ -71,10 +72,10 @@ struct THtmlTableRequest {
     // The table name in upper case ("KOPART1" ...) and the report's database.
     std::string Table;
     std::string Database;
-    std::string SearchExpression;
-    std::string SelectionQuery;
-    std::string ContingentQuery;
-    std::string DisciplineQuery;
+    TSearchQuery SearchExpression;
+    TSearchQuery SelectionQuery;
+    TSearchQuery ContingentQuery;
+    TSearchQuery DisciplineQuery;
     std::string SlotString;
     std::string Parameters;
     // The report tree node's title (code page 1251), for the licensing sections.

@@ -29,8 +29,8 @@ std::string parameterValue(const QString &value) {
 }
 
 // A report only reads: a value's double quotes are left out of its term.
-std::string term(const std::string &prefix, const std::string &value) {
-    return LenientSearchTerm(AnsiToUtf8Text(prefix), value);
+TSearchQuery term(const std::string &prefix, const std::string &value) {
+    return TSearchQuery::Lenient(AnsiToUtf8Text(prefix), value);
 }
 
 // A term's value: one line, in UTF-8.
@@ -38,14 +38,17 @@ std::string termValue(const QString &value) {
     return wideToUtf8(oneLine(value));
 }
 
-void join(std::string &query, const char *joiner, const std::string &part) {
-    if (!query.empty())
-        query += joiner;
-    query += part;
+void join(TSearchQuery &query, TFixedText joiner, const TSearchQuery &part) {
+    query = TSearchQuery::Joined(query, joiner, part);
+}
+
+// The contingent joiner " (F) " (the terms of one field occurrence) or " * ".
+TFixedText joiner(bool withinField) {
+    return withinField ? TFixedText(" (F) ") : TFixedText(" * ");
 }
 
 struct Alternative {
-    std::string term;
+    TSearchQuery term;
     std::string code;
 };
 
@@ -82,25 +85,24 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
             const std::string value = termValue(row.Value);
             if (row.Multiple.empty() || !row.Value.contains(u',')) {
                 lastCode = c;
-                const std::string t = term(row.Prefix, value);
+                const TSearchQuery t = term(row.Prefix, value);
                 if (onUniversity) {
-                    if (q.SelectionQuery.empty()) {
+                    if (q.SelectionQuery.IsEmpty()) {
                         q.SelectionQuery = t;
                         if (!CodeInSet(c, kContingentCodes))
                             lastCode = "*";
                     } else {
                         const bool within = CodeInSet(c, kContingentCodes) &&
                                             CodeInSet(previousCode, kContingentCodes);
-                        q.SelectionQuery += (within ? " (F) " : " * ") + t;
+                        join(q.SelectionQuery, joiner(within), t);
                     }
                 } else {
-                    if (q.SelectionQuery.empty()) {
+                    if (q.SelectionQuery.IsEmpty()) {
                         q.SelectionQuery = t;
                         if (!CodeInSet(c, kCatalogueJoinCodes))
                             lastCode = "*";
                     } else {
-                        q.SelectionQuery +=
-                            (CodeInSet(c, kCatalogueJoinCodes) ? " (F) " : " * ") + t;
+                        join(q.SelectionQuery, joiner(CodeInSet(c, kCatalogueJoinCodes)), t);
                     }
                     if (CodeInSet(c, kContingentCodes))
                         join(q.ContingentQuery, " (F) ",
@@ -123,9 +125,9 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
                 text = shown;
             }
             if (c == "S" || c == "s")
-                join(q.DisciplineQuery, " * ", LenientSearchTerm("DiscCKL=", value));
+                join(q.DisciplineQuery, " * ", TSearchQuery::Lenient("DiscCKL=", value));
             else if (c == "B" || c == "b")
-                join(q.DisciplineQuery, " * ", LenientSearchTerm("DISCKH=", value));
+                join(q.DisciplineQuery, " * ", TSearchQuery::Lenient("DISCKH=", value));
             previousCode = c;
         }
         if (!text.empty() && q.Parameters.find("^" + code) == std::string::npos)
@@ -141,18 +143,15 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
     if (!alternatives.empty()) {
         const bool contingentsOnly = input.PaneDatabase == vuz || input.PaneDatabase == rdr;
         const std::string_view set = contingentsOnly ? kContingentCodes : kCatalogueJoinCodes;
-        std::string expanded;
+        TSearchQuery expanded;
         for (const Alternative &a : alternatives) {
-            std::string one = q.SelectionQuery;
-            if (!one.empty()) {
-                if (CodeInSet(a.code, set) && CodeInSet(lastCode, set)) {
-                    one += " (F) ";
-                } else {
-                    one += " * ";
+            TSearchQuery one = a.term;
+            if (!q.SelectionQuery.IsEmpty()) {
+                const bool within = CodeInSet(a.code, set) && CodeInSet(lastCode, set);
+                if (!within)
                     lastCode = "*";
-                }
+                one = TSearchQuery::Joined(q.SelectionQuery, joiner(within), a.term);
             }
-            one += a.term;
             join(expanded, " + ", one);
         }
         q.SelectionQuery = expanded;
@@ -165,12 +164,12 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
     if (q.Parameters.find("^.") != std::string::npos)
         q.Parameters = DeleteSubfieldMy(q.Parameters, ".");
 
-    if (!input.FixedQuery.empty())
+    if (!input.FixedQuery.IsEmpty())
         q.SearchExpression = input.FixedQuery;
-    else if (q.SelectionQuery.empty() && input.NodeDatabase != rdr && input.NodeDatabase != vuz)
-        q.SearchExpression = s.Text(Key("MetaQueryKO"));
-    q.SearchExpression = UpperCaseUtf8(AnsiToUtf8Text(q.SearchExpression));
-    q.SelectionQuery = UpperCaseUtf8(q.SelectionQuery);
+    else if (q.SelectionQuery.IsEmpty() && input.NodeDatabase != rdr && input.NodeDatabase != vuz)
+        q.SearchExpression = TSearchQuery::FromSettings(s.Text(Key("MetaQueryKO")));
+    q.SearchExpression = q.SearchExpression.Utf8FromAnsi().UpperCased();
+    q.SelectionQuery = q.SelectionQuery.UpperCased();
     q.Parameters = UpperCaseUtf8(q.Parameters);
     return q;
 }

@@ -10,6 +10,8 @@
 // lines.
 #pragma once
 
+#include "common/SearchQuery.h"
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -34,17 +36,17 @@ struct TReportQueryInput {
     // The current pane's database and the node's.
     std::string PaneDatabase;
     std::string NodeDatabase;
-    std::string FixedQuery;
+    TSearchQuery FixedQuery;
 };
 
 struct TReportQuery {
     // UTF-8, upper-cased once the run reaches its output (see Finish).
     std::string Parameters;
-    std::string SelectionQuery;
-    std::string ContingentQuery;
-    std::string DisciplineQuery;
+    TSearchQuery SelectionQuery;
+    TSearchQuery ContingentQuery;
+    TSearchQuery DisciplineQuery;
     std::string SlotString;
-    std::string SearchExpression;
+    TSearchQuery SearchExpression;
     // The grid's row "?" holds "1".
     bool Provision = false;
     // The parameter string's subfields "." and ":" are "1".
@@ -64,8 +66,8 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &settings, const TRepor
 
 // The query the report's records are found by: the search expression, or the
 // selection query when there is none.
-inline const std::string &EffectiveQuery(const TReportQuery &query) {
-    return query.SearchExpression.empty() ? query.SelectionQuery : query.SearchExpression;
+inline const TSearchQuery &EffectiveQuery(const TReportQuery &query) {
+    return query.SearchExpression.IsEmpty() ? query.SelectionQuery : query.SearchExpression;
 }
 
 // Whether a code (upper-cased) occurs in a set such as "OVACNF".

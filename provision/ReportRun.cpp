@@ -45,7 +45,7 @@ bool htmlKind(const std::string &table, THtmlTableKind &kind) {
 }
 
 // Whether the query finds anything in the database (the number of hits only).
-bool findsRecords(const std::string &database, const std::string &query) {
+bool findsRecords(const std::string &database, const TSearchQuery &query) {
     TStringList answer;
     return RequestSearch(database, query, 0, 0, "mfn", answer) == 1 && answer.Count() > 1 &&
            StrToIntOrZero(answer[1]) > 0;
@@ -94,7 +94,7 @@ private:
     void runHtml(THtmlTableKind kind);
     void runRtf();
     void recomputeProvision();
-    std::string serverTable(std::string &database, std::string &query);
+    std::string serverTable(std::string &database, TSearchQuery &query);
     void offerToOpen();
     void restorePanes();
 
@@ -168,7 +168,7 @@ void ReportRun::recomputeProvision() {
 }
 
 // The server's table; the RTF text, empty when there is none (its message shown).
-std::string ReportRun::serverTable(std::string &database, std::string &query) {
+std::string ReportRun::serverTable(std::string &database, TSearchQuery &query) {
     const std::string table = "@" + upperName(node_.Rec.Table);
     std::string workKey;
     if (!state_.AdditionalDatabases.IsEmpty()) {
@@ -193,7 +193,7 @@ std::string ReportRun::serverTable(std::string &database, std::string &query) {
         }
         if (!workKey.empty()) {
             database = prep.WorkDatabase;
-            query = SearchTerm({}, workKey).Text;
+            query = SearchTerm({}, workKey);
         }
     }
     host_.BringToFront();
@@ -234,7 +234,7 @@ void ReportRun::runRtf() {
     QTextDocument *print = host_.PrintDocument();
     print->clear();
     std::string database = node_.Rec.Database;
-    std::string query = EffectiveQuery(result_.Query);
+    TSearchQuery query = EffectiveQuery(result_.Query);
 
     std::string rtf;
     TStringList smf;
@@ -308,12 +308,12 @@ TReportRunResult ReportRun::run(const TReportQueryInput &input) {
             s_.SetInt(Key("ModeSpecNapr"), q.SpecialityByDirection ? 1 : 0);
             s_.SetOn(Key("ShoeDebug"), q.Diagnostics);
             if (chooseFile(html)) {
-                const std::string &query = EffectiveQuery(q);
-                if (!query.empty() && !findsRecords(node_.Rec.Database, query)) {
+                const TSearchQuery &query = EffectiveQuery(q);
+                if (!query.IsEmpty() && !findsRecords(node_.Rec.Database, query)) {
                     msgbox::warning(runCaption(140),
                                     QStringLiteral("В БД ") + AnsiToWide(node_.Rec.Database) +
                                         QStringLiteral(" нет результатов поиска по запросу ") +
-                                        utf8ToWide(query));
+                                        utf8ToWide(query.Text()));
                 } else {
                     host_.ClearBottomCaption();
                     ReadAdditionalDatabases(state_, q.Parameters);
@@ -327,7 +327,7 @@ TReportRunResult ReportRun::run(const TReportQueryInput &input) {
             }
         }
     }
-    result_.Query.SelectionQuery.clear();
+    result_.Query.SelectionQuery.Clear();
     host_.SetBusy(false);
     host_.ClearBottomCaption();
     restorePanes();

@@ -83,7 +83,7 @@ std::vector<TReportNode> MakeReportNodes(const TWorkstationSettings &s,
     const std::string electro = text(Key("GRTabElectro"));
     child(wide(text(Key("GRTabListName5"))), catalogue,
           ifExists(catalogue, electro) ? electro : std::string(), electro)
-        .FixedQuery = "\"FAK=$\"+\"SPEC=$\"";
+        .FixedQuery = TSearchQuery("\"FAK=$\"+\"SPEC=$\"");
     child(wide(text(Key("GRTabListName4"))), catalogue, text(Key("GRWssList4")),
           text(Key("GRTabList4")));
 
@@ -120,7 +120,7 @@ std::vector<TReportNode> MakeReportNodes(const TWorkstationSettings &s,
     TabRec &part3 = child(QStringLiteral("Раздел3. Обеспечение образовательного процесса "),
                           catalogue, text(Key("GRWssPart3")), text(Key("GRTabPart3")));
     part3.Title = ansi(kTitle3);
-    part3.FixedQuery = "T=$";
+    part3.FixedQuery = TSearchQuery("T=$");
     // "first second": the first worksheet when it is there, else the second.
     const std::string itog = text(Key("GRWssItogCycl"));
     const std::size_t blank = itog.find(' ');

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/IntList.h"
+#include "common/SearchQuery.h"
 
 #include <QString>
 #include <functional>
@@ -27,7 +28,7 @@ struct TabRec {
     // The licensing tables' title.
     std::string Title;
     // Searched instead of a query built from the grid.
-    std::string FixedQuery;
+    TSearchQuery FixedQuery;
     // Blank-separated names of heading check boxes the node disables.
     std::string DisabledChecks;
 };

@@ -122,11 +122,13 @@ void SmfRun::makeRow(int k) {
     AddField(record, 920, 0, runKey_);
     if (row < t_.FldText.size() && !t_.FldText[row].empty())
         AddField(record, 1, 0, t_.FldText[row]);
-    const std::string query = UpperCaseUtf8(t_.RowQry[row]);
-    if (query.empty())
+    // The template file holds the row's query.
+    const TSearchQuery query = TSearchQuery::FromServer(t_.RowQry[row]).UpperCased();
+    if (query.IsEmpty())
         return;
-    const char *connector = IsSmfFieldPrefix(query) ? " (F) " : " * ";
-    const std::string search = r_.ReportQuery.empty() ? query : query + connector + r_.ReportQuery;
+    const TFixedText connector =
+        IsSmfFieldPrefix(query.Text()) ? TFixedText(" (F) ") : TFixedText(" * ");
+    const TSearchQuery search = TSearchQuery::Joined(query, connector, r_.ReportQuery);
 
     if (r_.Progress)
         r_.Progress->BringToFront();
@@ -138,7 +140,7 @@ void SmfRun::makeRow(int k) {
         const int found = SearchAllPortions(databases_[d], search, 0, 1, "mfn", hits);
         result_.Requests += found > 0 ? 1 : 0;
         trace("--------- current lin " + std::to_string(k + 1) + " DBN=" + databases_[d] +
-              " Query=" + Utf8ToAnsiText(search) +
+              " Query=" + Utf8ToAnsiText(search.Text()) +
               " Numb=" + (found > 0 ? std::to_string(found) : std::string()));
         if (hits.Count() <= 2 || hits[0] != "0")
             continue;
@@ -219,7 +221,7 @@ void SmfRun::makeRow(int k) {
 }
 
 std::string SmfRun::table() {
-    const std::string query = SearchTerm({}, runKey_).Text;
+    const TSearchQuery query = SearchTerm({}, runKey_);
     TStringList hits;
     ++result_.Requests;
     if (SearchAllPortions(r_.WorkDatabase, query, 0, 1, "mfn", hits) <= 0 || hits[0] != "0" ||

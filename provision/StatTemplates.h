@@ -6,6 +6,7 @@
 // same name (command "7"), and the run's work records are deleted again.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -40,7 +41,7 @@ struct TSmfRequest {
     std::string Table;
     std::string Database;
     // The report's query (UTF-8, upper case; may be empty) and parameter string.
-    std::string ReportQuery;
+    TSearchQuery ReportQuery;
     std::string Parameters;
     std::string WorkDatabase;
     // [Main] DebugSumForm: the traces "!StatFmtCol.txt" and "!<table>.txt" in

@@ -70,11 +70,10 @@ int DeleteWorkRecords(const std::string &workDatabase, const std::string &runKey
     // "0" parameter entries, then the statement DELR with its four lines.
     const std::string job = EncodeLineBreaks("!0\r\nDELR\r\n\r\n\r\n\r\n");
     TStringList answer;
-    const TServerValue term = SearchTerm({}, runKey);
+    const TSearchTermValue term = SearchTerm({}, runKey);
     if (!term)
         return 2;
-    return RequestGlobalCorrection(workDatabase, true, job, term.Text, 0, 0, {}, {}, true, true,
-                                   answer);
+    return RequestGlobalCorrection(workDatabase, true, job, term, 0, 0, {}, {}, true, true, answer);
 }
 
 std::string KeyFormatOfDescription(const TStringList &lines) {

@@ -5,6 +5,7 @@
 // once its table is made.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -28,7 +29,7 @@ std::string KeyFormatOfDescription(const TStringList &lines);
 struct TWorkPrepRequest {
     std::string Table;
     std::string Database;
-    std::string Query;      // the report's query (UTF-8)
+    TSearchQuery Query;     // the report's query (UTF-8)
     std::string Parameters; // the parameter string (UTF-8)
     // The further catalogue databases; the report's database is searched first
     // unless the list holds it.

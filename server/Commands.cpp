@@ -32,6 +32,16 @@ bool oneLine(std::string_view parameter) {
     return parameter.find_first_of("\r\n") == std::string_view::npos;
 }
 
+// A query, condition or term is sent only when no value in it was refused.
+bool sendable(const TQueryText &query) {
+    return query.Ok() && oneLine(query.Text());
+}
+
+// What a request whose query cannot be sent returns: 7 while another runs.
+int notSent() {
+    return requestRunning() ? 7 : refused();
+}
+
 const std::string &binaryPart() {
     return WaitForm->BinaryPart;
 }
@@ -61,8 +71,8 @@ std::string lines(std::initializer_list<std::string_view> parts) {
 enum class RangeLines { AtMostFour, ExactlyTwo };
 
 // The record part of commands "5" and "7".
-std::string recordPart(const std::string &query, const TStringList &mfns, RangeLines range) {
-    if (!query.empty() && mfns.IsEmpty())
+std::string recordPart(const TSearchQuery &query, const TStringList &mfns, RangeLines range) {
+    if (!query.Text().empty() && mfns.IsEmpty())
         return "0 0 0";
     std::string out = mfns[0];
     int further = mfns.Count() - 1;
@@ -75,11 +85,11 @@ std::string recordPart(const std::string &query, const TStringList &mfns, RangeL
     return out;
 }
 
-int termsRequest(const char *code, const std::string &database, const std::string &startTerm,
+int termsRequest(const char *code, const std::string &database, const TDictionaryTerm &startTerm,
                  int count, const std::string *format, TStringList &answer) {
-    if (!oneLine(startTerm))
-        return requestRunning() ? 7 : refused();
-    std::string params = lines({database, startTerm, num(count)});
+    if (!sendable(startTerm))
+        return notSent();
+    std::string params = lines({database, startTerm.Text(), num(count)});
     if (format)
         params += '\n' + *format;
     const int result = runCommand(code, params, answer);
@@ -212,42 +222,44 @@ int RequestFormatRecordPair(const std::string &database, const std::string &form
         answer);
 }
 
-int RequestTerms(const std::string &database, const std::string &startTerm, int count,
+int RequestTerms(const std::string &database, const TDictionaryTerm &startTerm, int count,
                  TStringList &answer) {
     return termsRequest("H", database, startTerm, count, nullptr, answer);
 }
 
-int RequestTermsFormatted(const std::string &database, const std::string &startTerm, int count,
+int RequestTermsFormatted(const std::string &database, const TDictionaryTerm &startTerm, int count,
                           const std::string &format, TStringList &answer) {
     return termsRequest("H", database, startTerm, count, &format, answer);
 }
 
-int RequestTermsBack(const std::string &database, const std::string &startTerm, int count,
+int RequestTermsBack(const std::string &database, const TDictionaryTerm &startTerm, int count,
                      TStringList &answer) {
     return termsRequest("P", database, startTerm, count, nullptr, answer);
 }
 
-int RequestTermsBackFormatted(const std::string &database, const std::string &startTerm, int count,
-                              const std::string &format, TStringList &answer) {
+int RequestTermsBackFormatted(const std::string &database, const TDictionaryTerm &startTerm,
+                              int count, const std::string &format, TStringList &answer) {
     return termsRequest("P", database, startTerm, count, &format, answer);
 }
 
-int RequestPostings(const std::string &database, const std::string &term, int count, int first,
+int RequestPostings(const std::string &database, const TDictionaryTerm &term, int count, int first,
                     TStringList &answer) {
-    if (!oneLine(term))
-        return requestRunning() ? 7 : refused();
-    const int result = runCommand("I", lines({database, num(count), num(first), "", term}), answer);
+    if (!sendable(term))
+        return notSent();
+    const int result =
+        runCommand("I", lines({database, num(count), num(first), "", term.Text()}), answer);
     if (result == 1 && first == 0)
         readPostingMfnsAnswer(answer);
     return result;
 }
 
-int RequestPostingsFull(const std::string &database, const std::string &term, int count, int first,
-                        const std::string &format, TStringList &texts, TStringList &answer) {
-    if (!oneLine(term))
-        return requestRunning() ? 7 : refused();
+int RequestPostingsFull(const std::string &database, const TDictionaryTerm &term, int count,
+                        int first, const std::string &format, TStringList &texts,
+                        TStringList &answer) {
+    if (!sendable(term))
+        return notSent();
     const int result =
-        runCommand("I", lines({database, num(count), num(first), format, term}), answer);
+        runCommand("I", lines({database, num(count), num(first), format, term.Text()}), answer);
     if (result == 7)
         return 7;
     texts.Clear();
@@ -256,14 +268,14 @@ int RequestPostingsFull(const std::string &database, const std::string &term, in
     return readPostingsFullAnswer(answer, texts);
 }
 
-int RequestPostingsForTerms(const std::string &database, const TStringList &terms,
+int RequestPostingsForTerms(const std::string &database, const std::vector<TDictionaryTerm> &terms,
                             TStringList &answer) {
     std::string params = lines({database, "0", "0", ""});
-    for (const auto &item : terms) {
-        if (!oneLine(item.text))
-            return requestRunning() ? 7 : refused();
+    for (const TDictionaryTerm &term : terms) {
+        if (!sendable(term))
+            return notSent();
         params += '\n';
-        params += item.text;
+        params += term.Text();
     }
     const int result = runCommand("I", params, answer);
     if (result == 1)
@@ -271,25 +283,25 @@ int RequestPostingsForTerms(const std::string &database, const TStringList &term
     return result;
 }
 
-int RequestSearch(const std::string &database, const std::string &expression, int count, int first,
+int RequestSearch(const std::string &database, const TSearchQuery &expression, int count, int first,
                   const std::string &format, TStringList &answer) {
-    if (!oneLine(expression))
-        return requestRunning() ? 7 : refused();
-    const int result =
-        runCommand("K", lines({database, expression, num(count), num(first), format}), answer);
+    if (!sendable(expression))
+        return notSent();
+    const int result = runCommand(
+        "K", lines({database, expression.Text(), num(count), num(first), format}), answer);
     if (result == 1)
         readSearchAnswer(answer);
     return result;
 }
 
-int RequestSearchEx(const std::string &database, const std::string &expression, int count,
+int RequestSearchEx(const std::string &database, const TSearchQuery &expression, int count,
                     int first, const std::string &format, int minMfn, int maxMfn,
-                    const std::string &sequential, TStringList &answer) {
-    if (!oneLine(expression) || !oneLine(sequential))
-        return requestRunning() ? 7 : refused();
+                    const TSequentialCondition &sequential, TStringList &answer) {
+    if (!sendable(expression) || !sendable(sequential))
+        return notSent();
     const int result = runCommand("K",
-                                  lines({database, expression, num(count), num(first), format,
-                                         num(minMfn), num(maxMfn), sequential}),
+                                  lines({database, expression.Text(), num(count), num(first),
+                                         format, num(minMfn), num(maxMfn), sequential.Text()}),
                                   answer);
     if (result == 1)
         readSearchAnswer(answer);
@@ -359,11 +371,13 @@ int RequestListFilesEx(const std::string &pathCode, const std::string &folder,
 }
 
 int RequestGlobalCorrection(const std::string &database, bool actualize, const std::string &program,
-                            const std::string &query, int number1, int number2,
+                            const TSearchQuery &query, int number1, int number2,
                             const std::string &text, const TStringList &mfns, bool firstOption,
                             bool secondOption, TStringList &answer) {
+    if (!sendable(query))
+        return notSent();
     std::string params =
-        lines({database, flag(actualize), program, query, num(number1), num(number2), text,
+        lines({database, flag(actualize), program, query.Text(), num(number1), num(number2), text,
                recordPart(query, mfns, RangeLines::AtMostFour)});
     if (!firstOption)
         params += "\n*";
@@ -374,10 +388,12 @@ int RequestGlobalCorrection(const std::string &database, bool actualize, const s
 
 int RequestTableOutput(const std::string &database, const std::string &table,
                        const std::string &titleLines, const std::string &text,
-                       const std::string &query, int number1, int number2, const std::string &text2,
-                       const TStringList &mfns, TStringList &answer) {
+                       const TSearchQuery &query, int number1, int number2,
+                       const std::string &text2, const TStringList &mfns, TStringList &answer) {
+    if (!sendable(query))
+        return notSent();
     return runCommand("7",
-                      lines({database, table, titleLines, text, query, num(number1), num(number2),
-                             text2, recordPart(query, mfns, RangeLines::ExactlyTwo)}),
+                      lines({database, table, titleLines, text, query.Text(), num(number1),
+                             num(number2), text2, recordPart(query, mfns, RangeLines::ExactlyTwo)}),
                       answer);
 }

@@ -6,11 +6,15 @@
 // Results: 1 accepted, 2 error, 7 another request running (nothing sent, the
 // answer list untouched). After an accepted answer, line 0 of the answer list is
 // the command's return code. Texts are sent as the 8-bit bytes the caller gives.
+// Search expressions, sequential conditions and dictionary terms come only as
+// the types of common/SearchQuery.h; one that holds a refused value is not sent.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
+#include <vector>
 
 // Login and connection.
 int RequestRegister(const std::string &userName, const std::string &password,
@@ -42,27 +46,28 @@ int RequestFormatRecordPair(const std::string &database, const std::string &form
                             TStringList &answer);
 
 // Dictionary, postings and search.
-int RequestTerms(const std::string &database, const std::string &startTerm, int count,
+int RequestTerms(const std::string &database, const TDictionaryTerm &startTerm, int count,
                  TStringList &answer);
-int RequestTermsFormatted(const std::string &database, const std::string &startTerm, int count,
+int RequestTermsFormatted(const std::string &database, const TDictionaryTerm &startTerm, int count,
                           const std::string &format, TStringList &answer);
-int RequestTermsBack(const std::string &database, const std::string &startTerm, int count,
+int RequestTermsBack(const std::string &database, const TDictionaryTerm &startTerm, int count,
                      TStringList &answer);
-int RequestTermsBackFormatted(const std::string &database, const std::string &startTerm, int count,
-                              const std::string &format, TStringList &answer);
-int RequestPostings(const std::string &database, const std::string &term, int count, int first,
+int RequestTermsBackFormatted(const std::string &database, const TDictionaryTerm &startTerm,
+                              int count, const std::string &format, TStringList &answer);
+int RequestPostings(const std::string &database, const TDictionaryTerm &term, int count, int first,
                     TStringList &answer);
 // Keeps "MFN#tag#occurrence#position" in the answer and the formatted rest of
 // each line in texts, with the MFN as object.
-int RequestPostingsFull(const std::string &database, const std::string &term, int count, int first,
-                        const std::string &format, TStringList &texts, TStringList &answer);
-int RequestPostingsForTerms(const std::string &database, const TStringList &terms,
+int RequestPostingsFull(const std::string &database, const TDictionaryTerm &term, int count,
+                        int first, const std::string &format, TStringList &texts,
+                        TStringList &answer);
+int RequestPostingsForTerms(const std::string &database, const std::vector<TDictionaryTerm> &terms,
                             TStringList &answer);
-int RequestSearch(const std::string &database, const std::string &expression, int count, int first,
+int RequestSearch(const std::string &database, const TSearchQuery &expression, int count, int first,
                   const std::string &format, TStringList &answer);
-int RequestSearchEx(const std::string &database, const std::string &expression, int count,
+int RequestSearchEx(const std::string &database, const TSearchQuery &expression, int count,
                     int first, const std::string &format, int minMfn, int maxMfn,
-                    const std::string &sequential, TStringList &answer);
+                    const TSequentialCondition &sequential, TStringList &answer);
 
 // Server files ("L" and "!"); the cached readers of ServerFiles.h use them.
 int RequestReadTextFile(const std::string &pathCode, const std::string &database,
@@ -82,10 +87,10 @@ int RequestListFilesEx(const std::string &pathCode, const std::string &folder,
 
 // Batch commands. mfns: line 0 the number of MFNs (or "0" for a range), then the MFNs.
 int RequestGlobalCorrection(const std::string &database, bool actualize, const std::string &program,
-                            const std::string &query, int number1, int number2,
+                            const TSearchQuery &query, int number1, int number2,
                             const std::string &text, const TStringList &mfns, bool firstOption,
                             bool secondOption, TStringList &answer);
 int RequestTableOutput(const std::string &database, const std::string &table,
                        const std::string &titleLines, const std::string &text,
-                       const std::string &query, int number1, int number2, const std::string &text2,
-                       const TStringList &mfns, TStringList &answer);
+                       const TSearchQuery &query, int number1, int number2,
+                       const std::string &text2, const TStringList &mfns, TStringList &answer);

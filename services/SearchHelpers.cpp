@@ -28,7 +28,7 @@ void insertCountLines(TStringList &list, int count) {
 
 } // namespace
 
-int SearchAllPortions(const std::string &database, const std::string &query, int portionSize,
+int SearchAllPortions(const std::string &database, const TSearchQuery &query, int portionSize,
                       int firstHit, const std::string &format, TStringList &hits) {
     hits.Clear();
     TStringList answer;
@@ -56,7 +56,7 @@ int SearchAllPortions(const std::string &database, const std::string &query, int
     return failed ? kSearchFailed : lines;
 }
 
-int SearchInDatabases(const TStringList &databaseNames, const std::string &query, int count,
+int SearchInDatabases(const TStringList &databaseNames, const TSearchQuery &query, int count,
                       int firstHit, const std::string &format, TStringList &hits,
                       TStringList &databases) {
     const bool counting = count == 0 && firstHit == 0;

@@ -7,6 +7,7 @@
 // nothing gives an empty list.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <QDate>
@@ -23,7 +24,7 @@ inline constexpr int kSearchFailed = -1;
 // the hit list then holds the hits read before the failure (with its two
 // leading lines when there are any), and the caller must not take it as the
 // whole search.
-[[nodiscard]] int SearchAllPortions(const std::string &database, const std::string &query,
+[[nodiscard]] int SearchAllPortions(const std::string &database, const TSearchQuery &query,
                                     int portionSize, int firstHit, const std::string &format,
                                     TStringList &hits);
 
@@ -40,7 +41,7 @@ struct RecDbnMfn {
 // hits are added up. When the total is at least 1 both lists start with "0"
 // and the total, and the result is 0; otherwise both are empty and the result
 // is -1. A database whose search fails adds nothing.
-int SearchInDatabases(const TStringList &databaseNames, const std::string &query, int count,
+int SearchInDatabases(const TStringList &databaseNames, const TSearchQuery &query, int count,
                       int firstHit, const std::string &format, TStringList &hits,
                       TStringList &databases);
 // The database and MFN of hit line `line` of the two lists SearchInDatabases filled.

@@ -3,6 +3,7 @@
 // backward (command "P").
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -13,7 +14,7 @@
 // most `count` terms with postings in dictionary order, each with its number of
 // postings as object. A request that is not accepted ends the reading; the
 // terms gathered before it stay.
-int ReadTermsWithPostings(const std::string &database, const std::string &startTerm, int count,
+int ReadTermsWithPostings(const std::string &database, const TDictionaryTerm &startTerm, int count,
                           TStringList &terms);
-int ReadTermsBackWithPostings(const std::string &database, const std::string &startTerm, int count,
-                              TStringList &terms);
+int ReadTermsBackWithPostings(const std::string &database, const TDictionaryTerm &startTerm,
+                              int count, TStringList &terms);

@@ -173,7 +173,8 @@ void TNavigatorEngine::takeCommandValues() {
     values_.formatName = Param("PFTNAME");
     if (values_.formatName.empty())
         values_.formatName = DefaultFormat;
-    values_.expression = HtmlUnescape(Param("SEXP"));
+    // The page carries the expression being refined back.
+    values_.expression = TSearchQuery::FromServer(HtmlUnescape(Param("SEXP")));
     values_.queryCaption = HtmlUnescape(Param("QUERY"));
     values_.resultCount = numberOr(Param("SEARCHRESULT"), 0);
     values_.portion = numberOr(Param("SEARCHPORTION"), settings_.searchPortion);
@@ -205,7 +206,7 @@ void TNavigatorEngine::FillNavigatorVirtualRecord(TStringList &record) const {
     add("MODTAG_DBNAME", values_.database);
     add("MODTAG_PFTNAME", values_.formatName);
     add("MODTAG_SEARCH", Params.GetNavigatorParam(settings_.Name("SEARCH")));
-    add("MODTAG_SEXP", values_.expression.empty() ? "" : HtmlEscape(values_.expression));
+    add("MODTAG_SEXP", values_.expression.IsEmpty() ? "" : HtmlEscape(values_.expression.Text()));
     add("MODTAG_QUERY", values_.queryCaption.empty() ? "" : HtmlEscape(values_.queryCaption));
     add("MODTAG_TRMPREFIX", values_.termPrefix);
     add("MODTAG_SEARCHRESULT", std::to_string(values_.resultCount), true);
@@ -329,8 +330,8 @@ std::string TNavigatorEngine::commandRecord() {
     if (!key.empty() && key[0] != '@') {
         TStringList texts;
         TStringList answer;
-        if (RequestPostingsFull(values_.database, key, 1, 1, ServerFormatText(), texts, answer) ==
-                1 &&
+        if (RequestPostingsFull(values_.database, TDictionaryTerm::FromServer(key), 1, 1,
+                                ServerFormatText(), texts, answer) == 1 &&
             texts.Count() > 0)
             return DecodeLineBreaksAll(texts[0]);
         return {};
@@ -350,12 +351,12 @@ std::string TNavigatorEngine::commandRecord() {
     return {};
 }
 
-std::string TNavigatorEngine::BuildSearchExpression() {
+TSearchQuery TNavigatorEngine::BuildSearchExpression() {
     const std::string searchName = settings_.Name("SEARCH");
     const auto groupParam = [&](const std::string &prefix, std::string_view role) {
         return Params.GetNavigatorParam(prefix + settings_.Name(role));
     };
-    std::string expression;
+    TSearchQuery expression;
     std::string caption;
     bool built = false;
     for (int n = 1;; ++n) {
@@ -374,7 +375,7 @@ std::string TNavigatorEngine::BuildSearchExpression() {
         if (text.empty() && rule != "4") {
             const std::string key = Param("KEY");
             if (!key.empty()) {
-                expression = LenientSearchTerm({}, key);
+                expression = TSearchQuery::Lenient({}, key);
                 break;
             }
             if (last)
@@ -409,20 +410,20 @@ std::string TNavigatorEngine::BuildSearchExpression() {
                 groupParam(prefix, "TRUNCATE") == "1" ? TTermForm::Truncated : TTermForm::Exact;
             const std::string qualifier = groupParam(prefix, "CVALIF");
             const std::string logic = groupParam(prefix, "LOGIC");
-            const std::string op = logic == "1"   ? "*"
-                                   : logic == "2" ? " . "
-                                   : logic == "3" ? "^"
-                                                  : "+";
-            std::string group;
+            const TFixedText op = logic == "1"   ? TFixedText("*")
+                                  : logic == "2" ? TFixedText(" . ")
+                                  : logic == "3" ? TFixedText("^")
+                                                 : TFixedText("+");
+            TSearchQuery group;
             for (int i = 0; i < terms.Count(); ++i) {
                 const std::string &term = terms[i];
-                if (i > 0)
-                    group += op;
                 // The navigator only reads and shows: what cannot stand in a
-                // term is left out of it.
-                group += LenientSearchTerm(termPrefix, term, form);
+                // term is left out of it. The qualifier is the page's.
+                TSearchQuery part = TSearchQuery::Lenient(termPrefix, term, form);
                 if (!qualifier.empty())
-                    group += "/(" + qualifier + ")";
+                    part = TSearchQuery::Joined(part, "/",
+                                                TSearchQuery::FromServer(qualifier).Grouped());
+                group = TSearchQuery::Joined(group, op, part);
                 groupCaption += " " + term;
                 if (utf8Length(term) > 2)
                     values_.markWords += (values_.markWords.empty() ? "" : "|") + term;
@@ -432,8 +433,8 @@ std::string TNavigatorEngine::BuildSearchExpression() {
                 caption = groupCaption;
                 built = true;
             } else {
-                const std::string join = Param("LOGIC") == "0" ? "+" : "*";
-                expression = "(" + expression + ")" + join + "(" + group + ")";
+                expression = Param("LOGIC") == "0" ? expression.Grouped() + group.Grouped()
+                                                   : expression.Grouped() * group.Grouped();
                 caption += ";  " + groupCaption;
             }
         }
@@ -441,9 +442,10 @@ std::string TNavigatorEngine::BuildSearchExpression() {
             break;
     }
 
-    if (!expression.empty()) {
-        if (!values_.expression.empty())
-            expression = "(" + expression + ") * (" + values_.expression + ")";
+    if (!expression.IsEmpty()) {
+        if (!values_.expression.IsEmpty())
+            expression =
+                TSearchQuery::Joined(expression.Grouped(), " * ", values_.expression.Grouped());
         if (!values_.queryCaption.empty())
             caption += " (Уточняемый запрос: " + values_.queryCaption + ")";
     } else {
@@ -456,11 +458,11 @@ std::string TNavigatorEngine::BuildSearchExpression() {
 }
 
 std::string TNavigatorEngine::commandSearch() {
-    const std::string expression = BuildSearchExpression();
+    const TSearchQuery expression = BuildSearchExpression();
     const int first = numberOr(Param("SEARCHFROM"), 1);
     TStringList answer;
     int from = 0;
-    if (!expression.empty()) {
+    if (!expression.IsEmpty()) {
         if (RequestSearch(values_.database, expression, values_.portion, first, ServerFormatText(),
                           answer) != 1 ||
             answer.Count() < 3)
@@ -506,15 +508,16 @@ std::string TNavigatorEngine::commandDictionary() {
     std::string start = Param("TERMIN");
     TStringList answer;
     if (Param("TRMPREV") == "1" &&
-        RequestTermsBack(values_.database, prefix + start, 1, answer) == 1 && answer.Count() == 2 &&
-        answer[0] != "0" && answer[1].compare(0, prefix.size(), prefix) == 0)
+        RequestTermsBack(values_.database, TDictionaryTerm::Of(prefix, start), 1, answer) == 1 &&
+        answer.Count() == 2 && answer[0] != "0" && answer[1].compare(0, prefix.size(), prefix) == 0)
         start = answer[1].substr(prefix.size());
 
     TStringList terms;
     if (numberOr(Param("TRMNEXT"), 1) == 1) {
-        ReadTermsWithPostings(values_.database, prefix + start, portion, terms);
+        ReadTermsWithPostings(values_.database, TDictionaryTerm::Of(prefix, start), portion, terms);
     } else {
-        ReadTermsBackWithPostings(values_.database, prefix + start, portion, terms);
+        ReadTermsBackWithPostings(values_.database, TDictionaryTerm::Of(prefix, start), portion,
+                                  terms);
         for (int i = 1, j = terms.Count() - 1; i < j; ++i, --j)
             terms.Exchange(i, j);
     }

@@ -7,6 +7,7 @@
 // through TNavigatorHost.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "viewer/NavigatorLink.h"
 #include "viewer/NavigatorSettings.h"
@@ -84,7 +85,7 @@ public:
     std::string ServerFormatText() const;
     // The search expression of command 2 from the term groups (also sets the
     // query caption, mark words and term prefix of the command).
-    std::string BuildSearchExpression();
+    TSearchQuery BuildSearchExpression();
     // How the current page is post-processed.
     TRenderContext RenderContext() const;
 
@@ -96,7 +97,7 @@ public:
     struct TCommandValues {
         std::string database;
         std::string formatName;
-        std::string expression;
+        TSearchQuery expression;
         std::string queryCaption;
         int resultCount = 0;
         int portion = 20;

@@ -101,7 +101,7 @@ int TRecordViewerEngine::readPortion(int start) {
     }
 
     const auto search = [&](const std::string &format, TStringList &lines) {
-        return input_.Filter.empty()
+        return input_.Filter.IsEmpty()
                    ? RequestSearch(database, input_.Query, n, start, format, lines)
                    : RequestSearchEx(database, input_.Query, n, start, format, 0, 0, input_.Filter,
                                      lines);
@@ -302,15 +302,11 @@ QString TRecordViewerEngine::AnalogueList(int mfn, const std::string &database) 
         return {};
     const std::string prefix = AnsiToUtf8Text(ini.ReadString("ENTRY", "PrefShifr", "I="));
     // The analogues are only shown: what cannot stand in a term is left out.
-    std::string query;
-    for (int i = 2; i < answer.Count(); ++i) {
-        if (answer[i].empty())
-            continue;
-        if (!query.empty())
-            query += '+';
-        query += LenientSearchTerm(prefix, answer[i]);
-    }
-    if (query.empty())
+    TSearchQuery query;
+    for (int i = 2; i < answer.Count(); ++i)
+        if (!answer[i].empty())
+            query += TSearchQuery::Lenient(prefix, answer[i]);
+    if (query.IsEmpty())
         return {};
     TStringList hits;
     if (RequestSearch(database, query, 0, 1, "@" + ini.ReadString("Main", "BriefPft", "BRIEF"),

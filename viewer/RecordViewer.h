@@ -5,6 +5,7 @@
 // shows what the engine holds.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 #include "viewer/PageRenderer.h"
 
@@ -24,8 +25,8 @@ struct TViewerInput {
     // The database of the main window's current pane (modes 0 to 2).
     std::string Database;
     TStringList Mfns;          // line 0 the number of MFNs, then one MFN a line
-    std::string Query;         // a search expression (UTF-8)
-    std::string Filter;        // a sequential filter; empty for none
+    TSearchQuery Query;        // a search expression (UTF-8)
+    TSequentialCondition Filter; // a sequential filter; empty for none
     TStringList EditMfns;      // MFNs as decimal text
     TStringList EditDatabases; // the database of each
     TStringList Record;        // a record list

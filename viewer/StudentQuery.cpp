@@ -191,11 +191,12 @@ TViewerList TextbooksUsedList(const std::string &database, int mfn) {
             answer.Count() >= 2 && answer[0] == "0" && !answer[1].empty()) {
             // The record's code or contingent is the term; one that cannot
             // stand in a term lists nothing rather than another's textbooks.
-            const TServerValue query = SearchTerm({}, UpperCaseUtf8(DecodeLineBreaks(answer[1])));
+            const TSearchTermValue query =
+                SearchTerm({}, UpperCaseUtf8(DecodeLineBreaks(answer[1])));
             TStringList hits;
             if (!query.Ok())
                 list.Message = ValueRefusalText(query, true);
-            else if (RequestSearch(catalogueDatabase(), query.Text,
+            else if (RequestSearch(catalogueDatabase(), query,
                                    ini.ReadInteger("Main", "MaxStudDisplay", 100), 1,
                                    "@" + ini.ReadString("Main", "BriefPft", "BRIEF"), hits) == 1 &&
                      hits.Count() > 2 && hits[0] == "0")
@@ -221,8 +222,8 @@ TViewerList DisciplinesList(int mfn) {
     TViewerList list;
     list.Caption = QStringLiteral("Дисциплины, изучаемые студентом");
     const std::string database = readersDatabase();
-    const std::string format = formatFileText(
-        database, WorkstationIni().ReadString("MAIN", "DiscForRDR", "RdrDisc"), " ");
+    const std::string format =
+        formatFileText(database, WorkstationIni().ReadString("MAIN", "DiscForRDR", "RdrDisc"), " ");
     if (!format.empty())
         for (const auto &line : formatOutput(database, mfn, format))
             if (!line.text.empty())
@@ -254,7 +255,7 @@ TStudentSearch studentSearch(const TCurriculumContext &context) {
 // halfYear picks the semesters counted ("O" odd, "V" even, empty all);
 // hitTotal, when given, gets the search's number of hits.
 bool countStudents(const TStudentSearch &search, const TCurriculumContext &context,
-                   const std::string &query, int &total, const std::string &halfYear = {},
+                   const TSearchQuery &query, int &total, const std::string &halfYear = {},
                    int *hitTotal = nullptr, TStringList *counted = nullptr) {
     total = 0;
     TStringList hits;
@@ -278,11 +279,11 @@ bool countStudents(const TStudentSearch &search, const TCurriculumContext &conte
                 const std::string value = GetSubfield(text, code);
                 return upper ? UpperCaseUtf8(value) : value;
             };
-            keys += Utf8ToAnsiText(part("L", false) + "!" + part("O", true) + "!" +
-                                   part("A", false) + "!" + part("F", false) + "!" +
-                                   part("V", true) + "!" + part("C", false) + "!" +
-                                   part("N", true)) +
-                    "\r\n";
+            keys +=
+                Utf8ToAnsiText(part("L", false) + "!" + part("O", true) + "!" + part("A", false) +
+                               "!" + part("F", false) + "!" + part("V", true) + "!" +
+                               part("C", false) + "!" + part("N", true)) +
+                "\r\n";
         }
     }
     if (!search.readers && !byZ)
@@ -293,13 +294,13 @@ bool countStudents(const TStudentSearch &search, const TCurriculumContext &conte
 
 // The listing of the students: the query's hits in the display format, a
 // row of dots when fewer were listed than counted. listed gets their number.
-QString listStudents(const TStudentSearch &search, const std::string &query, int &listed,
+QString listStudents(const TStudentSearch &search, const TSearchQuery &query, int &listed,
                      int &hitCount) {
     TStringList hits;
     QString body;
     listed = 0;
     hitCount = 0;
-    if (!query.empty() &&
+    if (!query.IsEmpty() &&
         RequestSearch(search.database, query,
                       WorkstationIni().ReadInteger("Main", "MaxStudDisplay", 100), 1,
                       "@" + search.displayFormat, hits) == 1 &&
@@ -317,13 +318,15 @@ QString listStudents(const TStudentSearch &search, const std::string &query, int
 TViewerList provisionStudents(const TCurriculumContext &context, const TStudentSearch &search,
                               int mfn, TViewerList list) {
     const int at = context.ProvisionQueries.IndexOfObject(mfn);
-    const std::string query = at >= 0 ? context.ProvisionQueries[at] : std::string();
+    // The query the calculation's students format made; it is only shown here.
+    const TSearchQuery query =
+        TSearchQuery::FromServer(at >= 0 ? context.ProvisionQueries[at] : std::string());
     const std::string sem = WorkstationIni().ReadString("PRIVATE", "SemInKKO", "1");
     std::string halfYear;
     if (sem != "0" && !isOn("PRIVATE", "ShowNoCurrentSem"))
         halfYear = context.HalfYearCode == "9" ? "V" : "O";
     int total = 0, hitTotal = 0;
-    if (!query.empty())
+    if (!query.IsEmpty())
         countStudents(search, context, query, total, halfYear, &hitTotal);
     QString body;
     int listed = 0, hitCount = 0;
@@ -387,16 +390,17 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
     const QString noHalfYear = QStringLiteral("(Без учета полугодия) <BR>");
     if (context.HalfYearCode.empty())
         notes.append(noHalfYear);
-    std::string query = studentQuery;
+    // The students format made the query; the students are only shown.
+    TSearchQuery query = TSearchQuery::FromServer(studentQuery);
     int total = 0;
     TStringList trace;
-    trace.Append(query);
+    trace.Append(query.Text());
     const bool found = countStudents(search, context, query, total, {}, nullptr, &trace);
     if (isOn("Main", "show_glob_task"))
         WriteWorkFolderTrace(QStringLiteral("QueryRDR_in_Memo.txt"), trace);
     if (!found) {
         list.Message = QStringLiteral("Нет студентов для текущего полугодия по запросу: ") +
-                       utf8ToWide(query);
+                       utf8ToWide(query.Text());
         if (context.Database == universityDatabase()) {
             list.Stop = true;
             return list;
@@ -407,14 +411,14 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         anyHalfYear.ProvisionView = "1";
         if (!notes.contains(noHalfYear))
             notes.append(noHalfYear);
-        query = ComputeStudentQuery(anyHalfYear, 0, mfn, mfn);
+        query = TSearchQuery::FromServer(ComputeStudentQuery(anyHalfYear, 0, mfn, mfn));
         countStudents(search, context, query, total);
     }
     int listed = 0, hitCount = 0;
     const QString body = listStudents(search, query, listed, hitCount);
     list.Rich = body.startsWith(u'{');
-    const QString place = context.BranchCode.empty() ? QStringLiteral("(осн) - ")
-                                                      : QStringLiteral("(филиал) - ");
+    const QString place =
+        context.BranchCode.empty() ? QStringLiteral("(осн) - ") : QStringLiteral("(филиал) - ");
     const QString ending = QStringLiteral("Всего ") + place + QString::number(total);
     if (list.Rich) {
         QString head;

@@ -49,7 +49,7 @@ TDepartmentChange ChangeDepartment(TStringList &record, const std::string &datab
     change.Text = "^A" + oldCode + "^B" + newCode + "^CH^XI^Y" + discipline;
     // The text is the literal of the job's field 991: refused, never altered,
     // when it would end the literal or split the statement.
-    if (const TServerValue literal = JobLiteral(change.Text); !literal) {
+    if (const TJobLiteralValue literal = JobLiteral(change.Text); !literal) {
         change.Refusal = ValueRefusalText(literal, true);
         change.Text.clear();
         return change;

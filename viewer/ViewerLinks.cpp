@@ -177,7 +177,10 @@ TRichLinkRecords FollowRichLink(const TRichLink &link, const std::string &curren
     TStringList answer;
     if (link.type == 1) {
         // All postings from the first; each line begins with the MFN and "#".
-        if (RequestPostings(records.database, link.argument, 0, 1, answer) != 1)
+        // The link's key and expression come in the page the server formatted;
+        // the records they name are only shown.
+        if (RequestPostings(records.database, TDictionaryTerm::FromServer(link.argument), 0, 1,
+                            answer) != 1)
             return records;
         if (answer.Count() < 2) {
             records.kind = TRichLinkRecords::NoRecords;
@@ -188,7 +191,8 @@ TRichLinkRecords FollowRichLink(const TRichLink &link, const std::string &curren
             records.mfns.Append(answer[i].substr(0, answer[i].find('#')));
     } else {
         const int portion = WorkstationIni().ReadInteger("Main", "MaxSchPortion", 100);
-        if (RequestSearch(records.database, link.argument, portion, 1, "mfn", answer) != 1 ||
+        if (RequestSearch(records.database, TSearchQuery::FromServer(link.argument), portion, 1,
+                          "mfn", answer) != 1 ||
             answer.Count() <= 2 || answer[0] != "0")
             return records;
         records.mfns.Append(std::to_string(answer.Count() - 2));

@@ -220,27 +220,25 @@ int RubJumpScan(const std::vector<std::string> &codes, const std::string &search
     return static_cast<int>(codes.size()) - 1;
 }
 
-std::string RubFragmentExpression(const std::string &textUtf8, bool morphology) {
-    std::string expression;
+TSearchQuery RubFragmentExpression(const std::string &textUtf8, bool morphology) {
+    TSearchQuery expression;
     std::size_t start = 0;
     for (;;) {
         const std::size_t blank = textUtf8.find(' ', start);
         std::string word = textUtf8.substr(start, blank - start);
         // A look-up that only shows: what cannot stand in a term is left out.
-        std::string term;
+        TSearchQuery term;
         if (morphology) {
-            term = LenientSearchTerm({}, word, TTermForm::Morphology);
+            term = TSearchQuery::Lenient({}, word, TTermForm::Morphology);
         } else {
             const std::string ansi = Utf8ToAnsiText(word);
             const std::string stem = ansi.substr(
                 0, ansi.size() - static_cast<std::size_t>(std::min<int>(
                                      GetRussianEndingLength(ansi), static_cast<int>(ansi.size()))));
-            term = LenientSearchTerm({}, AnsiToUtf8Text(stem),
-                                     stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
+            term = TSearchQuery::Lenient({}, AnsiToUtf8Text(stem),
+                                         stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
         }
-        if (!expression.empty())
-            expression += "*";
-        expression += term;
+        expression *= term;
         if (blank == std::string::npos)
             break;
         start = blank + 1;
@@ -261,12 +259,9 @@ std::string RubHitField(const TStringList &hit, int tag) {
     return fields.empty() ? std::string() : fields.front();
 }
 
-std::string RubSeeAlsoExpression(const TStringList &hit) {
-    std::string expression;
-    for (const std::string &reference : RubHitFields(hit, 20)) {
-        if (!expression.empty())
-            expression += "+";
-        expression += LenientSearchTerm({}, reference);
-    }
+TSearchQuery RubSeeAlsoExpression(const TStringList &hit) {
+    TSearchQuery expression;
+    for (const std::string &reference : RubHitFields(hit, 20))
+        expression += TSearchQuery::Lenient({}, reference);
     return expression;
 }

@@ -4,6 +4,7 @@
 // rubricator page's list items, jump by code and fragment terms.
 #pragma once
 
+#include "common/SearchQuery.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -113,7 +114,7 @@ int RubJumpScan(const std::vector<std::string> &codes, const std::string &search
 // The fragment search's expression: each blank-separated word a quoted term,
 // the word + "@" with morphology, else its stem (the Russian ending cut,
 // "$" after a stem of more than 3 characters); terms joined by "*".
-std::string RubFragmentExpression(const std::string &textUtf8, bool morphology);
+TSearchQuery RubFragmentExpression(const std::string &textUtf8, bool morphology);
 // The fields of a rubric hit (the search answer's line read with TextToRecord,
 // fields after its return code, MFN and version lines): every occurrence of
 // the tag, and the first one (empty when none).
@@ -121,4 +122,4 @@ std::vector<std::string> RubHitFields(const TStringList &hit, int tag);
 std::string RubHitField(const TStringList &hit, int tag);
 // The expression of a rubric's see-also references: each field 20 quoted,
 // joined by "+".
-std::string RubSeeAlsoExpression(const TStringList &hit);
+TSearchQuery RubSeeAlsoExpression(const TStringList &hit);

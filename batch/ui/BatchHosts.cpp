@@ -43,7 +43,7 @@ TBatchRecompute::TBatchRecompute(TBooksState &state, QProgressBar *progress)
     : state_(state), progress_(progress) {}
 
 void TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                                        const std::string &query, const TStringList &mfns,
+                                        const TSearchQuery &query, const TStringList &mfns,
                                         const std::string &modeSpec, bool collectReaderKeys,
                                         TStringList &protocol) {
     TLinkCorrectionHost host(state_);

@@ -22,7 +22,7 @@ class TBatchRecompute : public TLinkCorrection {
 public:
     TBatchRecompute(TBooksState &state, QProgressBar *progress);
     void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                           const std::string &query, const TStringList &mfns,
+                           const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override;
 

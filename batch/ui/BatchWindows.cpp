@@ -63,8 +63,9 @@ int TBatchWindowsImpl::ShowBatchJobs(const TPaneView &view) {
     // the job would go over the whole database.
     const bool allMarked = std::any_of(state_.Marks.begin(), state_.Marks.end(),
                                        [](const TPaneMarks &m) { return m.AllMarked != 0; });
-    const bool markedTerms = view.ListShown && pane != kLinkPane &&
-                             !state_.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery.empty();
+    const bool markedTerms =
+        view.ListShown && pane != kLinkPane &&
+        !state_.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery.IsEmpty();
     bool whole = false;
     if (batch_.BatchMfns.Count() == 0 && !allMarked && !markedTerms) {
         const auto &s = state_.Settings;
@@ -95,7 +96,7 @@ int TBatchWindowsImpl::ShowBatchJobs(const TPaneView &view) {
         paneMarks.MarkedMfns.Clear();
         paneMarks.MarkCounts.Clear();
         paneMarks.MarkedTerms.Clear();
-        paneMarks.MarkedTermQuery.clear();
+        paneMarks.MarkedTermQuery.Clear();
         paneMarks.MarkedCount = 0;
         paneMarks.AllMarked = 0;
         if (pane == kLinkPane)
@@ -121,7 +122,7 @@ int TBatchWindowsImpl::ShowLinkRecords(const TStringList &records, bool handover
 }
 
 int TBatchWindowsImpl::ShowMarkedRecords(const TStringList &lines, TStringList &chosen,
-                                         const std::string &paneQuery) {
+                                         const TSearchQuery &paneQuery) {
     TFormShowBuf form(parent_);
     form.SetRecordViewer(viewer_);
     form.SetChosenSearch(state_, state_.Pane(kRightPane).DbName, paneQuery);

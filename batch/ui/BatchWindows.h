@@ -42,7 +42,7 @@ public:
     int ShowBatchJobs(const TPaneView &view) override;
     int ShowLinkRecords(const TStringList &records, bool handover, const TPaneView &view) override;
     int ShowMarkedRecords(const TStringList &lines, TStringList &chosen,
-                          const std::string &paneQuery) override;
+                          const TSearchQuery &paneQuery) override;
     int ShowDataDeletion(const std::string &database, const std::string &columnList,
                          const std::string &job, const std::vector<int> &mfns,
                          const QString &caption, const std::string *workProgrammeTerm) override;

@@ -67,7 +67,8 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     BitBtnDelSel = new QPushButton(QStringLiteral("Снять отметки"), this);
     BitBtnDelSel->setObjectName("BitBtnDelSel");
     BitBtnDelSel->hide();
-    LabelComent = new QLabel(QStringLiteral("Выделенные строки для удаления дисциплины целиком"), this);
+    LabelComent =
+        new QLabel(QStringLiteral("Выделенные строки для удаления дисциплины целиком"), this);
     LabelComent->setObjectName("LabelComent");
     LabelComent->hide();
     BitBtnAllDisc = new QPushButton(QStringLiteral("Все дисциплины"), this);
@@ -159,10 +160,9 @@ bool TFormShowBuf::LoadDeletionTable(TBooksState &state, TBatchState &batch,
     GetServerTextFile("10", database, columnList_, worksheet);
     columns_ = ReadDeletionColumns(worksheet);
     if (columns_.empty()) {
-        msgbox::warning(MessageCaption(140, false), MessageTable().Message(139) + " " +
-                                                        AnsiToWide(columnList_) +
-                                                        QStringLiteral(" в БД ") +
-                                                        AnsiToWide(database) + "!");
+        msgbox::warning(MessageCaption(140, false),
+                        MessageTable().Message(139) + " " + AnsiToWide(columnList_) +
+                            QStringLiteral(" в БД ") + AnsiToWide(database) + "!");
         return false;
     }
     if (mfns.empty()) {
@@ -329,8 +329,8 @@ void TFormShowBuf::BitBtnFullClick() {
     for (const int mfn : mfns)
         lists.ViewMfns.Append(std::to_string(mfn));
     lists.ViewMode = 1;
-    lists.Query.clear();
-    lists.Filter.clear();
+    lists.Query.Clear();
+    lists.Filter.Clear();
     viewer_->ShowRecords(1, {});
 }
 
@@ -343,8 +343,8 @@ void TFormShowBuf::ToggleTableMark(int row) {
         StringGrid2->SetCellText(0, row, QStringLiteral("0"));
         bool anyDiscipline = false;
         for (std::size_t i = 0; i < rows_.size(); ++i)
-            anyDiscipline |= rows_[i].Discipline &&
-                             StringGrid2->Cells(0, static_cast<int>(i) + 1) == "1";
+            anyDiscipline |=
+                rows_[i].Discipline && StringGrid2->Cells(0, static_cast<int>(i) + 1) == "1";
         if (!anyDiscipline)
             WholeDisciplineMode = false;
         return;
@@ -393,7 +393,7 @@ void TFormShowBuf::BitBtnDelSelClick() {
 }
 
 void TFormShowBuf::SetChosenSearch(const TBooksState &state, const std::string &database,
-                                   const std::string &paneQuery) {
+                                   const TSearchQuery &paneQuery) {
     searchState_ = &state;
     database_ = database;
     paneQuery_ = paneQuery;
@@ -426,11 +426,11 @@ void TFormShowBuf::BitBtnFiltrClick() {
     mask->SetValues(mask->StrgMaskLink, {});
     if (mask->exec() != QDialog::Accepted)
         return;
-    const std::string query =
+    const TSearchQuery query =
         FilterSearchQuery(sheet, mask->Values(mask->StrgMaskLink), paneQuery_);
     MarkedList.Clear();
     TStringList rows;
-    if (!query.empty()) {
+    if (!query.IsEmpty()) {
         const auto &s = searchState_->Settings;
         TStringList hits;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -513,7 +513,7 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
     // The texts go into the job's literals: one that cannot stand there (an
     // apostrophe, a line break) stops the deletion before anything is sent.
     for (const auto &line : per991)
-        if (const TServerValue literal = JobLiteral(line.text); !literal.Ok()) {
+        if (const TJobLiteralValue literal = JobLiteral(line.text); !literal.Ok()) {
             msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
             return;
         }
@@ -551,7 +551,7 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
         right.MarkedMfns.Clear();
         right.MarkCounts.Clear();
         right.MarkedTerms.Clear();
-        right.MarkedTermQuery.clear();
+        right.MarkedTermQuery.Clear();
         right.MarkedCount = 0;
         state.RightMarkedRecords.Clear();
         done(2);
@@ -567,8 +567,8 @@ void TFormShowBuf::recomputeDeleted(const std::vector<int> &mfns) {
     for (int mfn : mfns)
         list.Add(std::to_string(mfn));
     RunLinkCorrection(host, 693, state.BatchActualization,
-                      AcademicYears(QDate::currentDate(), state.HalfYearCode), std::string(), list,
-                      nullptr, state.Settings.Text(Key("DefaultModeSpec")), false);
+                      AcademicYears(QDate::currentDate(), state.HalfYearCode), {}, list, nullptr,
+                      state.Settings.Text(Key("DefaultModeSpec")), false);
     QApplication::restoreOverrideCursor();
     // What the recomputation said, and a box of what it corrected and what not.
     TFormLog local(this);
@@ -639,7 +639,9 @@ void TFormShowBuf::SortListByText() {
     }
 }
 
-bool TFormShowBuf::Marked(int row) const { return StringGrid1->Cells(0, row) == "1"; }
+bool TFormShowBuf::Marked(int row) const {
+    return StringGrid1->Cells(0, row) == "1";
+}
 
 void TFormShowBuf::ToggleMark(int row) {
     const bool marking = !Marked(row);
@@ -664,8 +666,7 @@ void TFormShowBuf::BitBtnDelSelDiscClick() {
         StringGrid1->SetCellText(0, row, QStringLiteral("0"));
 }
 
-bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows,
-                                std::vector<int> &marks) {
+bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks) {
     TFormShowBuf form(parent);
     form.PickReplacementMode = true;
     form.setWindowTitle(QStringLiteral("Отметьте дисциплины для замены"));

@@ -88,7 +88,7 @@ public:
     // worksheet ([Display] MoveFiltr); "Фильтр" is shown while the worksheet
     // can be read.
     void SetChosenSearch(const TBooksState &state, const std::string &database,
-                         const std::string &paneQuery);
+                         const TSearchQuery &paneQuery);
     void BitBtnFiltrClick();
     QPushButton *BitBtnFiltr;
     bool Marked(int row) const;
@@ -114,7 +114,8 @@ private:
     TStringList markedCopy_;
     bool chosenView_ = false;
     const TBooksState *searchState_ = nullptr;
-    std::string filterSheet_, paneQuery_;
+    std::string filterSheet_;
+    TSearchQuery paneQuery_;
     TBooksState *state_ = nullptr;
     TBatchState *batch_ = nullptr;
     std::string database_, columnList_, job_;

@@ -23,7 +23,7 @@ Fixture &fixture() {
 using TBuilder = THtmlTableResult (*)(TBooksState &, const THtmlTableArgs &);
 
 void runTable(benchmark::State &state, const char *name, TBuilder build,
-              const std::string &selection) {
+              const TSearchQuery &selection) {
     Fixture &f = fixture();
     if (!f.problem.empty()) {
         state.SkipWithError(f.problem.c_str());
@@ -78,7 +78,7 @@ BENCHMARK(BM_DisciplineTable)->Unit(benchmark::kSecond)->Iterations(1);
 // The textbooks of one faculty (a twentieth of the catalogue): its first
 // search stays within the server's time bound on a busy machine.
 void BM_DisciplineTableOneFaculty(benchmark::State &state) {
-    runTable(state, "discipline-faculty", BuildDisciplineProvisionTable, "\"FAK=Ф01\"");
+    runTable(state, "discipline-faculty", BuildDisciplineProvisionTable, SearchTerm("FAK=", "Ф01"));
 }
 BENCHMARK(BM_DisciplineTableOneFaculty)->Unit(benchmark::kSecond)->Iterations(1);
 

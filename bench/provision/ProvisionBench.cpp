@@ -104,12 +104,12 @@ void BM_ShowModeForADisciplineWithFiftyTextbooks(benchmark::State &state) {
     // The first discipline code with at least 50 textbooks.
     TStringList terms;
     TStringList hits;
-    RequestTerms("KVCAT", "IDD=", 2000, terms);
+    RequestTerms("KVCAT", TDictionaryTerm::Of("IDD=", {}), 2000, terms);
     std::string discipline;
     for (int i = 1; i < terms.Count() && discipline.empty(); ++i) {
         if (terms[i].rfind("IDD=", 0) != 0)
             break;
-        RequestSearch("KVCAT", "\"" + terms[i] + "\"", 0, 1, "mfn", hits);
+        RequestSearch("KVCAT", SearchTerm({}, terms[i]), 0, 1, "mfn", hits);
         if (StrToIntOrZero(hits[1]) >= 50)
             discipline = terms[i];
     }
@@ -131,7 +131,7 @@ void BM_ShowModeForADisciplineWithFiftyTextbooks(benchmark::State &state) {
         std::string halfYear;
         provision.StudentQueries.Clear();
         const int before = f.requests();
-        engine.CalcKKO({}, "\"" + discipline + "\"", false, false, 692, 692, {}, false, {}, "1",
+        engine.CalcKKO({}, SearchTerm({}, discipline), false, false, 692, 692, {}, false, {}, "1",
                        "1", "1", "1", {}, "1", {}, {}, "1", nullptr, nullptr, protocol, false,
                        halfYear);
         requests = f.requests() - before;

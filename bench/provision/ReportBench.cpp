@@ -164,7 +164,7 @@ void BM_WorkPreparation100000(benchmark::State &state) {
         TWorkPrepRequest request;
         request.Table = "KOLISTBOOK";
         request.Database = "KVCAT";
-        request.Query = "\"CIKLD=$\"";
+        request.Query = TSearchQuery("\"CIKLD=$\"");
         request.WorkDatabase = "WORK";
         request.AdditionalDatabases.Append("KVCAT");
         result = PrepareWorkDatabase(request);

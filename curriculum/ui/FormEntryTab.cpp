@@ -94,7 +94,7 @@ void TFormEntryTab::ButtonSaveClick() {
     if (!mfns.IsEmpty()) {
         TStringList answer;
         const int result =
-            RequestGlobalCorrection(Context.Db, Context.Actualize, CurriculumJobText(job), "", 0, 0,
+            RequestGlobalCorrection(Context.Db, Context.Actualize, CurriculumJobText(job), {}, 0, 0,
                                     "", mfns, false, false, answer);
         TStringList protocol;
         ParseGlobalCorrectionAnswer(answer, &protocol, nullptr, true, false);

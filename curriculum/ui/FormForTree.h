@@ -206,7 +206,7 @@ private:
     // "Дальше" button answers in the place of OK.
     bool editParameters(const std::string &worksheet, const QString &caption, std::string &value,
                         bool next = false);
-    void showViewer(int mfn, const TServerValue &query);
+    void showViewer(int mfn, const TSearchQuery &query);
     // The list's transfer button, and the reverse.
     QPushButton *transferButtonOf(const QListWidget *list) const;
     QListWidget *listOf(const QPushButton *button) const;

@@ -256,11 +256,11 @@ void TFormForTree::TreeViewKafClick() {
     ToolButtonLook->setEnabled(node && node->Kind == TNodeKind::DepartmentDiscipline);
 }
 
-void TFormForTree::showViewer(int mfn, const TServerValue &query) {
+void TFormForTree::showViewer(int mfn, const TSearchQuery &query) {
     if (!viewer_)
         return;
     if (!query.Ok()) {
-        refuse(ValueRefusalText(query, true));
+        refuse(ValueRefusalText(query.Refusal(), true));
         return;
     }
     TViewerLists &lists = state_.Viewer;
@@ -269,11 +269,11 @@ void TFormForTree::showViewer(int mfn, const TServerValue &query) {
         lists.ViewMfns.Clear();
         lists.ViewMfns.Append("1");
         lists.ViewMfns.Append(std::to_string(mfn));
-        lists.Query.clear();
-    } else if (!query.Text.empty()) {
+        lists.Query.Clear();
+    } else if (!query.IsEmpty()) {
         lists.ViewMode = 2;
-        lists.Query = query.Text;
-        lists.Filter.clear();
+        lists.Query = query;
+        lists.Filter.Clear();
     } else {
         viewer_->Raise();
         return;

@@ -498,8 +498,8 @@ bool TAdvEntryFormMy::dictionOk() {
     TStringList answer;
     Value.clear();
     if (RequestTermsFormatted(dictionParameter_.Database,
-                              AnsiToUtf8Text(dictionParameter_.Prefix) + term, 1,
-                              dictionParameter_.Format, answer) == 1)
+                              TDictionaryTerm::Of(AnsiToUtf8Text(dictionParameter_.Prefix), term),
+                              1, dictionParameter_.Format, answer) == 1)
         Value = FormattedTermValue(answer);
     return true;
 }

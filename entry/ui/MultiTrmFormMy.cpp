@@ -290,7 +290,9 @@ std::string TMultiTrmFormMy::termValue(const std::string &term) {
     if (format_.empty())
         return term;
     TStringList answer;
-    if (RequestTermsFormatted(database_, AnsiToUtf8Text(prefix_ + term), 1, format_, answer) != 1)
+    if (RequestTermsFormatted(database_,
+                              TDictionaryTerm::Of(AnsiToUtf8Text(prefix_), AnsiToUtf8Text(term)), 1,
+                              format_, answer) != 1)
         return term;
     const std::string value = FormattedTermValue(answer);
     return value.empty() ? term : Utf8ToAnsiText(value);

@@ -36,7 +36,7 @@ public:
     explicit TProvisionRecompute(TBooksState &state) : state_(state) {}
 
     void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                           const std::string &query, const TStringList &mfns,
+                           const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override {
         TLinkCorrectionHost host(state_);

@@ -241,7 +241,7 @@ void TFormBooks::selectAllTable(int pane) {
         grid->FocusCell(std::max(0, grid->Col()), row);
     }
     (left ? v.LeftTable : v.RightTable).AllMarked = 1;
-    const std::string &filter = left ? v.LeftFilter : v.RightFilter;
+    const TSequentialCondition &filter = left ? v.LeftFilter : v.RightFilter;
     const int count = CountSelectAll(state_.Pane(pane).DbName,
                                      AnsiToUtf8Text(left ? v.LeftPrefix : v.RightPrefix), filter,
                                      left ? v.LeftHitCount : v.RightHitCount);
@@ -308,7 +308,7 @@ void TFormBooks::BitBtnSelLinkClick() {
         TGridAdapter cells(StrgTabLink);
         SelectAllTableRows(cells, marks, true);
         count = link.HitCount;
-        if (!link.TableFilter.empty()) {
+        if (!link.TableFilter.IsEmpty()) {
             TStringList answer;
             RequestSearchEx(link.Database, link.Query, 0, 0, "mfn", 0, 0, link.TableFilter, answer);
             count = answer.Count() >= 2 && answer[0] == "0" ? StrToIntOrZero(answer[1]) : -1;
@@ -443,8 +443,11 @@ void TFormBooks::BitBtnMaskLinkClick() {
     if (MaskForm->exec() != QDialog::Accepted)
         return;
     const std::vector<std::string> values = MaskForm->Values(MaskForm->StrgMaskLink);
+    // The mask's conditions begin with the prefix that hands the link key to the formats.
+    const TSequentialCondition keyPrefix =
+        link.KeyPrefix.empty() ? TSequentialCondition() : LinkKeyPrefix(link.KeyAnsi);
     TLinkMaskTexts mask =
-        BuildLinkMask(columns, values, link.KeyPrefix, state_.Settings.On(Key("AccessRDR")));
+        BuildLinkMask(columns, values, keyPrefix, state_.Settings.On(Key("AccessRDR")));
     if (!mask.Refused.Ok()) {
         msgbox::warning(MessageCaption(138, false), ValueRefusalText(mask.Refused, false));
         return;
@@ -458,8 +461,8 @@ void TFormBooks::BitBtnMaskLinkClick() {
     link.ColumnTest = state_.MarksArea.LinkMask.ColumnTest;
     if (state_.MarksArea.LinkMask.ConditionTest.empty())
         return;
-    if (state_.MarksArea.LinkBaseQuery.empty() ||
-        link.Query.rfind(state_.MarksArea.LinkBaseQuery, 0) != 0)
+    if (state_.MarksArea.LinkBaseQuery.IsEmpty() ||
+        link.Query.Text().rfind(state_.MarksArea.LinkBaseQuery.Text(), 0) != 0)
         state_.MarksArea.LinkBaseQuery = link.Query;
     link.Query =
         MaskedLinkQuery(state_.MarksArea.LinkBaseQuery, state_.MarksArea.LinkMask.MaskQuery);
@@ -472,7 +475,7 @@ void TFormBooks::BitBtnMaskLinkClick() {
         MaskedLinkRowFormat(state_.MarksArea.LinkMask, link.KeyPrefix, v.LinkRowFormat);
     if (state_.Settings.On(Key("show_glob_task"))) {
         TStringList trace;
-        trace.Append(link.Query);
+        trace.Append(link.Query.Text());
         trace.Append(state_.MarksArea.LinkMask.SubfieldCall +
                      state_.MarksArea.LinkMask.ConditionTest);
         trace.Append(rowFormat);
@@ -484,7 +487,7 @@ void TFormBooks::BitBtnMaskLinkClick() {
     const int last = StrgTabLink->RowCount() - 1;
     LinkTabNextButton->setEnabled(StrgTabLink->Objects(1, last) > 0);
     LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
-    if (state_.MarksArea.LinkMask.MaskQuery.empty())
+    if (state_.MarksArea.LinkMask.MaskQuery.IsEmpty())
         ShowLinkTotals();
     else
         PanelForTotal->hide();
@@ -503,7 +506,7 @@ void TFormBooks::ToolButtonMaskDicClick() {
         return;
     // The refined query becomes the link pane's record set: the term must
     // stand in it as it is.
-    const TServerValue base = SearchTerm(v.LeftPrefix, WideToAnsi(term));
+    const TSearchTermValue base = SearchTerm(v.LeftPrefix, WideToAnsi(term));
     if (!base) {
         msgbox::warning(MessageCaption(138, false), ValueRefusalText(base, false));
         return;
@@ -511,7 +514,7 @@ void TFormBooks::ToolButtonMaskDicClick() {
     state_.CurrentPane = kLeftPane;
     ActivatePaneColours(kLeftPane);
     TFormComplSch &form = *FormComplSch;
-    form.Refine.BaseQuery = base.Text;
+    form.Refine.BaseQuery = base;
     form.Refine.BaseQueryText = ComboBoxSchType1->currentText() + QLatin1Char(' ') + term;
     const std::string leftDb = state_.Pane(kLeftPane).DbName;
     form.Database = leftDb;
@@ -526,19 +529,19 @@ void TFormBooks::ToolButtonMaskDicClick() {
     form.HitListLines = state_.MarksArea.SearchHits.Count();
     form.DictionPortion = state_.Settings.Int(Key("DictionPortion"));
     form.ClearSearchMarks = [this] { BitBtnNoSelClick(); };
-    std::string &filter = state_.MarksArea.LinkFilterExpression;
-    filter.clear();
+    TSequentialCondition &filter = state_.MarksArea.LinkFilterExpression;
+    filter.Clear();
     BitBtnNoSelClick();
-    form.RefinedQuery.clear();
+    form.RefinedQuery.Clear();
     form.exec();
 
-    if (!form.Refine.FiltrExpr.empty())
+    if (!form.Refine.FiltrExpr.IsEmpty())
         filter = form.Refine.FiltrExpr;
     // Only an applied count refines the link pane; Cancel (which closes the
     // window with the same result) and an apply without a count leave the
     // term's own links.
     TLinkPaneState &link = state_.Link;
-    link.KeepRefinement = form.Applied && !form.RefinedQuery.empty();
+    link.KeepRefinement = form.Applied && !form.RefinedQuery.IsEmpty();
     if (link.KeepRefinement) {
         link.RefinementQuery = form.RefinedQuery;
         state_.MarksArea.SearchHits = form.Refine.CountAnswer;
@@ -548,7 +551,7 @@ void TFormBooks::ToolButtonMaskDicClick() {
     } else {
         EditFiltr->hide();
         EditFiltr->clear();
-        filter.clear();
+        filter.Clear();
     }
 
     // The refined query is one of the search pane's database: the link pane
@@ -575,6 +578,6 @@ void TFormBooks::ToolButtonMaskDicClick() {
     if (!TimerScroll->isActive())
         link.KeepRefinement = false;
 
-    if (!filter.empty())
+    if (!filter.IsEmpty())
         filter = LinkFilterForStudents(filter, state_.Settings.On(Key("AccessRDR")));
 }

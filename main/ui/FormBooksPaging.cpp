@@ -372,7 +372,7 @@ void TFormBooks::FindKeyEditTimerTimer() {
     const bool table = StrgTab->isVisible();
     const QString before = table ? StrgTab->Cells(1, 1) : StrG1->Cells(2, 1);
     FindKeyEditTimer->stop();
-    v.LeftFilter.clear();
+    v.LeftFilter.Clear();
     if (table) {
         LocateDictionTableTerm(v.LeftTable, key);
         showView(v.LeftTable);
@@ -528,7 +528,7 @@ void TFormBooks::StrgTab2TopLeftChanged() {
 // ended when it was typed meanwhile.
 void TFormBooks::FindKeyEdit2Change() {
     TPaneViewsState &v = state_.Views;
-    v.RightFilter.clear();
+    v.RightFilter.Clear();
     panes_->RightKeyTimer->stop();
     if (RequestRunning() || v.RightTable.Reading || v.RightTerms.Reading) {
         panes_->RightKeyTimer->start();

@@ -334,7 +334,7 @@ void TFormBooks::ComboBoxSchType1Change() {
     v.LeftSelectedRow = -1;
     leftMarks.AllMarked = 0;
     leftMarks.MarkedCount = 0;
-    leftMarks.MarkedTermQuery.clear();
+    leftMarks.MarkedTermQuery.Clear();
     StatusBarLeft->ShowDesignText(2);
 
     const int item = ComboBoxSchType1->currentIndex();
@@ -449,7 +449,7 @@ bool TFormBooks::setTableMode(int pane) {
     showTableColumns(grid, columns);
     WorkGrid->SetColCount(grid->ColCount());
     (left ? v.LeftSortColumn : v.RightSortColumn) = 0;
-    (left ? v.LeftFilter : v.RightFilter).clear();
+    (left ? v.LeftFilter : v.RightFilter).Clear();
     std::string &rowFormat = left ? v.LeftRowFormat : v.RightRowFormat;
     rowFormat = TableRowFormat(columns);
 
@@ -596,8 +596,8 @@ void TFormBooks::ComboBoxSchType2Change() {
     TPaneMarks &marks = state_.Marks[kRightPane];
     v.RightSelectedRow = -1;
     marks.AllMarked = 0;
-    marks.MarkedTermQuery.clear();
-    v.RightFilter.clear();
+    marks.MarkedTermQuery.Clear();
+    v.RightFilter.Clear();
     FindKeyEdit2->setEnabled(true);
     StatusBarRight->ShowDesignText(2);
     const int item = ComboBoxSchType2->currentIndex();

@@ -386,7 +386,7 @@ void TFormBooks::ToolButton693Click() {
     }
     TStringList answer;
     int total = 0;
-    if (RequestSearch(pane.DbName, UpperCaseUtf8(link.Query), 0, 0, {}, answer) == 1 &&
+    if (RequestSearch(pane.DbName, link.Query.UpperCased(), 0, 0, {}, answer) == 1 &&
         answer.Count() >= 2)
         total = StrToIntOrZero(answer[1]);
 
@@ -433,7 +433,7 @@ void TFormBooks::ToolButton693Click() {
     pane.TablePosition = 0;
     link.TableEnd = false;
     link.KeyPrefix.clear();
-    link.TableFilter.clear();
+    link.TableFilter.Clear();
     TGridAdapter grid(StrgTabLink);
     FillLinkTablePage(state_, grid, 0, link.Query, {}, layout.RowFormat);
     showCurrentValuesTitles();

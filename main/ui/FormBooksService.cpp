@@ -297,7 +297,8 @@ void TFormBooks::ToolButtonFindEDLClick() {
         return;
     const std::string &database = state_.Pane(kRightPane).DbName;
     const QString prefix = AnsiToWide(state_.Views.RightPrefix);
-    const std::string key = wideToUtf8(prefix + StrG1->Cells(2, row));
+    const TDictionaryTerm key =
+        TDictionaryTerm::Of(wideToUtf8(prefix), wideToUtf8(StrG1->Cells(2, row)));
     const int portion = std::max(1, state_.Settings.Int(Key("DictionPortion"))) * 5;
     TStringList answer;
     QString found;

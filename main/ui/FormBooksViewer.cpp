@@ -185,10 +185,10 @@ void TFormBooks::showChosenRecords(int kind) {
     const int mfn = tableRow >= 1 ? StrgTab2->Objects(0, tableRow) : 0;
     // The current term's records join the chosen records that corrections take.
     const bool termUsed = kind != static_cast<int>(TMarkedBufferKind::Marked) ||
-                          state_.Marks[kRightPane].MarkedTermQuery.empty();
+                          state_.Marks[kRightPane].MarkedTermQuery.IsEmpty();
     if (!term.empty() && termUsed) {
-        if (const TServerValue part = MarkedTermPart(state_.Views.RightPrefix, term); !part) {
-            msgbox::warning(MessageCaption(138, false), ValueRefusalText(part, false));
+        if (const TSearchQuery part = TermQueryPart(state_.Views.RightPrefix, term); !part.Ok()) {
+            msgbox::warning(MessageCaption(138, false), ValueRefusalText(part.Refusal(), false));
             return;
         }
     }
@@ -200,8 +200,8 @@ void TFormBooks::showChosenRecords(int kind) {
         return;
     }
     // The filter searches within the marked terms' records, or the current term's.
-    std::string paneQuery = state_.Marks[kRightPane].MarkedTermQuery;
-    if (paneQuery.empty() && !term.empty())
+    TSearchQuery paneQuery = state_.Marks[kRightPane].MarkedTermQuery;
+    if (paneQuery.IsEmpty() && !term.empty())
         paneQuery = TermQueryPart(state_.Views.RightPrefix, term);
     if (subsystems_.Batch->ShowMarkedRecords(buffer.Lines, state_.RightMarkedRecords, paneQuery) !=
         1) {

@@ -304,19 +304,19 @@ void TFormComplSch::FormShow() {
     // be chosen anew, a saved query chosen, the rows cleared or the name typed.
     Refine.RefineOpen = 0;
     ComboBoxSave->clear();
-    ComboBoxSave->addItem(AnsiToWide(Refine.BaseQuery));
+    ComboBoxSave->addItem(AnsiToWide(Refine.BaseQuery.Text()));
     ComboBoxSave->setCurrentIndex(0);
-    setWindowTitle(captionAtCreate_ + QLatin1Char(' ') + AnsiToWide(Refine.BaseQuery));
+    setWindowTitle(captionAtCreate_ + QLatin1Char(' ') + AnsiToWide(Refine.BaseQuery.Text()));
     showState();
 }
 
 void TFormComplSch::showState() {
-    MemoQuery->setPlainText(AnsiToWide(Refine.Query));
+    MemoQuery->setPlainText(AnsiToWide(Refine.Query.Text()));
     MemoText->setPlainText(Refine.QueryText);
     MemoText->moveCursor(QTextCursor::Start);
     QStringList rows;
     for (const auto &row : Refine.FilterRows)
-        rows << AnsiToWide(row.text);
+        rows << AnsiToWide(row.Text());
     complShowRows(ListBoxFiltr, rows);
     complShowRows(ListBoxFiltrText, Refine.FilterTexts);
     {
@@ -461,13 +461,14 @@ void TFormComplSch::StrGFiltrDblClick() {
 }
 
 void TFormComplSch::BitBtnRunClick() {
-    std::string refined;
-    if (Refine.RefineOpen == 1 && !Refine.Query.empty()) {
+    TSearchQuery refined;
+    if (Refine.RefineOpen == 1 && !Refine.Query.IsEmpty()) {
         if (Refine.Count(Database, &refined)) {
             RefinedQuery = refined;
-            if (ComboBoxSave->findText(AnsiToWide(Refine.Query)) < 0)
-                ComboBoxSave->addItem(AnsiToWide(Refine.Query));
-            ComboBoxSave->setCurrentText(AnsiToWide(Refine.Query));
+            const QString shown = AnsiToWide(Refine.Query.Text());
+            if (ComboBoxSave->findText(shown) < 0)
+                ComboBoxSave->addItem(shown);
+            ComboBoxSave->setCurrentText(shown);
         }
         showState();
     }

@@ -69,7 +69,7 @@ public:
     // FiltrExpr and CountAnswer are read after the window closes.
     TQueryRefinement Refine;
     // The UTF-8 expression of the last successful count (the refined query).
-    std::string RefinedQuery;
+    TSearchQuery RefinedQuery;
     // Filled by BitBtnDo: whether to hand the count over, and the note above the link pane.
     bool Applied = false;
     QString AppliedNote;

@@ -606,7 +606,7 @@ void TFormLookLog::SpeedButtonLookClick() {
     state_.Viewer.ViewMfns.Append("1");
     state_.Viewer.ViewMfns.Append(std::to_string(mfn));
     state_.Viewer.ViewMode = 1;
-    state_.Viewer.Query.clear();
+    state_.Viewer.Query.Clear();
     OpenPaneDatabase(state_, state_.Settings.Text(Key("NameDbnLog")));
     viewer_->HideReaderBookAnalogButtons();
     viewer_->ShowRecords(1, {});

@@ -98,7 +98,7 @@ private:
     TRecordViewer *viewer_ = nullptr;
     QString createdCaption_;
     std::string shownDatabase_;
-    std::string logQuery_;
+    TSearchQuery logQuery_;
     std::string columnFormat_;
     std::string filterColumnFormat_;
     std::string leadingFormat_;

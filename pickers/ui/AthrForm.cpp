@@ -411,7 +411,9 @@ std::string TAthrForm::SeekTerm(const std::string &rawKey) {
     PortionPostings.Clear();
     RecordCache.Clear();
     TStringList answer;
-    if (RequestTerms(DbName, key, 3 * TRMStringGrid->RowCount(), answer) != 1 || answer.Count() < 2)
+    if (RequestTerms(DbName, TDictionaryTerm::Of({}, key), 3 * TRMStringGrid->RowCount(), answer) !=
+            1 ||
+        answer.Count() < 2)
         return {};
     for (int i = 1; i < answer.Count(); ++i) {
         if (answer.Objects(i) > 0)
@@ -419,8 +421,11 @@ std::string TAthrForm::SeekTerm(const std::string &rawKey) {
     }
     if (PortionTerms.IsEmpty())
         return {};
+    std::vector<TDictionaryTerm> terms;
+    for (const auto &term : PortionTerms)
+        terms.push_back(TDictionaryTerm::FromServer(term.text));
     TStringList postings;
-    if (RequestPostingsForTerms(DbName, PortionTerms, postings) != 1 ||
+    if (RequestPostingsForTerms(DbName, terms, postings) != 1 ||
         postings.Count() != PortionTerms.Count() + 1) {
         PortionTerms.Clear();
         return {};
@@ -598,15 +603,12 @@ void TAthrForm::FragBitBtnClick() {
     FragKeys.Clear();
     FragTexts.Clear();
     FragStatus.Clear();
-    std::string expression;
-    for (int i = 0; i < words.Count(); ++i) {
-        if (i > 0)
-            expression += "*";
-        // A look-up that only shows: what cannot stand in a term is left out.
-        expression += LenientSearchTerm("K=", words[i],
-                                        WsState().Settings.Morphology ? TTermForm::Morphology
-                                                                      : TTermForm::Truncated);
-    }
+    // A look-up that only shows: what cannot stand in a term is left out.
+    TSearchQuery expression;
+    for (int i = 0; i < words.Count(); ++i)
+        expression *= TSearchQuery::Lenient("K=", words[i],
+                                            WsState().Settings.Morphology ? TTermForm::Morphology
+                                                                          : TTermForm::Truncated);
     TStringList answer;
     RequestSearch(DbName, expression, 0, 1, kHitFormat, answer);
     if (answer.Count() <= 2) {

@@ -129,7 +129,7 @@ void TAthrFullForm::RelBitBtnClick() {
         return;
     const std::string key = headingBy(picker_->KeyFormat, row);
     TStringList postings;
-    RequestPostings(picker_->DbName, picker_->TermPrefix + key, 0, 1, postings);
+    RequestPostings(picker_->DbName, TDictionaryTerm::Of(picker_->TermPrefix, key), 0, 1, postings);
     const int line = RelatedHeadingPosting(postings);
     std::string text;
     TStringList target;

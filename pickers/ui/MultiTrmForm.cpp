@@ -318,7 +318,8 @@ void TMultiTrmForm::ToggleRow(int row) {
         std::string value = term;
         if (!format_.empty()) {
             TStringList answer;
-            RequestTermsFormatted(database_, view_.Prefix + term, 1, format_, answer);
+            RequestTermsFormatted(database_, TDictionaryTerm::Of(view_.Prefix, term), 1, format_,
+                                  answer);
             const std::string formatted = FormattedTermValue(answer);
             if (!formatted.empty())
                 value = formatted;

@@ -202,8 +202,8 @@ void TRubSeeAlsoForm::FormActivate() {
         QString::fromStdString(name < 0 ? std::string() : GetFieldValue(RubricRecord, name, {})));
     filling_ = true;
     RubSeeAlsoCheckListBox->clear();
-    const std::string expression = RubricSeeAlsoExpression(RubricRecord);
-    if (!expression.empty()) {
+    const TSearchQuery expression = RubricSeeAlsoExpression(RubricRecord);
+    if (!expression.IsEmpty()) {
         for (const TRubricHit &hit : SearchRubrics(Database, expression)) {
             auto *item = new QListWidgetItem(QString::fromStdString(hit.DisplayText()),
                                              RubSeeAlsoCheckListBox);

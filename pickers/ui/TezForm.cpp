@@ -63,7 +63,7 @@ void TTezSelForm::TezTreeBitBtnClick() {
     if (!item || IsRequestInProgressMy())
         return;
     const std::string term = item->text().toStdString();
-    const std::vector<TTezTerm> hits = SearchThesaurus(LenientSearchTerm("T=", term));
+    const std::vector<TTezTerm> hits = SearchThesaurus(TSearchQuery::Lenient("T=", term));
     if (hits.empty())
         return;
     const auto found = std::find_if(hits.begin(), hits.end(),
@@ -390,7 +390,7 @@ bool TTezForm::ExpandNode(QTreeWidgetItem *node) {
     // The new nodes are made apart and added at once, so that the view hears
     // of them once; their icons are made once per picker, not per node.
     QList<QTreeWidgetItem *> children;
-    for (const TTezTerm &hit : SearchThesaurus(LenientSearchTerm("U=", key))) {
+    for (const TTezTerm &hit : SearchThesaurus(TSearchQuery::Lenient("U=", key))) {
         // A term is listed only under its own first broader term.
         if (node && hit.Broader != key)
             continue;

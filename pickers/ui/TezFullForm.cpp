@@ -91,8 +91,8 @@ int TTezFullForm::ItemMfn(int row) {
     if (int mfn = 0; tryStrToInt(ItemMfns[row], mfn) && mfn >= 1)
         return mfn;
     TStringList answer;
-    if (RequestPostings(kThesaurusDatabase, "T=" + ItemText(row).toStdString(), 1, 1, answer) !=
-            1 ||
+    if (RequestPostings(kThesaurusDatabase, TDictionaryTerm::Of("T=", ItemText(row).toStdString()),
+                        1, 1, answer) != 1 ||
         answer.Count() < 2)
         return 0;
     return static_cast<int>(GetHashPartInt(answer[1], 0));

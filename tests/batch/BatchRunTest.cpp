@@ -30,10 +30,10 @@
 namespace {
 
 // The MFNs of a search that must not fail.
-std::vector<int> hitsOf(const std::string &database, const std::string &query, int count) {
+std::vector<int> hitsOf(const std::string &database, const TSearchQuery &query, int count) {
     std::vector<int> mfns;
     std::string code;
-    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query << ": " << code;
+    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query.Text() << ": " << code;
     return mfns;
 }
 
@@ -57,14 +57,14 @@ class Recompute : public TLinkCorrection {
 public:
     explicit Recompute(TBooksState &state) : state_(state) {}
     void RunLinkCorrection(int tag, bool actualize, const std::string &years,
-                           const std::string &query, const TStringList &mfns,
+                           const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collect,
                            TStringList &protocol) override {
         TLinkCorrectionHost host(state_);
         ::RunLinkCorrection(host, tag, actualize, years, query, mfns, nullptr, modeSpec, collect);
         protocol.AddStrings(host.Protocol);
         ++runs;
-        this->query = query;
+        this->query = query.Text();
         this->mfns = mfns.Text();
     }
     int runs = 0;
@@ -80,8 +80,8 @@ class Host : public TBatchJobHost, public TLinkTaskHost {
 public:
     explicit Host(TBooksState &state) : recompute(state) {}
     TGlobalCorrectionView *CorrectionView() override { return &view; }
-    bool EditWorksheetParameter(const std::string &worksheet, const std::string &,
-                                const QString &, std::string &value) override {
+    bool EditWorksheetParameter(const std::string &worksheet, const std::string &, const QString &,
+                                std::string &value) override {
         asked.push_back(worksheet);
         prepared = value;
         value = answer;
@@ -156,8 +156,7 @@ protected:
 };
 
 TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
-    data_.writeFile("databases/KVCAT/Mark.gbl",
-                    "1\nfo.mnu\nФорма обучения\nADD\n9000\n\n'%1'\n\n");
+    data_.writeFile("databases/KVCAT/Mark.gbl", "1\nfo.mnu\nФорма обучения\nADD\n9000\n\n'%1'\n\n");
     start();
     settings({"[MAIN]", "MaxPortionGlob=100"});
     open("KVCAT");
@@ -177,7 +176,7 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     // The marked terms of the pane's term list.
     mark({});
     batch_.SelectedView.ListShown = true;
-    state_.Marks[kLeftPane].MarkedTermQuery = "\"I=Д01$\"";
+    state_.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"I=Д01$\"");
     EXPECT_EQ(run("Mark.gbl"), 1);
     for (int mfn : {1, 2, 3, 49})
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
@@ -185,16 +184,16 @@ TEST_F(BatchRunTest, PlainJobWithItsParameterOverEachRecordSource) {
     // The pane's record table: every record of its item that its filter keeps.
     batch_.SelectedView.ListShown = false;
     batch_.SelectedView.ItemPrefix = "I=";
-    state_.Views.LeftFilter = "IF val(mfn)<3 THEN ";
+    state_.Views.LeftFilter = TSequentialCondition("IF val(mfn)<3 THEN ");
     EXPECT_EQ(run("Mark.gbl"), 1);
     for (int mfn : {1, 2})
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 2u) << mfn;
     for (int mfn : {3, 49})
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
-    state_.Views.LeftFilter.clear();
+    state_.Views.LeftFilter.Clear();
     batch_.SelectedView.ListShown = true;
     // The whole database asks first: No sends nothing, Yes every record.
-    state_.Marks[kLeftPane].MarkedTermQuery.clear();
+    state_.Marks[kLeftPane].MarkedTermQuery.Clear();
     const int before = sent();
     msgbox::setNextAnswer(msgbox::No);
     EXPECT_EQ(run("Mark"), 0);
@@ -442,7 +441,7 @@ TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     open("VUZ");
     // Contingent 35 (ФИТ, semester 5 of 09.03.04) is linked to discipline Д14.
     mark({35});
-    const std::vector<int> discipline = hitsOf("VUZ", "\"IDD=Д14\"", 1);
+    const std::vector<int> discipline = hitsOf("VUZ", SearchTerm("IDD=", "Д14"), 1);
     ASSERT_EQ(discipline.size(), 1u);
     host_.answer = "^AФИТ^OД/О^F6^C09.03.04^VБ";
     EXPECT_EQ(run("RepCont"), 1);
@@ -532,8 +531,8 @@ TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes)
     EXPECT_TRUE(fieldTexts("VUZ", 35, 1001).empty());
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 2)
         << host_.shown.join(u'|').toStdString();
-    for (const char *key : {"\"!ФИТ01.01.01БД/О-S7\"", "\"!ФИТ01.01.01БД/О-S8\""}) {
-        const std::vector<int> made = hitsOf("VUZ", key, 0);
+    for (const char *key : {"ФИТ01.01.01БД/О-S7", "ФИТ01.01.01БД/О-S8"}) {
+        const std::vector<int> made = hitsOf("VUZ", SearchTerm("!", key), 0);
         ASSERT_EQ(made.size(), 1u) << key;
         EXPECT_EQ(fieldTexts("VUZ", made.front(), 69).front().rfind("^DД90^BПИ^W", 0), 0u);
     }
@@ -567,7 +566,7 @@ TEST_F(BatchRunTest, DisciplineLinkTaskRunsOnlyOverItsOwnContingents) {
     EXPECT_EQ(host_.shown.count(QStringLiteral("Создана новая запись VUZ")), 1)
         << shown.toStdString();
     // The job reached the one contingent record made, and nothing else.
-    const std::vector<int> made = hitsOf("VUZ", "\"!ФИТ01.01.02БД/О-S8\"", 0);
+    const std::vector<int> made = hitsOf("VUZ", SearchTerm("!", "ФИТ01.01.02БД/О-S8"), 0);
     ASSERT_EQ(made.size(), 1u);
     RequestMaxMfn("VUZ", answer);
     EXPECT_EQ(StrToIntOrZero(answer[0]), added + 2) << "one contingent record made";
@@ -695,18 +694,18 @@ TEST_F(SearchMfnsPeer, AFailedSecondPageIsAFailedSearch) {
     });
     std::vector<int> mfns;
     std::string code;
-    EXPECT_FALSE(SearchMfns("DB", "\"K=X$\"", 0, mfns, &code));
+    EXPECT_FALSE(SearchMfns("DB", SearchTerm("K=", "X", TTermForm::Truncated), 0, mfns, &code));
     EXPECT_EQ(code, "-1003");
     EXPECT_EQ(mfns.size(), 100u);
     // The first hits only, in one request.
-    EXPECT_TRUE(SearchMfns("DB", "\"K=X$\"", 5, mfns, &code));
+    EXPECT_TRUE(SearchMfns("DB", SearchTerm("K=", "X", TTermForm::Truncated), 5, mfns, &code));
     EXPECT_EQ(mfns, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {
     TBooksState state;
-    state.Marks[kLeftPane].MarkedTermQuery = "\"I=Д01\"";
-    state.Link.Query = "\"IDD=Д01\"";
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"I=Д01\"");
+    state.Link.Query = TSearchQuery("\"IDD=Д01\"");
     TGridModel rightTable(3, 4, 1);
     rightTable.SetObject(0, 1, 7);
     rightTable.SetObject(0, 3, 9);
@@ -729,7 +728,7 @@ TEST(LinkTaskRecords, WhatTheSelectedPaneShows) {
         view.ListShown = c.listShown;
         view.ItemPrefix = c.prefix;
         TStringList mfns;
-        EXPECT_EQ(LinkTaskQuery(state, view, mfns), c.query) << c.pane << c.prefix;
+        EXPECT_EQ(LinkTaskQuery(state, view, mfns).Text(), c.query) << c.pane << c.prefix;
         std::vector<std::string> texts;
         for (const auto &line : mfns)
             texts.push_back(line.text);

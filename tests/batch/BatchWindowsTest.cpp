@@ -33,10 +33,10 @@
 namespace {
 
 // The MFNs of a search that must not fail.
-std::vector<int> windowHits(const std::string &database, const std::string &query, int count) {
+std::vector<int> windowHits(const std::string &database, const TSearchQuery &query, int count) {
     std::vector<int> mfns;
     std::string code;
-    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query << ": " << code;
+    EXPECT_TRUE(SearchMfns(database, query, count, mfns, &code)) << query.Text() << ": " << code;
     return mfns;
 }
 
@@ -154,15 +154,16 @@ TEST(DeletionBufferTest, FilterSearchJoinsTermsByCodeAndThePaneQuery) {
     const std::string x = Utf8ToAnsiText("х\"1");
     const struct {
         std::vector<std::string> values;
-        std::string pane, query;
+        TSearchQuery pane;
+        std::string query;
     } cases[] = {
-        {{"1", "2", "3"}, "", R"(("A=1"+"A=3")*("B=2"))"},
-        {{"", x, ""}, "\"K=k\"", R"(("K=k")*(("B=х1")))"},
-        {{"", "", ""}, "\"K=k\"", R"("K=k")"},
-        {{"", "", ""}, "", ""},
+        {{"1", "2", "3"}, {}, R"(("A=1"+"A=3")*("B=2"))"},
+        {{"", x, ""}, SearchTerm("K=", "k"), R"(("K=k")*(("B=х1")))"},
+        {{"", "", ""}, SearchTerm("K=", "k"), R"("K=k")"},
+        {{"", "", ""}, {}, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FilterSearchQuery(sheet, c.values, c.pane), c.query) << c.query;
+        EXPECT_EQ(FilterSearchQuery(sheet, c.values, c.pane).Text(), c.query) << c.query;
 }
 
 TEST(DeletionBufferTest, EmptyRowsGoWhileMoreThanOneRemains) {
@@ -671,7 +672,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     f.ToolButtonLook2->click();
     EXPECT_EQ(state.RightMarkedRecords.Count(), 1);
     EXPECT_EQ(state.Marks[kRightPane].MarkedTerms.Count(), 1);
-    EXPECT_EQ(state.Marks[kRightPane].MarkedTermQuery, TermQueryPart(prefix, second));
+    EXPECT_EQ(state.Marks[kRightPane].MarkedTermQuery.Text(), TermQueryPart(prefix, second).Text());
     EXPECT_EQ(f.StrG2->Cells(0, 1), QString());
     EXPECT_EQ(f.StrG2->Cells(0, 2), QStringLiteral("1"));
     ASSERT_FALSE(msgbox::shown().isEmpty());

@@ -92,7 +92,7 @@ TEST(ServerValues, FileNamesRefuseSeparatorsAndOddForms) {
 
 TEST(ServerValues, TermsJoinAndReadOnlyTermsDropWhatCannotStand) {
     EXPECT_EQ(AnyOfTerms("T=", {"A", "B C"}).Text, "\"T=A\"+\"T=B C\"");
-    const TServerValue bad = AnyOfTerms("T=", {"A", "B\"", "C"});
+    const TSearchTermValue bad = AnyOfTerms("T=", {"A", "B\"", "C"});
     EXPECT_FALSE(bad.Ok());
     EXPECT_EQ(bad.Value, "B\"");
     EXPECT_EQ(AnyOfTerms("T=", {}).Text, "");
@@ -192,7 +192,7 @@ TEST(ServerValues, FormatQueriesKeepTheShapeTheFormatWrites) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const TServerValue checked = FormatQuery(c.query, c.shape);
+        const TSearchTermValue checked = FormatQuery(c.query, c.shape);
         EXPECT_EQ(checked.Text, c.text);
         EXPECT_EQ(checked.Ok(), !c.text.empty());
         if (!c.text.empty())

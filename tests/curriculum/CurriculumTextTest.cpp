@@ -71,18 +71,15 @@ TEST(CurriculumText, MenuNamesStopAtTheEndLine) {
 }
 
 TEST(CurriculumText, QueriesAreBuiltTermByTermAndRefusedAtTheFirstBadValue) {
-    EXPECT_EQ(QueryOfTerms({{"VFO=", "Д/О"}, {"VSEM=", "1"}}).Text, "\"VFO=Д/О\"*\"VSEM=1\"");
-    EXPECT_EQ(QueryOfTerms({{"VFO=", "Д"}, {"VFAK=", "Ф", TTermForm::Truncated}}).Text,
+    EXPECT_EQ(QueryOfTerms({{"VFO=", "Д/О"}, {"VSEM=", "1"}}).Text(), "\"VFO=Д/О\"*\"VSEM=1\"");
+    EXPECT_EQ(QueryOfTerms({{"VFO=", "Д"}, {"VFAK=", "Ф", TTermForm::Truncated}}).Text(),
               "\"VFO=Д\"*\"VFAK=Ф$\"");
     // The code of the deleted faculty that once widened its deletion to another one.
-    const TServerValue widened = QueryOfTerms({{"VFAK=", "Q\"+\"VFO=З/О"}, {"VFO=", "Д/О"}});
+    const TSearchQuery widened = QueryOfTerms({{"VFAK=", "Q\"+\"VFO=З/О"}, {"VFO=", "Д/О"}});
     EXPECT_FALSE(widened.Ok());
-    EXPECT_EQ(widened.Value, "Q\"+\"VFO=З/О");
+    EXPECT_EQ(widened.Refusal().Value, "Q\"+\"VFO=З/О");
     // A refused query stays refused whatever is joined to it.
     EXPECT_FALSE(AndTerm(widened, {"VSEM=", "1"}).Ok());
-    EXPECT_FALSE(JoinQueries(SearchTerm("FAK=", "A"), " (F) ", widened).Ok());
-    EXPECT_EQ(JoinQueries(SearchTerm("FAK=", "A"), " (F) ", SearchTerm("FO=", "Б")).Text,
-              "\"FAK=A\" (F) \"FO=Б\"");
 }
 
 } // namespace

@@ -25,12 +25,12 @@ TEST_F(CurriculumTrees, FacultyTreeOpensLevelByLevel) {
     const auto semesters = LoadSemesterNodes(ctx_, "Д/О", fit.Fak);
     EXPECT_EQ(labels(semesters),
               (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
-    EXPECT_EQ(semesters[0].Sem.Query.Text, "\"VFO=Д/О\"*\"VFAK=ФИТ\"*\"VSEM=1\"");
+    EXPECT_EQ(semesters[0].Sem.Query.Text(), "\"VFO=Д/О\"*\"VFAK=ФИТ\"*\"VSEM=1\"");
     EXPECT_EQ(semesters[0].StateImage, kStateUnmarked);
 
     const auto branchSemesters = LoadSemesterNodes(ctx_, "Д/О", faculties[1].Fak);
     ASSERT_EQ(labels(branchSemesters), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(branchSemesters[0].Sem.Query.Text,
+    EXPECT_EQ(branchSemesters[0].Sem.Query.Text(),
               "\"VFO=Д/О\"*\"VFAKF=ФИТ\"*\"VFIL=КФ\"*\"VSEM=1\"");
 
     const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);

@@ -328,7 +328,7 @@ TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {
     EXPECT_EQ(FindFieldOccurrence(record, 991, 1), -1);
     EXPECT_GT(CountFieldOccurrences(record, 84), 0);
     TStringList unknown;
-    EXPECT_EQ(RequestSearch("VUZ", "\"IDD=Д99\"", 0, 0, "", unknown), 1);
+    EXPECT_EQ(RequestSearch("VUZ", SearchTerm("IDD=", "Д99"), 0, 0, "", unknown), 1);
     EXPECT_EQ(unknown.Count() > 1 ? unknown[1] : "", "0");
 
     // Switching back leaves the brief list.

@@ -42,16 +42,16 @@ TEST(AnalogLauncher, AllMarkedLinkRecordsTakeTheMasksFilterOfTheViewShown) {
         state.Pane(pane).DbName = "KVCAT";
     state.Marks[kLinkPane].AllMarked = 1;
     state.Marks[kLinkPane].MarkedMfns.Add(1);
-    state.Link.Query = "\"DISC=X\"";
-    state.Link.BriefFilter = "filter format";
-    state.Link.TableFilter = "filter format";
-    state.Link.ColumnTest = "column test";
+    state.Link.Query = TSearchQuery("\"DISC=X\"");
+    state.Link.BriefFilter = TSequentialCondition("filter format");
+    state.Link.TableFilter = TSequentialCondition("filter format");
+    state.Link.ColumnTest = TSequentialCondition("column test");
     for (const bool brief : {true, false}) {
         msgbox::resetForTest();
         TAnalogStart start;
         ASSERT_TRUE(PrepareAnalogStart(state, false, {false, brief, false}, start));
         EXPECT_EQ(start.BasePane, kLinkPane);
         EXPECT_EQ(start.BaseKind, 2);
-        EXPECT_EQ(start.BaseFilter, brief ? "filter format" : "column test");
+        EXPECT_EQ(start.BaseFilter.Text(), brief ? "filter format" : "column test");
     }
 }

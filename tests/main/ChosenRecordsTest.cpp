@@ -43,19 +43,19 @@ TEST_P(ChosenRecordsTest, MarksOfTheShownGrid) {
         // Select-all in the brief list also lists every record it shows.
         state.Link.BriefMarkedMfns.Add(11);
     } else if (c.marks == 3) {
-        marks.MarkedTermQuery = "\"V=FAK\"+\"V=DISC\"";
+        marks.MarkedTermQuery = TSearchQuery("\"V=FAK\"+\"V=DISC\"");
     }
     TPaneView view;
     view.Pane = c.pane;
     view.ListShown = c.listShown;
     view.ItemPrefix = "DISCN=";
-    view.LinkQuery = "\"LINK=1\"";
+    view.LinkQuery = TSearchQuery("\"LINK=1\"");
     // The marks decide; the current term counts only for user modes.
     view.CurrentTerm = "TERM";
 
     const TChosenRecords marked = MarkedRecords(state, view);
     EXPECT_EQ(marked.SourceKind, c.sourceKind);
-    EXPECT_EQ(marked.Query, c.query);
+    EXPECT_EQ(marked.Query.Text(), c.query);
     EXPECT_EQ(marked.Mfns, c.mfns);
 }
 
@@ -144,7 +144,7 @@ TEST(ChosenRecords, UserModesTakeTheCurrentTermAlone) {
     view.ItemPrefix = "DISCN=";
     view.CurrentTerm = "A B C";
     const TChosenRecords term = UserModeRecords(state, view);
-    EXPECT_EQ(term.Query, "\"DISCN=A B C\"");
+    EXPECT_EQ(term.Query.Text(), "\"DISCN=A B C\"");
     EXPECT_EQ(term.SourceKind, kLeftTermsGrid);
     EXPECT_TRUE(term.Mfns.empty());
     EXPECT_TRUE(term.Refused.Ok());
@@ -155,8 +155,8 @@ TEST(ChosenRecords, UserModesTakeTheCurrentTermAlone) {
     EXPECT_EQ(quoted.Refused.Fault, TValueFault::DoubleQuote);
     EXPECT_EQ(quoted.Refused.Value, "A \"B\" C");
     // Marked terms come first.
-    state.Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
-    EXPECT_EQ(UserModeRecords(state, view).Query, "\"V=FAK\"");
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"V=FAK\"");
+    EXPECT_EQ(UserModeRecords(state, view).Query.Text(), "\"V=FAK\"");
 
     // The right term list without marks: nothing.
     view.Pane = kRightPane;

@@ -4,6 +4,7 @@
 #include "SmallDatabase.h"
 
 #include "common/Codecs.h"
+#include "main/LinkRefill.h"
 #include "server/Commands.h"
 
 #include <array>
@@ -53,8 +54,8 @@ TEST(FilterMaskTest, TableMaskForOneAndTwoValues) {
     EXPECT_EQ(MaskColumnsText(columns), cells);
 
     const TTableMaskTexts one = BuildTableMask(columns, {"", "PHYSICS"});
-    EXPECT_EQ(one.FilterCondition, "IF S('!'v610'!'): '!PHYSICS!' THEN ");
-    EXPECT_EQ(one.RowFormat, one.FilterCondition + cells + " FI");
+    EXPECT_EQ(one.FilterCondition.Text(), "IF S('!'v610'!'): '!PHYSICS!' THEN ");
+    EXPECT_EQ(one.RowFormat, one.FilterCondition.Text() + cells + " FI");
 
     const TTableMaskTexts two = BuildTableMask(columns, {"IVANOV", "PHYSICS"});
     EXPECT_EQ(two.RowFormat, "IF S('!'v700^A'!'): '!IVANOV!' and S('!'v610'!'): '!PHYSICS!' THEN " +
@@ -62,52 +63,57 @@ TEST(FilterMaskTest, TableMaskForOneAndTwoValues) {
 
     // Nothing typed: no condition and no row format, so the table is shown as it was.
     const TTableMaskTexts none = BuildTableMask(columns, {"", ""});
-    EXPECT_EQ(none.FilterCondition, "");
+    EXPECT_EQ(none.FilterCondition.Text(), "");
     EXPECT_EQ(none.RowFormat, "");
 }
 
 TEST(FilterMaskTest, LinkMaskTextsAndQuery) {
     const std::vector<TMaskColumn> columns = maskTableColumns();
+    const TSequentialCondition keyPrefix = LinkKeyPrefix("KEY");
     const std::string prefix = "&unifor('+MKEY'),";
-    const TLinkMaskTexts one = BuildLinkMask(columns, {"", "PHYSICS"}, prefix, false);
+    EXPECT_EQ(keyPrefix.Text(), prefix);
+    const TLinkMaskTexts one = BuildLinkMask(columns, {"", "PHYSICS"}, keyPrefix, false);
     EXPECT_EQ(one.SubfieldString, "^KPHYSICS");
-    EXPECT_EQ(one.MaskQuery, "(\"K=PHYSICS\")");
+    EXPECT_EQ(one.MaskQuery.Text(), "(\"K=PHYSICS\")");
     EXPECT_EQ(one.ExtraConditions.Join("|"), "KX=PHYSICS");
     EXPECT_EQ(one.SubfieldCall, ",&uf('+7W1#','^KPHYSICS'),");
     EXPECT_EQ(one.ConditionTest, "IF (v700^A) and (v610) THEN '1' FI");
     EXPECT_EQ(one.NonEmptyTest, "IF s(v700^A)<>'' or s(v610)<>'' THEN '1' FI");
-    EXPECT_EQ(one.FilterFormat, prefix + "," + one.SubfieldCall + one.ConditionTest);
-    EXPECT_EQ(one.ColumnTest, prefix + "," + one.SubfieldCall + "," + one.NonEmptyTest);
+    EXPECT_EQ(one.FilterFormat.Text(), prefix + "," + one.SubfieldCall + one.ConditionTest);
+    EXPECT_EQ(one.ColumnTest.Text(), prefix + "," + one.SubfieldCall + "," + one.NonEmptyTest);
     EXPECT_EQ(one.SavedValues, (std::vector<std::string>{"", "PHYSICS"}));
-    EXPECT_EQ(MaskedLinkQuery("\"D=X\"", one.MaskQuery), "\"D=X\"*(\"K=PHYSICS\")");
+    const TSearchQuery linkQuery = SearchTerm("D=", "X");
+    EXPECT_EQ(MaskedLinkQuery(linkQuery, one.MaskQuery).Text(), "\"D=X\"*(\"K=PHYSICS\")");
+    // Without a link query the mask narrows nothing: it never becomes the query alone.
+    EXPECT_TRUE(MaskedLinkQuery({}, one.MaskQuery).IsEmpty());
     EXPECT_EQ(MaskedLinkRowFormat(one, prefix, "v200"), prefix + "," + one.SubfieldCall + "v200");
 
     // Two values; with reader access on there are no extra conditions.
     std::vector<TMaskColumn> twoPrefixes = columns;
     twoPrefixes[0].SearchPrefix = "A=";
     const std::string ivanov = WideToAnsi(QStringLiteral("Иванов"));
-    const TLinkMaskTexts two = BuildLinkMask(twoPrefixes, {ivanov, "PHYSICS"}, prefix, true);
+    const TLinkMaskTexts two = BuildLinkMask(twoPrefixes, {ivanov, "PHYSICS"}, keyPrefix, true);
     EXPECT_EQ(two.SubfieldString, "^A" + ivanov + "^KPHYSICS");
-    EXPECT_EQ(two.MaskQuery, "(\"A=" + AnsiToUtf8Text(ivanov) + "\"*\"K=PHYSICS\")");
+    EXPECT_EQ(two.MaskQuery.Text(), "(\"A=" + AnsiToUtf8Text(ivanov) + "\"*\"K=PHYSICS\")");
     EXPECT_EQ(two.ExtraConditions.Count(), 0);
-    EXPECT_EQ(MaskedLinkQuery("\"D=X\"", ""), "\"D=X\"");
+    EXPECT_EQ(MaskedLinkQuery(linkQuery, {}).Text(), "\"D=X\"");
 
     // An empty mask: the probe call stays, no query, no test without condition formats.
-    const TLinkMaskTexts empty = BuildLinkMask(columns, {}, prefix, false);
+    const TLinkMaskTexts empty = BuildLinkMask(columns, {}, keyPrefix, false);
     EXPECT_EQ(empty.SubfieldCall, "&uf('+7W1#'),");
-    EXPECT_EQ(empty.MaskQuery, "");
+    EXPECT_EQ(empty.MaskQuery.Text(), "");
     std::vector<TMaskColumn> plain = columns;
     for (TMaskColumn &column : plain)
         column.FilterFormat.clear();
     EXPECT_FALSE(HasConditionFormat(plain));
-    const TLinkMaskTexts untested = BuildLinkMask(plain, {"X"}, prefix, false);
-    EXPECT_EQ(untested.FilterFormat, "");
+    const TLinkMaskTexts untested = BuildLinkMask(plain, {"X"}, keyPrefix, false);
+    EXPECT_EQ(untested.FilterFormat.Text(), "");
     EXPECT_EQ(untested.SubfieldCall, "&uf('+1'),");
 }
 
 TEST(FilterMaskTest, ValuesThatWouldEndTheirLiteralOrTermRefuseTheMask) {
     const std::vector<TMaskColumn> columns = maskTableColumns();
-    const std::string prefix = "&unifor('+MKEY'),";
+    const TSequentialCondition prefix = LinkKeyPrefix("KEY");
     struct Case {
         std::vector<std::string> values;
         TValueFault table; // BuildTableMask (a literal per value)
@@ -124,20 +130,20 @@ TEST(FilterMaskTest, ValuesThatWouldEndTheirLiteralOrTermRefuseTheMask) {
         const TTableMaskTexts table = BuildTableMask(columns, c.values);
         EXPECT_EQ(table.Refused.Fault, c.table);
         if (c.table != TValueFault::None) {
-            EXPECT_EQ(table.FilterCondition, "");
+            EXPECT_EQ(table.FilterCondition.Text(), "");
             EXPECT_EQ(table.RowFormat, "");
         }
         const TLinkMaskTexts link = BuildLinkMask(columns, c.values, prefix, false);
         EXPECT_EQ(link.Refused.Fault, c.link);
-        EXPECT_EQ(link.MaskQuery, "");
+        EXPECT_EQ(link.MaskQuery.Text(), "");
         EXPECT_EQ(link.ExtraConditions.Count(), 0);
     }
     // A double quote is text in a literal; only "^" is left out of the subfield string.
     const TTableMaskTexts quoted = BuildTableMask(columns, {"\"Jr\"", ""});
-    EXPECT_EQ(quoted.FilterCondition, "IF S('!'v700^A'!'): '!\"Jr\"!' THEN ");
+    EXPECT_EQ(quoted.FilterCondition.Text(), "IF S('!'v700^A'!'): '!\"Jr\"!' THEN ");
     const TLinkMaskTexts caret = BuildLinkMask(columns, {"", "A^B"}, prefix, false);
     EXPECT_EQ(caret.SubfieldString, "^KAB");
-    EXPECT_EQ(caret.MaskQuery, "(\"K=A^B\")");
+    EXPECT_EQ(caret.MaskQuery.Text(), "(\"K=A^B\")");
 }
 
 namespace {

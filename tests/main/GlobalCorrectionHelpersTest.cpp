@@ -15,11 +15,16 @@ struct Task {
     bool operator==(const Task &) const = default;
 };
 
+// The lines checked as a job whose PROT writes its query without quotes makes
+// them: each query is one term, quoted by the check, and only that is merged.
 std::vector<Task> merged(std::initializer_list<const char *> lines,
                          TStringList *skipped = nullptr) {
+    std::vector<TCheckedFollowUp> checked;
+    for (const char *line : lines)
+        checked.push_back(CheckFollowUpLine(line, TFormatQueryShape()));
     std::vector<Task> out;
-    for (const TFollowUpTask &t : MergeFollowUpTasks(linesOf(lines), skipped))
-        out.push_back({t.Task, t.Dbn, t.Query, t.V991});
+    for (const TFollowUpTask &t : MergeFollowUpTasks(checked, skipped))
+        out.push_back({t.Task, t.Dbn, t.Query.Text(), t.V991});
     return out;
 }
 
@@ -34,27 +39,27 @@ TEST(FollowUpTasks, MergedInOrder) {
     const Case cases[] = {
         {"same query, two values: one job with both values",
          {"TASK=T%DBN=KVCAT%QUERY=Q%V991=a%", "TASK=T%DBN=KVCAT%QUERY=Q%V991=b%"},
-         {{"T", "KVCAT", "Q",
+         {{"T", "KVCAT", "\"Q\"",
            "a\x1F"
            "b"}}},
         {"a line seen before is dropped, also after a merge",
          {"TASK=T%DBN=D%QUERY=Q%V991=a%", "TASK=T%DBN=D%QUERY=Q%V991=b%",
           "TASK=T%DBN=D%QUERY=Q%V991=a%"},
-         {{"T", "D", "Q",
+         {{"T", "D", "\"Q\"",
            "a\x1F"
            "b"}}},
         {"another query of the task joins with +",
          {"TASK=T%DBN=D%QUERY=Q1%V991=a%", "TASK=T%DBN=D%QUERY=Q2%V991=a%"},
-         {{"T", "D", "Q1+Q2", "a"}}},
+         {{"T", "D", "\"Q1\"+\"Q2\"", "a"}}},
         {"another database or task is a job of its own",
          {"TASK=T%DBN=D%QUERY=Q%", "TASK=T%DBN=E%QUERY=Q%", "TASK=U%DBN=D%QUERY=Q%"},
-         {{"T", "D", "Q", ""}, {"T", "E", "Q", ""}, {"U", "D", "Q", ""}}},
+         {{"T", "D", "\"Q\"", ""}, {"T", "E", "\"Q\"", ""}, {"U", "D", "\"Q\"", ""}}},
         {"a query never joins the run's own records",
          {"TASK=T%DBN=D%V991=a%", "TASK=T%DBN=D%QUERY=Q%V991=a%", "TASK=T%DBN=D%V991=b%"},
          {{"T", "D", "",
            "a\x1F"
            "b"},
-          {"T", "D", "Q", "a"}}},
+          {"T", "D", "\"Q\"", "a"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,7 +95,7 @@ TEST_F(EngineTest, QueryHitsInPortions) {
         job.PortionSize = 3;
         job.Database = "KVCAT";
         job.JobText = markingJob();
-        job.Query = "\"I=Д01$\"";
+        job.Query = TSearchQuery("\"I=Д01$\"");
         job.Format = format;
         RecordingView view;
         TStringList protocol;

@@ -255,7 +255,7 @@ TEST_F(HandoverTest, RunningCataloguerGetsTheQueryAndReturns) {
         kPeerWaitMs));
     // Marked terms of the left dictionary.
     state.ActivePane = kLeftPane;
-    state.Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"V=FAK\"");
 
     form_->ToolButtonCorr->click();
     // A running cataloguer is only told: the window stays enabled.
@@ -294,7 +294,7 @@ TEST(HandoverKeys, AnEarlierLongerHandOverKeepsItsKeys) {
     three.Mfns = {4, 5, 6};
     WriteCataloguerKeys(ini, state, three, "U", "P", 9, true);
     TChosenRecords query;
-    query.Query = "\"V=FAK\"";
+    query.Query = TSearchQuery("\"V=FAK\"");
     WriteCataloguerKeys(ini, state, query, "U", "P", 9, true);
     // The query's keys; the MFN keys of the earlier run stay as they were.
     EXPECT_EQ(ini.ReadString("CONTEXT", "Marked", ""), "0");
@@ -396,7 +396,7 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     ASSERT_TRUE(form_->Started());
     TBooksState &state = form_->State();
     state.ActivePane = kLeftPane;
-    state.Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"V=FAK\"");
 
     form_->ToolButtonGlob->click();
     ASSERT_TRUE(waitForPeer(kGlobalCorrectionProgram));
@@ -414,7 +414,7 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     // Nothing chosen: the whole database only after the question; No starts
     // nothing and leaves the records' keys as they were.
     QFile::remove(startFile(QStringLiteral("KvornGBL_Plus.ini")));
-    state.Marks[kLeftPane].MarkedTermQuery.clear();
+    state.Marks[kLeftPane].MarkedTermQuery.Clear();
     msgbox::setNextAnswer(msgbox::No);
     form_->MenuServGlob->trigger();
     ASSERT_EQ(msgbox::shown().size(), 1);
@@ -431,7 +431,7 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     const int at = state.DatabaseList.IndexOf("VUZ");
     ASSERT_GE(at, 0);
     state.DatabaseList.PutObject(at, -1);
-    state.Marks[kLeftPane].MarkedTermQuery = "\"V=DISC\"";
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"V=DISC\"");
     form_->ToolButtonGlob->click();
     ASSERT_EQ(msgbox::shown().size(), 2);
     EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("База данных недоступна для изменения"));
@@ -443,7 +443,7 @@ TEST_F(HandoverTest, ProgramsThatCannotStartAreReported) {
     start();
     ASSERT_TRUE(form_->Started());
     form_->State().ActivePane = kLeftPane;
-    form_->State().Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
+    form_->State().Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"V=FAK\"");
     const QString ini = privateFolder() + QStringLiteral("/kvornbat.ini");
 
     // A missing print program is named, before the parameter ini (with the

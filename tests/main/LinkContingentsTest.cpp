@@ -9,7 +9,7 @@ namespace {
 class RecordingRecompute : public TLinkCorrection {
 public:
     void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                           const std::string &query, const TStringList &mfns,
+                           const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override {
         protocol.Append(Utf8ToAnsiText("Откорректировано записей ") + std::to_string(mfns.Count()));
@@ -17,7 +17,7 @@ public:
         this->tag = tag;
         this->actualize = actualize;
         years = academicYears;
-        this->query = query;
+        this->query = query.Text();
         this->mfns = mfns;
         this->modeSpec = modeSpec;
         collect = collectReaderKeys;

@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 
 #include "common/Codecs.h"
+#include "common/ServerValues.h"
 #include "main/LinkFillers.h"
 #include "main/LinkKeySearch.h"
 #include "main/RecordMarks.h"
@@ -41,7 +42,7 @@ class Fillers : public LinkTest {
 protected:
     // The pane of the current pane index searched for the query: its hit
     // count, a query flag of 1 and empty lists.
-    void searchPane(const std::string &database, const std::string &query) {
+    void searchPane(const std::string &database, const TSearchQuery &query) {
         state_.CurrentPane = kLinkPane;
         TEntryContext &pane = state_.Pane(kLinkPane);
         pane.DbName = database;
@@ -51,7 +52,7 @@ protected:
         pane.QueryFlag = 1;
         query_ = query;
     }
-    std::string query_;
+    TSearchQuery query_;
 };
 
 } // namespace
@@ -106,7 +107,7 @@ TEST_F(Fillers, BriefPageMarksAnaloguesAndElectronicTextbooksAndColoursFurtherDa
     setting("PRIVATE", "ShowAnalog", "1");
     setting("PRIVATE", "ShowElectro", "1");
     start("VUZ", "KVX");
-    searchPane("KVX", "\"DISC=Д\"");
+    searchPane("KVX", SearchTerm("DISC=", "Д"));
     TStringList databases;
     for (const char *name : {"KVX", "KV2", "KV3"})
         databases.Append(name);
@@ -148,7 +149,7 @@ TEST_F(Fillers, WholeBriefListIsSortedOnlyWhenItsEndCame) {
                    "MFN=1\n200#^Aвторой\n691#^DД\n\nMFN=2\n200#^AАльфа\n691#^DД\n\n"
                    "MFN=3\n200#^Abeta\n691#^DД\n");
     start("VUZ", "KVX");
-    searchPane("KVX", "\"DISC=Д\"");
+    searchPane("KVX", SearchTerm("DISC=", "Д"));
     FillLinkBriefAll(state_, view_.brief, query_, "v200^A", nullptr);
     EXPECT_EQ(textsOf(state_.Pane(kLinkPane).BriefLines),
               (std::vector<std::string>{"beta", "Альфа", "второй"}));
@@ -169,7 +170,7 @@ TEST_F(Fillers, WholeBriefListIsSortedOnlyWhenItsEndCame) {
 
 TEST_F(Fillers, InterruptDuringTheFirstPortionLeavesNoRows) {
     start();
-    searchPane("KVCAT", "\"DISC=Математический анализ\"");
+    searchPane("KVCAT", SearchTerm("DISC=", "Математический анализ"));
     struct Interrupting : FakeLinkView {
         TBooksState *state = nullptr;
         void ShowProgress() override {
@@ -197,7 +198,7 @@ TEST_F(Fillers, InterruptDuringTheFirstPortionLeavesNoRows) {
 
 TEST_F(Fillers, TablePagesFromAnyRowWithTheirHitIndexes) {
     start();
-    searchPane("KVCAT", "\"DISC=Математический анализ\"");
+    searchPane("KVCAT", SearchTerm("DISC=", "Математический анализ"));
     view_.table.SetRowCount(3); // two data rows: portions of 4 hits
     // A title of two lines spreads over two rows.
     const std::string format = "'&&&&&',v903,'&&&&&',v200^A,/,'*'";
@@ -249,7 +250,7 @@ TEST_F(Fillers, MultiDatabaseTableGroupsTheLinesOfEachRecord) {
 
 TEST_F(Fillers, FollowUpTableTakesTheDatabaseAndTheQueries) {
     start();
-    searchPane("KVCAT", "\"DISC=Математический анализ\"");
+    searchPane("KVCAT", SearchTerm("DISC=", "Математический анализ"));
     state_.Pane(kLinkPane).BriefPosition = 0;
     FillFollowUpTable(
         state_, view_.brief, query_,
@@ -277,7 +278,7 @@ TEST_F(Fillers, KeyFieldJumpsIntoALaterPortionAndBack) {
                    "MFN=5\n200#^Aвектор\n691#^DД\n\nMFN=6\n200#^AИстория\n691#^DД\n\n"
                    "MFN=7\n200#^Aдроби\n691#^DД\n\nMFN=8\n200#^AЖурнал\n691#^DД\n");
     start("VUZ", "KVX");
-    searchPane("KVX", "\"DISC=Д\"");
+    searchPane("KVX", SearchTerm("DISC=", "Д"));
     state_.Link.Query = query_;
     state_.Link.BriefFormat = "v200^A";
     view_.brief.SetRowCount(3);
@@ -308,7 +309,7 @@ TEST_F(Fillers, KeyFieldJumpsIntoALaterPortionAndBack) {
 // Marks area: after select all, every page read lists its records once.
 TEST_F(Fillers, PagesReadAfterSelectAllListTheirRecordsOnce) {
     start();
-    searchPane("KVCAT", "\"DISC=Математический анализ\"");
+    searchPane("KVCAT", SearchTerm("DISC=", "Математический анализ"));
     view_.table.SetRowCount(3);
     const std::string format = "'&&&&&',v903,'&&&&&',v200^A";
     FillLinkTablePage(state_, view_.table, 0, query_, {}, format);

@@ -35,7 +35,7 @@ protected:
         pane.QueryFlag = 1;
         pane.HitTotal = 10;
         state_.Link.HitCount = 10;
-        state_.Link.Query = "\"DISC=Д\"";
+        state_.Link.Query = TSearchQuery("\"DISC=Д\"");
         state_.Link.BriefFormat = "v200^A";
         state_.Views.LinkRowFormat = "'&&&&& &&&&&',v200^A";
         if (table)

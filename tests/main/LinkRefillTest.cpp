@@ -30,7 +30,7 @@ TEST_F(TextbookLinks, DisciplineShowsItsTextbooksAsBriefList) {
     refillFor(QStringLiteral("Математический анализ"));
     EXPECT_EQ(view_.title, QStringLiteral("Учебники: Математический анализ"));
     EXPECT_EQ(state_.Link.KeyAnsi, Utf8ToAnsiText("Д01"));
-    EXPECT_EQ(state_.Link.Query, "\"DISC=Математический анализ\"");
+    EXPECT_EQ(state_.Link.Query.Text(), "\"DISC=Математический анализ\"");
     EXPECT_EQ(state_.Link.HitCount, 4);
     EXPECT_FALSE(view_.tableMode);
     for (int row = 1; row <= 4; ++row) {
@@ -56,34 +56,34 @@ TEST_F(TextbookLinks, AnAppliedRefinementHoldsForOneRefill) {
     start();
     // As the refine button leaves it: the refined query, the count answer as
     // the search pane's hits and the students condition.
-    const std::string refinedQuery = "\"DISC=Математический анализ\" * (\"FAK=ЭФ\")";
+    const TSearchQuery refinedQuery("\"DISC=Математический анализ\" * (\"FAK=ЭФ\")");
     TLinkPaneState &link = state_.Link;
     link.KeepRefinement = true;
     link.RefinementQuery = refinedQuery;
     state_.MarksArea.SearchHits.Append("0");
     state_.MarksArea.SearchHits.Append("3");
-    state_.MarksArea.LinkFilterExpression = "v90^A: 'ЭФ'";
+    state_.MarksArea.LinkFilterExpression = TSequentialCondition("v90^A: 'ЭФ'");
 
     refillFor(QStringLiteral("Математический анализ"));
     EXPECT_TRUE(view_.keptRefinement);
-    EXPECT_EQ(link.Query, refinedQuery);
-    EXPECT_EQ(link.QueryCopy, refinedQuery);
+    EXPECT_EQ(link.Query.Text(), refinedQuery.Text());
+    EXPECT_EQ(link.QueryCopy.Text(), refinedQuery.Text());
     EXPECT_EQ(link.HitCount, 3); // one of the four textbooks serves no ЭФ discipline
     EXPECT_FALSE(view_.brief.Cells(1, 3).isEmpty());
     EXPECT_TRUE(view_.brief.Cells(1, 4).isEmpty());
     EXPECT_EQ(view_.title, QStringLiteral("Учебники: Математический анализ"));
     EXPECT_EQ(state_.MarksArea.SearchHits.Join("|"), "0|3");
-    EXPECT_EQ(state_.MarksArea.LinkFilterExpression, "v90^A: 'ЭФ'");
+    EXPECT_EQ(state_.MarksArea.LinkFilterExpression.Text(), "v90^A: 'ЭФ'");
     EXPECT_FALSE(link.KeepRefinement);
 
     // The next refill is the term's own again and drops the refinement.
     refillFor(QStringLiteral("Математический анализ"));
     EXPECT_FALSE(view_.keptRefinement);
-    EXPECT_EQ(link.Query, "\"DISC=Математический анализ\"");
+    EXPECT_EQ(link.Query.Text(), "\"DISC=Математический анализ\"");
     EXPECT_EQ(link.HitCount, 4);
     EXPECT_FALSE(view_.brief.Cells(1, 4).isEmpty());
-    EXPECT_EQ(state_.MarksArea.LinkFilterExpression, "");
-    EXPECT_EQ(link.RefinementQuery, "");
+    EXPECT_EQ(state_.MarksArea.LinkFilterExpression.Text(), "");
+    EXPECT_EQ(link.RefinementQuery.Text(), "");
     ASSERT_GE(state_.MarksArea.SearchHits.Count(), 3); // the term's own search
     EXPECT_EQ(state_.MarksArea.SearchHits[1], "1");
 }
@@ -96,7 +96,7 @@ TEST_F(TextbookLinks, TermsOfTheQueryAreQuotedAndTheKeyLosesItsApostrophes) {
     setting("SearchKO", "ItemSec991Cat0", "\"O'Бр\"v3^0");
     start();
     refillFor(QStringLiteral("Математический анализ"));
-    EXPECT_EQ(state_.Link.Query, "\"a\"+\"b x\"+\"c\"");
+    EXPECT_EQ(state_.Link.Query.Text(), "\"a\"+\"b x\"+\"c\"");
     EXPECT_EQ(state_.Link.KeyUtf8, "O'БрД01");
     EXPECT_EQ(state_.Link.KeyPrefix, Utf8ToAnsiText("&unifor('+MOБрД01'),"));
     EXPECT_EQ(logged("K").value(1).toStdString(), "KVCAT | \"A\"+\"B X\"+\"C\" | 0 | 0");
@@ -120,7 +120,7 @@ TEST_F(TextbookLinks, ATermThatCannotStandInTheLinkQueryIsRefusedByName) {
         state_.Views.Items.SearchFormats.Put(0, c.format);
         msgbox::resetForTest();
         refillFor(QStringLiteral("Математический анализ"));
-        EXPECT_EQ(state_.Link.Query, "");
+        EXPECT_EQ(state_.Link.Query.Text(), "");
         EXPECT_EQ(state_.Link.HitCount, 0);
         EXPECT_TRUE(view_.brief.Cells(1, 1).isEmpty());
         ASSERT_EQ(msgbox::shown().size(), 1);
@@ -221,15 +221,16 @@ TEST_F(ContingentLinks, ReadersAreCountedByTheirSemestersWhenTheItemNamesThem) {
     setting("SearchKO", "ItemSecSchRdr0", "'VSPEC=09.03.01'");
     start("VUZ", "VUZ");
     refillFor(QStringLiteral("Математический анализ"));
-    const auto count = [](const char *semesters) {
+    const auto count = [](const TSearchQuery &semesters) {
         TStringList answer;
-        RequestSearch("RDR", std::string("\"VSPEC=09.03.01\"*(") + semesters + ")", 0, 0, {},
+        RequestSearch("RDR", SearchTerm("VSPEC=", "09.03.01") * semesters.Grouped(), 0, 0, {},
                       answer);
         return QString::fromStdString(answer[1]);
     };
-    const QString autumn =
-        count("\"SEM=0\"+\"SEM=1\"+\"SEM=3\"+\"SEM=5\"+\"SEM=7\"+\"SEM=9\"+\"SEM=11\"");
-    const QString spring = count("\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\"");
+    const QString autumn = count(
+        TSearchQuery("\"SEM=0\"+\"SEM=1\"+\"SEM=3\"+\"SEM=5\"+\"SEM=7\"+\"SEM=9\"+\"SEM=11\""));
+    const QString spring =
+        count(TSearchQuery("\"SEM=2\"+\"SEM=4\"+\"SEM=6\"+\"SEM=8\"+\"SEM=10\"+\"SEM=12\""));
     EXPECT_NE(autumn, QStringLiteral("0"));
     EXPECT_TRUE(view_.totalsCaption.endsWith(QStringLiteral("ВСЕГО студентов: ") + autumn +
                                              QStringLiteral(" (ОС) / ") + spring +

@@ -91,18 +91,19 @@ TEST(LogTableFilter, ValuesBecomeSearchTermsFilterTextAndWords) {
                                           {"O", ansi("Операция"), "1", "", "v200"}};
     const TLogFilter filter =
         BuildLogFilter(columns, {"2025\"09", "O'BRIEN", QStringLiteral("Перенос")});
-    EXPECT_EQ(filter.SearchAdditions, "\"DT=202509$\"*\"U=O'BRIEN\"");
+    EXPECT_EQ(filter.SearchAdditions.Text(), "\"DT=202509$\"*\"U=O'BRIEN\"");
     EXPECT_EQ(AnsiToWide(filter.FilterText), QStringLiteral("^A2025\"09^BOBRIEN^OПеренос"));
     EXPECT_EQ(filter.InWords,
               QStringLiteral("Дата: 2025\"09; Пользователь: O'BRIEN; Операция: Перенос"));
-    EXPECT_EQ(LogLinkQuery("\"V=K\"", filter), "\"V=K\"*\"DT=202509$\"*\"U=O'BRIEN\"");
+    const TSearchQuery logQuery = SearchTerm("V=", "K");
+    EXPECT_EQ(LogLinkQuery(logQuery, filter).Text(), "\"V=K\"*\"DT=202509$\"*\"U=O'BRIEN\"");
     EXPECT_EQ(LogLeadingFormat(filter), "&uf('+1'),,&uf('+7W1#','" + filter.FilterText + "'),");
     // A value of quotes alone leaves nothing of the date: the prefix alone,
     // which finds no entry, never every date.
-    EXPECT_EQ(BuildLogFilter(columns, {"\"\"", "", ""}).SearchAdditions, "\"DT=\"");
+    EXPECT_EQ(BuildLogFilter(columns, {"\"\"", "", ""}).SearchAdditions.Text(), "\"DT=\"");
     // All values empty: the log query alone.
     const TLogFilter none = BuildLogFilter(columns, {"", "", ""});
-    EXPECT_EQ(LogLinkQuery("\"V=K\"", none), "\"V=K\"");
+    EXPECT_EQ(LogLinkQuery(logQuery, none).Text(), "\"V=K\"");
     EXPECT_EQ(LogLeadingFormat(none), "&uf('+1'),");
 }
 

@@ -58,7 +58,7 @@ protected:
         for (const char *menu : {"", "", "subj"})
             form.SearchTypeMenus.Append(menu);
         form.SearchTypeIndex = 2;
-        form.Refine.BaseQuery = "\"K=PHYSICS\"";
+        form.Refine.BaseQuery = TSearchQuery("\"K=PHYSICS\"");
         form.Refine.BaseQueryText = QStringLiteral("Тема PHYSICS");
     }
     // Double-clicks the dictionary row showing the term.
@@ -211,7 +211,8 @@ TEST_F(MarksWindowsTest, ARefinementIsCountedAndApplied) {
     EXPECT_EQ(form.result(), 2);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.Applied);
-    EXPECT_EQ(form.RefinedQuery, "\"K=PHYSICS\" * (\"A=IVANOV\"+\"A=SIDOROV\") * (\"T=ALPINE$\")");
+    EXPECT_EQ(form.RefinedQuery.Text(),
+              "\"K=PHYSICS\" * (\"A=IVANOV\"+\"A=SIDOROV\") * (\"T=ALPINE$\")");
     EXPECT_EQ(form.Refine.CountAnswer.Join("|"), "0|1");
     EXPECT_EQ(form.AppliedNote, QStringLiteral(" Уточнено - Тема PHYSICS И Автор IVANOV ИЛИ "
                                                "SIDOROV И Заглавие ALPINE"));

@@ -42,22 +42,22 @@ TEST(PaneViewer, TablesGiveMarksTheCurrentRowOrTheWholeSearch) {
         const char *name;
         std::vector<int> marked;
         int allMarked;
-        std::string filter;
+        TSequentialCondition filter;
         int currentRow;
         int mode;
         std::vector<std::string> mfns;
         std::string query, sequential;
     };
     const Case cases[] = {
-        {"three marked", {12, 5, 40}, 0, "", 1, 1, {"3", "12", "5", "40"}, "", ""},
-        {"current row", {}, 0, "", 2, 1, {"1", "8"}, "", ""},
-        {"row without a record", {}, 0, "", 3, 0, {}, "", ""},
-        {"title row", {}, 0, "", 0, 0, {}, "", ""},
-        {"all marked", {12}, 1, "", 1, 2, {}, "\"T=$", ""},
+        {"three marked", {12, 5, 40}, 0, {}, 1, 1, {"3", "12", "5", "40"}, "", ""},
+        {"current row", {}, 0, {}, 2, 1, {"1", "8"}, "", ""},
+        {"row without a record", {}, 0, {}, 3, 0, {}, "", ""},
+        {"title row", {}, 0, {}, 0, 0, {}, "", ""},
+        {"all marked", {12}, 1, {}, 1, 2, {}, "\"T=$", ""},
         {"all marked with a filter",
          {},
          1,
-         "(v200^a:'X')",
+         TSequentialCondition("(v200^a:") + JobLiteral("X") + ")",
          1,
          2,
          {},
@@ -82,8 +82,8 @@ TEST(PaneViewer, TablesGiveMarksTheCurrentRowOrTheWholeSearch) {
             EXPECT_EQ(state.CurrentPane, pane);
             EXPECT_EQ(state.Viewer.ViewMode, c.mode);
             EXPECT_EQ(lines(state.Viewer.ViewMfns), c.mfns);
-            EXPECT_EQ(state.Viewer.Query, c.query);
-            EXPECT_EQ(state.Viewer.Filter, c.sequential);
+            EXPECT_EQ(state.Viewer.Query.Text(), c.query);
+            EXPECT_EQ(state.Viewer.Filter.Text(), c.sequential);
         }
     }
 }
@@ -97,18 +97,18 @@ TEST(PaneViewer, TermListSearchesTheMarkedTermsOrTheCurrentTerm) {
     ASSERT_TRUE(PrepareLeftPaneView(state, true, terms));
     EXPECT_EQ(state.Viewer.ViewMode, 2);
     // The prefix in UTF-8, the quotes inside the term dropped.
-    EXPECT_EQ(state.Viewer.Query, "\"А=ФИЗИКА ОБЩАЯ\"");
-    EXPECT_TRUE(state.Viewer.Filter.empty());
+    EXPECT_EQ(state.Viewer.Query.Text(), "\"А=ФИЗИКА ОБЩАЯ\"");
+    EXPECT_TRUE(state.Viewer.Filter.IsEmpty());
 
     terms.SetRow(2); // a row without a term
     EXPECT_FALSE(PrepareLeftPaneView(state, true, terms));
     EXPECT_EQ(state.Viewer.ViewMode, 0);
-    EXPECT_TRUE(state.Viewer.Query.empty());
+    EXPECT_TRUE(state.Viewer.Query.IsEmpty());
 
     state.Marks[kLeftPane].MarkedTerms.Add("ФИЗИКА");
-    state.Marks[kLeftPane].MarkedTermQuery = "\"А=ФИЗИКА\"+\"А=ХИМИЯ\"";
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"А=ФИЗИКА\"+\"А=ХИМИЯ\"");
     ASSERT_TRUE(PrepareLeftPaneView(state, true, terms));
-    EXPECT_EQ(state.Viewer.Query, "\"А=ФИЗИКА\"+\"А=ХИМИЯ\"");
+    EXPECT_EQ(state.Viewer.Query.Text(), "\"А=ФИЗИКА\"+\"А=ХИМИЯ\"");
 }
 
 TEST(PaneViewer, LinkPaneTakesTheMarksOfTheGridShown) {
@@ -124,15 +124,15 @@ TEST(PaneViewer, LinkPaneTakesTheMarksOfTheGridShown) {
     EXPECT_EQ(lines(state.Viewer.ViewMfns), (std::vector<std::string>{"1", "4"}));
     // Everything marked: the link search with the filter of the grid shown.
     state.Marks[kLinkPane].AllMarked = 1;
-    state.Link.Query = "\"K=Д01\"";
-    state.Link.BriefFilter = "brief";
-    state.Link.TableFilter = "table";
+    state.Link.Query = TSearchQuery("\"K=Д01\"");
+    state.Link.BriefFilter = TSequentialCondition("brief");
+    state.Link.TableFilter = TSequentialCondition("table");
     ASSERT_TRUE(PrepareLinkPaneView(state, true, grid));
     EXPECT_EQ(state.Viewer.ViewMode, 2);
-    EXPECT_EQ(state.Viewer.Query, "\"K=Д01\"");
-    EXPECT_EQ(state.Viewer.Filter, "brief");
+    EXPECT_EQ(state.Viewer.Query.Text(), "\"K=Д01\"");
+    EXPECT_EQ(state.Viewer.Filter.Text(), "brief");
     ASSERT_TRUE(PrepareLinkPaneView(state, false, grid));
-    EXPECT_EQ(state.Viewer.Filter, "table");
+    EXPECT_EQ(state.Viewer.Filter.Text(), "table");
     EXPECT_TRUE(state.Viewer.ViewMfns.Count() == 0);
 }
 
@@ -189,7 +189,7 @@ TEST(PaneViewer, LinkPaneOverSeveralDatabasesGivesEachRecordItsDatabase) {
     TBooksState all;
     linkOverTwo(all);
     all.Marks[kLinkPane].AllMarked = 1;
-    all.Link.Query = "\"DISC=Д01\"";
+    all.Link.Query = TSearchQuery("\"DISC=Д01\"");
     for (const char *line : {"0", "2"}) {
         all.MarksArea.LinkAllHits.Append(line);
         all.MarksArea.LinkAllDatabases.Append(line);
@@ -272,8 +272,8 @@ struct FakeViewer : TRecordViewer {
     int closed = 0;
     void ShowRecords(int viewMode, const std::string &) override {
         modes.push_back(viewMode);
-        query = state->Viewer.Query;
-        filter = state->Viewer.Filter;
+        query = state->Viewer.Query.Text();
+        filter = state->Viewer.Filter.Text();
         mfns.clear();
         for (int i = 0; i < state->Viewer.ViewMfns.Count(); ++i)
             mfns.push_back(state->Viewer.ViewMfns[i]);
@@ -384,7 +384,7 @@ TEST_F(PaneViewerWindowTest, MarkClicksAndSelectAllWithAMaskReachTheViewer) {
         MaskForm->accept();
     });
     form_->ToolButtonMask->click();
-    const std::string filter = form_->State().Views.LeftFilter;
+    const std::string filter = form_->State().Views.LeftFilter.Text();
     ASSERT_EQ(filter, "IF S('!'v4'!'): '!" + WideToAnsi(QStringLiteral("Б1")) + "!' THEN ");
     EXPECT_EQ(table->Cells(0, 1), QString()) << "the mask clears the marks";
     form_->ToolButtonSel->click();

@@ -177,7 +177,7 @@ TEST_F(ProvisionWindow, TheStudentCountsCarryTheRefinementsCondition) {
     addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
     selectDiscipline();
     // What an applied refinement by speciality leaves (without readers access).
-    form_->State().MarksArea.LinkFilterExpression = "v68^C: '01.02'";
+    form_->State().MarksArea.LinkFilterExpression = TSequentialCondition("v68^C: '01.02'");
     compute();
     const QStringList searches = loggedRequests("K");
     EXPECT_TRUE(std::any_of(searches.begin(), searches.end(), [](const QString &line) {

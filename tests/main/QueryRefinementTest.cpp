@@ -7,7 +7,7 @@
 
 TEST(QueryRefinementTest, TermsGoIntoRowsOnceAndASecondTermForcesTheStarJoin) {
     TQueryRefinement refine;
-    refine.BaseQuery = "\"K=PHYSICS\"";
+    refine.BaseQuery = TSearchQuery("\"K=PHYSICS\"");
     refine.BaseQueryText = QStringLiteral("Тема PHYSICS");
     refine.Show();
     refine.ChooseSearchType("A=");
@@ -22,10 +22,10 @@ TEST(QueryRefinementTest, TermsGoIntoRowsOnceAndASecondTermForcesTheStarJoin) {
     EXPECT_FALSE(refine.AddTerm("PET\"ROV", QStringLiteral("Автор"), false));
     EXPECT_EQ(refine.Refused.Fault, TValueFault::DoubleQuote);
     EXPECT_EQ(refine.Refused.Value, "PET\"ROV");
-    EXPECT_EQ(refine.FilterRows[0], "\"A=IVANOV\"");
+    EXPECT_EQ(refine.FilterRows[0].Text(), "\"A=IVANOV\"");
     EXPECT_TRUE(refine.AddTerm("PETROV", QStringLiteral("Автор"), false));
     EXPECT_TRUE(refine.Refused.Ok());
-    EXPECT_EQ(refine.FilterRows[0], "\"A=IVANOV\"+\"A=PETROV\"");
+    EXPECT_EQ(refine.FilterRows[0].Text(), "\"A=IVANOV\"+\"A=PETROV\"");
     EXPECT_EQ(refine.FilterTexts[0], QStringLiteral("Автор IVANOV ИЛИ PETROV"));
     EXPECT_FALSE(refine.JoinF);
     EXPECT_FALSE(refine.JoinFEnabled);
@@ -36,8 +36,8 @@ TEST(QueryRefinementTest, TermsGoIntoRowsOnceAndASecondTermForcesTheStarJoin) {
     refine.ChooseSearchType("T=");
     refine.SetTruncate(true);
     EXPECT_TRUE(refine.AddTerm("AL", QStringLiteral("Заглавие"), false));
-    EXPECT_EQ(refine.FilterRows[1], "\"T=AL$\"");
-    EXPECT_EQ(refine.BuildCountExpression(),
+    EXPECT_EQ(refine.FilterRows[1].Text(), "\"T=AL$\"");
+    EXPECT_EQ(refine.BuildCountExpression().Text(),
               "\"K=PHYSICS\" * (\"A=IVANOV\"+\"A=PETROV\") * (\"T=AL$\")");
     EXPECT_EQ(refine.QueryText, QStringLiteral("Тема PHYSICS И Автор IVANOV ИЛИ PETROV И "
                                                "Заглавие AL"));
@@ -45,7 +45,7 @@ TEST(QueryRefinementTest, TermsGoIntoRowsOnceAndASecondTermForcesTheStarJoin) {
 
 TEST(QueryRefinementTest, LinkFilterRowsBuildTheStudentsCondition) {
     TQueryRefinement refine;
-    refine.BaseQuery = "\"D=X\"";
+    refine.BaseQuery = TSearchQuery("\"D=X\"");
     refine.Show();
     refine.ChooseSearchType("fak=");
     refine.SearchTypeEdited();
@@ -53,14 +53,14 @@ TEST(QueryRefinementTest, LinkFilterRowsBuildTheStudentsCondition) {
     // An apostrophe would end the condition's literal: refused, nothing added.
     EXPECT_FALSE(refine.AddTerm("O'K", QStringLiteral("Факультет"), true));
     EXPECT_EQ(refine.Refused.Fault, TValueFault::Apostrophe);
-    EXPECT_EQ(refine.FilterRows[0], "\"fak=ИЭФ\"");
+    EXPECT_EQ(refine.FilterRows[0].Text(), "\"fak=ИЭФ\"");
     refine.AddTerm("OK", QStringLiteral("Факультет"), true);
     refine.ChooseSearchType("T=");
     refine.AddTerm("X", QStringLiteral("Заглавие"), true);
     refine.ChooseSearchType("SEM=");
     refine.AddTerm("3", QStringLiteral("Семестр"), true);
     refine.BuildCountExpression();
-    EXPECT_EQ(refine.FiltrExpr, "fak='ИЭФ' and fak='OK' and SEM='3'");
+    EXPECT_EQ(refine.FiltrExpr.Text(), "fak='ИЭФ' and fak='OK' and SEM='3'");
     // Switched off in the settings, no condition.
     TQueryRefinement off;
     off.Show();
@@ -68,7 +68,7 @@ TEST(QueryRefinementTest, LinkFilterRowsBuildTheStudentsCondition) {
     off.SearchTypeEdited();
     off.AddTerm("ИЭФ", QStringLiteral("Факультет"), false);
     off.BuildCountExpression();
-    EXPECT_EQ(off.FiltrExpr, "");
+    EXPECT_EQ(off.FiltrExpr.Text(), "");
 }
 
 namespace {
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(RefineServerTest, TwoFilterRowsAreCountedSavedAndApplied) {
     TQueryRefinement refine;
-    refine.BaseQuery = "\"K=PHYSICS\"";
+    refine.BaseQuery = TSearchQuery("\"K=PHYSICS\"");
     refine.BaseQueryText = QStringLiteral("Тема PHYSICS");
     refine.Show();
     // Applying before any count warns: there is no count to hand over.
@@ -97,38 +97,38 @@ TEST_F(RefineServerTest, TwoFilterRowsAreCountedSavedAndApplied) {
     refine.ChooseSearchType("T=");
     refine.SetTruncate(true);
     refine.AddTerm("AL", QStringLiteral("Заглавие"), false);
-    std::string refined;
+    TSearchQuery refined;
     ASSERT_TRUE(refine.Count("REFINE", &refined));
-    EXPECT_EQ(refined, "\"K=PHYSICS\" * (\"A=IVANOV\"+\"A=SIDOROV\") * (\"T=AL$\")");
+    EXPECT_EQ(refined.Text(), "\"K=PHYSICS\" * (\"A=IVANOV\"+\"A=SIDOROV\") * (\"T=AL$\")");
     EXPECT_EQ(refine.ShownCount, 1);
     EXPECT_EQ(refine.CountAnswer.Join("|"), "0|1");
-    EXPECT_EQ(refine.SavedQueries.Count(), 2);
+    EXPECT_EQ(refine.SavedQueries.size(), 2u);
     EXPECT_EQ(refine.SavedMarks[1], QStringLiteral("Автор IVANOV ИЛИ SIDOROV"));
-    EXPECT_EQ(refine.FilterRows.Count(), 0);
+    EXPECT_TRUE(refine.FilterRows.empty());
     EXPECT_EQ(refine.RefineOpen, 0);
     // A sound count is handed over without a warning, with the note of the refinement.
     EXPECT_FALSE(refine.ApplyNeedsWarning());
-    EXPECT_EQ(refine.ApplyNote(refine.Query),
+    EXPECT_EQ(refine.ApplyNote(refine.Query.Text()),
               QStringLiteral(" Уточнено - Тема PHYSICS И Автор IVANOV ИЛИ SIDOROV И Заглавие AL"));
-    EXPECT_EQ(refine.ApplyNote(refine.BaseQuery), QString());
+    EXPECT_EQ(refine.ApplyNote(refine.BaseQuery.Text()), QString());
 
     // Counting without filter rows counts the query as it is; a count that
     // finds nothing shows 0 and keeps the rows.
     refine.ChooseSaved(0);
-    EXPECT_EQ(refine.Query, "\"K=PHYSICS\"");
+    EXPECT_EQ(refine.Query.Text(), "\"K=PHYSICS\"");
     refine.SetTruncate(false);
     refine.ChooseSearchType("A=");
     refine.AddTerm("NOBODY", QStringLiteral("Автор"), false);
     EXPECT_FALSE(refine.Count("REFINE"));
     EXPECT_EQ(refine.ShownCount, 0);
-    EXPECT_EQ(refine.FilterRows[0], "\"A=NOBODY\"");
+    EXPECT_EQ(refine.FilterRows[0].Text(), "\"A=NOBODY\"");
     EXPECT_EQ(refine.RefineOpen, 1);
 
     refine.Clear();
     ASSERT_TRUE(refine.Count("REFINE"));
     EXPECT_EQ(refine.ShownCount, 3);
     refine.Cancel();
-    EXPECT_EQ(refine.FiltrExpr, "");
+    EXPECT_EQ(refine.FiltrExpr.Text(), "");
 }
 
 TEST(QueryRefinementTest, LinkFilterPrefixesBecomeTheFieldsOfTheStudentsCounted) {
@@ -149,5 +149,8 @@ TEST(QueryRefinementTest, LinkFilterPrefixesBecomeTheFieldsOfTheStudentsCounted)
         {"", true, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(LinkFilterForStudents(c.expression, c.readers), c.expected) << c.expression;
+        EXPECT_EQ(LinkFilterForStudents(TSequentialCondition::FromSettings(c.expression), c.readers)
+                      .Text(),
+                  c.expected)
+            << c.expression;
 }

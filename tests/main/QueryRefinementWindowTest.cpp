@@ -92,7 +92,7 @@ TEST_F(RefineWindow, AnAppliedRefinementNarrowsTheLinkPaneUntilAnotherTermIsSele
 
     // The textbooks of the discipline that serve the faculty: three of its four.
     TBooksState &state = form_->State();
-    EXPECT_EQ(state.Link.Query, "\"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"FAK=ЭФ\")");
+    EXPECT_EQ(state.Link.Query.Text(), "\"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"FAK=ЭФ\")");
     EXPECT_EQ(linkMfns(), (QList<int>{1, 2, 3}));
     EXPECT_EQ(form_->LabelLinkTit->text(), QStringLiteral("Учебники по дисциплине"));
     EXPECT_TRUE(form_->EditFiltr->isVisible());
@@ -100,16 +100,16 @@ TEST_F(RefineWindow, AnAppliedRefinementNarrowsTheLinkPaneUntilAnotherTermIsSele
               QStringLiteral(" Уточнено - Дисциплина МАТЕМАТИЧЕСКИЙ АНАЛИЗ И Факультет ЭФ"));
     // The condition on the students, for readers (the default access), in the
     // 8-bit text of a format.
-    EXPECT_EQ(state.MarksArea.LinkFilterExpression, Utf8ToAnsiText("v90^A: 'ЭФ'"));
+    EXPECT_EQ(state.MarksArea.LinkFilterExpression.Text(), Utf8ToAnsiText("v90^A: 'ЭФ'"));
     EXPECT_FALSE(state.Link.KeepRefinement);
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("link-pane-refined.png"))));
 
     // Another term: its whole list, no note, no condition.
     select(kAlgebra);
-    EXPECT_EQ(state.Link.Query, "\"DISC=ЛИНЕЙНАЯ АЛГЕБРА И АНАЛИТИЧЕСКАЯ ГЕОМЕТРИЯ\"");
+    EXPECT_EQ(state.Link.Query.Text(), "\"DISC=ЛИНЕЙНАЯ АЛГЕБРА И АНАЛИТИЧЕСКАЯ ГЕОМЕТРИЯ\"");
     EXPECT_FALSE(linkMfns().isEmpty());
     EXPECT_FALSE(form_->EditFiltr->isVisible());
-    EXPECT_EQ(state.MarksArea.LinkFilterExpression, "");
+    EXPECT_EQ(state.MarksArea.LinkFilterExpression.Text(), "");
     // And back: the refined term shows all its textbooks again.
     select(kAnalysis);
     EXPECT_EQ(linkMfns().size(), 4);
@@ -144,10 +144,10 @@ TEST_F(RefineWindow, CancelLeavesTheLinkPaneAsItWas) {
     refineBy(2, QStringLiteral("ВМ"), false);
     TBooksState &state = form_->State();
     EXPECT_EQ(linkMfns(), before);
-    EXPECT_EQ(state.Link.Query, "\"DISC=Математический анализ\"");
+    EXPECT_EQ(state.Link.Query.Text(), "\"DISC=Математический анализ\"");
     EXPECT_EQ(form_->ComboBoxLink->currentText(), link);
     EXPECT_FALSE(form_->EditFiltr->isVisible());
-    EXPECT_EQ(state.MarksArea.LinkFilterExpression, "");
+    EXPECT_EQ(state.MarksArea.LinkFilterExpression.Text(), "");
     EXPECT_FALSE(state.Link.KeepRefinement);
 }
 
@@ -159,8 +159,9 @@ TEST_F(RefineWindow, TheLinkPaneTurnsToTheSearchPanesDatabase) {
     // Refined by its department, the discipline's own record of the university.
     refineBy(2, QStringLiteral("ВМ"), true);
     EXPECT_TRUE(form_->ComboBoxLink->currentText().startsWith(QStringLiteral("VUZ")));
-    EXPECT_EQ(form_->State().Link.Query, "\"DISCN=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"DISCKH=ВМ\")");
+    EXPECT_EQ(form_->State().Link.Query.Text(),
+              "\"DISCN=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\" * (\"DISCKH=ВМ\")");
     EXPECT_EQ(linkMfns(), (QList<int>{3}));
     // No link-filter search type: no condition on the students.
-    EXPECT_EQ(form_->State().MarksArea.LinkFilterExpression, "");
+    EXPECT_EQ(form_->State().MarksArea.LinkFilterExpression.Text(), "");
 }

@@ -148,10 +148,10 @@ TEST(RecordMarksTest, RemovingATermTakesItsPartWithOnePlus) {
         for (const std::string &term : c.marked)
             AddTermMark(marks, "T=", term);
         RemoveTermMark(marks, "T=", c.removed);
-        EXPECT_EQ(marks.MarkedTermQuery, c.query) << c.removed;
+        EXPECT_EQ(marks.MarkedTermQuery.Text(), c.query) << c.removed;
         EXPECT_EQ(marks.MarkedTerms.IndexOf(c.removed), -1);
     }
-    EXPECT_EQ(TermQueryPart("T=", "\xC0"), "\"T=\xD0\x90\"");
+    EXPECT_EQ(TermQueryPart("T=", "\xC0").Text(), "\"T=\xD0\x90\"");
     // A term that cannot stand as it is in the query the marked-record
     // commands run over is not marked: the query stays as it was.
     TPaneMarks marks;
@@ -160,11 +160,11 @@ TEST(RecordMarksTest, RemovingATermTakesItsPartWithOnePlus) {
         const TServerValue refused = AddTermMark(marks, "T=", term);
         EXPECT_FALSE(refused.Ok()) << term;
         EXPECT_EQ(refused.Value, term);
-        EXPECT_EQ(TermQueryPart("T=", term), "");
+        EXPECT_EQ(TermQueryPart("T=", term).Refusal().Value, term);
         RemoveTermMark(marks, "T=", term);
     }
     EXPECT_EQ(marks.MarkedTerms.Count(), 1);
-    EXPECT_EQ(marks.MarkedTermQuery, "\"T=A\"");
+    EXPECT_EQ(marks.MarkedTermQuery.Text(), "\"T=A\"");
 }
 
 namespace {
@@ -189,7 +189,7 @@ TEST_F(MarksServerTest, TermMarksAreCountedTogetherAndTheLastUnmarkClearsThem) {
     ToggleTermRowMark(terms, 1, marks, "MARKS", "K=");
     EXPECT_EQ(marks.MarkedCount, 1);
     ToggleTermRowMark(terms, 2, marks, "MARKS", "K=");
-    EXPECT_EQ(marks.MarkedTermQuery, "\"K=CHEMISTRY\"+\"K=PHYSICS\"");
+    EXPECT_EQ(marks.MarkedTermQuery.Text(), "\"K=CHEMISTRY\"+\"K=PHYSICS\"");
     EXPECT_EQ(marks.MarkedCount, 4);
     ToggleTermRowMark(terms, 1, marks, "MARKS", "K=");
     EXPECT_EQ(marks.MarkedCount, 3);
@@ -198,7 +198,7 @@ TEST_F(MarksServerTest, TermMarksAreCountedTogetherAndTheLastUnmarkClearsThem) {
     EXPECT_EQ(marks.MarkedCount, 3);
     ToggleTermRowMark(terms, 2, marks, "MARKS", "K=");
     EXPECT_EQ(marks.MarkedTerms.Count(), 0);
-    EXPECT_EQ(marks.MarkedTermQuery, "");
+    EXPECT_EQ(marks.MarkedTermQuery.Text(), "");
     EXPECT_EQ(marks.MarkedCount, 0);
     EXPECT_EQ(terms.Cells(0, 3), "");
 }
@@ -218,7 +218,7 @@ TEST_F(MarksServerTest, ATermTheQueryCannotHoldIsNotMarked) {
     EXPECT_EQ(ToggleTermRowMark(terms, 1, marks, "MARKS", "K="), TMarkChange::Marked);
     EXPECT_EQ(ToggleTermRowMark(terms, 2, marks, "MARKS", "K="), TMarkChange::None);
     EXPECT_EQ(terms.Cells(0, 2), "");
-    EXPECT_EQ(marks.MarkedTermQuery, "\"K=CHEMISTRY\"");
+    EXPECT_EQ(marks.MarkedTermQuery.Text(), "\"K=CHEMISTRY\"");
     EXPECT_EQ(marks.MarkedCount, 1);
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("\"PHYS$\"")))
@@ -227,7 +227,7 @@ TEST_F(MarksServerTest, ATermTheQueryCannotHoldIsNotMarked) {
 }
 
 TEST_F(MarksServerTest, SelectAllCountsThroughTheTableFilter) {
-    EXPECT_EQ(CountSelectAll("MARKS", "T=", "", 17), 17);
+    EXPECT_EQ(CountSelectAll("MARKS", "T=", {}, 17), 17);
     std::vector<TMaskColumn> columns(2);
     columns[0].FilterFormat = "v700^A";
     columns[1].FilterFormat = "v610";

@@ -174,19 +174,20 @@ TEST_F(StudentsForLinkTest, AskTheServerOncePerMatchingLine) {
 // leaves must carry numbers of students, or nothing is counted.
 TEST_F(StudentsForLinkTest, AFilterChecksTheContingentsItLeaves) {
     TWorkstationSettings settings;
-    const std::string query = Utf8ToAnsiText("\"VFAK=ТСТ\"");
+    const TSearchQuery query = SearchTerm("VFAK=", "ТСТ");
     const struct {
         const char *name;
-        const char *filter;
+        TSequentialCondition filter;
         int expected;
     } cases[] = {
-        {"no filter", "", 41},
-        {"a speciality with students", "v68^C: '01.01.02'", 41},
-        {"nothing left by the filter", "v68^C: '09.09'", 0},
+        {"no filter", {}, 41},
+        {"a speciality with students", TSequentialCondition("v68^C: ") + JobLiteral("01.01.02"),
+         41},
+        {"nothing left by the filter", TSequentialCondition("v68^C: ") + JobLiteral("09.09"), 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CountStudents(settings, false, true, true, AnsiToUtf8Text(query), c.filter,
-                                std::string(), "0", 0),
-                  c.expected)
+        EXPECT_EQ(
+            CountStudents(settings, false, true, true, query, c.filter, std::string(), "0", 0),
+            c.expected)
             << c.name;
 }

@@ -137,7 +137,7 @@ TEST_F(UserPluginsTest, EntriesCallTheirFunctions) {
     // A query hands over its first hits, each as the record the server formatted.
     form_->StrgTab->hide();
     form_->StrG1->show();
-    state.Marks[kLeftPane].MarkedTermQuery = "\"V=FAK\"";
+    state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"V=FAK\"");
     button(0)->click();
     TStringList lines;
     lines.SetText(plugin.input());

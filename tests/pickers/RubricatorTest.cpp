@@ -17,11 +17,11 @@
 namespace {
 
 TEST(Rubricator, FragmentExpressions) {
-    EXPECT_EQ(RubricFragmentExpression("история россии", true), "\"история@\"*\"россии@\"");
-    EXPECT_EQ(RubricFragmentExpression("история россии", false), "\"истори$\"*\"росси$\"");
+    EXPECT_EQ(RubricFragmentExpression("история россии", true).Text(), "\"история@\"*\"россии@\"");
+    EXPECT_EQ(RubricFragmentExpression("история россии", false).Text(), "\"истори$\"*\"росси$\"");
     // A short stem gets no truncation; two blanks give an empty word.
-    EXPECT_EQ(RubricFragmentExpression("по", false), "\"по\"");
-    EXPECT_EQ(RubricFragmentExpression("a  b ", true), "\"a@\"*\"@\"*\"b@\"");
+    EXPECT_EQ(RubricFragmentExpression("по", false).Text(), "\"по\"");
+    EXPECT_EQ(RubricFragmentExpression("a  b ", true).Text(), "\"a@\"*\"@\"*\"b@\"");
 }
 
 TEST(Rubricator, CodeFieldAcceptsOnlyRubricCodes) {
@@ -38,7 +38,7 @@ TEST(Rubricator, CodeFieldAcceptsOnlyRubricCodes) {
         EXPECT_EQ(RubricCodeCharAccepted(c.text, c.c), c.accepted) << c.text << " " << c.c;
     EXPECT_EQ(RubricCodeLevel("01"), 1);
     EXPECT_EQ(RubricCodeLevel("01.05.07"), 3);
-    EXPECT_EQ(RubricLevelExpression(""), "\"G=\"");
+    EXPECT_EQ(RubricLevelExpression("").Text(), "\"G=\"");
 }
 
 class RubricatorPicker : public PickerTest {

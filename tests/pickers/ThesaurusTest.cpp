@@ -23,9 +23,9 @@ TEST(Thesaurus, FragmentExpression) {
     TStringList words;
     words.Append("БАЗ");
     words.Append("ДАНН");
-    EXPECT_EQ(TezFragmentExpression(words, true), "\"K=БАЗ@\"*\"K=ДАНН@\"");
-    EXPECT_EQ(TezFragmentExpression(words, false), "\"K=БАЗ$\"*\"K=ДАНН$\"");
-    EXPECT_EQ(TezFragmentExpression(TStringList(), false), "");
+    EXPECT_EQ(TezFragmentExpression(words, true).Text(), "\"K=БАЗ@\"*\"K=ДАНН@\"");
+    EXPECT_EQ(TezFragmentExpression(words, false).Text(), "\"K=БАЗ$\"*\"K=ДАНН$\"");
+    EXPECT_EQ(TezFragmentExpression(TStringList(), false).Text(), "");
 }
 
 TEST(Thesaurus, FullViewItems) {

@@ -19,7 +19,7 @@ TEST_F(ProvisionTest, ShowModeRowsTotalsAndSummary) {
     const int b7 = add("KVCAT", {{691, autumn}, {951, "^Ihttps://ebs.example/b7"}});
     const int b8 = add("KVCAT", {{691, autumn}, {699, "^U0^WТСТ/Б-1"}, {910, "^AU^16"}});
     TStringList found;
-    ASSERT_EQ(RequestSearch("VUZ", "\"?ТСТ-01.01-Б-Д/О-1-\"", 0, 1, "mfn", found), 1);
+    ASSERT_EQ(RequestSearch("VUZ", SearchTerm("?", "ТСТ-01.01-Б-Д/О-1-"), 0, 1, "mfn", found), 1);
     const int contingent = found.Objects(2);
     listRecords({b1, b2, b3, b4, b5, b6, b7, b8});
     engine.Selection.LeftDatabase = "VUZ";
@@ -331,9 +331,9 @@ TEST_F(ProvisionTest, FurtherDatabasesAreSearchedAgain) {
     listRecords({b1});
     state.Provision.RunDatabases.Append("kvcat");
     state.Provision.RunDatabases.Append("EBS");
-    engine.CalcKKO({}, "\"DISC=Тестовая дисциплина\"", true, false, 692, 692, {}, false, {}, "1",
-                   "1", "1", "1", {}, "1", {}, {}, "1", &noData, &progress, protocol, false,
-                   halfYear);
+    engine.CalcKKO({}, SearchTerm("DISC=", "Тестовая дисциплина"), true, false, 692, 692, {}, false,
+                   {}, "1", "1", "1", "1", {}, "1", {}, {}, "1", &noData, &progress, protocol,
+                   false, halfYear);
     const TKKOTable &t = engine.Table;
     // Columns 2 to the fourth-last get a blank in front.
     EXPECT_EQ(row(rowOf(b1)),
@@ -355,7 +355,7 @@ TEST_F(ProvisionTest, StudentsOfTheWholeSelection) {
                                  {691, discipline("Д/О", 1, "01.02")},
                                  {910, "^AU^16"}});
     TStringList found;
-    ASSERT_EQ(RequestSearch("VUZ", "\"?ТСТ-01.01-Б-Д/О-1-\"", 0, 1, "mfn", found), 1);
+    ASSERT_EQ(RequestSearch("VUZ", SearchTerm("?", "ТСТ-01.01-Б-Д/О-1-"), 0, 1, "mfn", found), 1);
     const int contingent = found.Objects(2);
     listRecords({b1});
     struct Case {

@@ -297,7 +297,7 @@ TEST_F(ReportWindowTest, ProvisionRecomputedBeforeTheTable) {
     startReports();
     ASSERT_TRUE(report_);
     TStringList hits;
-    ASSERT_EQ(RequestSearch("KVCAT", "\"FAK=ЭФ\"", 0, 1, "mfn", hits), 1);
+    ASSERT_EQ(RequestSearch("KVCAT", SearchTerm("FAK=", "ЭФ"), 0, 1, "mfn", hits), 1);
     ASSERT_GT(hits.Count(), 2);
     const std::map<int, QStringList> before = currentValues(hits);
 

@@ -130,7 +130,7 @@ protected:
 
 TEST_F(HtmlTablesTest, DisciplineTableOfTheTestsFaculty) {
     addTextbooks();
-    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
     const THtmlTableResult result = BuildDisciplineProvisionTable(state, args);
     ASSERT_TRUE(result.Written);
     ASSERT_EQ(result.Notes.Count(), 1);
@@ -148,7 +148,7 @@ TEST_F(HtmlTablesTest, DisciplineChecksDoNotGrowWithTheTextbooks) {
     // asked for many records at once: thirty more textbooks of the same
     // disciplines take no further request.
     addTextbooks();
-    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
     // The first build reads the format files into the cache.
     ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
     int before = queries();
@@ -168,7 +168,7 @@ TEST_F(HtmlTablesTest, DisciplineChecksDoNotGrowWithTheTextbooks) {
 
 TEST_F(HtmlTablesTest, DisciplineTableVariants) {
     addTextbooks();
-    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
     // All semesters, parameters, database names, students from the
     // contingents, the electronic-textbook filter and the debug texts.
     args.Parameters = "^=0^AТСТ^OД/О^11^31";
@@ -214,7 +214,7 @@ TEST_F(HtmlTablesTest, DisciplineAverageDoesNotDependOnTheRecordsOrder) {
                 ASSERT_EQ(RequestWriteRecord("KVCAT", false, true, record, answer), 1);
             }
         }
-    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
     ASSERT_TRUE(BuildDisciplineProvisionTable(state, args).Written);
     const std::string text = page();
     for (const Case &c : cases)
@@ -235,7 +235,7 @@ TEST_F(HtmlTablesTest, DisciplineTableOverTheSampleData) {
 
 TEST_F(HtmlTablesTest, FacultyTableModes) {
     addTextbooks();
-    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
     args.Parameters = "^AТСТ";
     for (int mode : {0, 1, 2}) {
         args.DatabaseMode = mode;
@@ -254,7 +254,7 @@ TEST_F(HtmlTablesTest, FacultyTableOverTheSampleDataWithProportionalCopies) {
 }
 
 TEST_F(HtmlTablesTest, FacultyTableWithoutHitsWritesNoPage) {
-    args.SelectionQuery = "\"FAK=НЕТТАКОГО\"";
+    args.SelectionQuery = TSearchQuery("\"FAK=НЕТТАКОГО\"");
     EXPECT_FALSE(BuildFacultyProvisionTable(state, args).Written);
     EXPECT_FALSE(QFile::exists(args.OutputFile));
 }
@@ -327,7 +327,7 @@ TEST_F(SpecTablesTest, SectionFourProportionalWithElectronicMarks) {
                   {910, "^aU^13"},
                   {951, "^Ihttp://e.example/2"}});
     args.Title = ansi("Раздел 4");
-    args.SelectionQuery = "\"FAK=ТСТ\"";
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
     args.Parameters = "^AТСТ^#1";
     ASSERT_TRUE(build(kSpecTableSection4).Written);
     const std::string text = page();

@@ -33,7 +33,7 @@ protected:
         state.CurrentPane = kLinkPane;
         state.Settings.SetInt(Key("MaxPortionGlob"), 2);
     }
-    void run(const std::string &query, const TStringList &mfns, bool collectKeys = false) {
+    void run(const TSearchQuery &query, const TStringList &mfns, bool collectKeys = false) {
         host.Protocol.Clear();
         RunLinkCorrection(host, 693, true, "2025/2026", query, mfns, &progress, {}, collectKeys);
     }
@@ -47,7 +47,7 @@ TEST_F(LinkCorrectionTest, RecomputesTheHitsOfAQueryOrTheRecordsOfAList) {
     const int b1 = add("KVCAT", {{691, d}, {910, "^AU^110"}});
     const int b2 = add("KVCAT", {{691, d}, {910, "^AU^14"}});
     const int b3 = add("KVCAT", {{691, d}, {691, discipline("З/О", 1, "01.01")}, {910, "^AU^12"}});
-    run("\"FAK=ТСТ\"", {}, true);
+    run(SearchTerm("FAK=", "ТСТ"), {}, true);
     EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Откорректировано записей 3")});
     EXPECT_EQ(occurrences(read("KVCAT", b1), 693),
               Occurrences{"^D10^E20^P0.50^F0.50^CO^B2025/2026"});

@@ -164,7 +164,7 @@ TEST_F(ProvisionTest, RecordsBySearchInPortionsWithTheirBriefLines) {
             {{200, "^AПортион " + std::to_string(i)}, {691, discipline("Д/О", 1, "77.77")}});
     state.Settings.SetInt(Key("MaxSchPortion"), 100);
     state.Settings.SetText(Key("BriefPftKO"), "briefkonew");
-    CollectKKORecordsBySearch(state, "\"SPEC=77.77\"", &view, &progress);
+    CollectKKORecordsBySearch(state, SearchTerm("SPEC=", "77.77"), &view, &progress);
 
     // T div P + 1 = 3 portions; the third would start past the 200th hit.
     EXPECT_EQ(view.messages, 2);
@@ -180,7 +180,7 @@ TEST_F(ProvisionTest, RecordsBySearchInPortionsWithTheirBriefLines) {
     }
 
     // No hits: no portion is asked for, nothing listed.
-    CollectKKORecordsBySearch(state, "\"SPEC=00.00\"", &view, &progress);
+    CollectKKORecordsBySearch(state, SearchTerm("SPEC=", "00.00"), &view, &progress);
     EXPECT_EQ(view.messages, 2);
     EXPECT_TRUE(p.Records.IsEmpty());
     EXPECT_FALSE(progress.visible);

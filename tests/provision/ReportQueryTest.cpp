@@ -59,27 +59,28 @@ TEST(ReportQuery, SelectionQueryJoinersByDatabase) {
     };
     for (const Case &c : cases) {
         const TReportQuery q = build(c.rows, c.database);
-        EXPECT_EQ(q.SelectionQuery, c.query) << c.query;
-        EXPECT_EQ(q.ContingentQuery, c.contingent) << c.query;
+        EXPECT_EQ(q.SelectionQuery.Text(), c.query) << c.query;
+        EXPECT_EQ(q.ContingentQuery.Text(), c.contingent) << c.query;
     }
     // Without the readers database the contingent terms open with "V".
     const TReportQuery q = build({row("A", "fit", "FAK=")}, "KVCAT", {"[Main]", "AccessRDR=0"});
-    EXPECT_EQ(q.ContingentQuery, "\"VFAK=fit\"");
+    EXPECT_EQ(q.ContingentQuery.Text(), "\"VFAK=fit\"");
 }
 
 TEST(ReportQuery, MultiValueRowExpandsIntoAlternatives) {
     const TReportQuery q = build({row("A", "fit", "FAK="), row("F", "1,2,", "SEM=", "", "1")});
-    EXPECT_EQ(q.SelectionQuery, "\"FAK=FIT\" (F) \"SEM=1\" + \"FAK=FIT\" (F) \"SEM=2\"");
+    EXPECT_EQ(q.SelectionQuery.Text(), "\"FAK=FIT\" (F) \"SEM=1\" + \"FAK=FIT\" (F) \"SEM=2\"");
     EXPECT_EQ(q.Parameters, "^AFIT^F!1!!2!");
     EXPECT_FALSE(q.TwoMultipleRows);
 
     // A code outside the set: "*", and the following alternatives follow suit.
     const TReportQuery star = build({row("A", "fit", "FAK="), row("D", "a,b", "DISC=", "", "1")});
-    EXPECT_EQ(star.SelectionQuery, "\"FAK=FIT\" * \"DISC=A\" + \"FAK=FIT\" * \"DISC=B\"");
+    EXPECT_EQ(star.SelectionQuery.Text(), "\"FAK=FIT\" * \"DISC=A\" + \"FAK=FIT\" * \"DISC=B\"");
     // Alone, the alternatives are the query.
-    EXPECT_EQ(build({row("F", "1,2", "SEM=", "", "1")}).SelectionQuery, "\"SEM=1\" + \"SEM=2\"");
+    EXPECT_EQ(build({row("F", "1,2", "SEM=", "", "1")}).SelectionQuery.Text(),
+              "\"SEM=1\" + \"SEM=2\"");
     // A row without a multiple-choice entry keeps its comma.
-    EXPECT_EQ(build({row("D", "a,b", "DISC=")}).SelectionQuery, "\"DISC=A,B\"");
+    EXPECT_EQ(build({row("D", "a,b", "DISC=")}).SelectionQuery.Text(), "\"DISC=A,B\"");
 
     EXPECT_TRUE(build({row("F", "1,2", "SEM=", "", "1"), row("A", "x,y", "FAK=", "", "1")})
                     .TwoMultipleRows);
@@ -94,7 +95,7 @@ TEST(ReportQuery, ParametersSlotsAndSwitches) {
     EXPECT_TRUE(q.Provision);
     EXPECT_TRUE(q.SpecialityByDirection);
     EXPECT_TRUE(q.Diagnostics);
-    EXPECT_EQ(q.DisciplineQuery, "\"DiscCKL=b1.o\" * \"DISCKH=kaf\"");
+    EXPECT_EQ(q.DisciplineQuery.Text(), "\"DiscCKL=b1.o\" * \"DISCKH=kaf\"");
     // Slot 1 from the first row, slot 0 and 2 from the cycle row.
     EXPECT_EQ(q.SlotString, "b1.o!fit!b1.o!!!!!");
 
@@ -113,26 +114,26 @@ TEST(ReportQuery, SearchExpression) {
     input.NodeDatabase = "KVCAT";
     input.PaneDatabase = "KVCAT";
     // Neither a fixed query nor a grid query: the catalogue searches everything.
-    EXPECT_EQ(BuildReportQuery(s, input).SearchExpression, "\"!I=$\"");
-    input.FixedQuery = "t=$";
-    EXPECT_EQ(BuildReportQuery(s, input).SearchExpression, "T=$");
+    EXPECT_EQ(BuildReportQuery(s, input).SearchExpression.Text(), "\"!I=$\"");
+    input.FixedQuery = TSearchQuery("t=$");
+    EXPECT_EQ(BuildReportQuery(s, input).SearchExpression.Text(), "T=$");
     // The readers database runs without a search.
-    input.FixedQuery.clear();
+    input.FixedQuery.Clear();
     input.NodeDatabase = "RDR";
-    EXPECT_EQ(BuildReportQuery(s, input).SearchExpression, "");
+    EXPECT_EQ(BuildReportQuery(s, input).SearchExpression.Text(), "");
     // With a grid query the selection query is searched.
     input.NodeDatabase = "KVCAT";
     input.Rows = {row("A", "fit", "FAK=")};
     const TReportQuery q = BuildReportQuery(s, input);
-    EXPECT_EQ(q.SearchExpression, "");
-    EXPECT_EQ(EffectiveQuery(q), "\"FAK=FIT\"");
+    EXPECT_EQ(q.SearchExpression.Text(), "");
+    EXPECT_EQ(EffectiveQuery(q).Text(), "\"FAK=FIT\"");
 }
 
 TEST(ReportQuery, UserValuesCannotEndTheirLiterals) {
     const TReportQuery q =
         build({row("A", "fi\"t' + \"X", "FAK="), row("N", "two\nlines", "SPEC=", "", "1")});
-    EXPECT_EQ(q.SelectionQuery, "\"FAK=FIT' + X\" (F) \"SPEC=TWO LINES\"");
+    EXPECT_EQ(q.SelectionQuery.Text(), "\"FAK=FIT' + X\" (F) \"SPEC=TWO LINES\"");
     EXPECT_EQ(q.Parameters, "^AFI\"T + \"X^NTWO LINES");
     EXPECT_EQ(q.Parameters.find('\''), std::string::npos);
-    EXPECT_EQ(q.SelectionQuery.find('\n'), std::string::npos);
+    EXPECT_EQ(q.SelectionQuery.Text().find('\n'), std::string::npos);
 }

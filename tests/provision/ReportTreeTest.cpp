@@ -30,7 +30,7 @@ TEST(ReportTree, NodesFollowTheSettings) {
 
     // Node 4 takes its table's worksheet only when that worksheet is there.
     EXPECT_EQ(nodes[4].Rec.Worksheet, "KoListElectro");
-    EXPECT_EQ(nodes[4].Rec.FixedQuery, "\"FAK=$\"+\"SPEC=$\"");
+    EXPECT_EQ(nodes[4].Rec.FixedQuery.Text(), "\"FAK=$\"+\"SPEC=$\"");
     EXPECT_EQ(MakeReportNodes(s, "CAT", existing({}))[4].Rec.Worksheet, "");
     // Node 9 falls back to the discipline statistics' worksheet.
     EXPECT_EQ(nodes[9].Rec.Worksheet, "KG_CAT2");
@@ -47,7 +47,7 @@ TEST(ReportTree, NodesFollowTheSettings) {
     EXPECT_EQ(nodes[25].Rec.Database, "READ");
     EXPECT_EQ(nodes[24].Rec.Database, "READ");
     EXPECT_TRUE(nodes[24].Rec.Table.empty());
-    EXPECT_EQ(nodes[16].Rec.FixedQuery, "T=$");
+    EXPECT_EQ(nodes[16].Rec.FixedQuery.Text(), "T=$");
     EXPECT_EQ(nodes[12].Rec.Title, nodes[13].Rec.Title);
     EXPECT_FALSE(nodes[14].Rec.Title.empty());
 

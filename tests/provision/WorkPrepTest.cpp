@@ -48,7 +48,7 @@ TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndDeleted) {
     TWorkPrepRequest request;
     request.Table = "KOLISTBOOK";
     request.Database = "KVCAT";
-    request.Query = "\"FAK=ЭФ\"";
+    request.Query = TSearchQuery("\"FAK=ЭФ\"");
     request.Parameters = "^AЭФ";
     request.WorkDatabase = "WORK";
     request.AdditionalDatabases = linesOf({"EBS", "KVCAT"});
@@ -60,7 +60,7 @@ TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndDeleted) {
     ASSERT_FALSE(result.RunKey.empty());
 
     TStringList hits;
-    ASSERT_EQ(SearchAllPortions("WORK", "\"" + result.RunKey + "\"", 0, 1, "mfn", hits), 11);
+    ASSERT_EQ(SearchAllPortions("WORK", SearchTerm({}, result.RunKey), 0, 1, "mfn", hits), 11);
     TStringList record;
     ASSERT_EQ(RequestReadRecord("WORK", hits.Objects(2), false, record), 1);
     EXPECT_EQ(record[4], result.RunKey);
@@ -72,7 +72,7 @@ TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndDeleted) {
 
     EXPECT_EQ(DeleteWorkRecords("WORK", result.RunKey), 1);
     hits.Clear();
-    EXPECT_EQ(SearchAllPortions("WORK", "\"" + result.RunKey + "\"", 0, 1, "mfn", hits), 0);
+    EXPECT_EQ(SearchAllPortions("WORK", SearchTerm({}, result.RunKey), 0, 1, "mfn", hits), 0);
 }
 
 // The stop button during the writes: the preparation ends and deletes what it
@@ -87,7 +87,7 @@ TEST_F(WorkPrepServerTest, AStopDeletesWhatWasWritten) {
     TWorkPrepRequest request;
     request.Table = "KOLISTBOOK";
     request.Database = "KVCAT";
-    request.Query = "\"FAK=ЭФ\"";
+    request.Query = TSearchQuery("\"FAK=ЭФ\"");
     request.WorkDatabase = "WORK";
     request.Progress = &progress;
     request.StopFlag = &progress.flag;

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "server/Commands.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
@@ -70,7 +71,9 @@ TEST_F(AgainstTestServer, ReadAndWriteRecordShapes) {
 TEST_F(AgainstTestServer, SearchAndPostingsShapes) {
     logIn();
     TStringList answer;
-    ASSERT_EQ(RequestSearch("KVCAT", "\"K=АНАЛИЗ$\"", 0, 1, "mfn", answer), 1);
+    ASSERT_EQ(RequestSearch("KVCAT", SearchTerm("K=", "АНАЛИЗ", TTermForm::Truncated), 0, 1, "mfn",
+                            answer),
+              1);
     ASSERT_EQ(answer[0], "0");
     const int total = StrToIntOrZero(answer[1]);
     ASSERT_GT(total, 0);
@@ -78,7 +81,9 @@ TEST_F(AgainstTestServer, SearchAndPostingsShapes) {
     EXPECT_GT(answer.Objects(2), 0);
 
     TStringList texts;
-    ASSERT_EQ(RequestPostingsFull("KVCAT", "K=АНАЛИЗ", 0, 1, "mfn", texts, answer), 1);
+    ASSERT_EQ(RequestPostingsFull("KVCAT", TDictionaryTerm::Of("K=", "АНАЛИЗ"), 0, 1, "mfn", texts,
+                                  answer),
+              1);
     ASSERT_GT(answer.Count(), 1);
     EXPECT_EQ(texts.Count(), answer.Count() - 1);
     for (int i = 1; i < answer.Count(); ++i) {
@@ -86,7 +91,7 @@ TEST_F(AgainstTestServer, SearchAndPostingsShapes) {
         EXPECT_EQ(texts.Objects(i - 1), StrToIntOrZero(answer[i].substr(0, answer[i].find('#'))));
     }
 
-    ASSERT_EQ(RequestTerms("KVCAT", "K=", 5, answer), 1);
+    ASSERT_EQ(RequestTerms("KVCAT", TDictionaryTerm::Of("K=", ""), 5, answer), 1);
     ASSERT_GT(answer.Count(), 1);
     EXPECT_EQ(answer[1].rfind("K=", 0), 0u) << answer[1];
     EXPECT_GT(answer.Objects(1), 0);

@@ -3,6 +3,7 @@
 #include "server/Commands.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "server/WaitForm.h"
 #include "tests/server/WaitFormFixture.h"
 
@@ -122,33 +123,54 @@ TEST_F(BuilderTest, ParameterBytesOfEveryBuilder) {
         {"G pair",
          [&](TStringList &a) { return RequestFormatRecordPair("VUZ", "!v200", record, record, a); },
          'G', "VUZ\n!v200\n-3\n" + wire + "\n" + wire},
-        {"H", [](TStringList &a) { return RequestTerms("VUZ", "K=ABC", 20, a); }, 'H',
-         "VUZ\nK=ABC\n20"},
-        {"H format", [](TStringList &a) { return RequestTermsFormatted("VUZ", "K=", 5, "@f", a); },
+        {"H",
+         [](TStringList &a) {
+             return RequestTerms("VUZ", TDictionaryTerm::Of("K=", "ABC"), 20, a);
+         },
+         'H', "VUZ\nK=ABC\n20"},
+        {"H format",
+         [](TStringList &a) {
+             return RequestTermsFormatted("VUZ", TDictionaryTerm::Of("K=", ""), 5, "@f", a);
+         },
          'H', "VUZ\nK=\n5\n@f"},
-        {"P", [](TStringList &a) { return RequestTermsBack("VUZ", "K=Z", 3, a); }, 'P',
-         "VUZ\nK=Z\n3"},
+        {"P",
+         [](TStringList &a) {
+             return RequestTermsBack("VUZ", TDictionaryTerm::Of("K=", "Z"), 3, a);
+         },
+         'P', "VUZ\nK=Z\n3"},
         {"P format",
-         [](TStringList &a) { return RequestTermsBackFormatted("VUZ", "K=Z", 3, "@f", a); }, 'P',
-         "VUZ\nK=Z\n3\n@f"},
-        {"I", [](TStringList &a) { return RequestPostings("VUZ", "K=A", 10, 1, a); }, 'I',
-         "VUZ\n10\n1\n\nK=A"},
+         [](TStringList &a) {
+             return RequestTermsBackFormatted("VUZ", TDictionaryTerm::Of("K=", "Z"), 3, "@f", a);
+         },
+         'P', "VUZ\nK=Z\n3\n@f"},
+        {"I",
+         [](TStringList &a) {
+             return RequestPostings("VUZ", TDictionaryTerm::Of("K=", "A"), 10, 1, a);
+         },
+         'I', "VUZ\n10\n1\n\nK=A"},
         {"I full",
          [](TStringList &a) {
              TStringList texts;
-             return RequestPostingsFull("VUZ", "K=A", 10, 1, "@f", texts, a);
+             return RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 10, 1, "@f", texts,
+                                        a);
          },
          'I', "VUZ\n10\n1\n@f\nK=A"},
         {"I terms",
          [](TStringList &a) {
-             return RequestPostingsForTerms("VUZ", listOf({"K=A", "K=B"}), a);
+             return RequestPostingsForTerms(
+                 "VUZ", {TDictionaryTerm::Of("K=", "A"), TDictionaryTerm::Of("K=", "B")}, a);
          },
          'I', "VUZ\n0\n0\n\nK=A\nK=B"},
-        {"K", [](TStringList &a) { return RequestSearch("VUZ", "\"K=A$\"", 10, 1, "mfn", a); }, 'K',
-         "VUZ\n\"K=A$\"\n10\n1\nmfn"},
+        {"K",
+         [](TStringList &a) {
+             return RequestSearch("VUZ", SearchTerm("K=", "A", TTermForm::Truncated), 10, 1, "mfn",
+                                  a);
+         },
+         'K', "VUZ\n\"K=A$\"\n10\n1\nmfn"},
         {"K ex",
          [](TStringList &a) {
-             return RequestSearchEx("VUZ", "\"K=A$\"", 0, 1, "", 0, 0, "v200:'x'", a);
+             return RequestSearchEx("VUZ", SearchTerm("K=", "A", TTermForm::Truncated), 0, 1, "", 0,
+                                    0, TSequentialCondition("v200:") + JobLiteral("x"), a);
          },
          'K', "VUZ\n\"K=A$\"\n0\n1\n\n0\n0\nv200:'x'"},
         {"L text", [](TStringList &a) { return RequestReadTextFile("10", "VUZ", "a.pft", a); }, 'L',
@@ -186,31 +208,31 @@ TEST_F(BuilderTest, ParameterBytesOfEveryBuilder) {
          '!', "0\"\\\"..*.*"},
         {"5 query",
          [](TStringList &a) {
-             return RequestGlobalCorrection("VUZ", true, "@job", "\"K=A\"", 0, 0, "", TStringList(),
-                                            true, false, a);
+             return RequestGlobalCorrection("VUZ", true, "@job", SearchTerm("K=", "A"), 0, 0, "",
+                                            TStringList(), true, false, a);
          },
          '5', "VUZ\n1\n@job\n\"K=A\"\n0\n0\n\n0 0 0\n&"},
         {"5 list",
          [&](TStringList &a) {
-             return RequestGlobalCorrection("VUZ", false, "!job", "", 0, 0, "", mfnList, false,
+             return RequestGlobalCorrection("VUZ", false, "!job", {}, 0, 0, "", mfnList, false,
                                             true, a);
          },
          '5', "VUZ\n0\n!job\n\n0\n0\n\n3\n10\n11\n12\n*"},
         {"5 range",
          [&](TStringList &a) {
-             return RequestGlobalCorrection("VUZ", false, "!job", "", 0, 0, "", range, true, true,
+             return RequestGlobalCorrection("VUZ", false, "!job", {}, 0, 0, "", range, true, true,
                                             a);
          },
          '5', "VUZ\n0\n!job\n\n0\n0\n\n0\n5\n9\nx\ny"},
         {"7 range",
          [&](TStringList &a) {
-             return RequestTableOutput("VUZ", "@tab", "T1\x1E", "", "", 0, 0, "", range, a);
+             return RequestTableOutput("VUZ", "@tab", "T1\x1E", "", {}, 0, 0, "", range, a);
          },
          '7', "VUZ\n@tab\nT1\x1E\n\n\n0\n0\n\n0\n5\n9"},
         {"7 query",
          [](TStringList &a) {
-             return RequestTableOutput("VUZ", "@tab", "", "", "\"K=A\"", 0, 0, "", TStringList(),
-                                       a);
+             return RequestTableOutput("VUZ", "@tab", "", "", SearchTerm("K=", "A"), 0, 0, "",
+                                       TStringList(), a);
          },
          '7', "VUZ\n@tab\n\n\n\"K=A\"\n0\n0\n\n0 0 0"},
     };
@@ -245,20 +267,72 @@ TEST_F(BuilderTest, ListFilesExSendsNothingForDotsOrNoMasks) {
     EXPECT_TRUE(peer_.requests().isEmpty());
 }
 
+// A search expression, a sequential condition or a dictionary term glued
+// together by hand is no parameter of a request: only what a builder made, or
+// a text that says where it came from.
+template <class Query>
+concept SearchesWith = requires(const Query &query, TStringList &answer) {
+    RequestSearch("VUZ", query, 0, 0, "", answer);
+};
+template <class Condition>
+concept FiltersWith = requires(const Condition &condition, TStringList &answer) {
+    RequestSearchEx("VUZ", {}, 0, 0, "", 0, 0, condition, answer);
+};
+template <class Term>
+concept ReadsPostingsOf = requires(const Term &term, TStringList &answer) {
+    RequestPostings("VUZ", term, 0, 0, answer);
+};
+template <class Query>
+concept CorrectsWith = requires(const Query &query, TStringList &answer) {
+    RequestGlobalCorrection("VUZ", true, "@job", query, 0, 0, "", TStringList(), true, true,
+                            answer);
+};
+static_assert(!SearchesWith<std::string> && !SearchesWith<const char *>);
+static_assert(!FiltersWith<std::string> && !ReadsPostingsOf<std::string>);
+static_assert(!CorrectsWith<std::string> && !CorrectsWith<const char *>);
+static_assert(SearchesWith<TSearchQuery> && SearchesWith<TSearchTermValue>);
+static_assert(!SearchesWith<TServerValue> && !SearchesWith<TJobLiteralValue>);
+static_assert(FiltersWith<TSequentialCondition> && ReadsPostingsOf<TDictionaryTerm>);
+static_assert(CorrectsWith<TSearchQuery> && CorrectsWith<TSearchTermValue>);
+static_assert(!CorrectsWith<TServerValue>);
+
 // A term or search expression is one line of the request: a line break in it
-// would shift the parameters after it, so such a request is not sent.
-TEST_F(BuilderTest, OneLineParametersWithALineBreakSendNothing) {
+// would shift the parameters after it, so such a request is not sent, whether
+// a builder refused the value or a typed text holds the break. Nor is a query
+// that holds any other refused value.
+TEST_F(BuilderTest, QueriesWithALineBreakOrARefusedValueSendNothing) {
     TStringList a;
     TStringList texts;
+    const TSearchQuery good = SearchTerm("K=", "A");
     for (const std::string bad : {"A\nB", "A\rB", "A\r\nB"}) {
-        EXPECT_EQ(RequestTerms("VUZ", bad, 5, a), 2);
-        EXPECT_EQ(RequestTermsBackFormatted("VUZ", bad, 5, "@brief", a), 2);
-        EXPECT_EQ(RequestPostings("VUZ", bad, 5, 1, a), 2);
-        EXPECT_EQ(RequestPostingsFull("VUZ", bad, 5, 1, "@brief", texts, a), 2);
-        EXPECT_EQ(RequestPostingsForTerms("VUZ", listOf({"K=A", bad.c_str()}), a), 2);
-        EXPECT_EQ(RequestSearch("VUZ", "\"K=" + bad + "\"", 5, 1, "", a), 2);
-        EXPECT_EQ(RequestSearchEx("VUZ", "\"K=A\"", 5, 1, "", 0, 0, bad, a), 2);
+        for (const TDictionaryTerm &term :
+             {TDictionaryTerm::FromServer(bad), TDictionaryTerm::Of("K=", bad)}) {
+            EXPECT_EQ(RequestTerms("VUZ", term, 5, a), 2);
+            EXPECT_EQ(RequestTermsBackFormatted("VUZ", term, 5, "@brief", a), 2);
+            EXPECT_EQ(RequestPostings("VUZ", term, 5, 1, a), 2);
+            EXPECT_EQ(RequestPostingsFull("VUZ", term, 5, 1, "@brief", texts, a), 2);
+            EXPECT_EQ(RequestPostingsForTerms("VUZ", {TDictionaryTerm::Of("K=", "A"), term}, a), 2);
+        }
+        for (const TSearchQuery &query :
+             {TSearchQuery::FromServer(bad), TSearchQuery(SearchTerm("K=", bad)),
+              good + SearchTerm("K=", bad)}) {
+            EXPECT_EQ(RequestSearch("VUZ", query, 5, 1, "", a), 2);
+            EXPECT_EQ(RequestGlobalCorrection("VUZ", true, "@job", query, 0, 0, "", TStringList(),
+                                              true, true, a),
+                      2);
+            EXPECT_EQ(RequestTableOutput("VUZ", "@tab", "", "", query, 0, 0, "", TStringList(), a),
+                      2);
+        }
+        for (const TSequentialCondition &condition :
+             {TSequentialCondition::FromServer(bad),
+              TSequentialCondition("v200:") + JobLiteral(bad)})
+            EXPECT_EQ(RequestSearchEx("VUZ", good, 5, 1, "", 0, 0, condition, a), 2);
     }
+    // A double quote would end the term; an apostrophe, the literal.
+    EXPECT_EQ(RequestSearch("VUZ", good * SearchTerm("K=", "X\"+\"Y"), 5, 1, "", a), 2);
+    EXPECT_EQ(RequestSearchEx("VUZ", good, 5, 1, "", 0, 0,
+                              TSequentialCondition("v200:") + JobLiteral("O'Brien"), a),
+              2);
     EXPECT_TRUE(peer_.requests().isEmpty());
 }
 
@@ -387,7 +461,7 @@ TEST_F(BuilderTest, CorrectRecordTakesTheServersFields) {
 TEST_F(BuilderTest, SearchTermsAndFormatAnswersAreSplitAtHash) {
     TStringList a;
     answer({"0", "2", "10#Первая", "11#Вторая#с решёткой", "12"});
-    ASSERT_EQ(RequestSearch("VUZ", "\"K=A$\"", 0, 1, "@brief", a), 1);
+    ASSERT_EQ(RequestSearch("VUZ", TSearchQuery("\"K=A$\""), 0, 1, "@brief", a), 1);
     ASSERT_EQ(a.Count(), 5);
     EXPECT_EQ(a[1], "2");
     EXPECT_EQ(a.Objects(2), 10);
@@ -397,7 +471,7 @@ TEST_F(BuilderTest, SearchTermsAndFormatAnswersAreSplitAtHash) {
     EXPECT_EQ(a.Objects(4), 12);
 
     answer({"0", "3#K=АЛГЕБРА", "K=БЕЗ"});
-    ASSERT_EQ(RequestTerms("VUZ", "K=", 2, a), 1);
+    ASSERT_EQ(RequestTerms("VUZ", TDictionaryTerm::Of("K=", ""), 2, a), 1);
     EXPECT_EQ(a[1], "K=АЛГЕБРА");
     EXPECT_EQ(a.Objects(1), 3);
     EXPECT_EQ(a[2], "K=БЕЗ");
@@ -412,13 +486,14 @@ TEST_F(BuilderTest, SearchTermsAndFormatAnswersAreSplitAtHash) {
 TEST_F(BuilderTest, PostingsForms) {
     TStringList a;
     answer({"0", "12#200#1#3", "bare"});
-    ASSERT_EQ(RequestPostings("VUZ", "K=A", 0, 0, a), 1);
+    ASSERT_EQ(RequestPostings("VUZ", TDictionaryTerm::Of("K=", "A"), 0, 0, a), 1);
     EXPECT_EQ(a[1], "12");
     EXPECT_EQ(a[2], "0");
 
     TStringList texts;
     answer({"0", "12#200#1#3#Книга # первая", "14#200#2#1#"});
-    ASSERT_EQ(RequestPostingsFull("VUZ", "K=A", 0, 1, "@brief", texts, a), 1);
+    ASSERT_EQ(RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 0, 1, "@brief", texts, a),
+              1);
     ASSERT_EQ(a.Count(), 3);
     EXPECT_EQ(a[1], "12#200#1#3");
     EXPECT_EQ(a[2], "14#200#2#1");
@@ -429,7 +504,8 @@ TEST_F(BuilderTest, PostingsForms) {
 
     // A line with fewer than four "#" spoils the whole answer.
     answer({"0", "12#200#1#3#ok", "13#200#1"});
-    EXPECT_EQ(RequestPostingsFull("VUZ", "K=A", 0, 1, "@brief", texts, a), 2);
+    EXPECT_EQ(RequestPostingsFull("VUZ", TDictionaryTerm::Of("K=", "A"), 0, 1, "@brief", texts, a),
+              2);
     EXPECT_TRUE(texts.IsEmpty());
     ASSERT_EQ(a.Count(), 1);
     EXPECT_EQ(a[0], "-2222");

@@ -3,6 +3,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "tests/services/ServicesPeer.h"
 #include "tests/services/ServicesServer.h"
 
@@ -78,7 +79,8 @@ TEST_F(SearchHelpersPeer, AllPortionsAreReadAfterTheCount) {
         const qsizetype before = peer_.requests().size();
         TStringList hits;
         hits.Append("old");
-        EXPECT_EQ(SearchAllPortions("DB", "Q", c.portion, c.first, "F", hits), c.lines);
+        EXPECT_EQ(SearchAllPortions("DB", TSearchQuery("Q"), c.portion, c.first, "F", hits),
+                  c.lines);
         const std::vector<std::string> all = sent();
         EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), c.requests);
         if (c.lines == 0) {
@@ -101,7 +103,7 @@ TEST_F(SearchHelpersPeer, AFailedPortionIsReportedAndWhatWasReadIsKept) {
     peer_.push(searchPeer({{"DB", 25}}));
     peer_.push(errorPeer("-140"));
     TStringList hits;
-    EXPECT_EQ(SearchAllPortions("DB", "Q", 10, 1, "", hits), kSearchFailed);
+    EXPECT_EQ(SearchAllPortions("DB", TSearchQuery("Q"), 10, 1, "", hits), kSearchFailed);
     // No pass after the failure.
     EXPECT_EQ(sent(), (std::vector<std::string>{"K|DB|Q|0|0|", "K|DB|Q|10|1|", "K|DB|Q|10|11|"}));
     ASSERT_EQ(hits.Count(), 12);
@@ -113,7 +115,7 @@ TEST_F(SearchHelpersPeer, AFailedPortionIsReportedAndWhatWasReadIsKept) {
     // A count the server refuses: failed, nothing read.
     peer_.push(errorPeer("-140"));
     hits.Append("old");
-    EXPECT_EQ(SearchAllPortions("DB", "Q", 10, 1, "", hits), kSearchFailed);
+    EXPECT_EQ(SearchAllPortions("DB", TSearchQuery("Q"), 10, 1, "", hits), kSearchFailed);
     EXPECT_TRUE(hits.IsEmpty());
 }
 
@@ -121,7 +123,9 @@ TEST_F(SearchHelpersPeer, SearchOverSeveralDatabases) {
     peer_.setFallback(searchPeer({{"ONE", 3}, {"TWO", 2}, {"ZERO", 0}, {"FOUR", 4}}));
     TStringList hits;
     TStringList databases;
-    EXPECT_EQ(SearchInDatabases(listOf({"ONE", "TWO"}), "Q", 10, 1, "F", hits, databases), 0);
+    EXPECT_EQ(
+        SearchInDatabases(listOf({"ONE", "TWO"}), TSearchQuery("Q"), 10, 1, "F", hits, databases),
+        0);
     ASSERT_EQ(hits.Count(), 7);
     EXPECT_EQ(hits[1], "5");
     EXPECT_EQ(databases.Count(), 7);
@@ -132,13 +136,17 @@ TEST_F(SearchHelpersPeer, SearchOverSeveralDatabases) {
     EXPECT_EQ(hits[5], "hit 1");
 
     // Counting only: the totals are added up, no hit lines.
-    EXPECT_EQ(SearchInDatabases(listOf({"FOUR", "ZERO"}), "Q", 0, 0, "", hits, databases), 0);
+    EXPECT_EQ(
+        SearchInDatabases(listOf({"FOUR", "ZERO"}), TSearchQuery("Q"), 0, 0, "", hits, databases),
+        0);
     EXPECT_EQ(hits.Join(","), "0,4");
     EXPECT_EQ(databases.Join(","), "0,4");
 
     // Nothing found, and a database whose search fails adds nothing.
     peer_.push(errorPeer("-140"));
-    EXPECT_EQ(SearchInDatabases(listOf({"ONE", "ZERO"}), "Q", 10, 1, "", hits, databases), -1);
+    EXPECT_EQ(
+        SearchInDatabases(listOf({"ONE", "ZERO"}), TSearchQuery("Q"), 10, 1, "", hits, databases),
+        -1);
     EXPECT_TRUE(hits.IsEmpty());
     EXPECT_TRUE(databases.IsEmpty());
 }
@@ -147,7 +155,7 @@ using SearchHelpersServer = ServicesServerTest;
 
 TEST_F(SearchHelpersServer, PortionsAndDatabasesAgainstTheTestServer) {
     // The university database holds 23 discipline records.
-    const std::string query = "\"V=DISC\"";
+    const TSearchQuery query = SearchTerm("V=", "DISC");
     TStringList whole;
     EXPECT_EQ(SearchAllPortions("VUZ", query, 0, 1, "", whole), 23);
     int before = queries();
@@ -159,7 +167,7 @@ TEST_F(SearchHelpersServer, PortionsAndDatabasesAgainstTheTestServer) {
     EXPECT_GT(hits.Objects(23), hits.Objects(2));
 
     // A query the server cannot read fails.
-    EXPECT_EQ(SearchAllPortions("VUZ", "(\"V=DISC\"", 7, 1, "", hits), kSearchFailed);
+    EXPECT_EQ(SearchAllPortions("VUZ", TSearchQuery("(\"V=DISC\""), 7, 1, "", hits), kSearchFailed);
 
     TStringList databases;
     EXPECT_EQ(SearchInDatabases(listOf({"KVCAT", "VUZ"}), query, 0, 1, "", hits, databases), 0);

@@ -96,8 +96,11 @@ TEST_F(TermReadersPeer, TermsWithoutPostingsAreSkippedAndTheReaderAlwaysMovesOn)
         const qsizetype before = peer_.requests().size();
         TStringList terms;
         terms.Append("old");
-        const int result = c.forward ? ReadTermsWithPostings("VUZ", c.start, c.count, terms)
-                                     : ReadTermsBackWithPostings("VUZ", c.start, c.count, terms);
+        const int result =
+            c.forward
+                ? ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, c.start), c.count, terms)
+                : ReadTermsBackWithPostings("VUZ", TDictionaryTerm::Of({}, c.start), c.count,
+                                            terms);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(texts(terms), c.terms);
         const std::vector<std::string> all = sent();
@@ -109,7 +112,7 @@ TEST_F(TermReadersPeer, AnErrorAnswerEndsTheReadingWithTheTermsGathered) {
     TStringList terms;
     peer_.push(dictionaryPeer({{"A1", 1}, {"A2", 0}, {"A3", 2}, {"A4", 0}}));
     peer_.push([](const PeerRequest &r) { return goodReply(r, {"-140"}); });
-    EXPECT_EQ(ReadTermsWithPostings("VUZ", "A1", 4, terms), 1);
+    EXPECT_EQ(ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, "A1"), 4, terms), 1);
     EXPECT_EQ(texts(terms), (std::vector<std::string>{"0", "A1 1", "A3 2"}));
     EXPECT_EQ(peer_.requests().size(), 2);
 }
@@ -125,9 +128,10 @@ TEST_F(TermReadersPeer, AnotherRequestRunningSendsNothing) {
         return reply;
     });
     int inner = 0;
-    QTimer::singleShot(50, [&] { inner = ReadTermsWithPostings("VUZ", "A", 3, terms); });
+    QTimer::singleShot(
+        50, [&] { inner = ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, "A"), 3, terms); });
     TStringList answer;
-    EXPECT_EQ(RequestTerms("VUZ", "A", 3, answer), 1);
+    EXPECT_EQ(RequestTerms("VUZ", TDictionaryTerm::Of({}, "A"), 3, answer), 1);
     EXPECT_EQ(inner, 7);
     EXPECT_EQ(texts(terms), (std::vector<std::string>{"-1"}));
     EXPECT_EQ(peer_.requests().size(), 1);
@@ -141,8 +145,9 @@ using TermReadersServer = ServicesServerTest;
 // number of postings after a blank (every term of the test server has postings).
 std::vector<std::string> plainTerms(bool forward, const std::string &start, int count) {
     TStringList answer;
-    const int result = forward ? RequestTerms("VUZ", start, count, answer)
-                               : RequestTermsBack("VUZ", start, count, answer);
+    const int result = forward
+                           ? RequestTerms("VUZ", TDictionaryTerm::Of({}, start), count, answer)
+                           : RequestTermsBack("VUZ", TDictionaryTerm::Of({}, start), count, answer);
     EXPECT_EQ(result, 1);
     answer.Delete(0);
     return texts(answer);
@@ -153,7 +158,7 @@ std::vector<std::string> plainTerms(bool forward, const std::string &start, int 
 TEST_F(TermReadersServer, BothDirectionsAndTheDictionaryEnd) {
     // Forward from the start of the dictionary.
     TStringList terms;
-    ASSERT_EQ(ReadTermsWithPostings("VUZ", "A", 6, terms), 1);
+    ASSERT_EQ(ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, "A"), 6, terms), 1);
     ASSERT_EQ(terms.Count(), 7);
     std::vector<std::string> expected = plainTerms(true, "A", 6);
     expected.insert(expected.begin(), "-1");
@@ -164,12 +169,12 @@ TEST_F(TermReadersServer, BothDirectionsAndTheDictionaryEnd) {
     // A start term that exists, given in lower case: "0" first.
     const std::string second = terms[2];
     const std::string lower = LowerCaseUtf8(second);
-    ASSERT_EQ(ReadTermsWithPostings("VUZ", lower, 3, terms), 1);
+    ASSERT_EQ(ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, lower), 3, terms), 1);
     EXPECT_EQ(terms[0], "0");
     EXPECT_EQ(terms[1], second);
 
     // Backward from that term: it comes first, then the ones before it.
-    ASSERT_EQ(ReadTermsBackWithPostings("VUZ", second, 2, terms), 1);
+    ASSERT_EQ(ReadTermsBackWithPostings("VUZ", TDictionaryTerm::Of({}, second), 2, terms), 1);
     expected = plainTerms(false, second, 2);
     expected.insert(expected.begin(), "0");
     EXPECT_EQ(texts(terms), expected);
@@ -179,13 +184,13 @@ TEST_F(TermReadersServer, BothDirectionsAndTheDictionaryEnd) {
     ASSERT_EQ(last.size(), 3u);
     const std::string thirdLast = last[2].substr(0, last[2].rfind(' '));
     const int before = queries();
-    ASSERT_EQ(ReadTermsWithPostings("VUZ", thirdLast, 10, terms), 1);
+    ASSERT_EQ(ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, thirdLast), 10, terms), 1);
     EXPECT_EQ(queries(), before + 1);
     EXPECT_EQ(terms.Count(), 4);
     EXPECT_EQ(terms[0], "0");
     EXPECT_EQ(terms[3], last[0].substr(0, last[0].rfind(' ')));
 
     // Beyond the end: the single line "-1".
-    ASSERT_EQ(ReadTermsWithPostings("VUZ", "\xEF\xBF\xBF", 5, terms), 1);
+    ASSERT_EQ(ReadTermsWithPostings("VUZ", TDictionaryTerm::Of({}, "\xEF\xBF\xBF"), 5, terms), 1);
     EXPECT_EQ(texts(terms), std::vector<std::string>{"-1"});
 }

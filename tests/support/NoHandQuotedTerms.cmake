@@ -1,4 +1,9 @@
-# Fails when program code quotes a value into a search term by hand: a double
+# The requests take search expressions, sequential conditions and dictionary
+# terms only as the types of common/SearchQuery.h, so a query glued together by
+# hand does not compile where it would be sent. What the types cannot see is
+# what this check is kept for: the text handed to a named constructor
+# (FromSettings, FromServer), formats and job texts, which stay plain strings.
+# It fails when program code quotes a value by hand: a double
 # quote glued to a value with "+". Values reach terms, job literals, job lines
 # and server file names only through common/ServerValues.h, which refuses what
 # cannot stand there instead of passing it on. The files allowed below quote

@@ -34,7 +34,7 @@ TEST_F(NavigatorCommands, SearchPagesAreBuiltFromTermGroupsAndPaged) {
         "KVORN:2,,KVCAT,webrec?S21STR=анализ&S21P01=1&S21P03=K=&S21P05=Заглавие&S21CNR=2"
         "&TOPPFTNAME=webtop&BOTTOMPFTNAME=webbot";
     const QString first = page(search);
-    EXPECT_EQ(engine_.Values().expression, "\"K=АНАЛИЗ\"");
+    EXPECT_EQ(engine_.Values().expression.Text(), "\"K=АНАЛИЗ\"");
     EXPECT_EQ(engine_.Values().markWords, "АНАЛИЗ");
     EXPECT_EQ(first.count(u"class=\"rec\""), 2) << first.toStdString();
     EXPECT_TRUE(first.contains(u"Запрос: Заглавие:  АНАЛИЗ"));
@@ -84,13 +84,13 @@ TEST_F(NavigatorCommands, TermGroupsMakeTheSearchExpression) {
                            engine_.Settings(), engine_.Params);
         // The working values come from the parameters as the command takes them.
         (void)engine_.ExecuteNavigatorCommand();
-        EXPECT_EQ(engine_.Values().expression, c.expression) << c.query;
+        EXPECT_EQ(engine_.Values().expression.Text(), c.expression) << c.query;
     }
     // Rule 4 searches the selection.
     engine_.SelectedValues.Append("A=ФОМИН");
     engine_.SelectedValues.Append("A=ОРЛОВА");
     const QString selected = page("KVORN:2,,KVCAT,webrec?S21P01=4");
-    EXPECT_EQ(engine_.Values().expression, "\"A=ФОМИН\"+\"A=ОРЛОВА\"");
+    EXPECT_EQ(engine_.Values().expression.Text(), "\"A=ФОМИН\"+\"A=ОРЛОВА\"");
     EXPECT_EQ(selected.count(u"class=\"rec\""), 3) << selected.toStdString();
 }
 

@@ -124,7 +124,7 @@ TEST_F(NavigatorForm, FormsTheUserSubmitsReachTheNavigator) {
     EXPECT_EQ(form_->Stack().size(), 1u);
     ASSERT_TRUE(clickElement(form_->WebBrowser1, QStringLiteral("input[type=submit]")));
     ASSERT_TRUE(showsText(QStringLiteral("Показаны 1 - 5"))) << document().toStdString();
-    EXPECT_EQ(form_->Engine().Values().expression, "\"K=АНАЛИЗ\"");
+    EXPECT_EQ(form_->Engine().Values().expression.Text(), "\"K=АНАЛИЗ\"");
     EXPECT_TRUE(form_->Stack().back().post.find("name=\"S21STR\"") != std::string::npos);
 }
 

@@ -318,7 +318,8 @@ TEST_F(ViewerForm, NavigatorAndTextViewerScreenshots) {
     TFullTextForm text;
     text.resize(640, 360);
     TStringList answer;
-    ASSERT_EQ(RequestSearch("KVCAT", "\"DISC=МАТЕМАТИЧЕСКИЙ АНАЛИЗ\"", 0, 1, "@briefkonew", answer),
+    ASSERT_EQ(RequestSearch("KVCAT", SearchTerm("DISC=", "МАТЕМАТИЧЕСКИЙ АНАЛИЗ"), 0, 1,
+                            "@briefkonew", answer),
               1);
     QStringList lines;
     for (int i = 2; i < answer.Count(); ++i)

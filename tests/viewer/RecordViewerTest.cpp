@@ -71,7 +71,7 @@ TEST_F(RecordViewer, OneRecordListNeitherGoesOnNorBack) {
 
 TEST_F(RecordViewer, SearchResultPagesByHitsAndFormatChangesReadTheShownPortion) {
     TViewerInput in = input(2);
-    in.Query = "\"V=PAZK\"";
+    in.Query = TSearchQuery("\"V=PAZK\"");
     ASSERT_EQ(engine_.Open(in, optimised()), 1);
     TStringList all;
     ASSERT_EQ(RequestSearch("KVCAT", in.Query, 0, 1, "", all), 1);
@@ -180,8 +180,8 @@ TEST_F(RecordViewerFilter, SearchWithFilterSendsItAsTheSequentialCondition) {
     TViewerInput in;
     in.ViewMode = 2;
     in.Database = "VUZ";
-    in.Query = "\"DISC=$\"";
-    in.Filter = "if v920='DISC' then '1' fi";
+    in.Query = TSearchQuery("\"DISC=$\"");
+    in.Filter = TSequentialCondition("if v920='DISC' then '1' fi");
     TRecordViewerEngine engine;
     ASSERT_EQ(engine.Open(in, QStringLiteral("Opt")), 1);
     const QList<PeerRequest> requests = peer_.requests();

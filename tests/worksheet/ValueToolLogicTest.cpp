@@ -143,10 +143,10 @@ TEST(ValueToolLogic, RubricatorItemsSettingsAndJump) {
 }
 
 TEST(ValueToolLogic, FragmentAndSeeAlsoExpressions) {
-    EXPECT_EQ(RubFragmentExpression("история", true), "\"история@\"");
-    EXPECT_EQ(RubFragmentExpression("история", false), "\"истори$\"");
-    EXPECT_EQ(RubFragmentExpression("ум", false), "\"ум\"");
-    EXPECT_EQ(RubFragmentExpression("базы данных", true), "\"базы@\"*\"данных@\"");
+    EXPECT_EQ(RubFragmentExpression("история", true).Text(), "\"история@\"");
+    EXPECT_EQ(RubFragmentExpression("история", false).Text(), "\"истори$\"");
+    EXPECT_EQ(RubFragmentExpression("ум", false).Text(), "\"ум\"");
+    EXPECT_EQ(RubFragmentExpression("базы данных", true).Text(), "\"базы@\"*\"данных@\"");
     // A hit as the rubricator's search answers it: return code, MFN and
     // version lines, then the fields (MFN 20 is no field 20).
     TStringList hit;
@@ -159,7 +159,7 @@ TEST(ValueToolLogic, FragmentAndSeeAlsoExpressions) {
                       "20#I=03.01");
     EXPECT_EQ(RubHitField(hit, 3), "01.05");
     EXPECT_EQ(RubHitField(hit, 2), "Математика");
-    EXPECT_EQ(RubSeeAlsoExpression(hit), "\"I=02.03\"+\"I=03.01\"");
+    EXPECT_EQ(RubSeeAlsoExpression(hit).Text(), "\"I=02.03\"+\"I=03.01\"");
 }
 
 TEST(ValueToolLogic, SubfieldMarksAreFoundWalkingBackwards) {

@@ -363,8 +363,8 @@ void TFormForEntryMemo::openMfns(const std::string &database, const TStringList 
     input.ViewMode = 1;
     input.Database = database;
     input.Mfns = mfns;
-    input.Query.clear();
-    input.Filter.clear();
+    input.Query.Clear();
+    input.Filter.Clear();
     input_ = input;
     if (FormLookRead)
         FormLookRead->hide();

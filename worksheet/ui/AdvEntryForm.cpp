@@ -797,8 +797,8 @@ void TAdvEntryForm::OKBitBtnClick() {
         } else {
             CurrentValue.clear();
             TStringList answer;
-            RequestTermsFormatted(dictionDatabase_, diction_.Prefix + term, 1, dictionFormat_,
-                                  answer);
+            RequestTermsFormatted(dictionDatabase_, TDictionaryTerm::Of(diction_.Prefix, term), 1,
+                                  dictionFormat_, answer);
             CurrentValue = FormattedTermValue(answer);
         }
         acceptOrClose();

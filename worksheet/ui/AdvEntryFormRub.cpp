@@ -234,7 +234,7 @@ void TAdvEntryForm::ExpandRubric(int index) {
     RubListBox->setUpdatesEnabled(false);
     const int top = RubListBox->verticalScrollBar() ? RubListBox->verticalScrollBar()->value() : 0;
     TStringList answer;
-    RequestSearch(RubricatorDatabase, LenientSearchTerm("G=", code), 0, 1, kRubFormat, answer);
+    RequestSearch(RubricatorDatabase, TSearchQuery::Lenient("G=", code), 0, 1, kRubFormat, answer);
     if (answer.Count() < 3 || answer[0] != "0") {
         if (parent)
             parent->setData(Qt::UserRole, RubWithState(itemObject(parent), 0));
@@ -260,9 +260,10 @@ void TAdvEntryForm::ExpandRubric(int index) {
 void TAdvEntryForm::rubCounts(int first, int count) {
     if (count <= 0)
         return;
-    TStringList terms;
+    std::vector<TDictionaryTerm> terms;
     for (int i = first; i < first + count; ++i)
-        terms.Add(RubricatorPrefix + RubItemCode(RubListBox->item(i)->text().toStdString()));
+        terms.push_back(TDictionaryTerm::Of(
+            RubricatorPrefix, RubItemCode(RubListBox->item(i)->text().toStdString())));
     TStringList answer;
     RequestPostingsForTerms(WsState().CurrentDatabase, terms, answer);
     for (int i = 0; i < count && i + 1 < answer.Count(); ++i) {
@@ -347,13 +348,14 @@ void TAdvEntryForm::ShowRubricTable(int kind, const std::string &code, const std
         RubLabel->setText(MessageTable().Message(19));
         RubEdit->setText(QString::fromStdString(code + " " + name));
         TStringList answer;
-        RequestSearch(RubricatorDatabase, LenientSearchTerm({}, code), 1, 1, kRubFormat, answer);
+        RequestSearch(RubricatorDatabase, TSearchQuery::Lenient({}, code), 1, 1, kRubFormat,
+                      answer);
         if (answer.Count() >= 3 && answer[0] == "0") {
             TStringList record;
             TextToRecord(record, answer[2]);
-            const std::string expression = RubSeeAlsoExpression(record);
+            const TSearchQuery expression = RubSeeAlsoExpression(record);
             TStringList seeAlso;
-            if (!expression.empty())
+            if (!expression.IsEmpty())
                 RequestSearch(RubricatorDatabase, expression, 0, 1, kRubFormat, seeAlso);
             for (int i = 2; i < seeAlso.Count(); ++i)
                 hits.Add(seeAlso[i]);
@@ -384,9 +386,10 @@ void TAdvEntryForm::ShowRubricTable(int kind, const std::string &code, const std
         const int s = std::clamp(WsState().Settings.FontSize, 8, 12);
         RubGrid->setColumnWidth(
             1, std::max(longest, static_cast<int>(RubGrid->Cells(1, 0).size())) * s);
-        TStringList terms;
+        std::vector<TDictionaryTerm> terms;
         for (int r = 1; r < RubGrid->RowCount(); ++r)
-            terms.Add(RubricatorPrefix + RubGrid->Cells(1, r).toStdString());
+            terms.push_back(
+                TDictionaryTerm::Of(RubricatorPrefix, RubGrid->Cells(1, r).toStdString()));
         TStringList answer;
         RequestPostingsForTerms(WsState().CurrentDatabase, terms, answer);
         for (int r = 1; r < RubGrid->RowCount(); ++r)
@@ -439,7 +442,7 @@ void TAdvEntryForm::RubFragBitBtnClick() {
 
 void TAdvEntryForm::RubFragmentSearch(const QString &keyTerms) {
     const bool morphology = WsState().Settings.Morphology;
-    const std::string expression = RubFragmentExpression(keyTerms.toStdString(), morphology);
+    const TSearchQuery expression = RubFragmentExpression(keyTerms.toStdString(), morphology);
     TStringList answer;
     RequestSearch(RubricatorDatabase, expression, 100, 1, kRubFormat, answer);
     TStringList hits;

@@ -336,7 +336,9 @@ void TWSForm::DisplayRichEditClickLink(const QString &link) {
         const std::string database =
             parsed.database.empty() ? WsState().CurrentDatabase : Utf8ToAnsiText(parsed.database);
         TStringList postings;
-        if (RequestPostings(database, parsed.term, 1, 1, postings) != 1)
+        // The link's term comes in the display the server formatted.
+        if (RequestPostings(database, TDictionaryTerm::FromServer(parsed.term), 1, 1, postings) !=
+            1)
             return;
         if (postings.Count() < 2) {
             msgbox::warning(caption, MessageTable().Message(153));
