@@ -4,6 +4,8 @@
 // openbox is not installed (Debian: xvfb, openbox, x11-utils).
 #pragma once
 
+#include "tests/support/ChildSanitizer.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -78,10 +80,7 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), display_);
         if (forQt) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-            environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                               sanitizer + (sanitizer.isEmpty() ? "" : ":") +
-                                   QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+            SkipLibraryFaultChecks(environment);
         }
         return environment;
     }

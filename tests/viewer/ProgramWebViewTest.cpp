@@ -2,6 +2,7 @@
 // root, the way a fresh machine's set-up often runs it: Chromium refuses its
 // sandbox to root, so the program must turn it off on its own. Its log holds
 // the program's lines, not the web engine's reports.
+#include "tests/support/ChildSanitizer.h"
 #include "viewer/ui/NavigatorSchemes.h"
 
 #include <QLoggingCategory>
@@ -18,13 +19,8 @@ TEST(Program, RunAsRootItShowsAWebView) {
     environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
     environment.insert(QStringLiteral("KVORN_CHECK_WEB_VIEW"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // In a sanitizer build the browser library's own mismatched deletes and
-    // the objects it keeps to the end are its own (the browser tests of this
-    // binary say so for themselves); this test looks at the sandbox only.
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       sanitizer + (sanitizer.isEmpty() ? "" : ":") +
-                           QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+    // This test looks at the sandbox only.
+    SkipLibraryFaultChecks(environment);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(KV_PROGRAM), {});
