@@ -2,17 +2,34 @@
 
 #include "common/Codecs.h"
 
-void TRadioCellDelegate::SetColumnMenu(int column, const std::string &itemsText) {
+namespace {
+
+TRadioChoiceState menuOf(const std::string &itemsText) {
     TRadioChoiceState state;
     FillRadioChoiceState(state, std::string(), itemsText);
-    menus_[column] = std::move(state);
+    return state;
+}
+
+} // namespace
+
+void TRadioCellDelegate::SetColumnMenu(int column, const std::string &itemsText) {
+    menus_[column] = menuOf(itemsText);
+}
+
+void TRadioCellDelegate::SetRowMenu(int row, const std::string &itemsText) {
+    rowMenus_[row] = menuOf(itemsText);
 }
 
 QString TRadioCellDelegate::ShownText(const QModelIndex &index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
-    const auto menu = menus_.find(index.column());
-    if (index.row() < 1 || menu == menus_.end() || text.isEmpty())
+    if (index.row() < 1 || text.isEmpty())
         return text;
+    auto menu = menus_.find(index.column());
+    if (menu == menus_.end()) {
+        menu = index.column() == 1 ? rowMenus_.find(index.row()) : rowMenus_.end();
+        if (menu == rowMenus_.end())
+            return text;
+    }
     // The item the radio choice would check: the last one of the code.
     const TRadioChoiceState &state = menu->second;
     const std::string code = cp1251UpperCase(WideToAnsi(text));

@@ -18,6 +18,7 @@
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -69,6 +70,8 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->horizontalHeader()->hide();
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    radioCells_ = new TRadioCellDelegate(WSSStringGrid);
+    WSSStringGrid->setItemDelegate(radioCells_);
     WSSStringGrid->setColumnWidth(0, 240);
     WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
     WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
@@ -325,10 +328,13 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
 
 void TWSSFormMy::fitRadioRows() {
     int needed = 0;
+    radioCells_->ClearMenus();
     for (int r = 0; r < worksheet_.RowCount(); ++r)
-        if (worksheet_.Mode(r) == 7)
+        if (worksheet_.Mode(r) == 7) {
+            radioCells_->SetRowMenu(r + 1, worksheet_.Entry(r, kSubfieldParameter));
             needed = std::max(needed, RadioChoiceFitWidthMy(worksheet_.Entry(r, kSubfieldParameter),
                                                             kRadioCharacterWidth, WSSVarPanel));
+        }
     const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
     if (needed > shown)
         resize(width() + needed - shown, height());

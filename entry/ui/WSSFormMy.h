@@ -29,6 +29,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class TMyAdvStringGrid;
+class TRadioCellDelegate;
 
 // What the dialog needs of the main program, which sets it at start-up; any
 // member may be empty.
@@ -120,6 +121,8 @@ private:
     std::string loadedDatabase_;
     bool prepared_ = false;
     TMyRadioGroup radio_;
+    // Shows a radio-choice row's caption while its buttons are not over it.
+    TRadioCellDelegate *radioCells_ = nullptr;
     TEditMask mask_{QString()};
     int editedRow_ = -1;
     bool placing_ = false;

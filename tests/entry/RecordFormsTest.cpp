@@ -352,6 +352,14 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
         &subfields, [&] { return subfields.WSSVarPanel->isVisible(); },
         [&] {
             captionsFit(subfields.WSSVarPanel, "subfield editor");
+            // Under the buttons or not, the radio row's cell reads as its item.
+            const auto *cells =
+                dynamic_cast<const TRadioCellDelegate *>(subfields.WSSStringGrid->itemDelegate());
+            ASSERT_NE(cells, nullptr);
+            const QAbstractItemModel *model = subfields.WSSStringGrid->model();
+            EXPECT_EQ(cells->ShownText(model->index(1, 1)), QStringLiteral("Групповой учёт"))
+                << "the caption, not the code U";
+            EXPECT_EQ(cells->ShownText(model->index(2, 1)), QStringLiteral("1001"));
             EXPECT_TRUE(subfields.grab().save(
                 QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio-my.png")));
         });

@@ -599,6 +599,13 @@ TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
     whenShown([] { return WSSForm; },
               [&] {
                   captionsFit(WSSForm->PanelWSSVarMRG, "subfield editor");
+                  const auto *cells = dynamic_cast<const TRadioCellDelegate *>(
+                      WSSForm->WSSStringGrid->itemDelegate());
+                  ASSERT_NE(cells, nullptr);
+                  const QAbstractItemModel *model = WSSForm->WSSStringGrid->model();
+                  EXPECT_EQ(cells->ShownText(model->index(1, 1)), QStringLiteral("Групповой учёт"))
+                      << "the caption, not the code U";
+                  EXPECT_EQ(cells->ShownText(model->index(2, 1)), QStringLiteral("1001"));
                   WSSForm->grab().save(QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio.png"));
               });
     openSubfieldEditor("TRADIO.wss");

@@ -13,6 +13,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "worksheet/CellPosting.h"
@@ -112,6 +113,8 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->verticalHeader()->setDefaultSectionSize(24);
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    radioCells_ = new TRadioCellDelegate(WSSStringGrid);
+    WSSStringGrid->setItemDelegate(radioCells_);
     // Hiding a focused editor must not move the current cell.
     WSSStringGrid->setTabKeyNavigation(false);
     WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
@@ -402,11 +405,14 @@ void TWSSForm::fillRows() {
 
 void TWSSForm::fitRadioRows() {
     int needed = 0;
+    radioCells_->ClearMenus();
     for (int r = 0; r < SubfieldLines.RowCount(); ++r)
-        if (SubfieldLines.Mode(r) == 7)
+        if (SubfieldLines.Mode(r) == 7) {
+            radioCells_->SetRowMenu(r + 1, SubfieldLines.Entry(r, kSubfieldParameter));
             needed = std::max(needed,
                               RadioChoiceFitWidthMy(SubfieldLines.Entry(r, kSubfieldParameter),
                                                     WsState().Settings.FontSize, PanelWSSVarMRG));
+        }
     const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
     if (needed > shown)
         resize(width() + needed - shown, height());

@@ -31,6 +31,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class TMyAdvStringGrid;
+class TRadioCellDelegate;
 struct TPickerCall;
 
 class TWSSForm : public QDialog, public TAdvInlineHost, public TEntryMenuClient {
@@ -135,6 +136,8 @@ private:
     void putIntoEditor(const QString &text);
 
     TMyRadioGroup radio_;
+    // Shows a radio-choice row's caption while its buttons are not over it.
+    TRadioCellDelegate *radioCells_ = nullptr;
     TEditMask mask_{QString()};
     std::vector<QImage> pictures_;  // per BinaryValues item; null for no picture
     std::vector<bool> pictureFile_; // a value that is no picture
