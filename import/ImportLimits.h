@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstddef>
 
 // The largest file that is read whole into memory: an XML or CSV file, an
 // .xls workbook, a part of an .xlsx other than its sheet (which is read as a
@@ -15,6 +16,12 @@ inline constexpr qint64 kMaxImportFileSize = 64 * 1024 * 1024;
 // The deepest nesting of XML elements: the reader takes four levels, a file
 // nested deeper than this is no import table.
 inline constexpr int kMaxXmlDepth = 64;
+
+// The most sheets and cell styles a workbook's lists are read for, more than
+// a spreadsheet program writes: entries past them are left out, so that a
+// file cannot make the lists take memory without end.
+inline constexpr std::size_t kMaxWorkbookSheets = 65536;
+inline constexpr std::size_t kMaxWorkbookStyles = 65536;
 
 // The largest table a file may make, counted in its own rows and columns: at
 // most this many columns and this many cells (rows times columns). The grid

@@ -156,9 +156,9 @@ TReadResult ReadSheetIntoGrid(TImportGrid &grid, const TSheet &sheet, const QStr
     const qsizetype count = static_cast<qsizetype>(sheet.Rows.size());
     if (count == 0)
         return TReadResult::Read;
-    if (!SheetFitsGrid(grid, sheet, rowOffset, error))
-        return TReadResult::Refused;
     const auto [rows, columns] = gridWithSheet(grid, sheet, rowOffset);
+    if (!gridFits(rows, columns, error))
+        return TReadResult::Refused;
     const TImportGrid::Saved saved = grid.Save();
     grid.SetColCount(static_cast<int>(columns));
     grid.SetRowCount(static_cast<int>(rows));

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/SafeFile.h"
+#include "import/ImportLimits.h"
 #include "import/NumberFormats.h"
 #include "import/XlsRecords.h"
 
@@ -110,7 +111,7 @@ void readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int
                                attrs.value(QLatin1StringView("formatCode")).toString());
             else if (xml.name() == u"cellXfs")
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == u"xf" && styles.size() < 65536)
+            else if (inCellXfs && xml.name() == u"xf" && styles.size() < kMaxWorkbookStyles)
                 styles.push_back(attrs.value(QLatin1StringView("numFmtId")).toInt());
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
@@ -141,7 +142,8 @@ QString activeSheetPath(QuaZip &zip, bool &date1904, QString &error) {
         } else if (xml.name() == u"workbookView" && !viewSeen) {
             viewSeen = true;
             active = xml.attributes().value(QLatin1StringView("activeTab")).toLongLong();
-        } else if (xml.name() == u"sheet" && ids.size() < kMaxImportColumns) {
+        } else if (xml.name() == u"sheet" &&
+                   static_cast<std::size_t>(ids.size()) < kMaxWorkbookSheets) {
             QString id;
             for (const auto &a : xml.attributes())
                 if (a.name() == u"id")
@@ -360,7 +362,10 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
     };
     SheetCells cells(sheet);
     TReadProgressStep step(progress);
-    const qint64 packedSize = packed.size();
+    // The sheet part's packed bytes run from here; the zip reads ahead in
+    // blocks, so the position may pass their end by a block.
+    const qint64 packedStart = packed.pos();
+    const qint64 packedSize = std::max<qint64>(part.csize(), 1);
     qint64 rowIndex = -1;
     qint64 lastColumn = -1;
     while (!xml.atEnd()) {
@@ -369,7 +374,7 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
             continue;
         // The progress follows the packed bytes, which are really there,
         // rather than what the part's header says it unpacks to.
-        if (!step(packed.pos(), packedSize)) {
+        if (!step(std::min(packed.pos() - packedStart, packedSize), packedSize)) {
             sheet = TSheet();
             return TReadResult::Stopped;
         }

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "import/CompoundFile.h"
 #include "import/ImportGrid.h"
+#include "import/ImportLimits.h"
 
 #include <QSet>
 
@@ -358,11 +359,11 @@ public:
                 readFormat(r);
                 break;
             case kRecXf:
-                if (r.Size >= 4 && book_.XfFormats.size() < 65536)
+                if (r.Size >= 4 && book_.XfFormats.size() < kMaxWorkbookStyles)
                     book_.XfFormats.push_back(le16(r.Data + 2));
                 break;
             case kRecBoundSheet:
-                if (r.Size >= 4 && sheets.size() < 65536)
+                if (r.Size >= 4 && sheets.size() < kMaxWorkbookSheets)
                     sheets.push_back(le32(r.Data));
                 break;
             case kRecWindow1:

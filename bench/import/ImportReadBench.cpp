@@ -62,21 +62,28 @@ QString writeWorkbook(const QTemporaryDir &dir) {
     return path;
 }
 
-void BM_XlsxIntoGrid(benchmark::State &state) {
-    QTemporaryDir dir;
-    const QString path = writeWorkbook(dir);
+// The workbook read and put into a grid on every iteration; false (the
+// benchmark skipped) when the read fails.
+bool readIntoGridEachTime(benchmark::State &state, const QString &path) {
     for (auto _ : state) {
         TSheet sheet;
         QString error;
         if (ReadSpreadsheet(path, sheet, error) != TReadResult::Read) {
             state.SkipWithError(error.toStdString().c_str());
-            return;
+            return false;
         }
         TImportGrid grid;
         int offset = 0;
         ReadSheetIntoGrid(grid, sheet, {}, offset, error);
         benchmark::DoNotOptimize(grid.RowCount());
     }
+    return true;
+}
+
+void BM_XlsxIntoGrid(benchmark::State &state) {
+    QTemporaryDir dir;
+    const QString path = writeWorkbook(dir);
+    readIntoGridEachTime(state, path);
 }
 BENCHMARK(BM_XlsxIntoGrid)->Unit(benchmark::kMillisecond);
 
@@ -101,19 +108,8 @@ void BM_XlsxWideRows(benchmark::State &state) {
     }
     sheet += "</sheetData></worksheet>";
     zipParts(path, {{"xl/worksheets/sheet1.xml", sheet}});
-    for (auto _ : state) {
-        TSheet read;
-        QString error;
-        if (ReadSpreadsheet(path, read, error) != TReadResult::Read) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
-        }
-        TImportGrid grid;
-        int offset = 0;
-        ReadSheetIntoGrid(grid, read, {}, offset, error);
-        benchmark::DoNotOptimize(grid.RowCount());
-    }
-    state.SetItemsProcessed(state.iterations() * kWideRows * kWideColumns);
+    if (readIntoGridEachTime(state, path))
+        state.SetItemsProcessed(state.iterations() * kWideRows * kWideColumns);
 }
 BENCHMARK(BM_XlsxWideRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

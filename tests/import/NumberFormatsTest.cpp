@@ -114,6 +114,22 @@ TEST(NumberFormats, NumbersShowAsTheirFormatShowsThem) {
         {"[<0]\\(0.00\\);[=0]\"ноль\";0.00", -1234.5, "(1234.50)"},
         {"[<0]\\(0.00\\);[=0]\"ноль\";0.00", 0, "ноль"},
         {"[<0]\\(0.00\\);[=0]\"ноль\";0.00", 5, "5.00"},
+        // Dates and times.
+        {"dd\\.mm\\.yy", september1, "01.09.24"},
+        {"yyyy\\-mm\\-dd", september1, "2024-09-01"},
+        {"DD.MM.YYYY HH:MM", september1 + 14.05 / 24, "01.09.2024 14:03"},
+        {"dd/mm/yyyy", september1, "01/09/2024"},
+        {"[$-419]d mmmm yyyy \"г.\"", september1, "1 сентября 2024 г."},
+        {"mmmm yyyy", september1, "сентябрь 2024"},
+        {"hh:mm", 9.5 / 24, "09:30"},
+        {"hh:mm:ss", 9.5 / 24 - 0.3 / 86400, "09:30:00"}, // rounded as shown
+        {"h:mm:ss AM/PM", 0.75, "6:00:00 PM"},
+        {"[h]:mm", 1.5, "36:00"},
+        {"mm:ss.0", 61.25 / 86400, "01:01.3"},
+        // No date: the number.
+        {"General", september1, "45536"},
+        // A date format for a value that is no date.
+        {"dd.mm.yyyy", -1, "-1"},
         // Dates in the language their tag asks for; without one as before.
         {"[$-409]d mmm yyyy", september1, "1 Sep 2024"},
         {"[$-409]dddd, mmmm d", september1, "Sunday, September 1"},
@@ -146,6 +162,18 @@ TEST(NumberFormats, BuiltInNumberFormatsAndRedefinedOnes) {
     formats.Define(2, "0.0");
     EXPECT_EQ(formats.Text(1234.56, 2), "1234.6");
     EXPECT_TRUE(formats.Fault().isEmpty());
+}
+
+TEST(NumberFormats, BuiltInDateFormatsAndTheYear1904) {
+    TNumberFormats formats;
+    EXPECT_EQ(formats.Text(45536.5, 14), "01.09.2024");
+    EXPECT_EQ(formats.Text(45536.5, 22), "01.09.2024 12:00");
+    EXPECT_EQ(formats.Text(45536.5, 0), "45536.5");
+    EXPECT_EQ(formats.Text(45536, 2), "45536.00");
+    formats.Define(14, "yyyy");
+    EXPECT_EQ(formats.Text(45536, 14), "2024");
+    formats.SetDate1904(true);
+    EXPECT_EQ(formats.Text(0, 22), "01.01.1904 0:00");
 }
 
 TEST(NumberFormats, CodeLongerThanTheProgramsAllowIsAFaultWhenACellUsesIt) {

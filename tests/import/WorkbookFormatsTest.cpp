@@ -1,8 +1,6 @@
-// The texts spreadsheet numbers show under their formats, and the .xls
-// reader: a small workbook made here record by record, compound files that
-// lie about their sizes, a sheet that claims more cells than the import
-// takes, and mutated copies of real workbooks.
-#include "import/NumberFormats.h"
+// The .xls reader: a small workbook made here record by record, compound
+// files that lie about their sizes, a sheet that claims more cells than the
+// import takes, and mutated copies of real workbooks.
 #include "import/Spreadsheet.h"
 #include "import/XlsRecords.h"
 #include "tests/import/WorkbookFixtures.h"
@@ -14,48 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(NumberFormats, DatesAndTimesShowAsTheirFormatShowsThem) {
-    const double september1 = 45536; // 01.09.2024
-    const struct {
-        const char *code;
-        double value;
-        const char *shown;
-    } cases[] = {
-        {"dd\\.mm\\.yy", september1, "01.09.24"},
-        {"yyyy\\-mm\\-dd", september1, "2024-09-01"},
-        {"DD.MM.YYYY HH:MM", september1 + 14.05 / 24, "01.09.2024 14:03"},
-        {"dd/mm/yyyy", september1, "01/09/2024"},
-        {"[$-419]d mmmm yyyy \"г.\"", september1, "1 сентября 2024 г."},
-        {"mmmm yyyy", september1, "сентябрь 2024"},
-        {"hh:mm", 9.5 / 24, "09:30"},
-        {"hh:mm:ss", 9.5 / 24 - 0.3 / 86400, "09:30:00"}, // rounded as shown
-        {"h:mm:ss AM/PM", 0.75, "6:00:00 PM"},
-        {"[h]:mm", 1.5, "36:00"},
-        {"mm:ss.0", 61.25 / 86400, "01:01.3"},
-        // No date: the number (other formats: NumberFormatsTest.cpp).
-        {"General", september1, "45536"},
-        // A date format for a value that is no date.
-        {"dd.mm.yyyy", -1, "-1"},
-    };
-    for (const auto &c : cases) {
-        TNumberFormats formats;
-        formats.Define(164, QString::fromUtf8(c.code));
-        EXPECT_EQ(formats.Text(c.value, 164).toStdString(), c.shown) << c.code;
-    }
-}
-
-TEST(NumberFormats, BuiltInDateFormatsAndTheYear1904) {
-    TNumberFormats formats;
-    EXPECT_EQ(formats.Text(45536.5, 14), "01.09.2024");
-    EXPECT_EQ(formats.Text(45536.5, 22), "01.09.2024 12:00");
-    EXPECT_EQ(formats.Text(45536.5, 0), "45536.5");
-    EXPECT_EQ(formats.Text(45536, 2), "45536.00");
-    formats.Define(14, "yyyy");
-    EXPECT_EQ(formats.Text(45536, 14), "2024");
-    formats.SetDate1904(true);
-    EXPECT_EQ(formats.Text(0, 22), "01.01.1904 0:00");
-}
 
 // A formula cell: its stored result (8 bytes) and its tokens.
 QByteArray formula(int row, int column, const QByteArray &result, const QByteArray &tokens) {
