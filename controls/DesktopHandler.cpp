@@ -13,13 +13,8 @@ std::function<bool(const QUrl &)> &replacedOpener() {
     return replaced;
 }
 
-} // namespace
-
-void SetDesktopOpenerForTest(std::function<bool(const QUrl &)> opener) {
-    replacedOpener() = std::move(opener);
-}
-
-bool OpenWithDesktopHandler(const QUrl &url, std::function<void()> failedLater) {
+// Whether a handler took the address; failedLater runs when it then fails.
+bool handedOver(const QUrl &url, const std::function<void()> &failedLater) {
     if (replacedOpener())
         return replacedOpener()(url);
     const QString handler = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
@@ -52,4 +47,18 @@ bool OpenWithDesktopHandler(const QUrl &url, std::function<void()> failedLater) 
         return false;
     owned.release()->setParent(QCoreApplication::instance());
     return true;
+}
+
+} // namespace
+
+void SetDesktopOpenerForTest(std::function<bool(const QUrl &)> opener) {
+    replacedOpener() = std::move(opener);
+}
+
+bool OpenWithDesktopHandler(const QUrl &url, std::function<void()> failed) {
+    if (handedOver(url, failed))
+        return true;
+    if (failed)
+        failed();
+    return false;
 }

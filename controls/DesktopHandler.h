@@ -9,9 +9,10 @@
 #include <functional>
 
 // Hands the address to xdg-open when the desktop has it, else to Qt's own
-// opener. False when no handler took the address. A handler that took it and
-// then ends with an error calls failedLater, a moment later, once.
-bool OpenWithDesktopHandler(const QUrl &url, std::function<void()> failedLater);
+// opener. `failed` runs once when the address was not opened: at once, and
+// the answer is false, when no handler took it; a moment later when a handler
+// took it and then ended with an error.
+bool OpenWithDesktopHandler(const QUrl &url, std::function<void()> failed);
 
 // Tests replace the desktop's handler (nothing is then opened; the function's
 // answer is the handler's); an empty function restores it.

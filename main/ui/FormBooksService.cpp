@@ -223,8 +223,7 @@ void TFormBooks::N1Click() {
         msgbox::error(MessageCaption(140, false),
                       QStringLiteral("Не удалось открыть файл ") + help);
     };
-    if (!OpenWithDesktopHandler(QUrl::fromLocalFile(help), failed))
-        failed();
+    OpenWithDesktopHandler(QUrl::fromLocalFile(help), failed);
 }
 
 void TFormBooks::ControlBarMainDblClick() {

@@ -206,13 +206,6 @@ void TAnalogRadioGroup::SetItemIndex(int index) {
         b->setChecked(true);
 }
 
-std::function<bool(const QUrl &)> &TFormAnalog::UrlOpener() {
-    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) {
-        return OpenWithDesktopHandler(url, [url] { fullTextNotOpened(url.toString()); });
-    };
-    return opener;
-}
-
 TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     : QWidget(parent, Qt::Window), state_(state),
       session_(std::make_unique<TAnalogSession>(state)) {
@@ -517,8 +510,7 @@ void TFormAnalog::ToolButtonURLClick() {
                         QStringLiteral("Открываются только адреса http и https: ") + text);
         return;
     }
-    if (!UrlOpener()(url))
-        fullTextNotOpened(text);
+    OpenWithDesktopHandler(url, [text] { fullTextNotOpened(text); });
 }
 
 void TFormAnalog::StringGrid1MouseDown(int row, int column) {

@@ -6,9 +6,7 @@
 
 #include "provision/Analog.h"
 
-#include <QUrl>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -74,9 +72,6 @@ public:
     void StringGrid1MouseDown(int row, int column);
     void StringGrid2MouseDown(int row, int column);
     void StringGrid2DblClick(bool candidateGrid, int row);
-
-    // How the full-text address is opened (the desktop's handler); tests replace it.
-    static std::function<bool(const QUrl &)> &UrlOpener();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

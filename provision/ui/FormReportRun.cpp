@@ -55,8 +55,7 @@ public:
             msgbox::error(MessageCaption(140, false),
                           QStringLiteral("Не удалось открыть файл ") + file);
         };
-        if (!OpenWithDesktopHandler(QUrl::fromLocalFile(file), failed))
-            failed();
+        OpenWithDesktopHandler(QUrl::fromLocalFile(file), failed);
     }
     void ShowProtocol(const QString &caption, const TStringList &lines) override {
         if (!FormLog)

@@ -6,6 +6,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/DesktopHandler.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/AnalogLauncher.h"
 #include "provision/ui/FormAnalog.h"
@@ -13,8 +14,8 @@
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/GridHint.h"
-#include "tests/support/TextFit.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TextFit.h"
 
 #include <QTest>
 #include <initializer_list>
@@ -89,12 +90,12 @@ protected:
     // A base textbook with five contingent occurrences.
     int baseWithFive() {
         return addRecord("KVCAT", {{903, "ТСТ/БАЗ-1"},
-                                       {200, "^AБазовый учебник"},
-                                       {691, "^AФ1^D Дисциплина 1"},
-                                       {691, "^AФ2^D Дисциплина 2"},
-                                       {691, "^AФ3^D Дисциплина 3"},
-                                       {691, "^AФ4^D Дисциплина 4"},
-                                       {691, "^AФ5^D Дисциплина 5"}});
+                                   {200, "^AБазовый учебник"},
+                                   {691, "^AФ1^D Дисциплина 1"},
+                                   {691, "^AФ2^D Дисциплина 2"},
+                                   {691, "^AФ3^D Дисциплина 3"},
+                                   {691, "^AФ4^D Дисциплина 4"},
+                                   {691, "^AФ5^D Дисциплина 5"}});
     }
 
     TBooksState state;
@@ -237,12 +238,9 @@ TEST_F(AnalogTest, UnlinkingAfterASortTakesOnlyTheRowsMarkedForIt) {
     const int base = addRecord(
         "KVCAT",
         {{903, "ТСТ/БАЗ-2"}, {699, "^U1^WТСТ/В-1"}, {699, "^U1^WТСТ/А-2"}, {699, "^U1^WТСТ/Б-3"}});
-    const int v1 =
-        addRecord("KVCAT", {{903, "ТСТ/В-1"}, {200, "^AВ"}, {699, "^U0^WТСТ/БАЗ-2"}});
-    const int a2 =
-        addRecord("KVCAT", {{903, "ТСТ/А-2"}, {200, "^AА"}, {699, "^U0^WТСТ/БАЗ-2"}});
-    const int b3 =
-        addRecord("KVCAT", {{903, "ТСТ/Б-3"}, {200, "^AБ"}, {699, "^U0^WТСТ/БАЗ-2"}});
+    const int v1 = addRecord("KVCAT", {{903, "ТСТ/В-1"}, {200, "^AВ"}, {699, "^U0^WТСТ/БАЗ-2"}});
+    const int a2 = addRecord("KVCAT", {{903, "ТСТ/А-2"}, {200, "^AА"}, {699, "^U0^WТСТ/БАЗ-2"}});
+    const int b3 = addRecord("KVCAT", {{903, "ТСТ/Б-3"}, {200, "^AБ"}, {699, "^U0^WТСТ/БАЗ-2"}});
     showSession(start({base}, {}));
     ASSERT_EQ(statuses(), (Texts{"2", "2", "2"}));
     msgbox::resetForTest();
@@ -366,10 +364,10 @@ TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
     const int web = addRecord("EBS", {{903, "ЭБС/W"}, {951, "^Ihttps://ebs.example.org/w"}});
     const int local = addRecord("EBS", {{903, "ЭБС/F"}, {951, "^Ifile:///etc/passwd"}});
     QList<QUrl> opened;
-    TFormAnalog::UrlOpener() = [&opened](const QUrl &url) {
+    SetDesktopOpenerForTest([&opened](const QUrl &url) {
         opened.append(url);
         return true;
-    };
+    });
     TFormAnalog form(state);
     form.Launch(start({book}, {web, local}, true, "EBS"));
     auto *grid = form.StringGrid2;
@@ -380,7 +378,7 @@ TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), "https://ebs.example.org/w");
     EXPECT_TRUE(msgbox::shown().back().text.contains("file:///etc/passwd"));
-    TFormAnalog::UrlOpener() = [](const QUrl &) { return false; };
+    SetDesktopOpenerForTest({});
 }
 
 TEST_F(AnalogTest, CandidateGridHintsTheWholeTextOfAClippedCell) {

@@ -11,13 +11,10 @@ bool OpenWithDesktop(const QString &address) {
         msgbox::warning(MessageTable().Message(138),
                         QStringLiteral("File open error - ") + address);
     };
-    bool opened = false;
     if (MayOpenWithDesktop(url))
-        opened = OpenWithDesktopHandler(url, failed);
-    else
-        qWarning("viewer: %s is not opened with the desktop's handler",
-                 AddressForLog(address).constData());
-    if (!opened)
-        failed();
-    return opened;
+        return OpenWithDesktopHandler(url, failed);
+    qWarning("viewer: %s is not opened with the desktop's handler",
+             AddressForLog(address).constData());
+    failed();
+    return false;
 }
