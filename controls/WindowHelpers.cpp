@@ -11,11 +11,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <limits>
 
 QPointer<QWidget> CallingForm;
@@ -112,4 +116,22 @@ TScopedWaitCursor::TScopedWaitCursor() {
 
 TScopedWaitCursor::~TScopedWaitCursor() {
     QApplication::restoreOverrideCursor();
+}
+
+int ViewContentWidth(const QAbstractItemView *view) {
+    return view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+           view->verticalScrollBar()->sizeHint().width();
+}
+
+int WidthWithinScreen(const QWidget *window, int wanted) {
+    if (const QScreen *shown = window->screen())
+        return std::min(wanted, shown->availableGeometry().width() -
+                                    (window->frameGeometry().width() - window->width()));
+    return wanted;
+}
+
+void ScrollToLongTexts(QTreeView *tree) {
+    tree->setHeaderHidden(true);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
 }

@@ -1,7 +1,8 @@
 // Small routines of the main window's unit that other windows share: the wait
 // cursor of a scope, the busy test before a request, pasting into a cell
 // editor, modal showing with the calling form remembered, the deferred reset
-// of an embedded browser, and the layouts of the link pane's panels.
+// of an embedded browser, the layouts of the link pane's panels, and the
+// widths that let views and windows show their texts whole.
 #pragma once
 
 #include <QObject>
@@ -9,10 +10,12 @@
 #include <QString>
 #include <functional>
 
+class QAbstractItemView;
 class QDialog;
 class QLineEdit;
 class QTextEdit;
 class QTimer;
+class QTreeView;
 class QWidget;
 
 // The hourglass while a scope runs; restored however the scope is left.
@@ -38,6 +41,14 @@ QString PastedPictureFileName();
 // 32,767 characters would cut a longer value as soon as it is shown, and the
 // cut value would be written back after any change.
 void LiftLineEditLimit(QLineEdit *edit);
+
+// The width a list or tree needs to show its longest line whole: the line,
+// the frame and a vertical scroll bar.
+int ViewContentWidth(const QAbstractItemView *view);
+// A window's width grown to wanted, kept within the screen it stands on.
+int WidthWithinScreen(const QWidget *window, int wanted);
+// A tree of one column whose long texts are scrolled to, never cut.
+void ScrollToLongTexts(QTreeView *tree);
 
 // Shows a form modally and returns its result; CallingForm holds the form that
 // asked while it is shown and after.

@@ -9,6 +9,7 @@
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ui/EditorText.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +24,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -70,19 +68,6 @@ private:
     QTreeWidget *tree_;
     std::function<void()> action_;
 };
-
-// A tree whose long node texts are scrolled to, never cut.
-void scrollToLongTexts(QTreeWidget *tree) {
-    tree->setHeaderHidden(true);
-    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    tree->header()->setStretchLastSection(false);
-}
-
-// The width a view needs to show its longest line whole.
-int contentWidth(const QAbstractItemView *view) {
-    return view->sizeHintForColumn(0) + 2 * view->frameWidth() +
-           view->verticalScrollBar()->sizeHint().width();
-}
 
 QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
                         QStyle::StandardPixmap icon) {
@@ -232,7 +217,7 @@ void TFormForTree::createControls() {
         auto *tree = new QTreeWidget;
         tree->setObjectName(treeNames[i]);
         tree->setProperty("pageName", pageNames[i]);
-        scrollToLongTexts(tree);
+        ScrollToLongTexts(tree);
         PageTrees[i] = tree;
         PageControl1->addTab(tree, QString());
         connect(tree, &QTreeWidget::itemExpanded, this, &TFormForTree::expandItem);
@@ -281,7 +266,7 @@ void TFormForTree::createControls() {
     auto *kafLayout = new QVBoxLayout(TabSheetLeftKaf);
     TreeViewKaf = new QTreeWidget(TabSheetLeftKaf);
     TreeViewKaf->setObjectName("TreeViewKaf");
-    scrollToLongTexts(TreeViewKaf);
+    ScrollToLongTexts(TreeViewKaf);
     kafLayout->addWidget(TreeViewKaf, 1);
     PanelBotTreeKaf = new QWidget(TabSheetLeftKaf);
     PanelBotTreeKaf->setObjectName("PanelBotTreeKaf");
@@ -471,18 +456,15 @@ void TFormForTree::fitToTexts() {
         left = std::max(left, pages->tabBar()->sizeHint().width() - pages->tabBar()->width());
     for (QTreeWidget *tree : PageTrees)
         if (PageControl1->indexOf(tree) >= 0)
-            left = std::max(left, contentWidth(tree) - CurrentTree()->width());
-    left = std::max(left, contentWidth(TreeViewKaf) - CurrentTree()->width());
+            left = std::max(left, ViewContentWidth(tree) - CurrentTree()->width());
+    left = std::max(left, ViewContentWidth(TreeViewKaf) - CurrentTree()->width());
     // The lists stand two by two and share their page evenly.
     int list = PageControlRight->tabBar()->sizeHint().width() - PageControlRight->tabBar()->width();
     for (QListWidget *entries : {ListBoxFak, ListBoxSpec, ListBoxDisc, ListBoxKaf})
-        list = std::max(list, 2 * (contentWidth(entries) - ListBoxFak->width()));
+        list = std::max(list, 2 * (ViewContentWidth(entries) - ListBoxFak->width()));
     left = std::max(left, 0);
     const int right = std::max(list, 0);
-    int wanted = width() + left + right;
-    if (const QScreen *shown = screen())
-        wanted = std::min(wanted,
-                          shown->availableGeometry().width() - (frameGeometry().width() - width()));
+    const int wanted = WidthWithinScreen(this, width() + left + right);
     if (wanted <= width())
         return;
     const QList<int> sizes = Splitter1->sizes();

@@ -1,6 +1,7 @@
 #include "SearchItemTreeBox.h"
 
 #include "common/Codecs.h"
+#include "controls/WindowHelpers.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -92,9 +93,7 @@ void TSearchItemTreeBox::showPopup() {
     tree_->setCurrentIndex(IndexOfSearchItem(shown_));
     // The combo widens its list for the top-level names only: the popup is
     // made wide enough for every name with its indentation and icon.
-    tree_->setMinimumWidth(static_cast<QAbstractItemView *>(tree_)->sizeHintForColumn(0) +
-                           2 * tree_->frameWidth() +
-                           style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    tree_->setMinimumWidth(ViewContentWidth(tree_));
     QComboBox::showPopup();
 }
 

@@ -8,6 +8,7 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
+#include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/PaneDatabase.h"
 #include "server/ServerFiles.h"
@@ -21,8 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -145,11 +144,9 @@ void TFormReport::createTree() {
     PanelTreeTop = makeCaption(PanelTree, "PanelTreeTop", QStringLiteral("Список отчетов"));
     TreeView1 = new QTreeWidget(PanelTree);
     TreeView1->setObjectName("TreeView1");
-    TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
     // Long report names are scrolled to, not cut.
-    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    TreeView1->header()->setStretchLastSection(false);
+    ScrollToLongTexts(TreeView1);
     auto *layout = new QVBoxLayout(PanelTree);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -494,9 +491,7 @@ int TFormReport::sortPanelWidth() const {
 
 // The tree's width that shows its longest report name whole.
 int TFormReport::treeNamesWidth() const {
-    const QAbstractItemView *view = TreeView1;
-    return view->sizeHintForColumn(0) + 2 * TreeView1->frameWidth() +
-           TreeView1->verticalScrollBar()->sizeHint().width();
+    return ViewContentWidth(TreeView1);
 }
 
 // The grid column keeps room for its name column and its value heading.
@@ -510,10 +505,8 @@ int TFormReport::gridLeastWidth() const {
 // the tree scrolls to the rest.
 void TFormReport::fitTreeToNames() {
     const int outside = width() - PanelClient->width() + 2 * PanelClient->handleWidth();
-    int wanted = outside + sortPanelWidth() + treeNamesWidth() + gridLeastWidth();
-    if (const QScreen *shown = screen())
-        wanted = std::min(wanted,
-                          shown->availableGeometry().width() - (frameGeometry().width() - width()));
+    const int wanted =
+        WidthWithinScreen(this, outside + sortPanelWidth() + treeNamesWidth() + gridLeastWidth());
     if (wanted > width()) {
         resize(wanted, height());
         PanelClientResize();
