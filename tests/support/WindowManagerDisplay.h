@@ -4,7 +4,7 @@
 // openbox is not installed (Debian: xvfb, openbox, x11-utils).
 #pragma once
 
-#include "tests/support/ChildSanitizer.h"
+#include "tests/support/ChildTests.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -87,21 +87,7 @@ public:
 
     // Runs tests of this test program (a gtest filter) on the display; empty
     // when they passed, otherwise what they printed.
-    QString RunTests(const QString &filter) const {
-        QProcess run;
-        run.setProcessEnvironment(Environment());
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
-        const bool finished = run.waitForFinished(240000);
-        const QString output = QString::fromLocal8Bit(run.readAll());
-        if (!finished)
-            return QStringLiteral("the tests did not end in 240 s:\n") + output;
-        if (run.exitCode() != 0 || !output.contains(QStringLiteral("[  PASSED  ]")) ||
-            output.contains(QStringLiteral("[  PASSED  ] 0 tests")) ||
-            output.contains(QStringLiteral("[  FAILED  ]")))
-            return output;
-        return {};
-    }
+    QString RunTests(const QString &filter) const { return RunTestsInChild(filter, Environment()); }
 
 private:
     QProcess server_;

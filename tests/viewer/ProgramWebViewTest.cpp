@@ -2,7 +2,7 @@
 // root, the way a fresh machine's set-up often runs it: Chromium refuses its
 // sandbox to root, so the program must turn it off on its own. Its log holds
 // the program's lines, not the web engine's reports.
-#include "tests/support/ChildSanitizer.h"
+#include "tests/support/ChildTests.h"
 #include "viewer/ui/NavigatorSchemes.h"
 
 #include <QLoggingCategory>

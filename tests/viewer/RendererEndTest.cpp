@@ -2,6 +2,7 @@
 // may fail to start. A web view whose renderer ended says so over its page
 // area; every command of its window then shows its page with a new renderer,
 // and the window closes and goes without a crash.
+#include "tests/support/ChildTests.h"
 #include "tests/support/RendererWatch.h"
 #include "tests/support/Screenshots.h"
 #include "tests/viewer/NavigatorFixture.h"
@@ -236,23 +237,13 @@ TEST_F(RendererEndNavigator, ARendererThatCannotStartIsSaidAndTheWindowGoes) {
     const QByteArray mark = "KV_RENDERER_CANNOT_START";
     if (!qEnvironmentVariableIsSet(mark.constData())) {
         const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(mark), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2")
-                         .arg(QString::fromLatin1(test->test_suite_name()),
-                              QString::fromLatin1(test->name()))});
-        const bool finished = child.waitForFinished(240000);
-        if (!finished)
-            child.kill();
-        const QByteArray output = child.readAll();
-        ASSERT_TRUE(finished) << "the test's own process did not end:\n" << output.toStdString();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        const QString failed = RunTestsInChild(
+            QStringLiteral("%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                        QString::fromLatin1(test->name())),
+            environment);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
         return;
     }
     ExpectedRendererEnds expected;
