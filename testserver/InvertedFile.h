@@ -2,7 +2,6 @@
 // records, in byte order of their upper-case UTF-8 text, each with its postings.
 #pragma once
 
-#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <QByteArray>
@@ -97,9 +96,9 @@ private:
     std::vector<Posting> rest_;
 };
 
-// The longest term kept, in bytes (the workstation's builders know the same
-// limit); longer values are cut at a character boundary.
-constexpr std::size_t kMaxTermBytes = kServerTermBytes;
+// The longest term kept, in bytes; longer values are cut at a character
+// boundary.
+constexpr std::size_t kMaxTermBytes = 255;
 
 class InvertedFile {
 public:

@@ -1,6 +1,8 @@
 // Posting lists of the test server's inverted file, and records re-indexed in it.
 #include "testserver/InvertedFile.h"
 
+#include "common/ServerValues.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -11,6 +13,9 @@ namespace {
 
 using kvts::Posting;
 using kvts::PostingList;
+
+// The workstation's builders refuse an exact term the server would cut.
+static_assert(kvts::kMaxTermBytes == kServerTermBytes);
 
 std::vector<Posting> contents(const PostingList &list) {
     std::vector<Posting> out;
