@@ -2,8 +2,9 @@
 // the code shows as a caption, hint, label, column title, question or log
 // operation must have a line of its own in the sample file, not a numbered
 // placeholder, and must stand in MessagePlaces.txt with its text and every
-// file it stands in. A text changed, or a message used in a new file, fails
-// until the text has been read against each of its places and the table says so.
+// file it stands in, with the number of its uses there. A text changed, or a
+// message used in a new file or once more in a file, fails until the text has
+// been read against each of its places and the table says so.
 #include "common/Codecs.h"
 
 #include <QDirIterator>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace {
@@ -47,12 +47,15 @@ const QRegularExpression &messageUse() {
     return re;
 }
 
-// Message number -> the files that use it (paths from the source folder).
-std::map<int, std::set<QString>> messagesTheCodeUses() {
+// The files a message stands in (paths from the source folder) and how often.
+using TUses = std::map<QString, int>;
+
+// Message number -> its uses.
+std::map<int, TUses> messagesTheCodeUses() {
     static const QStringList skipped{QStringLiteral("tests"),   QStringLiteral("bench"),
                                      QStringLiteral("fuzz"),    QStringLiteral("docs"),
                                      QStringLiteral("scripts"), QStringLiteral("testserver")};
-    std::map<int, std::set<QString>> uses;
+    std::map<int, TUses> uses;
     QDirIterator top(kSource, QDir::Dirs | QDir::NoDotAndDotDot);
     while (top.hasNext()) {
         const QString folder = top.next();
@@ -73,8 +76,7 @@ std::map<int, std::set<QString>> messagesTheCodeUses() {
                     const QRegularExpressionMatch m = matches.next();
                     for (int g = 1; g <= m.lastCapturedIndex(); ++g)
                         if (!m.captured(g).isEmpty())
-                            uses[m.captured(g).toInt()].insert(
-                                file.fileName().mid(kSource.size() + 1));
+                            ++uses[m.captured(g).toInt()][file.fileName().mid(kSource.size() + 1)];
                 }
             }
         }
@@ -82,11 +84,12 @@ std::map<int, std::set<QString>> messagesTheCodeUses() {
     return uses;
 }
 
-// The table of places: "number | text | file, file, ..." a line; "#" lines
+// The table of places: "number | text | file, file (2), ..." a line, a
+// file's number of uses in brackets when there are more than one; "#" lines
 // are comments.
 struct TPlaces {
     QString text;
-    std::set<QString> files;
+    TUses files;
 };
 std::map<int, TPlaces> messagePlaces() {
     QFile file(kSource + QStringLiteral("/tests/testserver/MessagePlaces.txt"));
@@ -103,14 +106,20 @@ std::map<int, TPlaces> messagePlaces() {
         }
         TPlaces &entry = places[parts[0].toInt()];
         entry.text = parts[1];
-        for (const QString &name : parts[2].split(QStringLiteral(", ")))
-            entry.files.insert(name.trimmed());
+        static const QRegularExpression place(QStringLiteral(R"re(^(.*?)(?: \((\d+)\))?$)re"));
+        for (const QString &name : parts[2].split(QStringLiteral(", "))) {
+            const QRegularExpressionMatch m = place.match(name.trimmed());
+            entry.files[m.captured(1)] = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        }
     }
     return places;
 }
 
-QString joined(const std::set<QString> &files) {
-    return QStringList(files.begin(), files.end()).join(QStringLiteral(", "));
+QString joined(const TUses &files) {
+    QStringList names;
+    for (const auto &[name, count] : files)
+        names.append(count > 1 ? name + QStringLiteral(" (%1)").arg(count) : name);
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -124,7 +133,7 @@ TEST(SampleMessagesTest, EveryLineIsCodePage1251Text) {
 
 TEST(SampleMessagesTest, EveryMessageTheCodeShowsSaysWhatItsPlaceIs) {
     const QStringList messages = sampleMessages();
-    const std::map<int, std::set<QString>> uses = messagesTheCodeUses();
+    const std::map<int, TUses> uses = messagesTheCodeUses();
     // The scan must see the usual ways in, or it proves nothing.
     for (const int n : {47, 138, 311, 927, 1052})
         EXPECT_TRUE(uses.count(n)) << "the scan misses message " << n;
@@ -146,7 +155,7 @@ TEST(SampleMessagesTest, EveryMessageTheCodeShowsSaysWhatItsPlaceIs) {
 
 TEST(SampleMessagesTest, EveryTextWasReadAgainstEachPlaceItStands) {
     const QStringList messages = sampleMessages();
-    const std::map<int, std::set<QString>> uses = messagesTheCodeUses();
+    const std::map<int, TUses> uses = messagesTheCodeUses();
     const std::map<int, TPlaces> table = messagePlaces();
     ASSERT_FALSE(table.empty());
     for (const auto &[n, files] : uses) {
