@@ -76,6 +76,16 @@ TEST(ImportLimits, EveryTableTheReadersTakeFitsTheGrid) {
             ASSERT_TRUE(ImportTableFits(rows, columns));
             EXPECT_TRUE(ImportGridFits(rows + 2, columns + 2)) << rows << " x " << columns;
             EXPECT_TRUE(ImportGridFits(rows + 3, columns + 2)) << rows << " x " << columns;
+            // The readers' own check of a sheet (its rows kept small enough
+            // for the test's memory).
+            if (columns < 61)
+                continue;
+            TSheet sheet;
+            sheet.Rows.resize(static_cast<std::size_t>(rows));
+            sheet.Columns = static_cast<int>(columns);
+            QString error;
+            EXPECT_TRUE(SheetFitsGrid(TImportGrid(), sheet, 0, error))
+                << rows << " x " << columns << ": " << error.toStdString();
         }
 }
 
