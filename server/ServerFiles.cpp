@@ -189,12 +189,19 @@ int PutServerTextFile(const std::string &pathCode, const std::string &database,
     const std::string text = lines.Join("\r\n");
     const int result =
         RequestReadTextFile(pathCode, database, '&' + name + '&' + EncodeLineBreaks(text), answer);
-    int code = 0;
-    const bool refused = answer.Count() > 0 && tryStrToInt(answer[0], code) && code < 0;
     const std::string key = TServerFileCache::Key(ServerFileReference(pathCode, database, name));
-    if (result == 1 && !refused && FileCache().Contains(key))
+    if (ServerFileWritten(result, answer) && FileCache().Contains(key))
         FileCache().PutText(key, lines);
     return result;
+}
+
+bool ServerFileWritten(int result, const TStringList &answer) {
+    int code = 0;
+    return result == 1 && !answer.IsEmpty() && !(tryStrToInt(answer[0], code) && code < 0);
+}
+
+std::string ServerAnswerCode(int result, const TStringList &answer) {
+    return result == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(result);
 }
 
 int PutServerFileFromDisk(const std::string &pathCode, const std::string &database,

@@ -20,8 +20,7 @@ int ReadMenuFileByName(const std::string &database, const std::string &nameSpec,
 int StoreMenuFile(const std::string &pathCode, const std::string &database, const std::string &name,
                   TStringList &lines, TStringList &answer) {
     const int result = PutServerTextFile(pathCode, database, name, lines, answer);
-    int code = 0;
-    if (result == 1 && !(tryStrToInt(answer[0], code) && code < 0))
+    if (ServerFileWritten(result, answer))
         GetServerTextFile(pathCode, database, name, lines);
     return result;
 }

@@ -63,10 +63,6 @@ void reformatError(const QString &text) {
     msgbox::error(MessageCaption(140), text);
 }
 
-QString reformatCode(int result, const TStringList &answer) {
-    return result == 1 && !answer.IsEmpty() ? AnsiToWide(answer[0]) : QString::number(result);
-}
-
 } // namespace
 
 TFormTabConvert::TFormTabConvert(TBooksState &state, QWidget *parent)
@@ -223,7 +219,7 @@ void TFormTabConvert::loadPortion(int first, bool append) {
     const int result = RequestFormatRecords(ConvertDatabaseName, mfns, "@ALL", answer);
     if (result != 1 || answer.IsEmpty() || answer[0] != "0") {
         DisplayRichEdit->setPlainText(QStringLiteral("Записи не получены: код ") +
-                                      reformatCode(result, answer));
+                                      AnsiToWide(ServerAnswerCode(result, answer)));
         return;
     }
     for (int i = 1; i < answer.Count(); ++i) {
@@ -417,9 +413,10 @@ void TFormTabConvert::saveImportTable(const TStringList &correspondence) {
     TStringList answer;
     const int result = PutServerTextFile("10", ConvertDatabaseName, table,
                                          ReformatTableLines(correspondence), answer);
-    if (result != 1 || answer.IsEmpty() || StrToIntOrZero(answer[0]) < 0) {
+    if (!ServerFileWritten(result, answer)) {
         reformatError(QStringLiteral("Таблица ") + AnsiToWide(table) +
-                      QStringLiteral(" не сохранена: код ") + reformatCode(result, answer));
+                      QStringLiteral(" не сохранена: код ") +
+                      AnsiToWide(ServerAnswerCode(result, answer)));
         return;
     }
     const QString database = AnsiToWide(ConvertDatabaseName);
@@ -443,9 +440,10 @@ void TFormTabConvert::saveImportTable(const TStringList &correspondence) {
     if (added != TMenuAddResult::Extended)
         return;
     const int stored = StoreMenuFile("10", ConvertDatabaseName, list, lines, answer);
-    if (stored != 1 || answer.IsEmpty() || StrToIntOrZero(answer[0]) < 0)
+    if (!ServerFileWritten(stored, answer))
         reformatError(QStringLiteral("Справочник ") + AnsiToWide(list) +
-                      QStringLiteral(" не сохранен: код ") + reformatCode(stored, answer));
+                      QStringLiteral(" не сохранен: код ") +
+                      AnsiToWide(ServerAnswerCode(stored, answer)));
 }
 
 // The typed values go to the work folder for the next opening.

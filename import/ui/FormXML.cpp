@@ -74,7 +74,8 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     radioButtons_ = new QButtonGroup(this);
     auto *radioLayout = new QVBoxLayout(RadioGroup1);
-    const QStringList items{QStringLiteral("Исходный файл XML"), QStringLiteral("Исходный файл CSV"),
+    const QStringList items{QStringLiteral("Исходный файл XML"),
+                            QStringLiteral("Исходный файл CSV"),
                             QStringLiteral("Исходный файл EXCEL"), QStringLiteral("Выход")};
     for (int i = 0; i < items.size(); ++i) {
         auto *button = new QRadioButton(items[i], RadioGroup1);
@@ -160,12 +161,12 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
                           QStringLiteral("Запись после преобразования по заданной таблице "
                                          "соответствия"),
                           "ToolButtonLook");
-    ToolButtonNoSel = tool(QStringLiteral("Снять"), QStringLiteral("Снять все отметки"),
-                           "ToolButtonNoSel");
-    BitBtnDelRow = tool(QStringLiteral("Удалить"), QStringLiteral("Удалить строку таблицы"),
-                        "BitBtnDelRow");
-    ToolButtonClear = tool(QStringLiteral("Очистить"), QStringLiteral("Очистить таблицу"),
-                           "ToolButtonClear");
+    ToolButtonNoSel =
+        tool(QStringLiteral("Снять"), QStringLiteral("Снять все отметки"), "ToolButtonNoSel");
+    BitBtnDelRow =
+        tool(QStringLiteral("Удалить"), QStringLiteral("Удалить строку таблицы"), "BitBtnDelRow");
+    ToolButtonClear =
+        tool(QStringLiteral("Очистить"), QStringLiteral("Очистить таблицу"), "ToolButtonClear");
     ToolButtonFullBr = tool(QStringLiteral("Полный/краткий"),
                             QStringLiteral("Переключить - полный / краткий список полей КВОРН"),
                             "ToolButtonFullBr");
@@ -376,10 +377,10 @@ void TFormXML::resetGrid(TImportKind kind) {
 }
 
 bool TFormXML::askAppend(TImportKind kind) {
-    if (hasData_ && msgbox::show({MessageCaption(138, false),
-                                  QStringLiteral("Данные нового файла в таблицу добавить?"),
-                                  msgbox::Warning, msgbox::Yes | msgbox::No, msgbox::Yes}) ==
-                        msgbox::Yes)
+    if (hasData_ &&
+        msgbox::show({MessageCaption(138, false),
+                      QStringLiteral("Данные нового файла в таблицу добавить?"), msgbox::Warning,
+                      msgbox::Yes | msgbox::No, msgbox::Yes}) == msgbox::Yes)
         return true;
     resetGrid(kind);
     return false;
@@ -599,14 +600,10 @@ void TFormXML::keepTables() {
             } else if (AddToImportList(lines, code, WideToAnsi(FormExcelFst->Edit2->text()))) {
                 TStringList answer;
                 const int written = PutServerTextFile("10", database, list, lines, answer);
-                int serverCode = 0;
-                const bool answered = written == 1 && !answer.IsEmpty();
-                if (!answered || (tryStrToInt(answer[0], serverCode) && serverCode < 0))
-                    errorBox(
-                        QStringLiteral("Список импорта ") + AnsiToWide(list) +
-                        QStringLiteral(" не записан на сервер (код ") +
-                        (answered ? QString::fromStdString(answer[0]) : QString::number(written)) +
-                        QStringLiteral(")"));
+                if (!ServerFileWritten(written, answer))
+                    errorBox(QStringLiteral("Список импорта ") + AnsiToWide(list) +
+                             QStringLiteral(" не записан на сервер (код ") +
+                             AnsiToWide(ServerAnswerCode(written, answer)) + QStringLiteral(")"));
             }
         }
     }
