@@ -145,11 +145,9 @@ struct TRun {
     int branchMode = 0;
     std::string branchCode; // 8-bit as the branch choice holds it
     std::string studentFormat;
-    // What the student format's own text writes into its queries, read once
-    // per database the records come from.
+    // What the student format's own text writes into its queries, read for
+    // each database as the run comes to it.
     TFormatQueryShape studentShape;
-    std::string studentShapeDatabase;
-    bool studentShapeRead = false;
     std::string halfYear; // "0" autumn, "9" spring
     bool spring() const { return halfYear != "0"; }
     QDate today;

@@ -91,12 +91,6 @@ void RemoveWorkingFields(TStringList &record) {
 }
 
 bool FindStudents(TRun &run, TRecordData &data) {
-    if (!run.studentShapeRead || run.studentShapeDatabase != run.database) {
-        run.studentShape =
-            FormatQueryShape(PrepareFormatText(run.database, "@" + run.studentFormat));
-        run.studentShapeDatabase = run.database;
-        run.studentShapeRead = true;
-    }
     TStringList &record = data.Record;
     const std::string branchUtf8 = AnsiToUtf8Text(run.branchCode);
     RemoveWorkingFields(record);
