@@ -188,9 +188,9 @@ void TTotals::Make() {
     if (run_.totalStudBook) {
         // The students format made each record's query.
         TSearchQuery all;
-        const int queries = run_.studentQueries.Count();
+        const int queries = static_cast<int>(run_.studentQueries.size());
         for (int i = 0; i < queries; ++i) {
-            TSearchQuery part = TSearchQuery::FromServer(run_.studentQueries[i]).Grouped();
+            TSearchQuery part = run_.studentQueries[static_cast<std::size_t>(i)].Grouped();
             if (run_.branchMode == 2)
                 part = TSearchQuery::Joined(part, " * ", TSearchQuery::Lenient("VFIL=", branch));
             all += part;
