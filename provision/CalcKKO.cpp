@@ -8,7 +8,9 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/ServerValues.h"
 #include "common/TextUtils.h"
+#include "format/FormatRunner.h"
 #include "main/BooksState.h"
 #include "provision/KKORun.h"
 #include "provision/KKOView.h"
@@ -314,6 +316,10 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const TSearchQuery &
 
     for (int d = 0; d < databases.Count() && !run.interrupted; ++d) {
         run.database = databases[d];
+        // The student format of this database: what its own text writes into
+        // the queries it makes, against which each of its lines is checked.
+        run.studentShape =
+            FormatQueryShape(PrepareFormatText(run.database, "@" + run.studentFormat));
         run.databaseIndex = d + 1;
         run.rowColour = Selection.RowColours[static_cast<std::size_t>(d % 2)];
         run.Protocol("База данных: " + run.database);

@@ -43,10 +43,10 @@ struct TRec_Total {
     int AnalogueCopies = 0;
     int OutsideCopies = 0;
     int OutsideWeighted = 0;
-    std::string QuerySelection;
-    std::string QueryAll;
-    std::string QueryLastFundOut;
-    std::string QueryLastFundOutSelection;
+    TSearchQuery QuerySelection;
+    TSearchQuery QueryAll;
+    TSearchQuery QueryLastFundOut;
+    TSearchQuery QueryLastFundOutSelection;
     int StudentsSelection = 0;
     int StudentsAll = 0;
     int StudentsLastFundOut = 0;
@@ -57,8 +57,8 @@ struct TRec_Total {
 struct TRec_Filial {
     int Copies = 0;
     int CopiesWeighted = 0;
-    std::string QuerySelection;
-    std::string QueryAll;
+    TSearchQuery QuerySelection;
+    TSearchQuery QueryAll;
     int StudentsSelection = 0;
     int StudentsAll = 0;
 };
@@ -68,8 +68,8 @@ struct Rec_Fond {
     std::string Name; // upper-cased, UTF-8
     int Copies = 0;
     int CopiesWeighted = 0;
-    std::string QuerySelection;
-    std::string QueryAll;
+    TSearchQuery QuerySelection;
+    TSearchQuery QueryAll;
     int StudentsSelection = 0;
     int StudentsAll = 0;
     bool HasSpring = false;
@@ -101,9 +101,9 @@ struct TRecordData {
     // Weighted copies and students of every form of study but the extramural.
     int NozoWeighted = 0;
     int NozoStudents = 0;
-    std::string ReadersQuery;
-    std::string BranchQuery;
-    std::string BranchSelectionQuery;
+    TSearchQuery ReadersQuery;
+    TSearchQuery BranchQuery;
+    TSearchQuery BranchSelectionQuery;
 };
 
 // A fund met in the run, with the sum of its coefficients.
@@ -145,11 +145,9 @@ struct TRun {
     int branchMode = 0;
     std::string branchCode; // 8-bit as the branch choice holds it
     std::string studentFormat;
-    // What the student format's own text writes into its queries, read once
-    // per database the records come from.
+    // What the student format's own text writes into its queries, read for
+    // each database as the run comes to it.
     TFormatQueryShape studentShape;
-    std::string studentShapeDatabase;
-    bool studentShapeRead = false;
     std::string halfYear; // "0" autumn, "9" spring
     bool spring() const { return halfYear != "0"; }
     QDate today;
@@ -184,7 +182,8 @@ struct TRun {
     int copies = 0, copiesWeighted = 0;
     int branchCopies = 0, branchCopiesWeighted = 0;
     std::vector<TFundSum> fundSums;
-    TStringList studentQueries; // distinct lines of the queries of all disciplines
+    // The distinct lines of the queries of all disciplines, each as checked.
+    std::vector<TSearchQuery> studentQueries;
     TStringList additionalDatabases;
 
     void Protocol(const std::string &line);

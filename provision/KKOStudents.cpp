@@ -3,6 +3,7 @@
 // the record, and the students they count.
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
@@ -11,6 +12,9 @@
 #include "provision/KKORun.h"
 #include "provision/ProvisionHelpers.h"
 #include "services/SearchHelpers.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace kko {
 
@@ -34,22 +38,33 @@ void setField(TStringList &record, int tag, const std::string &value) {
 
 enum class TLines { All, NotStarred, NotStar };
 
+// Adds the query to the list unless a query of the same text is there.
+void addOnce(std::vector<TSearchQuery> &list, const TSearchQuery &query) {
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const TSearchQuery &q) { return q.Text() == query.Text(); }))
+        list.push_back(query);
+}
+
 // The output lines of the student-query format over the record, joined as a
 // union of bracketed queries. Every line that goes into a query is checked
-// first against what the format's own text writes: the first that is not
-// (a value of the record that would end its term, add one or widen it) goes
-// to refused, which the caller reads before anything is counted.
-std::string studentQuery(TRun &run, TRecordData &data, TLines which, TServerValue &refused,
-                         TStringList *distinct = nullptr) {
+// first against what the format's own text writes, and the checked query is
+// what the union holds: the first line that does not pass (a value of the
+// record that would end its term, add one or widen it) goes to refused, which
+// the caller reads before anything is counted. distinct gets each line as it
+// stands in the union, once.
+TSearchQuery studentQuery(TRun &run, TRecordData &data, TLines which, TServerValue &refused,
+                          std::vector<TSearchQuery> *distinct = nullptr) {
     TStringList lines;
     FormatRecordByFile(std::as_const(data.Record), run.database, run.studentFormat, lines);
-    std::string query;
+    TSearchQuery query;
     for (const auto &item : lines) {
         const std::string &line = item.text;
         if (line.empty())
             continue;
         const bool starred = line.size() >= 3 && line.compare(line.size() - 3, 3, " * ") == 0;
-        // A line "*" holds no term; a line ending " * " is checked without its operator.
+        // A line "*" holds no term; a line ending " * " is checked without its
+        // operator, which it keeps inside its brackets.
+        TSearchQuery part(TFixedText("*"));
         if (line != "*" && refused.Ok()) {
             const TSearchTermValue checked =
                 FormatQuery(starred ? std::string_view(line).substr(0, line.size() - 3) : line,
@@ -58,16 +73,19 @@ std::string studentQuery(TRun &run, TRecordData &data, TLines which, TServerValu
                 refused = checked;
                 refused.Value = line;
             }
+            part = TSearchQuery(checked);
+            if (starred)
+                part = TSearchQuery::Joined(part, "", TSearchQuery(TFixedText(" * ")));
         }
         if (!refused.Ok())
             return {};
-        if (distinct && distinct->IndexOf(line) < 0)
-            distinct->Append(line);
+        if (distinct)
+            addOnce(*distinct, part);
         if (which == TLines::NotStarred && starred)
             continue;
         if (which == TLines::NotStar && line == "*")
             continue;
-        query += (query.empty() ? "(" : "+(") + line + ")";
+        query += part.Grouped();
     }
     return query;
 }
@@ -91,12 +109,6 @@ void RemoveWorkingFields(TStringList &record) {
 }
 
 bool FindStudents(TRun &run, TRecordData &data) {
-    if (!run.studentShapeRead || run.studentShapeDatabase != run.database) {
-        run.studentShape =
-            FormatQueryShape(PrepareFormatText(run.database, "@" + run.studentFormat));
-        run.studentShapeDatabase = run.database;
-        run.studentShapeRead = true;
-    }
     TStringList &record = data.Record;
     const std::string branchUtf8 = AnsiToUtf8Text(run.branchCode);
     RemoveWorkingFields(record);
@@ -115,7 +127,7 @@ bool FindStudents(TRun &run, TRecordData &data) {
 
     TServerValue refused;
     // The run's list of queries takes this record's lines once they all passed.
-    TStringList distinct;
+    std::vector<TSearchQuery> distinct;
     data.Total.QueryAll = studentQuery(run, data, TLines::NotStarred, refused, &distinct);
     if (run.accessRdr) {
         setField(record, 1006, "1");
@@ -173,31 +185,30 @@ bool FindStudents(TRun &run, TRecordData &data) {
                                ValueRefusalText(refused, true)));
         return false;
     }
-    for (const auto &line : distinct)
-        if (run.studentQueries.IndexOf(line.text) < 0)
-            run.studentQueries.Append(line.text);
+    for (const TSearchQuery &line : distinct)
+        addOnce(run.studentQueries, line);
 
     TProvisionState &provision = run.state.Provision;
     if (!run.storeMode && !run.selectionValue.empty() &&
         provision.StudentQueries.IndexOfObject(data.Mfn) < 0) {
         // Show mode only reads: the branch code's term is made leniently.
-        const std::string query = run.branchMode == 2
-                                      ? "(" + data.BranchSelectionQuery + ")" + " * " +
-                                            LenientSearchTerm("VFIL=", UpperCaseUtf8(branchUtf8))
-                                      : data.Total.QuerySelection;
-        provision.StudentQueries.AddObject(query, data.Mfn);
+        const TSearchQuery query =
+            run.branchMode == 2
+                ? TSearchQuery::Joined(data.BranchSelectionQuery.Grouped(), " * ",
+                                       TSearchQuery::Lenient("VFIL=", UpperCaseUtf8(branchUtf8)))
+                : data.Total.QuerySelection;
+        provision.StudentQueries.AddObject(query.Text(), data.Mfn);
         provision.StudentQueries.Sort();
     }
 
     const TWorkstationSettings &s = run.settings();
     const TSequentialCondition &filter = run.selection.LinkFilter;
-    auto count = [&](const std::string &query) {
-        return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont,
-                             TSearchQuery::FromServer(query), filter, run.branchCode, run.halfYear,
-                             run.branchMode);
+    auto count = [&](const TSearchQuery &query) {
+        return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont, query, filter,
+                             run.branchCode, run.halfYear, run.branchMode);
     };
     if (run.storeMode) {
-        if (run.kkoNozo && !data.ReadersQuery.empty())
+        if (run.kkoNozo && !data.ReadersQuery.IsEmpty())
             data.NozoStudents = count(data.ReadersQuery);
         const std::string &vuz = s.Text(Key("NameVUZ"));
         for (Rec_Filial_692 &branch : data.Branches) {
@@ -211,17 +222,17 @@ bool FindStudents(TRun &run, TRecordData &data) {
                                                    ContingentKeyLines(hits));
         }
     }
-    const std::string &all = run.branchMode == 2 ? data.BranchQuery : data.Total.QueryAll;
+    const TSearchQuery &all = run.branchMode == 2 ? data.BranchQuery : data.Total.QueryAll;
     data.Total.StudentsAll = count(all);
     run.Protocol(Utf8ToAnsiText("Запрос на студентов - все"));
-    run.Protocol(Utf8ToAnsiText(all));
+    run.Protocol(Utf8ToAnsiText(all.Text()));
     run.Protocol(Utf8ToAnsiText("Ответов ") + std::to_string(data.Total.StudentsAll));
     if (!run.storeMode) {
-        const std::string &selection =
+        const TSearchQuery &selection =
             run.branchMode == 2 ? data.BranchSelectionQuery : data.Total.QuerySelection;
         data.Total.StudentsSelection = count(selection);
         run.Protocol(Utf8ToAnsiText("Запрос на студентов - с учетом отбора"));
-        run.Protocol(Utf8ToAnsiText(selection));
+        run.Protocol(Utf8ToAnsiText(selection.Text()));
         run.Protocol(Utf8ToAnsiText("Ответов ") + std::to_string(data.Total.StudentsSelection));
     }
     if (run.branchMode == 2) {
@@ -237,7 +248,7 @@ bool FindStudents(TRun &run, TRecordData &data) {
             if (!run.storeMode)
                 fund.StudentsSelection = count(fund.QuerySelection);
             run.Protocol(Utf8ToAnsiText("Fond=" + fund.Name));
-            run.Protocol(Utf8ToAnsiText("Студенты фонда=" + fund.QueryAll));
+            run.Protocol(Utf8ToAnsiText("Студенты фонда=" + fund.QueryAll.Text()));
         }
     }
     return true;

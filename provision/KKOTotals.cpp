@@ -1,8 +1,6 @@
 // After the last record in show mode: the students of the whole selection, the
 // total rows of the result table and the summary of the totals panel.
 #include "common/Codecs.h"
-#include "common/MessageBox.h"
-#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "common/TextUtils.h"
@@ -18,7 +16,7 @@ namespace kko {
 
 namespace {
 
-// "*" and the readers' semester terms of a half-year.
+// The readers' semester terms of a half-year, grouped.
 TSearchQuery readersOfHalfYear(bool autumn) {
     return TSearchQuery(
                AnyOfTerms("SEM=", autumn
@@ -121,11 +119,11 @@ int TTotals::wholeSelectionStudents() {
     const std::string prefix = sel.LeftPrefix;
     auto disciplineCode = [&]() {
         // The format is text of the interface code page, as every format the client builds.
+        // The term is without apostrophes already: only a line break can make
+        // it no literal, and then the totals leave the discipline out.
         const TJobLiteralValue name = JobLiteral(Utf8ToAnsiText(term));
-        if (!name) {
-            msgbox::warning(MessageCaption(140, false), ValueRefusalText(name, false));
+        if (!name)
             return std::string();
-        }
         const std::string format =
             "(if p(v691) then if s(" + name.Text + "): v691^D then v691^I,break fi fi/) ";
         if (RequestSearch(sel.LeftDatabase, TSearchQuery::Lenient(prefix, term), 1, 1, format,
@@ -190,9 +188,9 @@ void TTotals::Make() {
     if (run_.totalStudBook) {
         // The students format made each record's query.
         TSearchQuery all;
-        const int queries = run_.studentQueries.Count();
+        const int queries = static_cast<int>(run_.studentQueries.size());
         for (int i = 0; i < queries; ++i) {
-            TSearchQuery part = TSearchQuery::FromServer(run_.studentQueries[i]).Grouped();
+            TSearchQuery part = run_.studentQueries[static_cast<std::size_t>(i)].Grouped();
             if (run_.branchMode == 2)
                 part = TSearchQuery::Joined(part, " * ", TSearchQuery::Lenient("VFIL=", branch));
             all += part;

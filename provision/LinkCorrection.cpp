@@ -5,6 +5,7 @@
 #include "provision/CalcKKO.h"
 #include "provision/KKOView.h"
 #include "server/Commands.h"
+#include "services/SearchHelpers.h"
 
 namespace {
 
@@ -20,42 +21,71 @@ void appendHitLines(const TStringList &answer, TStringList &mfns) {
         mfns.AddObject(std::to_string(answer.Objects(i)), answer.Objects(i));
 }
 
-// The MFNs of the search's hits, in pages of 100; a page that fails ends the
-// collection with the hits read so far.
-void searchHits(const std::string &database, const TSearchQuery &expression, TStringList &mfns) {
-    TStringList answer;
-    if (RequestSearch(database, expression, 0, 0, "mfn", answer) != 1 || answer[0] != "0")
-        return;
-    const int total = StrToIntOrZero(answer[1]);
-    if (total <= kSearchPage) {
-        if (RequestSearch(database, expression, 0, 1, "mfn", answer) == 1 && answer[0] == "0")
-            appendHitLines(answer, mfns);
-        return;
-    }
-    for (int start = 1; start <= total; start += kSearchPage) {
-        if (RequestSearch(database, expression, kSearchPage, start, "mfn", answer) != 1 ||
-            answer.Count() < 3 || answer[0] != "0")
-            return;
-        appendHitLines(answer, mfns);
-    }
+// The server's code of a failed request: its answer's code, or the request's result.
+std::string failureCode(int request, const TStringList &answer) {
+    return request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
 }
 
-// Every record with field 691, by a sequential search over blocks of 100 MFNs.
-// Returns the database's next MFN.
-int scanDatabase(const std::string &database, TStringList &mfns) {
+// A part of the run that did not run: its line goes into the protocol, and the
+// run is not reported as done.
+void unfinished(TLinkCorrectionHost &host, const std::string &utf8) {
+    host.Protocol.Append(Utf8ToAnsiText(utf8));
+    host.Complete = false;
+}
+
+// The MFNs of the search's hits, in pages of 100. False, with a protocol line,
+// when a request failed: the hits read before it are not the search's.
+bool searchHits(TLinkCorrectionHost &host, const std::string &database,
+                const TSearchQuery &expression, TStringList &mfns) {
+    TStringList hits;
+    std::string code;
+    if (SearchAllPortions(database, expression, kSearchPage, 1, "mfn", hits, &code) ==
+        kSearchFailed) {
+        unfinished(host, "Поиск записей в БД " + AnsiToUtf8Text(database) + " не выполнен (код " +
+                             code + "), записи не пересчитаны");
+        return false;
+    }
+    appendHitLines(hits, mfns);
+    return true;
+}
+
+// Every record with field 691, by a sequential search over blocks of 100 MFNs;
+// a block whose search fails is left out with a protocol line. The
+// database's next MFN, or -1 (and a protocol line) when it cannot be read.
+int scanDatabase(TLinkCorrectionHost &host, const std::string &database, TStringList &mfns) {
     TStringList answer;
-    if (RequestMaxMfn(database, answer) != 1)
-        return 0;
-    const int next = StrToIntOrZero(answer[0]);
+    const int request = RequestMaxMfn(database, answer);
+    const int next = request == 1 && !answer.IsEmpty() ? StrToIntOrZero(answer[0]) : 0;
+    if (next < 1) {
+        unfinished(host, "Неудача при обращении к БД " + AnsiToUtf8Text(database) + " (код " +
+                             failureCode(request, answer) + "), записи не пересчитаны");
+        return -1;
+    }
     for (int start = 1; start < next; start += kSearchPage) {
-        if (RequestSearchEx(database, {}, 0, 1, "mfn", start, start + kSearchPage - 1,
-                            TSequentialCondition("if p(v691) then '1' else '0' fi"), answer) != 1 ||
-            answer[0] != "0")
-            break;
+        const int last = start + kSearchPage - 1;
+        const int block =
+            RequestSearchEx(database, {}, 0, 1, "mfn", start, last,
+                            TSequentialCondition("if p(v691) then '1' else '0' fi"), answer);
+        if (block != 1 || answer.IsEmpty() || answer[0] != "0") {
+            unfinished(host, "Поиск записей в БД " + AnsiToUtf8Text(database) + " среди MFN " +
+                                 std::to_string(start) + "-" + std::to_string(last) +
+                                 " не выполнен (код " + failureCode(block, answer) +
+                                 "), эти записи не пересчитаны");
+            continue;
+        }
         // A block without such records answers with no hit lines and the scan goes on.
         appendHitLines(answer, mfns);
     }
-    return std::max(next, 0);
+    return next;
+}
+
+// The protocol's last line: the records written, and whether that is all the
+// run had to do.
+void finish(TLinkCorrectionHost &host, int corrected) {
+    host.Protocol.Append(Utf8ToAnsiText(host.Complete ? "Откорректировано записей "
+                                                      : "Пересчёт выполнен не полностью. "
+                                                        "Откорректировано записей ") +
+                         std::to_string(corrected));
 }
 
 } // namespace
@@ -68,18 +98,24 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
     const TWorkstationSettings &s = state.Settings;
     const std::string database = state.CurrentPaneRecord().DbName;
 
+    host.Complete = true;
+
     // The records.
     TStringList mfns;
     int count = 0;
     if (!searchExpression.IsEmpty()) {
-        searchHits(database, searchExpression, mfns);
+        // Which records to recompute is not known: none are.
+        if (!searchHits(host, database, searchExpression, mfns))
+            return finish(host, 0);
         count = mfns.Count();
     } else if (!mfnList.IsEmpty()) {
         for (const auto &line : mfnList)
             mfns.AddObject(line.text, StrToIntOrZero(line.text));
         count = mfns.Count();
     } else {
-        count = scanDatabase(database, mfns);
+        count = scanDatabase(host, database, mfns);
+        if (count < 0)
+            return finish(host, 0);
     }
 
     // Portions.
@@ -108,8 +144,15 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
             for (int i = first; i < last; ++i)
                 request.Append(mfns[i]);
             TStringList records;
-            if (RequestFormatRecords(database, request, "&unifor('+0')", records) == 1 &&
-                records[0] == "0")
+            const int read = RequestFormatRecords(database, request, "&unifor('+0')", records);
+            if (read != 1 || records.IsEmpty() || records[0] != "0") {
+                std::string left;
+                for (int i = first; i < last; ++i)
+                    left += (left.empty() ? "" : ", ") + mfns[i];
+                unfinished(host, "Чтение записей БД " + AnsiToUtf8Text(database) +
+                                     " не выполнено (код " + failureCode(read, records) +
+                                     "), не пересчитаны MFN " + left);
+            } else {
                 for (int i = 1; i < records.Count(); ++i) {
                     processHostMessages(host);
                     ++done;
@@ -144,6 +187,7 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
                         host.Protocol.AddStrings(errors);
                     }
                 }
+            }
         }
         if (progressBar)
             progressBar->SetProgress((p + 1) * 100 / portions);
@@ -154,5 +198,5 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
             break;
         }
     }
-    host.Protocol.Append(Utf8ToAnsiText("Откорректировано записей ") + std::to_string(corrected));
+    finish(host, corrected);
 }

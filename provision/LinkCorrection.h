@@ -2,7 +2,10 @@
 // (a search's hits, a list of MFNs, or every record of the database that has
 // field 691) goes through the provision calculation in store mode, one at a
 // time, read from the server in portions; each record that could not be
-// recomputed and written puts its lines into the protocol.
+// recomputed and written puts its lines into the protocol. A search for the
+// records that fails stops the run; a block of the scan or a portion whose
+// reading fails is left out; either way the protocol says so and the run is
+// not reported as done.
 //
 // It lives beside the calculation rather than with the batch-job windows
 // that call it (the special jobs, the link tasks, the deletion buffer, the
@@ -30,6 +33,11 @@ struct TLinkCorrectionHost {
     // The MFNs of the records recomputed (or emptied of values whose links
     // are gone) and written, in their order.
     std::vector<int> Corrected;
+    // False when part of the run did not run (a search that gathers the
+    // records, or the reading of a portion of them, failed): the protocol
+    // names the database, the step and the server's code, and its last line
+    // says that the recomputation is not complete.
+    bool Complete = true;
     // The name of the job the recomputation belongs to, for the interruption line.
     std::string JobName;
     // Lets the windows handle their events (the stop button that raises

@@ -361,25 +361,12 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     if (StrToIntOrZero(ParamSubfield(p, '-')) == 0)
         rowParameters += "^-0";
     rowParameters += common;
-    // The parameters are literals of the formats below: a code, an item or
-    // parameters that cannot stand in one leave the row without data, and the
-    // notes under the table say which value.
-    const auto selectionFormat = [this](const std::string &parameters) {
-        TJobLiteralValue format = JobLiteral("+7W991#" + parameters);
-        const TJobLiteralValue given = JobLiteral("+M" + parameters);
-        if (!format || !given)
-            return format ? given : format;
-        format.Text = "&uf(" + format.Text + ")," + "&uf(" + given.Text + ")," + filterFormat;
-        return format;
-    };
-    const std::string category = ParamSubfield(rowParameters, 'T');
-    const TJobLiteralValue parametersLiteral = JobLiteral("+M" + rowParameters);
-    const TJobLiteralValue categoryLiteral = JobLiteral(category);
-    const TServerValue selection = selectionFormat(rowParameters);
-    const TServerValue freshSelection = selectionFormat(newParameters);
-    for (const TServerValue &literal :
-         std::initializer_list<TServerValue>{JobLiteral(row.Code), JobLiteral(row.Item), selection,
-                                             freshSelection, parametersLiteral, categoryLiteral})
+    // The parameters are literals of the formats below. A code or an item that
+    // cannot stand in one leaves the row without data, and the notes under the
+    // table say which value. The rest of them is the run's parameters (checked
+    // before the walk), the half-year code and the program's own letters, so
+    // once the code and the item pass none of the literals below is refused.
+    for (const TJobLiteralValue &literal : {JobLiteral(row.Code), JobLiteral(row.Item)})
         if (!literal) {
             const std::string why = wideToUtf8(ValueRefusalText(literal, true));
             trace(why);
@@ -387,12 +374,21 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
             row.Code.clear();
             return;
         }
+    const auto selectionFormat = [this](const std::string &parameters) {
+        return "&uf(" + JobLiteral("+7W991#" + parameters).Text + ")," + "&uf(" +
+               JobLiteral("+M" + parameters).Text + ")," + filterFormat;
+    };
+    const std::string category = ParamSubfield(rowParameters, 'T');
+    const std::string parametersLiteral = JobLiteral("+M" + rowParameters).Text;
+    const std::string categoryLiteral = JobLiteral(category).Text;
+    const std::string selection = selectionFormat(rowParameters);
+    const std::string freshSelection = selectionFormat(newParameters);
     TSearchQuery rowQuery = bookQuery;
     if (isItem)
         rowQuery = TSearchQuery::Joined(rowQuery, " (F) ",
                                         TSearchQuery::Lenient(options.ItemPrefix, row.Item));
     trace(isItem ? "Дисциплина на вывод " + row.Item : "Данные для специальности " + row.Code);
-    trace("Запрос на книги в UTF8: " + rowQuery.Text() + "  Формат: " + selection.Text);
+    trace("Запрос на книги в UTF8: " + rowQuery.Text() + "  Формат: " + selection);
 
     const auto nothing = [&] {
         row.Code.clear();
@@ -401,8 +397,7 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     if (specCount(args.Database, rowQuery) <= 0)
         return nothing();
     TStringList hits;
-    if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + selection.Text, hits) <=
-        0)
+    if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + selection, hits) <= 0)
         return nothing();
     // The selected books; analogue textbooks only count with the parameter "-".
     const bool analoguesCount = StrToIntOrZero(ParamSubfield(rowParameters, '-')) > 0;
@@ -434,11 +429,11 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     const TStringList nonAnalogueList = specMfnList(nonAnalogue);
 
     // Copies, with and without the fund marker.
-    const std::string parameters = "&uf(" + parametersLiteral.Text + "),";
+    const std::string parameters = "&uf(" + parametersLiteral + "),";
     std::string marked = parameters + "&uf('+7W11#1')" + copiesFormat;
     std::string plain = parameters + "&uf('+7W11#')" + copiesFormat;
     if (!category.empty()) {
-        const std::string fund = "&uf('+7W9#',," + categoryLiteral.Text + ",,,),,";
+        const std::string fund = "&uf('+7W9#',," + categoryLiteral + ",,,),,";
         marked = fund + marked;
         plain = fund + plain;
     }
@@ -474,7 +469,7 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
 
     // New editions.
     if (options.Share) {
-        const std::string &format = freshSelection.Text;
+        const std::string &format = freshSelection;
         TStringList found;
         std::set<int> fresh;
         trace("Отбор новых - " + rowQuery.Text() + " Формат: " + format);

@@ -29,12 +29,19 @@ void insertCountLines(TStringList &list, int count) {
 } // namespace
 
 int SearchAllPortions(const std::string &database, const TSearchQuery &query, int portionSize,
-                      int firstHit, const std::string &format, TStringList &hits) {
+                      int firstHit, const std::string &format, TStringList &hits,
+                      std::string *code) {
     hits.Clear();
     TStringList answer;
+    const auto failedCode = [&](int request) {
+        if (code)
+            *code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+    };
     int result = RequestSearch(database, query, 0, 0, format, answer);
-    if (result != 1 || answer[0] != "0")
+    if (result != 1 || answer[0] != "0") {
+        failedCode(result);
         return kSearchFailed;
+    }
     if (answer.Count() < 2)
         return 0;
     const int total = StrToIntOrZero(answer[1]);
@@ -44,6 +51,7 @@ int SearchAllPortions(const std::string &database, const TSearchQuery &query, in
     for (int pass = 0; pass < passes && start <= total; ++pass) {
         result = RequestSearch(database, query, portionSize, start, format, answer);
         if (result != 1 || answer[0] != "0") {
+            failedCode(result);
             failed = true;
             break;
         }

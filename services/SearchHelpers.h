@@ -23,10 +23,11 @@ inline constexpr int kSearchFailed = -1;
 // Returns the number of hit lines, or kSearchFailed when any request failed:
 // the hit list then holds the hits read before the failure (with its two
 // leading lines when there are any), and the caller must not take it as the
-// whole search.
+// whole search; code, when given, gets the server's code (or the request's
+// result).
 [[nodiscard]] int SearchAllPortions(const std::string &database, const TSearchQuery &query,
                                     int portionSize, int firstHit, const std::string &format,
-                                    TStringList &hits);
+                                    TStringList &hits, std::string *code = nullptr);
 
 // The database of one hit of a search over several databases.
 struct RecDbnMfn {

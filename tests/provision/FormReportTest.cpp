@@ -258,9 +258,6 @@ std::map<int, QStringList> currentValues(const TStringList &hits) {
 
 } // namespace
 
-// "Пересчитать ККО" = 1: the report's hits get freshly computed current
-// values, stamped with the year, and they are written before the server is
-// asked for the table.
 TEST_F(ReportWindowTest, TheListOfTextbooksTotalsCopiesNotYears) {
     startReports();
     ASSERT_TRUE(report_);
@@ -293,6 +290,9 @@ TEST_F(ReportWindowTest, AReportTheDesktopCannotOpenIsSaidSo) {
     EXPECT_EQ(desktop.addresses(), QStringList{file});
 }
 
+// "Пересчитать ККО" = 1: the report's hits get freshly computed current
+// values, stamped with the year, and they are written before the server is
+// asked for the table.
 TEST_F(ReportWindowTest, ProvisionRecomputedBeforeTheTable) {
     startReports();
     ASSERT_TRUE(report_);

@@ -164,3 +164,111 @@ TEST_F(LinkCorrectionTest, TracesOnlyWhenTracingIsOnAndNeverStopTheRun) {
     run({}, mfnList({b1}));
     EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Откорректировано записей 1")});
 }
+
+namespace {
+
+// The recomputation beside a scripted peer that fails one request of a run
+// after others have passed.
+class LinkCorrectionPeer : public PeerWaitFormTest {
+protected:
+    void SetUp() override {
+        PeerWaitFormTest::SetUp();
+        state.Pane(kLinkPane).DbName = "KVCAT";
+        state.CurrentPane = kLinkPane;
+        state.Settings.SetInt(Key("MaxPortionGlob"), 2);
+    }
+    // The protocol (UTF-8) of a run; no record is written in any of them.
+    std::vector<std::string> run(const TSearchQuery &query, const TStringList &mfns) {
+        TLinkCorrectionHost host(state);
+        RunLinkCorrection(host, 693, true, "2025/2026", query, mfns, nullptr, {}, false);
+        EXPECT_FALSE(host.Complete);
+        EXPECT_TRUE(host.Corrected.empty());
+        std::vector<std::string> out;
+        for (const auto &line : host.Protocol)
+            out.push_back(AnsiToUtf8Text(line.text));
+        return out;
+    }
+    TBooksState state;
+};
+
+// The hit lines of a search answer, one "MFN#" a line.
+QList<QByteArray> hitLines(int total, std::initializer_list<int> mfns) {
+    QList<QByteArray> lines = {"0", QByteArray::number(total)};
+    for (int mfn : mfns)
+        lines << QByteArray::number(mfn) + "#";
+    return lines;
+}
+
+} // namespace
+
+// A request that fails after others passed leaves the records it was to name
+// or read out: the protocol names the database, the step and the server's
+// code, and the run does not end as done.
+TEST_F(LinkCorrectionPeer, AFailedLaterPageOrPortionIsSaidAndTheRunIsNotDone) {
+    peer_.setFallback([](const PeerRequest &r) -> PeerReply {
+        const QByteArray command = r.lines.value(0);
+        if (command == "O")
+            return goodReply(r, {"301"});
+        if (command == "K" && r.lines.size() > 17) {
+            // The scan: the sequential search over a block of MFNs.
+            const int from = r.lines.value(15).toInt();
+            if (from == 101)
+                return goodReply(r, {"-140"});
+            return goodReply(r, hitLines(1, {from + 4}));
+        }
+        if (command == "K") {
+            // 150 hits, read a hundred a request; the second page fails.
+            const int count = r.lines.value(12).toInt();
+            const int first = r.lines.value(13).toInt();
+            if (first > 100)
+                return goodReply(r, {"-1003"});
+            QList<QByteArray> lines = hitLines(150, {});
+            for (int mfn = first; first > 0 && mfn < first + count; ++mfn)
+                lines << QByteArray::number(mfn) + "#";
+            return goodReply(r, lines);
+        }
+        if (command == "G") {
+            // Every record asked for is missing; the portion with MFN 3 fails.
+            QList<QByteArray> lines = {"0"};
+            for (qsizetype i = 13; i < r.lines.size(); ++i) {
+                if (r.lines[i] == "3")
+                    return goodReply(r, {"-140"});
+                if (!r.lines[i].isEmpty())
+                    lines << "-" + r.lines[i] + "#";
+            }
+            return goodReply(r, lines);
+        }
+        return goodReply(r);
+    });
+    const auto sentCommands = [this] {
+        std::string out;
+        for (const PeerRequest &request : peer_.requests())
+            out += request.lines.value(0).toStdString();
+        return out;
+    };
+
+    // The search: no record is recomputed when its hits are not all known.
+    EXPECT_EQ(run(SearchTerm("FAK=", "ТСТ"), {}),
+              (std::vector<std::string>{
+                  "Поиск записей в БД KVCAT не выполнен (код -1003), записи не пересчитаны",
+                  "Пересчёт выполнен не полностью. Откорректировано записей 0"}));
+    EXPECT_EQ(sentCommands(), "KKK");
+
+    // The scan of the database: the block that failed is left out, the rest run.
+    EXPECT_EQ(run({}, {}), (std::vector<std::string>{
+                               "Поиск записей в БД KVCAT среди MFN 101-200 не выполнен (код "
+                               "-140), эти записи не пересчитаны",
+                               "MFN=5 - нет записи",
+                               "MFN=205 - нет записи",
+                               "Пересчёт выполнен не полностью. Откорректировано записей 0",
+                           }));
+
+    // A list in portions of two: the second portion cannot be read.
+    EXPECT_EQ(run({}, mfnList({1, 2, 3})),
+              (std::vector<std::string>{
+                  "MFN=1 - нет записи",
+                  "MFN=2 - нет записи",
+                  "Чтение записей БД KVCAT не выполнено (код -140), не пересчитаны MFN 3",
+                  "Пересчёт выполнен не полностью. Откорректировано записей 0",
+              }));
+}
