@@ -31,6 +31,9 @@ std::string RadioChoiceCode(const TRadioChoiceState &state, int i);
 std::string RadioChoiceCaption(const TRadioChoiceState &state, int i);
 // The first button in use whose code equals the code without regard to case; -1 when none.
 int RadioChoiceIndexOf(const TRadioChoiceState &state, std::string_view code);
+// The button the code checks: the last one in use whose code equals it without
+// regard to case; -1 when none.
+int RadioChoiceCheckedIndex(const TRadioChoiceState &state, std::string_view code);
 // The width of every button: the longest caption's characters times the width
 // of a character plus 16, or the panel's width shared by the buttons when that
 // is smaller. The main program's editors count 8 pixels a character; the

@@ -41,6 +41,7 @@ TEST(RadioChoice, FillChecksTheValueOrTheFirstItem) {
         {"no items: no button", {}, "x", true, 0, -1, "x"},
         {"the end line in the middle", {"a", "A", "*****", "b", "B"}, "b", false, 1, 0, "a"},
         {"a code without a description still counts", {"a", "A", "b"}, "b", false, 1, 0, "a"},
+        {"a code twice: the last item", {"a", "A1", "b", "B", "A", "A2"}, "a", true, 3, 2, "a"},
     };
     for (const auto &c : cases) {
         TRadioChoiceState state;
