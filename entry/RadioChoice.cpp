@@ -47,10 +47,10 @@ int RadioChoiceCheckedIndex(const TRadioChoiceState &state, std::string_view cod
 }
 
 int RadioChoiceButtonWidth(const std::vector<int> &captionLengths, int panelWidth,
-                           int characterWidth) {
+                           int characterWidth, int measuredWidth) {
     if (captionLengths.empty())
         return 0;
-    int width = 0;
+    int width = measuredWidth;
     for (const int length : captionLengths)
         width = std::max(width, length * characterWidth + 16);
     const int share = panelWidth / static_cast<int>(captionLengths.size());

@@ -72,6 +72,10 @@ TEST(RadioChoice, ButtonsShareThePanelWhenCaptionsAreLong) {
     EXPECT_EQ(RadioChoiceButtonWidth({40, 3, 3, 3, 3}, 300), 60);
     EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 300), 56);
     EXPECT_EQ(RadioChoiceButtonWidth({}, 300), 0);
+    // A caption measured wider than its characters count: the measured width,
+    // still within the panel's share.
+    EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 300, 8, 70), 70);
+    EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 100, 8, 70), 50);
     // The main program counts 8 pixels a character, the worksheet library its
     // font size in points: longest caption, panel width, character width.
     struct Case {
