@@ -75,3 +75,7 @@ QString MessageCaption(int n, bool exclamation) {
         caption += u'!';
     return caption;
 }
+
+QString MessageQuotedCaption(int n, std::string_view name) {
+    return MessageTable().Message(n) + QStringLiteral(": \"") + AnsiToWide(name) + u'"';
+}

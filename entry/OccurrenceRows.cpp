@@ -84,6 +84,34 @@ std::string partValue(const TOccurrencePart &part) {
     return part.Raw.substr(1 + part.Code.size());
 }
 
+// An occurrence split into its parts, the part each row shows and the values
+// the rows show.
+struct TShownOccurrence {
+    TSplitOccurrence Split;
+    std::vector<int> Claimed;
+    std::vector<std::string> Values;
+};
+
+TShownOccurrence showOccurrence(const std::vector<std::string> &codes,
+                                const std::string &occurrence) {
+    TShownOccurrence shown;
+    shown.Split = splitOccurrence(occurrence);
+    shown.Claimed = claimedParts(codes, shown.Split);
+    shown.Values.resize(codes.size());
+    bool introductionShown = false;
+    for (std::size_t r = 0; r < codes.size(); ++r) {
+        if (isIntroductionCode(codes[r])) {
+            if (!introductionShown)
+                shown.Values[r] = shown.Split.Introduction;
+            introductionShown = true;
+        } else if (shown.Claimed[r] >= 0) {
+            shown.Values[r] =
+                partValue(shown.Split.Parts[static_cast<std::size_t>(shown.Claimed[r])]);
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 std::vector<std::string> SubfieldRowCodes(const TSubfieldWorksheet &worksheet) {
@@ -95,31 +123,19 @@ std::vector<std::string> SubfieldRowCodes(const TSubfieldWorksheet &worksheet) {
 
 std::vector<std::string> OccurrenceRowValues(const std::vector<std::string> &codes,
                                              const std::string &occurrence) {
-    const TSplitOccurrence split = splitOccurrence(occurrence);
-    const std::vector<int> claimed = claimedParts(codes, split);
-    std::vector<std::string> values(codes.size());
-    bool introductionShown = false;
-    for (std::size_t r = 0; r < codes.size(); ++r) {
-        if (isIntroductionCode(codes[r])) {
-            if (!introductionShown)
-                values[r] = split.Introduction;
-            introductionShown = true;
-        } else if (claimed[r] >= 0) {
-            values[r] = partValue(split.Parts[static_cast<std::size_t>(claimed[r])]);
-        }
-    }
-    return values;
+    return showOccurrence(codes, occurrence).Values;
 }
 
 std::string BuildOccurrence(const std::vector<std::string> &codes,
                             const std::vector<std::string> &values, const std::string &original) {
     std::vector<std::string> rows(values);
     rows.resize(codes.size());
-    const std::vector<std::string> shown = OccurrenceRowValues(codes, original);
+    const TShownOccurrence before = showOccurrence(codes, original);
+    const std::vector<std::string> &shown = before.Values;
     if (rows == shown)
         return original;
-    const TSplitOccurrence split = splitOccurrence(original);
-    const std::vector<int> claimed = claimedParts(codes, split);
+    const TSplitOccurrence &split = before.Split;
+    const std::vector<int> &claimed = before.Claimed;
     std::vector<int> rowOfPart(split.Parts.size(), -1);
     for (std::size_t r = 0; r < codes.size(); ++r)
         if (claimed[r] >= 0)

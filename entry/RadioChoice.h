@@ -31,10 +31,14 @@ std::string RadioChoiceCode(const TRadioChoiceState &state, int i);
 std::string RadioChoiceCaption(const TRadioChoiceState &state, int i);
 // The first button in use whose code equals the code without regard to case; -1 when none.
 int RadioChoiceIndexOf(const TRadioChoiceState &state, std::string_view code);
+// The button the code checks: the last one in use whose code equals it without
+// regard to case; -1 when none.
+int RadioChoiceCheckedIndex(const TRadioChoiceState &state, std::string_view code);
 // The width of every button: the longest caption's characters times the width
-// of a character plus 16, or the panel's width shared by the buttons when that
-// is smaller. The main program's editors count 8 pixels a character; the
+// of a character plus 16, or the measured width (what the widest button needs
+// in its font) when that is more; the panel's width shared by the buttons when
+// that is smaller. The main program's editors count 8 pixels a character; the
 // worksheet library's editors count the library's font size in points.
 inline constexpr int kRadioCharacterWidth = 8;
 int RadioChoiceButtonWidth(const std::vector<int> &captionLengths, int panelWidth,
-                           int characterWidth = kRadioCharacterWidth);
+                           int characterWidth = kRadioCharacterWidth, int measuredWidth = 0);

@@ -4,6 +4,8 @@
 #include "DictionViewInternal.h"
 
 #include "common/Codecs.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "server/Commands.h"
 
@@ -146,8 +148,8 @@ void appendTermsForward(TDictionContext &view) {
     {
         TReadingScope reading(view);
         // The read begins with the entry held, which is dropped.
-        ReadDictionPortionMy(view.Database, last, view.Prefix, more, true,
-                             portionCount(view) + 1, &view.ErrorCode);
+        ReadDictionPortionMy(view.Database, last, view.Prefix, more, true, portionCount(view) + 1,
+                             &view.ErrorCode);
     }
     int from = 0;
     if (!more.IsEmpty() && more[0] == last)
@@ -395,6 +397,15 @@ int scrollTerms(TDictionContext &view, int code, int position, Edition edition) 
 }
 
 } // namespace
+
+void ReportDictionError(TDictionContext &view, const QString &lead) {
+    if (view.ErrorCode == 0 || view.ErrorShown)
+        return;
+    view.ErrorShown = true;
+    msgbox::warning(MessageCaption(140, false),
+                    lead + AnsiToWide(view.Database) + QStringLiteral(" (") +
+                        QString::number(view.ErrorCode) + QStringLiteral(")"));
+}
 
 int TermToDictionPosition(const std::string &term) {
     const std::string ansi = Utf8ToAnsiText(term.substr(0, 4));

@@ -19,6 +19,7 @@
 #include "common/StringList.h"
 #include "main/GridAccess.h"
 
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -110,6 +111,11 @@ struct TDictionContext {
     // True while the view reads: a move asked for meanwhile does nothing.
     bool Reading = false;
 };
+
+// Says the view's read error in a warning box, once until the view is prepared
+// again: lead + the database + " (" + the server code + ")". Nothing when the
+// reads went well.
+void ReportDictionError(TDictionContext &view, const QString &lead);
 
 // The scroll bar's unit: the first character of the term (UTF-8) in code page
 // 1251, code - 31 (0 below 32 and for an empty term); and back, the position

@@ -29,10 +29,21 @@ private:
     TMyRadioGroup &group_;
 };
 
-// The width a button needs for its circle and whole caption in its own font,
-// with a blank's room before the next button's circle.
-int measuredButtonWidth(const QRadioButton &button) {
-    return button.sizeHint().width() + button.fontMetrics().averageCharWidth();
+// The width of count buttons sharing the panel (see RadioChoiceButtonWidth):
+// buttonAt gives the button that shows caption i, whose characters are counted
+// and which is measured for its circle and whole caption in its own font, with
+// a blank's room before the next button's circle.
+int buttonsWidth(int count, int panelWidth, int characterWidth,
+                 const std::function<const QRadioButton &(int)> &buttonAt) {
+    std::vector<int> lengths;
+    int measured = 0;
+    for (int i = 0; i < count; ++i) {
+        const QRadioButton &button = buttonAt(i);
+        lengths.push_back(static_cast<int>(button.text().size()));
+        measured =
+            std::max(measured, button.sizeHint().width() + button.fontMetrics().averageCharWidth());
+    }
+    return RadioChoiceButtonWidth(lengths, panelWidth, characterWidth, measured);
 }
 
 void check(TMyRadioGroup &group, int index) {
@@ -96,17 +107,10 @@ bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
 }
 
 void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth) {
-    std::vector<int> lengths;
-    int measured = 0;
-    for (int i = 0; i < group.state.count; ++i) {
-        const QRadioButton *button = group.buttons[static_cast<std::size_t>(i)];
-        lengths.push_back(static_cast<int>(button->text().size()));
-        measured = std::max(measured, measuredButtonWidth(*button));
-    }
-    const int width =
-        std::min(std::max(measured, RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max(),
-                                                           characterWidth)),
-                 group.state.count > 0 ? group.hostPanel->width() / group.state.count : 0);
+    const int width = buttonsWidth(group.state.count, group.hostPanel->width(), characterWidth,
+                                   [&group](int i) -> const QRadioButton & {
+                                       return *group.buttons[static_cast<std::size_t>(i)];
+                                   });
     for (int i = 0; i < group.state.count; ++i)
         group.buttons[static_cast<std::size_t>(i)]->setGeometry(width * i, 0, width,
                                                                 group.hostPanel->height());
@@ -123,17 +127,13 @@ int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth,
                           const QWidget *hostPanel) {
     TRadioChoiceState state;
     FillRadioChoiceState(state, std::string(), itemsText);
-    std::vector<int> lengths;
-    int measured = 0;
     QRadioButton probe;
     if (hostPanel)
         probe.setFont(hostPanel->font());
-    for (int i = 0; i < state.count; ++i) {
-        probe.setText(AnsiToWide(RadioChoiceCaption(state, i)));
-        lengths.push_back(static_cast<int>(probe.text().size()));
-        measured = std::max(measured, measuredButtonWidth(probe));
-    }
-    return state.count *
-           std::max(measured, RadioChoiceButtonWidth(lengths, std::numeric_limits<int>::max(),
-                                                     characterWidth));
+    // No panel to share: every button as wide as the widest needs.
+    return state.count * buttonsWidth(state.count, std::numeric_limits<int>::max(), characterWidth,
+                                      [&](int i) -> const QRadioButton & {
+                                          probe.setText(AnsiToWide(RadioChoiceCaption(state, i)));
+                                          return probe;
+                                      });
 }

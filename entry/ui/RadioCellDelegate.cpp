@@ -30,13 +30,10 @@ QString TRadioCellDelegate::ShownText(const QModelIndex &index) const {
         if (menu == rowMenus_.end())
             return text;
     }
-    // The item the radio choice would check: the last one of the code.
+    // The item the radio choice would check.
     const TRadioChoiceState &state = menu->second;
-    const std::string code = cp1251UpperCase(WideToAnsi(text));
-    for (int i = state.count - 1; i >= 0; --i)
-        if (cp1251UpperCase(RadioChoiceCode(state, i)) == code)
-            return AnsiToWide(RadioChoiceCaption(state, i));
-    return text;
+    const int checked = RadioChoiceCheckedIndex(state, WideToAnsi(text));
+    return checked < 0 ? text : AnsiToWide(RadioChoiceCaption(state, checked));
 }
 
 void TRadioCellDelegate::initStyleOption(QStyleOptionViewItem *option,

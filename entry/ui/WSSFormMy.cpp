@@ -50,11 +50,6 @@ bool wssRequestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
 
-QString toolCaption(const std::string &rowName) {
-    return MessageTable().Message(315) + QStringLiteral(": \"") + AnsiToWide(rowName) +
-           QStringLiteral("\"");
-}
-
 } // namespace
 
 TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
@@ -512,7 +507,7 @@ void TWSSFormMy::WSSVarBitBtnClick() {
     const std::string &parameter = worksheet_.Entry(row, kSubfieldParameter);
     const std::string &resultFormat = worksheet_.Entry(row, kSubfieldResultFormat);
     TAdvEntryFormMy &choice = *AdvEntryFormMy;
-    choice.setWindowTitle(toolCaption(worksheet_.Entry(row, kSubfieldName)));
+    choice.setWindowTitle(MessageQuotedCaption(315, worksheet_.Entry(row, kSubfieldName)));
     choice.InputMode = mode;
     choice.ModeParameter = parameter;
     if (cp1251UpperCase(parameter) == "TEMP.MNU")

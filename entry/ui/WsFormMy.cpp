@@ -70,11 +70,6 @@ public:
     }
 };
 
-QString quotedCaption(int message, const std::string &name) {
-    return MessageTable().Message(message) + QStringLiteral(": \"") + AnsiToWide(name) +
-           QLatin1Char('"');
-}
-
 } // namespace
 
 TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
@@ -408,12 +403,12 @@ void TWsFormMy::WSVarBitBtn0Click() {
     const std::string parameter = entry(row, 5);
     const std::string resultFormat = entry(row, 9);
     if (AdvEntryFormMy) {
-        AdvEntryFormMy->setWindowTitle(quotedCaption(299, name));
+        AdvEntryFormMy->setWindowTitle(MessageQuotedCaption(299, name));
         AdvEntryFormMy->InputMode = m;
         AdvEntryFormMy->ModeParameter = parameter;
     }
     if (!resultFormat.empty()) {
-        const QString caption = quotedCaption(315, name);
+        const QString caption = MessageQuotedCaption(315, name);
         if (m == 1 && MultiMnuFormMy) {
             MultiMnuFormMy->SelectedValues.Clear();
             MultiMnuFormMy->setWindowTitle(caption);
@@ -498,7 +493,7 @@ void TWsFormMy::WSDefaultStringGridDblClick(int row) {
         --first;
     *PaneRecordList = *RecordList;
     selectRow(first);
-    TBIFormMy->setWindowTitle(quotedCaption(299, entry(first, 1)));
+    TBIFormMy->setWindowTitle(MessageQuotedCaption(299, entry(first, 1)));
     TBIFormMy->InputParam = entry(first, 5);
     TBIFormMy->FieldTag = StrToIntOrZero(entry(first, 0));
     TBIFormMy->InputMode = 5;

@@ -8,7 +8,6 @@
 #include "WindowsColors.h"
 
 #include "common/Codecs.h"
-#include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
@@ -236,13 +235,7 @@ void TFormBooks::showView(const TDictionContext &view) {
 }
 
 void TFormBooks::reportViewError(TDictionContext &view) {
-    if (view.ErrorCode == 0 || view.ErrorShown)
-        return;
-    view.ErrorShown = true;
-    msgbox::warning(MessageTable().Message(140),
-                    QStringLiteral("Ошибка при обращении к БД ") + AnsiToWide(view.Database) +
-                        QStringLiteral(" (") + QString::number(view.ErrorCode) +
-                        QStringLiteral(")"));
+    ReportDictionError(view, QStringLiteral("Ошибка при обращении к БД "));
 }
 
 // Where the left pane's selection reaches the link pane: the row is

@@ -58,6 +58,8 @@ TEST(MessageTable, LoadsCodePage1251FileAndGivesCaptions) {
     EXPECT_EQ(MessageCaption(138), QStringLiteral("Внимание!"));
     EXPECT_EQ(MessageCaption(138, false), QStringLiteral("Внимание"));
     EXPECT_EQ(MessageCaption(140), QStringLiteral("m140!"));
+    EXPECT_EQ(MessageQuotedCaption(138, WideToAnsi(QStringLiteral("Статус"))),
+              QStringLiteral("Внимание: \"Статус\""));
     resetMessageTableForTest();
     EXPECT_EQ(MessageTable().Count(), 0);
     EXPECT_FALSE(MessageTable().LoadFromFile(dir.filePath("missing.txt").toStdString()));

@@ -3,8 +3,26 @@
 #include "controls/DesktopHandler.h"
 #include "tests/support/FakeXdgOpen.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The handler runs as a child of the application until its end has been
+// heard, and is deleted then.
+bool handlerRunning(const FakeXdgOpen &desktop) {
+    const auto processes =
+        QCoreApplication::instance()->findChildren<QProcess *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(processes.begin(), processes.end(), [&](const QProcess *process) {
+        return QFileInfo(process->program()) == QFileInfo(desktop.program());
+    });
+}
+
+} // namespace
 
 TEST(DesktopHandler, AHandlerThatEndsWithAnErrorIsHeard) {
     struct Case {
@@ -26,13 +44,13 @@ TEST(DesktopHandler, AHandlerThatEndsWithAnErrorIsHeard) {
         FakeXdgOpen desktop(c.exitCode);
         int failures = 0;
         ASSERT_TRUE(OpenWithDesktopHandler(c.url, [&failures] { ++failures; }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.addresses().isEmpty(); }, 10000));
+        ASSERT_TRUE(handlerRunning(desktop));
+        // The handler's end arrives a moment after its last step: every
+        // callback it makes has come once its process is gone.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.ended(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !handlerRunning(desktop); }, 10000));
+        QCoreApplication::processEvents();
         EXPECT_EQ(desktop.addresses(), QStringList{c.address});
-        // The handler's end arrives a moment after what it noted.
-        if (c.failures)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return failures > 0; }, 10000));
-        else
-            QTest::qWait(500);
         EXPECT_EQ(failures, c.failures);
     }
 }

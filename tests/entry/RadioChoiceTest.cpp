@@ -41,6 +41,7 @@ TEST(RadioChoice, FillChecksTheValueOrTheFirstItem) {
         {"no items: no button", {}, "x", true, 0, -1, "x"},
         {"the end line in the middle", {"a", "A", "*****", "b", "B"}, "b", false, 1, 0, "a"},
         {"a code without a description still counts", {"a", "A", "b"}, "b", false, 1, 0, "a"},
+        {"a code twice: the last item", {"a", "A1", "b", "B", "A", "A2"}, "a", true, 3, 2, "a"},
     };
     for (const auto &c : cases) {
         TRadioChoiceState state;
@@ -71,6 +72,10 @@ TEST(RadioChoice, ButtonsShareThePanelWhenCaptionsAreLong) {
     EXPECT_EQ(RadioChoiceButtonWidth({40, 3, 3, 3, 3}, 300), 60);
     EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 300), 56);
     EXPECT_EQ(RadioChoiceButtonWidth({}, 300), 0);
+    // A caption measured wider than its characters count: the measured width,
+    // still within the panel's share.
+    EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 300, 8, 70), 70);
+    EXPECT_EQ(RadioChoiceButtonWidth({5, 2}, 100, 8, 70), 50);
     // The main program counts 8 pixels a character, the worksheet library its
     // font size in points: longest caption, panel width, character width.
     struct Case {

@@ -15,13 +15,12 @@
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TextFit.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QRadioButton>
-#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -301,25 +300,6 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
     ClearServerFileCache();
     AddField(record_, 7, -1, "^AU^B1001");
     AddField(record_, 7, -1, "^AC^B1002");
-    const auto captionsFit = [](QWidget *panel, const char *what) {
-        ASSERT_TRUE(panel->isVisible()) << what;
-        int shown = 0;
-        for (QRadioButton *button : panel->findChildren<QRadioButton *>()) {
-            if (!button->isVisibleTo(panel))
-                continue;
-            ++shown;
-            // The circle, its spacing and the whole caption, and a blank
-            // before the next button's circle.
-            const QStyle *style = button->style();
-            const int needed =
-                style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
-                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
-                button->fontMetrics().horizontalAdvance(button->text() + u' ');
-            EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
-            EXPECT_LE(button->geometry().right(), panel->width()) << what;
-        }
-        EXPECT_EQ(shown, 3) << what;
-    };
 
     TTBIFormMy table;
     table.InputParam = "Radio.wss";
@@ -329,7 +309,7 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
     actWhenReady(
         &table, [&] { return table.TBIVarPanel->isVisible(); },
         [&] {
-            captionsFit(table.TBIVarPanel, "table input");
+            ExpectRadioCaptionsFit(table.TBIVarPanel, "table input", 3);
             const auto *cells =
                 dynamic_cast<const TRadioCellDelegate *>(table.TBIStringGrid->itemDelegate());
             ASSERT_NE(cells, nullptr);
@@ -351,7 +331,7 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
     actWhenReady(
         &subfields, [&] { return subfields.WSSVarPanel->isVisible(); },
         [&] {
-            captionsFit(subfields.WSSVarPanel, "subfield editor");
+            ExpectRadioCaptionsFit(subfields.WSSVarPanel, "subfield editor", 3);
             // Under the buttons or not, the radio row's cell reads as its item.
             const auto *cells =
                 dynamic_cast<const TRadioCellDelegate *>(subfields.WSSStringGrid->itemDelegate());

@@ -1,7 +1,7 @@
 // A stand-in for the desktop's xdg-open, first on PATH while it lives: it
 // notes the address it was given and ends with the code the test chose (3 is
 // what xdg-open ends with when no program opens the file: "no method
-// available").
+// available"). Its last step before it exits leaves a marker.
 #pragma once
 
 #include <QFile>
@@ -12,13 +12,14 @@ class FakeXdgOpen {
 public:
     explicit FakeXdgOpen(int exitCode) : path_(qgetenv("PATH")) {
         const QString log = dir_.filePath(QStringLiteral("addresses"));
-        QFile script(dir_.filePath(QStringLiteral("xdg-open")));
+        QFile script(program());
         script.open(QIODevice::WriteOnly);
         script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n"
                                     "[ %2 -eq 0 ] || echo \"xdg-open: no method available for "
-                                    "opening '$1'\" >&2\nexit %2\n")
+                                    "opening '$1'\" >&2\n: > '%3'\nexit %2\n")
                          .arg(log)
                          .arg(exitCode)
+                         .arg(markerPath())
                          .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -36,7 +37,14 @@ public:
         return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // Its own path.
+    QString program() const { return dir_.filePath(QStringLiteral("xdg-open")); }
+    // True once a run has come to its last step: only its exit follows.
+    bool ended() const { return QFile::exists(markerPath()); }
+
 private:
+    QString markerPath() const { return dir_.filePath(QStringLiteral("ended")); }
+
     QByteArray path_;
     QTemporaryDir dir_;
 };

@@ -15,6 +15,7 @@ set(folders app batch common controls curriculum entry import main pickers provi
 set(allowed
     common/ServerValues.cpp # the builders themselves
     common/MenuFiles.cpp    # an error message naming a menu item
+    common/MessageTable.cpp # a window caption naming a worksheet line or subfield
     main/TableView.cpp      # a CSV cell, its quotes doubled
     server/Commands.cpp     # the folder of a file-list request, a server-made name
 )

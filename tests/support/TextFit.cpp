@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -213,4 +214,23 @@ FontSizeScope::FontSizeScope(int fontSize) : previous_(InterfaceFont().pointSize
 
 FontSizeScope::~FontSizeScope() {
     InterfaceFont().pointSize = previous_;
+}
+
+void ExpectRadioCaptionsFit(QWidget *panel, const char *what, int buttons) {
+    ASSERT_TRUE(panel->isVisible()) << what;
+    int shown = 0;
+    for (QRadioButton *button : panel->findChildren<QRadioButton *>()) {
+        if (!button->isVisibleTo(panel))
+            continue;
+        ++shown;
+        // The circle, its spacing and the whole caption, and a blank
+        // before the next button's circle.
+        const QStyle *style = button->style();
+        const int needed = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                           style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
+                           button->fontMetrics().horizontalAdvance(button->text() + u' ');
+        EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
+        EXPECT_LE(button->geometry().right(), panel->width()) << what;
+    }
+    EXPECT_EQ(shown, buttons) << what;
 }

@@ -31,6 +31,12 @@ QStringList CutTexts(QWidget *window);
 class QTableWidget;
 QStringList CutCells(QTableWidget *grid, const QList<int> &rows);
 
+// Expects the panel shown with the given number of radio buttons, each wide
+// enough for its circle, its spacing, its whole caption and a blank before the
+// next button's circle, and none past the panel's right edge; what names the
+// panel in the failures.
+void ExpectRadioCaptionsFit(QWidget *panel, const char *what, int buttons);
+
 // The interface font size code ([Main] FontSize) for the windows made while
 // the scope lives; the previous size comes back afterwards.
 class FontSizeScope {

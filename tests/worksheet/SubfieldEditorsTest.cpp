@@ -22,6 +22,7 @@
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -38,8 +39,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -564,30 +563,11 @@ TEST_F(SubfieldEditorsTest, CancelLeavesTheRecordAsItWas) {
 TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
     const MessagesScope messages;
     WsState().Record = recordOf({{910, "^AU^B1001"}, {910, "^AC^B1002"}});
-    const auto captionsFit = [](QWidget *panel, const char *what) {
-        ASSERT_TRUE(panel->isVisible()) << what;
-        int shown = 0;
-        for (QRadioButton *button : panel->findChildren<QRadioButton *>()) {
-            if (!button->isVisibleTo(panel))
-                continue;
-            ++shown;
-            // The circle, its spacing and the whole caption, and a blank
-            // before the next button's circle.
-            const QStyle *style = button->style();
-            const int needed =
-                style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
-                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button) +
-                button->fontMetrics().horizontalAdvance(button->text() + u' ');
-            EXPECT_GE(button->width(), needed) << what << ": " << button->text().toStdString();
-            EXPECT_LE(button->geometry().right(), panel->width()) << what;
-        }
-        EXPECT_EQ(shown, 3) << what;
-    };
     QString otherRow;
     whenShown([] { return TBIForm; },
               [&] {
                   TBIForm->EnterCell(1, 1);
-                  captionsFit(TBIForm->PanelTBIVarMRG, "table input");
+                  ExpectRadioCaptionsFit(TBIForm->PanelTBIVarMRG, "table input", 3);
                   const auto *cells = dynamic_cast<const TRadioCellDelegate *>(
                       TBIForm->TBIStringGrid->itemDelegate());
                   ASSERT_NE(cells, nullptr);
@@ -598,7 +578,7 @@ TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
     EXPECT_EQ(otherRow, QStringLiteral("Экземпляры филиала")) << "the caption, not the code C";
     whenShown([] { return WSSForm; },
               [&] {
-                  captionsFit(WSSForm->PanelWSSVarMRG, "subfield editor");
+                  ExpectRadioCaptionsFit(WSSForm->PanelWSSVarMRG, "subfield editor", 3);
                   const auto *cells = dynamic_cast<const TRadioCellDelegate *>(
                       WSSForm->WSSStringGrid->itemDelegate());
                   ASSERT_NE(cells, nullptr);

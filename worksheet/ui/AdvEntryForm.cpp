@@ -564,13 +564,7 @@ void TAdvEntryForm::prepareDictionPage() {
 // it refuses) would otherwise show as an empty page: it is said once for each
 // preparation of the page.
 void TAdvEntryForm::reportDictionError() {
-    if (diction_.ErrorCode == 0 || diction_.ErrorShown)
-        return;
-    diction_.ErrorShown = true;
-    msgbox::warning(MessageCaption(140, false),
-                    QStringLiteral("Словарь не прочитан: ошибка при обращении к БД ") +
-                        AnsiToWide(diction_.Database) + QStringLiteral(" (") +
-                        QString::number(diction_.ErrorCode) + QStringLiteral(")"));
+    ReportDictionError(diction_, QStringLiteral("Словарь не прочитан: ошибка при обращении к БД "));
 }
 
 void TAdvEntryForm::fitTermRows() {

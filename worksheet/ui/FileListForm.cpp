@@ -146,14 +146,10 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
     connect(OKBitBtn, &QPushButton::clicked, this, &TFileListForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
     connect(FileListBox, &QListWidget::itemDoubleClicked, this, [this] { OKBitBtnClick(); });
-    const auto popup = [this](const QPoint &at) { PopupMenu->popup(FileListBox->mapToGlobal(at)); };
-    connect(FileListBox, &QWidget::customContextMenuRequested, this, popup);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu->popup(mapToGlobal(at)); });
+    connect(FileListBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu->popup(FileListBox->mapToGlobal(at)); });
+    SetFormPopupMenu(this, PopupMenu);
     localizeForm(this);
-    // The menu is no child widget of the form: its captions are replaced apart.
-    LocalizeMenuItems(PopupMenu, MessageTable());
     resize(420, 440);
 }
 
@@ -307,8 +303,8 @@ void TFileListForm::OKBitBtnClick() {
         SubFolder.pop_back();
     if (text == kUp) {
         const std::size_t slash = SubFolder.rfind('\\');
-        SubFolder = slash == std::string::npos || slash == 0 ? std::string()
-                                                             : SubFolder.substr(0, slash);
+        SubFolder =
+            slash == std::string::npos || slash == 0 ? std::string() : SubFolder.substr(0, slash);
     } else {
         SubFolder += WideToAnsi(text);
     }

@@ -84,7 +84,8 @@ void TWSForm::buildValueTools() {
             AdvEntryForm()->KeyEdit->setText(text);
     });
     // Disconnected by the destructor: focus moves while the window's children go.
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
 }
 
 TValueToolCall TWSForm::toolCall(int line) const {
@@ -220,9 +221,8 @@ void TWSForm::WSVarBitBtn1Click() {
     pick.FieldTag = s.Worksheet.Tag(line);
     pick.Occurrence = k;
     pick.OccurrenceKind = number.isEmpty() ? 0 : k == 1 ? 2 : 3;
-    pick.Caption = MessageTable().Message(299) + QStringLiteral(": \"") +
-                   AnsiToWide(s.Worksheet.Entry(line, 1)) + QStringLiteral("\" (повторение-") +
-                   QString::number(k) + QLatin1Char(')');
+    pick.Caption = MessageQuotedCaption(299, s.Worksheet.Entry(line, 1)) +
+                   QStringLiteral(" (повторение-%1)").arg(k);
     pick.Database = s.CurrentDatabase;
     pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
     pick.PendingKey = pendingSubfieldKey_;
@@ -369,8 +369,7 @@ void TWSForm::tableInput(int firstRow, int line) {
         return;
     const int tag = s.Worksheet.Tag(line);
     TPickerCall pick;
-    pick.Caption = MessageTable().Message(299) + QStringLiteral(": \"") +
-                   AnsiToWide(s.Worksheet.Entry(line, 1)) + QLatin1Char('"');
+    pick.Caption = MessageQuotedCaption(299, s.Worksheet.Entry(line, 1));
     pick.InputParam = s.Worksheet.Entry(line, 5);
     pick.FieldTag = tag;
     pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));

@@ -730,9 +730,7 @@ void TWSSForm::WSSVarBitBtnClick() {
         return;
     }
     TSubfieldToolRequest request;
-    request.Caption = MessageTable().Message(315) + QStringLiteral(": \"") +
-                      AnsiToWide(SubfieldLines.Entry(row - 1, kSubfieldName)) +
-                      QStringLiteral("\"");
+    request.Caption = MessageQuotedCaption(315, SubfieldLines.Entry(row - 1, kSubfieldName));
     request.Name = SubfieldLines.Entry(row - 1, kSubfieldName);
     request.Mode = SubfieldLines.Mode(row - 1);
     request.Parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
