@@ -51,7 +51,7 @@ TSearchHits SearchCurriculum(const std::string &db, const TSearchQuery &query, i
     const int request = RequestSearch(db, query, count, first, format, answer);
     if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
         result.Failed = true;
-        result.Code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        result.Code = ServerAnswerCode(request, answer);
         return result;
     }
     result.Total = StrToIntOrZero(answer[1]);

@@ -21,11 +21,6 @@ void appendHitLines(const TStringList &answer, TStringList &mfns) {
         mfns.AddObject(std::to_string(answer.Objects(i)), answer.Objects(i));
 }
 
-// The server's code of a failed request: its answer's code, or the request's result.
-std::string failureCode(int request, const TStringList &answer) {
-    return request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
-}
-
 // A part of the run that did not run: its line goes into the protocol, and the
 // run is not reported as done.
 void unfinished(TLinkCorrectionHost &host, const std::string &utf8) {
@@ -58,7 +53,7 @@ int scanDatabase(TLinkCorrectionHost &host, const std::string &database, TString
     const int next = request == 1 && !answer.IsEmpty() ? StrToIntOrZero(answer[0]) : 0;
     if (next < 1) {
         unfinished(host, "Неудача при обращении к БД " + AnsiToUtf8Text(database) + " (код " +
-                             failureCode(request, answer) + "), записи не пересчитаны");
+                             ServerAnswerCode(request, answer) + "), записи не пересчитаны");
         return -1;
     }
     for (int start = 1; start < next; start += kSearchPage) {
@@ -69,7 +64,7 @@ int scanDatabase(TLinkCorrectionHost &host, const std::string &database, TString
         if (block != 1 || answer.IsEmpty() || answer[0] != "0") {
             unfinished(host, "Поиск записей в БД " + AnsiToUtf8Text(database) + " среди MFN " +
                                  std::to_string(start) + "-" + std::to_string(last) +
-                                 " не выполнен (код " + failureCode(block, answer) +
+                                 " не выполнен (код " + ServerAnswerCode(block, answer) +
                                  "), эти записи не пересчитаны");
             continue;
         }
@@ -150,7 +145,7 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
                 for (int i = first; i < last; ++i)
                     left += (left.empty() ? "" : ", ") + mfns[i];
                 unfinished(host, "Чтение записей БД " + AnsiToUtf8Text(database) +
-                                     " не выполнено (код " + failureCode(read, records) +
+                                     " не выполнено (код " + ServerAnswerCode(read, records) +
                                      "), не пересчитаны MFN " + left);
             } else {
                 for (int i = 1; i < records.Count(); ++i) {

@@ -283,6 +283,10 @@ int RequestPostingsForTerms(const std::string &database, const std::vector<TDict
     return result;
 }
 
+std::string ServerAnswerCode(int result, const TStringList &answer) {
+    return result == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(result);
+}
+
 int RequestSearch(const std::string &database, const TSearchQuery &expression, int count, int first,
                   const std::string &format, TStringList &answer) {
     if (!sendable(expression))

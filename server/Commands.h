@@ -63,6 +63,10 @@ int RequestPostingsFull(const std::string &database, const TDictionaryTerm &term
                         TStringList &answer);
 int RequestPostingsForTerms(const std::string &database, const std::vector<TDictionaryTerm> &terms,
                             TStringList &answer);
+// The code a failed request is named by: the answer's first line (the
+// server's code), or else the request's result.
+std::string ServerAnswerCode(int result, const TStringList &answer);
+
 int RequestSearch(const std::string &database, const TSearchQuery &expression, int count, int first,
                   const std::string &format, TStringList &answer);
 int RequestSearchEx(const std::string &database, const TSearchQuery &expression, int count,

@@ -200,10 +200,6 @@ bool ServerFileWritten(int result, const TStringList &answer) {
     return result == 1 && !answer.IsEmpty() && !(tryStrToInt(answer[0], code) && code < 0);
 }
 
-std::string ServerAnswerCode(int result, const TStringList &answer) {
-    return result == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(result);
-}
-
 int PutServerFileFromDisk(const std::string &pathCode, const std::string &database,
                           const std::string &name, const std::string &localFile,
                           TStringList &answer) {

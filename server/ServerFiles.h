@@ -70,9 +70,7 @@ int PutServerTextFile(const std::string &pathCode, const std::string &database,
 // Whether the server accepted a file write: the request went and its answer's
 // first line is no negative code.
 bool ServerFileWritten(int result, const TStringList &answer);
-// The code a failed request is named by: the answer's first line, or else the
-// request's result.
-std::string ServerAnswerCode(int result, const TStringList &answer);
+
 // The answer of an upload refused for its size.
 inline constexpr const char *kUploadTooLarge = "-6666";
 // Uploads a local file's bytes as the file (a name ending in "\\" asks for a

@@ -35,7 +35,7 @@ int SearchAllPortions(const std::string &database, const TSearchQuery &query, in
     TStringList answer;
     const auto failedCode = [&](int request) {
         if (code)
-            *code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+            *code = ServerAnswerCode(request, answer);
     };
     int result = RequestSearch(database, query, 0, 0, format, answer);
     if (result != 1 || answer[0] != "0") {

@@ -17,6 +17,7 @@
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
 #include "main/GlobalCorrection.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/OperationLog.h"
 

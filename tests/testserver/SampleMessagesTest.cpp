@@ -40,7 +40,7 @@ const QRegularExpression &messageUse() {
     static const QRegularExpression re(QStringLiteral(
         R"re("@(\d+)")re"
         R"re(|(?:MessageTable\(\)|\bmessages|\btable)\.(?:Message|Line)\(\s*(\d+)\s*\))re"
-        R"re(|\b(?:MessageCaption|menuCaption|toolCaption|askWs|addButton|quotedCaption)re"
+        R"re(|\b(?:MessageCaption|MessageQuotedCaption|menuCaption|toolCaption|askWs|addButton)re"
         R"re(|runCaption|smfCaption|WriteOperationLog|message)\(\s*(\d+)\s*[,)])re"
         R"re(|Message\([^;()]*\?\s*(\d+)\s*:\s*(\d+)\s*\))re"
         R"re(|Message\(\s*(\d+)\s*\+)re"));

@@ -59,10 +59,9 @@ void showWriteRefusal(int request, const TStringList &answer, const QString &wha
     // An upload refused for its size has said so, naming the file.
     if (request == 0 && !answer.IsEmpty() && answer[0] == kUploadTooLarge)
         return;
-    const std::string shown =
-        request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
     msgbox::error(MessageCaption(140, false),
-                  what + QStringLiteral(": ошибка ") + QString::fromStdString(shown));
+                  what + QStringLiteral(": ошибка ") +
+                      QString::fromStdString(ServerAnswerCode(request, answer)));
 }
 
 } // namespace
