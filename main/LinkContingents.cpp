@@ -201,12 +201,13 @@ bool TMoveCommand::chooseSource() {
         if (view_.SearchTermsVisible) {
             // The term's records give the values the job writes: a term that
             // cannot stand as it is stops the command before anything is sent.
-            const TSearchTermValue term = SearchTerm(state_.Views.LeftPrefix, view_.CurrentTerm);
+            const TSearchTermValue term =
+                SearchTermFromAnsi(state_.Views.LeftPrefix, view_.CurrentTerm);
             if (!term) {
                 msgbox::warning(MessageCaption(140, false), ValueRefusalText(term, false));
                 return false;
             }
-            const TSearchQuery query = TSearchQuery(term).Utf8FromAnsi();
+            const TSearchQuery query = term;
             TStringList answer;
             sourceMfns_.Clear();
             sourceMfns_.Append("0");
@@ -402,13 +403,13 @@ void TMoveCommand::buildJob() {
             terms.push_back(item.text);
     }
     if (!terms.empty()) {
-        const TSearchTermValue first = SearchTerm(state_.Views.RightPrefix, terms.front());
+        const TSearchTermValue first = SearchTermFromAnsi(state_.Views.RightPrefix, terms.front());
         TStringList hits;
         TStringList answer;
         if (!first)
             refuse(first, false);
-        else if (SearchAllPortions(targetDatabase, TSearchQuery(first).Utf8FromAnsi(),
-                                   settings_.Int(Key("MaxSchPortion")), 1, "mfn", hits) > 0 &&
+        else if (SearchAllPortions(targetDatabase, first, settings_.Int(Key("MaxSchPortion")), 1,
+                                   "mfn", hits) > 0 &&
                  RequestFormatRecord(targetDatabase, hits.Objects(2),
                                      JobLiteral(terms.front()).Text, answer) == 1 &&
                  answer[0] == "0")
