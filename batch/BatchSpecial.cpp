@@ -367,20 +367,18 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
                                         QStringLiteral(" не выполнено: ") + why);
         return false;
     }
-    std::vector<TCheckedFollowUp> tasks;
-    // Only what the job itself writes may shape the follow-up's query.
-    const TFormatQueryShape shape = TaskQueryShape(lines);
+    TStringList followUps;
     for (const auto &line : jobLines) {
-        if (line.text.rfind("LINKCORR", 0) != 0) {
-            AddProtocol(QString::fromUtf8(line.text));
-            continue;
-        }
-        TCheckedFollowUp checked = CheckFollowUpLine(line.text.substr(8), shape);
-        if (checked.Refusal.empty())
-            tasks.push_back(std::move(checked));
+        if (line.text.rfind("LINKCORR", 0) == 0)
+            followUps.Append(line.text.substr(8));
         else
-            AddProtocol(QString::fromStdString(checked.Refusal));
+            AddProtocol(QString::fromUtf8(line.text));
     }
+    // Only what the job itself writes may shape the follow-up's query.
+    const TCheckedFollowUps checked = CheckFollowUpLines(followUps, TaskQueryShape(lines));
+    for (const std::string &refusal : checked.Refusals)
+        AddProtocol(QString::fromStdString(refusal));
+    const std::vector<TCheckedFollowUp> &tasks = checked.Accepted;
     if (tasks.empty() || tasks.front().Params.Task.empty()) {
         AddProtocol(QStringLiteral("Задание не назвало задачу замены"));
         return true;

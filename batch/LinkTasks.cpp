@@ -59,7 +59,9 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
     TStringList lines, errors;
     RunGlobalCorrection(state, progress ? host.CorrectionView() : nullptr, run, lines, &errors);
     for (const auto &line : lines)
-        protocol.AddData(QString::fromUtf8(line.text));
+        // A follow-up that ran nothing is among the errors too: said once, with them.
+        if (errors.IndexOf(Utf8ToAnsiText(line.text)) < 0)
+            protocol.AddData(QString::fromUtf8(line.text));
     for (const auto &line : errors)
         protocol.AddUnfinished(AnsiToWide(line.text));
 }

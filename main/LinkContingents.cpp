@@ -526,21 +526,24 @@ void TMoveCommand::runFollowUps() {
     if (followUps_.IsEmpty())
         return;
     std::vector<std::string> seen;
-    std::vector<TCheckedFollowUp> tasks;
-    // Only what the move job itself writes may shape a follow-up's query.
-    const TFormatQueryShape shape = TaskQueryShape(job_);
+    TStringList lines;
     for (const auto &line : followUps_) {
         const std::string key = UpperCaseUtf8(line.text);
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        TCheckedFollowUp checked = CheckFollowUpLine(line.text, shape);
-        if (!checked.Refusal.empty())
-            protocol_.Add(QString::fromStdString(checked.Refusal));
-        else if (checked.Params.Task.empty())
-            refuse("Продолжение без задания (TASK) пропущено: ", line.text);
+        lines.Append(line.text);
+    }
+    // Only what the move job itself writes may shape a follow-up's query.
+    TCheckedFollowUps checked = CheckFollowUpLines(lines, TaskQueryShape(job_));
+    for (const std::string &refusal : checked.Refusals)
+        protocol_.Add(QString::fromStdString(refusal));
+    std::vector<TCheckedFollowUp> tasks;
+    for (TCheckedFollowUp &followUp : checked.Accepted) {
+        if (followUp.Params.Task.empty())
+            refuse("Продолжение без задания (TASK) пропущено: ", followUp.Line);
         else
-            tasks.push_back(std::move(checked));
+            tasks.push_back(std::move(followUp));
     }
     const bool traceOn = settings_.On(Key("show_glob_task"));
     if (traceOn) {

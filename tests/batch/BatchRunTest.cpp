@@ -608,6 +608,27 @@ TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Продолжение AddDiscKont не выполнено")))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("X\"+\"?$"))) << shown.toStdString();
+    EXPECT_EQ(host_.shown.filter(QStringLiteral("Продолжение AddDiscKont не выполнено")).size(), 1)
+        << shown.toStdString();
+
+    // Without a protocol the refusal is still said, and the run is not "done".
+    // (The job took field 83 out of the records it ran over.)
+    const int again = addVuzRecord({{920, "DISC"},
+                                    {3, "^0Д98^AДисциплина с кавычкой"},
+                                    {5, "ПИ"},
+                                    {83, "^AX\"+\"?$\"+\"^OД/О^VБ^F5^C09.03.04"}});
+    host_.shown.clear();
+    msgbox::resetForTest();
+    mark({again});
+    EXPECT_EQ(run("vAdd83", kProtocolNone), 1);
+    const QString none = host_.shown.join(u'|');
+    EXPECT_TRUE(none.contains(QStringLiteral("Продолжение AddDiscKont не выполнено")))
+        << none.toStdString();
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("m811")))
+        << shownTexts().join(u'|').toStdString();
+    for (int mfn = 1; mfn < quoted; ++mfn)
+        for (const std::string &link : fieldTexts("VUZ", mfn, 69))
+            EXPECT_EQ(link.find("^DД98"), std::string::npos) << mfn;
 }
 
 // With [Main] LinkGroup on a discipline's contingent is found by its group.
