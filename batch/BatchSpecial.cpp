@@ -26,11 +26,6 @@ QString special140() {
     return MessageCaption(140, false);
 }
 
-QString searchFailed(const std::string &code) {
-    return QStringLiteral("Поиск записей не выполнен (код ") + QString::fromStdString(code) +
-           QStringLiteral(")");
-}
-
 // A worksheet of the database folder that can be read (an empty name cannot).
 bool specialReadableSheet(const std::string &database, const std::string &name) {
     TStringList lines;
@@ -63,7 +58,7 @@ bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrong
         std::vector<int> hits;
         if (std::string code;
             !SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1, hits, &code)) {
-            msgbox::warning(special140(), searchFailed(code));
+            msgbox::warning(special140(), SearchFailedText(code, QStringLiteral("записей")));
             return false;
         }
         if (!hits.empty())
@@ -287,7 +282,7 @@ bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mf
     const TSearchTermValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
     std::vector<int> hits;
     if (std::string code; key.Ok() && !SearchMfns(database_, key, 1, hits, &code)) {
-        msgbox::warning(special140(), searchFailed(code));
+        msgbox::warning(special140(), SearchFailedText(code, QStringLiteral("записей")));
         return false;
     }
     TStringList record;
@@ -400,7 +395,8 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
         !SearchMfns(database_, tasks.back().Query.UpperCased(), 0, records, &code)) {
         // Part of the records would be changed and the run shown as done.
         msgbox::error(special140(), QStringLiteral("Задание ") + AnsiToWide(taskName) +
-                                        QStringLiteral(" не выполнено. ") + searchFailed(code));
+                                        QStringLiteral(" не выполнено. ") +
+                                        SearchFailedText(code, QStringLiteral("записей")));
         return false;
     }
     batch_.Per991.Clear();
