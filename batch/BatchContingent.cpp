@@ -102,9 +102,8 @@ bool TBatchRun::PrepareContingent(std::string &prepared) {
             std::vector<int> hits;
             if (std::string code; !SearchMfns(vuz, term, 1, hits, &code)) {
                 msgbox::warning(caption140(),
-                                QStringLiteral("Поиск дисциплины ") + QString::fromStdString(id) +
-                                    QStringLiteral(" не выполнен (код ") +
-                                    QString::fromStdString(code) + QStringLiteral(")"));
+                                SearchFailedText(code, QStringLiteral("дисциплины ") +
+                                                           QString::fromStdString(id)));
                 return false;
             }
             if (hits.empty())
@@ -168,9 +167,7 @@ bool TBatchRun::RunReplaceContingent() {
             std::vector<int> hits;
             if (std::string code;
                 !SearchMfns(state_.Settings.Text(Key("NameVUZ")), query, 1, hits, &code)) {
-                msgbox::warning(caption140(), QStringLiteral("Поиск не выполнен (код ") +
-                                                  QString::fromStdString(code) +
-                                                  QStringLiteral("): ") +
+                msgbox::warning(caption140(), SearchFailedText(code) + QStringLiteral(": ") +
                                                   QString::fromUtf8(query.Text()));
                 return false;
             }
@@ -349,8 +346,7 @@ bool TBatchRun::LinkReaders(const std::string &oldKey, const std::string &newKey
     const int readers = CountHits(rdr, query, &code);
     if (readers < 0) {
         // The readers' links are not corrected: the protocol says so.
-        AddProtocol(QStringLiteral("Поиск читателей не выполнен: ошибка ") +
-                    QString::fromStdString(code));
+        AddProtocol(SearchFailedText(code, QStringLiteral("читателей")));
         return true;
     }
     if (readers == 0)

@@ -266,8 +266,10 @@ std::string TDisciplineContingent::Key() const {
 }
 
 TSearchTermValue TDisciplineContingent::Query(bool byGroup) const {
+    // No group names no contingent ("GR=" alone finds nothing, and a record
+    // would be made for a contingent that exists): refused as empty.
     if (byGroup)
-        return SearchTerm("GR=", E);
+        return E.empty() ? SearchTerm({}, E) : SearchTerm("GR=", E);
     std::string parts;
     for (const std::string *part : {&A, &N, &C, &V, &O, &F})
         if (!part->empty())

@@ -112,8 +112,8 @@ struct TDisciplineContingent {
     // The key kept for field 1001 (non-empty subfields only).
     std::string Key() const;
     // The search of its contingent records: the term "GR=" E with groups
-    // on, else the term "?" A- N- C- V- O- F- (each part with "-" only when
-    // not empty).
+    // on (refused as empty without E), else the term "?" A- N- C- V- O- F-
+    // (each part with "-" only when not empty).
     TSearchTermValue Query(bool byGroup) const;
     // The query of the new record's contingent: the term "!" A C-or-N V O "-S" F.
     TSearchTermValue NewRecordQuery() const;

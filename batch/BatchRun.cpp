@@ -244,6 +244,9 @@ int TBatchRun::PlainRun(const TStringList &job, const TStringList &mfns) {
 
 void TBatchRun::TakeEngineLines(const TStringList &protocol, const TStringList &errors) {
     for (const auto &line : protocol) {
+        // A follow-up that ran nothing is among the errors too: said once, with them.
+        if (errors.IndexOf(Utf8ToAnsiText(line.text)) >= 0)
+            continue;
         AddProtocol(wide(line.text));
         engineLines_ = true;
     }

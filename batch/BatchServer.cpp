@@ -97,6 +97,11 @@ std::string FormatOne(const std::string &database, int mfn, const std::string &f
     return out;
 }
 
+QString SearchFailedText(const std::string &code, const QString &what) {
+    return QStringLiteral("Поиск ") + (what.isEmpty() ? QString() : what + u' ') +
+           QStringLiteral("не выполнен (код ") + QString::fromStdString(code) + u')';
+}
+
 bool CorrectionRefused(int result, const TStringList &answer, QString &why) {
     int code = 0;
     if (result != 1)

@@ -17,6 +17,9 @@ class TStringList;
 // request's result).
 [[nodiscard]] bool SearchMfns(const std::string &database, const TSearchQuery &query, int count,
                               std::vector<int> &mfns, std::string *code = nullptr);
+// "Поиск <what> не выполнен (код <code>)": what a search that failed
+// (SearchMfns, CountHits, FilteredMfns) left undone is said with it.
+QString SearchFailedText(const std::string &code, const QString &what = {});
 // The record formatted (UTF-8, line breaks as "\n"); empty on failure.
 std::string FormatOne(const std::string &database, int mfn, const std::string &format);
 // The number of hits of the query; -1 when the search failed, never "none

@@ -26,11 +26,6 @@ QString special140() {
     return MessageCaption(140, false);
 }
 
-QString searchFailed(const std::string &code) {
-    return QStringLiteral("Поиск записей не выполнен (код ") + QString::fromStdString(code) +
-           QStringLiteral(")");
-}
-
 // A worksheet of the database folder that can be read (an empty name cannot).
 bool specialReadableSheet(const std::string &database, const std::string &name) {
     TStringList lines;
@@ -63,7 +58,7 @@ bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrong
         std::vector<int> hits;
         if (std::string code;
             !SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1, hits, &code)) {
-            msgbox::warning(special140(), searchFailed(code));
+            msgbox::warning(special140(), SearchFailedText(code, QStringLiteral("записей")));
             return false;
         }
         if (!hits.empty())
@@ -287,7 +282,7 @@ bool TBatchRun::WriteServiceRecord(const TLinkValueParameter &parameter, int &mf
     const TSearchTermValue key = SearchTerm(state_.Settings.Text(Key("PrefRecGlob")), {});
     std::vector<int> hits;
     if (std::string code; key.Ok() && !SearchMfns(database_, key, 1, hits, &code)) {
-        msgbox::warning(special140(), searchFailed(code));
+        msgbox::warning(special140(), SearchFailedText(code, QStringLiteral("записей")));
         return false;
     }
     TStringList record;
@@ -367,20 +362,18 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
                                         QStringLiteral(" не выполнено: ") + why);
         return false;
     }
-    std::vector<TCheckedFollowUp> tasks;
-    // Only what the job itself writes may shape the follow-up's query.
-    const TFormatQueryShape shape = TaskQueryShape(lines);
+    TStringList followUps;
     for (const auto &line : jobLines) {
-        if (line.text.rfind("LINKCORR", 0) != 0) {
-            AddProtocol(QString::fromUtf8(line.text));
-            continue;
-        }
-        TCheckedFollowUp checked = CheckFollowUpLine(line.text.substr(8), shape);
-        if (checked.Refusal.empty())
-            tasks.push_back(std::move(checked));
+        if (line.text.rfind("LINKCORR", 0) == 0)
+            followUps.Append(line.text.substr(8));
         else
-            AddProtocol(QString::fromStdString(checked.Refusal));
+            AddProtocol(QString::fromUtf8(line.text));
     }
+    // Only what the job itself writes may shape the follow-up's query.
+    const TCheckedFollowUps checked = CheckFollowUpLines(followUps, TaskQueryShape(lines));
+    for (const std::string &refusal : checked.Refusals)
+        AddProtocol(QString::fromStdString(refusal));
+    const std::vector<TCheckedFollowUp> &tasks = checked.Accepted;
     if (tasks.empty() || tasks.front().Params.Task.empty()) {
         AddProtocol(QStringLiteral("Задание не назвало задачу замены"));
         return true;
@@ -402,7 +395,8 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
         !SearchMfns(database_, tasks.back().Query.UpperCased(), 0, records, &code)) {
         // Part of the records would be changed and the run shown as done.
         msgbox::error(special140(), QStringLiteral("Задание ") + AnsiToWide(taskName) +
-                                        QStringLiteral(" не выполнено. ") + searchFailed(code));
+                                        QStringLiteral(" не выполнено. ") +
+                                        SearchFailedText(code, QStringLiteral("записей")));
         return false;
     }
     batch_.Per991.Clear();

@@ -59,7 +59,9 @@ void runLinkJob(TBooksState &state, TLinkTaskHost &host, const std::string &data
     TStringList lines, errors;
     RunGlobalCorrection(state, progress ? host.CorrectionView() : nullptr, run, lines, &errors);
     for (const auto &line : lines)
-        protocol.AddData(QString::fromUtf8(line.text));
+        // A follow-up that ran nothing is among the errors too: said once, with them.
+        if (errors.IndexOf(Utf8ToAnsiText(line.text)) < 0)
+            protocol.AddData(QString::fromUtf8(line.text));
     for (const auto &line : errors)
         protocol.AddUnfinished(AnsiToWide(line.text));
 }
@@ -247,9 +249,8 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const st
                 bool found = false;
                 std::string code;
                 if (!contingentFound(database, query, c, found, code)) {
-                    protocol.AddUnfinished(
-                        QStringLiteral("MFN %1: поиск контингента не выполнен: ошибка ").arg(mfn) +
-                        QString::fromStdString(code));
+                    protocol.AddUnfinished(QStringLiteral("MFN %1: ").arg(mfn) +
+                                           SearchFailedText(code, QStringLiteral("контингента")));
                     continue;
                 }
                 kept.push_back(c);
@@ -424,9 +425,8 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                     QString keysText;
                     for (const std::string &key : group)
                         keysText += (keysText.isEmpty() ? "" : ", ") + QString::fromUtf8(key);
-                    protocol.AddUnfinished(QStringLiteral("Поиск читателей не выполнен (код ") +
-                                           QString::fromStdString(code) +
-                                           QStringLiteral("), их связи не сформированы: ") +
+                    protocol.AddUnfinished(SearchFailedText(code, QStringLiteral("читателей")) +
+                                           QStringLiteral(", их связи не сформированы: ") +
                                            keysText);
                     continue;
                 }
@@ -464,9 +464,8 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
     } else {
         // Part of the disciplines would be linked and the run shown as done.
         if (std::string code; !query.IsEmpty() && !SearchMfns(database, query, 0, mfns, &code)) {
-            msgbox::error(MessageCaption(140), QStringLiteral("Поиск дисциплин не выполнен (код ") +
-                                                   QString::fromStdString(code) +
-                                                   QStringLiteral("): ") +
+            msgbox::error(MessageCaption(140), SearchFailedText(code, QStringLiteral("дисциплин")) +
+                                                   QStringLiteral(": ") +
                                                    QString::fromUtf8(query.Text()));
             closeFile();
             return 0;

@@ -1,8 +1,7 @@
 #include "common/SearchQuery.h"
 
 #include "common/Codecs.h"
-
-#include <algorithm>
+#include "common/TextUtils.h"
 
 TQueryText::TQueryText(const TServerValue &built) {
     if (built.Ok())
@@ -16,6 +15,9 @@ TSearchQuery TSearchQuery::FromSettings(std::string_view text) {
 }
 
 TSearchQuery TSearchQuery::PrefixFromSettings(std::string_view prefix) {
+    // Without a prefix "$" would be every term of the dictionary.
+    if (prefix.empty())
+        return PrefixTerms(prefix);
     return made<TSearchQuery>(std::string(prefix) + '$');
 }
 
@@ -29,7 +31,7 @@ TSearchQuery TSearchQuery::Lenient(std::string_view prefix, std::string_view val
 }
 
 TSearchQuery TSearchQuery::Grouped() const {
-    if (!Ok())
+    if (!Ok() || IsEmpty())
         return *this;
     return made<TSearchQuery>('(' + text_ + ')');
 }
@@ -92,10 +94,6 @@ TSearchQuery operator*(const TSearchQuery &first, const TSearchQuery &second) {
     return TSearchQuery::joined(first, "*", second);
 }
 
-TSearchQuery operator^(const TSearchQuery &first, const TSearchQuery &second) {
-    return TSearchQuery::joined(first, "^", second);
-}
-
 TSequentialCondition TSequentialCondition::FromSettings(std::string_view text) {
     return made<TSequentialCondition>(std::string(text));
 }
@@ -108,17 +106,11 @@ TSequentialCondition TSequentialCondition::ReplacedNoCase(TFixedText from, TFixe
     const std::string_view word = from.Text();
     if (!Ok() || word.empty())
         return *this;
-    const auto upper = [](char c) {
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    };
     std::string out;
     out.reserve(text_.size());
     std::size_t at = 0;
     while (at < text_.size()) {
-        const std::string_view rest = std::string_view(text_).substr(at, word.size());
-        if (rest.size() == word.size() &&
-            std::equal(rest.begin(), rest.end(), word.begin(),
-                       [&upper](char a, char b) { return upper(a) == upper(b); })) {
+        if (startsWithNoCase(std::string_view(text_).substr(at), word)) {
             out += to.Text();
             at += word.size();
         } else {

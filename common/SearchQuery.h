@@ -72,7 +72,8 @@ public:
     // A query or a query's fixed part that the settings hold.
     static TSearchQuery FromSettings(std::string_view text);
     // Every term of a search item's prefix as the settings write it: the
-    // prefix and "$", without quotes.
+    // prefix and "$", without quotes. Refused (Empty) for an empty prefix,
+    // which would make it every term of the dictionary.
     static TSearchQuery PrefixFromSettings(std::string_view prefix);
     // A query that a server file holds or an answer of the server returned;
     // also one a server format made from a record where it only decides what
@@ -82,7 +83,7 @@ public:
     static TSearchQuery Lenient(std::string_view prefix, std::string_view value,
                                 TTermForm form = TTermForm::Exact);
 
-    // "(" query ")".
+    // "(" query ")"; an empty query stays empty.
     TSearchQuery Grouped() const;
     // The query in upper case (UTF-8), as the server's dictionary holds terms.
     TSearchQuery UpperCased() const;
@@ -97,11 +98,10 @@ public:
     static TSearchQuery Joined(const TSearchQuery &first, TFixedText words,
                                const TSearchQuery &second);
 
-    // Any of ("+"), all of ("*"), the first but not the second ("^"). An empty
-    // operand leaves the other as it is; a refused one makes the result refused.
+    // Any of ("+"), all of ("*"). An empty operand leaves the other as it is; a
+    // refused one makes the result refused.
     friend TSearchQuery operator+(const TSearchQuery &first, const TSearchQuery &second);
     friend TSearchQuery operator*(const TSearchQuery &first, const TSearchQuery &second);
-    friend TSearchQuery operator^(const TSearchQuery &first, const TSearchQuery &second);
     TSearchQuery &operator+=(const TSearchQuery &other) { return *this = *this + other; }
     TSearchQuery &operator*=(const TSearchQuery &other) { return *this = *this * other; }
 
@@ -122,7 +122,7 @@ public:
     static TSequentialCondition FromServer(std::string_view text);
 
     // Every occurrence of the program's word `from`, compared without regard
-    // to (ASCII) case, replaced by `to`.
+    // to case, replaced by `to`.
     TSequentialCondition ReplacedNoCase(TFixedText from, TFixedText to) const;
 
     // The condition followed by the program's words, a literal or another condition.

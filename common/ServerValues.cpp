@@ -61,7 +61,7 @@ static TServerValue searchTermBuilt(std::string_view prefix, std::string_view va
         return refused(value, TValueFault::Empty);
     if (exact && !value.empty() && (value.back() == '$' || value.back() == '@'))
         return refused(value, TValueFault::Truncation, value.back());
-    if (exact && prefix.size() + value.size() >= kServerTermBytes)
+    if (exact && prefix.size() + value.size() >= kExactTermLimitBytes)
         return refused(value, TValueFault::TermTooLong);
     std::string text;
     text.reserve(prefix.size() + value.size() + 3);
@@ -180,7 +180,7 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8) {
     case TValueFault::TermTooLong:
         why = QStringLiteral("термин длиной от %1 байт нашёл бы и более длинные значения с тем "
                              "же началом")
-                  .arg(kServerTermBytes);
+                  .arg(kExactTermLimitBytes);
         break;
     case TValueFault::Delimiter:
         why = QStringLiteral("знак \"%1\" закончил бы значение раньше времени")
@@ -212,9 +212,14 @@ static TServerValue prefixTermsBuilt(std::string_view prefix) {
 
 namespace {
 
+// Where one literal of a format ends and the next begins, in literalText's
+// marked text: a value of the record may stand there.
+constexpr char kLiteralEnd = '\0';
+
 // The characters of a format's literals, in order; everything else of the
-// text (field references, functions, the values they give) is left out.
-std::string literalText(std::string_view format) {
+// text (field references, functions, the values they give) is left out. With
+// `marked`, each literal is followed by kLiteralEnd.
+std::string literalText(std::string_view format, bool marked = false) {
     std::string out;
     for (std::size_t i = 0; i < format.size(); ++i) {
         char delimiter = format[i];
@@ -228,9 +233,38 @@ std::string literalText(std::string_view format) {
         const std::size_t end = format.find(delimiter, i + 1);
         const std::size_t stop = end == std::string_view::npos ? format.size() : end;
         out.append(format.substr(i + 1, stop - i - 1));
+        if (marked)
+            out += kLiteralEnd;
         i = stop;
     }
     return out;
+}
+
+template <class List> void addOnce(List &list, std::string_view item) {
+    if (std::find(list.begin(), list.end(), item) == list.end())
+        list.emplace_back(item);
+}
+
+// What the literals write at the start of a term that a value completes: the
+// text after an opening quote up to the end of its literal; where no quote is
+// written, the text before the first value. A term its literal closes holds
+// no value and gives none.
+void addTermStarts(TFormatQueryShape &shape, std::string_view marked) {
+    if (marked.find('"') == std::string_view::npos) {
+        if (const std::size_t end = marked.find(kLiteralEnd); end != std::string_view::npos)
+            addOnce(shape.TermStarts, marked.substr(0, end));
+        return;
+    }
+    bool open = false;
+    for (std::size_t at = marked.find('"'); at != std::string_view::npos;
+         at = marked.find('"', at + 1)) {
+        open = !open;
+        if (!open)
+            continue;
+        const std::size_t end = marked.find_first_of(std::string_view("\"\0", 2), at + 1);
+        if (end == std::string_view::npos || marked[end] == kLiteralEnd)
+            addOnce(shape.TermStarts, marked.substr(at + 1, end - at - 1));
+    }
 }
 
 // An operator between two quoted terms: its letter ("F" for "(F)") and length, or 0.
@@ -248,7 +282,12 @@ std::size_t skipBlanks(std::string_view text, std::size_t at) {
     return at;
 }
 
-void addShape(TFormatQueryShape &shape, std::string_view literals) {
+// The shape of literals as literalText marks them.
+void addShape(TFormatQueryShape &shape, std::string_view marked) {
+    addTermStarts(shape, marked);
+    std::string text(marked);
+    text.erase(std::remove(text.begin(), text.end(), kLiteralEnd), text.end());
+    const std::string_view literals = text;
     const auto quotes = static_cast<int>(std::count(literals.begin(), literals.end(), '"'));
     shape.QuotesTerms = shape.QuotesTerms || quotes > 0;
     shape.MaxTerms = std::max(shape.MaxTerms, (quotes + 1) / 2);
@@ -287,7 +326,7 @@ std::string_view trimmedLine(std::string_view line) {
 
 TFormatQueryShape FormatQueryShape(std::string_view formatText) {
     TFormatQueryShape shape;
-    addShape(shape, literalText(formatText));
+    addShape(shape, literalText(formatText, true));
     return shape;
 }
 
@@ -297,15 +336,34 @@ TFormatQueryShape TaskQueryShape(const TStringList &jobLines) {
     for (int i = 0; i + 1 < jobLines.Count(); ++i) {
         if (asciiUpperCase(trimmedLine(jobLines[i])) != "PROT")
             continue;
-        const std::string literals = literalText(jobLines[i + 1]);
+        const std::string literals = literalText(jobLines[i + 1], true);
         for (std::size_t at = literals.find(kQuery); at != std::string::npos;
              at = literals.find(kQuery, at + 1)) {
             const std::size_t from = at + kQuery.size();
             addShape(shape,
                      std::string_view(literals).substr(from, literals.find('%', from) - from));
         }
+        for (const std::string_view name : kTaskParamNames)
+            for (std::size_t at = literals.find(name); at != std::string::npos;
+                 at = literals.find(name, at + 1)) {
+                std::string_view before = std::string_view(literals).substr(0, at);
+                while (!before.empty() && before.back() == kLiteralEnd)
+                    before.remove_suffix(1);
+                if (before.empty() || before.back() == '%' || before.ends_with("LINKCORR")) {
+                    addOnce(shape.TaskParams, name);
+                    break;
+                }
+            }
     }
     return shape;
+}
+
+// A term ending in "$" or "@" whose rest is nothing or only what the format
+// writes before its value: no value made it, and it would cover every term
+// that begins so.
+static bool coversAll(std::string_view body, const TFormatQueryShape &shape) {
+    return body.empty() || std::find(shape.TermStarts.begin(), shape.TermStarts.end(), body) !=
+                               shape.TermStarts.end();
 }
 
 static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryShape &shape) {
@@ -321,8 +379,11 @@ static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryS
             form = TTermForm::Truncated;
         else if (shape.Morphology && value.back() == '@')
             form = TTermForm::Morphology;
-        if (form != TTermForm::Exact)
+        if (form != TTermForm::Exact) {
             value.remove_suffix(1);
+            if (coversAll(value, shape))
+                return refused(query, TValueFault::Empty);
+        }
         TServerValue term = SearchTerm({}, value, form);
         term.Value = std::string(query);
         return term;
@@ -342,7 +403,10 @@ static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryS
         const char last = term.back();
         if ((last == '$' && !shape.Truncation) || (last == '@' && !shape.Morphology))
             return refused(query, TValueFault::Truncation, last);
-        if (last != '$' && last != '@' && term.size() >= kServerTermBytes)
+        const bool exact = last != '$' && last != '@';
+        if (!exact && coversAll(term.substr(0, term.size() - 1), shape))
+            return refused(query, TValueFault::Empty);
+        if (exact && term.size() >= kExactTermLimitBytes)
             return refused(query, TValueFault::TermTooLong);
         at = skipBlanks(text, end + 1);
         if (at == text.size())
@@ -359,6 +423,13 @@ static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryS
 
 TSearchTermValue SearchTerm(std::string_view prefix, std::string_view value, TTermForm form) {
     return TSearchTermValue(searchTermBuilt(prefix, value, form));
+}
+
+TSearchTermValue SearchTermFromAnsi(std::string_view prefix, std::string_view value,
+                                    TTermForm form) {
+    TSearchTermValue term = SearchTerm(AnsiToUtf8Text(prefix), AnsiToUtf8Text(value), form);
+    term.Value = std::string(value);
+    return term;
 }
 
 TSearchTermValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,

@@ -33,6 +33,10 @@ class TStringList;
 // value is cut there, so an exact term of this length or more would also find
 // every longer value that begins the same way.
 inline constexpr std::size_t kServerTermBytes = 255;
+// The server cuts a UTF-8 term at a character's start, up to 3 bytes before
+// kServerTermBytes: an exact term of this many bytes or more may be such a cut
+// and is refused. Terms are measured as they are sent, in UTF-8.
+inline constexpr std::size_t kExactTermLimitBytes = kServerTermBytes - 3;
 
 enum class TValueFault {
     None,
@@ -41,7 +45,7 @@ enum class TValueFault {
     Apostrophe,   // "'" in a job literal
     LineBreak,    // CR, LF, 0x1E or 0x1F in a term, a job line or a file name
     Truncation,   // a trailing "$" ("@") would make an exact term a truncated one (word forms)
-    TermTooLong,  // an exact term as long as the server's longest term or longer
+    TermTooLong,  // an exact term as long as a cut term of the server may be, or longer
     Delimiter,    // a character that would end the value early where it stands ("|")
     FormatQuery,  // a format's query not made of whole quoted terms as the format writes them
     FileNameChar, // a character no server file name may hold ("&", "\", "/", ":" ...)
@@ -81,11 +85,16 @@ enum class TTermForm {
 // `"` + prefix + value (+ "$" or "@") + `"`. The prefix is the search item's
 // (from the settings, "K=", "I=" ...) and is trusted; the value is checked.
 // Refused: a double quote or a line break anywhere, an exact term whose value
-// ends in "$" or "@", an exact term of kServerTermBytes or more, and an empty
+// ends in "$" or "@", an exact term of kExactTermLimitBytes or more, and an empty
 // value where the term would be empty or (truncated, morphology) would cover
 // every term of the prefix.
 TSearchTermValue SearchTerm(std::string_view prefix, std::string_view value,
                             TTermForm form = TTermForm::Exact);
+// SearchTerm over a prefix and a value in code page 1251: the term is built in
+// UTF-8, as it is sent and as the server measures its length; a refusal names
+// the value as given.
+TSearchTermValue SearchTermFromAnsi(std::string_view prefix, std::string_view value,
+                                    TTermForm form = TTermForm::Exact);
 // Terms of one prefix joined by "+" (any of them): refused at the first value
 // that is, with that value named. No values give an empty text.
 TSearchTermValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
@@ -130,22 +139,33 @@ struct TFormatQueryShape {
     bool Morphology = false;  // it writes an "@" at the end of a term
     std::string Operators;    // between two of its quoted terms: "+", "*", "^", "F" for "(F)"
     int MaxTerms = 0;         // the quoted terms its literals hold
+    // What a literal writes right after a term's opening quote where a value
+    // follows ("IDD=", "?"); without quotes, the literal before the first value.
+    std::vector<std::string> TermStarts;
+    // TaskQueryShape only: the parameter names the lines write ("TASK=", "MFN=" ...).
+    std::vector<std::string> TaskParams;
 };
 TFormatQueryShape FormatQueryShape(std::string_view formatText);
+// The parameter names of a follow-up task line ("TASK=" ... "MFN=").
+inline constexpr std::string_view kTaskParamNames[] = {"TASK=", "DBN=", "QUERY=", "V991=", "MFN="};
 // The same for the "QUERY=" parameter of the follow-up task lines a job writes:
 // the literals of the format line of each "PROT" statement, from "QUERY=" to
-// the "%" that ends the parameter. Lines the caller inserted into the job
-// (values between apostrophes in ADD statements) are no format of a PROT.
+// the "%" that ends the parameter; and the parameter names of kTaskParamNames
+// those literals write at the start of a parameter (after "LINKCORR" or "%").
+// Lines the caller inserted into the job (values between apostrophes in ADD
+// statements) are no format of a PROT.
 TFormatQueryShape TaskQueryShape(const TStringList &jobLines);
 
 // A query a format made from record values, checked before it decides a
 // write. When the format quotes its terms, the query must be whole quoted terms
 // (the text is the query as it is) joined by operators the format writes
 // itself, no more terms than the format writes, none empty or holding a line
-// break, none exact and as long as kServerTermBytes; a term may end in "$" or
-// "@" only when the format writes one. A value holding a double quote cannot
-// hide in such a query: it would end its term and add text the format never
+// break, none exact and kExactTermLimitBytes long or longer; a term may end in
+// "$" or "@" only when the format writes one, and only with more before it than
+// one of the format's TermStarts (else it would cover every term they begin). A value holding a
+// double quote cannot hide in such a query: it would end its term and add text the format never
 // wrote. When the format writes no quotes, the whole query is one term and
-// goes through SearchTerm (its "$" or "@" kept only when the format writes one).
+// goes through SearchTerm (its "$" or "@" kept only when the format writes one,
+// after more than one of the TermStarts).
 // Anything else is refused, naming the query.
 TSearchTermValue FormatQuery(std::string_view query, const TFormatQueryShape &shape);

@@ -101,7 +101,7 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         const TJobLiteralValue literal = JobLiteral(typed);
         TSearchTermValue searchTerm;
         if (literal && !column.SearchPrefix.empty())
-            searchTerm = SearchTerm(column.SearchPrefix, typed);
+            searchTerm = SearchTermFromAnsi(column.SearchPrefix, typed);
         if (!literal || !searchTerm) {
             texts.Refused = !literal ? TServerValue(literal) : TServerValue(searchTerm);
             texts.MaskQuery.Clear();
@@ -112,7 +112,7 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         texts.SubfieldString += "^" + column.SubfieldCode + MaskValueForSubfield(typed);
         const std::string term = AnsiToUtf8Text(typed);
         if (!column.SearchPrefix.empty())
-            texts.MaskQuery *= TSearchQuery(searchTerm).Utf8FromAnsi();
+            texts.MaskQuery *= searchTerm;
         if (!accessRdr && !column.ExtraPrefix.empty())
             texts.ExtraConditions.Append(column.ExtraPrefix + term);
     }

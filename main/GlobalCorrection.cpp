@@ -121,6 +121,14 @@ private:
         if (job_.ProtocolMode != kProtocolNone)
             protocol_.AddObject(std::move(line), mfn);
     }
+    // A follow-up that runs nothing: among the errors too, so that the caller
+    // shows it in every protocol mode and does not call the run done; the
+    // result stays, no command failed.
+    void notRun(const std::string &line) {
+        if (errors_)
+            errors_->Append(Utf8ToAnsiText(line));
+        addProtocol(line);
+    }
 
     TBooksState &state_;
     TGlobalCorrectionView *view_;
@@ -292,17 +300,12 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
 
 void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
     // Only what the job itself writes may shape a follow-up's query.
-    const TFormatQueryShape shape = TaskQueryShape(JobLinesOfText(job_.JobText));
-    std::vector<TCheckedFollowUp> checked;
-    for (const auto &line : state_.FollowUpTasks) {
-        TCheckedFollowUp followUp = CheckFollowUpLine(line.text, shape);
-        if (followUp.Refusal.empty())
-            checked.push_back(std::move(followUp));
-        else
-            addProtocol(followUp.Refusal);
-    }
+    const TCheckedFollowUps checked =
+        CheckFollowUpLines(state_.FollowUpTasks, TaskQueryShape(JobLinesOfText(job_.JobText)));
+    for (const std::string &refusal : checked.Refusals)
+        notRun(refusal);
     TStringList skipped;
-    const std::vector<TFollowUpTask> tasks = MergeFollowUpTasks(checked, &skipped);
+    const std::vector<TFollowUpTask> tasks = MergeFollowUpTasks(checked.Accepted, &skipped);
     for (const auto &line : skipped)
         addProtocol("Продолжение без задания (TASK) пропущено: " + line.text);
     const bool traceOn = state_.Settings.On(Key("show_glob_task"));
@@ -413,6 +416,8 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp
         }
     };
     for (const TCheckedFollowUp &followUp : followUps) {
+        if (!followUp.Refusal.empty())
+            continue;
         const TTaskParams &params = followUp.Params;
         TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), followUp.Query,
                            params.V991};
@@ -455,8 +460,20 @@ TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQuerySh
     checked.Line = line;
     checked.Params = ParseTaskParams(line);
     const TTaskParams &params = checked.Params;
+    const auto unwritten =
+        std::find_if(params.Named.begin(), params.Named.end(), [&shape](const std::string &name) {
+            return std::find(shape.TaskParams.begin(), shape.TaskParams.end(), name) ==
+                   shape.TaskParams.end();
+        });
     if (params.Ambiguous) {
         checked.Refusal = "Продолжение не выполнено: параметр назван в строке дважды: " + line;
+    } else if (unwritten != params.Named.end()) {
+        // The "%" and the name came from a value the job wrote.
+        checked.Refusal =
+            "Продолжение не выполнено: параметр " + *unwritten + " задание не пишет: " + line;
+    } else if (!std::all_of(params.Mfn.begin(), params.Mfn.end(),
+                            [](char c) { return c >= '0' && c <= '9'; })) {
+        checked.Refusal = "Продолжение не выполнено: MFN= не номер записи: " + line;
     } else if (!params.Query.empty()) {
         const TSearchQuery query = FormatQuery(params.Query, shape);
         if (query.Ok())
@@ -464,6 +481,18 @@ TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQuerySh
         else
             checked.Refusal = "Продолжение " + params.Task + " не выполнено: " +
                               wideToUtf8(ValueRefusalText(query.Refusal(), true));
+    }
+    return checked;
+}
+
+TCheckedFollowUps CheckFollowUpLines(const TStringList &lines, const TFormatQueryShape &shape) {
+    TCheckedFollowUps checked;
+    for (const auto &line : lines) {
+        TCheckedFollowUp followUp = CheckFollowUpLine(line.text, shape);
+        if (followUp.Refusal.empty())
+            checked.Accepted.push_back(std::move(followUp));
+        else
+            checked.Refusals.push_back(std::move(followUp.Refusal));
     }
     return checked;
 }

@@ -89,7 +89,8 @@ struct TGlobalCorrectionReport {
 // A follow-up without a query runs over the run's own records, and so only
 // in the run's database (in another it is skipped with a protocol line); a
 // field 991 value holding an apostrophe is left out with a protocol line; a
-// follow-up line that CheckFollowUpLine refuses runs nothing, with its line.
+// follow-up line that CheckFollowUpLine refuses runs nothing, with its line in
+// the protocol and, whatever the protocol mode, in Errors (the result stays 0).
 int ExecuteGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
                             const TGlobalCorrectionJob &job, TStringList &Protocol,
                             TStringList *Errors, TGlobalCorrectionReport *report = nullptr);
@@ -100,10 +101,12 @@ int RunGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
 
 // A follow-up task line (the text after "LINKCORR") read before it decides a
 // run: its parameters, or why it runs nothing, as a protocol line (UTF-8)
-// naming the task and the value: a parameter named twice, or a query that
-// FormatQuery refuses against the shape the job's own PROT statements write
-// (TaskQueryShape). A query a record value made can then neither widen nor add
-// terms; only the query the check accepted is ever sent.
+// naming the task and the value: a parameter named twice, a parameter the
+// job's own PROT statements never write (TaskQueryShape's TaskParams: a value
+// holding "%MFN=7" names no record), an MFN that is not all digits, or a query
+// that FormatQuery refuses against the shape those statements write. A query a
+// record value made can then neither widen nor add terms; only the query the
+// check accepted is ever sent.
 struct TCheckedFollowUp {
     std::string Line;
     TTaskParams Params;  // as the line names them
@@ -117,17 +120,24 @@ struct TFollowUpTask {
     TSearchQuery Query; // search expression, UTF-8
     std::string V991;   // values for field 991 (UTF-8), several separated by byte 0x1F
 };
-// Merges the checked follow-up lines in order: a line repeating one already
-// seen is dropped; a line of a task and database already retained joins that
-// entry, its query added with "+" and its field 991 value added after byte
-// 0x1F, each only when not yet there; otherwise it is a new entry. Lines
-// without a task are left out and given, each once, in skipped.
+// Merges the checked follow-up lines in order: a refused line is left out
+// (it runs nothing); a line repeating one already seen is dropped; a line of a task and database
+// already retained joins that entry, its query added with "+" and its field 991 value added after
+// byte 0x1F, each only when not yet there; otherwise it is a new entry. Lines without a task are
+// left out and given, each once, in skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
                                               TStringList *skipped);
 // The lines of a job text as the engine sends it (inline, with or without the
 // leading "!", line breaks encoded); none for a job named by its file ("@").
 TStringList JobLinesOfText(const std::string &jobText);
 TCheckedFollowUp CheckFollowUpLine(const std::string &line, const TFormatQueryShape &shape);
+// Every follow-up line checked: those that may run, in order, and the
+// protocol line (UTF-8) of each refused one.
+struct TCheckedFollowUps {
+    std::vector<TCheckedFollowUp> Accepted;
+    std::vector<std::string> Refusals;
+};
+TCheckedFollowUps CheckFollowUpLines(const TStringList &lines, const TFormatQueryShape &shape);
 // The job lines of a follow-up: a DEL of field 991 and an ADD of each value
 // (one a line of v991, line breaks in wire form or 0x1F between values)
 // inserted after line 0, each value a job literal. Nothing is inserted for an

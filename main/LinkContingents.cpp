@@ -114,9 +114,9 @@ private:
     bool checkTargets();
     bool readFiles();
     bool askParameters();
-    void collectValues();
+    bool collectValues();
     void buildJob();
-    void chooseTargets();
+    bool chooseTargets();
     void send();
     void offerRecompute();
     void runFollowUps();
@@ -174,12 +174,18 @@ bool TMoveCommand::Run() {
         addAdd(group, "992", JobLiteral(parameter_));
         insertLines(job_, 1, group);
     }
-    collectValues();
+    // Without every source record's values the job would clear fields 991
+    // to 994 of the targets and write part of the values or none.
+    if (!collectValues()) {
+        host_.ShowProtocol(MessageTable().Message(1037), protocol_.Distinct());
+        return false;
+    }
     buildJob();
-    chooseTargets();
-    send();
-    offerRecompute();
-    runFollowUps();
+    if (chooseTargets()) {
+        send();
+        offerRecompute();
+        runFollowUps();
+    }
     finish();
     return true;
 }
@@ -201,12 +207,13 @@ bool TMoveCommand::chooseSource() {
         if (view_.SearchTermsVisible) {
             // The term's records give the values the job writes: a term that
             // cannot stand as it is stops the command before anything is sent.
-            const TSearchTermValue term = SearchTerm(state_.Views.LeftPrefix, view_.CurrentTerm);
+            const TSearchTermValue term =
+                SearchTermFromAnsi(state_.Views.LeftPrefix, view_.CurrentTerm);
             if (!term) {
                 msgbox::warning(MessageCaption(140, false), ValueRefusalText(term, false));
                 return false;
             }
-            const TSearchQuery query = TSearchQuery(term).Utf8FromAnsi();
+            const TSearchQuery query = term;
             TStringList answer;
             sourceMfns_.Clear();
             sourceMfns_.Append("0");
@@ -328,21 +335,33 @@ bool TMoveCommand::askParameters() {
     return true;
 }
 
-void TMoveCommand::collectValues() {
+bool TMoveCommand::collectValues() {
     static const std::string recordFormat = "&unifor('+0')";
     TStringList hits;
     int first = 0;
     if (!sourceQuery_.IsEmpty()) {
         if (SearchAllPortions(sourceDatabase_, sourceQuery_, settings_.Int(Key("MaxSchPortion")), 1,
-                              recordFormat, hits) != kSearchFailed &&
-            hits.Count() > 2 && hits[0] == "0")
+                              recordFormat, hits) == kSearchFailed) {
+            protocol_.Add(QStringLiteral("Перенос не выполнен: поиск записей не выполнен: ") +
+                          QString::fromStdString(sourceQuery_.Text()));
+            return false;
+        }
+        if (hits.Count() > 2 && hits[0] == "0")
             first = 2;
-    } else if (RequestFormatRecords(sourceDatabase_, sourceMfns_, recordFormat, hits) == 1 &&
-               hits.Count() > 1 && hits[0] == "0") {
-        first = 1;
+    } else {
+        const int result = RequestFormatRecords(sourceDatabase_, sourceMfns_, recordFormat, hits);
+        if (result != 1 || hits.IsEmpty() || hits[0] != "0") {
+            protocol_.Add(
+                QStringLiteral("Перенос не выполнен: записи не прочитаны (") +
+                AnsiToWide(result == 1 && !hits.IsEmpty() ? hits[0] : std::to_string(result)) +
+                ")");
+            return false;
+        }
+        if (hits.Count() > 1)
+            first = 1;
     }
     if (first == 0)
-        return;
+        return true;
     const std::string &linkDatabase = state_.Pane(kLinkPane).DbName;
     std::vector<std::string> seen;
     for (const TSelectionLine &line : selection_) {
@@ -382,6 +401,7 @@ void TMoveCommand::collectValues() {
             }
         }
     }
+    return true;
 }
 
 void TMoveCommand::buildJob() {
@@ -402,13 +422,13 @@ void TMoveCommand::buildJob() {
             terms.push_back(item.text);
     }
     if (!terms.empty()) {
-        const TSearchTermValue first = SearchTerm(state_.Views.RightPrefix, terms.front());
+        const TSearchTermValue first = SearchTermFromAnsi(state_.Views.RightPrefix, terms.front());
         TStringList hits;
         TStringList answer;
         if (!first)
             refuse(first, false);
-        else if (SearchAllPortions(targetDatabase, TSearchQuery(first).Utf8FromAnsi(),
-                                   settings_.Int(Key("MaxSchPortion")), 1, "mfn", hits) > 0 &&
+        else if (SearchAllPortions(targetDatabase, first, settings_.Int(Key("MaxSchPortion")), 1,
+                                   "mfn", hits) > 0 &&
                  RequestFormatRecord(targetDatabase, hits.Objects(2),
                                      JobLiteral(terms.front()).Text, answer) == 1 &&
                  answer[0] == "0")
@@ -418,7 +438,7 @@ void TMoveCommand::buildJob() {
     insertLines(job_, 21, adds);
 }
 
-void TMoveCommand::chooseTargets() {
+bool TMoveCommand::chooseTargets() {
     state_.CurrentPane = kRightPane;
     targetDatabase_ = state_.Pane(kRightPane).DbName;
     const TPaneMarks &target = state_.Marks[kRightPane];
@@ -449,6 +469,12 @@ void TMoveCommand::chooseTargets() {
         trace.AddStrings(job_);
         WriteWorkFolderTrace(AnsiToWide("!" + jobFile_), trace);
     }
+    // A query the settings cannot make (no prefix) sends nothing.
+    if (!targetQuery_.Ok()) {
+        refuse(targetQuery_.Refusal(), true, QStringLiteral("Перенос не выполнен: "));
+        return false;
+    }
+    return true;
 }
 
 void TMoveCommand::send() {
@@ -500,7 +526,12 @@ void TMoveCommand::offerRecompute() {
     if (!targetQuery_.IsEmpty()) {
         TStringList hits;
         list.Clear();
-        if (SearchAllPortions(targetDatabase_, targetQuery_, 0, 1, "mfn", hits) > 0) {
+        const int found = SearchAllPortions(targetDatabase_, targetQuery_, 0, 1, "mfn", hits);
+        if (found == kSearchFailed) {
+            protocol_.Add(QStringLiteral("Формирование ККО не выполнено: поиск записей не "
+                                         "выполнен: ") +
+                          QString::fromStdString(targetQuery_.Text()));
+        } else if (found > 0) {
             hits.Delete(0);
             list = std::move(hits);
         }
@@ -525,21 +556,24 @@ void TMoveCommand::runFollowUps() {
     if (followUps_.IsEmpty())
         return;
     std::vector<std::string> seen;
-    std::vector<TCheckedFollowUp> tasks;
-    // Only what the move job itself writes may shape a follow-up's query.
-    const TFormatQueryShape shape = TaskQueryShape(job_);
+    TStringList lines;
     for (const auto &line : followUps_) {
         const std::string key = UpperCaseUtf8(line.text);
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        TCheckedFollowUp checked = CheckFollowUpLine(line.text, shape);
-        if (!checked.Refusal.empty())
-            protocol_.Add(QString::fromStdString(checked.Refusal));
-        else if (checked.Params.Task.empty())
-            refuse("Продолжение без задания (TASK) пропущено: ", line.text);
+        lines.Append(line.text);
+    }
+    // Only what the move job itself writes may shape a follow-up's query.
+    TCheckedFollowUps checked = CheckFollowUpLines(lines, TaskQueryShape(job_));
+    for (const std::string &refusal : checked.Refusals)
+        protocol_.Add(QString::fromStdString(refusal));
+    std::vector<TCheckedFollowUp> tasks;
+    for (TCheckedFollowUp &followUp : checked.Accepted) {
+        if (followUp.Params.Task.empty())
+            refuse("Продолжение без задания (TASK) пропущено: ", followUp.Line);
         else
-            tasks.push_back(std::move(checked));
+            tasks.push_back(std::move(followUp));
     }
     const bool traceOn = settings_.On(Key("show_glob_task"));
     if (traceOn) {

@@ -77,13 +77,16 @@ bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeNa
     // The refined query becomes the link pane's record set and its condition
     // the students' filter of the provision calculation: a term that cannot
     // stand as it is is refused, never altered.
+    const TTermForm form = Truncate ? TTermForm::Truncated : TTermForm::Exact;
     const TSearchTermValue alone = SearchTerm(SchPrefix, rawTerm);
-    const TSearchTermValue term =
-        SearchTerm(SchPrefix, rawTerm, Truncate ? TTermForm::Truncated : TTermForm::Exact);
+    const TSearchTermValue term = SearchTerm(SchPrefix, rawTerm, form);
+    // The expression is kept in code page 1251 and sent in UTF-8 (Count): the
+    // term is checked as it is sent.
+    const TSearchTermValue sent = SearchTermFromAnsi(SchPrefix, rawTerm, form);
     const bool conditioned = linkFilterOn && IsLinkFilterPrefix(SchPrefix);
     const TJobLiteralValue literal = conditioned ? JobLiteral(rawTerm) : TJobLiteralValue{};
     for (const TServerValue *checked :
-         {static_cast<const TServerValue *>(&term), static_cast<const TServerValue *>(&literal)})
+         {static_cast<const TServerValue *>(&sent), static_cast<const TServerValue *>(&literal)})
         if (!checked->Ok()) {
             Refused = *checked;
             return false;

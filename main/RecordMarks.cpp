@@ -138,7 +138,7 @@ TMarkChange ToggleBriefRowMark(TGridAccess &grid, int row, TPaneMarks &marks, TL
 }
 
 TSearchQuery TermQueryPart(const std::string &prefix, const std::string &term) {
-    return TSearchQuery(SearchTerm(prefix, term)).Utf8FromAnsi();
+    return SearchTermFromAnsi(prefix, term);
 }
 
 TServerValue AddTermMark(TPaneMarks &marks, const std::string &prefix, const std::string &term) {

@@ -133,6 +133,7 @@ TTaskParams ParseTaskParams(std::string_view line) {
             if (part.substr(0, name.size()) == name) {
                 named = value;
                 *value = std::string(part.substr(name.size()));
+                params.Named.emplace_back(name);
             }
         if (named) {
             if (std::find(given.begin(), given.end(), named) != given.end())

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // SearchAllPortions' result when a request failed or the server answered a
 // request with an error code.
@@ -61,7 +62,7 @@ std::string GetHalfYearCode(const QDate &today);
 // aside) belongs to the value before it: the "%" was inside that value. A
 // value that holds "%" and a name cannot be told from a parameter: a name
 // given twice makes the line Ambiguous, and callers run nothing for it. Empty
-// when the name is missing.
+// when the name is missing; Named lists the names the line gives, in order.
 struct TTaskParams {
     std::string Task;
     std::string Dbn;
@@ -69,6 +70,7 @@ struct TTaskParams {
     std::string V991;
     std::string Mfn;
     bool Ambiguous = false;
+    std::vector<std::string> Named;
 };
 TTaskParams ParseTaskParams(std::string_view line);
 

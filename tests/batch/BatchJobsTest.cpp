@@ -118,6 +118,8 @@ TEST(BatchJobsTest, DisciplineContingentsOnePerSemester) {
     EXPECT_EQ(list[0].Key(), "^AФИТ^OД/О^F1^EE1^WW");
     EXPECT_EQ(list[0].Query(false).Text, "\"?ФИТ-Д/О-1-\"");
     EXPECT_EQ(list[0].Query(true).Text, "\"GR=E1\"");
+    // No group to search by: refused, never the bare prefix.
+    EXPECT_EQ(ContingentsOf83("^Aфит^Oд/о^F1")[0].Query(true).Fault, TValueFault::Empty);
     EXPECT_EQ(list[1].NewRecordQuery().Text, "\"!ФИТД/О-S2\"");
     // A quote in a value would end the term and let the rest widen the query.
     const auto quoted = ContingentsOf83("^Aфит^Oд/о^F1^C01\"+\"VFO=Д/О\"+\"^Ee\"");

@@ -608,6 +608,27 @@ TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Продолжение AddDiscKont не выполнено")))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("X\"+\"?$"))) << shown.toStdString();
+    EXPECT_EQ(host_.shown.filter(QStringLiteral("Продолжение AddDiscKont не выполнено")).size(), 1)
+        << shown.toStdString();
+
+    // Without a protocol the refusal is still said, and the run is not "done".
+    // (The job took field 83 out of the records it ran over.)
+    const int again = addVuzRecord({{920, "DISC"},
+                                    {3, "^0Д98^AДисциплина с кавычкой"},
+                                    {5, "ПИ"},
+                                    {83, "^AX\"+\"?$\"+\"^OД/О^VБ^F5^C09.03.04"}});
+    host_.shown.clear();
+    msgbox::resetForTest();
+    mark({again});
+    EXPECT_EQ(run("vAdd83", kProtocolNone), 1);
+    const QString none = host_.shown.join(u'|');
+    EXPECT_TRUE(none.contains(QStringLiteral("Продолжение AddDiscKont не выполнено")))
+        << none.toStdString();
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("m811")))
+        << shownTexts().join(u'|').toStdString();
+    for (int mfn = 1; mfn < quoted; ++mfn)
+        for (const std::string &link : fieldTexts("VUZ", mfn, 69))
+            EXPECT_EQ(link.find("^DД98"), std::string::npos) << mfn;
 }
 
 // With [Main] LinkGroup on a discipline's contingent is found by its group.
@@ -620,13 +641,27 @@ TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
                                          {3, "^0Д97^AГрупповая дисциплина"},
                                          {5, "ПИ"},
                                          {83, "^AФИТ^OД/О^VБ^F7^C01.01.05^EГР-17"}});
+    // A contingent without a group has nothing to be found by: refused, and
+    // no record is made for it.
+    const int noGroup = addVuzRecord({{920, "DISC"},
+                                      {3, "^0Д99^AДисциплина без группы"},
+                                      {5, "ПИ"},
+                                      {83, "^AФИТ^OД/О^VБ^F7^C01.01.05"}});
     batch_.MarkedMfnTexts.Add(std::to_string(discipline));
+    batch_.MarkedMfnTexts.Add(std::to_string(noGroup));
     EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
     const QString shown = host_.shown.join(u'|');
     EXPECT_EQ(fieldTexts("VUZ", group, 69), std::vector<std::string>{"^DД97^BПИ"})
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Создана новая запись VUZ"))) << shown.toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("поиск контингента не выполнен")))
+    EXPECT_TRUE(host_.shown.contains(QStringLiteral("MFN %1: Значение \"\" не передано серверу: "
+                                                    "значение пусто.")
+                                         .arg(noGroup)))
+        << shown.toStdString();
+    TStringList answer;
+    RequestMaxMfn("VUZ", answer);
+    EXPECT_EQ(StrToIntOrZero(answer[0]), noGroup + 1) << "no contingent record made";
+    EXPECT_FALSE(shown.contains(QStringLiteral("Поиск контингента не выполнен")))
         << shown.toStdString();
 }
 

@@ -62,7 +62,6 @@ TEST(SearchQuery, BuiltQueriesCombineAsTheQueryLanguageWritesThem) {
     } cases[] = {
         {a + b, "\"A=x\"+\"B=y$\""},
         {a * b, "\"A=x\"*\"B=y$\""},
-        {a ^ b, "\"A=x\"^\"B=y$\""},
         {(a + b).Grouped() * a, "(\"A=x\"+\"B=y$\")*\"A=x\""},
         {TSearchQuery::Joined(a, " (F) ", b), "\"A=x\" (F) \"B=y$\""},
         {a.UpperCased(), "\"A=X\""},
@@ -71,6 +70,7 @@ TEST(SearchQuery, BuiltQueriesCombineAsTheQueryLanguageWritesThem) {
         {TSearchQuery() + a, "\"A=x\""},
         {a * TSearchQuery(), "\"A=x\""},
         {TSearchQuery(AnyOfTerms("A=", {})), ""},
+        {TSearchQuery().Grouped() * a, "\"A=x\""},
         // Removing one whole alternative, never a part of another.
         {(a + b + a).WithoutAlternative(a), "\"B=y$\"+\"A=x\""},
         {TSearchQuery(SearchTerm("A=", "xx")).WithoutAlternative(SearchTerm("A=", "x")),
@@ -91,15 +91,19 @@ TEST(SearchQuery, ARefusedValueStaysRefusedAndNamedThroughEveryCombination) {
     const TSearchQuery bad = SearchTerm("B=", "y\"+\"C=$");
     ASSERT_FALSE(bad.Ok());
     for (const TSearchQuery &query :
-         {good + bad, bad + good, good * bad, bad ^ good, bad.Grouped(), bad.UpperCased(),
-          bad.Utf8FromAnsi(), TSearchQuery::Joined(good, " (F) ", bad),
-          bad.WithoutAlternative(good), TSearchQuery() * bad}) {
+         {good + bad, bad + good, good * bad, bad.Grouped(), bad.UpperCased(), bad.Utf8FromAnsi(),
+          TSearchQuery::Joined(good, " (F) ", bad), bad.WithoutAlternative(good),
+          TSearchQuery() * bad}) {
         EXPECT_FALSE(query.Ok()) << query.Text();
         EXPECT_FALSE(query.IsEmpty());
         EXPECT_EQ(query.Text(), "");
         EXPECT_EQ(query.Refusal().Value, "y\"+\"C=$");
         EXPECT_EQ(query.Refusal().Fault, TValueFault::DoubleQuote);
     }
+    // An empty prefix would make every term of the dictionary.
+    const TSearchQuery noPrefix = TSearchQuery::PrefixFromSettings("");
+    EXPECT_FALSE(noPrefix.Ok());
+    EXPECT_EQ(noPrefix.Refusal().Fault, TValueFault::Empty);
     TSearchQuery cleared = bad;
     cleared.Clear();
     EXPECT_TRUE(cleared.Ok());

@@ -37,10 +37,13 @@ TServerValue build(Kind kind, const std::string &value) {
 // dropped, widened or split.
 TEST(ServerValues, HostileValuesPassUnchangedOrAreRefused) {
     const std::string big(10000, 'x');
-    // With the prefix "K=": 254 bytes are kept whole, 255 are as long as the
-    // server's longest term, which a longer value is cut to.
-    const std::string kept(kServerTermBytes - 3, 'x');
-    const std::string cut(kServerTermBytes - 2, 'x');
+    // With the prefix "K=": 251 bytes are kept whole; 252 may be what the
+    // server cut a longer UTF-8 value to, at a character's start.
+    const std::string kept(kExactTermLimitBytes - 3, 'x');
+    const std::string cut(kExactTermLimitBytes - 2, 'x');
+    std::string cyrillic;
+    for (int i = 0; i < 126; ++i)
+        cyrillic += "Ж";
     const std::vector<Case> cases = {
         {"plain", "ABC", "\"K=ABC\"", "\"K=ABC$\"", "'ABC'", "ABC", "ABC"},
         {"apostrophe", "Д'Арт", "\"K=Д'Арт\"", "\"K=Д'Арт$\"", "", "Д'Арт", "Д'Арт"},
@@ -62,9 +65,11 @@ TEST(ServerValues, HostileValuesPassUnchangedOrAreRefused) {
         {"trailing dollar", "AB$", "", "\"K=AB$$\"", "'AB$'", "AB$", "AB$"},
         {"trailing at", "AB@", "", "\"K=AB@$\"", "'AB@'", "AB@", "AB@"},
         {"empty", "", "\"K=\"", "", "''", "", ""},
-        {"254-byte term", kept, "\"K=" + kept + "\"", "\"K=" + kept + "$\"", "'" + kept + "'", kept,
+        {"251-byte term", kept, "\"K=" + kept + "\"", "\"K=" + kept + "$\"", "'" + kept + "'", kept,
          kept},
-        {"255-byte term", cut, "", "\"K=" + cut + "$\"", "'" + cut + "'", cut, cut},
+        {"252-byte term", cut, "", "\"K=" + cut + "$\"", "'" + cut + "'", cut, cut},
+        {"254-byte Cyrillic term", cyrillic, "", "\"K=" + cyrillic + "$\"", "'" + cyrillic + "'",
+         cyrillic, cyrillic},
         {"long", big, "", "\"K=" + big + "$\"", "'" + big + "'", big, big},
     };
     for (const Case &c : cases) {
@@ -147,10 +152,15 @@ TEST(ServerValues, FormatQueriesKeepTheShapeTheFormatWrites) {
     const TFormatQueryShape key = FormatQueryShape("'\"IDD='v3^0'\"'");
     const TFormatQueryShape truncatedKey = FormatQueryShape("'\"IDD='v3^0'$\"'");
     const TFormatQueryShape bareKey = FormatQueryShape("'IDD='v3^0");
+    const TFormatQueryShape bareTruncatedKey = FormatQueryShape("'IDD='v3^0'$'");
     const TFormatQueryShape pair = FormatQueryShape("'\"A='v1'\" * \"B='v2'\"'");
     const TFormatQueryShape students =
         FormatQueryShape("(if p(v691) then '\"?',v691^A|-|,v691^O|-|,'\"'/ fi),(|\"|v692|\"|+)");
     const std::string longTerm = "\"IDD=" + std::string(kServerTermBytes - 4, 'x') + "\"";
+    const std::string cutTerm = "\"IDD=" + std::string(kExactTermLimitBytes - 4, 'x') + "\"";
+    std::string cyrillic;
+    for (int i = 0; i < 125; ++i)
+        cyrillic += "Ж";
 
     struct Case {
         const char *name;
@@ -177,9 +187,17 @@ TEST(ServerValues, FormatQueriesKeepTheShapeTheFormatWrites) {
         {"key with data $", key, "\"IDD=Д0$\"", "", TValueFault::Truncation},
         {"key the format truncates", truncatedKey, "\"IDD=Д0$\"", "\"IDD=Д0$\""},
         {"key as long as the server's terms", key, longTerm, "", TValueFault::TermTooLong},
+        {"key as long as a cut term", key, cutTerm, "", TValueFault::TermTooLong},
+        {"254-byte Cyrillic key", key, "\"IDD=" + cyrillic + "\"", "", TValueFault::TermTooLong},
+        // Truncation the format writes, but no value before it: every key.
+        {"key the format truncates, no value", truncatedKey, "\"IDD=$\"", "", TValueFault::Empty},
+        {"key the format truncates, nothing", truncatedKey, "\"$\"", "", TValueFault::Empty},
         {"bare key", bareKey, "IDD=A B", "\"IDD=A B\""},
         {"bare key with data $", bareKey, "IDD=Д0$", "", TValueFault::Truncation},
         {"bare key with a quote", bareKey, "IDD=\"x\"", "", TValueFault::DoubleQuote},
+        {"bare key the format truncates", bareTruncatedKey, "IDD=Д0$", "\"IDD=Д0$\""},
+        {"bare key the format truncates, no value", bareTruncatedKey, "IDD=$", "",
+         TValueFault::Empty},
         {"whole query from data", whole, "IDD=Д01", "\"IDD=Д01\""},
         {"whole query from data, quoted", whole, "\"IDD=Д01\"", "", TValueFault::DoubleQuote},
         {"pair", pair, "\"A=1\" * \"B=2\"", "\"A=1\" * \"B=2\""},
@@ -190,6 +208,9 @@ TEST(ServerValues, FormatQueriesKeepTheShapeTheFormatWrites) {
         // A join written in a repeated literal is no join of two terms the format writes.
         {"students joined", students, "\"?ФИТ-\"+\"?ЭФ-\"", "", TValueFault::FormatQuery},
     };
+    // The parameters the PROT lines write, each once, from the start of a parameter.
+    EXPECT_EQ(task.TaskParams, (std::vector<std::string>{"TASK=", "DBN=", "QUERY=", "V991="}));
+    EXPECT_EQ(whole.TaskParams, (std::vector<std::string>{"TASK=", "QUERY=", "V991="}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const TSearchTermValue checked = FormatQuery(c.query, c.shape);

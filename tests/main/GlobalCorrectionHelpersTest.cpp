@@ -15,13 +15,20 @@ struct Task {
     bool operator==(const Task &) const = default;
 };
 
-// The lines checked as a job whose PROT writes its query without quotes makes
-// them: each query is one term, quoted by the check, and only that is merged.
+// The shape of a job whose PROT writes every parameter and its query without
+// quotes: each query is one term, quoted by the check.
+TFormatQueryShape unquotedTaskShape() {
+    return TaskQueryShape(
+        linesOf({"0", "PROT", "'LINKCORRTASK='v1'%DBN='v2'%QUERY='v3'%V991='v4'%MFN='v5'%'"}));
+}
+
+// The lines checked as that job makes them; only what the check accepts is
+// merged, a refused line is passed on and left out.
 std::vector<Task> merged(std::initializer_list<const char *> lines,
                          TStringList *skipped = nullptr) {
     std::vector<TCheckedFollowUp> checked;
     for (const char *line : lines)
-        checked.push_back(CheckFollowUpLine(line, TFormatQueryShape()));
+        checked.push_back(CheckFollowUpLine(line, unquotedTaskShape()));
     std::vector<Task> out;
     for (const TFollowUpTask &t : MergeFollowUpTasks(checked, skipped))
         out.push_back({t.Task, t.Dbn, t.Query.Text(), t.V991});
@@ -54,6 +61,9 @@ TEST(FollowUpTasks, MergedInOrder) {
         {"another database or task is a job of its own",
          {"TASK=T%DBN=D%QUERY=Q%", "TASK=T%DBN=E%QUERY=Q%", "TASK=U%DBN=D%QUERY=Q%"},
          {{"T", "D", "\"Q\"", ""}, {"T", "E", "\"Q\"", ""}, {"U", "D", "\"Q\"", ""}}},
+        {"a refused query never stands for the run's own records",
+         {"TASK=T%DBN=D%QUERY=\"Q\"%V991=a%", "TASK=T%DBN=D%QUERY=Q%V991=b%"},
+         {{"T", "D", "\"Q\"", "b"}}},
         {"a query never joins the run's own records",
          {"TASK=T%DBN=D%V991=a%", "TASK=T%DBN=D%QUERY=Q%V991=a%", "TASK=T%DBN=D%V991=b%"},
          {{"T", "D", "",
@@ -69,6 +79,44 @@ TEST(FollowUpTasks, MergedInOrder) {
     EXPECT_EQ(merged({"DBN=D%QUERY=Q%", "TASK=T%"}, &skipped),
               (std::vector<Task>{{"T", "", "", ""}}));
     EXPECT_EQ(skipped, linesOf({"DBN=D%QUERY=Q%"}));
+}
+
+// A parameter is read only where the job itself writes it: a value holding
+// "%MFN=7" names no record when the job writes no MFN.
+TEST(FollowUpTasks, ALineNamesOnlyTheParametersItsJobWrites) {
+    const TFormatQueryShape noMfn = TaskQueryShape(
+        linesOf({"0", "PROT", "'LINKCORRTASK=Once%DBN=KVCAT%QUERY=\"I='v903'\"%V991='v991'%'"}));
+    const TFormatQueryShape mfn =
+        TaskQueryShape(linesOf({"0", "PROT", "'LINKCORRTASK=Once%DBN=KVCAT%MFN='f(mfn,1,0)'%'"}));
+    struct Case {
+        const char *name;
+        const TFormatQueryShape &shape;
+        std::string line;
+        std::string mfn; // the line runs over this record; "-": refused
+    };
+    const Case cases[] = {
+        {"a value ends in %MFN=7", noMfn, "TASK=Once%DBN=KVCAT%QUERY=\"I=A\"%V991=x%MFN=7%", "-"},
+        {"a value with % alone", noMfn, "TASK=Once%DBN=KVCAT%QUERY=\"I=A\"%V991=x%y%", ""},
+        {"the job's own MFN", mfn, "TASK=Once%DBN=KVCAT%MFN=7%", "7"},
+        {"an MFN that is no number", mfn, "TASK=Once%DBN=KVCAT%MFN=7 or 8%", "-"},
+        {"a name given twice", mfn, "TASK=Once%DBN=KVCAT%MFN=7%MFN=8%", "-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCheckedFollowUp checked = CheckFollowUpLine(c.line, c.shape);
+        EXPECT_EQ(checked.Refusal.empty(), c.mfn != "-") << checked.Refusal;
+        if (checked.Refusal.empty())
+            EXPECT_EQ(checked.Params.Mfn, c.mfn);
+        else
+            EXPECT_NE(checked.Refusal.find(c.line), std::string::npos) << checked.Refusal;
+    }
+    // All lines at once: the accepted in order, a protocol line for each refused.
+    const TCheckedFollowUps all =
+        CheckFollowUpLines(linesOf({"TASK=A%MFN=1%", "TASK=B%MFN=x%", "TASK=C%MFN=3%"}), mfn);
+    ASSERT_EQ(all.Accepted.size(), 2u);
+    EXPECT_EQ(all.Accepted[1].Params.Task, "C");
+    ASSERT_EQ(all.Refusals.size(), 1u);
+    EXPECT_NE(all.Refusals[0].find("TASK=B%MFN=x%"), std::string::npos);
 }
 
 TEST(FollowUpTasks, FieldValuesBecomeStatementsAfterLineZero) {

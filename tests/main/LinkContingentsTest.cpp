@@ -210,6 +210,38 @@ TEST_F(MoveTest, ASourceTermTheQueryCannotHoldStopsTheCommand) {
         << msgbox::shown()[0].text.toStdString();
 }
 
+// Whose values or which targets a move writes is decided before anything is
+// sent: a source search that fails, or a transfer pane all marked without a
+// prefix (whose query would be every term), sends nothing, and the protocol
+// says why.
+TEST_F(MoveTest, AFailedSourceSearchOrATargetWithoutPrefixSendsNothing) {
+    start();
+    const std::vector<std::string> before = links(5);
+    {
+        SCOPED_TRACE("the link pane's query fails");
+        prepare("LinkKont", {"[PRIVATE]", "PrAskCalcKKO=2"});
+        state_.Marks[kLinkPane].AllMarked = 1;
+        state_.Link.Query = TSearchQuery::FromSettings("(\"K=A\"");
+        EXPECT_FALSE(run());
+        EXPECT_TRUE(correctionRecords().isEmpty());
+        EXPECT_TRUE(host_.protocol.contains(
+            QStringLiteral("Перенос не выполнен: поиск записей не выполнен: (\"K=A\"")))
+            << host_.protocol.join(u'\n').toStdString();
+    }
+    {
+        SCOPED_TRACE("all targets marked, no prefix");
+        prepare("LinkKont", {"[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0"});
+        state_.Marks[kRightPane].AllMarked = 1;
+        state_.Views.RightPrefix.clear();
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(correctionRecords().isEmpty());
+        EXPECT_TRUE(host_.protocol.contains(QStringLiteral(
+            "Перенос не выполнен: Значение \"\" не передано серверу: значение пусто.")))
+            << host_.protocol.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(links(5), before);
+}
+
 TEST_F(MoveTest, QuestionsOffSendNothing) {
     data_.writeFile("databases/VUZ/Ask.gbl",
                     "2\nПеренести?\nВопрос\nЕщё раз?\nВопрос\nADD\n9000\n\n'x'\n\n");
