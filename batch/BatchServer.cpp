@@ -19,7 +19,7 @@ bool SearchMfns(const std::string &database, const TSearchQuery &query, int coun
     TStringList answer;
     const auto failed = [&](int request) {
         if (code)
-            *code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+            *code = ServerAnswerCode(request, answer);
         return false;
     };
     if (count > 0) {
@@ -51,7 +51,7 @@ int CountHits(const std::string &database, const TSearchQuery &query, std::strin
     const int request = RequestSearch(database, query, 0, 0, "", answer);
     if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
         if (code)
-            *code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+            *code = ServerAnswerCode(request, answer);
         return -1;
     }
     return StrToIntOrZero(answer[1]);
@@ -63,7 +63,7 @@ bool FilteredMfns(const std::string &database, const TSearchQuery &query,
     const auto accepted = [&code](int request, const TStringList &answer) {
         if (request == 1 && answer.Count() >= 2 && answer[0] == "0")
             return true;
-        code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        code = ServerAnswerCode(request, answer);
         return false;
     };
     TStringList answer;

@@ -79,7 +79,7 @@ bool contingentFound(const std::string &database, const TSearchQuery &query,
     TStringList answer;
     const int request = RequestSearch(database, query, 0, 1, "(v68/)", answer);
     if (request != 1 || answer.Count() < 2 || answer[0] != "0") {
-        code = request == 1 && !answer.IsEmpty() ? answer[0] : std::to_string(request);
+        code = ServerAnswerCode(request, answer);
         return false;
     }
     for (int h = 2; h < answer.Count() && !found; ++h) {
@@ -390,11 +390,18 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             TStringList list, lines;
             for (int mfn : mfns)
                 list.Add(std::to_string(mfn));
-            recompute->RunLinkCorrection(693, state.BatchActualization,
-                                         AcademicYears(today, state.HalfYearCode), query, list,
-                                         s.Text(Key("DefaultModeSpec")), true, lines);
-            for (const auto &line : lines)
-                protocol.Add(AnsiToWide(line.text));
+            const bool complete = recompute->RunLinkCorrection(
+                693, state.BatchActualization, AcademicYears(today, state.HalfYearCode), query,
+                list, s.Text(Key("DefaultModeSpec")), true, lines);
+            // A recomputation left part-done ends with the line that says so,
+            // and the run is not said to be done.
+            for (int i = 0; i < lines.Count(); ++i) {
+                const QString line = AnsiToWide(lines[i]);
+                if (!complete && i == lines.Count() - 1)
+                    protocol.AddUnfinished(line);
+                else
+                    protocol.Add(line);
+            }
         }
         jobName.clear();
         query.Clear();

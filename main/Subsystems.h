@@ -172,8 +172,10 @@ public:
     // Recomputes the book-provision values of catalogue records of the current
     // pane's database and stores them in field `tag`: the query's hits, else
     // the MFNs (one a line, no count line), else every record with field 691.
-    // Its protocol lines (8-bit) are appended to protocol.
-    virtual void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+    // Its protocol lines (8-bit) are appended to protocol. False when part of
+    // the records was not recomputed (a failed search or read, which the last
+    // line says).
+    virtual bool RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                                    const TSearchQuery &query, const TStringList &mfns,
                                    const std::string &modeSpec, bool collectReaderKeys,
                                    TStringList &protocol) = 0;

@@ -42,7 +42,7 @@ private:
 TBatchRecompute::TBatchRecompute(TBooksState &state, QProgressBar *progress)
     : state_(state), progress_(progress) {}
 
-void TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+bool TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                                         const TSearchQuery &query, const TStringList &mfns,
                                         const std::string &modeSpec, bool collectReaderKeys,
                                         TStringList &protocol) {
@@ -52,6 +52,7 @@ void TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::stri
     ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns,
                         progress_ ? &bar : nullptr, modeSpec, collectReaderKeys);
     protocol.AddStrings(host.Protocol);
+    return host.Complete;
 }
 
 TBatchDialogs::TBatchDialogs(QWidget *window, TEntryForms *forms, TLinkCorrection *recompute,
@@ -90,9 +91,9 @@ void TBatchDialogs::ShowProtocol(const QString &caption, const QStringList &line
     log->exec();
 }
 
-TBatchWindowHost::TBatchWindowHost(QWidget *window, TGlobalCorrectionView *view,
-                                   TEntryForms *forms, TLinkCorrection *recompute,
-                                   TBooksState &state, QProgressBar *progress)
+TBatchWindowHost::TBatchWindowHost(QWidget *window, TGlobalCorrectionView *view, TEntryForms *forms,
+                                   TLinkCorrection *recompute, TBooksState &state,
+                                   QProgressBar *progress)
     : view_(view), dialogs_(window, forms, recompute, state, progress) {}
 
 bool TBatchWindowHost::PickDisciplines(const TStringList &rows, std::vector<int> &marks) {
@@ -128,4 +129,6 @@ void TLinkWindowHost::SetRecordProgress(int percent) {
     }
 }
 
-void TLinkWindowHost::ProcessMessages() { QCoreApplication::processEvents(); }
+void TLinkWindowHost::ProcessMessages() {
+    QCoreApplication::processEvents();
+}

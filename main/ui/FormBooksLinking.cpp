@@ -35,7 +35,7 @@ class TProvisionRecompute : public TLinkCorrection {
 public:
     explicit TProvisionRecompute(TBooksState &state) : state_(state) {}
 
-    void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+    bool RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override {
@@ -44,6 +44,7 @@ public:
         ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns, nullptr, modeSpec,
                             collectReaderKeys);
         protocol.AddStrings(host.Protocol);
+        return host.Complete;
     }
 
 private:

@@ -56,20 +56,27 @@ public:
 class Recompute : public TLinkCorrection {
 public:
     explicit Recompute(TBooksState &state) : state_(state) {}
-    void RunLinkCorrection(int tag, bool actualize, const std::string &years,
+    bool RunLinkCorrection(int tag, bool actualize, const std::string &years,
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collect,
                            TStringList &protocol) override {
+        ++runs;
+        if (!partDone.empty()) {
+            protocol.Append(Utf8ToAnsiText(partDone));
+            return false;
+        }
         TLinkCorrectionHost host(state_);
         ::RunLinkCorrection(host, tag, actualize, years, query, mfns, nullptr, modeSpec, collect);
         protocol.AddStrings(host.Protocol);
-        ++runs;
         this->query = query.Text();
         this->mfns = mfns.Text();
+        return host.Complete;
     }
     int runs = 0;
     std::string query;
     std::string mfns;
+    // Set: the recomputation ends part-done with this line (UTF-8).
+    std::string partDone;
 
 private:
     TBooksState &state_;
@@ -797,6 +804,24 @@ TEST_F(BatchRunTest, CatalogueLinkTaskRecomputesItsRecords) {
     EXPECT_EQ(host_.recompute.query, "\"TEK=$\"");
     EXPECT_EQ(host_.recompute.mfns, "1\r\n");
     state_.Views.RightTable.Grid = nullptr;
+}
+
+// A recomputation left part-done (a search or read that failed) is no run
+// said to be done, whatever becomes of the protocol.
+TEST_F(BatchRunTest, ACatalogueLinkTaskWhoseRecomputationIsPartDoneIsNotSaidDone) {
+    start();
+    open("KVCAT");
+    batch_.MarkedMfnTexts = linesOf({"1"});
+    host_.recompute.partDone = "Пересчёт выполнен не полностью. Откорректировано записей 0";
+    for (const int mode : {kProtocolNone, kProtocolToFile}) {
+        msgbox::resetForTest();
+        host_.fileName = QStringLiteral("part");
+        EXPECT_EQ(RunLinkTask(state_, batch_, host_, mode, QDate(2026, 10, 5)), 1);
+        ASSERT_FALSE(shownTexts().isEmpty()) << mode;
+        EXPECT_TRUE(shownTexts().last().contains(QStringLiteral("не полностью")))
+            << mode << ": " << shownTexts().last().toStdString();
+        EXPECT_FALSE(shownTexts().contains(MessageTable().Message(608))) << mode;
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 class RecordingRecompute : public TLinkCorrection {
 public:
-    void RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+    bool RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override {
@@ -21,6 +21,7 @@ public:
         this->mfns = mfns;
         this->modeSpec = modeSpec;
         collect = collectReaderKeys;
+        return true;
     }
     int calls = 0;
     int tag = 0;
