@@ -182,17 +182,15 @@ bool RunUpdateFollowUp(const TUpdateOptions &options, TUpdateService &service,
                        TUpdateResult &result, QString &error) {
     std::string task;
     TStringList mfns;
-    for (int i = 0; i < result.Tasks.Count(); ++i) {
-        const TTaskParams params = ParseTaskParams(result.Tasks[i]);
-        if (params.Ambiguous) {
-            result.Protocol.append(
-                QStringLiteral("Продолжение не выполнено: параметр назван в строке дважды: ") +
-                QString::fromStdString(result.Tasks[i]));
-            continue;
-        }
-        task = params.Task;
-        if (!params.Mfn.empty())
-            mfns.Add(params.Mfn);
+    // A line names only the parameters the update job's own lines write.
+    const TCheckedFollowUps checked =
+        CheckFollowUpLines(result.Tasks, TaskQueryShape(JobLinesOfText(options.JobText)));
+    for (const std::string &refusal : checked.Refusals)
+        result.Protocol.append(QString::fromStdString(refusal));
+    for (const TCheckedFollowUp &line : checked.Accepted) {
+        task = line.Params.Task;
+        if (!line.Params.Mfn.empty())
+            mfns.Add(line.Params.Mfn);
     }
     result.Mfns = mfns;
     if (mfns.IsEmpty())

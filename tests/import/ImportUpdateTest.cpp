@@ -1,15 +1,14 @@
 // The update of existing records from grid rows, over a service that records
 // what it is sent and answers as the server's job would.
 #include "import/ImportUpdate.h"
-#include "main/WorkstationSettings.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "import/FieldTable.h"
+#include "main/WorkstationSettings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 TStringList listOf(std::initializer_list<std::string> lines) {
     TStringList list;
@@ -87,7 +86,9 @@ TUpdateOptions vuzOptions() {
     options.Load.Kind = TImportKind::Csv;
     options.Load.RecordType = "DISC";
     options.Load.Database = "VUZ";
-    options.JobText = "!0\r\n";
+    // The update job names its follow-up task and the record it merged.
+    options.JobText = UpdateJobText(
+        listOf({"1", "PROT", "'LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN='f(mfn,1,0)'%'"}));
     return options;
 }
 
@@ -268,6 +269,20 @@ TEST(ImportUpdate, MissingFollowUpJobIsAnErrorWithItsName) {
     EXPECT_FALSE(RunUpdateFollowUp(vuzOptions(), service, result, error));
     EXPECT_TRUE(error.contains(QStringLiteral("Missing.gbl в БД VUZ"))) << error.toStdString();
     EXPECT_TRUE(service.followUpJob.empty());
+}
+
+// A follow-up line names only the parameters the update job writes, and an
+// MFN is a number: a value that adds a part of its own names no record.
+TEST(ImportUpdate, AFollowUpLineNamesOnlyWhatTheJobWrites) {
+    FakeService service;
+    TUpdateResult result;
+    result.Tasks = listOf({"TASK=Next%DBN=VUZ%MFN=3%", "TASK=Next%DBN=VUZ%MFN=4%QUERY=\"I=$\"%",
+                           "TASK=Next%DBN=VUZ%MFN=5 OR 6%"});
+    QString error;
+    ASSERT_TRUE(RunUpdateFollowUp(vuzOptions(), service, result, error)) << error.toStdString();
+    EXPECT_EQ(service.followUpMfns.Text(), TStringList(listOf({"1", "3"})).Text());
+    EXPECT_EQ(result.Protocol.filter(QStringLiteral("Продолжение не выполнено")).size(), 2)
+        << result.Protocol.join(u'\n').toStdString();
 }
 
 } // namespace
