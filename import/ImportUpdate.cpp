@@ -11,7 +11,6 @@
 #include "main/WorkstationSettings.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
-#include "services/SearchHelpers.h"
 
 TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSettings &settings) {
     const std::string upper = cp1251UpperCase(database);
