@@ -6,7 +6,11 @@
 // server on a thread of its own. Reported: records per second end to end, the
 // CPU time of the workstation's thread (engine, answer parser, request window)
 // and of the server's thread, and the workstation's share of the server's
-// time. A second benchmark parses answers alone: the parser's cost per record.
+// time. The test server writes only the records a job changes, so every
+// repetition (and every argument after the first, over the same data) writes
+// a value of its own into field 999: each figure is a write of every record it
+// names, never a read-only pass. A second benchmark parses answers alone: the
+// parser's cost per record.
 #include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "main/BooksState.h"
@@ -45,14 +49,22 @@ LargeData &largeData() {
     return data;
 }
 
-// A field replaced by the record's control number, a subfield set in every
-// copy entry, and a condition that keeps both only for records with copies.
-TStringList jobLines() {
+// A field replaced by the record's control number and the run's own stamp,
+// and a subfield set in every copy entry.
+TStringList jobLines(int stamp) {
     TStringList job;
-    for (const char *line : {"0", "DEL", "999", "*", "", "", "ADD", "999", "", "v903", "", "ADD",
-                             "910^K", "*", "'1'", ""})
+    for (const char *line : {"0", "DEL", "999", "*", "", "", "ADD", "999", ""})
+        job.Append(line);
+    job.Append("v903,' " + std::to_string(stamp) + "'");
+    for (const char *line : {"", "ADD", "910^K", "*", "'1'", ""})
         job.Append(line);
     return job;
+}
+
+// A new stamp for every run in this process.
+int nextStamp() {
+    static int stamp = 0;
+    return ++stamp;
 }
 
 void BM_JobOverLargeCatalogue(benchmark::State &state) {
@@ -78,7 +90,6 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
     TGlobalCorrectionJob job;
     job.PortionSize = books.Settings.Int(Key("MaxPortionGlob"));
     job.Database = "KVCAT";
-    job.JobText = InlineJobText(jobLines());
     const bool wholeDatabase = state.range(0) == 1;
     const int count = wholeDatabase ? 100000 : static_cast<int>(state.range(1));
     double wall = 0, client = 0, serverCpu = 0;
@@ -93,6 +104,7 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
                 mfns.Append(std::to_string(mfn));
         }
         job.MfnList = &mfns;
+        job.JobText = InlineJobText(jobLines(nextStamp()));
         TStringList protocol;
         TGlobalCorrectionReport report;
         const double clientStart = benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -106,6 +118,10 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
         records += report.Processed;
         if (result != 0 || report.Processed != count) {
             state.SkipWithError("the job did not go through every record");
+            break;
+        }
+        if (report.Changed != count) {
+            state.SkipWithError("the job did not change every record");
             break;
         }
     }

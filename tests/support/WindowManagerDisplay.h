@@ -50,25 +50,37 @@ public:
             }
     }
     // Empty when the display and its window manager run, otherwise why not.
+    // A loaded machine (twenty other jobs on two cores) can take a minute to
+    // start either one, so the waits are generous and a failure says what the
+    // program itself printed and how it ended.
     QString Start() {
         server_.start(QStringLiteral("Xvfb"),
                       {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         QByteArray number;
-        while (!number.contains('\n') && server_.waitForReadyRead(20000))
-            number += server_.readAllStandardOutput();
-        if (number.trimmed().isEmpty())
-            return QStringLiteral("Xvfb did not start");
+        QTest::qWaitFor(
+            [&] {
+                number += server_.readAllStandardOutput();
+                return number.contains('\n') || server_.state() == QProcess::NotRunning;
+            },
+            kStartWaitMs);
+        if (!number.contains('\n') || number.trimmed().isEmpty())
+            return Failure(QStringLiteral("Xvfb"), server_);
         display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         windowManager_.setProcessEnvironment(Environment(false));
+        windowManager_.setProcessChannelMode(QProcess::MergedChannels);
         windowManager_.start(QStringLiteral("openbox"), {"--sm-disable"});
         const bool managed = QTest::qWaitFor(
             [this] {
+                if (windowManager_.state() == QProcess::NotRunning)
+                    return true;
                 return DisplayCommandOutput("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"},
                                             display_)
                     .contains(QStringLiteral("window id"));
             },
-            20000);
-        return managed ? QString() : QStringLiteral("openbox did not start");
+            kStartWaitMs);
+        if (!managed || windowManager_.state() == QProcess::NotRunning)
+            return Failure(QStringLiteral("openbox"), windowManager_);
+        return {};
     }
     const QString &Display() const { return display_; }
 
@@ -90,6 +102,29 @@ public:
     QString RunTests(const QString &filter) const { return RunTestsInChild(filter, Environment()); }
 
 private:
+    static constexpr int kStartWaitMs = 120000;
+
+    // Why `program` did not come up: still starting after the wait, or its
+    // exit code, with the last lines it printed.
+    static QString Failure(const QString &name, QProcess &process) {
+        const bool running = process.state() != QProcess::NotRunning;
+        QString why =
+            running
+                ? QStringLiteral("%1 did not start within %2 s").arg(name).arg(kStartWaitMs / 1000)
+                : QStringLiteral("%1 did not start: it ended with exit code %2")
+                      .arg(name)
+                      .arg(process.exitCode());
+        if (process.error() == QProcess::FailedToStart)
+            why = QStringLiteral("%1 could not be run: %2").arg(name, process.errorString());
+        const QStringList lines =
+            QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList last = lines.mid(qMax(0, lines.size() - 10));
+        if (!last.isEmpty())
+            why += QStringLiteral("; its last lines:\n") + last.join(QLatin1Char('\n'));
+        return why;
+    }
+
     QProcess server_;
     QProcess windowManager_;
     QString display_;
