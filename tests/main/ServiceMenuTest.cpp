@@ -19,7 +19,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -78,6 +80,18 @@ struct FakeCurriculum : TCurriculumWindows {
     void CloseImportWindow() override {}
     void ClearCurriculumLoaded() override { ++cleared; }
     int cleared = 0;
+};
+
+// A record editor whose user saves the record at once.
+struct SavingWorksheets : TWorksheetLibrary {
+    int WsInit(TIniFile &) override { return 0; }
+    int WsEditRecords(const std::string &, const std::string &, const std::string &, TStringList &,
+                      const QString &) override {
+        ++edits;
+        return 21;
+    }
+    void SetInitiallyChanged(int) override {}
+    int edits = 0;
 };
 
 } // namespace
@@ -214,6 +228,58 @@ TEST_F(ServiceMenu, FinishedBatchJobMakesTheCurriculumEditorReadItsTreesAgain) {
     EXPECT_EQ(curriculum.cleared, 1);
     EXPECT_EQ(batch.jobView.Pane, kLeftPane);
     EXPECT_EQ(batch.jobView.ListShown, f.StrgTab->isHidden());
+    f.SetSubsystems({});
+}
+
+// A batch job, the refresh and a saved edit read the panes again; the user is
+// back on the term of a later page and the row it was in.
+TEST_F(ServiceMenu, CommandsThatReadThePanesAgainBringTheSearchPaneBackToItsTerm) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    FakeBatch batch;
+    FakeCurriculum curriculum;
+    SavingWorksheets worksheets;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Batch = &batch;
+    subsystems.Curriculum = &curriculum;
+    subsystems.Worksheets = &worksheets;
+    f.SetSubsystems(subsystems);
+    ASSERT_TRUE(f.StrG1->isVisibleTo(&f));
+    const QString firstPage = f.StrG1->Cells(2, 1);
+    const std::vector<std::pair<const char *, std::function<void()>>> commands{
+        {"batch job", [&f] { f.N3->trigger(); }},
+        {"refresh", [&f] { f.ControlBarMainDblClick(); }},
+        {"saved edit",
+         [&f] {
+             msgbox::setNextAnswer(msgbox::No);
+             f.ToolButtonCorLeft->click();
+         }},
+    };
+    for (const auto &[name, run] : commands) {
+        SCOPED_TRACE(name);
+        f.FindKeyEdit->setText(QStringLiteral("ТЕОРИЯ"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&f] { return f.StrG1->Cells(2, 1).startsWith(QStringLiteral("ТЕОРИЯ")); }, 5000));
+        ASSERT_GT(f.StrG1->RowCount(), 3);
+        f.StrG1->FocusCell(2, 3);
+        ASSERT_TRUE(linkRefillEnded());
+        const QString first = f.StrG1->Cells(2, 1);
+        const QString term = f.StrG1->Cells(2, 3);
+        ASSERT_NE(first, firstPage);
+        ASSERT_FALSE(term.isEmpty());
+        f.State().ActivePane = kLeftPane;
+        run();
+        EXPECT_EQ(f.StrG1->Cells(2, 1), first);
+        EXPECT_EQ(f.StrG1->Row(), 3);
+        EXPECT_EQ(f.StrG1->Cells(2, 3), term);
+        EXPECT_TRUE(f.FindKeyEdit->text().isEmpty());
+        EXPECT_TRUE(linkRefillEnded());
+    }
+    EXPECT_EQ(batch.jobs, 1);
+    EXPECT_EQ(worksheets.edits, 1);
+    // The job may have changed curriculum records.
+    EXPECT_EQ(curriculum.cleared, 1);
     f.SetSubsystems({});
 }
 
