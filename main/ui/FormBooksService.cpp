@@ -153,6 +153,8 @@ void TFormBooks::ToolButtonLinkClick() {
     }
     if (subsystems_.Batch->ShowLinkRecords(chosen.Mfns, chosen.Handover, view) != 1)
         return;
+    if (subsystems_.Curriculum)
+        subsystems_.Curriculum->ClearCurriculumLoaded();
     // The links made show in the link pane, refilled for the search pane's row.
     state_.CurrentPane = remembered;
     handoverHost_->RefreshAfterReturn();
@@ -255,6 +257,10 @@ void TFormBooks::N1Click() {
 void TFormBooks::ControlBarMainDblClick() {
     if (WaitForm && WaitForm->RequestRunning())
         return;
+    // Records may have changed: the curriculum editor reads its lists and
+    // trees again when next shown.
+    if (subsystems_.Curriculum)
+        subsystems_.Curriculum->ClearCurriculumLoaded();
     // The analogue window's list of base records gets back half the width of its record.
     if (FormAnalog)
         FormAnalog->ResetPanelWidths();

@@ -167,8 +167,10 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     TFormBooks &f = *form_;
     TBooksState &state = f.State();
     FakeBatch batch;
+    FakeCurriculum curriculum;
     TSubsystems subsystems = f.Subsystems();
     subsystems.Batch = &batch;
+    subsystems.Curriculum = &curriculum;
     f.SetSubsystems(subsystems);
     ASSERT_TRUE(f.StrG1->isVisibleTo(&f));
     state.ActivePane = kLeftPane;
@@ -193,9 +195,11 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     EXPECT_FALSE(batch.handedOver);
     EXPECT_EQ(batch.linkView.Pane, kLeftPane);
     EXPECT_TRUE(batch.linkView.ListShown);
-    // After OK the link pane is refilled for the search pane's row.
+    // After OK the link pane is refilled for the search pane's row, and the
+    // curriculum editor reads the links made when next shown.
     EXPECT_FALSE(f.PanelLinkKey->isVisibleTo(&f));
     EXPECT_TRUE(linkRefillEnded());
+    EXPECT_EQ(curriculum.cleared, 1);
 
     // The cataloguer's records go first, once.
     state.Handover.Mfns.Add("7");
@@ -278,8 +282,9 @@ TEST_F(ServiceMenu, CommandsThatReadThePanesAgainBringTheSearchPaneBackToItsTerm
     }
     EXPECT_EQ(batch.jobs, 1);
     EXPECT_EQ(worksheets.edits, 1);
-    // The job may have changed curriculum records.
-    EXPECT_EQ(curriculum.cleared, 1);
+    // The job and the refresh may have changed curriculum records; the edit
+    // of the search pane's own record says nothing of the curriculum.
+    EXPECT_EQ(curriculum.cleared, 2);
     f.SetSubsystems({});
 }
 
