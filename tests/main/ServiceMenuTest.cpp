@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/ChosenRecords.h"
 #include "main/ui/StatusPanels.h"
+#include "provision/ui/FormReport.h"
 #include "server/ServerFiles.h"
 
 #include <QAction>
@@ -19,8 +20,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 
 namespace {
@@ -286,6 +289,33 @@ TEST_F(ServiceMenu, CommandsThatReadThePanesAgainBringTheSearchPaneBackToItsTerm
     // of the search pane's own record says nothing of the curriculum.
     EXPECT_EQ(curriculum.cleared, 2);
     f.SetSubsystems({});
+}
+
+// The report window opens the database of the report chosen in the pane;
+// closed, it leaves the pane, and what the window shows of it, as it was.
+TEST_F(ServiceMenu, TheReportWindowLeavesThePaneItsOwnDatabase) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    TFormReport report(state, &f);
+    FormReport = &report;
+    state.ActivePane = kLeftPane;
+    state.CurrentPane = kLeftPane;
+    const std::string left = state.Pane(kLeftPane).DbName;
+    const QString shown = f.ComboBoxSchType1->currentText();
+    ASSERT_EQ(left, "VUZ");
+    std::string during;
+    onNextDialog([&](QWidget *) {
+        report.TreeView1->setCurrentItem(report.NodeAt(1));
+        during = state.Pane(kLeftPane).DbName;
+        report.BitBtn2->click();
+    });
+    f.MenuServReport->trigger();
+    FormReport = nullptr;
+    EXPECT_EQ(during, "KVCAT");
+    EXPECT_EQ(state.Pane(kLeftPane).DbName, left);
+    EXPECT_EQ(f.ComboBoxSchType1->currentText(), shown);
 }
 
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
