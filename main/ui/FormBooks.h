@@ -352,6 +352,9 @@ public:
     void ToolButtonAddClick();
     void ToolButtonFindEDLClick();
     void ControlBarMainDblClick();
+    // The main window activated while the report window is shown: the
+    // report window comes to the front (FormBooksReport.cpp).
+    void FormActivate();
     // "Выполнить пакетное задание" over the active pane's chosen records;
     // after a run the search pane comes back to where it was.
     void ToolButtonGlobMyClick();
@@ -396,6 +399,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -89,6 +89,13 @@ void TFormBooks::MenuServReportClick() {
     state_.CurrentPane = current;
 }
 
+void TFormBooks::FormActivate() {
+    if (FormReport && FormReport->isVisible()) {
+        FormReport->raise();
+        FormReport->activateWindow();
+    }
+}
+
 void TFormBooks::ToolButtonReportClick() {
     if (FormReport && !FormReport->isVisible()) {
         const int height = state_.Settings.Int(Key("SaveFormReportHeight"));

@@ -318,6 +318,25 @@ TEST_F(ServiceMenu, TheReportWindowLeavesThePaneItsOwnDatabase) {
     EXPECT_EQ(f.ComboBoxSchType1->currentText(), shown);
 }
 
+// The main window brought forward while the report window is shown (from
+// the task bar, say) gives the front to the report window.
+TEST_F(ServiceMenu, ActivatingTheMainWindowBringsTheShownReportWindowForward) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormReport report(form_->State());
+    FormReport = &report;
+    report.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+    // Another program's window in front, then the main window activated.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return other.isActiveWindow(); }, 5000));
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&report] { return report.isActiveWindow(); }, 5000));
+    FormReport = nullptr;
+}
+
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
     data_.setIni(QStringLiteral("Main"), QStringLiteral("LogFile"), QStringLiteral("NoSuchLog"));
     start();
