@@ -8,6 +8,7 @@
 #include "FormMaskLog.h"
 #include "FormShowTab.h"
 
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
@@ -42,13 +43,9 @@
 
 namespace {
 
-// The program's help file: its name cut at the first "." with ".chm", beside the program.
+// The program's help file, "kvornk.chm", in the start folder.
 QString serviceHelpFileName() {
-    QString name = QCoreApplication::applicationName();
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".chm");
+    return QString::fromStdString(StartFolder()) + QStringLiteral("kvornk.chm");
 }
 
 } // namespace

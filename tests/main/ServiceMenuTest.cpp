@@ -346,11 +346,9 @@ TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
     EXPECT_EQ(msgbox::shown().first().icon, msgbox::Warning);
 }
 
-// The help file beside the program: a desktop that cannot open it is said.
+// The help file in the start folder: a desktop that cannot open it is said.
 TEST_F(ServiceMenu, AHelpFileTheDesktopCannotOpenIsSaidSo) {
-    const QString help = QCoreApplication::applicationDirPath() + u'/' +
-                         QCoreApplication::applicationName() + QStringLiteral(".chm");
-    ASSERT_FALSE(QFileInfo::exists(help)) << "a help file left by another run";
+    const QString help = home_.filePath(QStringLiteral("kvornk.chm"));
     QFile file(help);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
