@@ -94,7 +94,18 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
     const std::string briefFormat = "@" + state.Settings.Text(Key("BriefPftKO"));
     TSearchQuery candidateQuery;
     TSequentialCondition candidateFilter;
-    if (views.RightTermsShown) {
+    const auto addCandidate = [&](int mfn) {
+        TStringList answer;
+        const bool accepted = RequestFormatRecord(rightDb, mfn, briefFormat, answer) == 1 &&
+                              answer.Count() > 1 && answer[0] == "0";
+        start.Candidates.AddObject(accepted ? answer[1] : std::to_string(mfn), mfn);
+    };
+    if (!state.RightMarkedRecords.IsEmpty()) {
+        // The records of the marked terms that the user left chosen.
+        for (const auto &line : state.RightMarkedRecords)
+            addCandidate(StrToIntOrZero(line.text));
+        start.CandidatePane = kRightPane;
+    } else if (views.RightTermsShown) {
         candidateQuery = right.MarkedTermQuery;
         if (!candidateQuery.IsEmpty())
             start.CandidatePane = kRightPane;
@@ -103,13 +114,8 @@ bool PrepareAnalogStart(TBooksState &state, bool electronic, const TAnalogPaneVi
         candidateFilter = TableFilterFormat(state.Views.RightFilter);
         start.CandidatePane = kRightPane;
     } else if (right.MarkedMfns.Count() > 0) {
-        for (int i = 0; i < right.MarkedMfns.Count(); ++i) {
-            const int mfn = right.MarkedMfns.Get(i);
-            TStringList answer;
-            const bool accepted = RequestFormatRecord(rightDb, mfn, briefFormat, answer) == 1 &&
-                                  answer.Count() > 1 && answer[0] == "0";
-            start.Candidates.AddObject(accepted ? answer[1] : std::to_string(mfn), mfn);
-        }
+        for (int i = 0; i < right.MarkedMfns.Count(); ++i)
+            addCandidate(right.MarkedMfns.Get(i));
         start.CandidatePane = kRightPane;
     }
     if (!candidateQuery.IsEmpty()) {

@@ -88,18 +88,19 @@ QString batchProgram(const char *program) {
 // Starts the program with the ini's name and does not wait. A program that
 // does not start is reported by its name, and the passwords it would have
 // read are blanked in the ini.
-void startBatchProgram(const QString &path, const char *program, const QString &ini) {
+bool startBatchProgram(const QString &path, const char *program, const QString &ini) {
     QProcess process;
     process.setProgram(path);
     process.setArguments({ini});
     process.setWorkingDirectory(QString::fromStdString(StartFolder()));
     if (process.startDetached())
-        return;
+        return true;
     BlankParameterIniPasswords(ini, kBatchIni);
     msgbox::show({MessageCaption(140),
                   QStringLiteral("Не удалось запустить программу ") + QString::fromLatin1(program) +
                       QStringLiteral(": ") + process.errorString(),
                   msgbox::Warning, msgbox::Ok, msgbox::Ok});
+    return false;
 }
 
 // The parameter ini as it is on disk, to be changed in memory and saved once.
@@ -235,19 +236,19 @@ void RunPrintHandover(TBooksState &state, const TChosenRecords &chosen, const st
         startBatchProgram(program, kPrintProgram, path);
 }
 
-void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chosen,
+bool RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chosen,
                                  const THandoverConnection &connection) {
     if (batchRequestRunning())
-        return;
+        return false;
     state.CurrentPane = state.ActivePane;
     if (RefuseReadOnlyDatabase(state))
-        return;
+        return false;
     const QString program = batchProgram(kGlobalCorrectionProgram);
     if (program.isEmpty())
-        return;
+        return false;
     const QString path = batchParameterIni(state, chosen);
     if (path.isEmpty())
-        return;
+        return false;
     TIniFile ini = loadedIni(path);
     WriteGlobalCorrectionHead(ini, state, chosen, connection);
     if (chosen.Empty()) {
@@ -265,10 +266,9 @@ void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chose
             // password, so it does not stay in the file.
             if (savedIni(ini, path))
                 BlankParameterIniPasswords(path, kBatchIni);
-            return;
+            return false;
         }
     }
     WriteRecordKeys(ini, chosen);
-    if (savedIni(ini, path))
-        startBatchProgram(program, kGlobalCorrectionProgram, path);
+    return savedIni(ini, path) && startBatchProgram(program, kGlobalCorrectionProgram, path);
 }

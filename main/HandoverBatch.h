@@ -48,7 +48,8 @@ void RunPrintHandover(TBooksState &state, const TChosenRecords &chosen, const st
                       const THandoverConnection &connection);
 // "Глобальная корректировка БД": refused for a read-only database; with
 // nothing chosen the whole database is corrected only after the question.
-void RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chosen,
+// True when the program was started.
+bool RunGlobalCorrectionHandover(TBooksState &state, const TChosenRecords &chosen,
                                  const THandoverConnection &connection);
 
 // The current pane's database is written with a leading "-" in the database

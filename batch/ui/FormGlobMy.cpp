@@ -173,7 +173,8 @@ bool TFormGlobMy::LoadJobMenu(const std::string &database, const std::string &me
     if (TaskStringGrid->RowCount() > 0)
         TaskStringGrid->FocusCell(0, 0);
     TaskStringGrid->show();
-    ProgressBar1->show();
+    // The bar comes with a run.
+    ProgressBar1->hide();
     resize(width(), startHeight_);
     CheckBoxLog->show();
     SetRadioIndex(0);

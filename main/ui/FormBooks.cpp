@@ -143,6 +143,12 @@ void TFormBooks::FormShow() {
         subsystems_.Curriculum->CloseImportWindow();
 }
 
+void TFormBooks::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
 // The close query sends the settings back and unregisters; the window then
 // stays open only while a request runs (the two requests were not sent then,
 // and their lines are sent again by the next attempt).

@@ -352,6 +352,12 @@ public:
     void ToolButtonAddClick();
     void ToolButtonFindEDLClick();
     void ControlBarMainDblClick();
+    // The main window activated while the report window is shown: the
+    // report window comes to the front (FormBooksReport.cpp).
+    void FormActivate();
+    // "Выполнить пакетное задание" over the active pane's chosen records;
+    // after a run the search pane comes back to where it was.
+    void ToolButtonGlobMyClick();
     void N1Click();
     // "Связать с другими записями": the records chosen in the active pane go
     // to the record-linking window, which opens only when there are some;
@@ -393,6 +399,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -429,6 +436,18 @@ private:
     void setDictionaryMode(int pane, int item);
     void loadLinkTableWorksheet();
     void leftSelectionChanged();
+    // Positions the search pane's table or dictionary on the key; the
+    // selection is made again when the first row changed. False when the
+    // dictionary cannot be positioned (neither fast nor scrollable).
+    bool locateSearchPane(const std::string &key);
+    // Where the search pane stands: the first cell of the grid shown (the
+    // dictionary's term, the table's first column) and the current row.
+    struct TSearchPanePlace {
+        QString FirstCell;
+        int Row = 0;
+    };
+    TSearchPanePlace searchPanePlace() const;
+    void returnSearchPane(const TSearchPanePlace &place);
     void scheduleLinkRefill(int interval);
     void emptyKeyEdit(QLineEdit *edit);
     bool tableKeyDown(TMyAdvStringGrid *grid, QScrollBar *scrollBar, TDictionContext &view,

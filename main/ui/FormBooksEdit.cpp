@@ -8,6 +8,7 @@
 #include "common/ClientConfig.h"
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/PaneDatabase.h"
 #include "main/RecordEditing.h"
 
 #include <QPlainTextEdit>
@@ -67,9 +68,22 @@ void TFormBooks::EditPaneRecordsOf(int pane) {
         grids.ShownGrid = &panes_->LinkTable;
         break;
     }
+    const TSearchPanePlace place = searchPanePlace();
     TFormBooksEditHost host(*this, subsystems_.Viewer);
     const int result =
         EditPaneRecords(state_, WorkstationIni(), *subsystems_.Worksheets, host, pane, grids);
     if (result > 0 && pane == kLinkPane)
         scheduleLinkRefill(0);
+    if (pane != kLeftPane)
+        return;
+    if (result > 0) {
+        // The changed records are read again, and the user is back on the
+        // term or record the edit started from.
+        ComboBoxSchType1Change();
+        state_.CurrentPane = kLeftPane;
+        OpenPaneDatabase(state_, state_.Pane(kLeftPane).DbName);
+        returnSearchPane(place);
+        update();
+    }
+    ActivatePaneColours(kLeftPane);
 }

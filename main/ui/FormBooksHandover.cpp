@@ -134,9 +134,13 @@ void TFormBooks::ToolButtonOutClick() {
 }
 
 void TFormBooks::ToolButtonGlobClick() {
-    RunGlobalCorrectionHandover(
-        state_, MarkedRecords(state_, ActivePaneView()),
-        CurrentConnection(handoverHost_->LoginUserName(), handoverHost_->LoginPassword()));
+    // The program may change curriculum records: the curriculum editor reads
+    // its lists and trees again when next shown.
+    if (RunGlobalCorrectionHandover(
+            state_, MarkedRecords(state_, ActivePaneView()),
+            CurrentConnection(handoverHost_->LoginUserName(), handoverHost_->LoginPassword())) &&
+        subsystems_.Curriculum)
+        subsystems_.Curriculum->ClearCurriculumLoaded();
 }
 
 std::string THandoverWindowHost::LoginUserName() const {

@@ -427,21 +427,30 @@ void TFormBooks::BitBtnMaskLinkClick() {
     RequestFormatRecord(db, 1, "&uf('+1'),", probe);
     v.RecordSourceKind = StrgLink->isVisible() ? 5 : 0;
 
+    // However the command ends, the link pane is the active one, with the
+    // totals of its records unless a mask search narrows them.
+    const auto finish = [this] {
+        if (state_.MarksArea.LinkMask.MaskQuery.IsEmpty())
+            ShowLinkTotals();
+        else
+            PanelForTotal->hide();
+        activateMarkedPane(kLinkPane);
+        StrgTabLink->setFocus();
+    };
     TStringList lines;
     GetServerTextFile(kMarksWorksheetCode, db, WorksheetFileName(v.LinkTableWorksheet), lines);
     const std::vector<TMaskColumn> columns = ReadMaskColumns(lines);
     MaskForm->PrepareGrid(MaskForm->StrgMaskLink, marksTitles(StrgTabLink), marksMenus(columns));
     MaskForm->SetValues(MaskForm->StrgMaskLink, state_.MarksArea.LinkMask.SavedValues);
     if (columns.empty())
-        return;
+        return finish();
     if (!HasConditionFormat(columns)) {
         msgbox::warning(MessageTable().Message(138),
                         QStringLiteral("Не заданы данные для маскирования."));
-        ShowLinkTotals();
-        return;
+        return finish();
     }
     if (MaskForm->exec() != QDialog::Accepted)
-        return;
+        return finish();
     const std::vector<std::string> values = MaskForm->Values(MaskForm->StrgMaskLink);
     // The mask's conditions begin with the prefix that hands the link key to the formats.
     const TSequentialCondition keyPrefix =
@@ -450,7 +459,7 @@ void TFormBooks::BitBtnMaskLinkClick() {
         BuildLinkMask(columns, values, keyPrefix, state_.Settings.On(Key("AccessRDR")));
     if (!mask.Refused.Ok()) {
         msgbox::warning(MessageCaption(138, false), ValueRefusalText(mask.Refused, false));
-        return;
+        return finish();
     }
     BitBtnNoSelLinkClick();
     state_.MarksArea.LinkMask = std::move(mask);
@@ -460,7 +469,7 @@ void TFormBooks::BitBtnMaskLinkClick() {
     link.BriefFilter = state_.MarksArea.LinkMask.FilterFormat;
     link.ColumnTest = state_.MarksArea.LinkMask.ColumnTest;
     if (state_.MarksArea.LinkMask.ConditionTest.empty())
-        return;
+        return finish();
     if (state_.MarksArea.LinkBaseQuery.IsEmpty() ||
         link.Query.Text().rfind(state_.MarksArea.LinkBaseQuery.Text(), 0) != 0)
         state_.MarksArea.LinkBaseQuery = link.Query;
@@ -487,12 +496,7 @@ void TFormBooks::BitBtnMaskLinkClick() {
     const int last = StrgTabLink->RowCount() - 1;
     LinkTabNextButton->setEnabled(StrgTabLink->Objects(1, last) > 0);
     LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
-    if (state_.MarksArea.LinkMask.MaskQuery.IsEmpty())
-        ShowLinkTotals();
-    else
-        PanelForTotal->hide();
-    activateMarkedPane(kLinkPane);
-    StrgTabLink->setFocus();
+    finish();
 }
 
 // --- Query refinement ---

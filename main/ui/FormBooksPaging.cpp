@@ -361,11 +361,16 @@ void TFormBooks::FindKeyEditTimerTimer() {
         FindKeyEditTimer->start();
         return;
     }
-    const std::string key = wideToUtf8(FindKeyEdit->text());
-    const bool table = StrgTab->isVisible();
-    const QString before = table ? StrgTab->Cells(1, 1) : StrG1->Cells(2, 1);
     FindKeyEditTimer->stop();
     v.LeftFilter.Clear();
+    if (locateSearchPane(wideToUtf8(FindKeyEdit->text())))
+        FindKeyEdit->setFocus();
+}
+
+bool TFormBooks::locateSearchPane(const std::string &key) {
+    TPaneViewsState &v = state_.Views;
+    const bool table = StrgTab->isVisibleTo(PanelLeft);
+    const QString before = table ? StrgTab->Cells(1, 1) : StrG1->Cells(2, 1);
     if (table) {
         LocateDictionTableTerm(v.LeftTable, key);
         showView(v.LeftTable);
@@ -374,13 +379,35 @@ void TFormBooks::FindKeyEditTimerTimer() {
             leftSelectionChanged();
     } else {
         if (!state_.Settings.On(Key("DictionFast")) && !DictionScrollBar->isEnabled())
-            return;
+            return false;
         LocateDictionTermMy(v.LeftTerms, key);
         showView(v.LeftTerms);
         if (StrG1->Cells(2, 1) != before)
             leftSelectionChanged();
     }
+    return true;
+}
+
+TFormBooks::TSearchPanePlace TFormBooks::searchPanePlace() const {
+    const bool table = StrgTab->isVisibleTo(PanelLeft);
+    const TMyAdvStringGrid *grid = table ? StrgTab : StrG1;
+    return {grid->Cells(table ? 1 : 2, 1), grid->Row()};
+}
+
+// The page that begins at the remembered first cell, then the remembered row:
+// the user is back on the term or record the command started from, also when
+// it lay on a later page.
+void TFormBooks::returnSearchPane(const TSearchPanePlace &place) {
+    panes_->Silent = true;
+    FindKeyEdit->setText(place.FirstCell);
+    panes_->Silent = false;
+    FindKeyEditTimer->stop();
+    locateSearchPane(wideToUtf8(place.FirstCell));
     FindKeyEdit->setFocus();
+    TMyAdvStringGrid *grid = StrgTab->isVisibleTo(PanelLeft) ? StrgTab : StrG1;
+    if (place.Row > 0 && place.Row < grid->RowCount())
+        grid->FocusCell(std::max(1, grid->Col()), place.Row);
+    emptyKeyEdit(FindKeyEdit);
 }
 
 void TFormBooks::PanelForDic1Resize() {

@@ -7,10 +7,12 @@
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/PaneDatabase.h"
 #include "provision/ui/FormReport.h"
 
 #include <QLineEdit>
 #include <QSplitter>
+#include <array>
 
 namespace {
 
@@ -68,7 +70,30 @@ void TFormBooks::MenuServReportClick() {
         return;
     }
     FormReport->SetMainWindow(ReportMainWindow());
+    std::array<std::string, 3> databases;
+    for (int pane : {kLeftPane, kLinkPane, kRightPane})
+        databases[pane] = state_.Pane(pane).DbName;
+    const int current = state_.CurrentPane;
     FormReport->exec();
+    // The window opens the databases of its reports in the panes: each pane
+    // gets its own database back.
+    for (int pane : {kLeftPane, kLinkPane, kRightPane}) {
+        const std::string &database = databases[pane];
+        if (database.empty() ||
+            cp1251UpperCase(state_.Pane(pane).DbName) == cp1251UpperCase(database))
+            continue;
+        state_.CurrentPane = pane;
+        OpenPaneDatabase(state_, database);
+        ShowReopenedPane(pane);
+    }
+    state_.CurrentPane = current;
+}
+
+void TFormBooks::FormActivate() {
+    if (FormReport && FormReport->isVisible()) {
+        FormReport->raise();
+        FormReport->activateWindow();
+    }
 }
 
 void TFormBooks::ToolButtonReportClick() {

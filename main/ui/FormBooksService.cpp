@@ -8,6 +8,7 @@
 #include "FormMaskLog.h"
 #include "FormShowTab.h"
 
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
@@ -42,13 +43,9 @@
 
 namespace {
 
-// The program's help file: its name cut at the first "." with ".chm", beside the program.
+// The program's help file, "kvornk.chm", in the start folder.
 QString serviceHelpFileName() {
-    QString name = QCoreApplication::applicationName();
-    const qsizetype dot = name.indexOf(u'.');
-    if (dot >= 0)
-        name.truncate(dot);
-    return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".chm");
+    return QString::fromStdString(StartFolder()) + QStringLiteral("kvornk.chm");
 }
 
 } // namespace
@@ -86,17 +83,8 @@ void TFormBooks::createServiceCommands() {
             connect(item, &QAction::triggered, this, [open, window] { open(window); });
     }
     connect(ToolButtonDelLink, &QToolButton::clicked, this, &TFormBooks::ToolButtonDelLinkClick);
-    // A finished job changed records: the panes are read again, and the
-    // curriculum editor reads its lists and trees anew when next shown.
-    const auto batchJobs = [this] {
-        if (!subsystems_.Batch || subsystems_.Batch->ShowBatchJobs(ActivePaneView()) != 1)
-            return;
-        if (subsystems_.Curriculum)
-            subsystems_.Curriculum->ClearCurriculumLoaded();
-        ControlBarMainDblClick();
-    };
-    connect(ToolButtonGlobMy, &QToolButton::clicked, this, batchJobs);
-    connect(N3, &QAction::triggered, this, batchJobs);
+    connect(ToolButtonGlobMy, &QToolButton::clicked, this, &TFormBooks::ToolButtonGlobMyClick);
+    connect(N3, &QAction::triggered, this, &TFormBooks::ToolButtonGlobMyClick);
     connect(ToolButtonLink, &QToolButton::clicked, this, &TFormBooks::ToolButtonLinkClick);
     connect(MenuServLink, &QAction::triggered, this, &TFormBooks::ToolButtonLinkClick);
     // Help opens the help file with the desktop's viewer, when there is one.
@@ -110,6 +98,41 @@ void TFormBooks::createServiceCommands() {
     // A double click on the tool bar's free area refreshes the panes.
     ControlBarMain->installEventFilter(
         new TDblClickFilter(this, [this] { ControlBarMainDblClick(); }));
+}
+
+void TFormBooks::ToolButtonGlobMyClick() {
+    if (!subsystems_.Batch)
+        return;
+    const int pane = state_.ActivePane;
+    state_.CurrentPane = pane;
+    if (FormLog)
+        FormLog->LogMemo->clear();
+    const std::string database = state_.CurrentPaneRecord().DbName;
+    const TSearchPanePlace place = searchPanePlace();
+    const TPaneView view = ActivePaneView();
+    emptyKeyEdit(FindKeyEdit);
+    if (subsystems_.Batch->ShowBatchJobs(view) != 1)
+        return;
+    // The job changed records: the pane's database is read again, the
+    // curriculum editor reads its lists and trees anew when next shown, and
+    // the search pane returns to the term it was on.
+    state_.CurrentPane = pane;
+    if (!database.empty())
+        OpenPaneDatabase(state_, database);
+    if (subsystems_.Curriculum)
+        subsystems_.Curriculum->ClearCurriculumLoaded();
+    returnSearchPane(place);
+    switch (pane) {
+    case kLeftPane:
+        BitBtnNoSelClick();
+        break;
+    case kRightPane:
+        BitBtnNoSel2Click();
+        break;
+    default:
+        BitBtnNoSelLinkClick();
+        break;
+    }
 }
 
 void TFormBooks::ToolButtonLinkClick() {
@@ -127,6 +150,8 @@ void TFormBooks::ToolButtonLinkClick() {
     }
     if (subsystems_.Batch->ShowLinkRecords(chosen.Mfns, chosen.Handover, view) != 1)
         return;
+    if (subsystems_.Curriculum)
+        subsystems_.Curriculum->ClearCurriculumLoaded();
     // The links made show in the link pane, refilled for the search pane's row.
     state_.CurrentPane = remembered;
     handoverHost_->RefreshAfterReturn();
@@ -229,23 +254,34 @@ void TFormBooks::N1Click() {
 void TFormBooks::ControlBarMainDblClick() {
     if (WaitForm && WaitForm->RequestRunning())
         return;
+    // Records may have changed: the curriculum editor reads its lists and
+    // trees again when next shown.
+    if (subsystems_.Curriculum)
+        subsystems_.Curriculum->ClearCurriculumLoaded();
+    // The analogue window's list of base records gets back half the width of its record.
+    if (FormAnalog)
+        FormAnalog->ResetPanelWidths();
     ClearServerFileCache();
     const int current = state_.CurrentPane;
-    TMyAdvStringGrid *left = StrG1->isVisibleTo(PanelLeft) ? StrG1 : StrgTab;
-    TMyAdvStringGrid *right = StrG2->isVisibleTo(PanelRight) ? StrG2 : StrgTab2;
-    const int leftRow = left->Row();
+    const TSearchPanePlace left = searchPanePlace();
+    const bool rightTable = StrgTab2->isVisibleTo(PanelRight);
+    TMyAdvStringGrid *right = rightTable ? StrgTab2 : StrG2;
+    const QString rightFirst = right->Cells(rightTable ? 1 : 2, 1);
     const int rightRow = right->Row();
+    emptyKeyEdit(FindKeyEdit);
     for (int pane : {kLeftPane, kLinkPane, kRightPane}) {
         state_.CurrentPane = pane;
         const std::string database = state_.Pane(pane).DbName;
         if (!database.empty())
             OpenPaneDatabase(state_, database);
     }
+    // Both panes come back to the terms they showed: the transfer pane
+    // through its key field, the search pane by its key and row.
     ComboBoxSchType2Change();
+    FindKeyEdit2->setText(rightFirst);
     ComboBoxSchType1Change();
-    // The rows come back where the refreshed lists still reach them.
-    if (leftRow > 0 && leftRow < left->RowCount())
-        left->FocusCell(std::max(1, left->Col()), leftRow);
+    returnSearchPane(left);
+    right = StrgTab2->isVisibleTo(PanelRight) ? StrgTab2 : StrG2;
     if (rightRow > 0 && rightRow < right->RowCount())
         right->FocusCell(std::max(1, right->Col()), rightRow);
     state_.Link.BriefMarkedMfns.Clear();
@@ -254,15 +290,14 @@ void TFormBooks::ControlBarMainDblClick() {
     state_.Marks[kLinkPane].AllMarked = 0;
     // The mark counts of the status bars: terms for a dictionary, records for
     // a table; the link pane always shows its number, 0 included.
-    ShowMarkCount(kLeftPane, left == StrG1 ? state_.Marks[kLeftPane].MarkedCount
-                                           : state_.Marks[kLeftPane].MarkedMfns.Count());
+    const bool leftTerms = StrG1->isVisibleTo(PanelLeft);
+    ShowMarkCount(kLeftPane, leftTerms ? state_.Marks[kLeftPane].MarkedCount
+                                       : state_.Marks[kLeftPane].MarkedMfns.Count());
     ShowMarkCount(kRightPane, right == StrG2 ? state_.Marks[kRightPane].MarkedCount
                                              : state_.Marks[kRightPane].MarkedMfns.Count());
     ShowMarkCount(kLinkPane, 0, true);
-    // The analogue window's list of base records gets back half the width of its record.
-    if (FormAnalog)
-        FormAnalog->ResetPanelWidths();
     state_.CurrentPane = current;
+    emptyKeyEdit(FindKeyEdit);
 }
 
 void TFormBooks::ToolButtonLinkLikeThisClick() {

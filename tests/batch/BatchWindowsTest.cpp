@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -580,6 +581,8 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     if (const char *folder = std::getenv("KV_SCREENSHOT_DIR"))
         form.grab().save(QString::fromUtf8(folder) + "/FormGlobMy.png");
     EXPECT_FALSE(form.EndButton->isVisible());
+    // No run yet: no progress bar.
+    EXPECT_FALSE(form.ProgressBar1->isVisible());
     // "БД:" names the database a run corrects.
     EXPECT_TRUE(form.LDbn->isVisible());
     EXPECT_EQ(form.LDbn->text(), QStringLiteral("KVCAT"));

@@ -391,14 +391,27 @@ TEST_F(HandoverTest, PrintHandOverWritesEveryKeyAndStartsTheProgram) {
     EXPECT_EQ(after.ReadString("Main", "UserName", ""), "LIBRARIAN");
 }
 
+// The curriculum editor told to read its trees again.
+struct CurriculumReloads : TCurriculumWindows {
+    void CloseImportWindow() override {}
+    void ClearCurriculumLoaded() override { ++cleared; }
+    int cleared = 0;
+};
+
 TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     start();
     ASSERT_TRUE(form_->Started());
     TBooksState &state = form_->State();
+    CurriculumReloads curriculum;
+    TSubsystems subsystems = form_->Subsystems();
+    subsystems.Curriculum = &curriculum;
+    form_->SetSubsystems(subsystems);
     state.ActivePane = kLeftPane;
     state.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"V=FAK\"");
 
+    // The started program may change curriculum records.
     form_->ToolButtonGlob->click();
+    EXPECT_EQ(curriculum.cleared, 1);
     ASSERT_TRUE(waitForPeer(kGlobalCorrectionProgram));
     const TIniFile seen = peerIni(kGlobalCorrectionProgram);
     EXPECT_EQ(sectionKeys(seen, "Main"),
@@ -426,6 +439,7 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     EXPECT_EQ(kept.ReadString("Main", "UserPassword", "?"), "");
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(startFile(QStringLiteral("KvornGBL_Plus.ini"))));
+    EXPECT_EQ(curriculum.cleared, 1);
 
     // A read-only database is refused before anything is written.
     const int at = state.DatabaseList.IndexOf("VUZ");
@@ -437,6 +451,8 @@ TEST_F(HandoverTest, GlobalCorrectionHandOver) {
     EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("База данных недоступна для изменения"));
     const TIniFile untouched((privateFolder() + QStringLiteral("/kvornbat.ini")).toStdString());
     EXPECT_EQ(untouched.ReadString("Main", "Query", ""), "\"V=FAK\"");
+    EXPECT_EQ(curriculum.cleared, 1);
+    form_->SetSubsystems({});
 }
 
 TEST_F(HandoverTest, ProgramsThatCannotStartAreReported) {

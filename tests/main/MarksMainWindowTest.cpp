@@ -3,6 +3,7 @@
 // brief marks and select all, and clearing.
 #include "MainWindowFixture.h"
 
+#include "common/MessageBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/ui/StatusPanels.h"
 
@@ -87,4 +88,18 @@ TEST_F(MarksMainWindow, LinkBriefMarksAndSelectAll) {
     form_->ToolButtonNoSelLimk->click();
     EXPECT_EQ(form_->StrgLink->Cells(0, 1), QString());
     EXPECT_EQ(marked(form_->StatusBarLink), QStringLiteral("  Отмечено: "));
+}
+
+// The link pane's mask ends with the link pane active, also when it has no
+// column to mask: the next command works on the link pane's records.
+TEST_F(MarksMainWindow, TheLinkMaskLeavesTheLinkPaneActiveWhateverItsEnd) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TBooksState &state = form_->State();
+    // A search item whose link table names no column worksheet.
+    state.Views.LinkTableWorksheet.clear();
+    state.ActivePane = kLeftPane;
+    form_->ToolButtonMaskLink->click();
+    EXPECT_EQ(state.ActivePane, kLinkPane);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
 }

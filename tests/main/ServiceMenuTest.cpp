@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/ChosenRecords.h"
 #include "main/ui/StatusPanels.h"
+#include "provision/ui/FormReport.h"
 #include "server/ServerFiles.h"
 
 #include <QAction>
@@ -19,7 +20,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -78,6 +83,18 @@ struct FakeCurriculum : TCurriculumWindows {
     void CloseImportWindow() override {}
     void ClearCurriculumLoaded() override { ++cleared; }
     int cleared = 0;
+};
+
+// A record editor whose user saves the record at once.
+struct SavingWorksheets : TWorksheetLibrary {
+    int WsInit(TIniFile &) override { return 0; }
+    int WsEditRecords(const std::string &, const std::string &, const std::string &, TStringList &,
+                      const QString &) override {
+        ++edits;
+        return 21;
+    }
+    void SetInitiallyChanged(int) override {}
+    int edits = 0;
 };
 
 } // namespace
@@ -153,8 +170,10 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     TFormBooks &f = *form_;
     TBooksState &state = f.State();
     FakeBatch batch;
+    FakeCurriculum curriculum;
     TSubsystems subsystems = f.Subsystems();
     subsystems.Batch = &batch;
+    subsystems.Curriculum = &curriculum;
     f.SetSubsystems(subsystems);
     ASSERT_TRUE(f.StrG1->isVisibleTo(&f));
     state.ActivePane = kLeftPane;
@@ -179,9 +198,11 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     EXPECT_FALSE(batch.handedOver);
     EXPECT_EQ(batch.linkView.Pane, kLeftPane);
     EXPECT_TRUE(batch.linkView.ListShown);
-    // After OK the link pane is refilled for the search pane's row.
+    // After OK the link pane is refilled for the search pane's row, and the
+    // curriculum editor reads the links made when next shown.
     EXPECT_FALSE(f.PanelLinkKey->isVisibleTo(&f));
     EXPECT_TRUE(linkRefillEnded());
+    EXPECT_EQ(curriculum.cleared, 1);
 
     // The cataloguer's records go first, once.
     state.Handover.Mfns.Add("7");
@@ -217,6 +238,105 @@ TEST_F(ServiceMenu, FinishedBatchJobMakesTheCurriculumEditorReadItsTreesAgain) {
     f.SetSubsystems({});
 }
 
+// A batch job, the refresh and a saved edit read the panes again; the user is
+// back on the term of a later page and the row it was in.
+TEST_F(ServiceMenu, CommandsThatReadThePanesAgainBringTheSearchPaneBackToItsTerm) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    FakeBatch batch;
+    FakeCurriculum curriculum;
+    SavingWorksheets worksheets;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Batch = &batch;
+    subsystems.Curriculum = &curriculum;
+    subsystems.Worksheets = &worksheets;
+    f.SetSubsystems(subsystems);
+    ASSERT_TRUE(f.StrG1->isVisibleTo(&f));
+    const QString firstPage = f.StrG1->Cells(2, 1);
+    const std::vector<std::pair<const char *, std::function<void()>>> commands{
+        {"batch job", [&f] { f.N3->trigger(); }},
+        {"refresh", [&f] { f.ControlBarMainDblClick(); }},
+        {"saved edit",
+         [&f] {
+             msgbox::setNextAnswer(msgbox::No);
+             f.ToolButtonCorLeft->click();
+         }},
+    };
+    for (const auto &[name, run] : commands) {
+        SCOPED_TRACE(name);
+        f.FindKeyEdit->setText(QStringLiteral("ТЕОРИЯ"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&f] { return f.StrG1->Cells(2, 1).startsWith(QStringLiteral("ТЕОРИЯ")); }, 5000));
+        ASSERT_GT(f.StrG1->RowCount(), 3);
+        f.StrG1->FocusCell(2, 3);
+        ASSERT_TRUE(linkRefillEnded());
+        const QString first = f.StrG1->Cells(2, 1);
+        const QString term = f.StrG1->Cells(2, 3);
+        ASSERT_NE(first, firstPage);
+        ASSERT_FALSE(term.isEmpty());
+        f.State().ActivePane = kLeftPane;
+        run();
+        EXPECT_EQ(f.StrG1->Cells(2, 1), first);
+        EXPECT_EQ(f.StrG1->Row(), 3);
+        EXPECT_EQ(f.StrG1->Cells(2, 3), term);
+        EXPECT_TRUE(f.FindKeyEdit->text().isEmpty());
+        EXPECT_TRUE(linkRefillEnded());
+    }
+    EXPECT_EQ(batch.jobs, 1);
+    EXPECT_EQ(worksheets.edits, 1);
+    // The job and the refresh may have changed curriculum records; the edit
+    // of the search pane's own record says nothing of the curriculum.
+    EXPECT_EQ(curriculum.cleared, 2);
+    f.SetSubsystems({});
+}
+
+// The report window opens the database of the report chosen in the pane;
+// closed, it leaves the pane, and what the window shows of it, as it was.
+TEST_F(ServiceMenu, TheReportWindowLeavesThePaneItsOwnDatabase) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    TFormReport report(state, &f);
+    FormReport = &report;
+    state.ActivePane = kLeftPane;
+    state.CurrentPane = kLeftPane;
+    const std::string left = state.Pane(kLeftPane).DbName;
+    const QString shown = f.ComboBoxSchType1->currentText();
+    ASSERT_EQ(left, "VUZ");
+    std::string during;
+    onNextDialog([&](QWidget *) {
+        report.TreeView1->setCurrentItem(report.NodeAt(1));
+        during = state.Pane(kLeftPane).DbName;
+        report.BitBtn2->click();
+    });
+    f.MenuServReport->trigger();
+    FormReport = nullptr;
+    EXPECT_EQ(during, "KVCAT");
+    EXPECT_EQ(state.Pane(kLeftPane).DbName, left);
+    EXPECT_EQ(f.ComboBoxSchType1->currentText(), shown);
+}
+
+// The main window brought forward while the report window is shown (from
+// the task bar, say) gives the front to the report window.
+TEST_F(ServiceMenu, ActivatingTheMainWindowBringsTheShownReportWindowForward) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormReport report(form_->State());
+    FormReport = &report;
+    report.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+    // Another program's window in front, then the main window activated.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return other.isActiveWindow(); }, 5000));
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&report] { return report.isActiveWindow(); }, 5000));
+    FormReport = nullptr;
+}
+
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
     data_.setIni(QStringLiteral("Main"), QStringLiteral("LogFile"), QStringLiteral("NoSuchLog"));
     start();
@@ -226,11 +346,9 @@ TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
     EXPECT_EQ(msgbox::shown().first().icon, msgbox::Warning);
 }
 
-// The help file beside the program: a desktop that cannot open it is said.
+// The help file in the start folder: a desktop that cannot open it is said.
 TEST_F(ServiceMenu, AHelpFileTheDesktopCannotOpenIsSaidSo) {
-    const QString help = QCoreApplication::applicationDirPath() + u'/' +
-                         QCoreApplication::applicationName() + QStringLiteral(".chm");
-    ASSERT_FALSE(QFileInfo::exists(help)) << "a help file left by another run";
+    const QString help = home_.filePath(QStringLiteral("kvornk.chm"));
     QFile file(help);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();

@@ -357,6 +357,19 @@ TEST_F(AnalogTest, LauncherTakesMarkedRecordsAndCandidates) {
     EXPECT_TRUE(msgbox::shown().back().text.contains("в одной БД каталога"));
     // The electronic mode takes them.
     EXPECT_TRUE(PrepareAnalogStart(state, true, {false, true, false}, out));
+
+    // Marked terms of the transfer dictionary: only the records the user
+    // left chosen among their records are candidates, not every record the
+    // terms find.
+    state.Pane(kRightPane).DbName = "KVCAT";
+    state.Marks[kRightPane].MarkedMfns.Clear();
+    state.Marks[kRightPane].MarkedTermQuery = TSearchQuery("\"T=$\"");
+    state.RightMarkedRecords.Append("4");
+    ASSERT_TRUE(PrepareAnalogStart(state, false, {false, true, true}, out));
+    EXPECT_EQ(out.CandidatePane, kRightPane);
+    EXPECT_EQ(out.CandidateCount, 1);
+    ASSERT_EQ(out.Candidates.Count(), 1);
+    EXPECT_EQ(out.Candidates.Objects(0), 4);
 }
 
 TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
