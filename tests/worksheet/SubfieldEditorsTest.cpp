@@ -676,9 +676,7 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     class Values : public TWsPrivateValues {
     public:
         QString Value(int n) override { return n == 3 ? QStringLiteral("личное") : QString(); }
-        void Store(int, const QString &) override { ++stored; }
         bool Choose(QString &) override { return false; }
-        int stored = 0;
     } values;
     library_.reset();
     library_ = std::make_unique<TWorksheetLibraryImpl>(&values);
@@ -827,7 +825,6 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
 
     EXPECT_EQ(afterAlt, QStringLiteral("личное"));
     EXPECT_EQ(afterCtrl, QStringLiteral("личное")); // Ctrl+digit and Alt+0 do nothing here
-    EXPECT_EQ(values.stored, 0);
     EXPECT_EQ(afterF4, QStringLiteral("из менюличное"));
     EXPECT_EQ(pasted, QStringLiteral("вставка"));
     EXPECT_EQ(tablePasted, QStringLiteral("вставка"));

@@ -406,7 +406,6 @@ namespace {
 class FakePrivateValues : public TWsPrivateValues {
 public:
     QString Value(int n) override { return values[n]; }
-    void Store(int n, const QString &value) override { values[n] = value; }
     bool Choose(QString &value) override {
         value = QStringLiteral("выбрано");
         return true;
@@ -423,7 +422,7 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     ASSERT_EQ(library_->WsInit(ini_), 0);
     const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});
     TStringList record = readRecord(mfn);
-    QString afterAlt3, afterCtrl0, radioValue;
+    QString afterAlt3, afterCtrl0, afterCtrl5, radioValue;
     int page = -1;
     const int result = edit(record, [&] {
         grid()->setCurrentCell(rowOf(QStringLiteral("Заглавие")), 3);
@@ -431,7 +430,9 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
         afterAlt3 = WSForm->WSVarEdit->text();
         key(Qt::Key_0, Qt::ControlModifier);
         afterCtrl0 = WSForm->WSVarEdit->text();
-        key(Qt::Key_5, Qt::ControlModifier); // stores the editor's value as value 5
+        // Ctrl with a digit other than 0 does nothing in the record editor.
+        key(Qt::Key_5, Qt::ControlModifier);
+        afterCtrl5 = WSForm->WSVarEdit->text();
         // Ctrl+PageDown posts and goes to the next page, whose radio line holds
         // a value that is none of its codes: the first code takes its place.
         key(Qt::Key_PageDown, Qt::ControlModifier);
@@ -442,7 +443,8 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     });
     EXPECT_EQ(afterAlt3, QStringLiteral("личное"));
     EXPECT_EQ(afterCtrl0, QStringLiteral("выбрано"));
-    EXPECT_EQ(privateValues.values[5], QStringLiteral("выбрано"));
+    EXPECT_EQ(afterCtrl5, QStringLiteral("выбрано"));
+    EXPECT_TRUE(privateValues.values[5].isEmpty());
     EXPECT_EQ(page, 1);
     EXPECT_EQ(radioValue, QStringLiteral("Б"));
     EXPECT_EQ(result, kWsSave);

@@ -341,6 +341,8 @@ void TWSForm::repeatButtonClicked(int row) {
     RepeatButTimer->start();
 }
 
+// Alt+1 to Alt+9 take private value n, Ctrl+0 and Alt+0 the pick list's;
+// Ctrl+1 to Ctrl+9 do nothing here. The key is taken in every case.
 bool TWSForm::handleCtrlDigit(QKeyEvent *event) {
     if (editorReadOnly() || lineProtected() || !privateValues_)
         return true;
@@ -353,7 +355,6 @@ bool TWSForm::handleCtrlDigit(QKeyEvent *event) {
     } else if (alt) {
         value = privateValues_->Value(n);
     } else {
-        privateValues_->Store(n, editorText());
         return true;
     }
     setEditorText(value);
