@@ -12,11 +12,12 @@
 #include "controls/HintHelpers.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/EditMask.h"
 #include "worksheet/CellPosting.h"
 #include "worksheet/EntryMenu.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/SubfieldHighlightLib.h"
-#include "entry/EditMask.h"
+#include "worksheet/ui/SubfieldTools.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -380,6 +381,17 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     const bool prot = lineProtected();
     if (handleMenuShortcut(event))
         return true;
+    // While the prompt is open its list takes the moving keys, Enter and Esc;
+    // Enter then goes on to the next row as it does without the prompt.
+    switch (PromptListKey(this, key, alt)) {
+    case TPromptKey::Consumed:
+        return true;
+    case TPromptKey::ThenEnter:
+        GoToRow(std::min(grid->Row() + 1, grid->RowCount() - 1));
+        return true;
+    case TPromptKey::NotTaken:
+        break;
+    }
     if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
                  (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
         return true;
@@ -539,9 +551,17 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     default:
         break;
     }
-    // Typing on a protected line is refused: its values come from its tools.
-    if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl)
+    // A character typed on a protected line opens the line's tool instead:
+    // its values come only from there.
+    if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl) {
+        if (editable && WSVarEdit->isVisible()) {
+            if (WSVarBitBtn1->isVisible())
+                WSVarBitBtn1Click();
+            else if (WSVarBitBtn0->isVisible() && !AdvPromptDockedIn(this))
+                WSVarBitBtn0Click();
+        }
         return true;
+    }
     return false;
 }
 

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -442,21 +441,6 @@ bool TWSForm::toolKey(QKeyEvent *event) {
         WSVarBitBtn1Click();
         pendingSubfieldKey_ = 0;
         return true;
-    }
-    // While the prompt is open, the list keys go to the lent page.
-    if (AdvPromptDockedIn(this) &&
-        (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
-         key == Qt::Key_PageDown || key == Qt::Key_Return || key == Qt::Key_Enter ||
-         key == Qt::Key_Escape)) {
-        TAdvEntryForm *form = AdvEntryForm();
-        const std::vector<QWidget *> lent = form->PageControls();
-        QWidget *list =
-            form->ModeNotebook->currentIndex() == 1 ? form->TRMStringGrid : form->MNUStringGrid;
-        if (!lent.empty()) {
-            QKeyEvent copy(QEvent::KeyPress, key, event->modifiers());
-            QApplication::sendEvent(list, &copy);
-            return true;
-        }
     }
     if (promptLine && !lineProtected() && WSVarEdit->isVisible() && !text.isEmpty() &&
         text[0].unicode() >= 32 && !(event->modifiers() & Qt::ControlModifier))
