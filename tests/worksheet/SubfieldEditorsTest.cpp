@@ -245,7 +245,7 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     TStringList record = recordOf({{920, "TEST"}, {910, "Вв^aСтарый^zQ^bB1"}});
     std::vector<QString> rows, afterTool;
     std::vector<std::string> afterSubfields, afterTable;
-    bool buttonShown = false;
+    bool buttonShown = false, displayDueAfterSubfields = false, displayDueAfterTable = false;
     g_choice = "^aНовый^bB2";
     whenShown([] { return WSForm; },
               [&, this] {
@@ -264,8 +264,11 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
                                     afterTool.push_back(WSSForm->RowValue(r));
                                 WSSForm->OKBitBtn->click();
                             });
+                  // Each editor's OK changes the record: the display is refreshed.
+                  WSForm->DisplayTimer->stop();
                   WSForm->WSVarBitBtn1->click();
                   afterSubfields = occurrences(WsState().Record, 910);
+                  displayDueAfterSubfields = WSForm->DisplayTimer->isActive();
 
                   // F3 on the field: the table input adds a second occurrence.
                   whenShown([] { return TBIForm; },
@@ -277,8 +280,10 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
                                 TBIForm->TBIVarEdit->setText(QStringLiteral("B3"));
                                 TBIForm->OKBitBtn->click();
                             });
+                  WSForm->DisplayTimer->stop();
                   QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
                   afterTable = occurrences(WsState().Record, 910);
+                  displayDueAfterTable = WSForm->DisplayTimer->isActive();
                   WSForm->done(kWsExit);
               });
     library_->WsEditRecords("kvcat", "TESTSUB", "", record, QString());
@@ -290,6 +295,8 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     EXPECT_EQ(afterSubfields, std::vector<std::string>{"Вв^aНовый^zQ^bB2"});
     // The new row has the defaults of its columns (b "N1") and the typed text.
     EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^zQ^bB2", "^bB3"}));
+    EXPECT_TRUE(displayDueAfterSubfields);
+    EXPECT_TRUE(displayDueAfterTable);
 }
 
 TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {

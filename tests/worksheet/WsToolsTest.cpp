@@ -153,6 +153,8 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
     QString menuValue, memoShown, menuButtons;
     std::string memoAfterCancel, files1, files2, external1, external2, external3;
     int checkBoxes = 0;
+    // Whether the display was due for a refresh after each tool changed the record.
+    bool displayAfterMemo = false, displayAfterFiles = false, displayAfterExternal = false;
     edit(record, [&] {
         // The menu line's tool button: the chosen code goes into the value edit.
         ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
@@ -176,7 +178,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
                                 [] { AdvEntryForm()->CancelBitBtn->click(); });
                       AdvEntryForm()->OKBitBtn->click();
                   });
+        WSForm->DisplayTimer->stop();
         WSForm->WSVarBitBtn0Click();
+        displayAfterMemo = WSForm->DisplayTimer->isActive();
         checkBoxes = static_cast<int>(msgbox::shown().size());
         memoAfterCancel = field(300);
 
@@ -184,7 +188,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
         ASSERT_TRUE(goTo(QStringLiteral("Файлы")));
         FileDialog::setNextFileNames(
             {QStringLiteral("/tmp/a/one.txt"), QStringLiteral("/tmp/b/two.txt")});
+        WSForm->DisplayTimer->stop();
         key(Qt::Key_F3);
+        displayAfterFiles = WSForm->DisplayTimer->isActive();
         files1 = field(700, 1);
         files2 = field(700, 2);
 
@@ -197,7 +203,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
             return 1;
         });
         ASSERT_TRUE(goTo(QStringLiteral("Внешние")));
+        WSForm->DisplayTimer->stop();
         key(Qt::Key_F3);
+        displayAfterExternal = WSForm->DisplayTimer->isActive();
         external1 = field(701, 1);
         external2 = field(701, 2);
         external3 = field(701, 3);
@@ -213,6 +221,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
     EXPECT_EQ(external1, "new1");
     EXPECT_EQ(external2, "new2");
     EXPECT_EQ(external3, "<none>");
+    EXPECT_TRUE(displayAfterMemo);
+    EXPECT_TRUE(displayAfterFiles);
+    EXPECT_TRUE(displayAfterExternal);
 }
 
 TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {

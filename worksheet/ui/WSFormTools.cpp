@@ -185,6 +185,8 @@ void TWSForm::memoTool(int line) {
             WSVarEdit->setText(grid->Cells(3, grid->Row()));
             s.CellChanged = false;
             UpdateEntryState();
+            if (stored)
+                StartDisplayTimer();
             return;
         }
         WriteOccurrence(s.Record, tag, k, call.Value.toStdString());
@@ -197,6 +199,7 @@ void TWSForm::memoTool(int line) {
         s.RecordChanged = true;
         s.PagesStale = true;
         UpdateEntryState();
+        StartDisplayTimer();
         if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
                                s.CurrentDatabase))
             return;
@@ -243,6 +246,7 @@ void TWSForm::WSVarBitBtn1Click() {
                 s.CellChanged = false;
                 WSVarEdit->setText(grid->Cells(3, grid->Row()));
                 UpdateEntryState();
+                StartDisplayTimer();
             }
             break;
         }
@@ -255,6 +259,7 @@ void TWSForm::WSVarBitBtn1Click() {
         s.RecordChanged = true;
         s.PagesStale = true;
         UpdateEntryState();
+        StartDisplayTimer();
         if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
                                s.CurrentDatabase))
             break;
@@ -287,6 +292,7 @@ void TWSForm::refillToLastOccurrence(int tag) {
     s.PagesStale = false;
     RefreshWorksheet();
     UpdateEntryState();
+    StartDisplayTimer();
     TMyAdvStringGrid *grid = CurrentGrid();
     if (!grid)
         return;
