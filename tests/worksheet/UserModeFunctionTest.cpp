@@ -78,13 +78,14 @@ TEST(UserModeFunction, GarbageAndMissingNamesChangeNothing) {
 
     EXPECT_EQ(RunUserModeFunction(editor, kLibrary + ",NoSuchFunction,*", "2"), -1);
     EXPECT_EQ(RunUserModeFunction(editor, kLibrary + ",Echo", "2"), -1); // no second ","
-    // A library that does not load is reported once and stays unusable.
+    // A library that does not load stays unusable, and every call says so.
     EXPECT_EQ(RunUserModeFunction(editor, "/nonexistent/libnone.so,Echo,*", "2"), -1);
     EXPECT_EQ(RunUserModeFunction(editor, "/nonexistent/libnone.so,Echo,*", "2"), -1);
-    ASSERT_EQ(msgbox::shown().size(), 3);
+    ASSERT_EQ(msgbox::shown().size(), 4);
     EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("NoSuchFunction - Function not found"));
     EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral(" - Function not found"));
     EXPECT_EQ(msgbox::shown()[2].text, QStringLiteral("/nonexistent/libnone.so - DLL not found"));
+    EXPECT_EQ(msgbox::shown()[3].text, msgbox::shown()[2].text);
     EXPECT_EQ(editor.busyCalls, 1);
     EXPECT_EQ(GetFieldCount(editor.record), 1);
     msgbox::resetForTest();

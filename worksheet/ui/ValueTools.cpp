@@ -21,7 +21,6 @@
 
 #include <dlfcn.h>
 
-#include <set>
 #include <utility>
 
 namespace {
@@ -498,15 +497,13 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
 
 int RunUserModeFunction(TUserModeTarget &target, const std::string &parameter,
                         const std::string &requestCode) {
-    static std::set<std::string> reported;
     const TPluginParameter p = ParsePluginParameter(parameter);
     // Both calling conventions call the one C signature on this platform.
+    // A library that did not load is not tried again, but every call says so.
     void *handle = LoadPluginLibrary(p.Library);
     if (!handle) {
-        // A library that does not load stays unusable; it is reported once.
-        if (reported.insert(cp1251UpperCase(p.Library)).second)
-            msgbox::error(MessageCaption(138, false),
-                          AnsiToWide(p.Library) + QStringLiteral(" - DLL not found"));
+        msgbox::error(MessageCaption(138, false),
+                      AnsiToWide(p.Library) + QStringLiteral(" - DLL not found"));
         return -1;
     }
     const auto function =
