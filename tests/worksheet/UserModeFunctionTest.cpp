@@ -5,6 +5,9 @@
 #include "common/RecordList.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/ValueTools.h"
+#include "worksheet/ui/WSForm.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,11 @@ public:
     TStringList &WorkingRecord() override { return record; }
     std::string Database() override { return "KVCAT"; }
     std::string LineResultFormat() override { return resultFormat; }
-    void SetBusy(bool busy) override { busyCalls += busy ? 1 : 0; }
+    void SetBusy(bool busy) override {
+        busyCalls += busy ? 1 : 0;
+        if (busy && WSForm)
+            noticeWhileBusy = WSForm->PanelUserMode->isVisible();
+    }
     void RecordReplaced() override { ++replaced; }
     void ApplyLines(int result, const std::vector<std::string> &lines) override {
         lastResult = result;
@@ -31,6 +38,7 @@ public:
     TStringList record;
     std::string resultFormat;
     int busyCalls = 0, replaced = 0, lastResult = 0;
+    bool noticeWhileBusy = false;
     std::vector<std::string> applied;
 };
 
@@ -105,4 +113,16 @@ TEST(UserModeFunction, AResultOneThatIsNoRecordIsReportedAndChangesNothing) {
     ASSERT_EQ(msgbox::shown().size(), 2);
     EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("EmptyRecord - Result is not a record"));
     msgbox::resetForTest();
+}
+
+TEST(UserModeFunction, TheRecordEditorShowsANoticeWhileTheFunctionRuns) {
+    resetWsStateForTest();
+    msgbox::resetForTest();
+    TWSForm form;
+    WSForm = &form;
+    FakeEditor editor;
+    EXPECT_EQ(RunUserModeFunction(editor, kLibrary + ",OneField,*", "2"), 2);
+    EXPECT_TRUE(editor.noticeWhileBusy);
+    EXPECT_EQ(form.PanelUserMode->text(), QStringLiteral("Выполняется режим пользователя..."));
+    EXPECT_FALSE(form.PanelUserMode->isVisible());
 }

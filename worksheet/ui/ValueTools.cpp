@@ -14,6 +14,7 @@
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/WSForm.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -544,9 +545,13 @@ int RunUserModeFunction(TUserModeTarget &target, const std::string &parameter,
             lines.push_back(input[i]);
         return lines;
     }());
+    if (WSForm)
+        WSForm->ShowUserModeNotice(true);
     target.SetBusy(true);
     const int result = function(text.c_str(), buffer.data(), size);
     target.SetBusy(false);
+    if (WSForm)
+        WSForm->ShowUserModeNotice(false);
     buffer[static_cast<std::size_t>(size)] = '\0';
     const std::string output(buffer.data());
     if (result == 1) {

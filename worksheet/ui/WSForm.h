@@ -157,6 +157,9 @@ public:
     QToolButton *WSVarBitBtn0, *WSVarBitBtn1, *WSVarBitBtn2;
     QWidget *WSNewAdvPanel;
     QTimer *NewAdvTimer, *AutoServiceTimer, *F2Timer;
+    // The floating notice shown while a plug-in function runs.
+    QLabel *PanelUserMode;
+    void ShowUserModeNotice(bool shown);
 
     // The formatted display below the pages (WSFormDisplay.cpp).
     // Starts the display's refresh unless one is already due.

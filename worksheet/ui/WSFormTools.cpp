@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -59,6 +60,13 @@ void TWSForm::buildValueTools() {
     panel->setContentsMargins(1, 1, 1, 1);
     WSNewAdvPanel->hide();
 
+    PanelUserMode = new QLabel(QStringLiteral("Выполняется режим пользователя..."), this,
+                               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    PanelUserMode->setObjectName(QStringLiteral("PanelUserMode"));
+    PanelUserMode->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PanelUserMode->setMargin(12);
+    PanelUserMode->hide();
+
     const auto makeTimer = [this](const char *name, int interval) {
         auto *timer = new QTimer(this);
         timer->setObjectName(QString::fromLatin1(name));
@@ -85,6 +93,22 @@ void TWSForm::buildValueTools() {
     // Disconnected by the destructor: focus moves while the window's children go.
     focusWatch_ =
         connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
+}
+
+// The plug-in call does not return to the event loop until it ends: the
+// notice is painted at once, over the window in front.
+void TWSForm::ShowUserModeNotice(bool shown) {
+    if (!shown) {
+        PanelUserMode->hide();
+        return;
+    }
+    PanelUserMode->adjustSize();
+    const QWidget *front = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    const QRect area = front->frameGeometry();
+    PanelUserMode->move(area.center() - PanelUserMode->rect().center());
+    PanelUserMode->show();
+    PanelUserMode->raise();
+    PanelUserMode->repaint();
 }
 
 TValueToolCall TWSForm::toolCall(int line) const {
