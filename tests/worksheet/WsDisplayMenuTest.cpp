@@ -1,6 +1,7 @@
 // The record editor window against the test server: the formatted display
 // (refresh after changes, RTF and HTML output, its links, the word of a
 // double click), the context menu and the record field buffer.
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
@@ -23,10 +24,13 @@
 #include "worksheet/EntryMenu.h"
 #include "worksheet/RecordDisplay.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/DialogHelpers.h"
+#include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
+#include "worksheet/ui/WorksheetTools.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -651,6 +655,43 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     EXPECT_EQ(fieldsAfterNo, 1);
     // The two 700 fields come back; the buffer's old title and empty 900 too.
     EXPECT_EQ(fieldsAfterYes, 5);
+}
+
+// "Выделить..." asks the value-choice window for a line of the marks menu
+// and wraps the selection in the marks of its code.
+TEST_F(WsWindowTest, TheMarkCommandWrapsTheSelectionInTheChosenMarks) {
+    RegisterWorksheetTools();
+    WorkstationIni().WriteString("MAIN", "KvornMrkMnu", "KvornMrk.mnu\\SYS");
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Первая книга");
+    QString marked;
+    bool offered = false;
+    edit(record, "DRTF", [&] {
+        grid()->setCurrentCell(rowOf("Заглавие"), 3);
+        QApplication::processEvents();
+        WSForm->WSVarEdit->setSelection(7, 5);
+        // The menu's first line: bold marks.
+        auto *chooser = new QTimer;
+        chooser->setInterval(10);
+        QObject::connect(chooser, &QTimer::timeout, [chooser] {
+            if (!AdvEntryFormMade() || !AdvEntryForm()->isVisible() || IsRequestInProgressMy())
+                return;
+            chooser->stop();
+            chooser->deleteLater();
+            AdvEntryForm()->MNUStringGrid->FocusCell(0, 1);
+            AdvEntryForm()->OKBitBtn->click();
+        });
+        chooser->start();
+        WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
+        offered = WSForm->EntryMrkMenuItem->isVisible() && WSForm->EntryMrkMenuItem->isEnabled();
+        WSForm->EntryMrkMenuItem->trigger();
+        marked = WSForm->WSVarEdit->text();
+    });
+    WorkstationIni().DeleteKey("MAIN", "KvornMrkMnu");
+    ClearPickersForTest();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(marked, QStringLiteral("Первая [[<b>]]книга[[</b>]]"));
 }
 
 TEST(WsDialogHelpers, HotkeysAndProgramsWithoutAShell) {
