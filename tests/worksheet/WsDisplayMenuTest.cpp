@@ -28,6 +28,7 @@
 #include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 #include "worksheet/ui/WorksheetTools.h"
@@ -612,12 +613,18 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     QString pasted;
     bool insertOffWhenEmpty = false, showOffWhenEmpty = false;
     int fieldsAfterDelete = -1, fieldsAfterNo = -1, fieldsAfterYes = -1;
+    QWidget *targetWhileShown = nullptr, *targetAfterClose = nullptr;
     edit(record, "DRTF", [&] {
         RecBufForm()->DelAllBitBtnClick();
         WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
         insertOffWhenEmpty = !WSForm->EntryInsertRecBufMenuItem->isEnabled();
         showOffWhenEmpty = !WSForm->EntryShowRecBufMenuItem->isEnabled();
         WSForm->EntryCopyRecBufMenuItemClick();
+        // The shown buffer takes the on-screen keyboards; closed, it gives them back.
+        WSForm->EntryShowRecBufMenuItemClick();
+        targetWhileShown = KeyboardTarget();
+        RecBufForm()->ExitBitBtn->click();
+        targetAfterClose = KeyboardTarget();
 
         // Ctrl+V takes the clipboard's first line.
         grid()->setCurrentCell(rowOf("Заглавие"), 3);
@@ -650,6 +657,8 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     });
     EXPECT_TRUE(insertOffWhenEmpty);
     EXPECT_TRUE(showOffWhenEmpty);
+    EXPECT_EQ(targetWhileShown, RecBufForm());
+    EXPECT_EQ(targetAfterClose, WSForm);
     EXPECT_EQ(pasted, QStringLiteral("первая строка"));
     EXPECT_EQ(fieldsAfterDelete, 1);
     EXPECT_EQ(fieldsAfterNo, 1);
