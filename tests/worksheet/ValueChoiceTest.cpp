@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "format/FormatBackends.h"
@@ -168,6 +169,42 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     QTest::keyClick(form_->TRMStringGrid, Qt::Key_PageDown);
     EXPECT_NE(form_->TRMStringGrid->Cells(1, 1), first);
     EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
+
+    // Held between the paging buttons, the mouse pages the terms back above
+    // the panel's middle; released, the paging stops.
+    QWidget *panel = form_->PanelTRMScrollBar;
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(8, panel->height() / 2 - 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form_->TRMStringGrid->Cells(1, 1) == first; }));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(8, panel->height() / 2 - 4));
+    QTest::keyClick(form_->TRMStringGrid, Qt::Key_PageDown);
+    const QString second = form_->TRMStringGrid->Cells(1, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(form_->TRMStringGrid->Cells(1, 1), second);
+
+    // The search edit's own keys: Page Up goes to the grid, F7 swaps the
+    // case, F12 searches a scanned code at once and takes it with Enter.
+    QTest::keyClick(form_->KeyEdit, Qt::Key_PageUp);
+    EXPECT_EQ(form_->TRMStringGrid->Cells(1, 1), first);
+    form_->KeyEdit->setText(QStringLiteral("лин"));
+    QTest::keyClick(form_->KeyEdit, Qt::Key_F7);
+    EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("ЛИН"));
+    form_->KeyEdit->clear();
+    form_->CurrentValue.clear();
+    auto *scanner = new QTimer;
+    scanner->setInterval(10);
+    QObject::connect(scanner, &QTimer::timeout, [scanner] {
+        auto *bar = qobject_cast<TBarForm *>(QApplication::activeModalWidget());
+        if (!bar)
+            return;
+        scanner->stop();
+        scanner->deleteLater();
+        bar->BarEdit->setText(QStringLiteral("ЛИНЕЙ"));
+        bar->accept();
+    });
+    scanner->start();
+    QTest::keyClick(form_->KeyEdit, Qt::Key_F12);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form_->CurrentValue.empty(); }));
+    EXPECT_EQ(form_->CurrentValue, "ЛИНЕЙНАЯ АЛГЕБРА");
 
     form_->hide();
     // A format part: the server formats the chosen term; the text after the
