@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -297,6 +298,29 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     form_->RubFragmentSearch(QStringLiteral("несуществующее"));
     EXPECT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(form_->RubGrid->Cells(1, 1), QStringLiteral("02.03.01"));
+
+    // Scrolled, the table's current row stays among the rows it shows, so
+    // that OK takes a rubric the user sees.
+    TMyAdvStringGrid *table = form_->RubGrid;
+    table->SetRowCount(41);
+    for (int r = 1; r <= 40; ++r)
+        table->SetCellText(1, r, QStringLiteral("%1").arg(r));
+    form_->resize(400, 300);
+    form_->InputMode = 0; // shown without preparing a page again
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([table] { return table->isVisible(); }));
+    table->FocusCell(1, 1);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    const int afterDown = table->Row();
+    const int firstShown = table->rowAt(0);
+    table->verticalScrollBar()->setValue(0);
+    const int afterUp = table->Row();
+    const int lastShown = table->rowAt(table->viewport()->height() - 1);
+    form_->hide();
+    EXPECT_GT(afterDown, 1);
+    EXPECT_GE(afterDown, firstShown);
+    EXPECT_LT(afterUp, afterDown);
+    EXPECT_LE(afterUp, lastShown);
 }
 
 TEST_F(ValueChoiceTest, ExternalProgramAnswersThroughTheClipboard) {
