@@ -71,6 +71,15 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                    "920\nВид\n0\n0\n0\n\n\n\n\n\n"
                    "910\nЭкземпляр\n1\n0\n5\nT910.wss\nif v910:'плохо' then '1Нельзя' fi\n\n\n\n");
     data.writeFile(db + "ws.opt", "920\n4\nTEST TESTSUB\n*****\n");
+    // A field whose subfield row runs a plug-in that answers a whole record.
+    data.writeFile(db + "TESTWHOLE.WS",
+                   "1\nЗапись\n3\n"
+                   "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                   "910\nЭкземпляр\n1\n0\n5\nTWHOLE.wss\n\n\n\n\n"
+                   "200\nЗаглавие\n0\n0\n0\n\n\n\n\n\n");
+    data.writeFile(db + "TWHOLE.wss", "1\n" + subfieldLine("a", "Запись", "14",
+                                                          QStringLiteral(KV_EDITOR_PLUGIN) +
+                                                              ",WholeRecord,*"));
     data.writeFile(db + "T910.wss", "3\n" + subfieldLine("*", "Введение") +
                                         subfieldLine("a", "Статус", "1", "st.mnu") +
                                         subfieldLine("b", "Номер", "0", "", "'N1'"));
@@ -297,6 +306,37 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^zQ^bB2", "^bB3"}));
     EXPECT_TRUE(displayDueAfterSubfields);
     EXPECT_TRUE(displayDueAfterTable);
+}
+
+// A plug-in of a subfield row that answers a whole record replaces the
+// record being edited: the record editor's pages show the new record.
+TEST_F(SubfieldEditorsTest, AWholeRecordFromAPlugInShowsOnTheRecordEditorsPages) {
+    TStringList record = recordOf({{920, "TEST"}, {910, "^aX"}});
+    std::map<QString, QString> shown;
+    std::string title;
+    whenShown([] { return WSForm; },
+              [&] {
+                  TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                  for (int r = 1; r < grid->RowCount(); ++r)
+                      if (grid->Cells(1, r) == QStringLiteral("Экземпляр"))
+                          WSForm->GoToRow(r);
+                  whenShown([] { return WSSForm; },
+                            [] {
+                                WSSForm->WSSStringGrid->setCurrentCell(1, 1);
+                                WSSForm->WSSVarBitBtnClick();
+                            });
+                  WSForm->WSVarBitBtn1->click();
+                  for (int r = 1; r < grid->RowCount(); ++r)
+                      shown[grid->Cells(1, r)] = grid->Cells(3, r);
+                  const int n = FindFieldOccurrence(WsState().Record, 200, 1);
+                  title = n > 0 ? WsState().Record[n + 3] : std::string();
+                  WSForm->done(kWsExit);
+              });
+    library_->WsEditRecords("kvcat", "TESTWHOLE", "", record, QString());
+    EXPECT_EQ(title, "Новое заглавие");
+    EXPECT_EQ(shown[QStringLiteral("Заглавие")], QStringLiteral("Новое заглавие"));
+    EXPECT_EQ(shown[QStringLiteral("Вид")], QString());
+    EXPECT_EQ(shown[QStringLiteral("Экземпляр")], QString());
 }
 
 TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {

@@ -257,35 +257,46 @@ void TWSForm::WSVarBitBtn1Click() {
     // value neither stays in the record nor traps the user.
     const TStringList before = s.Record;
     const bool changedBefore = s.RecordChanged;
-    bool refused = false;
+    bool refused = false, replaced = false;
+    // The field's cell from the record; every page when a plug-in function
+    // of a row replaced the whole record.
+    const auto showStored = [&] {
+        if (replaced) {
+            s.CellChanged = false;
+            RefreshWorksheet();
+            placeCellEditor();
+            return;
+        }
+        const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
+        grid->SetCellText(3, grid->Row(),
+                          QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
+        s.CellChanged = false;
+        WSVarEdit->setText(grid->Cells(3, grid->Row()));
+    };
     for (;;) {
         pick.NavigationRequest = 0;
+        pick.RecordReplaced = false;
         if (OpenPicker(TPickerKind::SubfieldEditor, pick, this) != 1) {
             if (refused) {
                 s.Record = before;
                 s.RecordChanged = changedBefore;
-                const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
-                grid->SetCellText(3, grid->Row(),
-                                  QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
-                s.CellChanged = false;
-                WSVarEdit->setText(grid->Cells(3, grid->Row()));
+                showStored();
                 UpdateEntryState();
                 StartDisplayTimer();
             }
             break;
         }
         pick.PendingKey = 0;
-        const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
-        grid->SetCellText(3, grid->Row(),
-                          QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
-        s.CellChanged = false;
-        WSVarEdit->setText(grid->Cells(3, grid->Row()));
+        replaced = replaced || pick.RecordReplaced;
+        showStored();
         s.RecordChanged = true;
-        s.PagesStale = true;
+        s.PagesStale = !replaced;
         UpdateEntryState();
         StartDisplayTimer();
-        if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
-                               s.CurrentDatabase))
+        const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
+        if (ValidateFieldValue(s.Worksheet.Entry(line, 6),
+                               QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()),
+                               s.Record, s.CurrentDatabase))
             break;
         refused = true;
     }
