@@ -392,10 +392,17 @@ TEST_F(WsEditorTest, TheEditorsTextsFitAtSmallAndLargeFonts) {
     for (const int fontSize : {1, 4}) {
         const FontSizeScope font(fontSize);
         TStringList record = readRecord(mfn);
+        // A hundred authors: the occurrence numbers' column shows "100" whole.
+        for (int k = 3; k <= 100; ++k)
+            AddField(record, 700, -1, "Автор " + std::to_string(k));
         edit(record, [] {
             grid()->setCurrentCell(rowOf(QStringLiteral("Автор")), 3);
             QApplication::processEvents();
             EXPECT_TEXTS_FIT(*WSForm);
+            const int hundredth = rowOf(QStringLiteral("Автор")) + 99;
+            ASSERT_EQ(grid()->Cells(2, hundredth), QStringLiteral("100"));
+            EXPECT_TRUE(CutCells(grid(), {hundredth}).isEmpty())
+                << CutCells(grid(), {hundredth}).join("\n").toStdString();
         });
     }
     resetMessageTableForTest();
