@@ -26,11 +26,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -567,6 +570,51 @@ TEST_F(WsEditorTest, ADoubleClickOpensTheMultipleInputFromTheNameColumnOnly) {
         "GUARDWS");
     EXPECT_EQ(afterMarkColumn, "<none>");
     EXPECT_EQ(afterNameColumn, "one.txt");
+}
+
+// The mouse on the rows and on the value edit: the right button makes a row
+// current and opens its editor's menu, the wheel over the edit moves between
+// the rows, and a value too long for the edit shows whole as its hint.
+TEST_F(WsEditorTest, TheMouseOnTheRowsAndTheValueEdit) {
+    const QString longTitle = QString(200, QLatin1Char('x'));
+    const int mfn = storeRecord({{200, "x"}, {700, "A"}});
+    TStringList record = readRecord(mfn);
+    int authorRow = 0, rowAfterRight = 0, rowAfterWheelDown = 0, rowAfterWheelUp = 0;
+    bool menuOpened = false;
+    QString hint;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            authorRow = rowOf(QStringLiteral("Автор"));
+            QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::NoModifier,
+                              cellCenter(authorRow, 1));
+            rowAfterRight = grid()->Row();
+            menuOpened = WSForm->EntryPopupMenu->isVisible();
+            WSForm->EntryPopupMenu->close();
+            const auto wheel = [](int delta) {
+                QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(WSForm->WSVarEdit, &event);
+            };
+            wheel(-120);
+            rowAfterWheelDown = grid()->Row();
+            wheel(120);
+            wheel(120);
+            rowAfterWheelUp = grid()->Row();
+            goTo(QStringLiteral("Заглавие"));
+            WSForm->WSVarEdit->setText(longTitle);
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(WSForm->WSVarEdit, &move);
+            hint = WSForm->WSVarEdit->toolTip();
+        },
+        "GUARDWS");
+    EXPECT_EQ(rowAfterRight, authorRow);
+    EXPECT_TRUE(menuOpened);
+    EXPECT_EQ(rowAfterWheelDown, authorRow + 1);
+    EXPECT_EQ(rowAfterWheelUp, authorRow - 1);
+    EXPECT_EQ(hint, longTitle);
 }
 
 TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {

@@ -217,6 +217,7 @@ void TWSForm::buildPages() {
     LiftLineEditLimit(WSVarEdit);
     WSVarEdit->setStyleSheet(kEditorStyle);
     WSVarEdit->installEventFilter(this);
+    WSVarEdit->setMouseTracking(true);
     WSVarEdit->hide();
     connect(WSVarEdit, &QLineEdit::textEdited, this, [this] { cellEdited(); });
     // The colours of subfield marks belong to the text they were given for:

@@ -277,6 +277,7 @@ private:
     // The key handler of the grids and the cell editors: true when it took the key.
     bool WSVarEditKeyDown(QKeyEvent *event);
     bool handleCtrlDigit(QKeyEvent *event);
+    void openEditorMenu();
     void toggleMark(int row, bool extend);
     void repeatButtonClicked(int row);
     void setDeleteButton(bool restore);

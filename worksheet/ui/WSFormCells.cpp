@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -506,15 +507,9 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             }
         }
         return true;
-    case Qt::Key_F8: {
-        // The shown cell editor's context menu.
-        QWidget *editor = WSVarEdit->isVisible()    ? static_cast<QWidget *>(WSVarEdit)
-                          : WSVarPanel->isVisible() ? WSVarPanel
-                                                    : static_cast<QWidget *>(WSVarMask);
-        if (editor->isVisible())
-            emit editor->customContextMenuRequested(QPoint(0, editor->height()));
+    case Qt::Key_F8:
+        openEditorMenu();
         return true;
-    }
     case Qt::Key_F12: {
         if (!editable || prot || !WSVarEdit->isVisible())
             return false;
@@ -565,8 +560,33 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     return false;
 }
 
+// The context menu of the cell editor shown (the value edit before the
+// radio choice before the mask edit), under it.
+void TWSForm::openEditorMenu() {
+    QWidget *editor = WSVarEdit->isVisible()    ? static_cast<QWidget *>(WSVarEdit)
+                      : WSVarPanel->isVisible() ? WSVarPanel
+                                                : static_cast<QWidget *>(WSVarMask);
+    if (editor->isVisible())
+        emit editor->customContextMenuRequested(QPoint(0, editor->height()));
+}
+
 bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (watched == WSVarEdit && type == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        ShowClippedTextHint(WSVarEdit, at.x(), at.y(), this);
+    }
+    // The wheel over the value edit moves to the next or the previous row.
+    if (watched == WSVarEdit && type == QEvent::Wheel) {
+        if (TMyAdvStringGrid *grid = CurrentGrid(); grid && !IsRequestInProgressMy()) {
+            const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            if (delta < 0)
+                GoToRow(std::min(grid->Row() + 1, grid->RowCount() - 1));
+            else if (delta > 0)
+                GoToRow(std::max(grid->Row() - 1, 1));
+        }
+        return true;
+    }
     if (watched == EditMfn) {
         if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
@@ -631,7 +651,9 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
                 repeatButtonClicked(row);
             return true;
         }
-        GoToRow(row);
+        // The right button makes the row current and opens its editor's menu.
+        if ((row == grid->Row() || GoToRow(row)) && mouse->button() == Qt::RightButton)
+            openEditorMenu();
         return true;
     }
     return QDialog::eventFilter(watched, event);
