@@ -19,10 +19,12 @@
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -615,6 +617,33 @@ TEST_F(WsEditorTest, TheMouseOnTheRowsAndTheValueEdit) {
     EXPECT_EQ(rowAfterWheelDown, authorRow + 1);
     EXPECT_EQ(rowAfterWheelUp, authorRow - 1);
     EXPECT_EQ(hint, longTitle);
+}
+
+// A switched-on keyboard floats over the editor while it is shown, goes
+// with it when it closes and comes back with its next showing.
+TEST_F(WsEditorTest, TheOnScreenKeyboardsGoWithTheEditor) {
+    TStringList record;
+    InitNewRecord(record);
+    bool whileEditing = false, shownAgain = false;
+    edit(
+        record,
+        [&] {
+            WSForm->FlyUnicodeCheckBox->setChecked(true);
+            whileEditing = CodeKeyboard && CodeKeyboard->isVisible();
+        },
+        "GUARDWS");
+    ASSERT_NE(CodeKeyboard, nullptr);
+    const bool afterClosing = CodeKeyboard->isVisible();
+    edit(
+        record,
+        [&] {
+            shownAgain = CodeKeyboard->isVisible();
+            WSForm->FlyUnicodeCheckBox->setChecked(false);
+        },
+        "GUARDWS");
+    EXPECT_TRUE(whileEditing);
+    EXPECT_FALSE(afterClosing);
+    EXPECT_TRUE(shownAgain);
 }
 
 TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {

@@ -398,6 +398,8 @@ int TWSForm::ShowEditor() {
     });
     showDisplay();
     const int result = exec();
+    // The keyboards float over the editor only while it is shown.
+    HideVirtualKeyboards();
     hideDisplay();
     hideCellEditors();
     return result == 0 ? kWsClosed : result;
