@@ -646,6 +646,46 @@ TEST_F(WsEditorTest, TheOnScreenKeyboardsGoWithTheEditor) {
     EXPECT_TRUE(shownAgain);
 }
 
+// Another worksheet from the list: an existing record keeps its fields (the
+// value being typed included) under the new pages; a new record holding only
+// defaults gets the new worksheet's defaults instead of what was typed.
+TEST_F(WsEditorTest, AnotherWorksheetFromTheList) {
+    const auto choose = [](const QString &item) {
+        WSForm->WSComboBox->addItem(item);
+        WSForm->WSComboBox->setCurrentIndex(WSForm->WSComboBox->count() - 1);
+        WSForm->WSComboBoxChange();
+    };
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Т"}});
+    TStringList record = readRecord(mfn);
+    std::string kept, typedNew, defaultNew;
+    QString firstTab, shownTitle;
+    edit(record, [&] {
+        goTo(QStringLiteral("Заглавие"));
+        type(QStringLiteral("Новое"));
+        choose(QStringLiteral("GUARDWS - поля"));
+        firstTab = WSForm->WSTabSet->tabText(0);
+        shownTitle = grid()->Cells(3, rowOf(QStringLiteral("Заглавие")));
+        kept = field(WsState().Record, 200);
+    });
+    TStringList fresh;
+    InitNewRecord(fresh);
+    edit(
+        fresh,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            type(QStringLiteral("набрано"));
+            choose(QStringLiteral("TESTWS"));
+            typedNew = field(WsState().Record, 200);
+            defaultNew = field(WsState().Record, 102, 2);
+        },
+        "GUARDWS");
+    EXPECT_EQ(firstTab, QStringLiteral("Поля"));
+    EXPECT_EQ(shownTitle, QStringLiteral("Новое"));
+    EXPECT_EQ(kept, "Новое");
+    EXPECT_EQ(typedNew, "<none>");
+    EXPECT_EQ(defaultNew, "Брошюра");
+}
+
 TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {
     const int mfn = storeRecord({{200, "Т"}, {911, "связь"}});
     TStringList record = readRecord(mfn);
