@@ -3,6 +3,7 @@
 // the errors of a library or function that cannot be found.
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "tests/support/Screenshots.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/ValueTools.h"
 #include "worksheet/ui/WSForm.h"
@@ -26,8 +27,10 @@ public:
     std::string LineResultFormat() override { return resultFormat; }
     void SetBusy(bool busy) override {
         busyCalls += busy ? 1 : 0;
-        if (busy && WSForm)
+        if (busy && WSForm) {
             noticeWhileBusy = WSForm->PanelUserMode->isVisible();
+            WSForm->PanelUserMode->grab().save(ScreenshotPath(QStringLiteral("user-mode.png")));
+        }
     }
     void RecordReplaced() override { ++replaced; }
     void ApplyLines(int result, const std::vector<std::string> &lines) override {

@@ -16,6 +16,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -265,6 +266,7 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
         listRowAfterFirstDown = form->MNUStringGrid->Row();
         key(Qt::Key_Down);
         listRowAfterSecondDown = form->MNUStringGrid->Row();
+        WSForm->grab().save(ScreenshotPath(QStringLiteral("record-editor-prompt.png")));
         key(Qt::Key_Return);
         EXPECT_FALSE(form->InlineDocked);
         accepted = field(200);

@@ -60,8 +60,11 @@ void TWSForm::buildValueTools() {
     panel->setContentsMargins(1, 1, 1, 1);
     WSNewAdvPanel->hide();
 
+    // A notice only: it takes neither the focus nor the active window.
     PanelUserMode = new QLabel(QStringLiteral("Выполняется режим пользователя..."), this,
-                               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+                               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                   Qt::WindowDoesNotAcceptFocus);
+    PanelUserMode->setAttribute(Qt::WA_ShowWithoutActivating);
     PanelUserMode->setObjectName(QStringLiteral("PanelUserMode"));
     PanelUserMode->setFrameStyle(QFrame::Panel | QFrame::Raised);
     PanelUserMode->setMargin(12);
