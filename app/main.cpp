@@ -164,18 +164,13 @@ private:
     TPreparedJobs *jobHost_ = nullptr;
 };
 
-// The personal-settings window's private values, as the worksheet editor's
-// Alt/Ctrl with a digit take and store them.
+// The personal-settings window's private values, as the worksheet editors
+// take them with Alt and a digit.
 class PrivateValuesOfSettings : public TWsPrivateValues {
 public:
     PrivateValuesOfSettings(TSetPrivateForm &settings, TMnuPrivateForm &pickList)
         : settings_(settings), pickList_(pickList) {}
     QString Value(int n) override { return settings_.SetUnnamedStringGrid->Cells(2, n); }
-    void Store(int n, const QString &value) override {
-        settings_.SetUnnamedStringGrid->SetCellText(2, n, value);
-        WorkstationIni().WriteString("PRIVATE", "PRPARVALUE" + std::to_string(n),
-                                     WideToAnsi(value));
-    }
     bool Choose(QString &value) override {
         if (pickList_.exec() != QDialog::Accepted)
             return false;

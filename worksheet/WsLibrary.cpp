@@ -232,6 +232,7 @@ int WsInit(TIniFile &ini) {
             window() = factory()();
     }
     s.Ini = &ini;
+    ++s.InitCalls;
     readSettings(ini, s.Settings);
     if (s.FirstCall && !window() && factory()) {
         msgbox::show({caption138(), QStringLiteral("Не задан INI-файл или файл сообщений"),

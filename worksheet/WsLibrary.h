@@ -89,6 +89,9 @@ struct TWsState {
     TWorksheet Worksheet;
     TWorksheetChoice Choice;
     TStringList FormatMenu, WorksheetMenu;
+    // WsInit calls so far: what an initialisation reads (the menu of menus)
+    // is read again at its first use after the next one.
+    int InitCalls = 0;
     // Why the last worksheet load failed (empty when it did not).
     QString WorksheetError;
     // The user dictionary of the display's spell marking: [MAIN] CustomDict

@@ -83,6 +83,7 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
 }
 
 void TUpMnuForm::LoadUpMenu() {
+    LoadedAtInit = WsState().InitCalls;
     UpMenuLines.Clear();
     std::string name = "upmnu.mnu";
     if (TIniFile *ini = WsState().Ini)

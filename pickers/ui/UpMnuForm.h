@@ -31,6 +31,8 @@ public:
     // Reads the up-menu file ([Main] UPMNU of the workstation ini, default
     // "upmnu.mnu", in the system folder) and fills the grid.
     void LoadUpMenu();
+    // The library initialisation (WsState().InitCalls) of the last reading.
+    int LoadedAtInit = -1;
     // Fills the grid from UpMenuLines (an odd last line dropped).
     void FillGrid();
     void OKBitBtnClick();

@@ -8,6 +8,7 @@
 #include "pickers/ui/RubDialogs.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/UpMnuForm.h"
+#include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -100,7 +101,8 @@ int openAuthority(TPickerCall &call, QWidget *owner) {
 
 int openUpMenu(TPickerCall &call, QWidget *owner) {
     TUpMnuForm *form = pickerForm(UpMnuForm);
-    if (form->UpMenuLines.Count() == 0)
+    // Read again after every initialisation of the library, as its settings may name another.
+    if (form->UpMenuLines.Count() == 0 || form->LoadedAtInit != WsState().InitCalls)
         form->LoadUpMenu();
     call.CurrentValue.clear();
     if (form->UpMenuLines.Count() == 0)

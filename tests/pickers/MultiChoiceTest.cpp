@@ -1,4 +1,5 @@
 #include "common/Codecs.h"
+#include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/PickerLists.h"
@@ -7,6 +8,7 @@
 #include "pickers/ui/UpMnuForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QKeyEvent>
@@ -361,6 +363,28 @@ TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
         EXPECT_EQ(opened_, std::vector<std::string>{"yesno.mnu\\SYS"});
         EXPECT_EQ(call.CurrentValue, "1");
     }
+}
+
+// Every initialisation of the library reads the menu of menus its settings
+// name again, at the menu's next use.
+TEST_F(UpMenu, EachInitialisationReadsTheMenuAgain) {
+    TIniFile ini;
+    ini.WriteBool("MAIN", "SPELLING", false);
+    std::vector<int> rows;
+    for (const char *name : {"upmnu.mnu", "yesno.mnu"}) {
+        ini.WriteString("Main", "UPMNU", name);
+        ASSERT_EQ(WsInit(ini), 0);
+        DriveModal(
+            form_.get(), [] { return true; },
+            [&] {
+                rows.push_back(form_->UpMnuStringGrid->RowCount());
+                form_->reject();
+            });
+        TPickerCall call;
+        EXPECT_EQ(OpenPicker(TPickerKind::UpMenu, call, nullptr), 0) << name;
+    }
+    // The sample menu of menus has four menus; yesno.mnu read as one, two pairs.
+    EXPECT_EQ(rows, (std::vector<int>{4, 2}));
 }
 
 } // namespace

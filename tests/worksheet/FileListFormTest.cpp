@@ -12,6 +12,7 @@
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/Screenshots.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,7 +117,10 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
     QStringList byName, byExtension;
     QString status;
     QStringList menuTexts;
+    QWidget *keyboardTarget = nullptr;
     const int result = open(call, [&] {
+        // The on-screen keyboards type into the list while it is shown.
+        keyboardTarget = KeyboardTarget();
         status = FileListForm->StatusPanels[0]->text();
         byName = items();
         FileListForm->SortExtMenuItem->trigger();
@@ -136,6 +140,8 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
                   QStringLiteral("NewFak.wss"));
         FileListForm->OKBitBtn->click();
     });
+    EXPECT_EQ(keyboardTarget, FileListForm);
+    EXPECT_NE(KeyboardTarget(), FileListForm);
     EXPECT_EQ(status, QStringLiteral("Папка: .."));
     EXPECT_EQ(menuTexts, (QStringList{"Порядок сортировки", "Количество колонок", "Обновить",
                                       "Создать папку", "Добавить файл"}));

@@ -71,6 +71,15 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                    "920\nВид\n0\n0\n0\n\n\n\n\n\n"
                    "910\nЭкземпляр\n1\n0\n5\nT910.wss\nif v910:'плохо' then '1Нельзя' fi\n\n\n\n");
     data.writeFile(db + "ws.opt", "920\n4\nTEST TESTSUB\n*****\n");
+    // A field whose subfield row runs a plug-in that answers a whole record.
+    data.writeFile(db + "TESTWHOLE.WS",
+                   "1\nЗапись\n3\n"
+                   "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                   "910\nЭкземпляр\n1\n0\n5\nTWHOLE.wss\n\n\n\n\n"
+                   "200\nЗаглавие\n0\n0\n0\n\n\n\n\n\n");
+    data.writeFile(db + "TWHOLE.wss", "1\n" + subfieldLine("a", "Запись", "14",
+                                                          QStringLiteral(KV_EDITOR_PLUGIN) +
+                                                              ",WholeRecord,*"));
     data.writeFile(db + "T910.wss", "3\n" + subfieldLine("*", "Введение") +
                                         subfieldLine("a", "Статус", "1", "st.mnu") +
                                         subfieldLine("b", "Номер", "0", "", "'N1'"));
@@ -245,7 +254,7 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     TStringList record = recordOf({{920, "TEST"}, {910, "Вв^aСтарый^zQ^bB1"}});
     std::vector<QString> rows, afterTool;
     std::vector<std::string> afterSubfields, afterTable;
-    bool buttonShown = false;
+    bool buttonShown = false, displayDueAfterSubfields = false, displayDueAfterTable = false;
     g_choice = "^aНовый^bB2";
     whenShown([] { return WSForm; },
               [&, this] {
@@ -264,8 +273,11 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
                                     afterTool.push_back(WSSForm->RowValue(r));
                                 WSSForm->OKBitBtn->click();
                             });
+                  // Each editor's OK changes the record: the display is refreshed.
+                  WSForm->DisplayTimer->stop();
                   WSForm->WSVarBitBtn1->click();
                   afterSubfields = occurrences(WsState().Record, 910);
+                  displayDueAfterSubfields = WSForm->DisplayTimer->isActive();
 
                   // F3 on the field: the table input adds a second occurrence.
                   whenShown([] { return TBIForm; },
@@ -277,8 +289,10 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
                                 TBIForm->TBIVarEdit->setText(QStringLiteral("B3"));
                                 TBIForm->OKBitBtn->click();
                             });
+                  WSForm->DisplayTimer->stop();
                   QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
                   afterTable = occurrences(WsState().Record, 910);
+                  displayDueAfterTable = WSForm->DisplayTimer->isActive();
                   WSForm->done(kWsExit);
               });
     library_->WsEditRecords("kvcat", "TESTSUB", "", record, QString());
@@ -290,6 +304,39 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     EXPECT_EQ(afterSubfields, std::vector<std::string>{"Вв^aНовый^zQ^bB2"});
     // The new row has the defaults of its columns (b "N1") and the typed text.
     EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^zQ^bB2", "^bB3"}));
+    EXPECT_TRUE(displayDueAfterSubfields);
+    EXPECT_TRUE(displayDueAfterTable);
+}
+
+// A plug-in of a subfield row that answers a whole record replaces the
+// record being edited: the record editor's pages show the new record.
+TEST_F(SubfieldEditorsTest, AWholeRecordFromAPlugInShowsOnTheRecordEditorsPages) {
+    TStringList record = recordOf({{920, "TEST"}, {910, "^aX"}});
+    std::map<QString, QString> shown;
+    std::string title;
+    whenShown([] { return WSForm; },
+              [&] {
+                  TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                  for (int r = 1; r < grid->RowCount(); ++r)
+                      if (grid->Cells(1, r) == QStringLiteral("Экземпляр"))
+                          WSForm->GoToRow(r);
+                  whenShown([] { return WSSForm; },
+                            [] {
+                                WSSForm->WSSStringGrid->setCurrentCell(1, 1);
+                                WSSForm->WSSVarBitBtnClick();
+                            });
+                  WSForm->WSVarBitBtn1->click();
+                  for (int r = 1; r < grid->RowCount(); ++r)
+                      shown[grid->Cells(1, r)] = grid->Cells(3, r);
+                  const int n = FindFieldOccurrence(WsState().Record, 200, 1);
+                  title = n > 0 ? WsState().Record[n + 3] : std::string();
+                  WSForm->done(kWsExit);
+              });
+    library_->WsEditRecords("kvcat", "TESTWHOLE", "", record, QString());
+    EXPECT_EQ(title, "Новое заглавие");
+    EXPECT_EQ(shown[QStringLiteral("Заглавие")], QStringLiteral("Новое заглавие"));
+    EXPECT_EQ(shown[QStringLiteral("Вид")], QString());
+    EXPECT_EQ(shown[QStringLiteral("Экземпляр")], QString());
 }
 
 TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValue) {
@@ -676,9 +723,7 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     class Values : public TWsPrivateValues {
     public:
         QString Value(int n) override { return n == 3 ? QStringLiteral("личное") : QString(); }
-        void Store(int, const QString &) override { ++stored; }
         bool Choose(QString &) override { return false; }
-        int stored = 0;
     } values;
     library_.reset();
     library_ = std::make_unique<TWorksheetLibraryImpl>(&values);
@@ -827,7 +872,6 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
 
     EXPECT_EQ(afterAlt, QStringLiteral("личное"));
     EXPECT_EQ(afterCtrl, QStringLiteral("личное")); // Ctrl+digit and Alt+0 do nothing here
-    EXPECT_EQ(values.stored, 0);
     EXPECT_EQ(afterF4, QStringLiteral("из менюличное"));
     EXPECT_EQ(pasted, QStringLiteral("вставка"));
     EXPECT_EQ(tablePasted, QStringLiteral("вставка"));

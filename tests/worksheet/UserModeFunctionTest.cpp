@@ -3,8 +3,12 @@
 // the errors of a library or function that cannot be found.
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "tests/support/Screenshots.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/ValueTools.h"
+#include "worksheet/ui/WSForm.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +25,13 @@ public:
     TStringList &WorkingRecord() override { return record; }
     std::string Database() override { return "KVCAT"; }
     std::string LineResultFormat() override { return resultFormat; }
-    void SetBusy(bool busy) override { busyCalls += busy ? 1 : 0; }
+    void SetBusy(bool busy) override {
+        busyCalls += busy ? 1 : 0;
+        if (busy && WSForm) {
+            noticeWhileBusy = WSForm->PanelUserMode->isVisible();
+            WSForm->PanelUserMode->grab().save(ScreenshotPath(QStringLiteral("user-mode.png")));
+        }
+    }
     void RecordReplaced() override { ++replaced; }
     void ApplyLines(int result, const std::vector<std::string> &lines) override {
         lastResult = result;
@@ -31,6 +41,7 @@ public:
     TStringList record;
     std::string resultFormat;
     int busyCalls = 0, replaced = 0, lastResult = 0;
+    bool noticeWhileBusy = false;
     std::vector<std::string> applied;
 };
 
@@ -78,13 +89,14 @@ TEST(UserModeFunction, GarbageAndMissingNamesChangeNothing) {
 
     EXPECT_EQ(RunUserModeFunction(editor, kLibrary + ",NoSuchFunction,*", "2"), -1);
     EXPECT_EQ(RunUserModeFunction(editor, kLibrary + ",Echo", "2"), -1); // no second ","
-    // A library that does not load is reported once and stays unusable.
+    // A library that does not load stays unusable, and every call says so.
     EXPECT_EQ(RunUserModeFunction(editor, "/nonexistent/libnone.so,Echo,*", "2"), -1);
     EXPECT_EQ(RunUserModeFunction(editor, "/nonexistent/libnone.so,Echo,*", "2"), -1);
-    ASSERT_EQ(msgbox::shown().size(), 3);
+    ASSERT_EQ(msgbox::shown().size(), 4);
     EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("NoSuchFunction - Function not found"));
     EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral(" - Function not found"));
     EXPECT_EQ(msgbox::shown()[2].text, QStringLiteral("/nonexistent/libnone.so - DLL not found"));
+    EXPECT_EQ(msgbox::shown()[3].text, msgbox::shown()[2].text);
     EXPECT_EQ(editor.busyCalls, 1);
     EXPECT_EQ(GetFieldCount(editor.record), 1);
     msgbox::resetForTest();
@@ -104,4 +116,16 @@ TEST(UserModeFunction, AResultOneThatIsNoRecordIsReportedAndChangesNothing) {
     ASSERT_EQ(msgbox::shown().size(), 2);
     EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("EmptyRecord - Result is not a record"));
     msgbox::resetForTest();
+}
+
+TEST(UserModeFunction, TheRecordEditorShowsANoticeWhileTheFunctionRuns) {
+    resetWsStateForTest();
+    msgbox::resetForTest();
+    TWSForm form;
+    WSForm = &form;
+    FakeEditor editor;
+    EXPECT_EQ(RunUserModeFunction(editor, kLibrary + ",OneField,*", "2"), 2);
+    EXPECT_TRUE(editor.noticeWhileBusy);
+    EXPECT_EQ(form.PanelUserMode->text(), QStringLiteral("Выполняется режим пользователя..."));
+    EXPECT_FALSE(form.PanelUserMode->isVisible());
 }

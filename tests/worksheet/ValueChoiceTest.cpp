@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
+#include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "format/FormatBackends.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +171,42 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     EXPECT_NE(form_->TRMStringGrid->Cells(1, 1), first);
     EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
 
+    // Held between the paging buttons, the mouse pages the terms back above
+    // the panel's middle; released, the paging stops.
+    QWidget *panel = form_->PanelTRMScrollBar;
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(8, panel->height() / 2 - 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form_->TRMStringGrid->Cells(1, 1) == first; }));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(8, panel->height() / 2 - 4));
+    QTest::keyClick(form_->TRMStringGrid, Qt::Key_PageDown);
+    const QString second = form_->TRMStringGrid->Cells(1, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(form_->TRMStringGrid->Cells(1, 1), second);
+
+    // The search edit's own keys: Page Up goes to the grid, F7 swaps the
+    // case, F12 searches a scanned code at once and takes it with Enter.
+    QTest::keyClick(form_->KeyEdit, Qt::Key_PageUp);
+    EXPECT_EQ(form_->TRMStringGrid->Cells(1, 1), first);
+    form_->KeyEdit->setText(QStringLiteral("лин"));
+    QTest::keyClick(form_->KeyEdit, Qt::Key_F7);
+    EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("ЛИН"));
+    form_->KeyEdit->clear();
+    form_->CurrentValue.clear();
+    auto *scanner = new QTimer;
+    scanner->setInterval(10);
+    QObject::connect(scanner, &QTimer::timeout, [scanner] {
+        auto *bar = qobject_cast<TBarForm *>(QApplication::activeModalWidget());
+        if (!bar)
+            return;
+        scanner->stop();
+        scanner->deleteLater();
+        bar->BarEdit->setText(QStringLiteral("ЛИНЕЙ"));
+        bar->accept();
+    });
+    scanner->start();
+    QTest::keyClick(form_->KeyEdit, Qt::Key_F12);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form_->CurrentValue.empty(); }));
+    EXPECT_EQ(form_->CurrentValue, "ЛИНЕЙНАЯ АЛГЕБРА");
+
     form_->hide();
     // A format part: the server formats the chosen term; the text after the
     // term's posting and the term itself is the format's output.
@@ -260,6 +298,29 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     form_->RubFragmentSearch(QStringLiteral("несуществующее"));
     EXPECT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(form_->RubGrid->Cells(1, 1), QStringLiteral("02.03.01"));
+
+    // Scrolled, the table's current row stays among the rows it shows, so
+    // that OK takes a rubric the user sees.
+    TMyAdvStringGrid *table = form_->RubGrid;
+    table->SetRowCount(41);
+    for (int r = 1; r <= 40; ++r)
+        table->SetCellText(1, r, QStringLiteral("%1").arg(r));
+    form_->resize(400, 300);
+    form_->InputMode = 0; // shown without preparing a page again
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([table] { return table->isVisible(); }));
+    table->FocusCell(1, 1);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    const int afterDown = table->Row();
+    const int firstShown = table->rowAt(0);
+    table->verticalScrollBar()->setValue(0);
+    const int afterUp = table->Row();
+    const int lastShown = table->rowAt(table->viewport()->height() - 1);
+    form_->hide();
+    EXPECT_GT(afterDown, 1);
+    EXPECT_GE(afterDown, firstShown);
+    EXPECT_LT(afterUp, afterDown);
+    EXPECT_LE(afterUp, lastShown);
 }
 
 TEST_F(ValueChoiceTest, ExternalProgramAnswersThroughTheClipboard) {

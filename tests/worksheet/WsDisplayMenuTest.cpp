@@ -1,6 +1,7 @@
 // The record editor window against the test server: the formatted display
 // (refresh after changes, RTF and HTML output, its links, the word of a
 // double click), the context menu and the record field buffer.
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageBox.h"
@@ -23,10 +24,14 @@
 #include "worksheet/EntryMenu.h"
 #include "worksheet/RecordDisplay.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/DialogHelpers.h"
+#include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
+#include "worksheet/ui/WorksheetTools.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -608,12 +613,18 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     QString pasted;
     bool insertOffWhenEmpty = false, showOffWhenEmpty = false;
     int fieldsAfterDelete = -1, fieldsAfterNo = -1, fieldsAfterYes = -1;
+    QWidget *targetWhileShown = nullptr, *targetAfterClose = nullptr;
     edit(record, "DRTF", [&] {
         RecBufForm()->DelAllBitBtnClick();
         WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
         insertOffWhenEmpty = !WSForm->EntryInsertRecBufMenuItem->isEnabled();
         showOffWhenEmpty = !WSForm->EntryShowRecBufMenuItem->isEnabled();
         WSForm->EntryCopyRecBufMenuItemClick();
+        // The shown buffer takes the on-screen keyboards; closed, it gives them back.
+        WSForm->EntryShowRecBufMenuItemClick();
+        targetWhileShown = KeyboardTarget();
+        RecBufForm()->ExitBitBtn->click();
+        targetAfterClose = KeyboardTarget();
 
         // Ctrl+V takes the clipboard's first line.
         grid()->setCurrentCell(rowOf("Заглавие"), 3);
@@ -646,11 +657,50 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     });
     EXPECT_TRUE(insertOffWhenEmpty);
     EXPECT_TRUE(showOffWhenEmpty);
+    EXPECT_EQ(targetWhileShown, RecBufForm());
+    EXPECT_EQ(targetAfterClose, WSForm);
     EXPECT_EQ(pasted, QStringLiteral("первая строка"));
     EXPECT_EQ(fieldsAfterDelete, 1);
     EXPECT_EQ(fieldsAfterNo, 1);
     // The two 700 fields come back; the buffer's old title and empty 900 too.
     EXPECT_EQ(fieldsAfterYes, 5);
+}
+
+// "Выделить..." asks the value-choice window for a line of the marks menu
+// and wraps the selection in the marks of its code.
+TEST_F(WsWindowTest, TheMarkCommandWrapsTheSelectionInTheChosenMarks) {
+    RegisterWorksheetTools();
+    WorkstationIni().WriteString("MAIN", "KvornMrkMnu", "KvornMrk.mnu\\SYS");
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Первая книга");
+    QString marked;
+    bool offered = false;
+    edit(record, "DRTF", [&] {
+        grid()->setCurrentCell(rowOf("Заглавие"), 3);
+        QApplication::processEvents();
+        WSForm->WSVarEdit->setSelection(7, 5);
+        // The menu's first line: bold marks.
+        auto *chooser = new QTimer;
+        chooser->setInterval(10);
+        QObject::connect(chooser, &QTimer::timeout, [chooser] {
+            if (!AdvEntryFormMade() || !AdvEntryForm()->isVisible() || IsRequestInProgressMy())
+                return;
+            chooser->stop();
+            chooser->deleteLater();
+            AdvEntryForm()->MNUStringGrid->FocusCell(0, 1);
+            AdvEntryForm()->OKBitBtn->click();
+        });
+        chooser->start();
+        WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
+        offered = WSForm->EntryMrkMenuItem->isVisible() && WSForm->EntryMrkMenuItem->isEnabled();
+        WSForm->EntryMrkMenuItem->trigger();
+        marked = WSForm->WSVarEdit->text();
+    });
+    WorkstationIni().DeleteKey("MAIN", "KvornMrkMnu");
+    ClearPickersForTest();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(marked, QStringLiteral("Первая [[<b>]]книга[[</b>]]"));
 }
 
 TEST(WsDialogHelpers, HotkeysAndProgramsWithoutAShell) {

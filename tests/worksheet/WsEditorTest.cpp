@@ -19,18 +19,23 @@
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 #include "worksheet/ui/WSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -392,10 +397,17 @@ TEST_F(WsEditorTest, TheEditorsTextsFitAtSmallAndLargeFonts) {
     for (const int fontSize : {1, 4}) {
         const FontSizeScope font(fontSize);
         TStringList record = readRecord(mfn);
+        // A hundred authors: the occurrence numbers' column shows "100" whole.
+        for (int k = 3; k <= 100; ++k)
+            AddField(record, 700, -1, "Автор " + std::to_string(k));
         edit(record, [] {
             grid()->setCurrentCell(rowOf(QStringLiteral("Автор")), 3);
             QApplication::processEvents();
             EXPECT_TEXTS_FIT(*WSForm);
+            const int hundredth = rowOf(QStringLiteral("Автор")) + 99;
+            ASSERT_EQ(grid()->Cells(2, hundredth), QStringLiteral("100"));
+            EXPECT_TRUE(CutCells(grid(), {hundredth}).isEmpty())
+                << CutCells(grid(), {hundredth}).join("\n").toStdString();
         });
     }
     resetMessageTableForTest();
@@ -406,7 +418,6 @@ namespace {
 class FakePrivateValues : public TWsPrivateValues {
 public:
     QString Value(int n) override { return values[n]; }
-    void Store(int n, const QString &value) override { values[n] = value; }
     bool Choose(QString &value) override {
         value = QStringLiteral("выбрано");
         return true;
@@ -423,7 +434,7 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     ASSERT_EQ(library_->WsInit(ini_), 0);
     const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});
     TStringList record = readRecord(mfn);
-    QString afterAlt3, afterCtrl0, radioValue;
+    QString afterAlt3, afterCtrl0, afterCtrl5, radioValue;
     int page = -1;
     const int result = edit(record, [&] {
         grid()->setCurrentCell(rowOf(QStringLiteral("Заглавие")), 3);
@@ -431,7 +442,9 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
         afterAlt3 = WSForm->WSVarEdit->text();
         key(Qt::Key_0, Qt::ControlModifier);
         afterCtrl0 = WSForm->WSVarEdit->text();
-        key(Qt::Key_5, Qt::ControlModifier); // stores the editor's value as value 5
+        // Ctrl with a digit other than 0 does nothing in the record editor.
+        key(Qt::Key_5, Qt::ControlModifier);
+        afterCtrl5 = WSForm->WSVarEdit->text();
         // Ctrl+PageDown posts and goes to the next page, whose radio line holds
         // a value that is none of its codes: the first code takes its place.
         key(Qt::Key_PageDown, Qt::ControlModifier);
@@ -442,7 +455,8 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     });
     EXPECT_EQ(afterAlt3, QStringLiteral("личное"));
     EXPECT_EQ(afterCtrl0, QStringLiteral("выбрано"));
-    EXPECT_EQ(privateValues.values[5], QStringLiteral("выбрано"));
+    EXPECT_EQ(afterCtrl5, QStringLiteral("выбрано"));
+    EXPECT_TRUE(privateValues.values[5].isEmpty());
     EXPECT_EQ(page, 1);
     EXPECT_EQ(radioValue, QStringLiteral("Б"));
     EXPECT_EQ(result, kWsSave);
@@ -558,6 +572,118 @@ TEST_F(WsEditorTest, ADoubleClickOpensTheMultipleInputFromTheNameColumnOnly) {
         "GUARDWS");
     EXPECT_EQ(afterMarkColumn, "<none>");
     EXPECT_EQ(afterNameColumn, "one.txt");
+}
+
+// The mouse on the rows and on the value edit: the right button makes a row
+// current and opens its editor's menu, the wheel over the edit moves between
+// the rows, and a value too long for the edit shows whole as its hint.
+TEST_F(WsEditorTest, TheMouseOnTheRowsAndTheValueEdit) {
+    const QString longTitle = QString(200, QLatin1Char('x'));
+    const int mfn = storeRecord({{200, "x"}, {700, "A"}});
+    TStringList record = readRecord(mfn);
+    int authorRow = 0, rowAfterRight = 0, rowAfterWheelDown = 0, rowAfterWheelUp = 0;
+    bool menuOpened = false;
+    QString hint;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            authorRow = rowOf(QStringLiteral("Автор"));
+            QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::NoModifier,
+                              cellCenter(authorRow, 1));
+            rowAfterRight = grid()->Row();
+            menuOpened = WSForm->EntryPopupMenu->isVisible();
+            WSForm->EntryPopupMenu->close();
+            const auto wheel = [](int delta) {
+                QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(WSForm->WSVarEdit, &event);
+            };
+            wheel(-120);
+            rowAfterWheelDown = grid()->Row();
+            wheel(120);
+            wheel(120);
+            rowAfterWheelUp = grid()->Row();
+            goTo(QStringLiteral("Заглавие"));
+            WSForm->WSVarEdit->setText(longTitle);
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(WSForm->WSVarEdit, &move);
+            hint = WSForm->WSVarEdit->toolTip();
+        },
+        "GUARDWS");
+    EXPECT_EQ(rowAfterRight, authorRow);
+    EXPECT_TRUE(menuOpened);
+    EXPECT_EQ(rowAfterWheelDown, authorRow + 1);
+    EXPECT_EQ(rowAfterWheelUp, authorRow - 1);
+    EXPECT_EQ(hint, longTitle);
+}
+
+// A switched-on keyboard floats over the editor while it is shown, goes
+// with it when it closes and comes back with its next showing.
+TEST_F(WsEditorTest, TheOnScreenKeyboardsGoWithTheEditor) {
+    TStringList record;
+    InitNewRecord(record);
+    bool whileEditing = false, shownAgain = false;
+    edit(
+        record,
+        [&] {
+            WSForm->FlyUnicodeCheckBox->setChecked(true);
+            whileEditing = CodeKeyboard && CodeKeyboard->isVisible();
+        },
+        "GUARDWS");
+    ASSERT_NE(CodeKeyboard, nullptr);
+    const bool afterClosing = CodeKeyboard->isVisible();
+    edit(
+        record,
+        [&] {
+            shownAgain = CodeKeyboard->isVisible();
+            WSForm->FlyUnicodeCheckBox->setChecked(false);
+        },
+        "GUARDWS");
+    EXPECT_TRUE(whileEditing);
+    EXPECT_FALSE(afterClosing);
+    EXPECT_TRUE(shownAgain);
+}
+
+// Another worksheet from the list: an existing record keeps its fields (the
+// value being typed included) under the new pages; a new record holding only
+// defaults gets the new worksheet's defaults instead of what was typed.
+TEST_F(WsEditorTest, AnotherWorksheetFromTheList) {
+    const auto choose = [](const QString &item) {
+        WSForm->WSComboBox->addItem(item);
+        WSForm->WSComboBox->setCurrentIndex(WSForm->WSComboBox->count() - 1);
+        WSForm->WSComboBoxChange();
+    };
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Т"}});
+    TStringList record = readRecord(mfn);
+    std::string kept, typedNew, defaultNew;
+    QString firstTab, shownTitle;
+    edit(record, [&] {
+        goTo(QStringLiteral("Заглавие"));
+        type(QStringLiteral("Новое"));
+        choose(QStringLiteral("GUARDWS - поля"));
+        firstTab = WSForm->WSTabSet->tabText(0);
+        shownTitle = grid()->Cells(3, rowOf(QStringLiteral("Заглавие")));
+        kept = field(WsState().Record, 200);
+    });
+    TStringList fresh;
+    InitNewRecord(fresh);
+    edit(
+        fresh,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            type(QStringLiteral("набрано"));
+            choose(QStringLiteral("TESTWS"));
+            typedNew = field(WsState().Record, 200);
+            defaultNew = field(WsState().Record, 102, 2);
+        },
+        "GUARDWS");
+    EXPECT_EQ(firstTab, QStringLiteral("Поля"));
+    EXPECT_EQ(shownTitle, QStringLiteral("Новое"));
+    EXPECT_EQ(kept, "Новое");
+    EXPECT_EQ(typedNew, "<none>");
+    EXPECT_EQ(defaultNew, "Брошюра");
 }
 
 TEST_F(WsEditorTest, ALinkedDataLineIsNeverWrittenBack) {

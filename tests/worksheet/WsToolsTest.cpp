@@ -16,6 +16,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -76,9 +77,10 @@ protected:
         data_.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n4\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n5\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
-                line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog"));
+                line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
+                line("210", "Защищено", "0", "!1", "m1"));
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
         msgbox::resetForTest();
@@ -152,6 +154,8 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
     QString menuValue, memoShown, menuButtons;
     std::string memoAfterCancel, files1, files2, external1, external2, external3;
     int checkBoxes = 0;
+    // Whether the display was due for a refresh after each tool changed the record.
+    bool displayAfterMemo = false, displayAfterFiles = false, displayAfterExternal = false;
     edit(record, [&] {
         // The menu line's tool button: the chosen code goes into the value edit.
         ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
@@ -175,7 +179,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
                                 [] { AdvEntryForm()->CancelBitBtn->click(); });
                       AdvEntryForm()->OKBitBtn->click();
                   });
+        WSForm->DisplayTimer->stop();
         WSForm->WSVarBitBtn0Click();
+        displayAfterMemo = WSForm->DisplayTimer->isActive();
         checkBoxes = static_cast<int>(msgbox::shown().size());
         memoAfterCancel = field(300);
 
@@ -183,7 +189,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
         ASSERT_TRUE(goTo(QStringLiteral("Файлы")));
         FileDialog::setNextFileNames(
             {QStringLiteral("/tmp/a/one.txt"), QStringLiteral("/tmp/b/two.txt")});
+        WSForm->DisplayTimer->stop();
         key(Qt::Key_F3);
+        displayAfterFiles = WSForm->DisplayTimer->isActive();
         files1 = field(700, 1);
         files2 = field(700, 2);
 
@@ -196,7 +204,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
             return 1;
         });
         ASSERT_TRUE(goTo(QStringLiteral("Внешние")));
+        WSForm->DisplayTimer->stop();
         key(Qt::Key_F3);
+        displayAfterExternal = WSForm->DisplayTimer->isActive();
         external1 = field(701, 1);
         external2 = field(701, 2);
         external3 = field(701, 3);
@@ -212,6 +222,9 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
     EXPECT_EQ(external1, "new1");
     EXPECT_EQ(external2, "new2");
     EXPECT_EQ(external3, "<none>");
+    EXPECT_TRUE(displayAfterMemo);
+    EXPECT_TRUE(displayAfterFiles);
+    EXPECT_TRUE(displayAfterExternal);
 }
 
 TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
@@ -219,7 +232,9 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     InitNewRecord(record);
     bool done = false;
     bool openedAfterTyping = false, openedAgain = true, reopenedByAltF2 = false;
-    QString accepted;
+    std::string typedKept, accepted;
+    QString rowAfterTypedEnter, rowAfterListEnter;
+    int listRowAfterFirstDown = 0, listRowAfterSecondDown = 0;
     edit(record, [&] {
         ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
         TAdvEntryForm *form = AdvEntryForm();
@@ -234,20 +249,74 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
         QApplication::sendEvent(WSForm->WSVarEdit, &b);
         EXPECT_TRUE(QTest::qWaitFor([] { return !WSForm->NewAdvTimer->isActive(); }));
         openedAgain = WSForm->WSNewAdvPanel->isVisible();
-        // Alt+F2 opens it again; Enter takes the current row's code.
+        // Alt+F2 opens it again. Enter before any arrow closes it, keeps the
+        // typed text and goes on to the next row.
         key(Qt::Key_F2, Qt::AltModifier);
         reopenedByAltF2 = WSForm->WSNewAdvPanel->isVisible();
-        form->MNUStringGrid->FocusCell(0, 1);
         key(Qt::Key_Return);
-        accepted = WSForm->WSVarEdit->text();
         EXPECT_FALSE(form->InlineDocked);
+        typedKept = field(200);
+        rowAfterTypedEnter = grid()->Cells(1, grid()->Row());
+        // Back in the cell: the first Down only makes the list active, the
+        // second moves it; Enter then takes the list's code and goes on.
+        ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
+        key(Qt::Key_F2, Qt::AltModifier);
+        EXPECT_TRUE(WSForm->WSNewAdvPanel->isVisible());
+        key(Qt::Key_Down);
+        listRowAfterFirstDown = form->MNUStringGrid->Row();
+        key(Qt::Key_Down);
+        listRowAfterSecondDown = form->MNUStringGrid->Row();
+        WSForm->grab().save(ScreenshotPath(QStringLiteral("record-editor-prompt.png")));
+        key(Qt::Key_Return);
+        EXPECT_FALSE(form->InlineDocked);
+        accepted = field(200);
+        rowAfterListEnter = grid()->Cells(1, grid()->Row());
         done = true;
     });
     ASSERT_TRUE(done);
     EXPECT_TRUE(openedAfterTyping);
     EXPECT_FALSE(openedAgain);
     EXPECT_TRUE(reopenedByAltF2);
-    EXPECT_EQ(accepted, QStringLiteral("A"));
+    EXPECT_EQ(typedKept, "BB");
+    EXPECT_EQ(rowAfterTypedEnter, QStringLiteral("Аннотация"));
+    EXPECT_EQ(listRowAfterFirstDown, 1);
+    EXPECT_EQ(listRowAfterSecondDown, 2);
+    EXPECT_EQ(accepted, "B");
+    EXPECT_EQ(rowAfterListEnter, QStringLiteral("Аннотация"));
+}
+
+// A character typed on a protected line (marked "!" in the worksheet, or
+// every line with AdvEntry on) is not typed: the line's tool opens instead.
+TEST_F(WsToolsTest, ACharacterOnAProtectedLineOpensItsToolInstead) {
+    const struct {
+        bool advEntry;
+        const char *line;
+    } cases[] = {{false, "Защищено"}, {true, "Заглавие"}};
+    for (const auto &c : cases) {
+        ini_.WriteBool("Main", "AdvEntry", c.advEntry);
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        int toolOpened = 0;
+        RegisterPicker(TPickerKind::ValueChoice, [&toolOpened](TPickerCall &, QWidget *) {
+            ++toolOpened;
+            return 2;
+        });
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 200, -1, "Текст");
+        AddField(record, 210, -1, "Текст");
+        QString afterTyping, afterBackspace;
+        edit(record, [&] {
+            ASSERT_TRUE(goTo(QString::fromUtf8(c.line)));
+            QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(WSForm->WSVarEdit, &x);
+            afterTyping = WSForm->WSVarEdit->text();
+            key(Qt::Key_Backspace);
+            afterBackspace = WSForm->WSVarEdit->text();
+        });
+        EXPECT_EQ(toolOpened, 1) << c.line;
+        EXPECT_EQ(afterTyping, QStringLiteral("Текст")) << c.line;
+        EXPECT_EQ(afterBackspace, QStringLiteral("Текст")) << c.line;
+    }
 }
 
 TEST_F(WsToolsTest, BarcodeAndMenuOfMenusKeysInsertAtTheCaret) {

@@ -2,6 +2,7 @@
 // tree pages, the search edit and OK. The rubricator page is in
 // AdvEntryFormRub.cpp.
 #include "worksheet/ui/AdvEntryForm.h"
+#include "worksheet/ui/DialogHelpers.h"
 
 #include "common/Codecs.h"
 #include "common/IniFile.h"
@@ -292,6 +293,27 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     };
     connect(TRMPrevButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineDown); });
+    // A press on the panel between the two buttons pages the terms while it is held.
+    AttachPageRepeat(PanelTRMScrollBar, TRMStringGrid);
+    // The search edit's hot keys: the paging keys go to the current page's
+    // list, a scanned barcode is searched at once.
+    RegisterKeyEdit(KeyEdit, {[this]() -> QWidget * {
+                                  switch (ModeNotebook->currentIndex()) {
+                                  case 0:
+                                      return MNUStringGrid;
+                                  case 1:
+                                      return TRMStringGrid;
+                                  case 2:
+                                      return RubNotebook->currentIndex() == 1
+                                                 ? static_cast<QWidget *>(RubGrid)
+                                                 : static_cast<QWidget *>(RubListBox);
+                                  case 4:
+                                      return AdvTreeView;
+                                  default:
+                                      return nullptr;
+                                  }
+                              },
+                              [this] { KeyEditTimerTimer(); }});
     connect(AdvTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         if (item && item->childCount() == 0)
             OKBitBtnClick();
@@ -892,22 +914,10 @@ bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
             KeyEdit->del();
             return false;
         }
-        if ((key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
-             key == Qt::Key_PageDown) &&
-            !(keyEvent->modifiers() & Qt::AltModifier)) {
-            QWidget *list = page == 0   ? static_cast<QWidget *>(MNUStringGrid)
-                            : page == 1 ? static_cast<QWidget *>(TRMStringGrid)
-                            : page == 2 ? (RubNotebook->currentIndex() == 1
-                                               ? static_cast<QWidget *>(RubGrid)
-                                               : static_cast<QWidget *>(RubListBox))
-                            : page == 4 ? static_cast<QWidget *>(AdvTreeView)
-                                        : nullptr;
-            if (list) {
-                QKeyEvent copy(QEvent::KeyPress, key, keyEvent->modifiers());
-                QApplication::sendEvent(list, &copy);
-                return true;
-            }
-        }
+        int handled = key;
+        HandleEditHotkey(KeyEdit, handled, keyEvent->modifiers());
+        if (handled == 0)
+            return true;
         return QDialog::eventFilter(watched, event);
     }
     if (watched == MNUStringGrid) {

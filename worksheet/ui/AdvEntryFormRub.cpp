@@ -200,6 +200,25 @@ void TAdvEntryForm::buildRubricatorPage() {
             KeyEdit->setText(RubGrid->Cells(1, RubGrid->Row()));
         }
     });
+    // Scrolled, the table keeps its current row among the rows it shows.
+    connect(RubGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const int row = RubGrid->Row();
+        const int height = RubGrid->viewport()->height();
+        int first = std::max(RubGrid->rowAt(0), 1);
+        if (first < RubGrid->RowCount() && RubGrid->rowViewportPosition(first) < 0)
+            ++first;
+        int last = RubGrid->rowAt(height - 1);
+        if (last < 0)
+            last = RubGrid->RowCount() - 1;
+        else if (RubGrid->rowViewportPosition(last) + RubGrid->rowHeight(last) > height)
+            --last;
+        if (row < 1 || first > last)
+            return;
+        if (row < first)
+            RubGrid->FocusCell(1, first);
+        else if (row > last)
+            RubGrid->FocusCell(1, last);
+    });
     connect(RubLookBitBtn, &QToolButton::clicked, this, &TAdvEntryForm::RubLookBitBtnClick);
     connect(RubFragBitBtn, &QToolButton::clicked, this, &TAdvEntryForm::RubFragBitBtnClick);
     connect(RubOutBitBtn, &QToolButton::clicked, this, &TAdvEntryForm::RubOutBitBtnClick);

@@ -1,4 +1,5 @@
 #include "worksheet/ui/FileListForm.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
@@ -154,6 +155,7 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
 
 void TFileListForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    AttachVirtualKeyboards(this);
     const bool putAllowed = WorkstationIni().ReadBool("MAIN", "PUTFILEABLE", false);
     FolderMenuItem->setEnabled(putAllowed);
     FileMenuItem->setEnabled(putAllowed);

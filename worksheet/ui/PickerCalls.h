@@ -65,7 +65,9 @@ struct TPickerCall {
     int OccurrenceKind = 0;
     std::string Database;
     int NavigationRequest = 0; // the subfield editor's request to move on (set by the editor)
-    int PendingKey = 0;        // a character typed into the field's empty cell, for the first row
+    // The subfield editor closed because a plug-in function replaced the whole record.
+    bool RecordReplaced = false;
+    int PendingKey = 0; // a character typed into the field's empty cell, for the first row
     // The server file list.
     std::vector<std::string> Masks;
     int PathCode = 0;

@@ -1,4 +1,5 @@
 #include "worksheet/ui/RecBufForm.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
@@ -271,5 +272,7 @@ bool TRecBufForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TRecBufForm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // The on-screen keyboards type into the buffer while it is shown.
+    AttachVirtualKeyboards(this);
     UnSelectBitBtnClick();
 }

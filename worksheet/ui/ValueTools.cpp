@@ -14,6 +14,7 @@
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/WSForm.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,6 @@
 
 #include <dlfcn.h>
 
-#include <set>
 #include <utility>
 
 namespace {
@@ -498,15 +498,13 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
 
 int RunUserModeFunction(TUserModeTarget &target, const std::string &parameter,
                         const std::string &requestCode) {
-    static std::set<std::string> reported;
     const TPluginParameter p = ParsePluginParameter(parameter);
     // Both calling conventions call the one C signature on this platform.
+    // A library that did not load is not tried again, but every call says so.
     void *handle = LoadPluginLibrary(p.Library);
     if (!handle) {
-        // A library that does not load stays unusable; it is reported once.
-        if (reported.insert(cp1251UpperCase(p.Library)).second)
-            msgbox::error(MessageCaption(138, false),
-                          AnsiToWide(p.Library) + QStringLiteral(" - DLL not found"));
+        msgbox::error(MessageCaption(138, false),
+                      AnsiToWide(p.Library) + QStringLiteral(" - DLL not found"));
         return -1;
     }
     const auto function =
@@ -547,9 +545,13 @@ int RunUserModeFunction(TUserModeTarget &target, const std::string &parameter,
             lines.push_back(input[i]);
         return lines;
     }());
+    if (WSForm)
+        WSForm->ShowUserModeNotice(true);
     target.SetBusy(true);
     const int result = function(text.c_str(), buffer.data(), size);
     target.SetBusy(false);
+    if (WSForm)
+        WSForm->ShowUserModeNotice(false);
     buffer[static_cast<std::size_t>(size)] = '\0';
     const std::string output(buffer.data());
     if (result == 1) {

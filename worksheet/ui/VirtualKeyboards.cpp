@@ -617,6 +617,13 @@ void AttachVirtualKeyboards(QWidget *form) {
     focusTarget();
 }
 
+void HideVirtualKeyboards() {
+    if (CodeKeyboard)
+        CodeKeyboard->hide();
+    if (KBVirtualForm)
+        KBVirtualForm->KBPanel0->hide();
+}
+
 bool ToggleKeyboardHotkey(QWidget *form, QKeyEvent *event) {
     if (!(event->modifiers() & Qt::AltModifier))
         return false;

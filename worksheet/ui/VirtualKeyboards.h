@@ -111,6 +111,9 @@ void DestroyVirtualKeyboards();
 // Makes the form the keyboard target and floats each switched-on keyboard
 // over it; hides each switched-off one.
 void AttachVirtualKeyboards(QWidget *form);
+// Hides both keyboards; their switches stay as they are, so that the next
+// attachment shows the switched-on ones again.
+void HideVirtualKeyboards();
 // Alt+K switches the language keyboard, Alt+V the code keyboard, for the
 // form; true when the key was one of them.
 bool ToggleKeyboardHotkey(QWidget *form, QKeyEvent *event);

@@ -67,6 +67,9 @@ QIcon wsButtonIcon(int image) {
     }
 }
 
+// The occurrence numbers' column at its narrowest.
+constexpr int kNumberColumnWidth = 24;
+
 const QString kEditorStyle =
     QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; border: 0; }");
 
@@ -214,6 +217,7 @@ void TWSForm::buildPages() {
     LiftLineEditLimit(WSVarEdit);
     WSVarEdit->setStyleSheet(kEditorStyle);
     WSVarEdit->installEventFilter(this);
+    WSVarEdit->setMouseTracking(true);
     WSVarEdit->hide();
     connect(WSVarEdit, &QLineEdit::textEdited, this, [this] { cellEdited(); });
     // The colours of subfield marks belong to the text they were given for:
@@ -252,7 +256,7 @@ TMyAdvStringGrid *TWSForm::makeGrid(int page) {
     grid->SetCellText(3, 0, MessageTable().Message(112));
     grid->setColumnWidth(0, 16);
     grid->setColumnWidth(1, 30 * WsState().Settings.FontSize);
-    grid->setColumnWidth(2, 24);
+    grid->setColumnWidth(2, kNumberColumnWidth);
     grid->setColumnHidden(4, true);
     grid->horizontalHeader()->setStretchLastSection(true);
     // Grids are made as worksheets need them, after the settings were
@@ -394,6 +398,8 @@ int TWSForm::ShowEditor() {
     });
     showDisplay();
     const int result = exec();
+    // The keyboards float over the editor only while it is shown.
+    HideVirtualKeyboards();
     hideDisplay();
     hideCellEditors();
     return result == 0 ? kWsClosed : result;
@@ -440,6 +446,12 @@ void TWSForm::FillWorksheetPage(int page) {
     placing_ = true;
     grid->setUpdatesEnabled(false);
     grid->SetRowCount(static_cast<int>(rows.size()) + 1);
+    // The occurrence numbers' column widens for numbers its width cannot show.
+    int numberWidth = kNumberColumnWidth;
+    for (const TPageRow &row : rows)
+        numberWidth = std::max(numberWidth,
+                               static_cast<int>(row.Number.size()) * WsState().Settings.FontSize);
+    grid->setColumnWidth(2, numberWidth);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i) + 1;
         const TPageRow &row = rows[i];

@@ -43,15 +43,13 @@ class QToolButton;
 class QWidget;
 class TMyAdvStringGrid;
 
-// Private values of the user, which Alt/Ctrl with a digit put into or take
-// from the cell editor; the program hands the personal-settings window's.
+// Private values of the user, which Alt with a digit (and Ctrl+0) put into
+// the cell editor; the program hands the personal-settings window's.
 class TWsPrivateValues {
 public:
     virtual ~TWsPrivateValues() = default;
     // Column 2 of row n (1 to 9) of the private values.
     virtual QString Value(int n) = 0;
-    // Stores the value as private value n (1 to 9).
-    virtual void Store(int n, const QString &value) = 0;
     // Shows the pick list; true with the chosen value after OK.
     virtual bool Choose(QString &value) = 0;
 };
@@ -159,6 +157,9 @@ public:
     QToolButton *WSVarBitBtn0, *WSVarBitBtn1, *WSVarBitBtn2;
     QWidget *WSNewAdvPanel;
     QTimer *NewAdvTimer, *AutoServiceTimer, *F2Timer;
+    // The floating notice shown while a plug-in function runs.
+    QLabel *PanelUserMode;
+    void ShowUserModeNotice(bool shown);
 
     // The formatted display below the pages (WSFormDisplay.cpp).
     // Starts the display's refresh unless one is already due.
@@ -276,6 +277,7 @@ private:
     // The key handler of the grids and the cell editors: true when it took the key.
     bool WSVarEditKeyDown(QKeyEvent *event);
     bool handleCtrlDigit(QKeyEvent *event);
+    void openEditorMenu();
     void toggleMark(int row, bool extend);
     void repeatButtonClicked(int row);
     void setDeleteButton(bool restore);

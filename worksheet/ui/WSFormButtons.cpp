@@ -231,6 +231,13 @@ void TWSForm::WSComboBoxChange() {
         WideToAnsi(WSComboBox->currentText().section(QLatin1Char(' '), 0, 0));
     if (chosen.empty())
         return;
+    // The value being edited goes into the record first, so that the new
+    // worksheet's pages show it; a refused value keeps the worksheet.
+    if (!PostCellToRecord()) {
+        SelectWorksheetItem(s.CurrentWorksheet);
+        SetFocusToWS();
+        return;
+    }
     const std::string previous = s.CurrentWorksheet;
     const TWorksheet kept = s.Worksheet;
     s.CurrentWorksheet = chosen;

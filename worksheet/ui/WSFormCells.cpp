@@ -12,11 +12,12 @@
 #include "controls/HintHelpers.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/EditMask.h"
 #include "worksheet/CellPosting.h"
 #include "worksheet/EntryMenu.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/SubfieldHighlightLib.h"
-#include "entry/EditMask.h"
+#include "worksheet/ui/SubfieldTools.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -341,6 +343,8 @@ void TWSForm::repeatButtonClicked(int row) {
     RepeatButTimer->start();
 }
 
+// Alt+1 to Alt+9 take private value n, Ctrl+0 and Alt+0 the pick list's;
+// Ctrl+1 to Ctrl+9 do nothing here. The key is taken in every case.
 bool TWSForm::handleCtrlDigit(QKeyEvent *event) {
     if (editorReadOnly() || lineProtected() || !privateValues_)
         return true;
@@ -353,7 +357,6 @@ bool TWSForm::handleCtrlDigit(QKeyEvent *event) {
     } else if (alt) {
         value = privateValues_->Value(n);
     } else {
-        privateValues_->Store(n, editorText());
         return true;
     }
     setEditorText(value);
@@ -379,6 +382,17 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     const bool prot = lineProtected();
     if (handleMenuShortcut(event))
         return true;
+    // While the prompt is open its list takes the moving keys, Enter and Esc;
+    // Enter then goes on to the next row as it does without the prompt.
+    switch (PromptListKey(this, key, alt)) {
+    case TPromptKey::Consumed:
+        return true;
+    case TPromptKey::ThenEnter:
+        GoToRow(std::min(grid->Row() + 1, grid->RowCount() - 1));
+        return true;
+    case TPromptKey::NotTaken:
+        break;
+    }
     if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
                  (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
         return true;
@@ -493,15 +507,9 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             }
         }
         return true;
-    case Qt::Key_F8: {
-        // The shown cell editor's context menu.
-        QWidget *editor = WSVarEdit->isVisible()    ? static_cast<QWidget *>(WSVarEdit)
-                          : WSVarPanel->isVisible() ? WSVarPanel
-                                                    : static_cast<QWidget *>(WSVarMask);
-        if (editor->isVisible())
-            emit editor->customContextMenuRequested(QPoint(0, editor->height()));
+    case Qt::Key_F8:
+        openEditorMenu();
         return true;
-    }
     case Qt::Key_F12: {
         if (!editable || prot || !WSVarEdit->isVisible())
             return false;
@@ -538,14 +546,47 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     default:
         break;
     }
-    // Typing on a protected line is refused: its values come from its tools.
-    if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl)
+    // A character typed on a protected line opens the line's tool instead:
+    // its values come only from there.
+    if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl) {
+        if (editable && WSVarEdit->isVisible()) {
+            if (WSVarBitBtn1->isVisible())
+                WSVarBitBtn1Click();
+            else if (WSVarBitBtn0->isVisible() && !AdvPromptDockedIn(this))
+                WSVarBitBtn0Click();
+        }
         return true;
+    }
     return false;
+}
+
+// The context menu of the cell editor shown (the value edit before the
+// radio choice before the mask edit), under it.
+void TWSForm::openEditorMenu() {
+    QWidget *editor = WSVarEdit->isVisible()    ? static_cast<QWidget *>(WSVarEdit)
+                      : WSVarPanel->isVisible() ? WSVarPanel
+                                                : static_cast<QWidget *>(WSVarMask);
+    if (editor->isVisible())
+        emit editor->customContextMenuRequested(QPoint(0, editor->height()));
 }
 
 bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (watched == WSVarEdit && type == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        ShowClippedTextHint(WSVarEdit, at.x(), at.y(), this);
+    }
+    // The wheel over the value edit moves to the next or the previous row.
+    if (watched == WSVarEdit && type == QEvent::Wheel) {
+        if (TMyAdvStringGrid *grid = CurrentGrid(); grid && !IsRequestInProgressMy()) {
+            const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            if (delta < 0)
+                GoToRow(std::min(grid->Row() + 1, grid->RowCount() - 1));
+            else if (delta > 0)
+                GoToRow(std::max(grid->Row() - 1, 1));
+        }
+        return true;
+    }
     if (watched == EditMfn) {
         if (type == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
@@ -610,7 +651,9 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
                 repeatButtonClicked(row);
             return true;
         }
-        GoToRow(row);
+        // The right button makes the row current and opens its editor's menu.
+        if ((row == grid->Row() || GoToRow(row)) && mouse->button() == Qt::RightButton)
+            openEditorMenu();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -352,10 +352,11 @@ void TWSForm::EntryMrkMenuItemClick() {
     call.Caption = QStringLiteral("Команды контекстного выделения");
     call.InputMode = 1;
     call.InputParam = WorkstationIni().ReadString("MAIN", "KvornMrkMnu", "KvornMrk.mnu");
-    if (OpenPicker(TPickerKind::ValueChoice, call, this) != 1 || call.SelectedValues.empty())
+    // The value-choice window answers the chosen code in CurrentValue.
+    if (OpenPicker(TPickerKind::ValueChoice, call, this) != 1)
         return;
     QString opening, closing;
-    if (!MarksOfMenuValue(utf8ToWide(call.SelectedValues.front()), opening, closing))
+    if (!MarksOfMenuValue(utf8ToWide(call.CurrentValue), opening, closing))
         return;
     edit->insert(opening + edit->selectedText() + closing);
 }

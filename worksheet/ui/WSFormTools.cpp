@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -60,6 +60,16 @@ void TWSForm::buildValueTools() {
     panel->setContentsMargins(1, 1, 1, 1);
     WSNewAdvPanel->hide();
 
+    // A notice only: it takes neither the focus nor the active window.
+    PanelUserMode = new QLabel(QStringLiteral("Выполняется режим пользователя..."), this,
+                               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                   Qt::WindowDoesNotAcceptFocus);
+    PanelUserMode->setAttribute(Qt::WA_ShowWithoutActivating);
+    PanelUserMode->setObjectName(QStringLiteral("PanelUserMode"));
+    PanelUserMode->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PanelUserMode->setMargin(12);
+    PanelUserMode->hide();
+
     const auto makeTimer = [this](const char *name, int interval) {
         auto *timer = new QTimer(this);
         timer->setObjectName(QString::fromLatin1(name));
@@ -86,6 +96,22 @@ void TWSForm::buildValueTools() {
     // Disconnected by the destructor: focus moves while the window's children go.
     focusWatch_ =
         connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });
+}
+
+// The plug-in call does not return to the event loop until it ends: the
+// notice is painted at once, over the window in front.
+void TWSForm::ShowUserModeNotice(bool shown) {
+    if (!shown) {
+        PanelUserMode->hide();
+        return;
+    }
+    PanelUserMode->adjustSize();
+    const QWidget *front = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    const QRect area = front->frameGeometry();
+    PanelUserMode->move(area.center() - PanelUserMode->rect().center());
+    PanelUserMode->show();
+    PanelUserMode->raise();
+    PanelUserMode->repaint();
 }
 
 TValueToolCall TWSForm::toolCall(int line) const {
@@ -186,6 +212,8 @@ void TWSForm::memoTool(int line) {
             WSVarEdit->setText(grid->Cells(3, grid->Row()));
             s.CellChanged = false;
             UpdateEntryState();
+            if (stored)
+                StartDisplayTimer();
             return;
         }
         WriteOccurrence(s.Record, tag, k, call.Value.toStdString());
@@ -198,6 +226,7 @@ void TWSForm::memoTool(int line) {
         s.RecordChanged = true;
         s.PagesStale = true;
         UpdateEntryState();
+        StartDisplayTimer();
         if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
                                s.CurrentDatabase))
             return;
@@ -231,33 +260,46 @@ void TWSForm::WSVarBitBtn1Click() {
     // value neither stays in the record nor traps the user.
     const TStringList before = s.Record;
     const bool changedBefore = s.RecordChanged;
-    bool refused = false;
-    for (;;) {
-        pick.NavigationRequest = 0;
-        if (OpenPicker(TPickerKind::SubfieldEditor, pick, this) != 1) {
-            if (refused) {
-                s.Record = before;
-                s.RecordChanged = changedBefore;
-                const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
-                grid->SetCellText(3, grid->Row(),
-                                  QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
-                s.CellChanged = false;
-                WSVarEdit->setText(grid->Cells(3, grid->Row()));
-                UpdateEntryState();
-            }
-            break;
+    bool refused = false, replaced = false;
+    // The field's cell from the record; every page when a plug-in function
+    // of a row replaced the whole record.
+    const auto showStored = [&] {
+        if (replaced) {
+            s.CellChanged = false;
+            RefreshWorksheet();
+            placeCellEditor();
+            return;
         }
-        pick.PendingKey = 0;
         const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
         grid->SetCellText(3, grid->Row(),
                           QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()));
         s.CellChanged = false;
         WSVarEdit->setText(grid->Cells(3, grid->Row()));
+    };
+    for (;;) {
+        pick.NavigationRequest = 0;
+        pick.RecordReplaced = false;
+        if (OpenPicker(TPickerKind::SubfieldEditor, pick, this) != 1) {
+            if (refused) {
+                s.Record = before;
+                s.RecordChanged = changedBefore;
+                showStored();
+                UpdateEntryState();
+                StartDisplayTimer();
+            }
+            break;
+        }
+        pick.PendingKey = 0;
+        replaced = replaced || pick.RecordReplaced;
+        showStored();
         s.RecordChanged = true;
-        s.PagesStale = true;
+        s.PagesStale = !replaced;
         UpdateEntryState();
-        if (ValidateFieldValue(s.Worksheet.Entry(line, 6), grid->Cells(3, grid->Row()), s.Record,
-                               s.CurrentDatabase))
+        StartDisplayTimer();
+        const int m = FindFieldOccurrence(s.Record, pick.FieldTag, k);
+        if (ValidateFieldValue(s.Worksheet.Entry(line, 6),
+                               QString::fromStdString(m > 0 ? s.Record[m + 3] : std::string()),
+                               s.Record, s.CurrentDatabase))
             break;
         refused = true;
     }
@@ -288,6 +330,7 @@ void TWSForm::refillToLastOccurrence(int tag) {
     s.PagesStale = false;
     RefreshWorksheet();
     UpdateEntryState();
+    StartDisplayTimer();
     TMyAdvStringGrid *grid = CurrentGrid();
     if (!grid)
         return;
@@ -442,21 +485,6 @@ bool TWSForm::toolKey(QKeyEvent *event) {
         WSVarBitBtn1Click();
         pendingSubfieldKey_ = 0;
         return true;
-    }
-    // While the prompt is open, the list keys go to the lent page.
-    if (AdvPromptDockedIn(this) &&
-        (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
-         key == Qt::Key_PageDown || key == Qt::Key_Return || key == Qt::Key_Enter ||
-         key == Qt::Key_Escape)) {
-        TAdvEntryForm *form = AdvEntryForm();
-        const std::vector<QWidget *> lent = form->PageControls();
-        QWidget *list =
-            form->ModeNotebook->currentIndex() == 1 ? form->TRMStringGrid : form->MNUStringGrid;
-        if (!lent.empty()) {
-            QKeyEvent copy(QEvent::KeyPress, key, event->modifiers());
-            QApplication::sendEvent(list, &copy);
-            return true;
-        }
     }
     if (promptLine && !lineProtected() && WSVarEdit->isVisible() && !text.isEmpty() &&
         text[0].unicode() >= 32 && !(event->modifiers() & Qt::ControlModifier))

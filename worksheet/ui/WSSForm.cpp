@@ -764,6 +764,7 @@ bool TWSSForm::runUserMode(const std::string &parameter) {
     if (!target.replaced)
         return false;
     NavigationRequest = 0;
+    RecordReplaced = true;
     QDialog::accept();
     return true;
 }
@@ -1050,9 +1051,11 @@ void RegisterSubfieldEditor() {
         form.OccurrenceKind = call.OccurrenceKind;
         form.DefaultHelpContext = call.HelpContext > 0 ? call.HelpContext : 5301;
         form.PendingKey = call.PendingKey;
+        form.RecordReplaced = false;
         form.PrepareSubfields();
         const int result = ShowModalForKeyboard(&form, owner);
         call.NavigationRequest = form.NavigationRequest;
+        call.RecordReplaced = form.RecordReplaced;
         return result == QDialog::Accepted ? 1 : 2;
     });
 }

@@ -48,7 +48,9 @@ public:
     int OccurrenceKind = 0; // 0 no navigation, 1 previous, 2 next, 3 both
     int DefaultHelpContext = 5301;
     int NavigationRequest = 0; // set by the navigation buttons: 1 previous, 2 next
-    int PendingKey = 0;        // a character to type into the first row
+    // A plug-in function of a row replaced the whole record (and closed the editor).
+    bool RecordReplaced = false;
+    int PendingKey = 0; // a character to type into the first row
 
     std::string LoadedWorksheet, LoadedDatabase;
     TSubfieldWorksheet SubfieldLines;
