@@ -226,6 +226,10 @@ private:
     // Collapses every node of the level (0 the roots), dropping their children.
     void collapseLevel(QTreeWidget *tree, int level);
     void refillList(QPushButton *button);
+    // After a department was added to a faculty of the form: the form gets a
+    // page when it has none, the faculties of its page are read again, the
+    // department list is refilled and the next show reads every tree again.
+    void departmentAdded(const std::string &form);
     // The list's search edit enabled while the list is longer than its height.
     void updateKeyEdit(QListWidget *list);
 

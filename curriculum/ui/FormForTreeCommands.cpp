@@ -115,6 +115,13 @@ void TFormForTree::ToolButtonNewKafClick() {
     if (!AddDepartmentToFaculty(changeContext(), form, faculty, sub(value, "A"), protocol,
                                 Utf8ToAnsiText(sub(value, "B"))))
         return;
+    departmentAdded(form);
+    present("УПЛ: новая кафедра ", protocol);
+    PageControlLeft->setCurrentWidget(TabSheetLeftKaf);
+    LoadDepartmentTree();
+}
+
+void TFormForTree::departmentAdded(const std::string &form) {
     CurriculumTreesLoaded = false;
     int page = pageOfForm(form);
     if (page < 0 && form != CurrentForm()) {
@@ -122,11 +129,9 @@ void TFormForTree::ToolButtonNewKafClick() {
         page = FormsOfStudy.Count() - 1;
         SetupTreePages(page);
     }
+    // The faculties of the form's own page, which the department changed.
     LoadFacultyTrees(page < 0 ? PageControl1->currentIndex() : page);
-    present("УПЛ: новая кафедра ", protocol);
     refillList(BitBtnMoveKaf);
-    PageControlLeft->setCurrentWidget(TabSheetLeftKaf);
-    LoadDepartmentTree();
 }
 
 void TFormForTree::ToolButtonNewSemClick() {

@@ -418,6 +418,7 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_EQ(field(2, 5), (std::vector<std::string>{"ЭК", "БУ", "ПИ", "ВМ"}));
 
     // Faculties staged for the extramural page; an entry without "(" is skipped.
+    form_->CurriculumTreesLoaded = true;
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
     form_->PageControl1->setCurrentIndex(1);
     doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Факультет информационных"));
@@ -427,6 +428,7 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
     EXPECT_EQ(heading_, "УПЛ: новый факультет ");
     EXPECT_EQ(form_->PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(form_->CurriculumTreesLoaded) << "the next show reads the trees again";
     QTreeWidget *extramural = form_->PageTrees[1];
     QStringList roots;
     for (int i = 0; i < extramural->topLevelItemCount(); ++i)
@@ -463,6 +465,42 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
     EXPECT_FALSE(staging->isVisible());
     EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+}
+
+// A department sent to a faculty of a form the window has no page for, by
+// the list's button or staged: the form gets its page with the faculty on it,
+// and the next show reads the trees again.
+TEST_F(FormForTreeTest, DepartmentTransfersShowTheFacultyOnItsFormsPage) {
+    form_->show();
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    struct Case {
+        const char *form;
+        bool staged;
+    };
+    for (const Case &c : {Case{"В/О", false}, Case{"О/З", true}}) {
+        SCOPED_TRACE(c.form);
+        ASSERT_LT(form_->FormsOfStudy.IndexOf(c.form), 0);
+        QListWidgetItem *higher = entry(form_->ListBoxKaf, "Кафедра высшей");
+        ASSERT_NE(higher, nullptr);
+        forms_.answers = {std::string("^DЭФ^C") + c.form};
+        if (c.staged) {
+            doubleClick(form_->ListBoxKaf, higher);
+            QTest::mouseClick(form_->FormListBoxMove->ToolButton2, Qt::LeftButton);
+        } else {
+            form_->ListBoxKaf->setCurrentItem(higher);
+            QTest::mouseClick(form_->BitBtnMoveKaf, Qt::LeftButton);
+        }
+        const int page = form_->FormsOfStudy.IndexOf(c.form);
+        ASSERT_GE(page, 0) << "the form gets a page";
+        EXPECT_EQ(form_->PageControl1->tabText(page), c.form);
+        EXPECT_EQ(form_->PageControl1->currentIndex(), page);
+        QTreeWidget *tree = form_->PageTrees[page];
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_TRUE(tree->topLevelItem(0)->text(0).endsWith("(ЭФ)"))
+            << tree->topLevelItem(0)->text(0).toStdString();
+        EXPECT_FALSE(form_->CurriculumTreesLoaded) << "the next show reads the trees again";
+        form_->CurriculumTreesLoaded = true;
+    }
 }
 
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
