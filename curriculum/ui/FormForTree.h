@@ -202,8 +202,9 @@ private:
     void fitToTexts();
     void updateLookSel();
     void present(const QString &heading, const TStringList &protocol);
-    // The subfield dialog over field 1 of a new record; with next, its
-    // "Дальше" button answers in the place of OK.
+    // The subfield dialog over field 1 of a new record, which holds the value
+    // proposed (the value as it comes in) and after OK the answers; with next,
+    // its "Дальше" button answers in the place of OK.
     bool editParameters(const std::string &worksheet, const QString &caption, std::string &value,
                         bool next = false);
     void showViewer(int mfn, const TSearchQuery &query);

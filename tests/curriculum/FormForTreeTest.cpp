@@ -43,6 +43,7 @@ public:
                                 const QString &caption, std::string &value) override {
         worksheets.push_back(worksheet);
         captions.append(caption);
+        proposals.push_back(value);
         if (answers.empty())
             return false;
         value = answers.front();
@@ -71,6 +72,7 @@ public:
     std::vector<std::function<void(TStringList &)>> pages;
     std::vector<std::string> answers;
     std::vector<std::string> worksheets;
+    std::vector<std::string> proposals;      // what each dialog opened with
     std::vector<std::string> nextWorksheets; // asked with "Дальше"
     QStringList captions;
 };
@@ -221,6 +223,8 @@ TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
     tree->setCurrentItem(chemistry);
     forms_.answers = {"^A1/2"};
     form_->ToolButtonNewSemClick();
+    EXPECT_EQ(forms_.proposals.back(), "^A1/2/3/4/5/6/7/8/9/10/11/12")
+        << "every semester is proposed";
     EXPECT_TRUE(msgbox::shown().back().text.startsWith("Созданы новые записи. MFN: "));
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         if (tree->topLevelItem(i)->text(0) == "Химический факультет (ХФ)")
