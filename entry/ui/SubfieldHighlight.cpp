@@ -1,10 +1,22 @@
 #include "entry/ui/SubfieldHighlight.h"
 
+#include "controls/LineEditFormats.h"
 #include "entry/SubfieldMarks.h"
 
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
+
+namespace {
+
+QTextCharFormat limeMarks() {
+    QTextCharFormat lime;
+    lime.setForeground(QColor(0x00, 0xFF, 0x00));
+    return lime;
+}
+
+} // namespace
 
 void HighlightSubfieldMarks(QTextEdit *edit) {
     const QSignalBlocker quiet(edit);
@@ -14,8 +26,7 @@ void HighlightSubfieldMarks(QTextEdit *edit) {
     QTextCursor cursor(edit->document());
     cursor.select(QTextCursor::Document);
     cursor.setCharFormat(QTextCharFormat());
-    QTextCharFormat lime;
-    lime.setForeground(QColor(0x00, 0xFF, 0x00));
+    const QTextCharFormat lime = limeMarks();
     for (const int at : SubfieldMarkPositions(edit->toPlainText())) {
         cursor.setPosition(at);
         cursor.setPosition(at + 2, QTextCursor::KeepAnchor);
@@ -24,4 +35,15 @@ void HighlightSubfieldMarks(QTextEdit *edit) {
 
     edit->setTextCursor(selection);
     edit->setUpdatesEnabled(true);
+}
+
+void HighlightSubfieldMarks(QLineEdit *edit) {
+    std::vector<std::pair<int, int>> marks;
+    for (const int at : SubfieldMarkPositions(edit->text()))
+        marks.emplace_back(at, 2);
+    SetLineEditFormats(edit, marks, limeMarks());
+}
+
+void ClearSubfieldMarks(QLineEdit *edit) {
+    SetLineEditFormats(edit, {}, QTextCharFormat());
 }

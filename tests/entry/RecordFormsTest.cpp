@@ -185,6 +185,51 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
     WSSFormMy = nullptr;
 }
 
+// The text editor of a mode-5 row colours the subfield marks of its field
+// text lime; the same text on a plain row shows no colour.
+TEST_F(RecordForms, TheOnePageDialogColoursTheMarksOfStructuredRowsOnly) {
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    TStringList ws = onePageWorksheet({"20", "Части", "0", "0", "5", "Sub.wss", "", "", "", "", //
+                                       "30", "Текст", "0", "0", "0", "",        "", "", "", ""});
+    AddField(record_, 20, -1, "^aX^bY");
+    AddField(record_, 30, -1, "^aX^bY");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    // Lime pixels of the editor's text, which is shown unselected.
+    const auto limePixels = [&form] {
+        form.WsVarEdit->deselect();
+        const QImage image = form.WsVarEdit->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += pixel.green() > 180 && pixel.red() < 90 && pixel.blue() < 90;
+            }
+        return count;
+    };
+    int structured = 0, plain = 0, typed = 0;
+    actWhenReady(
+        &form, [&] { return form.WsVarEdit->isVisible(); },
+        [&] {
+            structured = limePixels();
+            grid->FocusCell(2, 2);
+            plain = limePixels();
+            grid->FocusCell(2, 1);
+            form.WsVarEdit->end(false);
+            QTest::keyClicks(form.WsVarEdit, "^cZ");
+            typed = limePixels();
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_GT(structured, 0);
+    EXPECT_EQ(plain, 0);
+    EXPECT_GT(typed, structured) << "a typed mark is coloured too";
+    WSSFormMy = nullptr;
+}
+
 TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     putWorksheet("Tab.wss", {{"*", "Текст", "0"}, {"A", "Код", "0"}, {"B", "Примечание", "0"}});
     AddField(record_, 1, -1, "keep");

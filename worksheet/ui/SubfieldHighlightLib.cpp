@@ -1,9 +1,8 @@
 #include "worksheet/ui/SubfieldHighlightLib.h"
 
+#include "controls/LineEditFormats.h"
 #include "worksheet/ValueToolLogic.h"
 
-#include <QCoreApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -35,31 +34,13 @@ void HighlightSubfieldMarksLib(QTextEdit *edit) {
     edit->setUpdatesEnabled(true);
 }
 
-namespace {
-
-// A one-line edit colours parts of its text through input-method formats,
-// given relative to the caret; they replace the edit's formats until the next
-// such event, whatever text it shows meanwhile. A read-only edit ignores
-// input-method events, so it is made writable for this one.
-void setLineFormats(QLineEdit *edit, const QList<QInputMethodEvent::Attribute> &formats) {
-    const QSignalBlocker quiet(edit);
-    const bool readOnly = edit->isReadOnly();
-    edit->setReadOnly(false);
-    QInputMethodEvent event(QString(), formats);
-    QCoreApplication::sendEvent(edit, &event);
-    edit->setReadOnly(readOnly);
-}
-
-} // namespace
-
 void HighlightSubfieldMarksLib(QLineEdit *edit) {
-    QList<QInputMethodEvent::Attribute> formats;
+    std::vector<std::pair<int, int>> marks;
     for (const int at : SubfieldMarksBackward(edit->text().toStdU16String()))
-        formats << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
-                                                at - edit->cursorPosition(), 2, limeFormat());
-    setLineFormats(edit, formats);
+        marks.emplace_back(at, 2);
+    SetLineEditFormats(edit, marks, limeFormat());
 }
 
 void ClearSubfieldMarksLib(QLineEdit *edit) {
-    setLineFormats(edit, {});
+    SetLineEditFormats(edit, {}, QTextCharFormat());
 }
