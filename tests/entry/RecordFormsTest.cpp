@@ -310,6 +310,33 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     EXPECT_EQ(record_.Text(), before.Text());
 }
 
+// A double click in the text editor over a cell takes the value of the row
+// above, as a mouse gives it: the editor, not the grid, gets the click.
+TEST_F(RecordForms, ADoubleClickInTheTableInputsEditorCopiesTheRowAbove) {
+    putWorksheet("Two.wss", {{"A", "Код", "0"}});
+    AddField(record_, 7, -1, "^Aone");
+    AddField(record_, 7, -1, "^Atwo");
+    TTBIFormMy form;
+    form.InputParam = "Two.wss";
+    form.FieldTag = 7;
+    form.RecordList = &record_;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            grid->FocusCell(1, 2);
+            ASSERT_TRUE(form.TBIVarEdit->isVisible());
+            QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton, {},
+                               form.TBIVarEdit->rect().center());
+            EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("one"));
+            EXPECT_EQ(form.TBIVarEdit->text(), QStringLiteral("one"));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aone", "^Aone"}));
+}
+
 TEST_F(RecordForms, TheTableInputWithoutItsWorksheetWritesNothing) {
     AddField(record_, 7, -1, "^A1");
     AddField(record_, 7, -1, "^A2");
