@@ -21,6 +21,8 @@
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/Screenshots.h"
+#include "viewer/ui/FormForEntryMemo.h"
+#include "viewer/ui/NavigatorSchemes.h"
 #include <QDir>
 #include <QMenu>
 
@@ -37,6 +39,25 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+// The preview's record viewer has a browser, which needs the navigator's
+// schemes before the application exists; as root (CI) its sandbox must be
+// off, which only the tests do.
+void kvTestBeforeApplication() {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    RegisterNavigatorSchemes();
+}
+
+// Qt WebEngine 6.4 as Debian builds it deletes some of its own objects through
+// a base type of another size, and keeps objects for the life of the process;
+// only the library's own reports are left out.
+extern "C" const char *__asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -142,6 +163,28 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Импорт с преобразованием"));
     form.BitBtnExitClick();
     EXPECT_FALSE(form.isVisible());
+}
+
+// The preview shows the converted row in the record viewer; that record is
+// not in the readers database yet, so the viewer offers no textbooks of it.
+TEST_F(FormXmlTest, PreviewOfAReadersRowOffersNoTextbooks) {
+    state_.CurrentPaneRecord().DbName = "RDR";
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "RDRU";
+    form.ImportViewFormat = "brief";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(
+        writeFile("readers.csv", WideToAnsi(QStringLiteral("Фамилия\r\nИванов\r\n")).c_str()));
+    form.BitBtnOpenClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("10"), Qt::EditRole);
+    form.StringGridCsv->setCurrentIndex(model->index(4, 2));
+    form.ToolButtonLookClick();
+    ASSERT_NE(FormForEntryMemo, nullptr);
+    EXPECT_TRUE(FormForEntryMemo->isVisible());
+    EXPECT_TRUE(FormForEntryMemo->BitBtnBook->isHidden());
+    delete FormForEntryMemo;
 }
 
 // The import list is written back only when the server takes it: a user
