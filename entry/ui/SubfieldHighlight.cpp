@@ -8,15 +8,11 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-namespace {
-
-QTextCharFormat limeMarks() {
+QTextCharFormat SubfieldMarkFormat() {
     QTextCharFormat lime;
     lime.setForeground(QColor(0x00, 0xFF, 0x00));
     return lime;
 }
-
-} // namespace
 
 void HighlightSubfieldMarks(QTextEdit *edit) {
     const QSignalBlocker quiet(edit);
@@ -26,7 +22,7 @@ void HighlightSubfieldMarks(QTextEdit *edit) {
     QTextCursor cursor(edit->document());
     cursor.select(QTextCursor::Document);
     cursor.setCharFormat(QTextCharFormat());
-    const QTextCharFormat lime = limeMarks();
+    const QTextCharFormat lime = SubfieldMarkFormat();
     for (const int at : SubfieldMarkPositions(edit->toPlainText())) {
         cursor.setPosition(at);
         cursor.setPosition(at + 2, QTextCursor::KeepAnchor);
@@ -41,7 +37,7 @@ void HighlightSubfieldMarks(QLineEdit *edit) {
     std::vector<std::pair<int, int>> marks;
     for (const int at : SubfieldMarkPositions(edit->text()))
         marks.emplace_back(at, 2);
-    SetLineEditFormats(edit, marks, limeMarks());
+    SetLineEditFormats(edit, marks, SubfieldMarkFormat());
 }
 
 void ClearSubfieldMarks(QLineEdit *edit) {

@@ -2,7 +2,11 @@
 #pragma once
 
 class QLineEdit;
+class QTextCharFormat;
 class QTextEdit;
+
+// The look of a subfield mark: lime text.
+QTextCharFormat SubfieldMarkFormat();
 
 // Gives the whole text the edit's default attributes and colours every
 // subfield mark ("^" and its code) lime, keeping the selection; the edit's

@@ -198,17 +198,10 @@ TEST_F(RecordForms, TheOnePageDialogColoursTheMarksOfStructuredRowsOnly) {
     TWsFormMy form;
     setUpOnePage(form, ws, pane);
     TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
-    // Lime pixels of the editor's text, which is shown unselected.
+    // The editor's text is looked at unselected.
     const auto limePixels = [&form] {
         form.WsVarEdit->deselect();
-        const QImage image = form.WsVarEdit->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                count += pixel.green() > 180 && pixel.red() < 90 && pixel.blue() < 90;
-            }
-        return count;
+        return LimePixels(form.WsVarEdit);
     };
     int structured = 0, plain = 0, typed = 0;
     actWhenReady(

@@ -21,8 +21,8 @@
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WebEngineTests.h"
 #include "viewer/ui/FormForEntryMemo.h"
-#include "viewer/ui/NavigatorSchemes.h"
 #include <QDir>
 #include <QMenu>
 
@@ -40,24 +40,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-// The preview's record viewer has a browser, which needs the navigator's
-// schemes before the application exists; as root (CI) its sandbox must be
-// off, which only the tests do.
-void kvTestBeforeApplication() {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    RegisterNavigatorSchemes();
-}
-
-// Qt WebEngine 6.4 as Debian builds it deletes some of its own objects through
-// a base type of another size, and keeps objects for the life of the process;
-// only the library's own reports are left out.
-extern "C" const char *__asan_default_options() {
-    return "new_delete_type_mismatch=0";
-}
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
-}
+// The preview's record viewer holds a browser.
+KV_WEB_ENGINE_TEST_BINARY()
 
 namespace {
 

@@ -1,22 +1,13 @@
 #include "worksheet/ui/SubfieldHighlightLib.h"
 
 #include "controls/LineEditFormats.h"
+#include "entry/ui/SubfieldHighlight.h"
 #include "worksheet/ValueToolLogic.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
-
-namespace {
-
-QTextCharFormat limeFormat() {
-    QTextCharFormat lime;
-    lime.setForeground(QColor(0x00, 0xFF, 0x00));
-    return lime;
-}
-
-} // namespace
 
 void HighlightSubfieldMarksLib(QTextEdit *edit) {
     const QSignalBlocker quiet(edit);
@@ -28,7 +19,7 @@ void HighlightSubfieldMarksLib(QTextEdit *edit) {
     for (const int at : SubfieldMarksBackward(edit->toPlainText().toStdU16String())) {
         cursor.setPosition(at);
         cursor.setPosition(at + 2, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(limeFormat());
+        cursor.mergeCharFormat(SubfieldMarkFormat());
     }
     edit->setTextCursor(selection);
     edit->setUpdatesEnabled(true);
@@ -38,7 +29,7 @@ void HighlightSubfieldMarksLib(QLineEdit *edit) {
     std::vector<std::pair<int, int>> marks;
     for (const int at : SubfieldMarksBackward(edit->text().toStdU16String()))
         marks.emplace_back(at, 2);
-    SetLineEditFormats(edit, marks, limeFormat());
+    SetLineEditFormats(edit, marks, SubfieldMarkFormat());
 }
 
 void ClearSubfieldMarksLib(QLineEdit *edit) {
