@@ -505,6 +505,9 @@ TEST_F(FormForTreeTest, DepartmentTransfersShowTheFacultyOnItsFormsPage) {
         EXPECT_FALSE(form_->CurriculumTreesLoaded) << "the next show reads the trees again";
         form_->CurriculumTreesLoaded = true;
     }
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
+    QCoreApplication::processEvents();
+    form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-department-page.png")));
 }
 
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {

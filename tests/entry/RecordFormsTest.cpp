@@ -208,6 +208,8 @@ TEST_F(RecordForms, TheOnePageDialogColoursTheMarksOfStructuredRowsOnly) {
         &form, [&] { return form.WsVarEdit->isVisible(); },
         [&] {
             structured = limePixels();
+            EXPECT_TRUE(
+                form.grab().save(ScreenshotPath(QStringLiteral("one-page-subfield-marks.png"))));
             grid->FocusCell(2, 2);
             plain = limePixels();
             grid->FocusCell(2, 1);
