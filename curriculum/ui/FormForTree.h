@@ -202,8 +202,9 @@ private:
     void fitToTexts();
     void updateLookSel();
     void present(const QString &heading, const TStringList &protocol);
-    // The subfield dialog over field 1 of a new record; with next, its
-    // "Дальше" button answers in the place of OK.
+    // The subfield dialog over field 1 of a new record, which holds the value
+    // proposed (the value as it comes in) and after OK the answers; with next,
+    // its "Дальше" button answers in the place of OK.
     bool editParameters(const std::string &worksheet, const QString &caption, std::string &value,
                         bool next = false);
     void showViewer(int mfn, const TSearchQuery &query);
@@ -226,6 +227,10 @@ private:
     // Collapses every node of the level (0 the roots), dropping their children.
     void collapseLevel(QTreeWidget *tree, int level);
     void refillList(QPushButton *button);
+    // After a department was added to a faculty of the form: the form gets a
+    // page when it has none, the faculties of its page are read again, the
+    // department list is refilled and the next show reads every tree again.
+    void departmentAdded(const std::string &form);
     // The list's search edit enabled while the list is longer than its height.
     void updateKeyEdit(QListWidget *list);
 

@@ -56,7 +56,6 @@ TChangeContext TFormForTree::changeContext() {
 
 bool TFormForTree::editParameters(const std::string &worksheet, const QString &caption,
                                   std::string &value, bool next) {
-    value.clear();
     if (!entryForms_)
         return false;
     const std::string database = state_.Settings.Text(Key("NameVUZ"));
@@ -115,6 +114,13 @@ void TFormForTree::ToolButtonNewKafClick() {
     if (!AddDepartmentToFaculty(changeContext(), form, faculty, sub(value, "A"), protocol,
                                 Utf8ToAnsiText(sub(value, "B"))))
         return;
+    departmentAdded(form);
+    present("УПЛ: новая кафедра ", protocol);
+    PageControlLeft->setCurrentWidget(TabSheetLeftKaf);
+    LoadDepartmentTree();
+}
+
+void TFormForTree::departmentAdded(const std::string &form) {
     CurriculumTreesLoaded = false;
     int page = pageOfForm(form);
     if (page < 0 && form != CurrentForm()) {
@@ -122,11 +128,9 @@ void TFormForTree::ToolButtonNewKafClick() {
         page = FormsOfStudy.Count() - 1;
         SetupTreePages(page);
     }
+    // The faculties of the form's own page, which the department changed.
     LoadFacultyTrees(page < 0 ? PageControl1->currentIndex() : page);
-    present("УПЛ: новая кафедра ", protocol);
     refillList(BitBtnMoveKaf);
-    PageControlLeft->setCurrentWidget(TabSheetLeftKaf);
-    LoadDepartmentTree();
 }
 
 void TFormForTree::ToolButtonNewSemClick() {
@@ -141,7 +145,8 @@ void TFormForTree::ToolButtonNewSemClick() {
         return;
     }
     const TFakRec fak = node->Fak;
-    std::string value;
+    // Every semester of a four-year course is proposed; the user strikes out the rest.
+    std::string value = "^A1/2/3/4/5/6/7/8/9/10/11/12";
     if (!editParameters("NewSem.wss", "Новый семестр", value))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -177,8 +182,8 @@ void TFormForTree::ToolButtonNewSpecClick() {
     const std::vector<TVuzSem> semesters = Marks.Semesters;
     TStringList protocol;
     bool menus = false;
-    std::string value;
-    while (editParameters("NewSpec.wss", caption, value)) {
+    // Each round opens on an empty speciality, not on the one just written.
+    for (std::string value; editParameters("NewSpec.wss", caption, value); value.clear()) {
         for (const TVuzSem &sem : semesters) {
             TNewContingent c;
             c.Form = form;

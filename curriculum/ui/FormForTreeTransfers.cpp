@@ -166,6 +166,7 @@ void TFormForTree::transferFaculty(QListWidgetItem *entry, const std::string &fo
                          "УПЛ: перенос данных");
     }
     if (added) {
+        CurriculumTreesLoaded = false;
         LoadFacultyTrees(PageControl1->currentIndex());
         refillList(BitBtnMoveFak);
     }
@@ -263,8 +264,12 @@ bool TFormForTree::transferDepartment(QListWidgetItem *entry, TStringList &proto
             "MoveKaf.Wss",
             AnsiToWide(ansiOf("Для кафедры ") + code + ansiOf(" форма обучения/факультет")), value))
         return false;
-    return AddDepartmentToFaculty(changeContext(), upperField(value, "C"), upperField(value, "D"),
-                                  AnsiToUtf8Text(code), protocol, std::string());
+    const std::string form = upperField(value, "C");
+    if (!AddDepartmentToFaculty(changeContext(), form, upperField(value, "D"), AnsiToUtf8Text(code),
+                                protocol, std::string()))
+        return false;
+    departmentAdded(form);
+    return true;
 }
 
 void TFormForTree::BitBtnMoveFakClick(QPushButton *button) {
@@ -342,6 +347,7 @@ void TFormForTree::stagedFaculties(TStringList &protocol) {
     }
     if (!added)
         return;
+    CurriculumTreesLoaded = false;
     refillList(BitBtnMoveFak);
     const int page = pageOfForm(form);
     if (page >= 0 && page < kPageCount) {
@@ -367,8 +373,10 @@ void TFormForTree::stagedDepartments(TStringList &protocol) {
                                        protocol, name) ||
                 added;
     }
-    if (added)
-        LoadDepartmentTree();
+    if (!added)
+        return;
+    departmentAdded(form);
+    LoadDepartmentTree();
 }
 
 void TFormForTree::stagedSpecialities(TStringList &protocol, QString &caption) {

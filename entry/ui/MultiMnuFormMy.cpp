@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/TickDelegate.h"
 #include "entry/ValueChoice.h"
 #include "server/ServerFiles.h"
 
@@ -68,6 +69,8 @@ TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     MNUStringGrid->setToolTip(QStringLiteral("Список возможных значений текущего элемента данных"));
     MNUStringGrid->setColumnWidth(0, 24);
+    // The ticks ("0" or "1") are drawn as tick boxes.
+    MNUStringGrid->setItemDelegateForColumn(0, new TTickDelegate(MNUStringGrid));
     MNUStringGrid->horizontalHeader()->setStretchLastSection(true);
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(2, 0, QStringLiteral("@177"));

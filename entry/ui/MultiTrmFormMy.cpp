@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/TickDelegate.h"
 #include "entry/ValueChoice.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
@@ -87,6 +88,8 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TRMStringGrid->setToolTip(QStringLiteral("@585"));
     TRMStringGrid->setColumnWidth(0, 24);
+    // The ticks ("0" or "1") are drawn as tick boxes.
+    TRMStringGrid->setItemDelegateForColumn(0, new TTickDelegate(TRMStringGrid));
     TRMStringGrid->setColumnWidth(1, 49);
     TRMStringGrid->setColumnWidth(2, 360);
     TRMStringGrid->horizontalHeader()->setStretchLastSection(true);

@@ -133,13 +133,6 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
         TBIStringGrid->FocusCell(index.column(), index.row());
         showEditorMenu();
     });
-    connect(TBIStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        // The value of the same column in the row above.
-        if (row >= 2 && column >= 1) {
-            setCell(row, column, TBIStringGrid->Cells(column, row - 1));
-            placeEditor();
-        }
-    });
 
     InitRadioChoiceMy(
         radio_, TBIVarPanel,
@@ -724,6 +717,16 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TTBIFormMy::eventFilter(QObject *watched, QEvent *event) {
+    // A double click in the text editor, which lies over the current cell,
+    // takes the value of the same column in the row above.
+    if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick) {
+        const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
+        if (row >= 2 && column >= 1) {
+            setCell(row, column, TBIStringGrid->Cells(column, row - 1));
+            placeEditor();
+        }
+        return true;
+    }
     if ((watched == TBIVarEdit || watched == TBIVarMask) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (EditorKeyDown(key->key(), key->modifiers()))

@@ -141,6 +141,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
             MarkChanged();
         WSDefaultStringGrid->SetCellText(kValueColumn, row, text);
     });
+    connect(WsVarEdit, &QLineEdit::textChanged, this, [this] { colourSubfieldMarks(); });
     connect(WSVarMask, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int row = WSDefaultStringGrid->Row();
         if (row >= 1 && !placing_)
@@ -343,11 +344,20 @@ void TWsFormMy::placeEditor() {
             tool->show();
         }
         WsVarEdit->setText(value);
+        colourSubfieldMarks();
         WsVarEdit->setGeometry(editRect);
         WsVarEdit->show();
         WsVarEdit->setFocus();
     }
     placing_ = false;
+}
+
+void TWsFormMy::colourSubfieldMarks() {
+    // The marks of a mode-5 row's field text; any other row's text shows plain.
+    if (WSVarBitBtn1->isVisibleTo(WSDefaultStringGrid->viewport()))
+        HighlightSubfieldMarks(WsVarEdit);
+    else
+        ClearSubfieldMarks(WsVarEdit);
 }
 
 void TWsFormMy::setEditorValue(const QString &value) {

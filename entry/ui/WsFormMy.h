@@ -71,6 +71,7 @@ protected:
 private:
     void FormActivate();
     void placeEditor();
+    void colourSubfieldMarks();
     void hideEditors();
     int lineOf(int row) const;
     std::string entry(int row, int e) const;

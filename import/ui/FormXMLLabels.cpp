@@ -16,11 +16,13 @@
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
 #include "server/ServerFiles.h"
+#include "viewer/ui/FormForEntryMemo.h"
 #include "viewer/ui/RecordViewerEntry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 
 void TFormXML::BitBtnTableClick() {
@@ -90,7 +92,8 @@ void TFormXML::ToolButtonLookClick() {
     input.DisplayFormats = pane.FormatMenu;
     for (int i = 0; i < state_.DatabaseList.Count(); ++i)
         input.Databases.Add(state_.DatabaseList[i]);
-    ShowRecordViewer(mainWindow_, input);
+    // The record is not in the database yet: it has no textbooks to list.
+    ShowRecordViewer(mainWindow_, input)->BitBtnBook->hide();
 }
 
 void TFormXML::buildLabelList() {

@@ -5,7 +5,7 @@
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
-#include "pickers/ui/TickDelegate.h"
+#include "controls/TickDelegate.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>

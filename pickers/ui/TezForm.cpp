@@ -6,10 +6,10 @@
 #include "common/ServerValues.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Thesaurus.h"
 #include "pickers/ui/TezFullForm.h"
-#include "pickers/ui/TickDelegate.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 

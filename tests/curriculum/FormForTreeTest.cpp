@@ -43,6 +43,7 @@ public:
                                 const QString &caption, std::string &value) override {
         worksheets.push_back(worksheet);
         captions.append(caption);
+        proposals.push_back(value);
         if (answers.empty())
             return false;
         value = answers.front();
@@ -71,6 +72,7 @@ public:
     std::vector<std::function<void(TStringList &)>> pages;
     std::vector<std::string> answers;
     std::vector<std::string> worksheets;
+    std::vector<std::string> proposals;      // what each dialog opened with
     std::vector<std::string> nextWorksheets; // asked with "Дальше"
     QStringList captions;
 };
@@ -221,6 +223,8 @@ TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
     tree->setCurrentItem(chemistry);
     forms_.answers = {"^A1/2"};
     form_->ToolButtonNewSemClick();
+    EXPECT_EQ(forms_.proposals.back(), "^A1/2/3/4/5/6/7/8/9/10/11/12")
+        << "every semester is proposed";
     EXPECT_TRUE(msgbox::shown().back().text.startsWith("Созданы новые записи. MFN: "));
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         if (tree->topLevelItem(i)->text(0) == "Химический факультет (ХФ)")
@@ -418,6 +422,7 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_EQ(field(2, 5), (std::vector<std::string>{"ЭК", "БУ", "ПИ", "ВМ"}));
 
     // Faculties staged for the extramural page; an entry without "(" is skipped.
+    form_->CurriculumTreesLoaded = true;
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
     form_->PageControl1->setCurrentIndex(1);
     doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Факультет информационных"));
@@ -427,6 +432,7 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
     EXPECT_EQ(heading_, "УПЛ: новый факультет ");
     EXPECT_EQ(form_->PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(form_->CurriculumTreesLoaded) << "the next show reads the trees again";
     QTreeWidget *extramural = form_->PageTrees[1];
     QStringList roots;
     for (int i = 0; i < extramural->topLevelItemCount(); ++i)
@@ -463,6 +469,45 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
     EXPECT_FALSE(staging->isVisible());
     EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+}
+
+// A department sent to a faculty of a form the window has no page for, by
+// the list's button or staged: the form gets its page with the faculty on it,
+// and the next show reads the trees again.
+TEST_F(FormForTreeTest, DepartmentTransfersShowTheFacultyOnItsFormsPage) {
+    form_->show();
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    struct Case {
+        const char *form;
+        bool staged;
+    };
+    for (const Case &c : {Case{"В/О", false}, Case{"О/З", true}}) {
+        SCOPED_TRACE(c.form);
+        ASSERT_LT(form_->FormsOfStudy.IndexOf(c.form), 0);
+        QListWidgetItem *higher = entry(form_->ListBoxKaf, "Кафедра высшей");
+        ASSERT_NE(higher, nullptr);
+        forms_.answers = {std::string("^DЭФ^C") + c.form};
+        if (c.staged) {
+            doubleClick(form_->ListBoxKaf, higher);
+            QTest::mouseClick(form_->FormListBoxMove->ToolButton2, Qt::LeftButton);
+        } else {
+            form_->ListBoxKaf->setCurrentItem(higher);
+            QTest::mouseClick(form_->BitBtnMoveKaf, Qt::LeftButton);
+        }
+        const int page = form_->FormsOfStudy.IndexOf(c.form);
+        ASSERT_GE(page, 0) << "the form gets a page";
+        EXPECT_EQ(form_->PageControl1->tabText(page), c.form);
+        EXPECT_EQ(form_->PageControl1->currentIndex(), page);
+        QTreeWidget *tree = form_->PageTrees[page];
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_TRUE(tree->topLevelItem(0)->text(0).endsWith("(ЭФ)"))
+            << tree->topLevelItem(0)->text(0).toStdString();
+        EXPECT_FALSE(form_->CurriculumTreesLoaded) << "the next show reads the trees again";
+        form_->CurriculumTreesLoaded = true;
+    }
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
+    QCoreApplication::processEvents();
+    form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-department-page.png")));
 }
 
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {

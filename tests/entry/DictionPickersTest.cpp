@@ -7,6 +7,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
 #include "main/ui/TermPagerAdapter.h"
@@ -15,7 +16,9 @@
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/Screenshots.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -141,6 +144,47 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
     EXPECT_EQ(picker.exec(), QDialog::Rejected);
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_TRUE(msgbox::shown()[0].text.endsWith(QStringLiteral(" - NODB")));
+}
+
+// Whether the tick cell of the row looks as its text "0" or "1" would.
+bool tickShownAsText(TMyAdvStringGrid *grid, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    const QImage shown = grid->viewport()->grab(cell).toImage();
+    QAbstractItemDelegate *own = grid->itemDelegateForColumn(0);
+    QStyledItemDelegate plain;
+    grid->setItemDelegateForColumn(0, &plain);
+    const QImage text = grid->viewport()->grab(cell).toImage();
+    grid->setItemDelegateForColumn(0, own);
+    return shown == text;
+}
+
+// Both multi-choice pickers draw their ticks as tick boxes, not as "0" and "1".
+TEST_F(DictionPickers, TicksAreDrawnAsTickBoxes) {
+    putFile("ticks.mnu", "A\nПервый\nB\nВторой");
+    TMultiMnuFormMy menu;
+    menu.CurrentDatabase = [] { return std::string("VUZ"); };
+    menu.InputParam = "ticks.mnu";
+    TMultiTrmFormMy terms;
+    terms.CurrentDatabase = [] { return std::string("VUZ"); };
+    terms.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+    terms.MakeTermPager = MakeDictionTermPager();
+    terms.InputParam = ",DISCN=";
+    menu.show();
+    terms.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return menu.MNUStringGrid->Cells(1, 2) == QStringLiteral("B") &&
+               !terms.TRMStringGrid->Cells(2, 2).isEmpty();
+    }));
+    menu.ToggleRow(1);
+    terms.ToggleRow(1);
+    for (TMyAdvStringGrid *grid : {menu.MNUStringGrid, terms.TRMStringGrid}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_EQ(grid->Cells(0, 1), QStringLiteral("1"));
+        ASSERT_EQ(grid->Cells(0, 2), QStringLiteral("0"));
+        EXPECT_FALSE(tickShownAsText(grid, 1));
+        EXPECT_FALSE(tickShownAsText(grid, 2));
+    }
+    EXPECT_TRUE(menu.grab().save(ScreenshotPath(QStringLiteral("menu-multi-choice.png"))));
 }
 
 TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {

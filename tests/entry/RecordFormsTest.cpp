@@ -185,6 +185,46 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
     WSSFormMy = nullptr;
 }
 
+// The text editor of a mode-5 row colours the subfield marks of its field
+// text lime; the same text on a plain row shows no colour.
+TEST_F(RecordForms, TheOnePageDialogColoursTheMarksOfStructuredRowsOnly) {
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    TStringList ws = onePageWorksheet({"20", "Части", "0", "0", "5", "Sub.wss", "", "", "", "", //
+                                       "30", "Текст", "0", "0", "0", "",        "", "", "", ""});
+    AddField(record_, 20, -1, "^aX^bY");
+    AddField(record_, 30, -1, "^aX^bY");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    // The editor's text is looked at unselected.
+    const auto limePixels = [&form] {
+        form.WsVarEdit->deselect();
+        return LimePixels(form.WsVarEdit);
+    };
+    int structured = 0, plain = 0, typed = 0;
+    actWhenReady(
+        &form, [&] { return form.WsVarEdit->isVisible(); },
+        [&] {
+            structured = limePixels();
+            EXPECT_TRUE(
+                form.grab().save(ScreenshotPath(QStringLiteral("one-page-subfield-marks.png"))));
+            grid->FocusCell(2, 2);
+            plain = limePixels();
+            grid->FocusCell(2, 1);
+            form.WsVarEdit->end(false);
+            QTest::keyClicks(form.WsVarEdit, "^cZ");
+            typed = limePixels();
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_GT(structured, 0);
+    EXPECT_EQ(plain, 0);
+    EXPECT_GT(typed, structured) << "a typed mark is coloured too";
+    WSSFormMy = nullptr;
+}
+
 TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     putWorksheet("Tab.wss", {{"*", "Текст", "0"}, {"A", "Код", "0"}, {"B", "Примечание", "0"}});
     AddField(record_, 1, -1, "keep");
@@ -263,6 +303,33 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, MessageTable().Message(318));
     EXPECT_EQ(record_.Text(), before.Text());
+}
+
+// A double click in the text editor over a cell takes the value of the row
+// above, as a mouse gives it: the editor, not the grid, gets the click.
+TEST_F(RecordForms, ADoubleClickInTheTableInputsEditorCopiesTheRowAbove) {
+    putWorksheet("Two.wss", {{"A", "Код", "0"}});
+    AddField(record_, 7, -1, "^Aone");
+    AddField(record_, 7, -1, "^Atwo");
+    TTBIFormMy form;
+    form.InputParam = "Two.wss";
+    form.FieldTag = 7;
+    form.RecordList = &record_;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            grid->FocusCell(1, 2);
+            ASSERT_TRUE(form.TBIVarEdit->isVisible());
+            QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton, {},
+                               form.TBIVarEdit->rect().center());
+            EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("one"));
+            EXPECT_EQ(form.TBIVarEdit->text(), QStringLiteral("one"));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aone", "^Aone"}));
 }
 
 TEST_F(RecordForms, TheTableInputWithoutItsWorksheetWritesNothing) {

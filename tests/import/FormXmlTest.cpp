@@ -21,6 +21,8 @@
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WebEngineTests.h"
+#include "viewer/ui/FormForEntryMemo.h"
 #include <QDir>
 #include <QMenu>
 
@@ -37,6 +39,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+// The preview's record viewer holds a browser.
+KV_WEB_ENGINE_TEST_BINARY()
 
 namespace {
 
@@ -142,6 +147,28 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Импорт с преобразованием"));
     form.BitBtnExitClick();
     EXPECT_FALSE(form.isVisible());
+}
+
+// The preview shows the converted row in the record viewer; that record is
+// not in the readers database yet, so the viewer offers no textbooks of it.
+TEST_F(FormXmlTest, PreviewOfAReadersRowOffersNoTextbooks) {
+    state_.CurrentPaneRecord().DbName = "RDR";
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "RDRU";
+    form.ImportViewFormat = "brief";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(
+        writeFile("readers.csv", WideToAnsi(QStringLiteral("Фамилия\r\nИванов\r\n")).c_str()));
+    form.BitBtnOpenClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("10"), Qt::EditRole);
+    form.StringGridCsv->setCurrentIndex(model->index(4, 2));
+    form.ToolButtonLookClick();
+    ASSERT_NE(FormForEntryMemo, nullptr);
+    EXPECT_TRUE(FormForEntryMemo->isVisible());
+    EXPECT_TRUE(FormForEntryMemo->BitBtnBook->isHidden());
+    delete FormForEntryMemo;
 }
 
 // The import list is written back only when the server takes it: a user

@@ -18,6 +18,7 @@
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/WebEngineTests.h"
 #include "viewer/ui/DesktopOpen.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/ViewerBrowser.h"
@@ -53,26 +54,8 @@
 
 #include <functional>
 
-// The display's browser needs the navigator's schemes before the application
-// exists; as root (CI) its sandbox must be off, which only the tests do.
-void kvTestBeforeApplication() {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    RegisterNavigatorSchemes();
-}
-
-// Qt WebEngine 6.4 as Debian builds it deletes some of its own objects through
-// a base type of another size; AddressSanitizer would stop every browser test
-// on that report from inside the library.
-extern "C" const char *__asan_default_options() {
-    return "new_delete_type_mismatch=0";
-}
-
-// Qt WebEngine and fontconfig keep objects for the life of the process that
-// they never free; only their own allocations are suppressed.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
-}
+// The display holds a browser.
+KV_WEB_ENGINE_TEST_BINARY()
 
 namespace {
 

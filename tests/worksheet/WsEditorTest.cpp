@@ -15,6 +15,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -763,17 +764,7 @@ TEST_F(WsEditorTest, TheCellEditorColoursSubfieldMarksOfItsOwnValueOnly) {
     RegisterPicker(TPickerKind::SubfieldEditor, [](TPickerCall &, QWidget *) { return 0; });
     const int mfn = storeRecord({{200, "Д09/ЕГО-21Ж"}, {600, "^aX^bY"}});
     TStringList record = readRecord(mfn);
-    // Pixels of the lime mark colour in the value edit.
-    const auto limePixels = [] {
-        const QImage image = WSForm->WSVarEdit->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                count += pixel.green() > 180 && pixel.red() < 90 && pixel.blue() < 90;
-            }
-        return count;
-    };
+    const auto limePixels = [] { return LimePixels(WSForm->WSVarEdit); };
     int structured = 0, plain = 0, linked = 0;
     edit(
         record,

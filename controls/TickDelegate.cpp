@@ -1,4 +1,4 @@
-#include "pickers/ui/TickDelegate.h"
+#include "controls/TickDelegate.h"
 
 #include <QApplication>
 #include <QPainter>
