@@ -376,8 +376,21 @@ void TFormShowBuf::BitBtnAllClick() {
         }
         return;
     }
-    for (int row = 1; row < StringGrid2->RowCount(); ++row)
-        StringGrid2->SetCellText(0, row, QStringLiteral("1"));
+    // The university database's discipline table ([Display] DiscDelWss) marks
+    // its discipline rows only, for deleting whole disciplines; every other
+    // table marks every row.
+    const bool disciplinesOnly =
+        state_ && sameName(database_, state_->Settings.Text(Key("NameVUZ"))) &&
+        startsWithNoCase(columnList_, state_->Settings.Text(Key("DiscDelWss")));
+    bool disciplineMarked = false;
+    for (int row = 1; row < StringGrid2->RowCount(); ++row) {
+        const std::size_t r = static_cast<std::size_t>(row - 1);
+        const bool discipline = r < rows_.size() && rows_[r].Discipline;
+        const bool mark = !disciplinesOnly || discipline;
+        StringGrid2->SetCellText(0, row, mark ? QStringLiteral("1") : QStringLiteral("0"));
+        disciplineMarked |= mark && discipline;
+    }
+    WholeDisciplineMode = disciplinesOnly && disciplineMarked;
 }
 
 void TFormShowBuf::BitBtnDelSelClick() {

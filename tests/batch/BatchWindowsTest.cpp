@@ -357,6 +357,65 @@ TEST_F(BatchWindowsTest, TwoMarkedLinksOfOneRecordAreBothDeleted) {
         QStringLiteral("Удалена связь с дисциплиной Д01: ЭФ Д/О 38.03.01 1")));
 }
 
+// "Mark all" in the university database's discipline table marks the
+// discipline rows only and deletes whole disciplines with their own job; in
+// another table of the database it marks every row for the table's job.
+TEST_F(BatchWindowsTest, MarkAllInTheDisciplineTableDeletesWholeDisciplines) {
+    // One row per curriculum line of a discipline; Д01's rows stand for the discipline.
+    const QString columns =
+        QStringLiteral("3\nA\nФакультет\n0\n\n0\n\n\n\n\nif v3^0='Д01' then '@@@@@' fi,(v84^A/)\n"
+                       "O\nФорма\n0\n\n0\n\n\n\n\n(v84^O/)\n"
+                       "F\nСеместр\n0\n\n0\n\n\n\n\n(v84^F/)\n");
+    data_.writeFile(QStringLiteral("databases/VUZ/!DELDISC.WSS"), columns);
+    data_.writeFile(QStringLiteral("databases/VUZ/DISCROWS.WSS"), columns);
+    // The whole-discipline job marks the records it ran over.
+    data_.writeFile(QStringLiteral("databases/VUZ/DEL83.gbl"),
+                    QStringLiteral("0\nADD\n9000\n\n'whole'\n\nPROT\n'Целиком: 'v3^0,' X='v991^X\n"
+                                   "DEL\n991\n*\n\n"));
+    start();
+    useSampleMessages();
+    state_.CurrentPane = kRightPane;
+    state_.Pane(kRightPane).DbName = "VUZ";
+    ASSERT_EQ(fieldTexts("VUZ", 3, 84).size(), 4u);
+    ASSERT_EQ(fieldTexts("VUZ", 4, 84).size(), 4u);
+    struct Case {
+        const char *columnList;
+        QString marks; // one mark per row after "Mark all"
+        bool wholeDisciplines;
+    };
+    // The discipline table has a row per curriculum line, the other one per record.
+    for (const Case &c : {Case{"!DelDisc", QStringLiteral("11110000"), true},
+                          Case{"DiscRows", QStringLiteral("11"), false}}) {
+        SCOPED_TRACE(c.columnList);
+        TBatchState batch;
+        TFormShowBuf form;
+        ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "VUZ", c.columnList, "vDEL83", {3, 4}));
+        ASSERT_EQ(form.StringGrid2->RowCount(), c.marks.size() + 1);
+        form.BitBtnAll->click();
+        QString marks;
+        for (int row = 1; row < form.StringGrid2->RowCount(); ++row)
+            marks += form.StringGrid2->Cells(0, row);
+        EXPECT_EQ(marks.toStdString(), c.marks.toStdString());
+        EXPECT_EQ(form.WholeDisciplineMode, c.wholeDisciplines);
+        form.BitBtnDelSel->click();
+        EXPECT_FALSE(form.WholeDisciplineMode);
+    }
+    // The discipline table's Delete sends the whole-discipline job over Д01 alone.
+    TBatchState batch;
+    TFormShowBuf form;
+    ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "VUZ", "!DelDisc", "vDEL83", {3, 4}));
+    form.BitBtnAll->click();
+    ModalDriver driver;
+    form.BitBtnDelClick();
+    ASSERT_TRUE(driver.ran);
+    EXPECT_EQ(batch.CurrentJobName, "DEL83.gbl");
+    EXPECT_EQ(fieldTexts("VUZ", 3, 9000), std::vector<std::string>{"whole"});
+    EXPECT_TRUE(fieldTexts("VUZ", 4, 9000).empty());
+    EXPECT_EQ(fieldTexts("VUZ", 4, 84).size(), 4u);
+    EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Целиком: Д01 X=1111")))
+        << driver.protocol.toStdString();
+}
+
 // The recomputation after a deletion shows what it did: a textbook whose last
 // link went loses the coefficients of that link, one that had none left to
 // lose is not called corrected.
