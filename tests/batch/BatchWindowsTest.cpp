@@ -17,10 +17,12 @@
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -643,6 +645,45 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     EXPECT_TRUE(form.LDbn->isVisible());
     EXPECT_EQ(form.LDbn->text(), QStringLiteral("KVCAT"));
     form.hide();
+}
+
+// The recomputation run from the window shows the record it works on in the
+// MFN label, and the line of an interruption names the job.
+TEST_F(BatchWindowsTest, RecomputationShowsItsRecordAndNamesTheJobItStopped) {
+    start();
+    useSampleMessages();
+    settings({"[MAIN]", "MaxPortionGlob=1", "[PRIVATE]", "DatFinOs=", "PrModeCalcKKO=0"});
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TBatchState batch;
+    batch.BatchMfns.Add(1);
+    batch.BatchMfns.Add(2);
+    TFormGlobMy form(state_, batch);
+    ASSERT_TRUE(form.LoadJobMenu("KVCAT", "globk.mnu"));
+    ASSERT_EQ(form.TaskStringGrid->Cells(0, 1), QStringLiteral("Form693"));
+    form.TaskStringGrid->FocusCell(0, 1);
+    // The stop button is pressed once the label has shown a record.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (form.LabelMfn->isVisible() && !shown.contains(form.LabelMfn->text())) {
+            shown << form.LabelMfn->text();
+            form.layout()->activate();
+            form.grab().save(ScreenshotPath(QStringLiteral("FormGlobMy-recompute.png")));
+            if (form.EndButton->isVisible())
+                form.EndButton->click();
+        }
+    });
+    watch.start(0);
+    ModalDriver driver;
+    EXPECT_EQ(form.exec(), 1);
+    watch.stop();
+    ASSERT_TRUE(driver.ran);
+    EXPECT_TRUE(shown.contains(QStringLiteral("MFN: 1"))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("MFN: 2"))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(form.LabelMfn->isVisible());
+    EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Задание Form693 прервано!")))
+        << driver.protocol.toStdString();
 }
 
 // The transfer pane's chosen records in the marked-records window of the
