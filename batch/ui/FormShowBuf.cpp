@@ -114,7 +114,7 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     resize(620, 360);
 
     connect(BitBtnOk, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtnCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BitBtnCancel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnCancelClick);
     connect(BitBtnAllDisc, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllDiscClick);
     connect(BitBtnDelSelDisc, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelDiscClick);
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
@@ -132,14 +132,15 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(BitBtnFiltrTab, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrTabClick);
     connect(BitBtnFiltr, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrClick);
     connect(BitBtnFull, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFullClick);
-    const auto viewRow = [this](int row) {
-        if (row >= 1 && viewer_)
-            BitBtnFullClick();
-    };
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
-            [viewRow](int row, int) { viewRow(row); });
-    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this,
-            [viewRow](int row, int) { viewRow(row); });
+    // A double click shows the record of that row alone.
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
+            showInViewer({StringGrid1->Objects(0, row)});
+    });
+    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
+            showInViewer({StringGrid2->Objects(0, row)});
+    });
     connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
     connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);
     connect(BitBtnDel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelClick);
@@ -309,29 +310,51 @@ void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer) {
 }
 
 void TFormShowBuf::BitBtnFullClick() {
-    if (!viewer_ || !state_)
-        return;
-    TMyAdvStringGrid *grid = StringGrid2->isVisible() ? StringGrid2 : StringGrid1;
+    // The list form's marked records, the table form's marked rows' records,
+    // or else the current row's.
+    const bool list = !StringGrid2->isVisibleTo(this);
+    TMyAdvStringGrid *grid = list ? StringGrid1 : StringGrid2;
     std::vector<int> mfns;
-    for (int row = 1; row < grid->RowCount(); ++row) {
-        const int mfn = grid->Objects(0, row);
-        if (grid->Cells(0, row) == "1" && mfn > 0 &&
-            std::find(mfns.begin(), mfns.end(), mfn) == mfns.end())
-            mfns.push_back(mfn);
+    if (list && chosenView_) {
+        for (const auto &line : MarkedList)
+            mfns.push_back(StrToIntOrZero(line.text));
+    } else {
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (grid->Cells(0, row) == "1")
+                mfns.push_back(grid->Objects(0, row));
     }
-    if (mfns.empty() && grid->Row() >= 1 && grid->Objects(0, grid->Row()) > 0)
-        mfns.push_back(grid->Objects(0, grid->Row()));
-    if (mfns.empty())
-        return;
-    TViewerLists &lists = state_->Viewer;
-    lists.ViewMfns.Clear();
-    lists.ViewMfns.Append(std::to_string(mfns.size()));
+    if (std::none_of(mfns.begin(), mfns.end(), [](int mfn) { return mfn > 0; }))
+        mfns = {grid->Row() >= 1 ? grid->Objects(0, grid->Row()) : 0};
+    showInViewer(mfns);
+}
+
+void TFormShowBuf::showInViewer(const std::vector<int> &mfns) {
+    TStringList shown;
     for (const int mfn : mfns)
-        lists.ViewMfns.Append(std::to_string(mfn));
-    lists.ViewMode = 1;
-    lists.Query.Clear();
-    lists.Filter.Clear();
-    viewer_->ShowRecords(1, {});
+        if (mfn > 0 && shown.IndexOf(std::to_string(mfn)) < 0)
+            shown.Append(std::to_string(mfn));
+    if (!viewer_ || shown.IsEmpty())
+        return;
+    shown.Insert(0, std::to_string(shown.Count()));
+    // The viewer's mark box changes the list form's marks.
+    const bool list = chosenView_ && !StringGrid2->isVisibleTo(this);
+    viewer_->ShowRecordsModal(database_, shown, list ? &MarkedList : nullptr);
+    if (list)
+        for (int row = 1; row < StringGrid1->RowCount(); ++row) {
+            const bool marked =
+                MarkedList.IndexOf(std::to_string(StringGrid1->Objects(0, row))) >= 0;
+            StringGrid1->SetCellText(0, row, marked ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+}
+
+void TFormShowBuf::BitBtnCancelClick() {
+    if (viewer_)
+        viewer_->Close();
+    done(2);
+}
+
+void TFormShowBuf::reject() {
+    BitBtnCancelClick();
 }
 
 void TFormShowBuf::ToggleTableMark(int row) {

@@ -221,6 +221,61 @@ TEST(DeletionBufferTest, ListSortsByTextWithItsMarks) {
     EXPECT_EQ(shown, (QStringList{"1A2", "0b1", "1c3"}));
 }
 
+// The record viewer as the window sees it: what it was asked to show, and a
+// user who unticks the first record shown.
+struct MarkingViewer : TRecordViewer {
+    void ShowRecords(int, const std::string &) override {}
+    void Raise() override {}
+    void Close() override { ++closed; }
+    void ShowText(const TStringList &) override {}
+    void HideReaderBookAnalogButtons() override {}
+    void ShowRecordsModal(const std::string &database, const TStringList &mfns,
+                          TStringList *marks) override {
+        shown.push_back(database + ":" + mfns.Join(","));
+        withMarks.push_back(marks != nullptr);
+        if (marks && mfns.Count() > 1)
+            if (const int at = marks->IndexOf(mfns[1]); at >= 0)
+                marks->Delete(at);
+    }
+    std::vector<std::string> shown;
+    std::vector<bool> withMarks;
+    int closed = 0;
+};
+
+// The list of chosen records shows them in the viewer, whose mark box takes
+// a record out of the choice; a double click shows its row alone; Cancel and
+// Escape close the viewer with the window.
+TEST(DeletionBufferTest, ChosenRecordsInTheViewerWithTheirMarks) {
+    MarkingViewer viewer;
+    TFormShowBuf buffer;
+    buffer.SetRecordViewer(&viewer);
+    TStringList lines, chosen;
+    for (const int mfn : {5, 6, 7})
+        lines.AddObject("запись " + std::to_string(mfn), mfn);
+    chosen.AddObject("5", 5);
+    chosen.AddObject("6", 6);
+    buffer.ShowChosenRecords(lines, chosen);
+    buffer.BitBtnFull->click();
+    buffer.StringGrid1->cellDoubleClicked(3, 1);
+    EXPECT_EQ(viewer.shown, (std::vector<std::string>{":2,5,6", ":1,7"}));
+    EXPECT_EQ(viewer.withMarks, (std::vector<bool>{true, true}));
+    QStringList marks;
+    for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+        marks << buffer.StringGrid1->Cells(0, row);
+    EXPECT_EQ(marks, (QStringList{"0", "1", "0"}));
+    EXPECT_EQ(buffer.MarkedList.Text(), "6\r\n");
+    // Nothing marked: the current row's record.
+    buffer.BitBtnDelSel->click();
+    buffer.StringGrid1->FocusCell(1, 2);
+    buffer.BitBtnFull->click();
+    EXPECT_EQ(viewer.shown.back(), ":1,6");
+    buffer.BitBtnCancel->click();
+    EXPECT_EQ(buffer.result(), 2);
+    EXPECT_EQ(viewer.closed, 1);
+    QTest::keyClick(&buffer, Qt::Key_Escape);
+    EXPECT_EQ(viewer.closed, 2);
+}
+
 TEST(DeletionBufferTest, RememberedRecomputeAnswer) {
     EXPECT_EQ(RememberedRecompute(true, true), 1);
     EXPECT_EQ(RememberedRecompute(false, true), 2);
@@ -315,6 +370,12 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     ASSERT_FALSE(msgbox::shown().isEmpty());
     EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Не отмечены записи для удаления!"));
     form.ToggleTableMark(2);
+    // The marked rows' record in the viewer, without a mark box.
+    MarkingViewer viewer;
+    form.SetRecordViewer(&viewer);
+    form.BitBtnFull->click();
+    EXPECT_EQ(viewer.shown, std::vector<std::string>{"KVCAT:1,1"});
+    EXPECT_EQ(viewer.withMarks, std::vector<bool>{false});
     msgbox::setNextAnswer(msgbox::No); // the archive question
     ModalDriver driver;
     form.BitBtnDelClick();
