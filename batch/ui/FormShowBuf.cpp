@@ -27,10 +27,49 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+// The rows that stand for a whole discipline stand out from the others.
+const QColor kDisciplineRowColour(0xFF, 0xF0, 0xD0);
+
+// The mark column of both grids: a check box in each row, ticked when the
+// row is marked ("1"); the title and the other cells as the grid paints them.
+class TBufferMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.column() != 0 || index.row() < 1) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QVariant background = index.data(Qt::BackgroundRole);
+        painter->fillRect(option.rect, background.canConvert<QBrush>() &&
+                                               background.value<QBrush>().style() != Qt::NoBrush
+                                           ? background.value<QBrush>()
+                                           : option.palette.brush(QPalette::Base));
+        constexpr int size = 13;
+        QStyleOptionButton box;
+        box.rect = QRect(option.rect.center().x() - size / 2, option.rect.center().y() - size / 2,
+                         size, size);
+        box.state = QStyle::State_Enabled |
+                    (index.data().toString() == u"1" ? QStyle::State_On : QStyle::State_Off);
+        const QWidget *widget = option.widget;
+        (widget ? widget->style() : QApplication::style())
+            ->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    }
+};
+
+} // namespace
 
 TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     setObjectName("FormShowBuf");
@@ -108,6 +147,9 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     layout->addWidget(StringGrid1, 1);
     layout->addWidget(StringGrid2, 1);
     layout->addLayout(buttons);
+    StringGrid1->setItemDelegateForColumn(0, new TBufferMarkDelegate(StringGrid1));
+    StringGrid2->setItemDelegateForColumn(0, new TBufferMarkDelegate(StringGrid2));
+    StringGrid2->viewport()->installEventFilter(this);
     const int points = localizeForm(this);
     if (points != 8)
         SetControlFontSize(StringGrid1, points);
@@ -227,10 +269,43 @@ void TFormShowBuf::fillTable() {
         for (std::size_t c = 1; c < rows_[r].Cells.size(); ++c)
             StringGrid2->SetCellText(static_cast<int>(c), row,
                                      QString::fromUtf8(rows_[r].Cells[c]));
+        if (rows_[r].Discipline)
+            for (int c = 0; c < StringGrid2->ColCount(); ++c)
+                if (QTableWidgetItem *cell = StringGrid2->item(row, c))
+                    cell->setBackground(kDisciplineRowColour);
     }
-    StringGrid2->setColumnWidth(0, 20);
     StringGrid2->resizeColumnsToContents();
+    StringGrid2->setColumnWidth(0, 20);
+    columnWidths_.clear();
+    for (int c = 0; c < StringGrid2->ColCount(); ++c)
+        columnWidths_.push_back(StringGrid2->columnWidth(c));
+    fitTableColumns();
     paintSortedHeader();
+}
+
+// Each column as wide as its texts; a table narrower than the grid shares the
+// spare width among its columns, so that it fills the grid.
+void TFormShowBuf::fitTableColumns() {
+    const int columns = static_cast<int>(columnWidths_.size());
+    if (columns < 2)
+        return;
+    int used = 0;
+    for (const int width : columnWidths_)
+        used += width;
+    const int spare = std::max(0, StringGrid2->viewport()->width() - used);
+    const int share = spare / (columns - 1);
+    for (int c = 0; c < columns; ++c) {
+        int width = columnWidths_[static_cast<std::size_t>(c)];
+        if (c > 0 && spare > 0)
+            width += c < columns - 1 ? share : spare - share * (columns - 2) - 1;
+        StringGrid2->setColumnWidth(c, width);
+    }
+}
+
+bool TFormShowBuf::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == StringGrid2->viewport() && event->type() == QEvent::Resize)
+        fitTableColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 // The title of the sorted column stands out from the others.

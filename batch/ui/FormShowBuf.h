@@ -104,11 +104,15 @@ public:
 protected:
     // Escape does what Cancel does.
     void reject() override;
+    // The table's columns fill its grid whatever its width.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The records in the record viewer, shown modally over this window.
     void showInViewer(const std::vector<int> &mfns);
     void fillTable();
+    void fitTableColumns();
+    std::vector<int> columnWidths_;
     void readTable();
     void deleteMarked(bool workProgramme);
     // The provision recomputation of the records a deletion corrected: its

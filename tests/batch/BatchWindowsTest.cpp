@@ -460,6 +460,19 @@ TEST_F(BatchWindowsTest, MarkAllInTheDisciplineTableDeletesWholeDisciplines) {
             marks += form.StringGrid2->Cells(0, row);
         EXPECT_EQ(marks.toStdString(), c.marks.toStdString());
         EXPECT_EQ(form.WholeDisciplineMode, c.wholeDisciplines);
+        if (c.wholeDisciplines) {
+            // The discipline rows stand out; the columns fill the grid.
+            EXPECT_NE(form.StringGrid2->item(1, 1)->background(),
+                      form.StringGrid2->item(5, 1)->background());
+            form.resize(800, 360);
+            form.show();
+            int widths = 0;
+            for (int column = 0; column < form.StringGrid2->ColCount(); ++column)
+                widths += form.StringGrid2->columnWidth(column);
+            EXPECT_EQ(widths, form.StringGrid2->viewport()->width() - 1);
+            form.grab().save(ScreenshotPath(QStringLiteral("FormShowBuf-disciplines.png")));
+            form.hide();
+        }
         form.BitBtnDelSel->click();
         EXPECT_FALSE(form.WholeDisciplineMode);
     }
