@@ -108,6 +108,14 @@ public:
         in.JobHost = jobHost_;
         return ShowRecordViewerForEdit(&books_, in);
     }
+    void ShowRecordsModal(const std::string &database, const TStringList &mfns,
+                          TStringList *marks) override {
+        TViewerInput in = input(1, std::string());
+        in.Database = database;
+        in.Mfns = mfns;
+        in.MarkedMfns = marks;
+        ShowRecordViewerModal(&books_, in);
+    }
     void Raise() override {
         if (FormForEntryMemo && FormForEntryMemo->isVisible()) {
             FormForEntryMemo->raise();

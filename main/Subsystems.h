@@ -65,6 +65,12 @@ public:
     // panel, which changes the pane's record list and keeps the record's
     // contingents in TBooksState::Viewer. The modal result: 6 applied.
     virtual int EditContingents() { return 0; }
+    // Shows the records of an MFN list (line 0 the count) of the database
+    // modally, over a modal window that would block a viewer shown without
+    // waiting. With marks (MFNs as text) the viewer's mark box shows whether
+    // each record is among them and changes them.
+    virtual void ShowRecordsModal(const std::string &database, const TStringList &mfns,
+                                  TStringList *marks) = 0;
 };
 
 // The workstation's own entry forms.

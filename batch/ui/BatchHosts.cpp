@@ -37,6 +37,36 @@ private:
     QPointer<QProgressBar> bar_;
 };
 
+// The calculation's view in a batch window: only the MFN label, which shows
+// the record being recomputed.
+class TMfnLabelView : public TKKOView {
+public:
+    explicit TMfnLabelView(QLabel *label) : label_(label) {}
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ShowMfnLabel(const QString &caption) override {
+        if (label_) {
+            label_->setText(caption);
+            label_->show();
+        }
+    }
+    void HideMfnLabel() override {
+        if (label_)
+            label_->hide();
+    }
+    void ShowTotalsPanel(bool) override {}
+    void HideStopButton() override {}
+    void SetHeaderSection(int, const QString &) override {}
+    void SetHalfYearLabel(const QString &) override {}
+    void SetMaskRow(const QStringList &) override {}
+    void TableChanged(const TKKOTable &) override {}
+    void ShowDatabasesLabel(const QString &) override {}
+    void ShowResultTable(const TKKOTable &) override {}
+    void SetTotalsCaption(const QString &) override {}
+
+private:
+    QPointer<QLabel> label_;
+};
+
 } // namespace
 
 TBatchRecompute::TBatchRecompute(TBooksState &state, QProgressBar *progress)
@@ -48,11 +78,20 @@ bool TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::stri
                                         TStringList &protocol) {
     TLinkCorrectionHost host(state_);
     host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    host.JobName = jobName_;
+    TMfnLabelView label(mfnLabel_);
+    if (mfnLabel_)
+        host.View = &label;
     TBarProgress bar(progress_);
     ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns,
                         progress_ ? &bar : nullptr, modeSpec, collectReaderKeys);
     protocol.AddStrings(host.Protocol);
     return host.Complete;
+}
+
+void TBatchRecompute::SetRunWindow(QLabel *mfnLabel, const std::string &jobName) {
+    mfnLabel_ = mfnLabel;
+    jobName_ = jobName;
 }
 
 TBatchDialogs::TBatchDialogs(QWidget *window, TEntryForms *forms, TLinkCorrection *recompute,

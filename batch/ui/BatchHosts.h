@@ -25,10 +25,15 @@ public:
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override;
+    // The batch-job window's run: its MFN label shows the record being
+    // recomputed, and an interruption's line names the job.
+    void SetRunWindow(QLabel *mfnLabel, const std::string &jobName);
 
 private:
     TBooksState &state_;
     QPointer<QProgressBar> progress_;
+    QPointer<QLabel> mfnLabel_;
+    std::string jobName_;
 };
 
 // The shared part of both hosts.
@@ -42,6 +47,9 @@ public:
     QString ProtocolFileName();
     void ShowProtocol(const QString &caption, const QStringList &lines);
     TLinkCorrection *Recompute() { return recompute_ ? recompute_ : &own_; }
+    void SetRunWindow(QLabel *mfnLabel, const std::string &jobName) {
+        own_.SetRunWindow(mfnLabel, jobName);
+    }
 
     QWidget *window_;
     TEntryForms *forms_;
@@ -69,6 +77,9 @@ public:
     TLinkCorrection *LinkCorrection() override { return dialogs_.Recompute(); }
     bool PickDisciplines(const TStringList &rows, std::vector<int> &marks) override;
     void SetWaitCursor(bool on) override;
+    void SetRunWindow(QLabel *mfnLabel, const std::string &jobName) {
+        dialogs_.SetRunWindow(mfnLabel, jobName);
+    }
 
 private:
     TGlobalCorrectionView *view_;

@@ -27,10 +27,49 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+// The rows that stand for a whole discipline stand out from the others.
+const QColor kDisciplineRowColour(0xFF, 0xF0, 0xD0);
+
+// The mark column of both grids: a check box in each row, ticked when the
+// row is marked ("1"); the title and the other cells as the grid paints them.
+class TBufferMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.column() != 0 || index.row() < 1) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QVariant background = index.data(Qt::BackgroundRole);
+        painter->fillRect(option.rect, background.canConvert<QBrush>() &&
+                                               background.value<QBrush>().style() != Qt::NoBrush
+                                           ? background.value<QBrush>()
+                                           : option.palette.brush(QPalette::Base));
+        constexpr int size = 13;
+        QStyleOptionButton box;
+        box.rect = QRect(option.rect.center().x() - size / 2, option.rect.center().y() - size / 2,
+                         size, size);
+        box.state = QStyle::State_Enabled |
+                    (index.data().toString() == u"1" ? QStyle::State_On : QStyle::State_Off);
+        const QWidget *widget = option.widget;
+        (widget ? widget->style() : QApplication::style())
+            ->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    }
+};
+
+} // namespace
 
 TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     setObjectName("FormShowBuf");
@@ -108,13 +147,16 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     layout->addWidget(StringGrid1, 1);
     layout->addWidget(StringGrid2, 1);
     layout->addLayout(buttons);
+    StringGrid1->setItemDelegateForColumn(0, new TBufferMarkDelegate(StringGrid1));
+    StringGrid2->setItemDelegateForColumn(0, new TBufferMarkDelegate(StringGrid2));
+    StringGrid2->viewport()->installEventFilter(this);
     const int points = localizeForm(this);
     if (points != 8)
         SetControlFontSize(StringGrid1, points);
     resize(620, 360);
 
     connect(BitBtnOk, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtnCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BitBtnCancel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnCancelClick);
     connect(BitBtnAllDisc, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllDiscClick);
     connect(BitBtnDelSelDisc, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelDiscClick);
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
@@ -132,14 +174,15 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(BitBtnFiltrTab, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrTabClick);
     connect(BitBtnFiltr, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrClick);
     connect(BitBtnFull, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFullClick);
-    const auto viewRow = [this](int row) {
-        if (row >= 1 && viewer_)
-            BitBtnFullClick();
-    };
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
-            [viewRow](int row, int) { viewRow(row); });
-    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this,
-            [viewRow](int row, int) { viewRow(row); });
+    // A double click shows the record of that row alone.
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
+            showInViewer({StringGrid1->Objects(0, row)});
+    });
+    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
+            showInViewer({StringGrid2->Objects(0, row)});
+    });
     connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
     connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);
     connect(BitBtnDel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelClick);
@@ -226,10 +269,43 @@ void TFormShowBuf::fillTable() {
         for (std::size_t c = 1; c < rows_[r].Cells.size(); ++c)
             StringGrid2->SetCellText(static_cast<int>(c), row,
                                      QString::fromUtf8(rows_[r].Cells[c]));
+        if (rows_[r].Discipline)
+            for (int c = 0; c < StringGrid2->ColCount(); ++c)
+                if (QTableWidgetItem *cell = StringGrid2->item(row, c))
+                    cell->setBackground(kDisciplineRowColour);
     }
-    StringGrid2->setColumnWidth(0, 20);
     StringGrid2->resizeColumnsToContents();
+    StringGrid2->setColumnWidth(0, 20);
+    columnWidths_.clear();
+    for (int c = 0; c < StringGrid2->ColCount(); ++c)
+        columnWidths_.push_back(StringGrid2->columnWidth(c));
+    fitTableColumns();
     paintSortedHeader();
+}
+
+// Each column as wide as its texts; a table narrower than the grid shares the
+// spare width among its columns, so that it fills the grid.
+void TFormShowBuf::fitTableColumns() {
+    const int columns = static_cast<int>(columnWidths_.size());
+    if (columns < 2)
+        return;
+    int used = 0;
+    for (const int width : columnWidths_)
+        used += width;
+    const int spare = std::max(0, StringGrid2->viewport()->width() - used);
+    const int share = spare / (columns - 1);
+    for (int c = 0; c < columns; ++c) {
+        int width = columnWidths_[static_cast<std::size_t>(c)];
+        if (c > 0 && spare > 0)
+            width += c < columns - 1 ? share : spare - share * (columns - 2) - 1;
+        StringGrid2->setColumnWidth(c, width);
+    }
+}
+
+bool TFormShowBuf::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == StringGrid2->viewport() && event->type() == QEvent::Resize)
+        fitTableColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 // The title of the sorted column stands out from the others.
@@ -309,29 +385,51 @@ void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer) {
 }
 
 void TFormShowBuf::BitBtnFullClick() {
-    if (!viewer_ || !state_)
-        return;
-    TMyAdvStringGrid *grid = StringGrid2->isVisible() ? StringGrid2 : StringGrid1;
+    // The list form's marked records, the table form's marked rows' records,
+    // or else the current row's.
+    const bool list = !StringGrid2->isVisibleTo(this);
+    TMyAdvStringGrid *grid = list ? StringGrid1 : StringGrid2;
     std::vector<int> mfns;
-    for (int row = 1; row < grid->RowCount(); ++row) {
-        const int mfn = grid->Objects(0, row);
-        if (grid->Cells(0, row) == "1" && mfn > 0 &&
-            std::find(mfns.begin(), mfns.end(), mfn) == mfns.end())
-            mfns.push_back(mfn);
+    if (list && chosenView_) {
+        for (const auto &line : MarkedList)
+            mfns.push_back(StrToIntOrZero(line.text));
+    } else {
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (grid->Cells(0, row) == "1")
+                mfns.push_back(grid->Objects(0, row));
     }
-    if (mfns.empty() && grid->Row() >= 1 && grid->Objects(0, grid->Row()) > 0)
-        mfns.push_back(grid->Objects(0, grid->Row()));
-    if (mfns.empty())
-        return;
-    TViewerLists &lists = state_->Viewer;
-    lists.ViewMfns.Clear();
-    lists.ViewMfns.Append(std::to_string(mfns.size()));
+    if (std::none_of(mfns.begin(), mfns.end(), [](int mfn) { return mfn > 0; }))
+        mfns = {grid->Row() >= 1 ? grid->Objects(0, grid->Row()) : 0};
+    showInViewer(mfns);
+}
+
+void TFormShowBuf::showInViewer(const std::vector<int> &mfns) {
+    TStringList shown;
     for (const int mfn : mfns)
-        lists.ViewMfns.Append(std::to_string(mfn));
-    lists.ViewMode = 1;
-    lists.Query.Clear();
-    lists.Filter.Clear();
-    viewer_->ShowRecords(1, {});
+        if (mfn > 0 && shown.IndexOf(std::to_string(mfn)) < 0)
+            shown.Append(std::to_string(mfn));
+    if (!viewer_ || shown.IsEmpty())
+        return;
+    shown.Insert(0, std::to_string(shown.Count()));
+    // The viewer's mark box changes the list form's marks.
+    const bool list = chosenView_ && !StringGrid2->isVisibleTo(this);
+    viewer_->ShowRecordsModal(database_, shown, list ? &MarkedList : nullptr);
+    if (list)
+        for (int row = 1; row < StringGrid1->RowCount(); ++row) {
+            const bool marked =
+                MarkedList.IndexOf(std::to_string(StringGrid1->Objects(0, row))) >= 0;
+            StringGrid1->SetCellText(0, row, marked ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+}
+
+void TFormShowBuf::BitBtnCancelClick() {
+    if (viewer_)
+        viewer_->Close();
+    done(2);
+}
+
+void TFormShowBuf::reject() {
+    BitBtnCancelClick();
 }
 
 void TFormShowBuf::ToggleTableMark(int row) {
@@ -376,8 +474,21 @@ void TFormShowBuf::BitBtnAllClick() {
         }
         return;
     }
-    for (int row = 1; row < StringGrid2->RowCount(); ++row)
-        StringGrid2->SetCellText(0, row, QStringLiteral("1"));
+    // The university database's discipline table ([Display] DiscDelWss) marks
+    // its discipline rows only, for deleting whole disciplines; every other
+    // table marks every row.
+    const bool disciplinesOnly =
+        state_ && sameName(database_, state_->Settings.Text(Key("NameVUZ"))) &&
+        startsWithNoCase(columnList_, state_->Settings.Text(Key("DiscDelWss")));
+    bool disciplineMarked = false;
+    for (int row = 1; row < StringGrid2->RowCount(); ++row) {
+        const std::size_t r = static_cast<std::size_t>(row - 1);
+        const bool discipline = r < rows_.size() && rows_[r].Discipline;
+        const bool mark = !disciplinesOnly || discipline;
+        StringGrid2->SetCellText(0, row, mark ? QStringLiteral("1") : QStringLiteral("0"));
+        disciplineMarked |= mark && discipline;
+    }
+    WholeDisciplineMode = disciplinesOnly && disciplineMarked;
 }
 
 void TFormShowBuf::BitBtnDelSelClick() {

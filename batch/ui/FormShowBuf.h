@@ -75,6 +75,8 @@ public:
     void BitBtnFiltrTabClick();
     // The marked rows' records (or the current row's) in the record viewer.
     void BitBtnFullClick();
+    // Closes the record viewer when it shows, then the window (result 2).
+    void BitBtnCancelClick();
 
     // Rows: text and MFN object, each shown marked.
     void FillList(const TStringList &rows, const QString &header);
@@ -99,8 +101,18 @@ public:
     void BitBtnAllDiscClick();
     void BitBtnDelSelDiscClick();
 
+protected:
+    // Escape does what Cancel does.
+    void reject() override;
+    // The table's columns fill its grid whatever its width.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The records in the record viewer, shown modally over this window.
+    void showInViewer(const std::vector<int> &mfns);
     void fillTable();
+    void fitTableColumns();
+    std::vector<int> columnWidths_;
     void readTable();
     void deleteMarked(bool workProgramme);
     // The provision recomputation of the records a deletion corrected: its

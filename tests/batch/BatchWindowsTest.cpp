@@ -17,10 +17,12 @@
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -220,6 +222,61 @@ TEST(DeletionBufferTest, ListSortsByTextWithItsMarks) {
     EXPECT_EQ(shown, (QStringList{"1A2", "0b1", "1c3"}));
 }
 
+// The record viewer as the window sees it: what it was asked to show, and a
+// user who unticks the first record shown.
+struct MarkingViewer : TRecordViewer {
+    void ShowRecords(int, const std::string &) override {}
+    void Raise() override {}
+    void Close() override { ++closed; }
+    void ShowText(const TStringList &) override {}
+    void HideReaderBookAnalogButtons() override {}
+    void ShowRecordsModal(const std::string &database, const TStringList &mfns,
+                          TStringList *marks) override {
+        shown.push_back(database + ":" + mfns.Join(","));
+        withMarks.push_back(marks != nullptr);
+        if (marks && mfns.Count() > 1)
+            if (const int at = marks->IndexOf(mfns[1]); at >= 0)
+                marks->Delete(at);
+    }
+    std::vector<std::string> shown;
+    std::vector<bool> withMarks;
+    int closed = 0;
+};
+
+// The list of chosen records shows them in the viewer, whose mark box takes
+// a record out of the choice; a double click shows its row alone; Cancel and
+// Escape close the viewer with the window.
+TEST(DeletionBufferTest, ChosenRecordsInTheViewerWithTheirMarks) {
+    MarkingViewer viewer;
+    TFormShowBuf buffer;
+    buffer.SetRecordViewer(&viewer);
+    TStringList lines, chosen;
+    for (const int mfn : {5, 6, 7})
+        lines.AddObject("запись " + std::to_string(mfn), mfn);
+    chosen.AddObject("5", 5);
+    chosen.AddObject("6", 6);
+    buffer.ShowChosenRecords(lines, chosen);
+    buffer.BitBtnFull->click();
+    buffer.StringGrid1->cellDoubleClicked(3, 1);
+    EXPECT_EQ(viewer.shown, (std::vector<std::string>{":2,5,6", ":1,7"}));
+    EXPECT_EQ(viewer.withMarks, (std::vector<bool>{true, true}));
+    QStringList marks;
+    for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
+        marks << buffer.StringGrid1->Cells(0, row);
+    EXPECT_EQ(marks, (QStringList{"0", "1", "0"}));
+    EXPECT_EQ(buffer.MarkedList.Text(), "6\r\n");
+    // Nothing marked: the current row's record.
+    buffer.BitBtnDelSel->click();
+    buffer.StringGrid1->FocusCell(1, 2);
+    buffer.BitBtnFull->click();
+    EXPECT_EQ(viewer.shown.back(), ":1,6");
+    buffer.BitBtnCancel->click();
+    EXPECT_EQ(buffer.result(), 2);
+    EXPECT_EQ(viewer.closed, 1);
+    QTest::keyClick(&buffer, Qt::Key_Escape);
+    EXPECT_EQ(viewer.closed, 2);
+}
+
 TEST(DeletionBufferTest, RememberedRecomputeAnswer) {
     EXPECT_EQ(RememberedRecompute(true, true), 1);
     EXPECT_EQ(RememberedRecompute(false, true), 2);
@@ -314,6 +371,12 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     ASSERT_FALSE(msgbox::shown().isEmpty());
     EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Не отмечены записи для удаления!"));
     form.ToggleTableMark(2);
+    // The marked rows' record in the viewer, without a mark box.
+    MarkingViewer viewer;
+    form.SetRecordViewer(&viewer);
+    form.BitBtnFull->click();
+    EXPECT_EQ(viewer.shown, std::vector<std::string>{"KVCAT:1,1"});
+    EXPECT_EQ(viewer.withMarks, std::vector<bool>{false});
     msgbox::setNextAnswer(msgbox::No); // the archive question
     ModalDriver driver;
     form.BitBtnDelClick();
@@ -356,6 +419,78 @@ TEST_F(BatchWindowsTest, TwoMarkedLinksOfOneRecordAreBothDeleted) {
         QStringLiteral("Удалена связь с дисциплиной Д01: ФИТ Д/О 09.03.04 1")));
     EXPECT_TRUE(driver.protocol.contains(
         QStringLiteral("Удалена связь с дисциплиной Д01: ЭФ Д/О 38.03.01 1")));
+}
+
+// "Mark all" in the university database's discipline table marks the
+// discipline rows only and deletes whole disciplines with their own job; in
+// another table of the database it marks every row for the table's job.
+TEST_F(BatchWindowsTest, MarkAllInTheDisciplineTableDeletesWholeDisciplines) {
+    // One row per curriculum line of a discipline; Д01's rows stand for the discipline.
+    const QString columns =
+        QStringLiteral("3\nA\nФакультет\n0\n\n0\n\n\n\n\nif v3^0='Д01' then '@@@@@' fi,(v84^A/)\n"
+                       "O\nФорма\n0\n\n0\n\n\n\n\n(v84^O/)\n"
+                       "F\nСеместр\n0\n\n0\n\n\n\n\n(v84^F/)\n");
+    data_.writeFile(QStringLiteral("databases/VUZ/!DELDISC.WSS"), columns);
+    data_.writeFile(QStringLiteral("databases/VUZ/DISCROWS.WSS"), columns);
+    // The whole-discipline job marks the records it ran over.
+    data_.writeFile(QStringLiteral("databases/VUZ/DEL83.gbl"),
+                    QStringLiteral("0\nADD\n9000\n\n'whole'\n\nPROT\n'Целиком: 'v3^0,' X='v991^X\n"
+                                   "DEL\n991\n*\n\n"));
+    start();
+    useSampleMessages();
+    state_.CurrentPane = kRightPane;
+    state_.Pane(kRightPane).DbName = "VUZ";
+    ASSERT_EQ(fieldTexts("VUZ", 3, 84).size(), 4u);
+    ASSERT_EQ(fieldTexts("VUZ", 4, 84).size(), 4u);
+    struct Case {
+        const char *columnList;
+        QString marks; // one mark per row after "Mark all"
+        bool wholeDisciplines;
+    };
+    // The discipline table has a row per curriculum line, the other one per record.
+    for (const Case &c : {Case{"!DelDisc", QStringLiteral("11110000"), true},
+                          Case{"DiscRows", QStringLiteral("11"), false}}) {
+        SCOPED_TRACE(c.columnList);
+        TBatchState batch;
+        TFormShowBuf form;
+        ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "VUZ", c.columnList, "vDEL83", {3, 4}));
+        ASSERT_EQ(form.StringGrid2->RowCount(), c.marks.size() + 1);
+        form.BitBtnAll->click();
+        QString marks;
+        for (int row = 1; row < form.StringGrid2->RowCount(); ++row)
+            marks += form.StringGrid2->Cells(0, row);
+        EXPECT_EQ(marks.toStdString(), c.marks.toStdString());
+        EXPECT_EQ(form.WholeDisciplineMode, c.wholeDisciplines);
+        if (c.wholeDisciplines) {
+            // The discipline rows stand out; the columns fill the grid.
+            EXPECT_NE(form.StringGrid2->item(1, 1)->background(),
+                      form.StringGrid2->item(5, 1)->background());
+            form.resize(800, 360);
+            form.show();
+            int widths = 0;
+            for (int column = 0; column < form.StringGrid2->ColCount(); ++column)
+                widths += form.StringGrid2->columnWidth(column);
+            EXPECT_EQ(widths, form.StringGrid2->viewport()->width() - 1);
+            form.grab().save(ScreenshotPath(QStringLiteral("FormShowBuf-disciplines.png")));
+            form.hide();
+        }
+        form.BitBtnDelSel->click();
+        EXPECT_FALSE(form.WholeDisciplineMode);
+    }
+    // The discipline table's Delete sends the whole-discipline job over Д01 alone.
+    TBatchState batch;
+    TFormShowBuf form;
+    ASSERT_TRUE(form.LoadDeletionTable(state_, batch, "VUZ", "!DelDisc", "vDEL83", {3, 4}));
+    form.BitBtnAll->click();
+    ModalDriver driver;
+    form.BitBtnDelClick();
+    ASSERT_TRUE(driver.ran);
+    EXPECT_EQ(batch.CurrentJobName, "DEL83.gbl");
+    EXPECT_EQ(fieldTexts("VUZ", 3, 9000), std::vector<std::string>{"whole"});
+    EXPECT_TRUE(fieldTexts("VUZ", 4, 9000).empty());
+    EXPECT_EQ(fieldTexts("VUZ", 4, 84).size(), 4u);
+    EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Целиком: Д01 X=1111")))
+        << driver.protocol.toStdString();
 }
 
 // The recomputation after a deletion shows what it did: a textbook whose last
@@ -587,6 +722,45 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     EXPECT_TRUE(form.LDbn->isVisible());
     EXPECT_EQ(form.LDbn->text(), QStringLiteral("KVCAT"));
     form.hide();
+}
+
+// The recomputation run from the window shows the record it works on in the
+// MFN label, and the line of an interruption names the job.
+TEST_F(BatchWindowsTest, RecomputationShowsItsRecordAndNamesTheJobItStopped) {
+    start();
+    useSampleMessages();
+    settings({"[MAIN]", "MaxPortionGlob=1", "[PRIVATE]", "DatFinOs=", "PrModeCalcKKO=0"});
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TBatchState batch;
+    batch.BatchMfns.Add(1);
+    batch.BatchMfns.Add(2);
+    TFormGlobMy form(state_, batch);
+    ASSERT_TRUE(form.LoadJobMenu("KVCAT", "globk.mnu"));
+    ASSERT_EQ(form.TaskStringGrid->Cells(0, 1), QStringLiteral("Form693"));
+    form.TaskStringGrid->FocusCell(0, 1);
+    // The stop button is pressed once the label has shown a record.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (form.LabelMfn->isVisible() && !shown.contains(form.LabelMfn->text())) {
+            shown << form.LabelMfn->text();
+            form.layout()->activate();
+            form.grab().save(ScreenshotPath(QStringLiteral("FormGlobMy-recompute.png")));
+            if (form.EndButton->isVisible())
+                form.EndButton->click();
+        }
+    });
+    watch.start(0);
+    ModalDriver driver;
+    EXPECT_EQ(form.exec(), 1);
+    watch.stop();
+    ASSERT_TRUE(driver.ran);
+    EXPECT_TRUE(shown.contains(QStringLiteral("MFN: 1"))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("MFN: 2"))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(form.LabelMfn->isVisible());
+    EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Задание Form693 прервано!")))
+        << driver.protocol.toStdString();
 }
 
 // The transfer pane's chosen records in the marked-records window of the

@@ -36,6 +36,7 @@ public:
     void Close() override {}
     void ShowText(const TStringList &) override {}
     void HideReaderBookAnalogButtons() override {}
+    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
     int EditContingents() override {
         TStringList &record = state_.CurrentPaneRecord().RecordList;
         shown.push_back(StrToIntOrZero(state_.Viewer.ViewMfns[1]));

@@ -314,6 +314,7 @@ struct LogFakeViewer : TRecordViewer {
     void Close() override {}
     void ShowText(const TStringList &) override {}
     void HideReaderBookAnalogButtons() override { calls.push_back("hide"); }
+    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
 };
 
 void pressKey(TMyAdvStringGrid *grid, Qt::Key key) {

@@ -282,6 +282,7 @@ struct FakeViewer : TRecordViewer {
     void Close() override { ++closed; }
     void ShowText(const TStringList &) override {}
     void HideReaderBookAnalogButtons() override {}
+    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
 };
 
 struct FakeNavigator : TWebNavigator {

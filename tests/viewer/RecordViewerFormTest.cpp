@@ -3,6 +3,7 @@
 // show there (docs/ holds the ones the README shows).
 #include "common/MessageBox.h"
 #include "controls/TntRichEditLink.h"
+#include "controls/WindowHelpers.h"
 #include "tests/viewer/PageScript.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/NavigatorCache.h"
@@ -15,7 +16,10 @@
 #include "viewer/ui/ViewerBrowser.h"
 #include "viewer/ui/WebNavigatorForm.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -186,6 +190,46 @@ TEST_F(ViewerForm, PagesThroughHtmlRichTextAndDeletedRecords) {
 
     viewer->CancelBitBtn->click();
     EXPECT_FALSE(viewer->isVisible());
+}
+
+// Opened modally over a modal window with its marks, the viewer can be used
+// and its mark box changes those marks; closed, the box goes with it.
+TEST_F(ViewerForm, ModalViewerMarksTheRecordsOfTheWindowThatOpenedIt) {
+    QDialog opener;
+    opener.setModal(true);
+    opener.show();
+    TStringList marks;
+    marks.Append("1");
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1, 2});
+    in.MarkedMfns = &marks;
+    std::vector<bool> checked;
+    bool nextWorked = false;
+    // Acts once the viewer is the modal window and has shown its first record.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        TFormForEntryMemo *viewer = FormForEntryMemo;
+        if (!viewer || QApplication::activeModalWidget() != viewer || IsRequestInProgressMy() ||
+            !viewer->windowTitle().contains(u"MFN=1"))
+            return;
+        driver.stop();
+        EXPECT_TRUE(viewer->CheckBoxMark->isVisible());
+        checked.push_back(viewer->CheckBoxMark->isChecked());
+        QTest::mouseClick(viewer->CheckBoxMark, Qt::LeftButton);
+        QTest::mouseClick(viewer->NextRecordBitBtn, Qt::LeftButton);
+        nextWorked = viewer->windowTitle().contains(u"MFN=2");
+        checked.push_back(viewer->CheckBoxMark->isChecked());
+        QTest::mouseClick(viewer->CheckBoxMark, Qt::LeftButton);
+        screenshot(viewer, "viewer-marks.png");
+        viewer->CancelBitBtn->click();
+    });
+    driver.start(20);
+    ShowRecordViewerModal(nullptr, in);
+    EXPECT_EQ(checked, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(nextWorked);
+    ASSERT_EQ(marks.Count(), 1);
+    EXPECT_EQ(marks[0], "2");
+    EXPECT_FALSE(FormForEntryMemo->CheckBoxMark->isVisibleTo(FormForEntryMemo));
 }
 
 TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {

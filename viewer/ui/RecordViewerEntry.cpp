@@ -30,6 +30,17 @@ int ShowRecordViewerForEdit(QWidget *mainWindow, const TViewerInput &input) {
     return result;
 }
 
+void ShowRecordViewerModal(QWidget *mainWindow, const TViewerInput &input) {
+    TFormForEntryMemo *viewer = CreateFormForEntryMemo(mainWindow);
+    CloseRecordViewer();
+    viewer->MainWindow = mainWindow;
+    viewer->SetInput(input);
+    viewer->exec();
+    TViewerInput kept = input;
+    kept.MarkedMfns = nullptr;
+    viewer->SetInput(kept);
+}
+
 void CloseRecordViewer() {
     if (FormForEntryMemo && FormForEntryMemo->isVisible())
         FormForEntryMemo->close();

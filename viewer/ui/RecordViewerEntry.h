@@ -19,5 +19,9 @@ TFormForEntryMemo *ShowRecordViewer(QWidget *mainWindow, const TViewerInput &inp
 // viewer modally with its edit panel; returns the modal result, 6 when the
 // record was applied. The edit panel is returned afterwards.
 int ShowRecordViewerForEdit(QWidget *mainWindow, const TViewerInput &input);
+// The viewer shown modally over a modal window (the deletion buffer), which
+// would block a viewer shown without waiting: returns once it is closed. The
+// input's marks are the caller's for that showing only.
+void ShowRecordViewerModal(QWidget *mainWindow, const TViewerInput &input);
 // Closes the viewer (and the second viewer) when it is showing.
 void CloseRecordViewer();
