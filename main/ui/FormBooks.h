@@ -507,6 +507,10 @@ private:
     void selectAllTable(int pane);
     void ensureMarksDialogs();
     void maskTable(int pane);
+    // Empties the typed values (row 1) of the mask grids of a new search: the
+    // search table's, the transfer table's and the link table's.
+    enum TMaskRows { kSearchMaskRow = 1, kTransferMaskRow = 2, kLinkMaskRow = 4 };
+    void emptyMaskRows(int rows);
     class TMarksWidgets *marks_ = nullptr;
     // --- end of the marks area
     // --- provision commands ---

@@ -111,6 +111,7 @@ void TFormBooks::StrG1SelectCell(TMyAdvStringGrid *sender, int /*column*/, int r
         return;
     StatusBarLink->ShowDesignText(2);
     PanelForTotalLeft->hide();
+    emptyMaskRows(kLinkMaskRow);
     TStringList answer;
     RequestFormatRecord(state_.CurrentPaneRecord().DbName, 1, "&uf('+1'),", answer);
     state_.CurrentPane = kLinkPane;

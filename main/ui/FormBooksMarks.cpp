@@ -353,6 +353,22 @@ void TFormBooks::ensureMarksDialogs() {
         FormComplSch = new TFormComplSch(this);
 }
 
+void TFormBooks::emptyMaskRows(int rows) {
+    // The saved link mask is what the link mask puts back into its row: it
+    // goes with the row, so that no value typed for another search (other
+    // columns, another discipline) returns as a filter.
+    if (rows & kLinkMaskRow)
+        state_.MarksArea.LinkMask.SavedValues.clear();
+    if (!MaskForm)
+        return;
+    if (rows & kSearchMaskRow)
+        MaskForm->SetValues(MaskForm->StrgMask, {});
+    if (rows & kTransferMaskRow)
+        MaskForm->SetValues(MaskForm->StrgMask2, {});
+    if (rows & kLinkMaskRow)
+        MaskForm->SetValues(MaskForm->StrgMaskLink, {});
+}
+
 void TFormBooks::maskTable(int pane) {
     ensureMarksDialogs();
     const bool left = pane == kLeftPane;

@@ -221,6 +221,7 @@ void TFormBooks::ComboBoxLinkChange() {
     StatusBarLink->ShowDesignText(4, text);
     LoopSBdbn->hide();
 
+    emptyMaskRows(kLinkMaskRow);
     ClearPaneMarks(state_.Marks[kLinkPane], nullptr);
     state_.Link.BriefMarkedMfns.Clear();
     state_.Link.MarkedDatabases.Clear();
@@ -414,6 +415,7 @@ bool TFormBooks::setTableMode(int pane) {
         ToolButtonMask->show();
         ToolButtonSel->setEnabled(true);
         ToolButtonMaskDic->hide();
+        emptyMaskRows(kSearchMaskRow | kLinkMaskRow);
         v.LeftHitCount = CountPrefixRecords(db, AnsiToUtf8Text(v.LeftPrefix));
     } else {
         ToolButtonSel2->setEnabled(true);
@@ -427,6 +429,7 @@ bool TFormBooks::setTableMode(int pane) {
         StrgTab2->show();
         StrgTab2ScrollBar->show();
         ToolButtonMask2->show();
+        emptyMaskRows(kTransferMaskRow);
         v.RightHitCount = CountPrefixRecords(db, AnsiToUtf8Text(v.RightPrefix));
     }
     const std::string &worksheet = left ? v.LeftTableWorksheet : v.RightTableWorksheet;
