@@ -328,3 +328,48 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
     // The copy stays in its record's database, where it would be saved.
     EXPECT_EQ(copyDatabase, "VUZ");
 }
+
+// A provision table over several catalogues ([Main] DbNameForKKO) with no
+// mark: the edit button opens the current row's record in its row's
+// database, not every record of the link query.
+TEST_F(EditFromMainWindowTest, AnUnmarkedProvisionTableEditsTheCurrentRowInItsDatabase) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    TStringList other;
+    InitNewRecord(other);
+    AddField(other, 920, -1, "DISC");
+    AddField(other, 200, -1, "Строка таблицы");
+    TStringList answer;
+    RequestWriteRecord("VUZ", false, true, other, answer);
+    const int mfn = GetRecordMfn(other);
+    ASSERT_GT(mfn, 0);
+    TBooksState &state = form_->State();
+    state.Settings.SetText(Key("DbNameForKKO"), database_);
+    state.Provision.TableDatabases.Clear();
+    state.Provision.TableDatabases.Append(database_);
+    state.Provision.TableDatabases.Append("VUZ");
+    state.Link.Query = TSearchQuery::PrefixFromSettings("T=");
+    // The row of the VUZ record (column 8: its index in the list plus 1).
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    form_->StrgLink->hide();
+    table->show();
+    table->SetColCount(9);
+    table->SetRowCount(3);
+    table->SetObject(0, 2, mfn);
+    table->SetObject(8, 2, 2);
+    table->setCurrentCell(2, 1);
+
+    QStringList captions;
+    std::string shownTitle, shownDatabase;
+    onShowings({[&] {
+        captions << WSForm->windowTitle();
+        const int f = FindFieldOccurrence(WsState().Record, 200, 1);
+        shownTitle = f > 0 ? WsState().Record[f + 3] : std::string();
+        shownDatabase = WsState().CurrentDatabase;
+        WSForm->EntryExitToolButton->click();
+    }});
+    editLink({});
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Ввод/Корректировка")});
+    EXPECT_EQ(shownTitle, "Строка таблицы");
+    EXPECT_EQ(shownDatabase, "VUZ");
+}
