@@ -517,6 +517,10 @@ private:
     void createProvisionCommands();
     void computeProvisionTable(bool severalDatabases, TStringList &protocol);
     void releaseProvisionView();
+    // Lays the provision header out over the table's columns as they are now:
+    // the computed table's description, autumn and spring, or the current
+    // values' one section.
+    void layoutProvisionHeader();
     void updateCurrentValuesPaging();
     void pageCurrentValues(bool next);
     void showCurrentValuesTitles();

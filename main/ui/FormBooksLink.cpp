@@ -331,6 +331,9 @@ void TFormBooks::PanelLinkResize() {
             state_.Views.LinkKeySearch = false;
         }
     }
+    // The provision header follows the columns it stands over.
+    if (StrgTabLink->isVisible() && HeaderKKO->isVisible() && HeaderKKO->height() > 0)
+        layoutProvisionHeader();
     state_.CurrentPane = pane;
     resizingLink_ = false;
 }
