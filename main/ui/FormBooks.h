@@ -214,6 +214,10 @@ public:
     // the list (or none).
     void FillLinkPane(TMyAdvStringGrid *grid, const TStringList *dbList);
     void ShowLinkTotals();
+    // Shows or hides the link pane's edit button as the rights and the link
+    // database say, kept for the refills (a special table hides it for its
+    // own refill only).
+    void showLinkEditButton(bool shown);
     void ToolButtonIntRuptClick();
     void FindKeyLinkChange();
     void FindKeyLinkTimerTimer();

@@ -95,6 +95,11 @@ void TFormBooks::createLinkPaneLogic() {
     FindKeyLink->installEventFilter(this);
 }
 
+void TFormBooks::showLinkEditButton(bool shown) {
+    ToolButtonCorLink->setVisible(shown);
+    linkView_->KeepCorLinkVisibility();
+}
+
 void TFormBooks::ToolButtonIntRuptClick() {
     RaiseCalculationInterrupt(state_);
 }

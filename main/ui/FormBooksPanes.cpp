@@ -192,8 +192,8 @@ void TFormBooks::ComboBoxDbName1Change() {
                                                   : s.On(Key("AccessCorrCat"));
         };
         ToolButtonCorLeft->setVisible(s.On(Key("AccessCorrLt")) && corrRight(kind));
-        ToolButtonCorLink->setVisible(s.On(Key("AccessCorrLink")) &&
-                                      corrRight(DatabaseKind(s, comboDatabase(ComboBoxLink))));
+        showLinkEditButton(s.On(Key("AccessCorrLink")) &&
+                           corrRight(DatabaseKind(s, comboDatabase(ComboBoxLink))));
     }
 }
 
@@ -274,7 +274,7 @@ void TFormBooks::ComboBoxLinkChange() {
         const bool corr = linkKind == TDatabaseKind::University ? s.On(Key("AccessCorrVuz"))
                           : linkKind == TDatabaseKind::Readers  ? s.On(Key("AccessCorrRdr"))
                                                                 : s.On(Key("AccessCorrCat"));
-        ToolButtonCorLink->setVisible(s.On(Key("AccessCorrLink")) && corr);
+        showLinkEditButton(s.On(Key("AccessCorrLink")) && corr);
     }
 }
 
@@ -589,7 +589,7 @@ void TFormBooks::ComboBoxDbName2Change() {
         const bool corr = rightKind == TDatabaseKind::University ? s.On(Key("AccessCorrVuz"))
                           : rightKind == TDatabaseKind::Readers  ? s.On(Key("AccessCorrRdr"))
                                                                  : s.On(Key("AccessCorrCat"));
-        ToolButtonCorRight->setVisible(corr);
+        ToolButtonCorRight->setVisible(s.On(Key("AccessCorrRt")) && corr);
     }
 }
 

@@ -100,6 +100,7 @@ void TFormBooks::Timer1Timer() {
     if (subsystems_.Navigator)
         subsystems_.Navigator->LoadNavigatorSettings(WorkstationIni());
     applyAccessRights();
+    showLinkEditButton(!ToolButtonCorLink->isHidden());
     if (s.On(Key("LinkGroup")))
         s.SetText(Key("GrInKKO"), "1");
 

@@ -358,3 +358,27 @@ TEST_F(PanesTest, ANewSearchEmptiesTheRowsOfItsMasks) {
     runMask(search, false);
     EXPECT_TRUE(f.State().Views.LeftFilter.IsEmpty());
 }
+
+// A pane's edit button follows its database's kind only where the user has
+// the pane's own right: neither a database chosen again nor the link pane's
+// refill brings back an edit button the rights hide.
+TEST_F(PanesTest, ADatabaseChoiceKeepsTheEditButtonsTheRightsHide) {
+    for (const char *right : {"AccessCorrLt", "AccessCorrRt", "AccessCorrLink"})
+        data_.setIni("MAIN", right, "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    const std::pair<QToolButton *, std::function<void()>> panes[] = {
+        {f.ToolButtonCorLeft, [&f] { f.ComboBoxDbName1Change(); }},
+        {f.ToolButtonCorRight, [&f] { f.ComboBoxDbName2Change(); }},
+        {f.ToolButtonCorLink, [&f] { f.ComboBoxLinkChange(); }},
+    };
+    ASSERT_TRUE(linkRefillEnded());
+    for (const auto &[button, choose] : panes) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->isVisibleTo(&f));
+        choose();
+        ASSERT_TRUE(linkRefillEnded());
+        EXPECT_FALSE(button->isVisibleTo(&f));
+    }
+}
