@@ -506,6 +506,8 @@ private:
     void createMarks();
     TStatusPanels *marksStatusBar(int pane) const;
     void activateMarkedPane(int pane);
+    void activateClickedPane(int pane);
+    void showMoveButtons();
     void markRightRecordsOfTerm(TGridAccess &grid, int row, const std::string &prefix,
                                 const std::string &db);
     void selectAllTable(int pane);

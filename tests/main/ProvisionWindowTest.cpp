@@ -160,6 +160,11 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
     form_->resize(form_->width() + 400, form_->height());
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->columnWidth(1) != firstColumn; }, 2000));
     EXPECT_TRUE(headerFits());
+    // A click in another pane leaves the computed table its colour.
+    const QColor computed = table->palette().color(QPalette::Base);
+    form_->MarkGridMouseDown(form_->StrG1, false, 2, 1);
+    EXPECT_EQ(form_->State().ActivePane, kLeftPane);
+    EXPECT_EQ(table->palette().color(QPalette::Base), computed);
     // The titles and the total rows (rows without a record) show their whole texts.
     QList<int> fixedRows{0};
     for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
