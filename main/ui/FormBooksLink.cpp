@@ -17,6 +17,7 @@
 #include "main/LinkTotals.h"
 #include "main/Startup.h"
 #include "main/ui/GridAdapter.h"
+#include "provision/ui/FormFilial.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 
@@ -110,6 +111,7 @@ void TFormBooks::StrG1SelectCell(TMyAdvStringGrid *sender, int /*column*/, int r
     ClearLinkPaneForSelection(state_);
     ToolButtonFilial->hide();
     ToolBarIntrupt->hide();
+    BranchDialog().SetItemIndex(0);
     for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
         MNUStringGrid->SetCellText(0, r, {});
     if (sender != StrG1 && sender != StrgTab)

@@ -238,6 +238,15 @@ TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
     ASSERT_GT(rowOf(branchBook), 0);
     EXPECT_EQ(form_->StrgTabLink->Cells(3, rowOf(branchBook)), QStringLiteral("4"));
 
+    // Another selection starts over with the main fund.
+    form_->StrG1->FocusCell(2, 2);
+    form_->StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    EXPECT_EQ(state.Provision.BranchCode, "");
+    EXPECT_EQ(form_->BranchDialog().ItemIndex(), 0);
+    compute();
+    EXPECT_GT(rowOf(book), 0);
+
     // Back to the main fund; released, the branch is forgotten.
     onNextDialog([this](QWidget *dialog) {
         auto *branches = qobject_cast<TFormFilial *>(dialog);
