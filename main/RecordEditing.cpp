@@ -304,7 +304,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         writeEditorSettings(state, ini, nextEnabled, prevEnabled);
         library.WsInit(ini);
         // Edits that were not written count as changes, so leaving asks first.
-        library.SetInitiallyChanged(reopen ? 1 : pane.EditorChanged);
+        library.SetInitiallyChanged(reopen ? 1 : pane.Flags[TEntryContext::kEditorChangedFlag]);
         reopen = false;
         const QString caption = count < 2 ? QStringLiteral("Ввод/Корректировка")
                                           : QStringLiteral("Ввод/Корректировка. Всего записей ") +
@@ -348,7 +348,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
             UndeleteRecord(record);
             TStringList answer;
             RequestWriteRecord(database, false, state.Settings.On(Key("RecUpdif")), record, answer);
-            pane.EditorChanged = 0;
+            pane.Flags[TEntryContext::kEditorChangedFlag] = 0;
             nextStep = 1;
             continue;
         }
@@ -374,7 +374,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
                 vuzSaved = true;
             currentMfn = saved;
             lists.EditedRecords.Append(std::to_string(saved));
-            pane.EditorChanged = 0;
+            pane.Flags[TEntryContext::kEditorChangedFlag] = 0;
             nextStep = result == 21 ? 0 : 1;
             break;
         }
@@ -411,6 +411,9 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         if (answer == msgbox::Yes)
             host.RunLinkCommand();
     }
+    // The library's changed flag is the pane's again (a save cleared it), not
+    // the one this loop's last showing began with.
+    library.SetInitiallyChanged(pane.Flags[TEntryContext::kEditorChangedFlag]);
     return loop;
 }
 

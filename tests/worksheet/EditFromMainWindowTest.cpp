@@ -373,3 +373,26 @@ TEST_F(EditFromMainWindowTest, AnUnmarkedProvisionTableEditsTheCurrentRowInItsDa
     EXPECT_EQ(shownTitle, "Строка таблицы");
     EXPECT_EQ(shownDatabase, "VUZ");
 }
+
+// A record the one-page dialog changed (the pane's flag) counts as changed in
+// the editor: leaving asks, and saves; the library's changed flag is then the
+// pane's cleared one again, not the flag the last showing began with.
+TEST_F(EditFromMainWindowTest, SavedOnLeavingTheLibraryFlagIsThePanesAgain) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Флаг");
+    // What the one-page dialog does when its value changes.
+    TEntryContext &pane = form_->State().Pane(kLinkPane);
+    pane.Flags[TEntryContext::kEditorChangedFlag] = 1;
+    onShowings({[] {
+        msgbox::setNextAnswer(msgbox::Yes);
+        WSForm->EntryExitToolButton->click();
+    }});
+    editLink({a});
+    EXPECT_TRUE(steps_.empty());
+    const TStringList &edited = form_->State().Viewer.EditedRecords;
+    ASSERT_EQ(edited.Count(), 1);
+    EXPECT_EQ(edited[0], std::to_string(a));
+    EXPECT_EQ(pane.Flags[TEntryContext::kEditorChangedFlag], 0);
+    EXPECT_EQ(WsState().InitiallyChanged, 0);
+}
