@@ -501,6 +501,7 @@ private:
     void ToolButtonCorRightClick() { EditPaneRecordsOf(kRightPane); }
     void ToolButtonCorLinkClick() { EditPaneRecordsOf(kLinkPane); }
     void EditPaneRecordsOf(int pane);
+    void refreshLeftGrid();
     // --- end of record editing ---
     // --- marks area ---
     void createMarks();

@@ -8,6 +8,8 @@
 #include "common/ClientConfig.h"
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/DictionView.h"
+#include "main/GridFill.h"
 #include "main/RecordEditing.h"
 
 #include <QPlainTextEdit>
@@ -67,9 +69,46 @@ void TFormBooks::EditPaneRecordsOf(int pane) {
         grids.ShownGrid = &panes_->LinkTable;
         break;
     }
+    // The grid the user worked in: term list or table of the side panes,
+    // brief list or table of the link pane.
+    state_.GridCode = pane == kLeftPane    ? (grids.FirstGridShown ? 2 : 1)
+                      : pane == kRightPane ? (grids.FirstGridShown ? 4 : 3)
+                                           : (grids.FirstGridShown ? 5 : 0);
     TFormBooksEditHost host(*this, subsystems_.Viewer);
     const int result =
         EditPaneRecords(state_, WorkstationIni(), *subsystems_.Worksheets, host, pane, grids);
+    if (result > 0 && pane == kLeftPane)
+        refreshLeftGrid();
     if (result > 0 && pane == kLinkPane)
         scheduleLinkRefill(0);
+}
+
+// After a save the left grid is read again from its first shown line, the
+// current row kept: an edited record shows its new texts, a term its count.
+// A sorted table holds all its rows already and keeps them.
+void TFormBooks::refreshLeftGrid() {
+    TPaneViewsState &v = state_.Views;
+    const bool table = StrgTab->isVisibleTo(PanelLeft);
+    TMyAdvStringGrid *grid = table ? StrgTab : StrG1;
+    TDictionContext &view = table ? v.LeftTable : v.LeftTerms;
+    const int row = grid->Row();
+    const int column = grid->Col();
+    if (table) {
+        const int first = view.FirstShownRow;
+        if (view.Sorted || first < 0 || first >= view.RecordPortion.Count())
+            return;
+        const std::string key(SortKeyOf(view.RecordPortion[first]));
+        view.RecordPortion.Clear();
+        LocateDictionTableTerm(view, key);
+    } else {
+        const int first = view.FirstShown;
+        if (first < 0 || first >= view.Portion.Count())
+            return;
+        const std::string key = view.Portion[first];
+        view.Portion.Clear();
+        LocateDictionTermMy(view, key);
+    }
+    showView(view);
+    if (row >= 1 && row < grid->RowCount())
+        grid->FocusCell(std::max(table ? 1 : 2, column), row);
 }

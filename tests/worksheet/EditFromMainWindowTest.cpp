@@ -396,3 +396,37 @@ TEST_F(EditFromMainWindowTest, SavedOnLeavingTheLibraryFlagIsThePanesAgain) {
     EXPECT_EQ(pane.Flags[TEntryContext::kEditorChangedFlag], 0);
     EXPECT_EQ(WsState().InitiallyChanged, 0);
 }
+
+// A record of the left table saved in the editor shows its texts as stored:
+// the table is read again, on the same row.
+TEST_F(EditFromMainWindowTest, TheLeftTableShowsTheSavedRecordAgain) {
+    data_.writeFile("databases/VUZ/ViewTab.wss", "2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+                                                 "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
+    startWithLibrary();
+    TMyAdvStringGrid *table = form_->StrgTab;
+    ASSERT_TRUE(table->isVisible());
+    const int row = 2;
+    const int mfn = table->Objects(0, row);
+    ASSERT_GT(mfn, 0);
+    table->FocusCell(1, row);
+    // The cycle changes on the server behind the table's back.
+    TStringList record;
+    RequestReadRecord("VUZ", mfn, false, record);
+    const int cycle = FindFieldOccurrence(record, 4, 1);
+    ASSERT_GT(cycle, 0);
+    SetFieldValue(record, cycle, "Б9.Т");
+    TStringList answer;
+    RequestWriteRecord("VUZ", false, true, record, answer);
+    ASSERT_NE(table->Cells(2, row), QStringLiteral("Б9.Т"));
+
+    // Saved as it is: the pane's changed flag lets the editor save it.
+    form_->State().Pane(kLeftPane).Flags[TEntryContext::kEditorChangedFlag] = 1;
+    onShowings({[] { WSForm->EntrySaveToolButton->click(); }});
+    form_->ToolButtonCorLeft->click();
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(form_->State().GridCode, 1);
+    EXPECT_EQ(table->Row(), row);
+    EXPECT_EQ(table->Objects(0, row), mfn);
+    EXPECT_EQ(table->Cells(2, row), QStringLiteral("Б9.Т"));
+}
