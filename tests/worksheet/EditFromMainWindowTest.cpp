@@ -45,13 +45,15 @@ protected:
         form_->SetSubsystems(subsystems);
         database_ = form_->State().Pane(kLinkPane).DbName;
     }
-    int storeRecord(const char *title) {
+    int storeRecord(const char *title) { return storeRecordIn(database_, "PAZK", title); }
+    // A new record of the kind (field 920) with the title, written to the database.
+    static int storeRecordIn(const std::string &database, const char *kind, const char *title) {
         TStringList record;
         InitNewRecord(record);
-        AddField(record, 920, -1, "PAZK");
+        AddField(record, 920, -1, kind);
         AddField(record, 200, -1, title);
         TStringList answer;
-        RequestWriteRecord(database_, false, true, record, answer);
+        RequestWriteRecord(database, false, true, record, answer);
         return GetRecordMfn(record);
     }
     std::string title(int mfn) {
@@ -289,13 +291,7 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
     startWithLibrary();
     ASSERT_EQ(database_, "KVCAT");
     // The link pane lists a record of a further database (mode 1).
-    TStringList other;
-    InitNewRecord(other);
-    AddField(other, 920, -1, "DISC");
-    AddField(other, 200, -1, "Из другой базы");
-    TStringList answer;
-    RequestWriteRecord("VUZ", false, true, other, answer);
-    const int mfn = GetRecordMfn(other);
+    const int mfn = storeRecordIn("VUZ", "DISC", "Из другой базы");
     ASSERT_GT(mfn, 0);
     TBooksState &state = form_->State();
     state.Link.DatabaseList.Clear();
@@ -335,13 +331,7 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
 TEST_F(EditFromMainWindowTest, AnUnmarkedProvisionTableEditsTheCurrentRowInItsDatabase) {
     startWithLibrary();
     ASSERT_EQ(database_, "KVCAT");
-    TStringList other;
-    InitNewRecord(other);
-    AddField(other, 920, -1, "DISC");
-    AddField(other, 200, -1, "Строка таблицы");
-    TStringList answer;
-    RequestWriteRecord("VUZ", false, true, other, answer);
-    const int mfn = GetRecordMfn(other);
+    const int mfn = storeRecordIn("VUZ", "DISC", "Строка таблицы");
     ASSERT_GT(mfn, 0);
     TBooksState &state = form_->State();
     state.Settings.SetText(Key("DbNameForKKO"), database_);
