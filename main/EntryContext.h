@@ -47,8 +47,10 @@ struct TEntryContext {
     TStringList TableRows;
     int TablePosition = 0;
     int TableSort = 0;
-    // Cleared when a database is opened; the third is raised by the one-page
-    // worksheet dialog when its value edit changes.
+    // Cleared when a database is opened; the third (kEditorChangedFlag) is
+    // raised by the one-page worksheet dialog when its value edit changes and
+    // is handed to the record editor as its changed flag.
+    static constexpr int kEditorChangedFlag = 2;
     std::array<unsigned char, 3> Flags{};
     std::array<int, 2> Counters{};
     // The parsed worksheet lines of the entry forms; emptied with every worksheet load.
@@ -70,8 +72,6 @@ struct TEntryContext {
     TStringList JobLines;
     // The autoinput job ([Main] AutoInFile), read before the pane's first write.
     TStringList AutoInputJob;
-    // The pane's changed flag handed to the record editor (below 0: none).
-    int EditorChanged = -1;
 };
 
 // A record of the text viewer: five texts, left empty by the main window.

@@ -356,6 +356,9 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
     link.SeparatorRow = 0;
     link.HeaderTexts = {};
     link.BranchCode.clear();
+    // A provision table computed for a branch does not carry the branch over
+    // to the next selection's computation.
+    state.Provision.BranchCode.clear();
     link.TableComplete = false;
     link.BriefComplete = false;
     state.Views.LinkBriefSortColumn = 0;

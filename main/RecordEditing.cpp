@@ -29,16 +29,19 @@ void appendMfns(TStringList &mfns, const TIntList &marked) {
 
 // The database of a link table row: column 8's object is one more than its
 // index in the table's database list; 0 or out of range is the pane's own.
-std::string editRowDatabase(const TBooksState &state, const TGridAccess *grid, int mfn) {
+std::string rowDatabase(const TBooksState &state, const TGridAccess &grid, int row) {
     const TStringList &databases = state.Provision.TableDatabases;
+    const int index = grid.Objects(8, row) - 1;
+    return index >= 0 && index < databases.Count() ? databases[index]
+                                                   : state.CurrentPaneRecord().DbName;
+}
+
+// The database of the first marked link table row of the MFN.
+std::string editRowDatabase(const TBooksState &state, const TGridAccess *grid, int mfn) {
     if (grid)
         for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
-            if (!grid->Cells(0, row).isEmpty() && grid->Objects(0, row) == mfn) {
-                const int index = grid->Objects(8, row) - 1;
-                if (index >= 0 && index < databases.Count())
-                    return databases[index];
-                break;
-            }
+            if (!grid->Cells(0, row).isEmpty() && grid->Objects(0, row) == mfn)
+                return rowDatabase(state, *grid, row);
     return state.CurrentPaneRecord().DbName;
 }
 
@@ -94,7 +97,7 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
             appendMfns(lists.EditMfns, marked);
         }
     }
-    if (lists.EditMfns.IsEmpty() && mode == 0) {
+    if (lists.EditMfns.IsEmpty()) {
         if (grids.FirstGridShown && grids.FirstGrid) {
             if (query.IsEmpty()) {
                 // The edited records may go on to the link command: a term
@@ -116,8 +119,13 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
             query.Clear();
             appendMfns(lists.EditMfns, marked);
             if (lists.EditMfns.IsEmpty() && current)
-                if (const int mfn = CurrentRowMfn(*current); mfn > 0)
+                if (const int mfn = CurrentRowMfn(*current); mfn > 0) {
                     lists.EditMfns.Append(std::to_string(mfn));
+                    // A row of a table over several databases is edited in
+                    // its own database, not in the pane's under the same MFN.
+                    if (mode == 1)
+                        lists.EditDatabases.Append(rowDatabase(state, *current, current->Row()));
+                }
         }
     }
     if (lists.EditMfns.IsEmpty() && !query.IsEmpty()) {
@@ -296,7 +304,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         writeEditorSettings(state, ini, nextEnabled, prevEnabled);
         library.WsInit(ini);
         // Edits that were not written count as changes, so leaving asks first.
-        library.SetInitiallyChanged(reopen ? 1 : pane.EditorChanged);
+        library.SetInitiallyChanged(reopen ? 1 : pane.Flags[TEntryContext::kEditorChangedFlag]);
         reopen = false;
         const QString caption = count < 2 ? QStringLiteral("Ввод/Корректировка")
                                           : QStringLiteral("Ввод/Корректировка. Всего записей ") +
@@ -340,7 +348,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
             UndeleteRecord(record);
             TStringList answer;
             RequestWriteRecord(database, false, state.Settings.On(Key("RecUpdif")), record, answer);
-            pane.EditorChanged = 0;
+            pane.Flags[TEntryContext::kEditorChangedFlag] = 0;
             nextStep = 1;
             continue;
         }
@@ -366,7 +374,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
                 vuzSaved = true;
             currentMfn = saved;
             lists.EditedRecords.Append(std::to_string(saved));
-            pane.EditorChanged = 0;
+            pane.Flags[TEntryContext::kEditorChangedFlag] = 0;
             nextStep = result == 21 ? 0 : 1;
             break;
         }
@@ -403,6 +411,9 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         if (answer == msgbox::Yes)
             host.RunLinkCommand();
     }
+    // The library's changed flag is the pane's again (a save cleared it), not
+    // the one this loop's last showing began with.
+    library.SetInitiallyChanged(pane.Flags[TEntryContext::kEditorChangedFlag]);
     return loop;
 }
 

@@ -84,7 +84,9 @@ EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
     // The one-page dialog and the table input take the same private values.
     if (WsFormMy) {
         WsFormMy->Environment = env;
-        WsFormMy->MarkChanged = [this] { state_.CurrentPaneRecord().Flags[2] = 1; };
+        WsFormMy->MarkChanged = [this] {
+            state_.CurrentPaneRecord().Flags[TEntryContext::kEditorChangedFlag] = 1;
+        };
     }
     if (TBIFormMy)
         TBIFormMy->Environment = env;

@@ -165,6 +165,10 @@ void TFormBooks::closeEvent(QCloseEvent *event) {
 void TFormBooks::ActivatePaneColours(int pane) {
     const QColor active = WindowsColor(state_.Settings.Int(Key("ColorActiv")), palette());
     const QColor window = palette().color(QPalette::Base);
+    // A computed provision table keeps its own colour; a special table shows
+    // the colour of its kind when its pane is active.
+    const bool provision = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
+    const QColor special = WindowsColor(state_.Settings.Int(Key("StrgColor2")), palette());
     const std::array<std::pair<TMyAdvStringGrid *, int>, 6> grids{{{StrG1, kLeftPane},
                                                                    {StrgTab, kLeftPane},
                                                                    {StrgLink, kLinkPane},
@@ -172,8 +176,13 @@ void TFormBooks::ActivatePaneColours(int pane) {
                                                                    {StrG2, kRightPane},
                                                                    {StrgTab2, kRightPane}}};
     for (const auto &[grid, gridPane] : grids) {
+        if (gridPane == kLinkPane && provision)
+            continue;
         QPalette colours = grid->palette();
-        colours.setColor(QPalette::Base, gridPane == pane ? active : window);
+        colours.setColor(QPalette::Base, gridPane != pane ? window
+                                         : grid == StrgTabLink && state_.Link.SpecialTable
+                                             ? special
+                                             : active);
         grid->setPalette(colours);
     }
     state_.ActivePane = pane;

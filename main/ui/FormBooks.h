@@ -214,6 +214,10 @@ public:
     // the list (or none).
     void FillLinkPane(TMyAdvStringGrid *grid, const TStringList *dbList);
     void ShowLinkTotals();
+    // Shows or hides the link pane's edit button as the rights and the link
+    // database say, kept for the refills (a special table hides it for its
+    // own refill only).
+    void showLinkEditButton(bool shown);
     void ToolButtonIntRuptClick();
     void FindKeyLinkChange();
     void FindKeyLinkTimerTimer();
@@ -521,17 +525,27 @@ private:
     void createMarks();
     TStatusPanels *marksStatusBar(int pane) const;
     void activateMarkedPane(int pane);
+    void activateClickedPane(int pane);
+    void showMoveButtons();
     void markRightRecordsOfTerm(TGridAccess &grid, int row, const std::string &prefix,
                                 const std::string &db);
     void selectAllTable(int pane);
     void ensureMarksDialogs();
     void maskTable(int pane);
+    // Empties the typed values (row 1) of the mask grids of a new search: the
+    // search table's, the transfer table's and the link table's.
+    enum TMaskRows { kSearchMaskRow = 1, kTransferMaskRow = 2, kLinkMaskRow = 4 };
+    void emptyMaskRows(int rows);
     class TMarksWidgets *marks_ = nullptr;
     // --- end of the marks area
     // --- provision commands ---
     void createProvisionCommands();
     void computeProvisionTable(bool severalDatabases, TStringList &protocol);
     void releaseProvisionView();
+    // Lays the provision header out over the table's columns as they are now:
+    // the computed table's description, autumn and spring, or the current
+    // values' one section.
+    void layoutProvisionHeader();
     void updateCurrentValuesPaging();
     void pageCurrentValues(bool next);
     void showCurrentValuesTitles();

@@ -69,6 +69,11 @@ void TFormBooks::EditPaneRecordsOf(int pane) {
         break;
     }
     const TSearchPanePlace place = searchPanePlace();
+    // The grid the user worked in: term list or table of the side panes,
+    // brief list or table of the link pane.
+    state_.GridCode = pane == kLeftPane    ? (grids.FirstGridShown ? 2 : 1)
+                      : pane == kRightPane ? (grids.FirstGridShown ? 4 : 3)
+                                           : (grids.FirstGridShown ? 5 : 0);
     TFormBooksEditHost host(*this, subsystems_.Viewer);
     const int result =
         EditPaneRecords(state_, WorkstationIni(), *subsystems_.Worksheets, host, pane, grids);

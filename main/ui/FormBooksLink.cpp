@@ -17,6 +17,7 @@
 #include "main/LinkTotals.h"
 #include "main/Startup.h"
 #include "main/ui/GridAdapter.h"
+#include "provision/ui/FormFilial.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 
@@ -95,6 +96,11 @@ void TFormBooks::createLinkPaneLogic() {
     FindKeyLink->installEventFilter(this);
 }
 
+void TFormBooks::showLinkEditButton(bool shown) {
+    ToolButtonCorLink->setVisible(shown);
+    linkView_->KeepCorLinkVisibility();
+}
+
 void TFormBooks::ToolButtonIntRuptClick() {
     RaiseCalculationInterrupt(state_);
 }
@@ -105,12 +111,14 @@ void TFormBooks::StrG1SelectCell(TMyAdvStringGrid *sender, int /*column*/, int r
     ClearLinkPaneForSelection(state_);
     ToolButtonFilial->hide();
     ToolBarIntrupt->hide();
+    BranchDialog().SetItemIndex(0);
     for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
         MNUStringGrid->SetCellText(0, r, {});
     if (sender != StrG1 && sender != StrgTab)
         return;
     StatusBarLink->ShowDesignText(2);
     PanelForTotalLeft->hide();
+    emptyMaskRows(kLinkMaskRow);
     TStringList answer;
     RequestFormatRecord(state_.CurrentPaneRecord().DbName, 1, "&uf('+1'),", answer);
     state_.CurrentPane = kLinkPane;
@@ -330,6 +338,9 @@ void TFormBooks::PanelLinkResize() {
             state_.Views.LinkKeySearch = false;
         }
     }
+    // The provision header follows the columns it stands over.
+    if (StrgTabLink->isVisible() && HeaderKKO->isVisible() && HeaderKKO->height() > 0)
+        layoutProvisionHeader();
     state_.CurrentPane = pane;
     resizingLink_ = false;
 }

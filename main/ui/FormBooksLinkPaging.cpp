@@ -130,14 +130,7 @@ void TFormBooks::showLinkTableStep(bool previous, bool next) {
         const QSignalBlocker quiet(FindKeyLink);
         FindKeyLink->clear();
     }
-    if (!(ToolButtonKum->isVisible() && ToolButtonKum->isChecked())) {
-        ActivatePaneColours(kLinkPane);
-        if (state_.Link.SpecialTable) {
-            QPalette colours = StrgTabLink->palette();
-            colours.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
-            StrgTabLink->setPalette(colours);
-        }
-    }
+    ActivatePaneColours(kLinkPane);
     StrgTabLink->viewport()->update();
     StrgTabLink->setFocus();
 }
@@ -159,10 +152,7 @@ int TFormBooks::BriefRecScrollBarScroll(int code, int position) {
 
 void TFormBooks::BriefRecScrollBarChange() {
     ActivatePaneColours(kLinkPane);
-    const TWorkstationSettings &s = state_.Settings;
-    ToolButtonMove->setVisible(s.On(Key("AccessMove")) && !state_.Views.LeftToRight.Format.empty());
-    ToolButtonMove2->setVisible(s.On(Key("AccessMove")) &&
-                                !state_.Views.LinkToRight.Format.empty());
+    showMoveButtons();
     StrgLink->setFocus();
 }
 

@@ -5,6 +5,7 @@
 
 #include "FormBooks.h"
 #include "StatusPanels.h"
+#include "WindowsColors.h"
 
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -136,7 +137,8 @@ private:
     void setTableColour(bool special) {
         QPalette colours = f_.StrgTabLink->palette();
         if (special)
-            colours.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+            colours.setColor(QPalette::Base,
+                             WindowsColor(f_.State().Settings.Int(Key("StrgColor2")), colours));
         f_.StrgTabLink->setPalette(colours);
     }
 

@@ -121,6 +121,20 @@ void TFormBooks::activateMarkedPane(int pane) {
     ActivatePaneColours(pane);
 }
 
+// A click in the search or link pane shows the transfer buttons that the
+// current search choices allow (a scroll of the search pane may have hidden them).
+void TFormBooks::activateClickedPane(int pane) {
+    activateMarkedPane(pane);
+    if (pane != kRightPane)
+        showMoveButtons();
+}
+
+void TFormBooks::showMoveButtons() {
+    const bool move = state_.Settings.On(Key("AccessMove"));
+    ToolButtonMove->setVisible(move && !state_.Views.LeftToRight.Format.empty());
+    ToolButtonMove2->setVisible(move && !state_.Views.LinkToRight.Format.empty());
+}
+
 void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int column, int row) {
     if (grid == StrgTab2)
         state_.RightMarkedRecords.Clear();
@@ -134,7 +148,7 @@ void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int 
         return;
     if (!leftButton || column != 0 || row < 1) {
         if (column >= 0 && row >= 0)
-            activateMarkedPane(pane);
+            activateClickedPane(pane);
         return;
     }
     TGridAdapter cells(grid);
@@ -189,7 +203,7 @@ void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int 
         grid->FocusCell(grid->Col() < 0 ? 1 : grid->Col(), row);
         ShowMarkCount(pane, marks.MarkedCount);
     }
-    activateMarkedPane(pane);
+    activateClickedPane(pane);
 }
 
 void TFormBooks::markRightRecordsOfTerm(TGridAccess &grid, int row, const std::string &prefix,
@@ -316,6 +330,8 @@ void TFormBooks::BitBtnSelLinkClick() {
     }
     ShowMarkCount(kLinkPane, count);
     activateMarkedPane(kLinkPane);
+    ToolButtonMove2->setVisible(state_.Settings.On(Key("AccessMove")) &&
+                                !state_.Views.LinkToRight.Format.empty());
     (StrgLink->isVisible() ? StrgLink : StrgTabLink)->setFocus();
 }
 
@@ -351,6 +367,22 @@ void TFormBooks::ensureMarksDialogs() {
         MaskForm = new TMaskForm(this);
     if (!FormComplSch)
         FormComplSch = new TFormComplSch(this);
+}
+
+void TFormBooks::emptyMaskRows(int rows) {
+    // The saved link mask is what the link mask puts back into its row: it
+    // goes with the row, so that no value typed for another search (other
+    // columns, another discipline) returns as a filter.
+    if (rows & kLinkMaskRow)
+        state_.MarksArea.LinkMask.SavedValues.clear();
+    if (!MaskForm)
+        return;
+    if (rows & kSearchMaskRow)
+        MaskForm->SetValues(MaskForm->StrgMask, {});
+    if (rows & kTransferMaskRow)
+        MaskForm->SetValues(MaskForm->StrgMask2, {});
+    if (rows & kLinkMaskRow)
+        MaskForm->SetValues(MaskForm->StrgMaskLink, {});
 }
 
 void TFormBooks::maskTable(int pane) {

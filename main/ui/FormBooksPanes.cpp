@@ -192,8 +192,8 @@ void TFormBooks::ComboBoxDbName1Change() {
                                                   : s.On(Key("AccessCorrCat"));
         };
         ToolButtonCorLeft->setVisible(s.On(Key("AccessCorrLt")) && corrRight(kind));
-        ToolButtonCorLink->setVisible(s.On(Key("AccessCorrLink")) &&
-                                      corrRight(DatabaseKind(s, comboDatabase(ComboBoxLink))));
+        showLinkEditButton(s.On(Key("AccessCorrLink")) &&
+                           corrRight(DatabaseKind(s, comboDatabase(ComboBoxLink))));
     }
 }
 
@@ -221,6 +221,7 @@ void TFormBooks::ComboBoxLinkChange() {
     StatusBarLink->ShowDesignText(4, text);
     LoopSBdbn->hide();
 
+    emptyMaskRows(kLinkMaskRow);
     ClearPaneMarks(state_.Marks[kLinkPane], nullptr);
     state_.Link.BriefMarkedMfns.Clear();
     state_.Link.MarkedDatabases.Clear();
@@ -273,7 +274,7 @@ void TFormBooks::ComboBoxLinkChange() {
         const bool corr = linkKind == TDatabaseKind::University ? s.On(Key("AccessCorrVuz"))
                           : linkKind == TDatabaseKind::Readers  ? s.On(Key("AccessCorrRdr"))
                                                                 : s.On(Key("AccessCorrCat"));
-        ToolButtonCorLink->setVisible(s.On(Key("AccessCorrLink")) && corr);
+        showLinkEditButton(s.On(Key("AccessCorrLink")) && corr);
     }
 }
 
@@ -414,6 +415,7 @@ bool TFormBooks::setTableMode(int pane) {
         ToolButtonMask->show();
         ToolButtonSel->setEnabled(true);
         ToolButtonMaskDic->hide();
+        emptyMaskRows(kSearchMaskRow | kLinkMaskRow);
         v.LeftHitCount = CountPrefixRecords(db, AnsiToUtf8Text(v.LeftPrefix));
     } else {
         ToolButtonSel2->setEnabled(true);
@@ -427,6 +429,7 @@ bool TFormBooks::setTableMode(int pane) {
         StrgTab2->show();
         StrgTab2ScrollBar->show();
         ToolButtonMask2->show();
+        emptyMaskRows(kTransferMaskRow);
         v.RightHitCount = CountPrefixRecords(db, AnsiToUtf8Text(v.RightPrefix));
     }
     const std::string &worksheet = left ? v.LeftTableWorksheet : v.RightTableWorksheet;
@@ -586,7 +589,7 @@ void TFormBooks::ComboBoxDbName2Change() {
         const bool corr = rightKind == TDatabaseKind::University ? s.On(Key("AccessCorrVuz"))
                           : rightKind == TDatabaseKind::Readers  ? s.On(Key("AccessCorrRdr"))
                                                                  : s.On(Key("AccessCorrCat"));
-        ToolButtonCorRight->setVisible(corr);
+        ToolButtonCorRight->setVisible(s.On(Key("AccessCorrRt")) && corr);
     }
 }
 

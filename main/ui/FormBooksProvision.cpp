@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QStandardItemModel>
 
 // What the provision calculation shows in the main window: the link pane's
@@ -119,6 +120,11 @@ void TFormBooks::createProvisionCommands() {
     connect(ToolButtonKum, &QToolButton::clicked, this, &TFormBooks::ToolButtonKumClick);
     connect(ToolButton693, &QToolButton::clicked, this, &TFormBooks::ToolButton693Click);
     connect(ToolButtonFilial, &QToolButton::clicked, this, &TFormBooks::ToolButtonFilialClick);
+    // A column of the shown table that changes its width takes its header along.
+    connect(StrgTabLink->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (StrgTabLink->isVisible() && HeaderKKO->isVisible() && HeaderKKO->height() > 0)
+            layoutProvisionHeader();
+    });
     connect(ToolButtonSetPrive, &QToolButton::clicked, this, &TFormBooks::ToolButtonSetPriveClick);
     connect(MenuServSetPriv, &QAction::triggered, this, &TFormBooks::ToolButtonSetPriveClick);
     // Paging of the current-values table.
@@ -337,25 +343,33 @@ void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &proto
     PanelLinkResize();
     ToolButtonBuf->show();
 
-    // The provision header over the table's columns.
-    const bool autumn = halfYear == "0";
-    std::vector<int> widths;
-    for (int c = 0; c < StrgTabLink->ColCount(); ++c)
-        widths.push_back(StrgTabLink->isColumnHidden(c) ? 0 : StrgTabLink->columnWidth(c));
-    const TKKOHeaderWidths header =
-        KKOHeaderWidths(widths, autumn, isBokoWorksheet(state_.Views.ProvisionWorksheet));
-    int description = 0;
-    for (int c = 0; c < 3 && c < static_cast<int>(widths.size()); ++c)
-        description += widths[static_cast<std::size_t>(c)];
-    QAbstractItemModel *model = HeaderKKO->model();
-    model->setHeaderData(1, Qt::Horizontal,
-                         autumn ? QStringLiteral("Осенний семестр")
-                                : QStringLiteral("Осенний семестр (из архива)"));
+    HeaderKKO->model()->setHeaderData(1, Qt::Horizontal,
+                                      halfYear == "0"
+                                          ? QStringLiteral("Осенний семестр")
+                                          : QStringLiteral("Осенний семестр (из архива)"));
     HeaderKKO->setFixedHeight(20);
     HeaderKKO->show();
-    HeaderKKO->resizeSection(0, description);
-    HeaderKKO->resizeSection(1, header.Autumn);
-    HeaderKKO->resizeSection(2, header.Spring);
+    layoutProvisionHeader();
+}
+
+void TFormBooks::layoutProvisionHeader() {
+    if (state_.Link.ProvisionTable) {
+        std::vector<int> widths;
+        for (int c = 0; c < StrgTabLink->ColCount(); ++c)
+            widths.push_back(StrgTabLink->isColumnHidden(c) ? 0 : StrgTabLink->columnWidth(c));
+        const TKKOHeaderWidths header = KKOHeaderWidths(
+            widths, state_.HalfYearCode == "0", isBokoWorksheet(state_.Views.ProvisionWorksheet));
+        int description = 0;
+        for (int c = 0; c < 3 && c < static_cast<int>(widths.size()); ++c)
+            description += widths[static_cast<std::size_t>(c)];
+        HeaderKKO->resizeSection(0, description);
+        HeaderKKO->resizeSection(1, header.Autumn);
+        HeaderKKO->resizeSection(2, header.Spring);
+    } else if (ToolButton693->isChecked()) {
+        HeaderKKO->resizeSection(0, 0);
+        HeaderKKO->resizeSection(1, 0);
+        HeaderKKO->resizeSection(2, StrgTabLink->viewport()->width());
+    }
     HeaderKKO->viewport()->update();
 }
 
@@ -449,10 +463,7 @@ void TFormBooks::ToolButton693Click() {
                              QStringLiteral(" - текущие значения"));
     HeaderKKO->setFixedHeight(20);
     HeaderKKO->show();
-    HeaderKKO->resizeSection(0, 0);
-    HeaderKKO->resizeSection(1, 0);
-    HeaderKKO->resizeSection(2, StrgTabLink->viewport()->width());
-    HeaderKKO->viewport()->update();
+    layoutProvisionHeader();
     ActivatePaneColours(kLinkPane);
     provisionGridColour(StrgTabLink, kProvisionTableColour);
 }

@@ -85,7 +85,10 @@ void TFormBooks::Timer1Timer() {
 
     if (s.Int(Key("SHOWMOVE")) != 1) {
         PanelRight->hide();
+        // Without the transfer pane the move button gets no width, so that
+        // the handlers that show it by the search choice never make it reachable.
         ToolButtonMove->hide();
+        ToolButtonMove->setFixedWidth(0);
         ToolButtonMove2->hide();
     }
     state_.Marks[kLinkPane].MarkedMfns.Clear();
@@ -100,6 +103,7 @@ void TFormBooks::Timer1Timer() {
     if (subsystems_.Navigator)
         subsystems_.Navigator->LoadNavigatorSettings(WorkstationIni());
     applyAccessRights();
+    showLinkEditButton(!ToolButtonCorLink->isHidden());
     if (s.On(Key("LinkGroup")))
         s.SetText(Key("GrInKKO"), "1");
 

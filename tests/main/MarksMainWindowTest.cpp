@@ -6,7 +6,9 @@
 #include "common/MessageBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/ui/StatusPanels.h"
+#include "main/ui/WindowsColors.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -102,4 +104,38 @@ TEST_F(MarksMainWindow, TheLinkMaskLeavesTheLinkPaneActiveWhateverItsEnd) {
     form_->ToolButtonMaskLink->click();
     EXPECT_EQ(state.ActivePane, kLinkPane);
     EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+// A click activates its pane: in the search and link panes it shows the
+// transfer buttons the search choices allow, also after the start-up or a
+// scroll of the search pane hid the link pane's; a special link table keeps
+// its colour.
+TEST_F(MarksMainWindow, AClickShowsTheTransferButtonsAndTheTableColourOfItsKind) {
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("SearchKO", "ItemFstVuz0", "MoveLeft");
+    data_.setIni("SearchKO", "ItemGlobVuz0", "MoveLeft");
+    data_.setIni("SearchKO", "ItemSecFstVuz0", "MoveLink");
+    data_.setIni("SearchKO", "ItemSecGlobVuz0", "MoveLink");
+    start();
+    ASSERT_TRUE(form_->Started());
+    ASSERT_TRUE(linkRefillEnded());
+    TFormBooks &f = *form_;
+    // The start-up leaves the link pane's button hidden.
+    EXPECT_FALSE(f.ToolButtonMove2->isVisibleTo(&f));
+    f.MarkGridMouseDown(f.StrgLink, true, 1, 1);
+    EXPECT_TRUE(f.ToolButtonMove->isVisibleTo(&f));
+    EXPECT_TRUE(f.ToolButtonMove2->isVisibleTo(&f));
+    f.DictionScrollBarScroll(1, f.DictionScrollBar->value());
+    EXPECT_FALSE(f.ToolButtonMove2->isVisibleTo(&f));
+    f.MarkGridMouseDown(f.StrG1, true, 2, 1);
+    EXPECT_TRUE(f.ToolButtonMove2->isVisibleTo(&f));
+
+    const QColor active = WindowsColor(f.State().Settings.Int(Key("ColorActiv")), f.palette());
+    const QColor special = WindowsColor(f.State().Settings.Int(Key("StrgColor2")), f.palette());
+    for (const bool specialTable : {true, false}) {
+        f.State().Link.SpecialTable = specialTable;
+        f.MarkGridMouseDown(f.StrgTabLink, false, 1, 0);
+        EXPECT_EQ(f.StrgTabLink->palette().color(QPalette::Base), specialTable ? special : active);
+        EXPECT_EQ(f.StrgLink->palette().color(QPalette::Base), active);
+    }
 }

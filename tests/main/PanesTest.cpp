@@ -11,6 +11,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/GridFill.h"
 #include "main/ui/GridAdapter.h"
+#include "main/ui/MaskForm.h"
 #include "main/ui/PaneGridDelegate.h"
 #include "main/ui/WindowsColors.h"
 #include "server/Commands.h"
@@ -20,7 +21,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -266,4 +269,116 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     const QPixmap picture = f.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(ScreenshotPath(QStringLiteral("panes.png"))));
+}
+
+// The values typed into a mask belong to the search they filtered: a new
+// search type, link database or selection empties the mask rows it names, so
+// that OK on the reopened mask applies no filter nobody typed for it.
+TEST_F(PanesTest, ANewSearchEmptiesTheRowsOfItsMasks) {
+    data_.writeFile("databases/VUZ/ViewTab.wss", "2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+                                                 "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
+    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\nv68^A\nv68\n");
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
+    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTab->isVisible());
+    ASSERT_TRUE(f.StrgTab2->isVisible());
+    ASSERT_TRUE(f.StrgTabLink->isVisible());
+
+    // A mask command, its grid and the value typed into one of its columns.
+    using MaskGrid = TMyAdvStringGrid *TMaskForm::*;
+    struct Mask {
+        QToolButton *button;
+        MaskGrid grid;
+        int column;
+        QString value;
+    };
+    const Mask search{f.ToolButtonMask, &TMaskForm::StrgMask, 1, QStringLiteral("Б1.О")};
+    const Mask transfer{f.ToolButtonMask2, &TMaskForm::StrgMask2, 0, QStringLiteral("Д01")};
+    const Mask link{f.ToolButtonMaskLink, &TMaskForm::StrgMaskLink, 0, QStringLiteral("ФИТ")};
+    // Runs a mask command: keeps row 1 as the dialog shows it, types the
+    // value (when asked) and presses OK.
+    QStringList shown;
+    const auto runMask = [&](const Mask &m, bool type) {
+        shown.clear();
+        onNextDialog([&shown, &m, type](QWidget *) {
+            TMyAdvStringGrid *g = MaskForm->*(m.grid);
+            for (int c = 0; c < g->ColCount(); ++c)
+                shown << g->Cells(c, 1);
+            if (type)
+                g->SetCellText(m.column, 1, m.value);
+            MaskForm->accept();
+        });
+        m.button->click();
+        EXPECT_FALSE(shown.isEmpty()) << m.button->objectName().toStdString();
+    };
+    const auto typed = [&shown] {
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const QString &v) { return !v.isEmpty(); });
+    };
+
+    const struct {
+        const char *event;
+        std::function<void()> run;
+        std::vector<const Mask *> emptied, kept;
+    } cases[] = {
+        {"left search type", [&f] { f.ComboBoxSchType1Change(); }, {&search, &link}, {&transfer}},
+        {"right search type", [&f] { f.ComboBoxSchType2Change(); }, {&transfer}, {&search}},
+        {"link database", [&f] { f.ComboBoxLinkChange(); }, {&link}, {&search, &transfer}},
+        {"selection", [&f] { f.StrgTab->FocusCell(1, 2); }, {&link}, {&search, &transfer}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.event);
+        // The search table's mask refills the link pane: the link mask comes last.
+        for (const Mask *m : {&search, &transfer, &link}) {
+            runMask(*m, true);
+            ASSERT_TRUE(linkRefillEnded());
+        }
+        ASSERT_FALSE(f.State().Views.LeftFilter.IsEmpty());
+        c.run();
+        ASSERT_TRUE(linkRefillEnded());
+        for (const Mask *m : c.emptied) {
+            runMask(*m, false);
+            EXPECT_FALSE(typed()) << m->button->objectName().toStdString();
+        }
+        for (const Mask *m : c.kept) {
+            runMask(*m, false);
+            EXPECT_TRUE(shown.contains(m->value)) << m->button->objectName().toStdString();
+        }
+        ASSERT_TRUE(linkRefillEnded());
+    }
+    // OK on the emptied search mask shows the whole search again.
+    f.ComboBoxSchType1Change();
+    runMask(search, false);
+    EXPECT_TRUE(f.State().Views.LeftFilter.IsEmpty());
+}
+
+// A pane's edit button follows its database's kind only where the user has
+// the pane's own right: neither a database chosen again nor the link pane's
+// refill brings back an edit button the rights hide.
+TEST_F(PanesTest, ADatabaseChoiceKeepsTheEditButtonsTheRightsHide) {
+    for (const char *right : {"AccessCorrLt", "AccessCorrRt", "AccessCorrLink"})
+        data_.setIni("MAIN", right, "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    const std::pair<QToolButton *, std::function<void()>> panes[] = {
+        {f.ToolButtonCorLeft, [&f] { f.ComboBoxDbName1Change(); }},
+        {f.ToolButtonCorRight, [&f] { f.ComboBoxDbName2Change(); }},
+        {f.ToolButtonCorLink, [&f] { f.ComboBoxLinkChange(); }},
+    };
+    ASSERT_TRUE(linkRefillEnded());
+    for (const auto &[button, choose] : panes) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->isVisibleTo(&f));
+        choose();
+        ASSERT_TRUE(linkRefillEnded());
+        EXPECT_FALSE(button->isVisibleTo(&f));
+    }
 }

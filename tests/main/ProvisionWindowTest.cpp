@@ -16,6 +16,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
+#include "provision/ProvisionCommands.h"
 #include "provision/ui/FormFilial.h"
 #include "server/Commands.h"
 #include "tests/main/Lines.h"
@@ -143,6 +144,27 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
               QStringLiteral("Весенний семестр"));
     EXPECT_TRUE(form_->ToolButtonFilial->isVisibleTo(form_.get())); // the sample has a branch
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table.png"))));
+    // The header stands over the columns it names, also after the window grows.
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    const auto headerFits = [this, table] {
+        std::vector<int> widths;
+        for (int c = 0; c < table->ColCount(); ++c)
+            widths.push_back(table->isColumnHidden(c) ? 0 : table->columnWidth(c));
+        const TKKOHeaderWidths halves = KKOHeaderWidths(widths, true, false);
+        const QHeaderView *header = form_->HeaderKKO;
+        return header->sectionSize(0) == widths[0] + widths[1] + widths[2] &&
+               header->sectionSize(1) == halves.Autumn && header->sectionSize(2) == halves.Spring;
+    };
+    EXPECT_TRUE(headerFits());
+    const int firstColumn = table->columnWidth(1);
+    form_->resize(form_->width() + 400, form_->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->columnWidth(1) != firstColumn; }, 2000));
+    EXPECT_TRUE(headerFits());
+    // A click in another pane leaves the computed table its colour.
+    const QColor computed = table->palette().color(QPalette::Base);
+    form_->MarkGridMouseDown(form_->StrG1, false, 2, 1);
+    EXPECT_EQ(form_->State().ActivePane, kLeftPane);
+    EXPECT_EQ(table->palette().color(QPalette::Base), computed);
     // The titles and the total rows (rows without a record) show their whole texts.
     QList<int> fixedRows{0};
     for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
@@ -215,6 +237,15 @@ TEST_F(ProvisionWindow, BranchDialogRecomputesForTheChosenBranch) {
     EXPECT_EQ(rowOf(book), -1);
     ASSERT_GT(rowOf(branchBook), 0);
     EXPECT_EQ(form_->StrgTabLink->Cells(3, rowOf(branchBook)), QStringLiteral("4"));
+
+    // Another selection starts over with the main fund.
+    form_->StrG1->FocusCell(2, 2);
+    form_->StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    EXPECT_EQ(state.Provision.BranchCode, "");
+    EXPECT_EQ(form_->BranchDialog().ItemIndex(), 0);
+    compute();
+    EXPECT_GT(rowOf(book), 0);
 
     // Back to the main fund; released, the branch is forgotten.
     onNextDialog([this](QWidget *dialog) {

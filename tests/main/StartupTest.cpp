@@ -13,6 +13,7 @@
 #include "main/Startup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
@@ -134,6 +135,25 @@ TEST_F(StartupTest, DatabaseListIsFilteredForTheCombos) {
             EXPECT_TRUE(form_->ToolButtonTree->isVisibleTo(form_->ToolButtonTree->parentWidget()));
         }
     }
+}
+
+// Without the transfer pane ([MAIN] SHOWMOVE not 1) the move button stays
+// out of reach, also after a search type whose transfer would show it.
+TEST_F(StartupTest, WithoutTheTransferPaneTheMoveButtonStaysOutOfReach) {
+    data_.setIni("MAIN", "SHOWMOVE", "0");
+    data_.setIni("SearchKO", "ItemFstVuz0", "MoveLeft");
+    data_.setIni("SearchKO", "ItemGlobVuz0", "MoveLeft");
+    start();
+    ASSERT_TRUE(form_->Started());
+    QToolButton *move = form_->ToolButtonMove;
+    const auto reachable = [this, move] {
+        return move->isVisibleTo(form_.get()) && move->width() > 0;
+    };
+    EXPECT_FALSE(form_->PanelRight->isVisibleTo(form_.get()));
+    EXPECT_FALSE(reachable());
+    form_->ComboBoxSchType1Change();
+    QApplication::processEvents();
+    EXPECT_FALSE(reachable());
 }
 
 TEST_F(StartupTest, WithoutADatabaseListTheStartEnds) {

@@ -45,13 +45,15 @@ protected:
         form_->SetSubsystems(subsystems);
         database_ = form_->State().Pane(kLinkPane).DbName;
     }
-    int storeRecord(const char *title) {
+    int storeRecord(const char *title) { return storeRecordIn(database_, "PAZK", title); }
+    // A new record of the kind (field 920) with the title, written to the database.
+    static int storeRecordIn(const std::string &database, const char *kind, const char *title) {
         TStringList record;
         InitNewRecord(record);
-        AddField(record, 920, -1, "PAZK");
+        AddField(record, 920, -1, kind);
         AddField(record, 200, -1, title);
         TStringList answer;
-        RequestWriteRecord(database_, false, true, record, answer);
+        RequestWriteRecord(database, false, true, record, answer);
         return GetRecordMfn(record);
     }
     std::string title(int mfn) {
@@ -289,13 +291,7 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
     startWithLibrary();
     ASSERT_EQ(database_, "KVCAT");
     // The link pane lists a record of a further database (mode 1).
-    TStringList other;
-    InitNewRecord(other);
-    AddField(other, 920, -1, "DISC");
-    AddField(other, 200, -1, "Из другой базы");
-    TStringList answer;
-    RequestWriteRecord("VUZ", false, true, other, answer);
-    const int mfn = GetRecordMfn(other);
+    const int mfn = storeRecordIn("VUZ", "DISC", "Из другой базы");
     ASSERT_GT(mfn, 0);
     TBooksState &state = form_->State();
     state.Link.DatabaseList.Clear();
@@ -327,4 +323,100 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
     EXPECT_EQ(copyMfn, 0);
     // The copy stays in its record's database, where it would be saved.
     EXPECT_EQ(copyDatabase, "VUZ");
+}
+
+// A provision table over several catalogues ([Main] DbNameForKKO) with no
+// mark: the edit button opens the current row's record in its row's
+// database, not every record of the link query.
+TEST_F(EditFromMainWindowTest, AnUnmarkedProvisionTableEditsTheCurrentRowInItsDatabase) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int mfn = storeRecordIn("VUZ", "DISC", "Строка таблицы");
+    ASSERT_GT(mfn, 0);
+    TBooksState &state = form_->State();
+    state.Settings.SetText(Key("DbNameForKKO"), database_);
+    state.Provision.TableDatabases.Clear();
+    state.Provision.TableDatabases.Append(database_);
+    state.Provision.TableDatabases.Append("VUZ");
+    state.Link.Query = TSearchQuery::PrefixFromSettings("T=");
+    // The row of the VUZ record (column 8: its index in the list plus 1).
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    form_->StrgLink->hide();
+    table->show();
+    table->SetColCount(9);
+    table->SetRowCount(3);
+    table->SetObject(0, 2, mfn);
+    table->SetObject(8, 2, 2);
+    table->setCurrentCell(2, 1);
+
+    QStringList captions;
+    std::string shownTitle, shownDatabase;
+    onShowings({[&] {
+        captions << WSForm->windowTitle();
+        const int f = FindFieldOccurrence(WsState().Record, 200, 1);
+        shownTitle = f > 0 ? WsState().Record[f + 3] : std::string();
+        shownDatabase = WsState().CurrentDatabase;
+        WSForm->EntryExitToolButton->click();
+    }});
+    editLink({});
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Ввод/Корректировка")});
+    EXPECT_EQ(shownTitle, "Строка таблицы");
+    EXPECT_EQ(shownDatabase, "VUZ");
+}
+
+// A record the one-page dialog changed (the pane's flag) counts as changed in
+// the editor: leaving asks, and saves; the library's changed flag is then the
+// pane's cleared one again, not the flag the last showing began with.
+TEST_F(EditFromMainWindowTest, SavedOnLeavingTheLibraryFlagIsThePanesAgain) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Флаг");
+    // What the one-page dialog does when its value changes.
+    TEntryContext &pane = form_->State().Pane(kLinkPane);
+    pane.Flags[TEntryContext::kEditorChangedFlag] = 1;
+    onShowings({[] {
+        msgbox::setNextAnswer(msgbox::Yes);
+        WSForm->EntryExitToolButton->click();
+    }});
+    editLink({a});
+    EXPECT_TRUE(steps_.empty());
+    const TStringList &edited = form_->State().Viewer.EditedRecords;
+    ASSERT_EQ(edited.Count(), 1);
+    EXPECT_EQ(edited[0], std::to_string(a));
+    EXPECT_EQ(pane.Flags[TEntryContext::kEditorChangedFlag], 0);
+    EXPECT_EQ(WsState().InitiallyChanged, 0);
+}
+
+// A record of the left table saved in the editor shows its texts as stored:
+// the table is read again, on the same row.
+TEST_F(EditFromMainWindowTest, TheLeftTableShowsTheSavedRecordAgain) {
+    data_.writeFile("databases/VUZ/ViewTab.wss", "2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+                                                 "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
+    startWithLibrary();
+    TMyAdvStringGrid *table = form_->StrgTab;
+    ASSERT_TRUE(table->isVisible());
+    const int row = 2;
+    const int mfn = table->Objects(0, row);
+    ASSERT_GT(mfn, 0);
+    table->FocusCell(1, row);
+    // The cycle changes on the server behind the table's back.
+    TStringList record;
+    RequestReadRecord("VUZ", mfn, false, record);
+    const int cycle = FindFieldOccurrence(record, 4, 1);
+    ASSERT_GT(cycle, 0);
+    SetFieldValue(record, cycle, "Б9.Т");
+    TStringList answer;
+    RequestWriteRecord("VUZ", false, true, record, answer);
+    ASSERT_NE(table->Cells(2, row), QStringLiteral("Б9.Т"));
+
+    // Saved as it is: the pane's changed flag lets the editor save it.
+    form_->State().Pane(kLeftPane).Flags[TEntryContext::kEditorChangedFlag] = 1;
+    onShowings({[] { WSForm->EntrySaveToolButton->click(); }});
+    form_->ToolButtonCorLeft->click();
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(form_->State().GridCode, 1);
+    EXPECT_EQ(table->Row(), row);
+    EXPECT_EQ(table->Objects(0, row), mfn);
+    EXPECT_EQ(table->Cells(2, row), QStringLiteral("Б9.Т"));
 }
