@@ -18,14 +18,16 @@ TestServerProcess::TestServerProcess(const QString &dataFolder, const QStringLis
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(QStringLiteral(KV_BINARY_DIR "/testserver/kvorn-testserver"),
                    QStringList{dataFolder, "--port", "0", "--log", log} + options);
-    if (!process_.waitForStarted(5000)) {
+    // A loaded machine (a full test run beside other jobs) can take many
+    // seconds to start the sanitized program and copy its sample data.
+    if (!process_.waitForStarted(30000)) {
         problem_ = process_.errorString();
         return;
     }
     static const QRegularExpression listening(
         QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QByteArray output;
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(90000);
     while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
         QThread::msleep(20);
         QFile file(log);
@@ -37,7 +39,11 @@ TestServerProcess::TestServerProcess(const QString &dataFolder, const QStringLis
             return;
         }
     }
-    problem_ = QStringLiteral("the test server did not start: ") + QString::fromUtf8(output);
+    problem_ =
+        process_.state() == QProcess::Running
+            ? QStringLiteral("the test server did not start within 90 s: ")
+            : QStringLiteral("the test server ended with exit code %1: ").arg(process_.exitCode());
+    problem_ += QString::fromUtf8(output);
 }
 
 TestServerProcess::~TestServerProcess() {

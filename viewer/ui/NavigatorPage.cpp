@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -33,6 +34,8 @@ constexpr int kRendererNotStarted = -1;
 // How long the workstation's scripts wait for a page's answer: a live page
 // answers within milliseconds.
 constexpr int kScriptAnswerMs = 5000;
+// How long a load waits at most for the first, empty page to end.
+constexpr int kBlankWaitMs = 10000;
 
 // Documents kept for loads still on their way.
 constexpr int kKeptDocuments = 8;
@@ -212,8 +215,15 @@ TNavigatorPage::TNavigatorPage(QWebEngineProfile *profile, QObject *parent, bool
     scripts().insert(script);
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             &TNavigatorPage::downloadRequested);
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (blankLoading_ && info.status() != QWebEngineLoadingInfo::LoadStartedStatus &&
+            info.url().scheme() == u"about")
+            blankEnded();
+    });
     // A renderer that ends (or never starts) answers none of the scripts sent to it.
     connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (blankLoading_)
+            QTimer::singleShot(0, this, [this] { blankEnded(); });
         std::vector<quint64> waiting;
         for (const auto &script : scripts_)
             waiting.push_back(script.first);
@@ -270,6 +280,36 @@ void TNavigatorPage::applyLoadSettings(const QUrl &url) {
                      (url.isLocalFile() || scheme == kKvornFileScheme);
     settings()->setAttribute(QWebEngineSettings::PluginsEnabled, pdf);
     settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, pdf);
+}
+
+void TNavigatorPage::LoadBlank() {
+    blankLoading_ = true;
+    load(QUrl(QStringLiteral("about:blank")));
+    // An empty page that never says it ended holds nothing back for long.
+    QTimer::singleShot(kBlankWaitMs, this, [this] {
+        if (blankLoading_)
+            blankEnded();
+    });
+}
+
+void TNavigatorPage::AfterBlank(std::function<void()> action) {
+    if (!blankLoading_) {
+        afterBlank_ = nullptr;
+        if (action)
+            action();
+        return;
+    }
+    afterBlank_ = std::move(action);
+}
+
+void TNavigatorPage::blankEnded() {
+    if (!blankLoading_)
+        return;
+    blankLoading_ = false;
+    const std::function<void()> action = std::move(afterBlank_);
+    afterBlank_ = nullptr;
+    if (action)
+        action();
 }
 
 void TNavigatorPage::LoadFile(const QString &path) {

@@ -99,6 +99,16 @@ public:
     // to the desktop's handler.
     void LoadByUser(const QUrl &url);
 
+    // The first, empty page, which gives the view its drawing surface before
+    // the view first shows.
+    void LoadBlank();
+    // Runs `action` now, or once the empty page has loaded: a load started
+    // over it may end unreported (the browser reports the end of both as the
+    // empty page's), and a window waiting for its page would wait for ever.
+    // A later call replaces a waiting action; an empty one drops it. The
+    // action also runs when the renderer ends, or after a few seconds.
+    void AfterBlank(std::function<void()> action);
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
@@ -106,6 +116,7 @@ private:
     void applyLoadSettings(const QUrl &url);
     void downloadRequested(QWebEngineDownloadRequest *download);
     void answerScript(quint64 id, const QVariant &value);
+    void blankEnded();
 
     TNavigatorBridge bridge_;
     std::map<quint64, std::function<void(const QVariant &)>> scripts_;
@@ -114,6 +125,8 @@ private:
     QWebChannel *channel_;
     bool pageScripts_;
     QUrl userUrl_;
+    bool blankLoading_ = false;
+    std::function<void()> afterBlank_;
 };
 
 // A renderer process dies in the field (memory, a driver, a killed process):

@@ -21,7 +21,7 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
     setPage(page_);
     // The drawing surface comes with the first load; made while a modal window
     // shows, that window is built anew and is modal no more.
-    page_->load(QUrl(QStringLiteral("about:blank")));
+    page_->LoadBlank();
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return !mainFrame || route(url);
     };
@@ -38,7 +38,7 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
             if (onNavigation(address)) {
                 loadingOwn_ = false;
                 ownLoad_ = QUrl(address);
-                page_->LoadByUser(ownLoad_);
+                page_->AfterBlank([this, url = ownLoad_] { page_->LoadByUser(url); });
             }
         });
     };
@@ -67,8 +67,10 @@ void TViewerBrowser::ShowPage(const QString &html) {
     // while a page of ours loads, the new one follows once that load ends.
     if (loadingOwn_)
         return;
-    page_->triggerAction(QWebEnginePage::Stop);
-    loadOwn();
+    page_->AfterBlank([this] {
+        page_->triggerAction(QWebEnginePage::Stop);
+        loadOwn();
+    });
 }
 
 void TViewerBrowser::loadOwn() {
@@ -80,7 +82,7 @@ void TViewerBrowser::ShowFile(const QString &path) {
     // The file's load replaces a page of ours still loading.
     loadingOwn_ = false;
     ownLoad_ = NavigatorFileUrl(path);
-    page_->LoadFile(path);
+    page_->AfterBlank([this, path] { page_->LoadFile(path); });
 }
 
 bool TViewerBrowser::ShowsOwnPage() const {

@@ -173,7 +173,7 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     // The view makes its drawing surface at its first load. Made while the
     // window shows, the window is built anew and is modal no more (the main
     // window would take clicks); the blank page makes it before the first show.
-    page_->load(QUrl(QStringLiteral("about:blank")));
+    page_->LoadBlank();
     new TRendererEndLine(WebBrowser1);
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
@@ -292,7 +292,7 @@ void TWebNavigatorForm::showEvent(QShowEvent *event) {
     LastUrl = StartUrl;
     CurrentDb = DefaultDb;
     RefreshHistoryList(false);
-    NavigateWithPost(StartUrl);
+    page_->AfterBlank([this, start = StartUrl] { NavigateWithPost(start); });
 }
 
 void TWebNavigatorForm::clearStackAndHistory() {
