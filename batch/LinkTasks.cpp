@@ -190,7 +190,7 @@ bool ApplyLinkParameter(TStringList &job, const std::string &parameter) {
     TStringList head;
     for (const char *line : {"0", "DEL", "991", "*", "", "", "ADD", "991", ""})
         head.Add(line);
-    head.Add(literal.Text);
+    head.Add(literal.Text());
     head.Add("");
     head.AddStrings(job);
     job = head;
@@ -234,9 +234,9 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const st
                 const TSearchTermValue query = c.Query(byGroup);
                 const TSearchTermValue newRecord = c.NewRecordQuery();
                 const TServerValue *refused = nullptr;
-                for (const TServerValue *built : {static_cast<const TServerValue *>(&key),
-                                                  static_cast<const TServerValue *>(&query),
-                                                  static_cast<const TServerValue *>(&newRecord)})
+                for (const TServerValue *built : {&static_cast<const TServerValue &>(key),
+                                                  &static_cast<const TServerValue &>(query),
+                                                  &static_cast<const TServerValue &>(newRecord)})
                     if (!refused && !built->Ok())
                         refused = built;
                 if (refused) {
@@ -255,7 +255,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const st
                 }
                 kept.push_back(c);
                 if (found)
-                    foundQueries.emplace(query.Text, query);
+                    foundQueries.emplace(query.Text(), query);
                 else
                     fresh.emplace(c.Key(), c);
             }

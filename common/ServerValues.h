@@ -63,18 +63,33 @@ struct TServerValue {
     explicit operator bool() const { return Ok(); }
 };
 
+// The builder results that a query or a condition takes. Only the builders
+// make them (through TValueBuilders, which only ServerValues.cpp defines):
+// none is made empty or from a text, and what one holds is read, never
+// changed, so that no glued text passes for a built one.
+enum class TBuiltKind { SearchTerm, JobLiteral };
+struct TValueBuilders;
+template <TBuiltKind Kind> class TBuiltValue {
+public:
+    const std::string &Text() const { return built_.Text; }
+    const std::string &Value() const { return built_.Value; }
+    TValueFault Fault() const { return built_.Fault; }
+    bool Ok() const { return built_.Ok(); }
+    explicit operator bool() const { return Ok(); }
+    // What was built, to name a refusal (ValueRefusalText) or keep it.
+    operator const TServerValue &() const { return built_; }
+
+private:
+    friend struct TValueBuilders;
+    explicit TBuiltValue(TServerValue built) : built_(std::move(built)) {}
+    TServerValue built_;
+};
 // What a search-term builder made (SearchTerm, AnyOfTerms, PrefixTerms,
 // FormatQuery): the one builder result a query takes, so that a value built
 // for a job line or a file name cannot stand in a query unquoted.
-struct TSearchTermValue : TServerValue {
-    TSearchTermValue() = default;
-    explicit TSearchTermValue(TServerValue built) : TServerValue(std::move(built)) {}
-};
+using TSearchTermValue = TBuiltValue<TBuiltKind::SearchTerm>;
 // What JobLiteral made: the one builder result a format's condition takes.
-struct TJobLiteralValue : TServerValue {
-    TJobLiteralValue() = default;
-    explicit TJobLiteralValue(TServerValue built) : TServerValue(std::move(built)) {}
-};
+using TJobLiteralValue = TBuiltValue<TBuiltKind::JobLiteral>;
 
 enum class TTermForm {
     Exact,      // the term as it stands
@@ -109,6 +124,12 @@ std::string LenientSearchTerm(std::string_view prefix, std::string_view value,
 // "'" + value + "'": a literal of a job's or a format's text. Refused: an
 // apostrophe or a line break.
 TJobLiteralValue JobLiteral(std::string_view value);
+// A literal of a format's statements that carries every character but a line
+// break: the value between apostrophes, each apostrophe of the value a literal
+// of its own between backquotes ('O'`'`'REILLY'), which the statement writes
+// one after the other. Not for an operand of a condition, where literals are
+// not joined. Refused: a line break.
+TServerValue FormatLiteral(std::string_view value);
 // A value that stands in a job line as it is (a statement's tag, a
 // parameter, a value the job writes): refused when it holds a line break, which
 // would split one statement in two. The text is the value.

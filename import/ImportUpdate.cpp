@@ -60,7 +60,7 @@ bool SearchExpression(const TStringList &formats, const std::vector<std::string>
             expression.clear();
             return false;
         }
-        expression += (expression.empty() ? "" : " * ") + term.Text;
+        expression += (expression.empty() ? "" : " * ") + term.Text();
     }
     return true;
 }

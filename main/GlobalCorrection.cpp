@@ -506,7 +506,7 @@ TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991
         if (!literal)
             return literal;
         for (std::string line : {std::string("ADD"), std::string("991"), std::string(),
-                                 std::move(literal.Text), std::string()})
+                                 literal.Text(), std::string()})
             statements.push_back(std::move(line));
     }
     int at = std::min(1, jobLines.Count());

@@ -430,7 +430,7 @@ void TMoveCommand::buildJob() {
         else if (SearchAllPortions(targetDatabase, first, settings_.Int(Key("MaxSchPortion")), 1,
                                    "mfn", hits) > 0 &&
                  RequestFormatRecord(targetDatabase, hits.Objects(2),
-                                     JobLiteral(terms.front()).Text, answer) == 1 &&
+                                     JobLiteral(terms.front()).Text(), answer) == 1 &&
                  answer[0] == "0")
             for (const std::string &term : terms)
                 addAdd(adds, "994", JobLiteral(AnsiToUtf8Text(term)));

@@ -118,8 +118,8 @@ TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYe
         refused.Offending = '|';
         return refused;
     }
-    TJobLiteralValue argument =
-        JobLiteral("D" + db + ",|" + term.Text + "|," + semesterFilter(halfYear));
+    TServerValue argument =
+        FormatLiteral("D" + db + ",|" + term.Text() + "|," + semesterFilter(halfYear));
     if (argument)
         argument.Text = "&uf(" + argument.Text + ")";
     return argument;

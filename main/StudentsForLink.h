@@ -38,9 +38,9 @@ bool LinkLineMatches(const std::array<std::string, 7> &key, const std::array<std
 // The format that counts the students of one line's contingents in the
 // half-year ("O" autumn, "V" spring, otherwise every contingent) on the server:
 // the contingent key a term of the builders, between the "|" marks of the
-// argument of "D", which is a job literal. Refused when a part cannot stand
-// there (a double quote or line break in the term, an apostrophe in the
-// literal, a "|" that would end the key early).
+// argument of "D", which is a format's literal (FormatLiteral, so that an
+// apostrophe of a key stays). Refused when a part cannot stand there (a
+// double quote or line break in the term, a "|" that would end the key early).
 TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYear,
                                 const std::array<std::string, 7> &parts);
 // The sum of the active links' students, each line counted once: a link equal

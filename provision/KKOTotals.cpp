@@ -125,7 +125,7 @@ int TTotals::wholeSelectionStudents() {
         if (!name)
             return std::string();
         const std::string format =
-            "(if p(v691) then if s(" + name.Text + "): v691^D then v691^I,break fi fi/) ";
+            "(if p(v691) then if s(" + name.Text() + "): v691^D then v691^I,break fi fi/) ";
         if (RequestSearch(sel.LeftDatabase, TSearchQuery::Lenient(prefix, term), 1, 1, format,
                           answer) != 1 ||
             answer[0] != "0" || answer.Count() < 3)

@@ -104,8 +104,10 @@ TEST(LinkKeyParts, StudentsFormatBySemester) {
                              "val(v68^F)=9 or val(v68^F)=11 or val(v68^F)=13 then v68^Z fi')"));
     EXPECT_EQ(LinkStudentsFormat("VUZ", "X", ansiParts({"", "", "ТСТ"})).Text,
               Utf8ToAnsiText("&uf('DVUZ,|\"?ТСТ-\"|,v68^z')"));
-    // A value that would end the literal, the key or its term is refused, never altered.
-    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A'B"}).Fault, TValueFault::Apostrophe);
+    // An apostrophe stays, a literal of its own; a value that would end the key
+    // or its term is refused, never altered.
+    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A'B"}).Text,
+              "&uf('DVUZ,|\"?A'`'`'B-\"|,v68^z')");
     EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A|B"}).Fault, TValueFault::Delimiter);
     EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A\"B"}).Fault, TValueFault::DoubleQuote);
 }
