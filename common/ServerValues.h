@@ -154,6 +154,14 @@ TSearchTermValue PrefixTerms(std::string_view prefix);
 // What a server format's own text writes into the queries it makes, read from
 // the characters of its literals ('...', "...", |...|, `...` and "!" with its
 // delimiter), which no record value can change.
+//
+// The shape is the whole format's, not one output line's or one branch's: its
+// terms and operators are counted over every literal. A format that writes a
+// second term only in one branch ('"?',v691^A,'-"',if p(v691^B) then
+// '+"?',v691^B,'-"' fi) lets a line of the other branch hold two terms as
+// well, so a value holding a double quote can add a term of the format's own
+// form where the line wrote one. Such a query stays whole quoted terms joined
+// by the format's operators; no sample format writes terms in branches.
 struct TFormatQueryShape {
     bool QuotesTerms = false; // it writes the double quotes around its terms
     bool Truncation = false;  // it writes a "$" at the end of a term
