@@ -371,13 +371,11 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
     }
     const std::string kind =
         UpperCaseUtf8(mfns.empty() ? [&] {
+            // The answer's hit line is already the output of "v920", its MFN taken off.
             TStringList answer;
             if (RequestSearch(database, query, 1, 1, "v920", answer) == 1 && answer.Count() > 2 &&
-                answer[0] == "0") {
-                const std::string &hit = answer[2];
-                const std::size_t hash = hit.find('#');
-                return hash == std::string::npos ? std::string() : hit.substr(hash + 1);
-            }
+                answer[0] == "0")
+                return answer[2];
             return std::string();
         }()
                                    : FormatOne(database, mfns.front(), "v920"));

@@ -545,6 +545,20 @@ TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes)
     }
 }
 
+// Over the records of a pane's query the task takes the kind of the first
+// hit as the marked run does, and links the discipline alike.
+TEST_F(BatchRunTest, DisciplineLinkTaskOverAQueryLinksAsOverMarkedRecords) {
+    start();
+    open("VUZ");
+    state_.Link.Query = SearchTerm("IDD=", "Д22");
+    batch_.SelectedView.Pane = kLinkPane;
+    batch_.SelectedView.ListShown = true;
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    EXPECT_EQ(fieldTexts("VUZ", 35, 69), (std::vector<std::string>{"^DД14", "^DД22^BПИ"}))
+        << host_.shown.join(u'|').toStdString();
+    EXPECT_EQ(host_.shownCaption, QStringLiteral("m1049"));
+}
+
 // A quote in a discipline's contingent would end the term of its query and
 // let the rest widen it over other contingents: that contingent is left out
 // with a protocol line, the discipline's other contingent is made and linked
