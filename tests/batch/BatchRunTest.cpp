@@ -652,6 +652,52 @@ TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
             EXPECT_EQ(link.find("^DД98"), std::string::npos) << mfn;
 }
 
+// The answer of a global correction separates its items with "#" and the
+// job's protocol lines with "@@@", with no escape. A discipline whose values
+// hold them would forge whole follow-up lines of another task over another
+// database: its record runs none of them, the protocol says why and names
+// it, and the plain discipline beside it is linked as before.
+TEST_F(BatchRunTest, AValueHoldingTheAnswersSeparatorsRunsNoFollowUpOfItsRecord) {
+    const struct {
+        const char *code;
+        const char *contingent;
+    } forged[] = {
+        {"Д77", "^AФИТ@@@GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%@@@"
+                "^OД/О^VБ^F5^C09.03.04"},
+        {"Д78%#GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"",
+         "^AФИТ^OД/О^VБ^F5^C09.03.04"},
+    };
+    start();
+    open("VUZ");
+    for (const auto &f : forged) {
+        const int record = addVuzRecord(
+            {{920, "DISC"}, {3, std::string("^0") + f.code + "^AДисциплина"}, {5, "ПИ"},
+             {83, f.contingent}});
+        ASSERT_GT(record, 0);
+        host_.shown.clear();
+        mark({record});
+        EXPECT_EQ(run("vAdd83"), 1);
+        const QString shown = host_.shown.join(u'|');
+        EXPECT_EQ(fieldTexts("KVCAT", 49, 951).size(), 1u) << f.code << ": " << shown.toStdString();
+        EXPECT_FALSE(server_->logText().contains(QStringLiteral(" 5 KVCAT")))
+            << server_->logText().toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("MFN %1").arg(record)) &&
+                    shown.contains(QStringLiteral("разделител")))
+            << f.code << ": " << shown.toStdString();
+    }
+    // A value with "#" that forges nothing is refused all the same, named by its record.
+    const int sharp = addVuzRecord({{920, "DISC"},
+                                    {3, "^0Д79^AДисциплина"},
+                                    {5, "ПИ"},
+                                    {83, "^AC#^OД/О^VБ^F5^C09.03.04"}});
+    host_.shown.clear();
+    mark({sharp});
+    EXPECT_EQ(run("vAdd83"), 1);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("MFN %1").arg(sharp))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Значение \"\"?C"))) << shown.toStdString();
+}
+
 // With [Main] LinkGroup on a discipline's contingent is found by its group.
 TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
     start();
