@@ -22,8 +22,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
@@ -754,16 +752,7 @@ TEST_F(BatchRunTest, AReaderSearchThatFailsInItsSecondQueryIsSaid) {
                 return goodReply(r, {"-1003"});
             }
         }
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        PeerReply reply;
-        if (!socket.waitForConnected(5000))
-            return reply;
-        socket.write(r.raw);
-        while (socket.waitForReadyRead(10000))
-            reply.bytes += socket.readAll();
-        reply.bytes += socket.readAll();
-        return reply;
+        return forwardedReply(r, port);
     });
     TStringList answer;
     ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer), 1);

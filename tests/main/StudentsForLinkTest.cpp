@@ -187,9 +187,10 @@ TEST_F(StudentsForLinkTest, AFilterChecksTheContingentsItLeaves) {
          41},
         {"nothing left by the filter", TSequentialCondition("v68^C: ") + JobLiteral("09.09"), 0},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(
-            CountStudents(settings, false, true, true, query, c.filter, std::string(), "0", 0),
-            c.expected)
-            << c.name;
+    for (const auto &c : cases) {
+        const TStudentCount counted =
+            CountStudents(settings, false, true, true, query, c.filter, std::string(), "0", 0);
+        EXPECT_TRUE(counted.Ok()) << c.name << ": " << counted.Failure;
+        EXPECT_EQ(counted.Students, c.expected) << c.name;
+    }
 }
