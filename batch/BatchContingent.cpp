@@ -64,7 +64,7 @@ bool addKeyStatement(TStringList &job, const char *tag, const std::string &key) 
         return false;
     }
     for (const std::string &line :
-         {std::string("ADD"), std::string(tag), std::string(), literal.Text, std::string()})
+         {std::string("ADD"), std::string(tag), std::string(), literal.Text(), std::string()})
         job.Add(line);
     return true;
 }
@@ -158,7 +158,7 @@ bool TBatchRun::RunReplaceContingent() {
             const TSearchTermValue byDepartment = SearchTerm("KAFCH=", department);
             const TSearchTermValue byName =
                 SearchTerm(state_.Settings.Text(Key("PrefDiscVuz")), discipline);
-            for (const TServerValue *term : {&byDepartment, &byName})
+            for (const TSearchTermValue *term : {&byDepartment, &byName})
                 if (!term->Ok()) {
                     msgbox::warning(caption140(), ValueRefusalText(*term, true));
                     return false;

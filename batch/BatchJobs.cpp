@@ -88,7 +88,7 @@ TStringList ComposeBatchJob(const TStringList &job, bool hasParameter,
         hasParameter && parameter.Ok()) {
         for (const char *line : {"DEL", "991", "*", "", "", "ADD", "991", ""})
             out.Add(line);
-        out.Add(parameter.Text);
+        out.Add(parameter.Text());
         out.Add("");
     }
     for (int i = 0; i < per991.Count(); ++i) {
@@ -323,7 +323,7 @@ TServerValue AppendAddStatement(TStringList &job, const std::string &tag, const 
     job.Add("ADD");
     job.Add(tag);
     job.Add("");
-    job.Add(literal.Text);
+    job.Add(literal.Text());
     job.Add("");
     return literal;
 }

@@ -352,8 +352,9 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     TStringList answer;
     const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), {}, 0, 0,
                                                std::string(), one, false, false, answer);
-    TStringList protocol, jobLines;
-    ParseGlobalCorrectionProtocol(answer, &protocol, jobLines, false, true);
+    TStringList protocol;
+    std::vector<TRecordProtocol> answered;
+    ParseGlobalCorrectionProtocol(answer, &protocol, answered, false, true);
     for (const auto &line : protocol)
         AddProtocol(AnsiToWide(line.text));
     // Refused, the job named no task: the run ends with the server's code.
@@ -362,15 +363,14 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
                                         QStringLiteral(" не выполнено: ") + why);
         return false;
     }
-    TStringList followUps;
-    for (const auto &line : jobLines) {
-        if (line.text.rfind("LINKCORR", 0) == 0)
-            followUps.Append(line.text.substr(8));
-        else
-            AddProtocol(QString::fromUtf8(line.text));
-    }
+    TAnswerJobLines taken;
+    TakeJobLines(answered, TProtForms(lines), taken);
+    for (const std::string &refusal : taken.Refusals)
+        AddProtocol(QString::fromStdString(refusal));
+    for (const auto &line : taken.Protocol)
+        AddProtocol(QString::fromUtf8(line.text));
     // Only what the job itself writes may shape the follow-up's query.
-    const TCheckedFollowUps checked = CheckFollowUpLines(followUps, TaskQueryShape(lines));
+    const TCheckedFollowUps checked = CheckFollowUpLines(taken.FollowUps, TaskQueryShape(lines));
     for (const std::string &refusal : checked.Refusals)
         AddProtocol(QString::fromStdString(refusal));
     const std::vector<TCheckedFollowUp> &tasks = checked.Accepted;

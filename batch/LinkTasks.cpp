@@ -190,7 +190,7 @@ bool ApplyLinkParameter(TStringList &job, const std::string &parameter) {
     TStringList head;
     for (const char *line : {"0", "DEL", "991", "*", "", "", "ADD", "991", ""})
         head.Add(line);
-    head.Add(literal.Text);
+    head.Add(literal.Text());
     head.Add("");
     head.AddStrings(job);
     job = head;
@@ -234,9 +234,9 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const st
                 const TSearchTermValue query = c.Query(byGroup);
                 const TSearchTermValue newRecord = c.NewRecordQuery();
                 const TServerValue *refused = nullptr;
-                for (const TServerValue *built : {static_cast<const TServerValue *>(&key),
-                                                  static_cast<const TServerValue *>(&query),
-                                                  static_cast<const TServerValue *>(&newRecord)})
+                for (const TServerValue *built : {&static_cast<const TServerValue &>(key),
+                                                  &static_cast<const TServerValue &>(query),
+                                                  &static_cast<const TServerValue &>(newRecord)})
                     if (!refused && !built->Ok())
                         refused = built;
                 if (refused) {
@@ -255,7 +255,7 @@ void LinkDisciplineContingents(TBooksState &state, TLinkTaskHost &host, const st
                 }
                 kept.push_back(c);
                 if (found)
-                    foundQueries.emplace(query.Text, query);
+                    foundQueries.emplace(query.Text(), query);
                 else
                     fresh.emplace(c.Key(), c);
             }
@@ -371,13 +371,11 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
     }
     const std::string kind =
         UpperCaseUtf8(mfns.empty() ? [&] {
+            // The answer's hit line is already the output of "v920", its MFN taken off.
             TStringList answer;
             if (RequestSearch(database, query, 1, 1, "v920", answer) == 1 && answer.Count() > 2 &&
-                answer[0] == "0") {
-                const std::string &hit = answer[2];
-                const std::size_t hash = hit.find('#');
-                return hash == std::string::npos ? std::string() : hit.substr(hash + 1);
-            }
+                answer[0] == "0")
+                return answer[2];
             return std::string();
         }()
                                    : FormatOne(database, mfns.front(), "v920"));

@@ -78,7 +78,7 @@ static TServerValue anyOfTermsBuilt(std::string_view prefix, const std::vector<s
                                     TTermForm form) {
     std::string text;
     for (const std::string &value : values) {
-        TServerValue term = SearchTerm(prefix, value, form);
+        TServerValue term = searchTermBuilt(prefix, value, form);
         if (!term.Ok())
             return term;
         if (!text.empty())
@@ -384,7 +384,7 @@ static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryS
             if (coversAll(value, shape))
                 return refused(query, TValueFault::Empty);
         }
-        TServerValue term = SearchTerm({}, value, form);
+        TServerValue term = searchTermBuilt({}, value, form);
         term.Value = std::string(query);
         return term;
     }
@@ -421,30 +421,49 @@ static TServerValue formatQueryBuilt(std::string_view query, const TFormatQueryS
     return accepted(query, std::string(text));
 }
 
+// The one place that makes the builders' own result types.
+struct TValueBuilders {
+    static TSearchTermValue term(TServerValue built) { return TSearchTermValue(std::move(built)); }
+    static TJobLiteralValue literal(TServerValue built) {
+        return TJobLiteralValue(std::move(built));
+    }
+};
+
 TSearchTermValue SearchTerm(std::string_view prefix, std::string_view value, TTermForm form) {
-    return TSearchTermValue(searchTermBuilt(prefix, value, form));
+    return TValueBuilders::term(searchTermBuilt(prefix, value, form));
 }
 
 TSearchTermValue SearchTermFromAnsi(std::string_view prefix, std::string_view value,
                                     TTermForm form) {
-    TSearchTermValue term = SearchTerm(AnsiToUtf8Text(prefix), AnsiToUtf8Text(value), form);
+    TServerValue term = searchTermBuilt(AnsiToUtf8Text(prefix), AnsiToUtf8Text(value), form);
     term.Value = std::string(value);
-    return term;
+    return TValueBuilders::term(std::move(term));
 }
 
 TSearchTermValue AnyOfTerms(std::string_view prefix, const std::vector<std::string> &values,
                             TTermForm form) {
-    return TSearchTermValue(anyOfTermsBuilt(prefix, values, form));
+    return TValueBuilders::term(anyOfTermsBuilt(prefix, values, form));
 }
 
 TSearchTermValue PrefixTerms(std::string_view prefix) {
-    return TSearchTermValue(prefixTermsBuilt(prefix));
+    return TValueBuilders::term(prefixTermsBuilt(prefix));
 }
 
 TSearchTermValue FormatQuery(std::string_view query, const TFormatQueryShape &shape) {
-    return TSearchTermValue(formatQueryBuilt(query, shape));
+    return TValueBuilders::term(formatQueryBuilt(query, shape));
 }
 
 TJobLiteralValue JobLiteral(std::string_view value) {
-    return TJobLiteralValue(jobLiteralBuilt(value));
+    return TValueBuilders::literal(jobLiteralBuilt(value));
+}
+
+TServerValue FormatLiteral(std::string_view value) {
+    for (const char c : value)
+        if (isLineBreak(c))
+            return refused(value, TValueFault::LineBreak, c);
+    std::string text = "'";
+    for (const char c : value)
+        text += c == '\'' ? std::string("'`'`'") : std::string(1, c);
+    text += '\'';
+    return accepted(value, std::move(text));
 }

@@ -63,18 +63,33 @@ struct TServerValue {
     explicit operator bool() const { return Ok(); }
 };
 
+// The builder results that a query or a condition takes. Only the builders
+// make them (through TValueBuilders, which only ServerValues.cpp defines):
+// none is made empty or from a text, and what one holds is read, never
+// changed, so that no glued text passes for a built one.
+enum class TBuiltKind { SearchTerm, JobLiteral };
+struct TValueBuilders;
+template <TBuiltKind Kind> class TBuiltValue {
+public:
+    const std::string &Text() const { return built_.Text; }
+    const std::string &Value() const { return built_.Value; }
+    TValueFault Fault() const { return built_.Fault; }
+    bool Ok() const { return built_.Ok(); }
+    explicit operator bool() const { return Ok(); }
+    // What was built, to name a refusal (ValueRefusalText) or keep it.
+    operator const TServerValue &() const { return built_; }
+
+private:
+    friend struct TValueBuilders;
+    explicit TBuiltValue(TServerValue built) : built_(std::move(built)) {}
+    TServerValue built_;
+};
 // What a search-term builder made (SearchTerm, AnyOfTerms, PrefixTerms,
 // FormatQuery): the one builder result a query takes, so that a value built
 // for a job line or a file name cannot stand in a query unquoted.
-struct TSearchTermValue : TServerValue {
-    TSearchTermValue() = default;
-    explicit TSearchTermValue(TServerValue built) : TServerValue(std::move(built)) {}
-};
+using TSearchTermValue = TBuiltValue<TBuiltKind::SearchTerm>;
 // What JobLiteral made: the one builder result a format's condition takes.
-struct TJobLiteralValue : TServerValue {
-    TJobLiteralValue() = default;
-    explicit TJobLiteralValue(TServerValue built) : TServerValue(std::move(built)) {}
-};
+using TJobLiteralValue = TBuiltValue<TBuiltKind::JobLiteral>;
 
 enum class TTermForm {
     Exact,      // the term as it stands
@@ -109,6 +124,12 @@ std::string LenientSearchTerm(std::string_view prefix, std::string_view value,
 // "'" + value + "'": a literal of a job's or a format's text. Refused: an
 // apostrophe or a line break.
 TJobLiteralValue JobLiteral(std::string_view value);
+// A literal of a format's statements that carries every character but a line
+// break: the value between apostrophes, each apostrophe of the value a literal
+// of its own between backquotes ('O'`'`'REILLY'), which the statement writes
+// one after the other. Not for an operand of a condition, where literals are
+// not joined. Refused: a line break.
+TServerValue FormatLiteral(std::string_view value);
 // A value that stands in a job line as it is (a statement's tag, a
 // parameter, a value the job writes): refused when it holds a line break, which
 // would split one statement in two. The text is the value.
@@ -133,6 +154,14 @@ TSearchTermValue PrefixTerms(std::string_view prefix);
 // What a server format's own text writes into the queries it makes, read from
 // the characters of its literals ('...', "...", |...|, `...` and "!" with its
 // delimiter), which no record value can change.
+//
+// The shape is the whole format's, not one output line's or one branch's: its
+// terms and operators are counted over every literal. A format that writes a
+// second term only in one branch ('"?',v691^A,'-"',if p(v691^B) then
+// '+"?',v691^B,'-"' fi) lets a line of the other branch hold two terms as
+// well, so a value holding a double quote can add a term of the format's own
+// form where the line wrote one. Such a query stays whole quoted terms joined
+// by the format's operators; no sample format writes terms in branches.
 struct TFormatQueryShape {
     bool QuotesTerms = false; // it writes the double quotes around its terms
     bool Truncation = false;  // it writes a "$" at the end of a term

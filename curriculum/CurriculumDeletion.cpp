@@ -172,7 +172,9 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
     const TJobLiteralValue formLiteral = JobLiteral(form);
     const TJobLiteralValue branchLiteral = JobLiteral(fak.Branch);
     if (!allAccepted({&faculties.Refusal(), &contingents.Refusal(), &disciplines.Refusal(),
-                      &facultyLiteral, &formLiteral, &branchLiteral}))
+                      &static_cast<const TServerValue &>(facultyLiteral),
+                      &static_cast<const TServerValue &>(formLiteral),
+                      &static_cast<const TServerValue &>(branchLiteral)}))
         return false;
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные факультета " + nodeText +
                                                    " для формы обучения " + form + "?")))
@@ -184,10 +186,10 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
                        protocol))
         return true;
     // 1 for every occurrence of field 83 of the deleted faculty, else 0.
-    std::string format = "(if p(v83) then if &uf('+97',v83^A)=" + facultyLiteral.Text +
-                         " and &uf('+97',v83^O)=" + formLiteral.Text;
+    std::string format = "(if p(v83) then if &uf('+97',v83^A)=" + facultyLiteral.Text() +
+                         " and &uf('+97',v83^O)=" + formLiteral.Text();
     if (!fak.Branch.empty())
-        format += " and &uf('+97',v83^L)=" + branchLiteral.Text;
+        format += " and &uf('+97',v83^L)=" + branchLiteral.Text();
     format += " then '1' else '0' fi fi/)";
     TStringList job;
     for (const std::string &line : {std::string("0"), std::string("DEL"), std::string("83"),
@@ -322,7 +324,7 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     spec.Kind = disc.Kind;
     const TJobLiteralValue key = JobLiteral(specialityKey(spec, form) + "^I" + disc.Discipline);
     const TSearchQuery query = QueryOfTerms({{"IDD=", disc.Discipline}});
-    if (!allAccepted({&query.Refusal(), &key}))
+    if (!allAccepted({&query.Refusal(), &static_cast<const TServerValue &>(key)}))
         return false;
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить дисциплину " + disc.Discipline +
                                                    " для специальности " + disc.Speciality +

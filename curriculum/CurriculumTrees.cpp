@@ -203,7 +203,7 @@ std::vector<TCurriculumNode> LoadFacultyNodes(const TTreeContext &ctx, const std
     if (!formLiteral.Ok())
         return nodes;
     const std::string format =
-        "if &uf('+97',v98)=" + formLiteral.Text + " then v93/v91,,,\"#\"v92 fi";
+        "if &uf('+97',v98)=" + formLiteral.Text() + " then v93/v91,,,\"#\"v92 fi";
     const TSearchHits hits =
         SearchCurriculum(ctx.Db, TSearchQuery(PrefixTerms("FFO=")), 0, 1, format);
     for (const auto &hit : hits.Hits) {
@@ -363,9 +363,9 @@ std::vector<TCurriculumNode> LoadDisciplineNodes(const TTreeContext &ctx, const 
     if (!kind.Ok() || !speciality.Ok())
         return nodes;
     std::string format =
-        spec.Kind.empty() ? "if a(v68^V) then " : "if v68^V: " + kind.Text + " then ";
+        spec.Kind.empty() ? "if a(v68^V) then " : "if v68^V: " + kind.Text() + " then ";
     format += spec.Speciality == "-" ? "if a(v68^C) then (v69^D/) fi"
-                                     : "if v68^C=" + speciality.Text + " then (v69^D/) fi";
+                                     : "if v68^C=" + speciality.Text() + " then (v69^D/) fi";
     format += " fi";
     const TSearchHits hits = SearchCurriculum(ctx.Db, spec.Query, 0, 1, format);
     if (!hits.Found)

@@ -60,7 +60,7 @@ bool SearchExpression(const TStringList &formats, const std::vector<std::string>
             expression.clear();
             return false;
         }
-        expression += (expression.empty() ? "" : " * ") + term.Text;
+        expression += (expression.empty() ? "" : " * ") + term.Text();
     }
     return true;
 }
@@ -76,19 +76,30 @@ std::string UpdateJobText(const TStringList &jobLines) {
 namespace {
 
 // The answer's protocol: the summary line dropped, the record lines kept, the
-// job's own lines split into follow-up tasks and protocol lines.
-void takeAnswer(const TStringList &answer, TUpdateResult &result, bool collectTasks) {
-    TStringList lines, jobLines;
-    ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
+// job's own lines split into follow-up tasks and protocol lines. With forms
+// (the update job's), each record's lines are taken only as that job writes
+// them; without (the follow-up's answer), its follow-up lines are dropped.
+void takeAnswer(const TStringList &answer, TUpdateResult &result, const TProtForms *forms) {
+    TStringList lines;
+    std::vector<TRecordProtocol> records;
+    ParseGlobalCorrectionProtocol(answer, &lines, records, false, true);
     for (int i = 1; i < lines.Count(); ++i)
         result.Protocol.append(AnsiToWide(lines[i]));
-    for (int i = 0; i < jobLines.Count(); ++i) {
-        const std::string &line = jobLines[i];
-        if (collectTasks && asciiUpperCase(line.substr(0, 8)) == "LINKCORR")
-            result.Tasks.Add(line.substr(8));
-        else
-            result.Protocol.append(QString::fromUtf8(line));
+    TAnswerJobLines taken;
+    if (forms) {
+        TakeJobLines(records, *forms, taken);
+    } else {
+        for (const TRecordProtocol &record : records)
+            for (const std::string &part : record.Parts)
+                if (asciiUpperCase(part.substr(0, 8)) != "LINKCORR")
+                    taken.Protocol.Append(part);
     }
+    for (const std::string &refusal : taken.Refusals)
+        result.Protocol.append(QString::fromStdString(refusal));
+    for (const auto &line : taken.Protocol)
+        result.Protocol.append(QString::fromUtf8(line.text));
+    for (const auto &line : taken.FollowUps)
+        result.Tasks.Add(line.text);
 }
 
 // A refusal of the request or of the job: the row and the code.
@@ -120,6 +131,7 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
                     const TUpdateProgress &progress) {
     TStringList correspondence;
     ReadCorrespondenceLines(table.Lines, correspondence);
+    const TProtForms forms(JobLinesOfText(options.JobText));
     const bool marks = grid.HasMarks();
     const int rows = grid.RowCount();
     for (int row = kImportFirstDataRow; row < rows; ++row) {
@@ -173,7 +185,7 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
                     .arg(result.Sent - 1));
             return;
         }
-        takeAnswer(answer, result, true);
+        takeAnswer(answer, result, &forms);
     }
 }
 
@@ -212,7 +224,7 @@ bool RunUpdateFollowUp(const TUpdateOptions &options, TUpdateService &service,
     const QString what = QStringLiteral("Задание ") + AnsiToWide(name);
     if (refused(request, answer, what, result) && request != 1)
         return true;
-    takeAnswer(answer, result, false);
+    takeAnswer(answer, result, nullptr);
     return true;
 }
 

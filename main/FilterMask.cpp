@@ -99,11 +99,12 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         // The value narrows the link query and stands in the subfield
         // string's literal: refused, never altered, when it cannot.
         const TJobLiteralValue literal = JobLiteral(typed);
-        TSearchTermValue searchTerm;
-        if (literal && !column.SearchPrefix.empty())
-            searchTerm = SearchTermFromAnsi(column.SearchPrefix, typed);
-        if (!literal || !searchTerm) {
-            texts.Refused = !literal ? TServerValue(literal) : TServerValue(searchTerm);
+        // A column without a search prefix narrows no query.
+        const TSearchQuery searchTerm = literal && !column.SearchPrefix.empty()
+                                            ? TSearchQuery(SearchTermFromAnsi(column.SearchPrefix, typed))
+                                            : TSearchQuery();
+        if (!literal || !searchTerm.Ok()) {
+            texts.Refused = !literal ? TServerValue(literal) : searchTerm.Refusal();
             texts.MaskQuery.Clear();
             texts.ExtraConditions.Clear();
             texts.SubfieldString.clear();

@@ -93,7 +93,8 @@ class TCorrectionRun {
 public:
     TCorrectionRun(TBooksState &state, TGlobalCorrectionView *view, const TGlobalCorrectionJob &job,
                    TStringList &protocol, TStringList *errors)
-        : state_(state), view_(view), job_(job), protocol_(protocol), errors_(errors) {}
+        : state_(state), view_(view), job_(job), protocol_(protocol), errors_(errors),
+          jobLines_(JobLinesOfText(job.JobText)), forms_(jobLines_) {}
 
     int Run(TGlobalCorrectionReport &report);
 
@@ -141,6 +142,9 @@ private:
     bool interrupted_ = false;
     // Where the run stopped: the database and bounds of the last portion sent.
     std::string lastPortion_;
+    // The main job's lines, and what its PROT statements can write.
+    const TStringList jobLines_;
+    const TProtForms forms_;
 };
 
 int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
@@ -246,7 +250,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
     bool more = portions.Next(portion);
     TStringList answer;
     TStringList lines;
-    TStringList jobLines;
+    std::vector<TRecordProtocol> records;
     for (int pass = 1; more; ++pass) {
         if (view_) {
             view_->ProcessMessages();
@@ -270,20 +274,27 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
             processed_ += answer.IsEmpty() ? 0 : code;
         lastPortion_ = bounds + " БД " + AnsiToUtf8Text(database);
 
-        jobLines.Clear();
-        changed_ += ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true);
+        records.clear();
+        changed_ += ParseGlobalCorrectionProtocol(answer, &lines, records, false, true);
         if (!lines.IsEmpty())
             lines.Delete(0);
         if (job_.ProtocolMode != kProtocolNone && !job_.JobProtocolOnly)
             for (int i = 0; i < lines.Count(); ++i)
                 protocol_.AddObject(AnsiToUtf8Text(lines[i]), lines.Objects(i));
-        for (const auto &line : jobLines) {
-            if (isLinkCorr(line.text)) {
-                if (!followUp)
-                    state_.FollowUpTasks.Append(line.text.substr(8));
-            } else {
+        if (followUp) {
+            // Follow-ups start no follow-ups of their own.
+            for (const TRecordProtocol &record : records)
+                for (const std::string &part : record.Parts)
+                    if (!isLinkCorr(part))
+                        addProtocol(part);
+        } else {
+            TAnswerJobLines taken;
+            TakeJobLines(records, forms_, taken);
+            for (const std::string &refusal : taken.Refusals)
+                notRun(refusal);
+            for (const auto &line : taken.Protocol)
                 addProtocol(line.text);
-            }
+            state_.FollowUpTasks.AddStrings(taken.FollowUps);
         }
 
         more = portions.Next(portion);
@@ -301,7 +312,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
 void TCorrectionRun::runFollowUps(const TRecordSet &mainSet) {
     // Only what the job itself writes may shape a follow-up's query.
     const TCheckedFollowUps checked =
-        CheckFollowUpLines(state_.FollowUpTasks, TaskQueryShape(JobLinesOfText(job_.JobText)));
+        CheckFollowUpLines(state_.FollowUpTasks, TaskQueryShape(jobLines_));
     for (const std::string &refusal : checked.Refusals)
         notRun(refusal);
     TStringList skipped;
@@ -448,6 +459,30 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp
     return retained;
 }
 
+std::string SeparatorRefusal(const TRecordProtocol &record) {
+    return "Запись MFN " + std::to_string(record.Mfn) +
+           (record.Dbn.empty() ? std::string() : " БД " + AnsiToUtf8Text(record.Dbn)) +
+           ": значение записи содержит разделитель ответа сервера (\"#\" или \"@@@\"), "
+           "строки задания по записи не приняты и продолжения по ней не выполнены";
+}
+
+void TakeJobLines(const std::vector<TRecordProtocol> &records, const TProtForms &forms,
+                  TAnswerJobLines &lines) {
+    for (const TRecordProtocol &record : records) {
+        const bool followUps = std::any_of(record.Parts.begin(), record.Parts.end(), isLinkCorr);
+        if (record.StrayItem || (followUps && !forms.Writes(record.Parts))) {
+            lines.Refusals.push_back(SeparatorRefusal(record));
+            continue;
+        }
+        for (const std::string &part : record.Parts) {
+            if (isLinkCorr(part))
+                lines.FollowUps.AddObject(part.substr(8), record.Mfn);
+            else
+                lines.Protocol.Append(part);
+        }
+    }
+}
+
 TStringList JobLinesOfText(const std::string &jobText) {
     TStringList lines;
     if (!jobText.empty() && jobText[0] != '@')
@@ -506,7 +541,7 @@ TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991
         if (!literal)
             return literal;
         for (std::string line : {std::string("ADD"), std::string("991"), std::string(),
-                                 std::move(literal.Text), std::string()})
+                                 literal.Text(), std::string()})
             statements.push_back(std::move(line));
     }
     int at = std::min(1, jobLines.Count());

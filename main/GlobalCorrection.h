@@ -13,6 +13,8 @@
 #include "common/SearchQuery.h"
 #include "common/ServerValues.h"
 #include "common/StringList.h"
+#include "main/GlobalCorrectionProtocol.h"
+#include "main/ProtForms.h"
 #include "services/SearchHelpers.h"
 
 #include <QString>
@@ -127,6 +129,22 @@ struct TFollowUpTask {
 // left out and given, each once, in skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
                                               TStringList *skipped);
+// The job's own lines of an answer, each record's lines taken only when its
+// job's PROT statements can have written them (TProtForms). A record whose
+// lines hold a follow-up line, or an item cut at "#", and whose lines those
+// statements cannot have written as they stand (a value held the answer's
+// separators "#" or "@@@": it cut a line, added one, or named another task or
+// database) gives one refusal naming the record, and nothing else: none of
+// its lines is shown or run.
+struct TAnswerJobLines {
+    TStringList Protocol;  // the plain lines (UTF-8)
+    TStringList FollowUps; // the follow-up lines after "LINKCORR", each with its record's MFN
+    std::vector<std::string> Refusals; // UTF-8
+};
+void TakeJobLines(const std::vector<TRecordProtocol> &records, const TProtForms &forms,
+                  TAnswerJobLines &lines);
+// The refusal of a record whose lines its job cannot have written (UTF-8).
+std::string SeparatorRefusal(const TRecordProtocol &record);
 // The lines of a job text as the engine sends it (inline, with or without the
 // leading "!", line breaks encoded); none for a job named by its file ("@").
 TStringList JobLinesOfText(const std::string &jobText);

@@ -95,11 +95,16 @@ struct TRecordItems {
     std::string Error, FormatError, Dbn, Mfn, Status, Autoin, Flc, Update, Upduf;
     bool HasError = false;
     bool Known = false;
+    // The keys already read (a bit each, in the order of readItem's table).
+    unsigned seen = 0;
 };
 
-// Reads one item (decoded to code page 1251) into the record's values; false
-// for an item that is not "KEY=value".
-bool readItem(std::string_view item, TRecordItems &record) {
+enum class TItemKind { Key, Protocol, Unknown, NoEquals, Repeated };
+
+// Reads one item (decoded to code page 1251) into the record's values. The
+// first item of a key holds its value: the server writes its own items
+// before the job's protocol, where a value that held "#" may make more.
+TItemKind readItem(std::string_view item, TRecordItems &record) {
     struct Key {
         const char *name;
         std::string TRecordItems::*value;
@@ -112,29 +117,36 @@ bool readItem(std::string_view item, TRecordItems &record) {
         {"UPDUF=", &TRecordItems::Upduf},
     };
     if (item.find('=') == std::string_view::npos)
-        return false;
-    for (const Key &key : keys)
-        if (startsWithKey(item, key.name)) {
-            record.*key.value = std::string(item.substr(std::string_view(key.name).size()));
-            if (key.value == &TRecordItems::Error)
-                record.HasError = true;
-            record.Known = true;
-            return true;
-        }
-    if (startsWithKey(item, "GBL_PROTOCOL="))
+        return TItemKind::NoEquals;
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+        const Key &key = keys[k];
+        if (!startsWithKey(item, key.name))
+            continue;
+        if (record.seen & (1u << k))
+            return TItemKind::Repeated;
+        record.seen |= 1u << k;
+        record.*key.value = std::string(item.substr(std::string_view(key.name).size()));
+        if (key.value == &TRecordItems::Error)
+            record.HasError = true;
         record.Known = true;
-    return true;
+        return TItemKind::Key;
+    }
+    if (startsWithKey(item, "GBL_PROTOCOL=")) {
+        record.Known = true;
+        return TItemKind::Protocol;
+    }
+    return TItemKind::Unknown;
 }
 
 // The job's own protocol lines of a GBL_PROTOCOL item: its parts between
 // "@@@" each repeat the key, which is dropped.
-void addJobLines(std::string_view item, TStringList &jobLines) {
+void addJobLines(std::string_view item, std::vector<std::string> &jobLines) {
     static constexpr std::string_view key = "GBL_PROTOCOL=";
     for (std::string_view part : splitAtSeparator(item, "@@@")) {
         if (startsWithKey(part, key))
             part.remove_prefix(key.size());
         if (!part.empty())
-            jobLines.Append(std::string(part));
+            jobLines.emplace_back(part);
     }
 }
 
@@ -151,6 +163,18 @@ bool setAndNotZero(const std::string &value) {
 
 int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
                                   TStringList &JobLines, bool FullLines, bool ShortLines) {
+    std::vector<TRecordProtocol> records;
+    const int changed =
+        ParseGlobalCorrectionProtocol(Answer, Lines, records, FullLines, ShortLines);
+    for (const TRecordProtocol &record : records)
+        for (const std::string &part : record.Parts)
+            JobLines.Append(part);
+    return changed;
+}
+
+int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
+                                  std::vector<TRecordProtocol> &Records, bool FullLines,
+                                  bool ShortLines) {
     if (Lines)
         Lines->Clear();
     if (Answer.IsEmpty())
@@ -168,13 +192,31 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
         if (line.empty())
             continue;
         TRecordItems record;
+        TRecordProtocol protocol;
         std::vector<std::string> badItems;
         for (std::string_view item : splitAtSeparator(line, "#")) {
-            if (startsWithKey(item, "GBL_PROTOCOL="))
-                addJobLines(item, JobLines);
             std::string decoded = Utf8ToAnsiText(item);
-            if (!readItem(decoded, record))
+            switch (readItem(decoded, record)) {
+            case TItemKind::Protocol:
+                addJobLines(item, protocol.Parts);
+                break;
+            case TItemKind::NoEquals:
                 badItems.push_back(std::move(decoded));
+                protocol.StrayItem = true;
+                break;
+            case TItemKind::Unknown:
+            case TItemKind::Repeated:
+                protocol.StrayItem = true;
+                break;
+            case TItemKind::Key:
+                break;
+            }
+        }
+        if (!protocol.Parts.empty()) {
+            int mfn = 0;
+            protocol.Mfn = isMfn(record.Mfn, mfn) ? mfn : 0;
+            protocol.Dbn = record.Dbn;
+            Records.push_back(std::move(protocol));
         }
         if (!record.Known) {
             problem("Строка ответа сервера не разобрана: ", Utf8ToAnsiText(line));

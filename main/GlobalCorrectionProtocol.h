@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Parses Answer. Lines, when given, is emptied and receives a first summary
 // line (message 740, a blank and the number of changed records) and one line
@@ -22,6 +23,24 @@
 // saying so and are never counted. Returns the number of changed records.
 int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
                                   TStringList &JobLines, bool FullLines, bool ShortLines);
+
+// The job's own protocol of one answer line, as the server sent it.
+struct TRecordProtocol {
+    int Mfn = 0;     // 0 when the line names none
+    std::string Dbn; // code page 1251
+    // Every GBL_PROTOCOL item split at "@@@", each part without its key
+    // (UTF-8), in order; empty parts left out.
+    std::vector<std::string> Parts;
+    // The line held an item that no key of the answer names, or a key a second
+    // time: a value that held "#" cut the line there.
+    bool StrayItem = false;
+};
+// The same parse with the job's lines kept per record: Records receives one
+// entry per answer line that holds any (it is not emptied). An answer line
+// names its record by the first of its DBN and MFN items.
+int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
+                                  std::vector<TRecordProtocol> &Records, bool FullLines,
+                                  bool ShortLines);
 
 // The text with every occurrence of the separator replaced by CR LF; an empty
 // separator changes nothing.

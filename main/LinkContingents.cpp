@@ -430,7 +430,7 @@ void TMoveCommand::buildJob() {
         else if (SearchAllPortions(targetDatabase, first, settings_.Int(Key("MaxSchPortion")), 1,
                                    "mfn", hits) > 0 &&
                  RequestFormatRecord(targetDatabase, hits.Objects(2),
-                                     JobLiteral(terms.front()).Text, answer) == 1 &&
+                                     JobLiteral(terms.front()).Text(), answer) == 1 &&
                  answer[0] == "0")
             for (const std::string &term : terms)
                 addAdd(adds, "994", JobLiteral(AnsiToUtf8Text(term)));
@@ -486,15 +486,16 @@ void TMoveCommand::send() {
         protocol_.Add(QStringLiteral("Неудача при выполнении задания ") + AnsiToWide(jobFile_) +
                       " (" + AnsiToWide(result == 1 ? answer[0] : std::to_string(result)) + ")");
     TStringList parsed;
-    TStringList extra;
-    ParseGlobalCorrectionProtocol(answer, &parsed, extra, true, true);
+    std::vector<TRecordProtocol> records;
+    ParseGlobalCorrectionProtocol(answer, &parsed, records, true, true);
     protocol_.AddParsed(parsed);
-    for (const auto &line : extra) {
-        if (line.text.size() >= 8 && asciiUpperCase(line.text.substr(0, 8)) == "LINKCORR")
-            followUps_.Append(line.text.substr(8));
-        else
-            protocol_.AddJobLine(line.text);
-    }
+    TAnswerJobLines taken;
+    TakeJobLines(records, TProtForms(job_), taken);
+    for (const std::string &refusal : taken.Refusals)
+        protocol_.Add(QString::fromStdString(refusal));
+    for (const auto &line : taken.Protocol)
+        protocol_.AddJobLine(line.text);
+    followUps_.AddStrings(taken.FollowUps);
 }
 
 void TMoveCommand::offerRecompute() {

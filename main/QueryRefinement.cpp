@@ -84,9 +84,10 @@ bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeNa
     // term is checked as it is sent.
     const TSearchTermValue sent = SearchTermFromAnsi(SchPrefix, rawTerm, form);
     const bool conditioned = linkFilterOn && IsLinkFilterPrefix(SchPrefix);
-    const TJobLiteralValue literal = conditioned ? JobLiteral(rawTerm) : TJobLiteralValue{};
-    for (const TServerValue *checked :
-         {static_cast<const TServerValue *>(&sent), static_cast<const TServerValue *>(&literal)})
+    // Conditioned, the term stands in the link filter's literal too.
+    const TJobLiteralValue literal = JobLiteral(conditioned ? rawTerm : std::string());
+    for (const TServerValue *checked : {&static_cast<const TServerValue &>(sent),
+                                        &static_cast<const TServerValue &>(literal)})
         if (!checked->Ok()) {
             Refused = *checked;
             return false;
@@ -94,7 +95,7 @@ bool TQueryRefinement::AddTerm(const std::string &rawTerm, const QString &typeNa
     // (Without truncation `alone` is `term`; with it, a term refused alone
     // could never match a row anyway.)
     for (int i = 0; alone && i <= FiltrRow; ++i)
-        if (refineSameNoCase(FilterRows[i].Text(), alone.Text))
+        if (refineSameNoCase(FilterRows[i].Text(), alone.Text()))
             return false;
     ++RowTermCounter;
     FilterRows[FiltrRow] += term;

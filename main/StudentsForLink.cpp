@@ -118,8 +118,8 @@ TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYe
         refused.Offending = '|';
         return refused;
     }
-    TJobLiteralValue argument =
-        JobLiteral("D" + db + ",|" + term.Text + "|," + semesterFilter(halfYear));
+    TServerValue argument =
+        FormatLiteral("D" + db + ",|" + term.Text() + "|," + semesterFilter(halfYear));
     if (argument)
         argument.Text = "&uf(" + argument.Text + ")";
     return argument;
@@ -148,8 +148,9 @@ int SumLinkStudents(std::vector<Link> &links, bool coverOn) {
     return result;
 }
 
-int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
-                         char separator, const std::string &linkLines) {
+TStudentCount CountStudentsForLinkChecked(const std::string &db, const std::string &halfYear,
+                                          const std::string &key, char separator,
+                                          const std::string &linkLines) {
     const std::array<std::string, 7> keyParts = SplitLinkKey(key, separator);
     TStringList lines;
     lines.SetText(linkLines);
@@ -165,15 +166,24 @@ int CountStudentsForLink(const std::string &db, const std::string &halfYear, con
             continue;
         InitNewRecord(record);
         output.Clear();
-        // A line whose parts cannot stand in the format counts no students.
         const TServerValue format = LinkStudentsFormat(db, halfYear, link.parts);
-        const int rc =
-            format ? FormatRecordLocal(std::as_const(record), db, format.Text, output) : 1;
-        link.students = rc == 0 ? StrToIntOrZero(output[0]) : 0;
+        if (!format)
+            return {0, "контингент не подсчитан: " +
+                           wideToUtf8(ValueRefusalText(format, false))};
+        if (const int rc = FormatRecordLocal(std::as_const(record), db, format.Text, output);
+            rc != 0)
+            return {0, "подсчёт студентов контингента " + AnsiToUtf8Text(item.text) +
+                           " не выполнен (код " + std::to_string(rc) + ")"};
+        link.students = output.IsEmpty() ? 0 : StrToIntOrZero(output[0]);
         if (link.students == 0)
             link.active = 0;
         links.push_back(std::move(link));
     }
     const int mode = StrToIntOrZero(WorkstationIni().ReadString("Main", "DefaultModeSpec", ""));
-    return SumLinkStudents(links, mode == 0 || mode == 1);
+    return {SumLinkStudents(links, mode == 0 || mode == 1), {}};
+}
+
+int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
+                         char separator, const std::string &linkLines) {
+    return CountStudentsForLinkChecked(db, halfYear, key, separator, linkLines).Students;
 }

@@ -38,9 +38,9 @@ bool LinkLineMatches(const std::array<std::string, 7> &key, const std::array<std
 // The format that counts the students of one line's contingents in the
 // half-year ("O" autumn, "V" spring, otherwise every contingent) on the server:
 // the contingent key a term of the builders, between the "|" marks of the
-// argument of "D", which is a job literal. Refused when a part cannot stand
-// there (a double quote or line break in the term, an apostrophe in the
-// literal, a "|" that would end the key early).
+// argument of "D", which is a format's literal (FormatLiteral, so that an
+// apostrophe of a key stays). Refused when a part cannot stand there (a
+// double quote or line break in the term, a "|" that would end the key early).
 TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYear,
                                 const std::array<std::string, 7> &parts);
 // The sum of the active links' students, each line counted once: a link equal
@@ -48,8 +48,22 @@ TServerValue LinkStudentsFormat(const std::string &db, const std::string &halfYe
 // that a broader active link covers is left out.
 int SumLinkStudents(std::vector<Link> &links, bool coverOn);
 
+// A number of students, or why it is not known.
+struct TStudentCount {
+    int Students = 0;
+    std::string Failure; // UTF-8; empty when counted
+    bool Ok() const { return Failure.empty(); }
+};
+
 // The students of the university database Db in the half-year for the key
 // over the link lines (one a line, code page 1251). The covering rule follows
 // [Main] DefaultModeSpec of the workstation ini (on when it reads as 0 or 1).
+// A matching line whose key cannot stand in its format, or whose format the
+// server did not run, fails the count: its students are not known, and no
+// sum without them is given.
+TStudentCount CountStudentsForLinkChecked(const std::string &db, const std::string &halfYear,
+                                          const std::string &key, char separator,
+                                          const std::string &linkLines);
+// The same number where it is only shown: a count that failed shows as 0.
 int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
                          char separator, const std::string &linkLines);

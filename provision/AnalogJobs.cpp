@@ -37,7 +37,7 @@ bool analogValueRefused(const std::string &value, QStringList &protocol) {
 // The literal of a value already let through analogValueRefused, or of one
 // the workstation makes itself.
 std::string analogLiteral(const std::string &value) {
-    return JobLiteral(value).Text;
+    return JobLiteral(value).Text();
 }
 
 std::string analogJobName(std::string name, bool unlinking) {

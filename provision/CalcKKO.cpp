@@ -189,6 +189,7 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const TSearchQuery &
     run.protocol = &protocol;
     run.collectKeys = collectKeys;
     run.storedNotes = &StoredNotes;
+    run.failedCounts = &FailedCounts;
     run.today = Today;
     run.tracing = KKOTracingOn(state_, true);
     run.showNoCurrentSem = s.On(Key("ShowNoCurrentSem"));

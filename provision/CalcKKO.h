@@ -64,6 +64,9 @@ public:
     // Store mode: a line per record stored otherwise than recomputed (a
     // record without links whose field 693 was emptied); the caller empties it.
     TStringList StoredNotes;
+    // The records left out because a count of their students failed (their
+    // problem lines say which); the caller sets it back to 0.
+    int FailedCounts = 0;
 
     // Runs the calculation over the records of TBooksState::Provision (the
     // link pane's database) and, with severalDatabases, over the run's

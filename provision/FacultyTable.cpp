@@ -170,8 +170,8 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         }
         const TSearchQuery search =
             HtmlSelectionJoined(args, " (F) ", TSearchQuery::Lenient("FAK=", codeUtf8));
-        const std::string format = "&uf(" + JobLiteral("+7W991#" + parameters.Value).Text + ")," +
-                                   "&uf(" + JobLiteral("+M" + parameters.Value).Text + ")," +
+        const std::string format = "&uf(" + JobLiteral("+7W991#" + parameters.Value()).Text() + ")," +
+                                   "&uf(" + JobLiteral("+M" + parameters.Value()).Text() + ")," +
                                    filter;
         TStringList found;
         const int n = SearchAllPortions(row.database, search.UpperCased(), 0, 1, format, found);

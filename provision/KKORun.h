@@ -140,6 +140,9 @@ struct TRun {
     bool collectKeys = false;
     // Lines about records stored otherwise than recomputed (may be null).
     TStringList *storedNotes = nullptr;
+    // Counts the records left out because a count of their students failed
+    // (may be null).
+    int *failedCounts = nullptr;
 
     // Set-up.
     int branchMode = 0;
@@ -207,8 +210,9 @@ bool CountCopies(TRun &run, TRecordData &data);
 // The working fields, the student queries and their counts.
 void RemoveWorkingFields(TStringList &record);
 // False when a line of the student format is no query its text writes
-// (FormatQuery): the record is left out with a problem line naming it, and
-// nothing of it is counted or written.
+// (FormatQuery), or when a count of students failed (a search or the count
+// of a contingent): the record is left out with a problem line naming it,
+// and nothing of it is counted or written.
 bool FindStudents(TRun &run, TRecordData &data);
 // Coefficients, the rows of show mode and the occurrences and write of store mode.
 void MakeRowsAndOccurrences(TRun &run, TRecordData &data);

@@ -203,9 +203,16 @@ bool FindStudents(TRun &run, TRecordData &data) {
 
     const TWorkstationSettings &s = run.settings();
     const TSequentialCondition &filter = run.selection.LinkFilter;
+    // The first count that failed: the record's numbers would be wrong.
+    std::string failure;
+    const auto counted = [&failure](const TStudentCount &students) {
+        if (!students.Ok() && failure.empty())
+            failure = students.Failure;
+        return students.Students;
+    };
     auto count = [&](const TSearchQuery &query) {
-        return CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont, query, filter,
-                             run.branchCode, run.halfYear, run.branchMode);
+        return counted(CountStudents(s, run.accessRdr, run.filterInKO, run.noBriefKont, query,
+                                     filter, run.branchCode, run.halfYear, run.branchMode));
     };
     if (run.storeMode) {
         if (run.kkoNozo && !data.ReadersQuery.IsEmpty())
@@ -213,13 +220,18 @@ bool FindStudents(TRun &run, TRecordData &data) {
         const std::string &vuz = s.Text(Key("NameVUZ"));
         for (Rec_Filial_692 &branch : data.Branches) {
             TStringList hits;
-            if (branch.Query.IsEmpty() ||
-                SearchAllPortions(vuz, branch.Query.UpperCased(), s.Int(Key("MaxSchPortion")), 1,
-                                  "v68", hits) == kSearchFailed)
+            std::string code;
+            if (branch.Query.IsEmpty())
                 continue;
-            branch.Students = CountStudentsForLink(vuz, StudentHalfYearLetter(s, run.halfYear),
-                                                   Utf8ToAnsiText(branch.Code) + "!!!!!!!!", '!',
-                                                   ContingentKeyLines(hits));
+            if (SearchAllPortions(vuz, branch.Query.UpperCased(), s.Int(Key("MaxSchPortion")), 1,
+                                  "v68", hits, &code) == kSearchFailed) {
+                counted({0, "поиск контингентов филиала " + branch.Code + " не выполнен (код " +
+                                code + ")"});
+                continue;
+            }
+            branch.Students = counted(CountStudentsForLinkChecked(
+                vuz, StudentHalfYearLetter(s, run.halfYear),
+                Utf8ToAnsiText(branch.Code) + "!!!!!!!!", '!', ContingentKeyLines(hits)));
         }
     }
     const TSearchQuery &all = run.branchMode == 2 ? data.BranchQuery : data.Total.QueryAll;
@@ -250,6 +262,13 @@ bool FindStudents(TRun &run, TRecordData &data) {
             run.Protocol(Utf8ToAnsiText("Fond=" + fund.Name));
             run.Protocol(Utf8ToAnsiText("Студенты фонда=" + fund.QueryAll.Text()));
         }
+    }
+    if (!failure.empty()) {
+        run.Problem("MFN=" + std::to_string(data.Mfn) + " - " +
+                    Utf8ToAnsiText("студенты не подсчитаны: " + failure));
+        if (run.failedCounts)
+            ++*run.failedCounts;
+        return false;
     }
     return true;
 }

@@ -125,7 +125,7 @@ int TTotals::wholeSelectionStudents() {
         if (!name)
             return std::string();
         const std::string format =
-            "(if p(v691) then if s(" + name.Text + "): v691^D then v691^I,break fi fi/) ";
+            "(if p(v691) then if s(" + name.Text() + "): v691^D then v691^I,break fi fi/) ";
         if (RequestSearch(sel.LeftDatabase, TSearchQuery::Lenient(prefix, term), 1, 1, format,
                           answer) != 1 ||
             answer[0] != "0" || answer.Count() < 3)
@@ -180,10 +180,15 @@ void TTotals::Make() {
     int students = 0;
     int studentsSelection = 0;
     const std::string branch = UpperCaseUtf8(AnsiToUtf8Text(run_.branchCode));
+    // Only shown: a count that failed is said in the protocol.
     auto count = [this](const TSearchQuery &query) {
-        return CountStudents(s_, run_.accessRdr, run_.filterInKO, run_.noBriefKont, query,
-                             run_.selection.LinkFilter, run_.branchCode, run_.halfYear,
-                             run_.branchMode);
+        const TStudentCount counted =
+            CountStudents(s_, run_.accessRdr, run_.filterInKO, run_.noBriefKont, query,
+                          run_.selection.LinkFilter, run_.branchCode, run_.halfYear,
+                          run_.branchMode);
+        if (!counted.Ok())
+            run_.Notice(Utf8ToAnsiText("Студенты всей выборки не подсчитаны: " + counted.Failure));
+        return counted.Students;
     };
     if (run_.totalStudBook) {
         // The students format made each record's query.

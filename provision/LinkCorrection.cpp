@@ -175,6 +175,11 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
                         WriteKKOTrace("Form693Test.txt", diagnostics);
                     host.Protocol.AddStrings(engine.StoredNotes);
                     engine.StoredNotes.Clear();
+                    // A record whose students could not be counted is left
+                    // as it was: the run did not do all it had to.
+                    if (engine.FailedCounts > 0)
+                        host.Complete = false;
+                    engine.FailedCounts = 0;
                     if (errors.IsEmpty()) {
                         ++corrected;
                         host.Corrected.push_back(mfn);

@@ -301,7 +301,7 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
         const std::size_t colon = lastKey.find(':');
         if (colon != std::string::npos)
             if (const TJobLiteralValue code = JobLiteral(lastKey.substr(colon + 1)))
-                kind = "&uf('Kjzko.mnu!'," + code.Text + " ),";
+                kind = "&uf('Kjzko.mnu!'," + code.Text() + " ),";
         const std::string parts = "v68^A,v68^N,v68^C,v68^V,v68^O,";
         std::string format;
         if (allSemesters)
@@ -375,12 +375,12 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
             return;
         }
     const auto selectionFormat = [this](const std::string &parameters) {
-        return "&uf(" + JobLiteral("+7W991#" + parameters).Text + ")," + "&uf(" +
-               JobLiteral("+M" + parameters).Text + ")," + filterFormat;
+        return "&uf(" + JobLiteral("+7W991#" + parameters).Text() + ")," + "&uf(" +
+               JobLiteral("+M" + parameters).Text() + ")," + filterFormat;
     };
     const std::string category = ParamSubfield(rowParameters, 'T');
-    const std::string parametersLiteral = JobLiteral("+M" + rowParameters).Text;
-    const std::string categoryLiteral = JobLiteral(category).Text;
+    const std::string parametersLiteral = JobLiteral("+M" + rowParameters).Text();
+    const std::string categoryLiteral = JobLiteral(category).Text();
     const std::string selection = selectionFormat(rowParameters);
     const std::string freshSelection = selectionFormat(newParameters);
     TSearchQuery rowQuery = bookQuery;

@@ -119,51 +119,62 @@ std::string StudentHalfYearLetter(const TWorkstationSettings &settings,
     return halfYear == "0" ? "O" : "V";
 }
 
-int CountStudents(const TWorkstationSettings &settings, bool useReaders, bool useFilter,
-                  bool sumOnly, const TSearchQuery &query, const TSequentialCondition &filter,
-                  const std::string &branch, const std::string &halfYear, int branchMode) {
+TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReaders, bool useFilter,
+                            bool sumOnly, const TSearchQuery &query,
+                            const TSequentialCondition &filter, const std::string &branch,
+                            const std::string &halfYear, int branchMode) {
     if (query.IsEmpty())
-        return 0;
+        return {};
     const TSearchQuery upperQuery = query.UpperCased();
     const bool filtered = useFilter && !filter.IsEmpty();
     const TSequentialCondition sequential = "IF " + filter + " then '1' FI";
+    const auto failed = [](const char *what, const std::string &code) {
+        return TStudentCount{0, std::string(what) + " не выполнен (код " + code + ")"};
+    };
     TStringList answer;
     if (useReaders && branchMode == 0) {
         const std::string &readers = settings.Text(Key("NameRdr"));
         const int rc =
             filtered ? RequestSearchEx(readers, upperQuery, 0, 0, "mfn", 0, 0, sequential, answer)
                      : RequestSearch(readers, upperQuery, 0, 0, "mfn", answer);
-        return rc == 1 && answer[0] == "0" ? StrToIntOrZero(answer[1]) : 0;
+        if (rc != 1 || answer.Count() < 2 || answer[0] != "0")
+            return failed("поиск читателей", ServerAnswerCode(rc, answer));
+        return {StrToIntOrZero(answer[1]), {}};
     }
     const std::string &vuz = settings.Text(Key("NameVUZ"));
     const int portion = settings.Int(Key("MaxSchPortion"));
+    std::string code;
     if (branchMode != 2) {
         // Only contingents that carry numbers of students are counted.
         TStringList numbers;
-        int rc = 1;
         if (filtered) {
-            rc = RequestSearchEx(vuz, upperQuery, 0, 1, "v68^Z", 0, 0, sequential, numbers);
-        } else if (SearchAllPortions(vuz, upperQuery, portion, 1, "v68^Z", numbers) ==
-                   kSearchFailed)
-            rc = 2;
+            const int rc =
+                RequestSearchEx(vuz, upperQuery, 0, 1, "v68^Z", 0, 0, sequential, numbers);
+            if (rc != 1 || numbers.IsEmpty() || numbers[0] != "0")
+                return failed("поиск контингентов", ServerAnswerCode(rc, numbers));
+        } else if (SearchAllPortions(vuz, upperQuery, portion, 1, "v68^Z", numbers, &code) ==
+                   kSearchFailed) {
+            return failed("поиск контингентов", code);
+        }
         std::string joined;
         for (int i = 2; i < numbers.Count(); ++i)
             joined += numbers[i];
-        if (rc != 1 || numbers[0] != "0" || joined.empty())
-            return 0;
+        if (joined.empty())
+            return {};
     }
     TStringList hits;
-    if (SearchAllPortions(vuz, upperQuery, portion, 1, "v68", hits) == kSearchFailed ||
-        hits.Count() < 3 || hits[0] != "0")
-        return 0;
+    if (SearchAllPortions(vuz, upperQuery, portion, 1, "v68", hits, &code) == kSearchFailed)
+        return failed("поиск контингентов", code);
+    if (hits.Count() < 3 || hits[0] != "0")
+        return {};
     if (sumOnly) {
         int sum = 0;
         for (int i = 2; i < hits.Count(); ++i)
             sum += StrToIntOrZero(GetSubfield(hits[i], "Z"));
-        return sum;
+        return {sum, {}};
     }
-    return CountStudentsForLink(vuz, StudentHalfYearLetter(settings, halfYear), branch + kStop, '!',
-                                ContingentKeyLines(hits));
+    return CountStudentsForLinkChecked(vuz, StudentHalfYearLetter(settings, halfYear),
+                                       branch + kStop, '!', ContingentKeyLines(hits));
 }
 
 std::string FormatFileBody(const std::string &database, const std::string &name,

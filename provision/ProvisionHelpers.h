@@ -5,6 +5,7 @@
 
 #include "common/SearchQuery.h"
 #include "common/StringList.h"
+#include "main/StudentsForLink.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,10 +33,13 @@ bool SetKKOTableColumns(const TStringList &worksheet, TKKOTable &table, QStringL
 // contingents of the university database (their plain sum with sumOnly,
 // otherwise matched against the branch key). halfYear "0" is autumn, anything
 // else spring; branchMode 0 no branch, 1 the branch "!", 2 a branch chosen.
-// 0 for an empty query (nothing is sent), a failed request or nothing found.
-int CountStudents(const TWorkstationSettings &settings, bool useReaders, bool useFilter,
-                  bool sumOnly, const TSearchQuery &query, const TSequentialCondition &filter,
-                  const std::string &branch, const std::string &halfYear, int branchMode);
+// 0 for an empty query (nothing is sent) or nothing found; a search the
+// server refused, or a contingent that could not be counted, is a failure
+// that says so, never 0.
+TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReaders, bool useFilter,
+                            bool sumOnly, const TSearchQuery &query,
+                            const TSequentialCondition &filter, const std::string &branch,
+                            const std::string &halfYear, int branchMode);
 
 // The contingent lines that CountStudentsForLink matches, one per hit line of
 // a search formatted with "v68": ^L, ^O, ^A, ^F, ^V, ^C and ^N, each

@@ -115,7 +115,7 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     // The comma ends the prefix as an item of its own, so that a key format
     // that begins with a group or a literal is not read as part of it.
     const std::string format =
-        "&uf(" + JobLiteral("+M" + Utf8ToAnsiText(r.Parameters)).Text + ")," + keyFormat;
+        "&uf(" + JobLiteral("+M" + Utf8ToAnsiText(r.Parameters)).Text() + ")," + keyFormat;
     const auto stopped = [&r, &result] {
         result.Stopped = result.Stopped || (r.StopFlag && *r.StopFlag);
         return result.Stopped;

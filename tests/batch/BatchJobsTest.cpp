@@ -105,7 +105,7 @@ TEST(BatchJobsTest, ContingentKeysAndQueries) {
     const std::string field68 = "^Aфит^Nn^Cc^Vb^Oд/о^F3^Zz^Xq";
     EXPECT_EQ(ContingentKey(field68), "^Aфит^Nn^Cc^Vb^Oд/о^F3^Zz");
     EXPECT_EQ(ShortContingentKey(ContingentKey(field68)), "^Aфит^Nn^Cc^Vb^Oд/о^F3");
-    EXPECT_EQ(ReaderQuery(field68).Text, "\"?ФИТNCBД/О-S3\"");
+    EXPECT_EQ(ReaderQuery(field68).Text(), "\"?ФИТNCBД/О-S3\"");
     EXPECT_FALSE(ReaderQuery("^Aф\"ит").Ok());
     EXPECT_EQ(DisciplineKey("^AИстория^0д12", "###"), "^DД12");
     EXPECT_EQ(DisciplineKey("^AИстория", "КАФ"), "^DИСТОРИЯ^BКАФ");
@@ -116,11 +116,11 @@ TEST(BatchJobsTest, DisciplineContingentsOnePerSemester) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[2].F, "3");
     EXPECT_EQ(list[0].Key(), "^AФИТ^OД/О^F1^EE1^WW");
-    EXPECT_EQ(list[0].Query(false).Text, "\"?ФИТ-Д/О-1-\"");
-    EXPECT_EQ(list[0].Query(true).Text, "\"GR=E1\"");
+    EXPECT_EQ(list[0].Query(false).Text(), "\"?ФИТ-Д/О-1-\"");
+    EXPECT_EQ(list[0].Query(true).Text(), "\"GR=E1\"");
     // No group to search by: refused, never the bare prefix.
-    EXPECT_EQ(ContingentsOf83("^Aфит^Oд/о^F1")[0].Query(true).Fault, TValueFault::Empty);
-    EXPECT_EQ(list[1].NewRecordQuery().Text, "\"!ФИТД/О-S2\"");
+    EXPECT_EQ(ContingentsOf83("^Aфит^Oд/о^F1")[0].Query(true).Fault(), TValueFault::Empty);
+    EXPECT_EQ(list[1].NewRecordQuery().Text(), "\"!ФИТД/О-S2\"");
     // A quote in a value would end the term and let the rest widen the query.
     const auto quoted = ContingentsOf83("^Aфит^Oд/о^F1^C01\"+\"VFO=Д/О\"+\"^Ee\"");
     EXPECT_FALSE(quoted[0].Query(false).Ok());

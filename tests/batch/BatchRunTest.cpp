@@ -22,8 +22,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
@@ -545,6 +543,20 @@ TEST_F(BatchRunTest, DisciplineLinkTaskLinksFoundContingentsAndMakesMissingOnes)
     }
 }
 
+// Over the records of a pane's query the task takes the kind of the first
+// hit as the marked run does, and links the discipline alike.
+TEST_F(BatchRunTest, DisciplineLinkTaskOverAQueryLinksAsOverMarkedRecords) {
+    start();
+    open("VUZ");
+    state_.Link.Query = SearchTerm("IDD=", "Д22");
+    batch_.SelectedView.Pane = kLinkPane;
+    batch_.SelectedView.ListShown = true;
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);
+    EXPECT_EQ(fieldTexts("VUZ", 35, 69), (std::vector<std::string>{"^DД14", "^DД22^BПИ"}))
+        << host_.shown.join(u'|').toStdString();
+    EXPECT_EQ(host_.shownCaption, QStringLiteral("m1049"));
+}
+
 // A quote in a discipline's contingent would end the term of its query and
 // let the rest widen it over other contingents: that contingent is left out
 // with a protocol line, the discipline's other contingent is made and linked
@@ -638,6 +650,52 @@ TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
             EXPECT_EQ(link.find("^DД98"), std::string::npos) << mfn;
 }
 
+// The answer of a global correction separates its items with "#" and the
+// job's protocol lines with "@@@", with no escape. A discipline whose values
+// hold them would forge whole follow-up lines of another task over another
+// database: its record runs none of them, the protocol says why and names
+// it, and the plain discipline beside it is linked as before.
+TEST_F(BatchRunTest, AValueHoldingTheAnswersSeparatorsRunsNoFollowUpOfItsRecord) {
+    const struct {
+        const char *code;
+        const char *contingent;
+    } forged[] = {
+        {"Д77", "^AФИТ@@@GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%@@@"
+                "^OД/О^VБ^F5^C09.03.04"},
+        {"Д78%#GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"",
+         "^AФИТ^OД/О^VБ^F5^C09.03.04"},
+    };
+    start();
+    open("VUZ");
+    for (const auto &f : forged) {
+        const int record = addVuzRecord(
+            {{920, "DISC"}, {3, std::string("^0") + f.code + "^AДисциплина"}, {5, "ПИ"},
+             {83, f.contingent}});
+        ASSERT_GT(record, 0);
+        host_.shown.clear();
+        mark({record});
+        EXPECT_EQ(run("vAdd83"), 1);
+        const QString shown = host_.shown.join(u'|');
+        EXPECT_EQ(fieldTexts("KVCAT", 49, 951).size(), 1u) << f.code << ": " << shown.toStdString();
+        EXPECT_FALSE(server_->logText().contains(QStringLiteral(" 5 KVCAT")))
+            << server_->logText().toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("MFN %1").arg(record)) &&
+                    shown.contains(QStringLiteral("разделител")))
+            << f.code << ": " << shown.toStdString();
+    }
+    // A value with "#" that forges nothing is refused all the same, named by its record.
+    const int sharp = addVuzRecord({{920, "DISC"},
+                                    {3, "^0Д79^AДисциплина"},
+                                    {5, "ПИ"},
+                                    {83, "^AC#^OД/О^VБ^F5^C09.03.04"}});
+    host_.shown.clear();
+    mark({sharp});
+    EXPECT_EQ(run("vAdd83"), 1);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("MFN %1").arg(sharp))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Значение \"\"?C"))) << shown.toStdString();
+}
+
 // With [Main] LinkGroup on a discipline's contingent is found by its group.
 TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
     start();
@@ -694,16 +752,7 @@ TEST_F(BatchRunTest, AReaderSearchThatFailsInItsSecondQueryIsSaid) {
                 return goodReply(r, {"-1003"});
             }
         }
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        PeerReply reply;
-        if (!socket.waitForConnected(5000))
-            return reply;
-        socket.write(r.raw);
-        while (socket.waitForReadyRead(10000))
-            reply.bytes += socket.readAll();
-        reply.bytes += socket.readAll();
-        return reply;
+        return forwardedReply(r, port);
     });
     TStringList answer;
     ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer), 1);

@@ -28,6 +28,20 @@ static_assert(!std::is_convertible_v<TServerValue, TSequentialCondition>);
 static_assert(!std::is_convertible_v<TServerValue, TDictionaryTerm>);
 static_assert(!std::is_convertible_v<TSearchQuery, TSequentialCondition>);
 static_assert(!std::is_convertible_v<TDictionaryTerm, TSearchQuery>);
+// Only the builders make their results: none is made empty or from a text a
+// caller glued, and what one holds cannot be written or added to.
+template <class Built>
+concept TextWritable = requires(Built built, std::string glued) { built.Text = glued; };
+template <class Built>
+concept TextExtendable = requires(Built built, std::string more) { built.Text += more; };
+template <class Built>
+constexpr bool kMadeOnlyByBuilders =
+    !std::is_default_constructible_v<Built> && !std::is_constructible_v<Built, TServerValue> &&
+    !std::is_constructible_v<Built, std::string> && !TextWritable<Built> &&
+    !TextExtendable<Built>;
+static_assert(kMadeOnlyByBuilders<TSearchTermValue>);
+static_assert(kMadeOnlyByBuilders<TJobLiteralValue>);
+static_assert(!std::is_convertible_v<TServerValue, TSearchTermValue>);
 // The program's words come only as literals: a runtime text is no TFixedText.
 static_assert(!std::is_constructible_v<TFixedText, std::string>);
 static_assert(!std::is_constructible_v<TFixedText, const char *>);

@@ -95,12 +95,26 @@ TEST(ServerValues, FileNamesRefuseSeparatorsAndOddForms) {
         EXPECT_EQ(ServerFileName(good).Text, good) << good;
 }
 
+// A literal of a format's statements carries every apostrophe as a literal
+// of its own; only a line break is refused.
+TEST(ServerValues, FormatLiteralsCarryApostrophes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"O'Reilly", "'O'`'`'Reilly'"},
+        {"''", "''`'`''`'`''"},
+        {"a`b|c", "'a`b|c'"},
+        {"", "''"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(FormatLiteral(value).Text, text) << value;
+    EXPECT_EQ(FormatLiteral("a\nb").Fault, TValueFault::LineBreak);
+}
+
 TEST(ServerValues, TermsJoinAndReadOnlyTermsDropWhatCannotStand) {
-    EXPECT_EQ(AnyOfTerms("T=", {"A", "B C"}).Text, "\"T=A\"+\"T=B C\"");
+    EXPECT_EQ(AnyOfTerms("T=", {"A", "B C"}).Text(), "\"T=A\"+\"T=B C\"");
     const TSearchTermValue bad = AnyOfTerms("T=", {"A", "B\"", "C"});
     EXPECT_FALSE(bad.Ok());
-    EXPECT_EQ(bad.Value, "B\"");
-    EXPECT_EQ(AnyOfTerms("T=", {}).Text, "");
+    EXPECT_EQ(bad.Value(), "B\"");
+    EXPECT_EQ(AnyOfTerms("T=", {}).Text(), "");
 
     EXPECT_EQ(LenientSearchTerm("K=", "a\"b\r\nc"), "\"K=abc\"");
     // Nothing of the value left: the prefix alone, never every term of it.
@@ -110,9 +124,9 @@ TEST(ServerValues, TermsJoinAndReadOnlyTermsDropWhatCannotStand) {
     EXPECT_EQ(LenientSearchTerm("K=", "AB$"), "\"K=AB$\"");
     EXPECT_EQ(LenientSearchTerm("K=", "AB", TTermForm::Truncated), "\"K=AB$\"");
     EXPECT_EQ(LenientSearchTerm("K=", "сло\"во", TTermForm::Morphology), "\"K=слово@\"");
-    EXPECT_EQ(SearchTerm("K=", "слово", TTermForm::Morphology).Text, "\"K=слово@\"");
-    EXPECT_EQ(SearchTerm("K=", "", TTermForm::Morphology).Fault, TValueFault::Empty);
-    EXPECT_EQ(SearchTerm("I=", "12").Text, "\"I=12\"");
+    EXPECT_EQ(SearchTerm("K=", "слово", TTermForm::Morphology).Text(), "\"K=слово@\"");
+    EXPECT_EQ(SearchTerm("K=", "", TTermForm::Morphology).Fault(), TValueFault::Empty);
+    EXPECT_EQ(SearchTerm("I=", "12").Text(), "\"I=12\"");
     EXPECT_FALSE(SearchTerm("", "").Ok());
 }
 
@@ -127,10 +141,10 @@ TEST(ServerValues, RefusalNamesTheValueInItsEncodingAndWhy) {
 }
 
 TEST(ServerValues, PrefixTermsCoverTheItemButNeverTheWholeDictionary) {
-    EXPECT_EQ(PrefixTerms("IDD=").Text, "\"IDD=$\"");
-    EXPECT_EQ(PrefixTerms("").Fault, TValueFault::Empty);
-    EXPECT_EQ(PrefixTerms("K\"=").Fault, TValueFault::DoubleQuote);
-    EXPECT_EQ(PrefixTerms("K=\n").Fault, TValueFault::LineBreak);
+    EXPECT_EQ(PrefixTerms("IDD=").Text(), "\"IDD=$\"");
+    EXPECT_EQ(PrefixTerms("").Fault(), TValueFault::Empty);
+    EXPECT_EQ(PrefixTerms("K\"=").Fault(), TValueFault::DoubleQuote);
+    EXPECT_EQ(PrefixTerms("K=\n").Fault(), TValueFault::LineBreak);
 }
 
 // Queries a server format makes from record values: only what the format's
@@ -214,12 +228,12 @@ TEST(ServerValues, FormatQueriesKeepTheShapeTheFormatWrites) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const TSearchTermValue checked = FormatQuery(c.query, c.shape);
-        EXPECT_EQ(checked.Text, c.text);
+        EXPECT_EQ(checked.Text(), c.text);
         EXPECT_EQ(checked.Ok(), !c.text.empty());
         if (!c.text.empty())
             continue;
-        EXPECT_EQ(checked.Fault, c.fault);
-        EXPECT_EQ(checked.Value, c.query);
+        EXPECT_EQ(checked.Fault(), c.fault);
+        EXPECT_EQ(checked.Value(), c.query);
         EXPECT_FALSE(ValueRefusalText(checked, true).isEmpty());
     }
 }

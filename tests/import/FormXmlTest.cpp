@@ -45,6 +45,26 @@ KV_WEB_ENGINE_TEST_BINARY()
 
 namespace {
 
+// The key dialog answered with a fixed key field; the worksheet it was asked
+// with is kept.
+class KeyDialog : public TEntryForms {
+public:
+    void HideCalculationQuestion() override {}
+    bool EditWorksheetParameter(const std::string &worksheetName, const std::string &,
+                                const QString &caption, std::string &value) override {
+        worksheet = worksheetName;
+        asked = caption;
+        value = key;
+        return true;
+    }
+    bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
+        return false;
+    }
+    std::string key;
+    std::string worksheet;
+    QString asked;
+};
+
 class FormXmlTest : public ImportWindowTest {
 protected:
     void SetUp() override {
@@ -62,6 +82,28 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
+    }
+    // The update of one row of a CSV file, a discipline's code and name taken
+    // as 3^0 and 3^A, its key field "^1IDD": what the update did.
+    TUpdateResult updateOneRow(const QString &file, const QString &row) {
+        TFormXML form(state_, nullptr);
+        KeyDialog keys;
+        keys.key = "^1IDD";
+        form.SetEntryForms(&keys);
+        form.ImportRecordType = "DISC";
+        form.show();
+        form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+        const QString csv = writeFile(
+            file, WideToAnsi(QStringLiteral("Код;Название\r\n") + row + QStringLiteral("\r\n")).c_str());
+        FileDialog::setNextFileName(csv);
+        form.BitBtnOpenClick();
+        EXPECT_EQ(form.CurrentKind(), TImportKind::Csv);
+        TImportGridModel *model = form.Model(TImportKind::Csv);
+        model->setData(model->index(2, 2), QStringLiteral("3^0"), Qt::EditRole);
+        model->setData(model->index(2, 3), QStringLiteral("3^A"), Qt::EditRole);
+        form.GridMouseDown(TImportKind::Csv, 0, 4);
+        form.BitBtnUpdateClick();
+        return form.LastUpdate();
     }
 };
 
@@ -211,51 +253,13 @@ TEST_F(FormXmlTest, ImportListTheServerRefusesIsSaid) {
         << texts.join(u'|').toStdString();
 }
 
-// The key dialog answered with a fixed key field; the worksheet it was asked
-// with is kept.
-class KeyDialog : public TEntryForms {
-public:
-    void HideCalculationQuestion() override {}
-    bool EditWorksheetParameter(const std::string &worksheetName, const std::string &,
-                                const QString &caption, std::string &value) override {
-        worksheet = worksheetName;
-        asked = caption;
-        value = key;
-        return true;
-    }
-    bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
-        return false;
-    }
-    std::string key;
-    std::string worksheet;
-    QString asked;
-};
-
 // A "$" of the data never truncates the update's search term: the row whose
 // code ends in "$" is not sent, and the discipline it would reach stays.
 TEST_F(FormXmlTest, UpdateKeyEndingInDollarMergesIntoNoRecord) {
-    TFormXML form(state_, nullptr);
-    KeyDialog keys;
-    keys.key = "^1IDD";
-    form.SetEntryForms(&keys);
-    form.ImportRecordType = "DISC";
-    form.show();
-    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
-    const QString csv =
-        writeFile("truncated.csv",
-                  WideToAnsi(QStringLiteral("Код;Название\r\nД0$;Чужое название\r\n")).c_str());
-    FileDialog::setNextFileName(csv);
-    form.BitBtnOpenClick();
-    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
-    TImportGridModel *model = form.Model(TImportKind::Csv);
-    model->setData(model->index(2, 2), QStringLiteral("3^0"), Qt::EditRole);
-    model->setData(model->index(2, 3), QStringLiteral("3^A"), Qt::EditRole);
-    form.GridMouseDown(TImportKind::Csv, 0, 4);
     TStringList before;
     ASSERT_EQ(RequestReadRecord("VUZ", 3, false, before), 1);
-
-    form.BitBtnUpdateClick();
-    const TUpdateResult &update = form.LastUpdate();
+    const TUpdateResult update =
+        updateOneRow(QStringLiteral("truncated.csv"), QStringLiteral("Д0$;Чужое название"));
     const QString protocol = update.Protocol.join(u'\n');
     EXPECT_EQ(update.Sent, 0) << protocol.toStdString();
     EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 2: запись не отправлена. Значение")))
@@ -265,6 +269,23 @@ TEST_F(FormXmlTest, UpdateKeyEndingInDollarMergesIntoNoRecord) {
     ASSERT_EQ(RequestReadRecord("VUZ", 3, false, after), 1);
     EXPECT_EQ(GetFieldValue(after, FindFieldOccurrence(after, 3, 1), ""),
               GetFieldValue(before, FindFieldOccurrence(before, 3, 1), ""));
+}
+
+// A name that holds the answer's item separator and a follow-up line of its
+// own: the record it merged into names the separator in the protocol, and
+// no follow-up runs for it, least of all the forged one over another record.
+TEST_F(FormXmlTest, UpdateRowForgingAFollowUpRunsNone) {
+    const TUpdateResult update =
+        updateOneRow(QStringLiteral("forged.csv"),
+                     QStringLiteral("Д02;Имя#GBL_PROTOCOL=LINKCORRTASK=DEL83%DBN=VUZ%MFN=3%"));
+    const QString protocol = update.Protocol.join(u'\n');
+    EXPECT_EQ(update.Sent, 1) << protocol.toStdString();
+    EXPECT_TRUE(update.Mfns.IsEmpty()) << update.Mfns.Text();
+    // D02 is MFN 4 of the sample.
+    EXPECT_TRUE(protocol.contains(QStringLiteral("MFN 4")) &&
+                protocol.contains(QStringLiteral("разделител")))
+        << protocol.toStdString();
+    EXPECT_FALSE(protocol.contains(QStringLiteral("Связи записи"))) << protocol.toStdString();
 }
 
 TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {

@@ -86,9 +86,11 @@ TUpdateOptions vuzOptions() {
     options.Load.Kind = TImportKind::Csv;
     options.Load.RecordType = "DISC";
     options.Load.Database = "VUZ";
-    // The update job names its follow-up task and the record it merged.
-    options.JobText = UpdateJobText(
-        listOf({"1", "PROT", "'LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN='f(mfn,1,0)'%'"}));
+    // The update job says what it did and names its follow-up task and the
+    // record it merged.
+    options.JobText =
+        UpdateJobText(listOf({"1", "PROT", Utf8ToAnsiText("'Запись обновлена'"), "PROT",
+                              "'LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN='f(mfn,1,0)'%'"}));
     return options;
 }
 
@@ -177,8 +179,8 @@ TEST(ImportUpdate, RowsAreSentWithKeyAndSearchExpressionAndRefusalsNamed) {
     FakeService service;
     service.protocols = {
         "GBL_PROTOCOL=" + std::string("Запись обновлена") +
-            "@@@GBL_PROTOCOL=LINKCORRTASK=First%MFN=3%",
-        "GBL_PROTOCOL=linkcorrTASK=Second%MFN=4%@@@GBL_PROTOCOL=LINKCORRTASK=Second%"};
+            "@@@GBL_PROTOCOL=LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN=3%",
+        "GBL_PROTOCOL=LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN=4%"};
     TUpdateOptions options = vuzOptions();
     options.KeyField = "^1IDD";
     options.SearchFormats = listOf({"'\"IDD='v3^0'\"'"});
@@ -199,13 +201,13 @@ TEST(ImportUpdate, RowsAreSentWithKeyAndSearchExpressionAndRefusalsNamed) {
     EXPECT_TRUE(protocol.contains(QStringLiteral("Строка 3: отказ сервера (код -1011)")))
         << protocol.toStdString();
     EXPECT_FALSE(protocol.contains(QStringLiteral("LINKCORR"), Qt::CaseInsensitive));
-    ASSERT_EQ(result.Tasks.Count(), 3);
-    EXPECT_EQ(result.Tasks[1], "TASK=Second%MFN=4%");
+    ASSERT_EQ(result.Tasks.Count(), 2);
+    EXPECT_EQ(result.Tasks[1], "TASK=MergeDBVuzLink%DBN=VUZ%MFN=4%");
 
     // The last task's job runs over the MFNs of every task.
     QString followError;
     ASSERT_TRUE(RunUpdateFollowUp(options, service, result, followError));
-    EXPECT_EQ(service.read.back(), "Second.gbl");
+    EXPECT_EQ(service.read.back(), "MergeDBVuzLink.gbl");
     EXPECT_EQ(service.followUpJob.front(), '0'); // sent without "!"
     EXPECT_EQ(service.followUpMfns.Text(), TStringList(listOf({"2", "3", "4"})).Text());
     EXPECT_TRUE(result.Protocol.contains(QStringLiteral("done")));

@@ -119,6 +119,85 @@ TEST(FollowUpTasks, ALineNamesOnlyTheParametersItsJobWrites) {
     EXPECT_NE(all.Refusals[0].find("TASK=B%MFN=x%"), std::string::npos);
 }
 
+// A record's protocol lines are taken only as its job's PROT statements write
+// them: literals as they stand, any text where a value goes, in the
+// statements' order and no more lines than each can write (a repeat group
+// writes one a pass).
+TEST(FollowUpTasks, ARecordsLinesAreTakenOnlyAsItsJobWritesThem) {
+    // As the sample job vAdd83 writes its follow-ups: one line per contingent.
+    const TProtForms perContingent(linesOf(
+        {"0", "PROT",
+         "(if p(v83) then 'LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?'v83^A'-',if p(v83^N) then "
+         "v83^N'-' fi,v83^O'-','\"%V991=^D'v3^0'%'/ fi)"}));
+    // As MergeDBVuz writes its line and its follow-up: one line each.
+    const TProtForms oneEach(linesOf({"0", "IF", "if mfn>0 then '1' fi", "PROT",
+                                      "'Запись 'f(mfn,1,0)' обновлена: 'v920", "PROT",
+                                      "'LINKCORRTASK=Next%DBN=VUZ%MFN='f(mfn,1,0)'%'", "FI"}));
+    const TProtForms fromValue(linesOf({"0", "PROT", "'LINKCORRTASK='v5'%DBN=VUZ%'"}));
+    const TProtForms branches(linesOf(
+        {"0", "PROT", "mpu,if p(v1) then 'linkcorrTASK=A%' else 'LINKCORRTASK=B%'v1 fi"}));
+    const TProtForms none(linesOf({"0", "DEL", "991", "*", "", ""}));
+    const std::string contingent = "LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?ФИТ-Д/О-\"%V991=^DД78%";
+    struct Case {
+        const char *name;
+        const TProtForms &forms;
+        std::vector<std::string> parts;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a contingent", perContingent, {contingent}, true},
+        {"two contingents", perContingent,
+         {contingent, "LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?ЭФ-Б-З/О-\"%V991=^DД78%"}, true},
+        {"a value with % and a quote where a value goes", perContingent,
+         {"LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?1%\"-Д/О-\"%V991=^DД78%"}, true},
+        {"another task over another database", perContingent,
+         {"LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%"}, false},
+        {"a line cut at #", perContingent, {"LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?C"}, false},
+        {"a cut line's rest", perContingent, {contingent, "-Д/О-\"%V991=^DД79%"}, false},
+        {"its line and its follow-up", oneEach,
+         {"Запись 4 обновлена: DISC", "LINKCORRTASK=Next%DBN=VUZ%MFN=4%"}, true},
+        {"a second follow-up", oneEach,
+         {"Запись 4 обновлена: DISC", "LINKCORRTASK=Next%DBN=VUZ%MFN=4%",
+          "LINKCORRTASK=Next%DBN=VUZ%MFN=3%"},
+         false},
+        {"out of the statements' order", oneEach,
+         {"LINKCORRTASK=Next%DBN=VUZ%MFN=4%", "Запись 4 обновлена: DISC"}, false},
+        {"a task a value names", fromValue, {"LINKCORRTASK=Next%DBN=VUZ%"}, false},
+        {"either branch, upper-cased", branches, {"LINKCORRTASK=A%"}, true},
+        {"the other branch", branches, {"LINKCORRTASK=B%X"}, true},
+        {"a third", branches, {"LINKCORRTASK=C%"}, false},
+        {"a job that writes nothing", none, {contingent}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.forms.Writes(c.parts), c.taken) << c.name;
+}
+
+// Each answer line is one record: a record whose lines its job cannot have
+// written is named by its own first MFN and gives nothing else, however its
+// values added items; the other records' lines are taken.
+TEST(FollowUpTasks, ARefusedRecordIsNamedAndGivesNothing) {
+    const TProtForms forms(linesOf({"0", "PROT", "'LINKCORRTASK=T%V991='v1'%'", "PROT", "'x='v2"}));
+    const TStringList answer = linesOf({
+        "2",
+        "DBN=VUZ#MFN=5#STATUS=0#GBL_PROTOCOL=LINKCORRTASK=T%V991=a%#MFN=7#GBL_PROTOCOL=x=b",
+        "DBN=VUZ#MFN=6#STATUS=0#GBL_PROTOCOL=LINKCORRTASK=T%V991=c%@@@GBL_PROTOCOL=x=d",
+        "DBN=VUZ#MFN=8#STATUS=0#GBL_PROTOCOL=x=e#f",
+    });
+    std::vector<TRecordProtocol> records;
+    ParseGlobalCorrectionProtocol(answer, nullptr, records, false, true);
+    TAnswerJobLines lines;
+    TakeJobLines(records, forms, lines);
+    ASSERT_EQ(lines.FollowUps.Count(), 1);
+    EXPECT_EQ(lines.FollowUps[0], "TASK=T%V991=c%");
+    EXPECT_EQ(lines.FollowUps.Objects(0), 6);
+    EXPECT_EQ(lines.Protocol.Text(), "x=d\r\n");
+    ASSERT_EQ(lines.Refusals.size(), 2u);
+    EXPECT_EQ(lines.Refusals[0].rfind("Запись MFN 5 БД VUZ: значение записи содержит разделитель", 0),
+              0u)
+        << lines.Refusals[0];
+    EXPECT_EQ(lines.Refusals[1].rfind("Запись MFN 8 БД VUZ", 0), 0u) << lines.Refusals[1];
+}
+
 TEST(FollowUpTasks, FieldValuesBecomeStatementsAfterLineZero) {
     TStringList job = linesOf({"0", "ADD", "699", "", "(v991/)", ""});
     EXPECT_TRUE(InsertV991Statements(job, "^U1^WOBrien\x1F^U1^W2"));

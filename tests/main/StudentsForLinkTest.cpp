@@ -104,8 +104,10 @@ TEST(LinkKeyParts, StudentsFormatBySemester) {
                              "val(v68^F)=9 or val(v68^F)=11 or val(v68^F)=13 then v68^Z fi')"));
     EXPECT_EQ(LinkStudentsFormat("VUZ", "X", ansiParts({"", "", "ТСТ"})).Text,
               Utf8ToAnsiText("&uf('DVUZ,|\"?ТСТ-\"|,v68^z')"));
-    // A value that would end the literal, the key or its term is refused, never altered.
-    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A'B"}).Fault, TValueFault::Apostrophe);
+    // An apostrophe stays, a literal of its own; a value that would end the key
+    // or its term is refused, never altered.
+    EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A'B"}).Text,
+              "&uf('DVUZ,|\"?A'`'`'B-\"|,v68^z')");
     EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A|B"}).Fault, TValueFault::Delimiter);
     EXPECT_EQ(LinkStudentsFormat("VUZ", "", Parts{"", "", "A\"B"}).Fault, TValueFault::DoubleQuote);
 }
@@ -185,9 +187,10 @@ TEST_F(StudentsForLinkTest, AFilterChecksTheContingentsItLeaves) {
          41},
         {"nothing left by the filter", TSequentialCondition("v68^C: ") + JobLiteral("09.09"), 0},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(
-            CountStudents(settings, false, true, true, query, c.filter, std::string(), "0", 0),
-            c.expected)
-            << c.name;
+    for (const auto &c : cases) {
+        const TStudentCount counted =
+            CountStudents(settings, false, true, true, query, c.filter, std::string(), "0", 0);
+        EXPECT_TRUE(counted.Ok()) << c.name << ": " << counted.Failure;
+        EXPECT_EQ(counted.Students, c.expected) << c.name;
+    }
 }

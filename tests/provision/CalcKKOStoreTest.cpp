@@ -202,6 +202,43 @@ TEST_F(ProvisionTest, ReadersOrContingentsCountTheStudents) {
     }
 }
 
+// A faculty code with an apostrophe or a "|" in a contingent's key: the
+// students of that contingent are counted with the others, or the record is
+// left as it was with a line that names the value; never counted as none.
+TEST_F(ProvisionTest, AContingentKeyWithAnApostropheOrABarCountsItsStudentsOrLeavesTheRecord) {
+    const std::string stored = "^D1^E1^P1^F1^CO^B2024";
+    struct Case {
+        const char *faculty;
+        const char *expected; // empty: the record is left as it was
+    };
+    const Case cases[] = {
+        {"O'Reilly", "^D10^E32^P0.31^F0.31^CO^B2025"},
+        {"A|B", ""},
+    };
+    for (const Case &c : cases) {
+        add("VUZ", {{920, "VUZ"}, {68, std::string("^A") + c.faculty + "^OД/О^F1^C01.01^VБ^Z12"}});
+        const std::string own = std::string("^A") + c.faculty +
+                                "^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01";
+        const int mfn = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")},
+                                      {691, own},
+                                      {910, "^AU^110"},
+                                      {693, stored}});
+        listRecords({mfn});
+        noData.Clear();
+        store();
+        if (*c.expected) {
+            EXPECT_EQ(occurrences(read("KVCAT", mfn), 693), Occurrences{c.expected}) << c.faculty;
+            EXPECT_TRUE(noData.IsEmpty()) << noData.Text();
+        } else {
+            EXPECT_EQ(occurrences(read("KVCAT", mfn), 693), Occurrences{stored})
+                << c.faculty;
+            ASSERT_EQ(noData.Count(), 1) << c.faculty;
+            EXPECT_EQ(noData[0].rfind("MFN=" + std::to_string(mfn) + " - ", 0), 0u) << noData[0];
+            EXPECT_NE(AnsiToUtf8Text(noData[0]).find(c.faculty), std::string::npos) << noData[0];
+        }
+    }
+}
+
 TEST_F(ProvisionTest, SpringValuesWithTheAnnualCoefficient) {
     engine.Today = kSpringDay;
     const std::string spring = discipline("Д/О", 2, "01.01");

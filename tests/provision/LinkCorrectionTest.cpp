@@ -2,9 +2,11 @@
 // database, in portions; the protocol lines; a refused write; an interruption.
 #include "provision/LinkCorrection.h"
 #include "tests/provision/ProvisionFixture.h"
+#include "tests/server/TestPeer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 
 namespace {
 
@@ -90,6 +92,51 @@ TEST_F(LinkCorrectionTest, AStudentQueryAValueWidensLeavesTheRecordAsItWas) {
         << protocol[0];
     EXPECT_NE(protocol[0].find("X\"+\"?$"), std::string::npos) << protocol[0];
     EXPECT_EQ(protocol[1], ansi("Откорректировано записей 1"));
+}
+
+// A student search the server refuses is a count that failed, never "no
+// students": the record keeps its stored values, a line names it, and the
+// run is not said to be done. A peer in front of the test server refuses
+// the first search of each kind.
+TEST_F(LinkCorrectionTest, ARefusedStudentSearchLeavesTheRecordAsItWasAndTheRunPartDone) {
+    const std::string stored = "^D1^E12^P0.83^F0.83^CO^B2024/2025";
+    const int mfn =
+        add("KVCAT", {{691, discipline("Д/О", 1, "01.01")}, {910, "^AU^110"}, {693, stored}});
+    const quint16 port = static_cast<quint16>(std::stoi(server_.portText()));
+    struct Case {
+        const char *name;
+        bool readers;
+        QByteArray database;
+        QByteArray format;
+    };
+    const Case cases[] = {
+        {"contingents that carry numbers", false, "VUZ", "v68^Z"},
+        {"contingents", false, "VUZ", "v68"},
+        {"readers", true, "RDR", "mfn"},
+    };
+    for (const Case &c : cases) {
+        TestPeer peer;
+        std::atomic<int> refused = 0;
+        peer.setFallback([&c, &refused, port](const PeerRequest &r) {
+            if (r.lines.value(0) == "K" && r.lines.value(10) == c.database &&
+                r.lines.value(14) == c.format && refused++ == 0)
+                return goodReply(r, {"-1003"});
+            return forwardedReply(r, port);
+        });
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        run({}, mfnList({mfn}));
+        EXPECT_EQ(refused, 1) << c.name;
+        EXPECT_EQ(occurrences(read("KVCAT", mfn), 693), Occurrences{stored}) << c.name;
+        EXPECT_FALSE(host.Complete) << c.name;
+        const std::vector<std::string> protocol = lines(host.Protocol);
+        ASSERT_EQ(protocol.size(), 2u) << c.name;
+        EXPECT_EQ(protocol[0].rfind("MFN=" + std::to_string(mfn) + " - ", 0), 0u) << protocol[0];
+        EXPECT_NE(protocol[0].find("-1003"), std::string::npos) << protocol[0];
+        EXPECT_EQ(protocol[1], ansi("Пересчёт выполнен не полностью. Откорректировано записей 0"));
+    }
 }
 
 TEST_F(LinkCorrectionTest, ARefusedWriteLeavesTheRecordAsItWas) {

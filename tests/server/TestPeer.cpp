@@ -1,6 +1,7 @@
 #include "TestPeer.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -40,6 +41,19 @@ PeerReply goodReply(const PeerRequest &request, const QList<QByteArray> &dataLin
     reply.bytes = protocolAnswer(request.clientId(), request.queryNumber(), dataLines);
     if (request.tunnel)
         reply.bytes = tunnelWrap(reply.bytes);
+    return reply;
+}
+
+PeerReply forwardedReply(const PeerRequest &request, quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    PeerReply reply;
+    if (!socket.waitForConnected(5000))
+        return reply;
+    socket.write(request.raw);
+    while (socket.waitForReadyRead(10000))
+        reply.bytes += socket.readAll();
+    reply.bytes += socket.readAll();
     return reply;
 }
 

@@ -46,6 +46,10 @@ QByteArray protocolAnswer(const QByteArray &clientId, const QByteArray &queryNum
 QByteArray tunnelWrap(const QByteArray &answer);
 // A good answer echoing the request, with the given return code and data lines.
 PeerReply goodReply(const PeerRequest &request, const QList<QByteArray> &dataLines = {"0"});
+// The request handed byte for byte to a server on a loopback port, and its
+// answer as that server gave it: a peer in front of the test server that
+// scripts only the requests it means to change.
+PeerReply forwardedReply(const PeerRequest &request, quint16 port);
 
 class TestPeer {
 public:
