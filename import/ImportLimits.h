@@ -38,6 +38,11 @@ inline constexpr qint64 kMaxImportCharacters = kMaxImportFileSize;
 // piece (a text, a name with its attributes, white space). A cell holds at
 // most 32,767 characters, so a longer piece is no cell of a workbook.
 inline constexpr qint64 kMaxSheetPieceBytes = 1024 * 1024;
+// The most pieces (placeholders and literal texts) the number formats of a
+// workbook may compile to together: each costs room for as long as the
+// sheet is read, and a workbook of thousands of long codes that differ asks
+// for gigabytes. Office workbooks use a few dozen codes of a few pieces.
+inline constexpr qint64 kMaxNumberFormatPieces = 256 * 1024;
 
 // Whether a file's table of the size stays within the limits.
 bool ImportTableFits(qint64 rows, qint64 columns);
