@@ -12,6 +12,7 @@
 
 #include "import/ImportLimits.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
@@ -32,25 +33,35 @@ enum class TReadResult { Read, Refused, Stopped };
 // Progress of a read in percent; returns false when the user asked to stop.
 using TReadProgress = std::function<bool(int percent)>;
 
-// Calls a read's progress only when the percentage changes, so that a read
-// may ask at every step. False once the progress asked to stop.
+// Calls a read's progress when the percentage changes, and between changes
+// at least every tenth of a second, so that a read may ask at every step and
+// its stop is answered however slowly the percentage moves. False once the
+// progress asked to stop.
 class TReadProgressStep {
 public:
     explicit TReadProgressStep(const TReadProgress &progress) : progress_(progress) {}
     bool operator()(qint64 done, qint64 total) {
+        if (!progress_)
+            return true;
         const int percent =
             total > 0
                 ? static_cast<int>(std::min<qint64>(100, 100 * std::max<qint64>(done, 0) / total))
                 : 100;
-        if (!progress_ || percent == last_)
+        // The clock is looked at only every so many steps: a step may be one
+        // token of a file.
+        if (percent == last_ && (++unchanged_ % 1024 != 0 || clock_.elapsed() < 100))
             return true;
         last_ = percent;
+        unchanged_ = 0;
+        clock_.start();
         return progress_(percent);
     }
 
 private:
     const TReadProgress &progress_;
     int last_ = -1;
+    qint64 unchanged_ = 0;
+    QElapsedTimer clock_;
 };
 
 class TImportGrid {

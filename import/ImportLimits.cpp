@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+QString ImportMemoryRefusal() {
+    return QStringLiteral("не хватает памяти для чтения файла");
+}
+
 bool ImportTableFits(qint64 rows, qint64 columns) {
     // Rows take room even when no column is there yet.
     return rows >= 0 && columns >= 0 && columns <= kMaxImportColumns &&

@@ -34,10 +34,26 @@ inline constexpr qint64 kMaxImportCells = 4'000'000;
 // where each cell's text is made: a text stored once and named by many cells
 // counts for every one of them. As much text as the largest CSV file read.
 inline constexpr qint64 kMaxImportCharacters = kMaxImportFileSize;
+// The most characters one cell of a workbook may hold, as in the spreadsheet
+// programs: a cell holding more comes from no office program.
+inline constexpr qint64 kMaxCellCharacters = 32767;
 // The longest stretch of a streamed sheet part the XML reader may take as one
 // piece (a text, a name with its attributes, white space). A cell holds at
-// most 32,767 characters, so a longer piece is no cell of a workbook.
+// most kMaxCellCharacters, so a longer piece is no cell of a workbook.
 inline constexpr qint64 kMaxSheetPieceBytes = 1024 * 1024;
+// The most a sheet part may unpack to, whatever it holds: a sheet of as many
+// cells as the import takes, each with its reference, style and value,
+// unpacks to about 170 MB.
+inline constexpr qint64 kMaxSheetPartSize = 256 * 1024 * 1024;
+// The most pieces (placeholders and literal texts) the number formats of a
+// workbook may compile to together: each costs room for as long as the
+// sheet is read, and a workbook of thousands of long codes that differ asks
+// for gigabytes. Office workbooks use a few dozen codes of a few pieces.
+inline constexpr qint64 kMaxNumberFormatPieces = 256 * 1024;
+
+// The reason a read is refused when the memory runs out on the way: a read
+// of a file never ends the program, whatever got past the limits.
+QString ImportMemoryRefusal();
 
 // Whether a file's table of the size stays within the limits.
 bool ImportTableFits(qint64 rows, qint64 columns);

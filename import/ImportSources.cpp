@@ -1,10 +1,12 @@
 #include "import/ImportSources.h"
 
+#include "import/ImportXml.h"
+
 #include <QFile>
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <new>
 
 bool ReadImportFile(const QString &path, QByteArray &data, QString &error, qint64 maxSize) {
     QFile file(path);
@@ -16,7 +18,13 @@ bool ReadImportFile(const QString &path, QByteArray &data, QString &error, qint6
         error = QStringLiteral("файл больше %1 байт (%2 байт)").arg(maxSize).arg(file.size());
         return false;
     }
-    data = file.readAll();
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc &) {
+        data.clear();
+        error = ImportMemoryRefusal();
+        return false;
+    }
     return true;
 }
 
@@ -101,6 +109,22 @@ bool gridFits(qint64 rows, qint64 columns, QString &error) {
     return false;
 }
 
+// Fills the grid through fill, which returns how it ended; a fill that does
+// not end Read, or whose memory runs out, leaves the grid as it was.
+template <typename Fill> TReadResult fillGrid(TImportGrid &grid, QString &error, Fill fill) {
+    const TImportGrid::Saved saved = grid.Save();
+    try {
+        const TReadResult result = fill();
+        if (result != TReadResult::Read)
+            grid.Restore(saved);
+        return result;
+    } catch (const std::bad_alloc &) {
+        grid.Restore(saved);
+        error = ImportMemoryRefusal();
+        return TReadResult::Refused;
+    }
+}
+
 // The size of the grid once the sheet's rows are read into it from rowOffset.
 std::pair<qint64, qint64> gridWithSheet(const TImportGrid &grid, const TSheet &sheet,
                                         int rowOffset) {
@@ -123,27 +147,28 @@ TReadResult ReadCsvIntoGrid(TImportGrid &grid, const QStringList &lines, const Q
     const qint64 columns = std::max<qint64>(grid.ColCount(), kImportFirstDataColumn + widest);
     if (!gridFits(rows, columns, error))
         return TReadResult::Refused;
-    const TImportGrid::Saved saved = grid.Save();
-    grid.SetColCount(static_cast<int>(columns));
-    grid.SetRowCount(static_cast<int>(rows));
-    putHeader(grid, SplitCsvLine(lines[0], separator), headerMenu);
-    TReadProgressStep step(progress);
-    int numbered = kImportFirstDataColumn;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!step(i, lines.size() - 1)) {
-            grid.Restore(saved);
-            return TReadResult::Stopped;
+    const TReadResult result = fillGrid(grid, error, [&] {
+        grid.SetColCount(static_cast<int>(columns));
+        grid.SetRowCount(static_cast<int>(rows));
+        putHeader(grid, SplitCsvLine(lines[0], separator), headerMenu);
+        TReadProgressStep step(progress);
+        int numbered = kImportFirstDataColumn;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!step(i, lines.size() - 1))
+                return TReadResult::Stopped;
+            const int row = rowOffset + static_cast<int>(i) + 3;
+            startDataRow(grid, row, static_cast<int>(i) + 1);
+            const QStringList pieces = SplitCsvLine(lines[i], separator);
+            for (qsizetype k = 0; k < pieces.size(); ++k)
+                grid.SetCell(kImportFirstDataColumn + static_cast<int>(k), row,
+                             trimLeadingBlanks(pieces[k]));
+            numberColumns(grid, numbered, kImportFirstDataColumn + static_cast<int>(pieces.size()));
         }
-        const int row = rowOffset + static_cast<int>(i) + 3;
-        startDataRow(grid, row, static_cast<int>(i) + 1);
-        const QStringList pieces = SplitCsvLine(lines[i], separator);
-        for (qsizetype k = 0; k < pieces.size(); ++k)
-            grid.SetCell(kImportFirstDataColumn + static_cast<int>(k), row,
-                         trimLeadingBlanks(pieces[k]));
-        numberColumns(grid, numbered, kImportFirstDataColumn + static_cast<int>(pieces.size()));
-    }
-    rowOffset = grid.RowCount();
-    return TReadResult::Read;
+        return TReadResult::Read;
+    });
+    if (result == TReadResult::Read)
+        rowOffset = grid.RowCount();
+    return result;
 }
 
 bool SheetFitsGrid(const TImportGrid &grid, const TSheet &sheet, int rowOffset, QString &error) {
@@ -159,25 +184,26 @@ TReadResult ReadSheetIntoGrid(TImportGrid &grid, const TSheet &sheet, const QStr
     const auto [rows, columns] = gridWithSheet(grid, sheet, rowOffset);
     if (!gridFits(rows, columns, error))
         return TReadResult::Refused;
-    const TImportGrid::Saved saved = grid.Save();
-    grid.SetColCount(static_cast<int>(columns));
-    grid.SetRowCount(static_cast<int>(rows));
-    putHeader(grid, sheet.RowTexts(0), headerMenu);
-    TReadProgressStep step(progress);
-    int numbered = kImportFirstDataColumn;
-    for (qsizetype i = 1; i < count; ++i) {
-        if (!step(i, count - 1)) {
-            grid.Restore(saved);
-            return TReadResult::Stopped;
+    const TReadResult result = fillGrid(grid, error, [&] {
+        grid.SetColCount(static_cast<int>(columns));
+        grid.SetRowCount(static_cast<int>(rows));
+        putHeader(grid, sheet.RowTexts(0), headerMenu);
+        TReadProgressStep step(progress);
+        int numbered = kImportFirstDataColumn;
+        for (qsizetype i = 1; i < count; ++i) {
+            if (!step(i, count - 1))
+                return TReadResult::Stopped;
+            const int row = rowOffset + static_cast<int>(i) + 2;
+            startDataRow(grid, row, static_cast<int>(i));
+            for (const TSheetCell &cell : sheet.Rows[static_cast<std::size_t>(i)])
+                grid.SetCell(kImportFirstDataColumn + cell.Column, row, cell.Text);
+            numberColumns(grid, numbered, kImportFirstDataColumn + sheet.Columns);
         }
-        const int row = rowOffset + static_cast<int>(i) + 2;
-        startDataRow(grid, row, static_cast<int>(i));
-        for (const TSheetCell &cell : sheet.Rows[static_cast<std::size_t>(i)])
-            grid.SetCell(kImportFirstDataColumn + cell.Column, row, cell.Text);
-        numberColumns(grid, numbered, kImportFirstDataColumn + sheet.Columns);
-    }
-    rowOffset = grid.RowCount();
-    return TReadResult::Read;
+        return TReadResult::Read;
+    });
+    if (result == TReadResult::Read)
+        rowOffset = grid.RowCount();
+    return result;
 }
 
 namespace {
@@ -200,7 +226,7 @@ public:
     }
 
     TReadResult Read(const QByteArray &data, const TReadProgress &progress) {
-        QXmlStreamReader xml(data);
+        TImportXmlReader xml(data);
         TReadProgressStep step(progress);
         while (!xml.atEnd()) {
             switch (xml.readNext()) {
@@ -410,7 +436,12 @@ private:
 
 TReadResult ReadXmlIntoGrid(TImportGrid &grid, const QByteArray &data, const TXmlImportNames &names,
                             QString &error, const TReadProgress &progress, QStringList *trace) {
-    const TReadResult result = XmlGridReader(grid, names, trace, error).Read(data, progress);
+    TReadResult result = TReadResult::Refused;
+    try {
+        result = XmlGridReader(grid, names, trace, error).Read(data, progress);
+    } catch (const std::bad_alloc &) {
+        error = ImportMemoryRefusal();
+    }
     if (result != TReadResult::Read)
         grid.Reset(3, 3);
     return result;

@@ -1,5 +1,7 @@
 #include "import/NumberFormats.h"
 
+#include "import/ImportLimits.h"
+
 #include <QDate>
 #include <QLocale>
 
@@ -308,6 +310,14 @@ QString padded(qint64 value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+// The language of month and day names, made once: a locale is looked up
+// in tables when it is made, and a sheet may show millions of dates.
+const QLocale &nameLocale(bool english) {
+    static const QLocale russian(QLocale::Russian, QLocale::Russia);
+    static const QLocale englishUs(QLocale::English, QLocale::UnitedStates);
+    return english ? englishUs : russian;
+}
+
 // The date or time text of a serial day number; the plain number when the
 // value is no date (negative or past the year 9999).
 QString dateText(double serial, const std::vector<DatePiece> &pieces, bool english, bool date1904) {
@@ -329,8 +339,7 @@ QString dateText(double serial, const std::vector<DatePiece> &pieces, bool engli
     const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     const QDate date = base.addDays(ms / 86400000);
     const int hour = static_cast<int>(msOfDay / 3600000);
-    const QLocale names = english ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                  : QLocale(QLocale::Russian, QLocale::Russia);
+    const QLocale &names = nameLocale(english);
 
     QString text;
     for (const DatePiece &p : pieces) {
@@ -864,6 +873,14 @@ FormatSection compileSection(const QString &text) {
 // for texts, is not kept), each with the condition it shows.
 struct TNumberFormatProgram {
     std::vector<FormatSection> Sections;
+
+    // The pieces the sections hold, which is what the program costs.
+    qint64 Pieces() const {
+        qint64 pieces = 0;
+        for (const FormatSection &s : Sections)
+            pieces += 1 + static_cast<qint64>(s.DatePieces.size() + s.Number.Pieces.size());
+        return pieces;
+    }
 };
 
 namespace {
@@ -999,16 +1016,32 @@ QString TNumberFormats::Code(int id) const {
 
 QString TNumberFormats::Text(double value, int id) const {
     auto at = compiled_.constFind(id);
-    if (at == compiled_.constEnd()) {
-        const QString code = Code(id);
-        std::shared_ptr<const TNumberFormatProgram> program;
-        if (code.size() > kMaxNumberFormatCode)
-            fault_ = QStringLiteral("код формата чисел из %1 символов длиннее допустимых %2")
-                         .arg(code.size())
-                         .arg(kMaxNumberFormatCode);
-        else
-            program = compileFormat(code);
-        at = compiled_.insert(id, program);
-    }
+    if (at == compiled_.constEnd())
+        at = compiled_.insert(id, program(Code(id)));
     return *at ? applyFormat(**at, value, date1904_) : PlainNumberText(value);
+}
+
+std::shared_ptr<const TNumberFormatProgram> TNumberFormats::program(const QString &code) const {
+    if (code.size() > kMaxNumberFormatCode) {
+        fault_ = QStringLiteral("код формата чисел из %1 символов длиннее допустимых %2")
+                     .arg(code.size())
+                     .arg(kMaxNumberFormatCode);
+        return {};
+    }
+    // Ids of one code share its program.
+    auto at = programs_.constFind(code);
+    if (at != programs_.constEnd())
+        return *at;
+    std::shared_ptr<const TNumberFormatProgram> compiled = compileFormat(code);
+    pieces_ += compiled->Pieces();
+    if (pieces_ > kMaxNumberFormatPieces) {
+        fault_ = QStringLiteral("форматы чисел книги слишком сложны: в %1 разных кодах уже "
+                                "%2 частей; предел: %3 частей")
+                     .arg(programs_.size() + 1)
+                     .arg(pieces_)
+                     .arg(kMaxNumberFormatPieces);
+        return {};
+    }
+    programs_.insert(code, compiled);
+    return compiled;
 }

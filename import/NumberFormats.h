@@ -45,13 +45,20 @@ public:
     // is compiled the first time an id is asked for and kept.
     QString Text(double value, int id) const;
     // Empty while every format asked for could be applied; otherwise what
-    // could not (a code longer than kMaxNumberFormatCode), for the reader to
-    // refuse the workbook with.
+    // could not (a code longer than kMaxNumberFormatCode, more pieces of
+    // codes compiled than kMaxNumberFormatPieces), for the reader to refuse
+    // the workbook with.
     const QString &Fault() const { return fault_; }
 
 private:
+    // The compiled program of a code; none, with the fault, for a code that
+    // is too long or would pass the budget of pieces.
+    std::shared_ptr<const TNumberFormatProgram> program(const QString &code) const;
+
     QHash<int, QString> codes_;
     bool date1904_ = false;
     mutable QHash<int, std::shared_ptr<const TNumberFormatProgram>> compiled_;
+    mutable QHash<QString, std::shared_ptr<const TNumberFormatProgram>> programs_;
+    mutable qint64 pieces_ = 0;
     mutable QString fault_;
 };

@@ -3,17 +3,18 @@
 #include "common/Codecs.h"
 #include "common/SafeFile.h"
 #include "import/ImportLimits.h"
+#include "import/ImportXml.h"
 #include "import/NumberFormats.h"
 #include "import/XlsRecords.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QXmlStreamReader>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace {
@@ -22,7 +23,9 @@ namespace {
 constexpr qint64 kSheetRowLimit = 1048576;
 
 // Reads one part of the zip whole, refusing one that unpacks beyond the
-// limit whatever its header claims. False when missing or too large.
+// limit whatever its header claims. The room is taken once, for the size the
+// header gives within the limit, so that a large part is not copied as it
+// grows. False when missing or too large.
 bool readPart(QuaZip &zip, const QString &name, QByteArray &data, QString &error,
               qint64 maxSize = kMaxImportFileSize) {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
@@ -33,6 +36,7 @@ bool readPart(QuaZip &zip, const QString &name, QByteArray &data, QString &error
         return false;
     }
     data.clear();
+    data.reserve(std::clamp<qint64>(file.usize(), 0, maxSize));
     char buffer[65536];
     for (;;) {
         const qint64 n = file.read(buffer, sizeof buffer);
@@ -66,11 +70,20 @@ int columnOfReference(QStringView reference) {
     return letters ? column - 1 : -1;
 }
 
+// Whether a part read whole ended at a document type declaration; the
+// refusal, naming the part, in error when it did.
+bool doctypeRefused(const TImportXmlReader &xml, const QString &part, QString &error) {
+    if (!xml.DoctypeRefused())
+        return false;
+    error = QStringLiteral("часть %1: %2").arg(part, xml.errorString());
+    return true;
+}
+
 // Texts of the shared-string table, rich runs joined. A table of more
 // strings than a sheet may have cells is refused: each costs room even when
 // it is empty.
 bool sharedStrings(const QByteArray &data, QStringList &strings, QString &error) {
-    QXmlStreamReader xml(data);
+    TImportXmlReader xml(data);
     QString current;
     bool inItem = false;
     while (!xml.atEnd()) {
@@ -94,44 +107,62 @@ bool sharedStrings(const QByteArray &data, QStringList &strings, QString &error)
             inItem = false;
         }
     }
-    return true;
+    return !doctypeRefused(xml, QStringLiteral("xl/sharedStrings.xml"), error);
 }
 
-// The number formats of the workbook and the format id of every cell style
-// (index into cellXfs).
-void readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int> &styles) {
-    QXmlStreamReader xml(data);
-    bool inCellXfs = false;
+// The format id of every cell style (index into cellXfs), and the number
+// formats of the workbook that a style names: the formats come first in the
+// part, so it is read twice, and a code no style names takes no room.
+bool readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int> &styles,
+                QString &error) {
+    const QString part = QStringLiteral("xl/styles.xml");
+    {
+        TImportXmlReader xml(data);
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == u"cellXfs")
+                    inCellXfs = true;
+                else if (inCellXfs && xml.name() == u"xf" && styles.size() < kMaxWorkbookStyles)
+                    styles.push_back(xml.attributes().value(QLatin1StringView("numFmtId")).toInt());
+            } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+                inCellXfs = false;
+            }
+        }
+        if (doctypeRefused(xml, part, error))
+            return false;
+    }
+    const QSet<int> named(styles.begin(), styles.end());
+    TImportXmlReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement()) {
+        if (xml.isStartElement() && xml.name() == u"numFmt") {
             const auto attrs = xml.attributes();
-            if (xml.name() == u"numFmt")
-                formats.Define(attrs.value(QLatin1StringView("numFmtId")).toInt(),
-                               attrs.value(QLatin1StringView("formatCode")).toString());
-            else if (xml.name() == u"cellXfs")
-                inCellXfs = true;
-            else if (inCellXfs && xml.name() == u"xf" && styles.size() < kMaxWorkbookStyles)
-                styles.push_back(attrs.value(QLatin1StringView("numFmtId")).toInt());
-        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
-            inCellXfs = false;
+            const int id = attrs.value(QLatin1StringView("numFmtId")).toInt();
+            if (named.contains(id))
+                formats.Define(id, attrs.value(QLatin1StringView("formatCode")).toString());
         }
     }
+    return !doctypeRefused(xml, part, error);
 }
 
 // The path of the sheet the workbook marks active (its bookView's active
 // tab, an index into its sheets), the first when none is marked, from the
 // workbook and its relations; and whether its dates count from 1904.
-QString activeSheetPath(QuaZip &zip, bool &date1904, QString &error) {
+// A part that declares a document type refuses the workbook: false with the
+// reason in error.
+bool activeSheetPath(QuaZip &zip, bool &date1904, QString &path, QString &error) {
+    path = QStringLiteral("xl/worksheets/sheet1.xml");
     QByteArray workbook;
     QByteArray relations;
     if (!readPart(zip, QStringLiteral("xl/workbook.xml"), workbook, error) ||
         !readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), relations, error))
-        return QStringLiteral("xl/worksheets/sheet1.xml");
+        return true;
     QStringList ids;
     qsizetype active = 0;
     bool viewSeen = false;
-    QXmlStreamReader xml(workbook);
+    TImportXmlReader xml(workbook);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -151,30 +182,34 @@ QString activeSheetPath(QuaZip &zip, bool &date1904, QString &error) {
             ids.append(id);
         }
     }
+    if (doctypeRefused(xml, QStringLiteral("xl/workbook.xml"), error))
+        return false;
     if (ids.isEmpty())
-        return QStringLiteral("xl/worksheets/sheet1.xml");
+        return true;
     const QString id = ids[active >= 0 && active < ids.size() ? active : 0];
-    QXmlStreamReader rels(relations);
+    TImportXmlReader rels(relations);
     while (!rels.atEnd()) {
         rels.readNext();
         if (rels.isStartElement() && rels.name() == u"Relationship" &&
             rels.attributes().value(QLatin1StringView("Id")) == id) {
-            QString target = rels.attributes().value(QLatin1StringView("Target")).toString();
-            if (target.startsWith(QLatin1Char('/')))
-                return target.mid(1);
-            return QStringLiteral("xl/") + target;
+            const QString target = rels.attributes().value(QLatin1StringView("Target")).toString();
+            path = target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                       : QStringLiteral("xl/") + target;
+            return true;
         }
     }
-    return QStringLiteral("xl/worksheets/sheet1.xml");
+    return !doctypeRefused(rels, QStringLiteral("xl/_rels/workbook.xml.rels"), error);
 }
 
 // Puts cells into a sheet as a reader meets them, in any order, counting
 // them and the characters of their texts. A cell outside the sheet, a sheet
-// larger than the import takes, more cells or more characters than it takes
-// refuse the read before the cell takes room. A cell met left of one its row
-// holds already is appended all the same and its row put in order once, by
-// Finish, so that a row listed right to left costs no more than one listed
-// left to right.
+// larger than the import takes, more cells or more characters than it takes,
+// a cell of more characters than a cell holds refuse the read before the
+// cell takes room. Every cell met counts, an empty one and one listed again
+// too: no sheet of the size the import takes lists more. A cell met left of
+// one its row holds already is appended all the same and its row put in
+// order once, by Finish, so that a row listed right to left costs no more
+// than one listed left to right.
 class SheetCells {
 public:
     explicit SheetCells(TSheet &sheet) : sheet_(sheet) {}
@@ -194,16 +229,16 @@ public:
         }
         if (!TextFits(row, column, text.size(), error))
             return false;
-        characters_ += text.size();
-        sheet_.Rows.resize(static_cast<std::size_t>(rows));
-        sheet_.Columns = static_cast<int>(columns);
-        if (text.isEmpty())
-            return true;
         // A cell listed twice is kept twice until its row is put in order.
         if (++cells_ > kMaxImportCells) {
             error = QStringLiteral("на листе больше %1 ячеек").arg(kMaxImportCells);
             return false;
         }
+        characters_ += text.size();
+        sheet_.Rows.resize(static_cast<std::size_t>(rows));
+        sheet_.Columns = static_cast<int>(columns);
+        if (text.isEmpty())
+            return true;
         TSheetRow &cells = sheet_.Rows[static_cast<std::size_t>(row)];
         if (!cells.empty() && cells.back().Column >= column &&
             (unordered_.empty() || unordered_.back() != static_cast<std::size_t>(row)))
@@ -213,8 +248,17 @@ public:
     }
 
     // Whether a text of the length may still be made for the cell; the
-    // characters counted so far and the limit in error when not.
+    // characters counted so far, or the cell's, and the limit in error when
+    // not.
     bool TextFits(qint64 row, qint64 column, qint64 characters, QString &error) const {
+        if (characters > kMaxCellCharacters) {
+            error = QStringLiteral("в ячейке %1 текст длиннее %2 символов (%3 символов); "
+                                   "ячейка книги вмещает не больше %2 символов")
+                        .arg(CellReference(row, column))
+                        .arg(kMaxCellCharacters)
+                        .arg(characters);
+            return false;
+        }
         if (characters_ + characters <= kMaxImportCharacters)
             return true;
         error = QStringLiteral("в ячейках листа слишком много текста: к ячейке %1 уже %2 "
@@ -256,21 +300,29 @@ private:
 
 // The sheet part as the XML reader pulls it from the zip: never more than
 // kMaxSheetPieceBytes past the point where the reader last gave a piece, so
-// that one endless text, name or run of white space cannot fill the memory.
+// that one endless text, name or run of white space cannot fill the memory,
+// and never more than kMaxSheetPartSize in all, so that a part that unpacks
+// to gigabytes of what no count covers (white space, comments, elements
+// that are no cells) cannot keep the read busy.
 class SheetPartStream : public QIODevice {
 public:
     explicit SheetPartStream(QIODevice &part) : part_(part) {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     // Called whenever the reader has given a piece.
-    void PieceRead() { allowed_ = taken_ + kMaxSheetPieceBytes; }
+    void PieceRead() { allowed_ = std::min(taken_ + kMaxSheetPieceBytes, kMaxSheetPartSize); }
     bool Overrun() const { return overrun_; }
+    bool TooLarge() const { return overrun_ && taken_ >= kMaxSheetPartSize; }
+    // The bytes unpacked so far.
+    qint64 Taken() const { return taken_; }
     bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char *data, qint64 size) override {
         const qint64 room = std::min(size, allowed_ - taken_);
         if (room <= 0) {
+            if (taken_ >= kMaxSheetPartSize && part_.atEnd())
+                return 0;
             overrun_ = true;
             return -1;
         }
@@ -311,9 +363,10 @@ QStringList TSheet::RowTexts(int row) const {
     return texts;
 }
 
-TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
-                          const TReadProgress &progress, qint64 maxPartSize) {
-    sheet = TSheet();
+namespace {
+
+TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
+                     const TReadProgress &progress, qint64 maxPartSize) {
     // The zip reads through a file of ours, whose position gives the progress.
     QFile packed(path);
     QuaZip zip(&packed);
@@ -332,13 +385,17 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
         } else if (!error.isEmpty()) {
             return TReadResult::Refused;
         }
-        if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize))
-            readStyles(data, formats, styles);
-        else if (!error.isEmpty())
+        if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize)) {
+            if (!readStyles(data, formats, styles, error))
+                return TReadResult::Refused;
+        } else if (!error.isEmpty()) {
             return TReadResult::Refused;
+        }
     }
     bool date1904 = false;
-    const QString sheetPath = activeSheetPath(zip, date1904, error);
+    QString sheetPath;
+    if (!activeSheetPath(zip, date1904, sheetPath, error))
+        return TReadResult::Refused;
     formats.SetDate1904(date1904);
     error.clear();
     if (!zip.setCurrentFile(sheetPath, QuaZip::csInsensitive)) {
@@ -351,34 +408,48 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
         return TReadResult::Refused;
     }
     SheetPartStream stream(part);
-    QXmlStreamReader xml(&stream);
-    const auto next = [&xml, &stream] {
-        xml.readNext();
-        stream.PieceRead();
-    };
-    const auto refused = [&sheet] {
-        sheet = TSheet();
-        return TReadResult::Refused;
-    };
+    TImportXmlReader xml(&stream);
     SheetCells cells(sheet);
     TReadProgressStep step(progress);
     // The sheet part's packed bytes run from here; the zip reads ahead in
     // blocks, so the position may pass their end by a block.
     const qint64 packedStart = packed.pos();
     const qint64 packedSize = std::max<qint64>(part.csize(), 1);
+    // Reads the next token. The progress is asked at every one, so that a
+    // stop is answered whatever the part holds. It follows the packed bytes,
+    // which are really there, rather than what the part's header says it
+    // unpacks to; or, when further, the bytes unpacked against the most a
+    // part may unpack to, which a part packed small reaches first.
+    const auto next = [&] {
+        xml.readNext();
+        stream.PieceRead();
+        const qint64 packedDone = std::min(packed.pos() - packedStart, packedSize);
+        return step(
+            std::max(packedDone * 1000 / packedSize, stream.Taken() * 1000 / kMaxSheetPartSize),
+            1000);
+    };
+    const auto refused = [&sheet] {
+        sheet = TSheet();
+        return TReadResult::Refused;
+    };
+    const auto stopped = [&sheet] {
+        sheet = TSheet();
+        return TReadResult::Stopped;
+    };
     qint64 rowIndex = -1;
     qint64 lastColumn = -1;
+    // Every row met counts: a sheet lists each of its rows once.
+    qint64 rowsMet = 0;
     while (!xml.atEnd()) {
-        next();
+        if (!next())
+            return stopped();
         if (!xml.isStartElement())
             continue;
-        // The progress follows the packed bytes, which are really there,
-        // rather than what the part's header says it unpacks to.
-        if (!step(std::min(packed.pos() - packedStart, packedSize), packedSize)) {
-            sheet = TSheet();
-            return TReadResult::Stopped;
-        }
         if (xml.name() == u"row") {
+            if (++rowsMet > kSheetRowLimit) {
+                error = QStringLiteral("в листе книги больше %1 строк").arg(kSheetRowLimit);
+                return refused();
+            }
             bool ok = false;
             const qint64 r = xml.attributes().value(QLatin1StringView("r")).toLongLong(&ok);
             rowIndex = ok && r > 0 ? r - 1 : rowIndex + 1;
@@ -396,7 +467,8 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
             bool hasValue = false;
             bool hasFormula = false;
             while (!(xml.isEndElement() && xml.name() == u"c") && !xml.atEnd()) {
-                next();
+                if (!next())
+                    return stopped();
                 if (xml.isStartElement() && xml.name() == u"v") {
                     value = xml.readElementText();
                     hasValue = true;
@@ -440,6 +512,12 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
                 return refused();
         }
     }
+    if (stream.TooLarge()) {
+        error = QStringLiteral("часть %1 распаковывается больше чем в %2 байт")
+                    .arg(sheetPath)
+                    .arg(kMaxSheetPartSize);
+        return refused();
+    }
     if (stream.Overrun()) {
         error = QStringLiteral("в листе книги (строка %1) текст или элемент длиннее %2 байт")
                     .arg(xml.lineNumber())
@@ -454,9 +532,8 @@ TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
     return TReadResult::Read;
 }
 
-TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
-                         const TReadProgress &progress) {
-    sheet = TSheet();
+TReadResult readXls(const QString &path, TSheet &sheet, QString &error,
+                    const TReadProgress &progress) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("файл не открывается: %1").arg(file.errorString());
@@ -512,6 +589,32 @@ TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
     }
     cells.Finish();
     return TReadResult::Read;
+}
+
+// A read whose memory runs out is refused like any other: what it made so
+// far is let go.
+template <typename Read> TReadResult withinMemory(TSheet &sheet, QString &error, Read read) {
+    try {
+        sheet = TSheet();
+        return read();
+    } catch (const std::bad_alloc &) {
+        sheet = TSheet();
+        error = ImportMemoryRefusal();
+        return TReadResult::Refused;
+    }
+}
+
+} // namespace
+
+TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
+                          const TReadProgress &progress, qint64 maxPartSize) {
+    return withinMemory(sheet, error,
+                        [&] { return readXlsx(path, sheet, error, progress, maxPartSize); });
+}
+
+TReadResult ReadXlsSheet(const QString &path, TSheet &sheet, QString &error,
+                         const TReadProgress &progress) {
+    return withinMemory(sheet, error, [&] { return readXls(path, sheet, error, progress); });
 }
 
 TReadResult ReadSpreadsheet(const QString &path, TSheet &sheet, QString &error,
@@ -575,20 +678,25 @@ TReadResult WriteCsvCopy(const QString &path, const TSheet &sheet, const QString
     // Left without its commit, the safe writer takes its temporary file away.
     TSafeFile file(path);
     TReadProgressStep step(progress);
-    std::string lines;
-    const qint64 rows = static_cast<qint64>(sheet.Rows.size());
-    for (qint64 r = 0; r < rows; ++r) {
-        if (!step(r, rows))
-            return TReadResult::Stopped;
-        lines += WideToAnsi(sheet.RowTexts(static_cast<int>(r)).join(separator));
-        lines += "\r\n";
-        if (lines.size() >= (1 << 20)) {
-            if (!file.Write(lines))
-                break;
-            lines.clear();
+    try {
+        std::string lines;
+        const qint64 rows = static_cast<qint64>(sheet.Rows.size());
+        for (qint64 r = 0; r < rows; ++r) {
+            if (!step(r, rows))
+                return TReadResult::Stopped;
+            lines += WideToAnsi(sheet.RowTexts(static_cast<int>(r)).join(separator));
+            lines += "\r\n";
+            if (lines.size() >= (1 << 20)) {
+                if (!file.Write(lines))
+                    break;
+                lines.clear();
+            }
         }
+        file.Write(lines);
+    } catch (const std::bad_alloc &) {
+        error = ImportMemoryRefusal();
+        return TReadResult::Refused;
     }
-    file.Write(lines);
     if (!file.Commit()) {
         error = file.ErrorText();
         return TReadResult::Refused;

@@ -5,6 +5,7 @@
 #include "import/ImportGrid.h"
 #include "import/ImportLimits.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -356,7 +357,10 @@ public:
                     codePage_ = le16(r.Data);
                 break;
             case kRecFormat:
-                readFormat(r);
+                // Read once the cell formats are known: a code that none
+                // of them names takes no room.
+                if (r.Size >= 3)
+                    formatRecords_[le16(r.Data)] = r;
                 break;
             case kRecXf:
                 if (r.Size >= 4 && book_.XfFormats.size() < kMaxWorkbookStyles)
@@ -379,6 +383,10 @@ public:
                 break;
             }
         }
+        for (const int id : QSet<int>(book_.XfFormats.begin(), book_.XfFormats.end()))
+            if (const auto format = formatRecords_.constFind(id); format != formatRecords_.cend())
+                readFormat(*format);
+        formatRecords_.clear();
         if (sheets.empty())
             return fail(QStringLiteral("в книге нет листа"));
         return readSheet(sheets[activeTab < qint64(sheets.size()) ? activeTab : 0]);
@@ -680,6 +688,8 @@ private:
     bool biff8_ = true;
     int codePage_ = 1252;
     qsizetype sharedCount_ = 0;
+    // The last FORMAT record of each number format id.
+    QHash<int, Record> formatRecords_;
 };
 
 } // namespace

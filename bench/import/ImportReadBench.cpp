@@ -62,13 +62,15 @@ QString writeWorkbook(const QTemporaryDir &dir) {
     return path;
 }
 
-// The workbook read and put into a grid on every iteration; false (the
-// benchmark skipped) when the read fails.
+// The workbook read and put into a grid on every iteration, under a progress
+// that goes on as the window's does; false (the benchmark skipped) when the
+// read fails.
 bool readIntoGridEachTime(benchmark::State &state, const QString &path) {
+    const TReadProgress goOn = [](int) { return true; };
     for (auto _ : state) {
         TSheet sheet;
         QString error;
-        if (ReadSpreadsheet(path, sheet, error) != TReadResult::Read) {
+        if (ReadSpreadsheet(path, sheet, error, goOn) != TReadResult::Read) {
             state.SkipWithError(error.toStdString().c_str());
             return false;
         }

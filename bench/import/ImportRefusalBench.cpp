@@ -2,9 +2,12 @@
 // cells take room: an .xlsx of a few hundred bytes with one cell in a far
 // corner, an .xls whose sheet claims every row and column, a CSV header of
 // 200,000 separators, XML nested 200,000 levels deep and XML of 20,000
-// records that each name an element of their own. And small workbooks that
-// ask for 100 million characters of text or more (one long format code or
-// one long shared string named by many cells), each refused within a second.
+// records that each name an element of their own. And the hostile files of
+// the tests (WorkbookFixtures.h): small workbooks that ask for 100 million
+// characters of text or more (one long format code or one long shared string
+// named by many cells), entities declared by a document type, codes that
+// differ, sheet parts of millions of rows or cells or of 280 MB of comments,
+// each refused within a few seconds.
 #include "import/ImportSources.h"
 #include "import/Spreadsheet.h"
 #include "tests/import/WorkbookFixtures.h"
@@ -111,10 +114,10 @@ void BM_AmplifyingWorkbookRefused(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        TSheet sheet;
         QString error;
-        expectRefused(state, ReadSpreadsheet(path, sheet, error), error);
+        expectRefused(state, readHostileFile(path, error), error);
     }
+    QFile::remove(path);
 }
 BENCHMARK(BM_AmplifyingWorkbookRefused)
     ->DenseRange(0, static_cast<int>(std::size(kAmplifiers)) - 1)

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include <new>
+
 void TFormXML::BitBtnOpenClick() {
     const int index = RadioIndex();
     if (index < 0 || index > 2 || running_)
@@ -130,7 +132,7 @@ void TFormXML::readCsv() {
         return;
     QString error;
     QStringList lines;
-    {
+    try {
         QByteArray data;
         if (!ReadImportFile(path, data, error)) {
             errorBox(QStringLiteral("Не удается прочитать файл ") + path + QStringLiteral(": ") +
@@ -143,6 +145,10 @@ void TFormXML::readCsv() {
         lines.reserve(text.Count());
         for (int i = 0; i < text.Count(); ++i)
             lines.append(AnsiToWide(text[i]));
+    } catch (const std::bad_alloc &) {
+        errorBox(QStringLiteral("Не удается прочитать файл ") + path + QStringLiteral(": ") +
+                 ImportMemoryRefusal());
+        return;
     }
     SourceFileName = path;
     table_.Clear();
@@ -202,6 +208,11 @@ void TFormXML::readExcel() {
     const QString copy = WorkFolder() + QStringLiteral("@KVORN_") +
                          QString::number(QRandomGenerator::global()->bounded(1000000)) +
                          QStringLiteral(".txt");
+    // An empty sheet makes no copy: nothing is left in the work folder.
+    if (sheet.Rows.empty()) {
+        errorBox(QStringLiteral("Неудача при чтении файла ") + copy);
+        return;
+    }
     const QString separator = AnsiToWide(state_.Settings.Text(Key("SepCSV")));
     QDir().mkpath(WorkFolder());
     if (!lost.isEmpty())
@@ -215,7 +226,7 @@ void TFormXML::readExcel() {
     const TReadResult copied = WriteCsvCopy(copy, sheet, separator, error, readProgress());
     const QString copyError = error;
     TReadResult filled = TReadResult::Stopped;
-    if (copied != TReadResult::Stopped && !sheet.Rows.empty())
+    if (copied != TReadResult::Stopped)
         filled = ReadSheetIntoGrid(grid, sheet, headerMenu_, rowOffset_, error, readProgress());
     endRead();
     Model(TImportKind::Excel)->Refresh();
@@ -224,10 +235,6 @@ void TFormXML::readExcel() {
                                                         copy + QStringLiteral(": ") + copyError);
     if (copied == TReadResult::Stopped)
         return;
-    if (sheet.Rows.empty()) {
-        errorBox(QStringLiteral("Неудача при чтении файла ") + copy);
-        return;
-    }
     if (filled != TReadResult::Read) {
         QFile::remove(copy);
         if (filled == TReadResult::Refused)

@@ -4,6 +4,24 @@
 #include <QColor>
 #include <QFont>
 
+namespace {
+
+// The most characters of a cell the grid shows: the view lays out all it is
+// given at every paint, and a cell of a file may hold millions.
+constexpr qsizetype kShownCellCharacters = 300;
+
+// The beginning of a long text with "…" after it; a short text whole.
+QString shownText(const QString &text) {
+    if (text.size() <= kShownCellCharacters)
+        return text;
+    qsizetype cut = kShownCellCharacters;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+} // namespace
+
 TImportGridModel::TImportGridModel(TImportKind kind, QObject *parent)
     : QAbstractTableModel(parent), kind_(kind) {}
 
@@ -38,7 +56,8 @@ QVariant TImportGridModel::data(const QModelIndex &index, int role) const {
             return QStringLiteral(" NN");
         if (c == 1 && r == kImportLabelRow)
             return QStringLiteral("Метка KVORN");
-        return grid_.Cell(c, r);
+        // The grid keeps the whole text for the load; a label is edited whole.
+        return role == Qt::EditRole ? grid_.Cell(c, r) : shownText(grid_.Cell(c, r));
     case Qt::CheckStateRole:
         if (c == 0 && r >= kImportFirstDataRow)
             return grid_.IsMarked(r) ? Qt::Checked : Qt::Unchecked;

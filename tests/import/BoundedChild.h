@@ -1,6 +1,7 @@
 // Runs a piece of work in a child process that may take only so much memory
 // and so much time, so that a test can show a read stays bounded without the
-// test run itself taking the memory when it does not.
+// test run itself taking the memory when it does not: a forked child, or the
+// test program started again for one test that bounds itself.
 //
 // Without a sanitizer the child's address space is limited (RLIMIT_AS) to
 // what it holds at the start plus the allowance. AddressSanitizer reserves
@@ -11,9 +12,12 @@
 // Either way the child ends with kChildOverMemory.
 #pragma once
 
+#include "tests/support/ChildTests.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <functional>
+#include <gtest/gtest.h>
 #include <new>
 #include <signal.h>
 #include <sys/resource.h>
@@ -67,6 +71,25 @@ inline void freed(const volatile void *p) {
 } // namespace childheap
 #endif
 
+// Lets this process take at most `bytes` more memory than it holds now and
+// `seconds` of time: past the memory it ends with kChildOverMemory, past the
+// time by SIGALRM.
+inline void boundThisProcess(qint64 bytes, int seconds) {
+#ifdef KV_CHILD_COUNTS_HEAP
+    __sanitizer_install_malloc_and_free_hooks(childheap::allocated, childheap::freed);
+    childheap::allowance = bytes;
+#else
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    qint64 pages = 0;
+    if (statm.open(QIODevice::ReadOnly))
+        pages = statm.readAll().split(' ').value(0).toLongLong();
+    const rlim_t limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + bytes);
+    const rlimit address{limit, limit};
+    setrlimit(RLIMIT_AS, &address);
+#endif
+    alarm(static_cast<unsigned>(seconds));
+}
+
 // Runs work in a child with at most `bytes` more memory and `seconds` of
 // time; what work returns is handed back in Said.
 inline TChildEnd runBounded(const std::function<QByteArray()> &work, qint64 bytes, int seconds) {
@@ -77,19 +100,7 @@ inline TChildEnd runBounded(const std::function<QByteArray()> &work, qint64 byte
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-#ifdef KV_CHILD_COUNTS_HEAP
-        __sanitizer_install_malloc_and_free_hooks(childheap::allocated, childheap::freed);
-        childheap::allowance = bytes;
-#else
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        qint64 pages = 0;
-        if (statm.open(QIODevice::ReadOnly))
-            pages = statm.readAll().split(' ').value(0).toLongLong();
-        const rlim_t limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + bytes);
-        const rlimit address{limit, limit};
-        setrlimit(RLIMIT_AS, &address);
-#endif
-        alarm(static_cast<unsigned>(seconds));
+        boundThisProcess(bytes, seconds);
         QByteArray said;
         try {
             said = work();
@@ -120,4 +131,25 @@ inline TChildEnd runBounded(const std::function<QByteArray()> &work, qint64 byte
     else if (WIFSIGNALED(status))
         end.Signal = WTERMSIG(status);
     return end;
+}
+
+// Whether the current test runs in a test program of its own, where it may
+// bound itself with boundThisProcess. When it does not, it is started there
+// (this test program with only this test and a mark in its environment),
+// that run's result becomes this test's, and false is returned. A test that
+// paints windows needs this rather than runBounded: a forked child has none
+// of the threads the painting may wait for.
+inline bool runsInProcessOfItsOwn() {
+    static const char mark[] = "KV_TEST_IN_PROCESS_OF_ITS_OWN";
+    if (qEnvironmentVariableIsSet(mark))
+        return true;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(mark), QStringLiteral("1"));
+    const QString failed =
+        RunTestsInChild(QStringLiteral("%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                    QString::fromLatin1(test->name())),
+                        environment);
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    return false;
 }

@@ -17,6 +17,7 @@
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
+#include "tests/import/BoundedChild.h"
 #include "tests/import/ImportWindowFixture.h"
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
@@ -24,6 +25,7 @@
 #include "tests/support/WebEngineTests.h"
 #include "viewer/ui/FormForEntryMemo.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 
 #include <QCheckBox>
@@ -626,6 +628,159 @@ TEST(FormXmlWorkbook, AReadStoppedAfterTheSheetLeavesNoCopy) {
         EXPECT_FALSE(form.BitBtnStop->isVisible()) << c.when;
         EXPECT_TRUE(form.BitBtnOpen->isEnabled()) << c.when;
     }
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// A sheet of nothing is said as the Excel copy that cannot be read, and
+// leaves no copy in the work folder.
+TEST(FormXmlWorkbook, AnEmptySheetLeavesNoCopy) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    TBooksState state;
+    TFormXML form(state, nullptr);
+    form.show();
+    const QString book = home.filePath("empty.xlsx");
+    writeZip(book, {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}});
+    form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FileDialog::setNextFileName(book);
+        msgbox::setNextAnswer(msgbox::Ok);
+        form.BitBtnOpenClick();
+        ASSERT_FALSE(msgbox::shown().isEmpty());
+        EXPECT_TRUE(msgbox::shown().last().text.startsWith(
+            QStringLiteral("Неудача при чтении файла ") + WorkFolder() + "@KVORN_"))
+            << msgbox::shown().last().text.toStdString();
+        EXPECT_TRUE(workbookCopies().isEmpty());
+    }
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// Files whose cells hold more than a grid can lay out, read through the
+// window in a test program of its own that may take 512 MB more than it
+// holds once the files are written, and a minute: a one-cell sheet of 67
+// million characters (65 KB packed) is refused naming its cell; a sheet of
+// cells as long as a cell may be, and CSV and XML files with a field of 16
+// million characters, are read whole into the grid, which shows the
+// beginning of each cell. Each read is followed by a paint of the window.
+TEST(FormXmlWorkbook, LongCellsAreShownShortOrRefused) {
+    if (!runsInProcessOfItsOwn())
+        return;
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString sheetPart = "xl/worksheets/sheet1.xml";
+    const QString oneCell = home.filePath("one-cell.xlsx");
+    const TRepeatedPart runs{sheetPart,
+                             R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is>)",
+                             "<r><t>" + QByteArray(1'048'575, 'a') + "</t></r>", 64,
+                             "</is></c></row></sheetData></worksheet>"};
+    ASSERT_TRUE(zipParts(oneCell, {}, &runs));
+    const QString fullCells = home.filePath("full-cells.xlsx");
+    QByteArray rows;
+    for (int r = 1; r <= 20; ++r) {
+        rows += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < 10; ++c)
+            rows += "<c t=\"s\"><v>" + QByteArray::number(c) + "</v></c>";
+        rows += "</row>";
+    }
+    QByteArray strings = "<sst>";
+    for (int c = 0; c < 10; ++c)
+        strings += "<si><t>" + QByteArray(32'767, char('a' + c)) + "</t></si>";
+    writeZip(fullCells,
+             {{"xl/sharedStrings.xml", strings + "</sst>"},
+              {sheetPart, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+    const QString csv = home.filePath("long.csv");
+    const QString xml = home.filePath("long.xml");
+    {
+        const QByteArray field(16'000'000, 'x');
+        ASSERT_TRUE(writeBytes(csv, "Text;Code\r\n" + field + ";1\r\n"));
+        ASSERT_TRUE(
+            writeBytes(xml, "<Records><Record><Text>" + field + "</Text></Record></Records>"));
+    }
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    boundThisProcess(512LL << 20, 60);
+
+    TBooksState state;
+    TFormXML form(state, nullptr);
+    form.resize(900, 500);
+    form.show();
+    // Each read gives the message shown, or the length of the first data
+    // cell's text in the grid, that of the text shown, and its last character.
+    const auto read = [&form](int kind, const QString &path, int row) -> std::string {
+        if (form.RadioIndex() >= 0)
+            form.BitBtnExitClick();
+        form.findChild<QRadioButton *>(QStringLiteral("RadioGroup1Item%1").arg(kind))->click();
+        msgbox::resetForTest();
+        msgbox::setNextAnswer(msgbox::Ok);
+        FileDialog::setNextFileName(path);
+        form.BitBtnOpenClick();
+        form.grab();
+        if (!msgbox::shown().isEmpty())
+            return msgbox::shown().last().text.toStdString();
+        const TImportGridModel *model = form.Model(TImportKind(kind));
+        const QString shown = model->index(row, 2).data().toString();
+        return QStringLiteral("%1 %2 %3")
+            .arg(model->Grid().Cell(2, row).size())
+            .arg(shown.size())
+            .arg(shown.right(1))
+            .toStdString();
+    };
+    const QString refusal = QString::fromStdString(read(2, oneCell, 3));
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Неудача при чтении файла ") + oneCell))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("в ячейке A1 текст длиннее 32767 символов")))
+        << refusal.toStdString();
+    EXPECT_EQ(read(2, fullCells, 3), "32767 301 …");
+    EXPECT_EQ(read(1, csv, 4), "16000000 301 …");
+    EXPECT_EQ(read(0, xml, 3), "16000000 301 …");
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
+// A sheet part of nothing but 150 MB of comments, packed to a few hundred
+// kilobytes: "Стоп" pressed while it is read stops the read. (Read to its
+// end, the sheet would be said to be empty.) Run in a test program of its
+// own that may take 256 MB more and two minutes.
+TEST(FormXmlWorkbook, StopAnswersWhileASheetOfCommentsIsRead) {
+    if (!runsInProcessOfItsOwn())
+        return;
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString book = home.filePath("comments.xlsx");
+    const TRepeatedPart comments{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>",
+                                 "<!--" + QByteArray(1'000, 'c') + "-->", 150'000,
+                                 "</sheetData></worksheet>"};
+    ASSERT_TRUE(zipParts(book, {}, &comments));
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    boundThisProcess(256LL << 20, 120);
+
+    TBooksState state;
+    TFormXML form(state, nullptr);
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
+    QElapsedTimer clock;
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &form, [&] {
+        if (!pressed && form.BitBtnStop->isVisible() && clock.elapsed() > 300) {
+            pressed = true;
+            QTest::mouseClick(form.BitBtnStop, Qt::LeftButton);
+        }
+    });
+    watch.start();
+    clock.start();
+    FileDialog::setNextFileName(book);
+    form.BitBtnOpenClick();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().last().text.toStdString();
+    EXPECT_EQ(form.Model(TImportKind::Excel)->Grid().RowCount(), 3);
+    EXPECT_TRUE(workbookCopies().isEmpty());
     msgbox::resetForTest();
     FileDialog::resetForTest();
 }

@@ -116,7 +116,8 @@ TEST(ImportLimits, SheetsLargerThanTheImportTakesAreRefusedWithTheirSize) {
         // One piece of the part longer than a cell can be.
         {"long.xlsx", R"(<row r="1"><c r="A1"><v>)" + QByteArray(2'000'000, '7') + "</v></c></row>",
          "длиннее 1048576 байт"},
-        {"runs.xlsx", runs, "слишком много текста: к ячейке A1"},
+        // A cell of many runs of inline text, counted as it grows.
+        {"runs.xlsx", runs, "в ячейке A1 текст длиннее 32767 символов"},
     };
     for (const auto &c : cases) {
         TSheet sheet;
@@ -205,7 +206,10 @@ TEST(ImportLimits, HostileXmlIsRefusedAndLeavesTheGridEmpty) {
     } cases[] = {
         {"deep", deep, "глубже 64 уровней"},
         {"names", names, "предел: колонок 16384, ячеек 4000000"},
-        {"entities", laughs, "строка"},
+        {"entities", laughs, "DOCTYPE"},
+        // The stream reader takes a declaration inside an element too.
+        {"inner", R"(<Records><Record><!DOCTYPE r [<!ENTITY e "x">]><t>&e;</t></Record></Records>)",
+         "DOCTYPE"},
     };
     for (const auto &c : cases) {
         TImportGrid grid;
@@ -290,17 +294,19 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
     EXPECT_GE(seen.back(), 50);
 }
 
-// One thing stored once and named by many cells: a format code of 100,000
-// characters in 10,000 cells (refused for its length) and one of 254 in
-// 400,000 cells, a shared string of 1,000,000 characters in
-// 1,000 cells (about a billion characters each); in an .xls, whose records
-// hold shorter strings, a string of 65,535 characters in 16,000 cells, and a
-// format code of 254 characters in 400,000 cells (100 million). Each is
-// refused with what was found and the limit, in a child that may take 512 MB
-// more than it holds at the start (the read keeps at most its budget of
-// characters, 128 MB of text). The time a refusal takes is measured by
-// bench_import_ImportRefusalBench; the child's time limit only ends a read
-// that runs away.
+// The hostile files (WorkbookFixtures.h): one thing stored once and named by
+// many cells (a format code of 100,000 characters in 10,000 cells, refused
+// for its length, and one of 254 in 400,000 cells, a shared string of 32,767
+// characters in 4,000 cells; in an .xls a string in 16,000 cells and a code
+// in 400,000), an entity of 4,000 characters named 330,000 times in each kind
+// of part and in an XML file, 65,536 codes that differ, sheet parts of more
+// empty rows than a sheet has, of millions of listings of one cell, or of
+// 280 MB of comments.
+// Each is refused with what was found and the limit, in a child that may
+// take 512 MB more than it holds at the start (the read keeps at most its
+// budget of characters, 128 MB of text). The time a refusal takes is
+// measured by bench_import_ImportRefusalBench; the child's time limit only
+// ends a read that runs away.
 TEST(ImportLimits, AmplifyingWorkbooksAreRefusedInBoundedMemory) {
     QTemporaryDir dir;
     for (const TAmplifier &book : kAmplifiers) {
@@ -309,15 +315,16 @@ TEST(ImportLimits, AmplifyingWorkbooksAreRefusedInBoundedMemory) {
         ASSERT_TRUE(book.Write(path, book.Length, book.Cells)) << name;
         const TChildEnd end = runBounded(
             [&path] {
-                TSheet sheet;
                 QString error;
-                const TReadResult result = ReadSpreadsheet(path, sheet, error);
+                const TReadResult result = readHostileFile(path, error);
                 return QByteArray::number(int(result)) + ' ' + error.toUtf8();
             },
             512LL << 20, 120);
+        QFile::remove(path);
         ASSERT_TRUE(end.Finished()) << name << ": exit " << end.Code << ", signal " << end.Signal;
         const QString said = QString::fromUtf8(end.Said);
-        EXPECT_TRUE(said.startsWith(QString::number(int(TReadResult::Refused)) + ' ')) << name;
+        EXPECT_TRUE(said.startsWith(QString::number(int(TReadResult::Refused)) + ' '))
+            << name << ": " << said.toStdString();
         const QString refusal = QString::fromUtf8(book.Refusal);
         EXPECT_TRUE(said.contains(refusal)) << name << ": " << said.toStdString();
         if (refusal == u"слишком много текста") {
@@ -326,6 +333,134 @@ TEST(ImportLimits, AmplifyingWorkbooksAreRefusedInBoundedMemory) {
                 << name << ": " << said.toStdString();
         }
     }
+}
+
+// A workbook's styles may define 200,000 number formats that no cell style
+// names: they take no room. Read in a child that may take 128 MB more than
+// it holds at the start, about twice the styles part.
+TEST(ImportLimits, NumberFormatsNoStyleNamesTakeNoRoom) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unused.xlsx");
+    QByteArray formats;
+    for (int i = 0; i < 200'000; ++i)
+        formats += "<numFmt numFmtId=\"" + QByteArray::number(164 + i) + "\" formatCode=\"&quot;" +
+                   QByteArray::number(i) + "&quot;" + QByteArray("0a").repeated(120) + "\"/>";
+    writeZip(
+        path,
+        {{"xl/styles.xml", "<styleSheet><numFmts>" + formats +
+                               "</numFmts><cellXfs><xf numFmtId=\"0\"/><xf "
+                               "numFmtId=\"2\"/></cellXfs></styleSheet>"},
+         {"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1"><c r="A1" s="1"><v>7</v></c></row></sheetData></worksheet>)"}});
+    const TChildEnd end = runBounded(
+        [&path] {
+            TSheet sheet;
+            QString error;
+            const TReadResult result = ReadSpreadsheet(path, sheet, error);
+            return QByteArray::number(int(result)) + ' ' + (error + sheet.Text(0, 0)).toUtf8();
+        },
+        128LL << 20, 120);
+    ASSERT_TRUE(end.Finished()) << "exit " << end.Code << ", signal " << end.Signal;
+    EXPECT_EQ(QString::fromUtf8(end.Said), QString::number(int(TReadResult::Read)) + " 7.00");
+}
+
+// A cell holds at most 32,767 characters in both kinds of workbook; one that
+// holds more is refused by its reference, however the text is stored.
+TEST(ImportLimits, ACellOfMoreCharactersThanACellHoldsIsRefusedByItsReference) {
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        bool (*write)(const QString &, int, int);
+        int length;
+    } cases[] = {
+        {"fits.xlsx", writeStringAmplifier, 32'767},
+        {"long.xlsx", writeStringAmplifier, 32'768},
+        {"fits.xls", writeXlsStringAmplifier, 32'767},
+        {"long.xls", writeXlsStringAmplifier, 65'535},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(c.write(path, c.length, 2)) << c.name;
+        TSheet sheet;
+        QString error;
+        const TReadResult result = ReadSpreadsheet(path, sheet, error);
+        if (c.length <= kMaxCellCharacters) {
+            ASSERT_EQ(result, TReadResult::Read) << c.name << ": " << error.toStdString();
+            EXPECT_EQ(sheet.Text(0, 1).size(), c.length) << c.name;
+            continue;
+        }
+        EXPECT_EQ(result, TReadResult::Refused) << c.name;
+        EXPECT_TRUE(error.contains(QStringLiteral("в ячейке A1 текст длиннее 32767 символов (%1 "
+                                                  "символов)")
+                                       .arg(c.length)))
+            << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(sheet.Rows.empty()) << c.name;
+    }
+}
+
+// A declaration met inside an element refuses the part as one at its start
+// does, whatever reads the element's text.
+TEST(ImportLimits, ADocumentTypeInsideAnElementIsRefused) {
+    QTemporaryDir dir;
+    const QByteArray declaration = R"(<!DOCTYPE x [<!ENTITY e "eeee">]>)";
+    const struct {
+        const char *name;
+        QList<QPair<QString, QByteArray>> parts;
+    } cases[] = {
+        {"strings.xlsx",
+         {{"xl/sharedStrings.xml", "<sst><si><t>" + declaration + "&e;</t></si></sst>"},
+          {"xl/worksheets/sheet1.xml", kOneSharedCell}}},
+        {"value.xlsx",
+         {{"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData><row r="1"><c r="A1" t="str"><v>)" +
+                                           declaration +
+                                           "&e;</v></c></row></sheetData></worksheet>"}}},
+        {"phonetic.xlsx",
+         {{"xl/sharedStrings.xml", "<sst><si><t>a</t><rPh>" + declaration + "&e;</rPh></si></sst>"},
+          {"xl/worksheets/sheet1.xml", kOneSharedCell}}},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        writeZip(path, c.parts);
+        TSheet sheet;
+        QString error;
+        EXPECT_EQ(ReadSpreadsheet(path, sheet, error), TReadResult::Refused) << c.name;
+        EXPECT_TRUE(error.contains("DOCTYPE")) << c.name << ": " << error.toStdString();
+    }
+}
+
+// However a read runs out of memory (here its progress throws as an
+// allocation that fails would), it is refused with a message and leaves the
+// sheet empty and the grid as it was.
+TEST(ImportLimits, AReadWhoseMemoryRunsOutIsRefused) {
+    const TReadProgress outOfMemory = [](int) -> bool { throw std::bad_alloc(); };
+    const QString data = QStringLiteral(KV_SOURCE_DIR "/tests/import/data/");
+    for (const char *name : {"office-book.xlsx", "office-book.xls"}) {
+        TSheet sheet;
+        QString error;
+        EXPECT_EQ(ReadSpreadsheet(data + name, sheet, error, outOfMemory), TReadResult::Refused)
+            << name;
+        EXPECT_EQ(error, ImportMemoryRefusal()) << name;
+        EXPECT_TRUE(sheet.Rows.empty()) << name;
+    }
+    TImportGrid grid;
+    int offset = 0;
+    QString error;
+    ASSERT_EQ(ReadCsvIntoGrid(grid, {"a;b", "1;2"}, ";", {}, offset, error), TReadResult::Read);
+    const auto before = gridCells(grid);
+    TSheet sheet;
+    sheet.Columns = 1;
+    sheet.Rows.assign(3, TSheetRow{{0, "s"}});
+    EXPECT_EQ(ReadCsvIntoGrid(grid, {"x;y;z", "1"}, ";", {}, offset, error, outOfMemory),
+              TReadResult::Refused);
+    EXPECT_EQ(ReadSheetIntoGrid(grid, sheet, {}, offset, error, outOfMemory), TReadResult::Refused);
+    EXPECT_EQ(error, ImportMemoryRefusal());
+    EXPECT_EQ(gridCells(grid), before);
+    EXPECT_EQ(offset, 5);
+    EXPECT_EQ(ReadXmlIntoGrid(grid, "<Records><Record><t>1</t></Record></Records>",
+                              TXmlImportNames(), error, outOfMemory),
+              TReadResult::Refused);
+    EXPECT_EQ(error, ImportMemoryRefusal());
+    EXPECT_EQ(grid.RowCount(), 3);
 }
 
 // A row listed right to left, rows listed out of order and a cell listed

@@ -188,6 +188,25 @@ TEST(NumberFormats, CodeLongerThanTheProgramsAllowIsAFaultWhenACellUsesIt) {
     EXPECT_TRUE(formats.Fault().contains("255")) << formats.Fault().toStdString();
 }
 
+// Codes of many pieces: thousands of ids of one code share its program;
+// thousands of codes that differ pass the budget of pieces and are a fault.
+TEST(NumberFormats, CodesCountTheirPiecesAndIdsOfOneCodeShareThem) {
+    const QString pieces = QStringLiteral("0a").repeated(120);
+    TNumberFormats same;
+    TNumberFormats different;
+    for (int id = 164; id < 164 + 4000; ++id) {
+        same.Define(id, pieces);
+        different.Define(id, "\"" + QString::number(id) + "\"" + pieces);
+        same.Text(7, id);
+        different.Text(7, id);
+    }
+    EXPECT_TRUE(same.Fault().isEmpty()) << same.Fault().toStdString();
+    EXPECT_EQ(same.Text(7, 4000), QStringLiteral("0a").repeated(119) + "7a");
+    EXPECT_TRUE(
+        different.Fault().contains(QStringLiteral("предел: %1 частей").arg(kMaxNumberFormatPieces)))
+        << different.Fault().toStdString();
+}
+
 // A workbook whose cell has a format code of 303 characters (LibreOffice
 // Calc writes such codes; the spreadsheet programs allow 255) is refused by
 // both readers with the code's length.

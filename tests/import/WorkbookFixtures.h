@@ -1,8 +1,12 @@
 // Workbooks made by the tests and the benchmarks: .xlsx parts zipped with the
 // zip library, .xls workbooks record by record in a compound file, and the
-// small workbooks that ask a read for gigabytes of text: one long number
-// format code or one long shared string named by many cells.
+// small hostile files that ask a read for gigabytes: one long number format
+// code or one long shared string named by many cells, entities, codes that
+// differ, parts that unpack to gigabytes.
 #pragma once
+
+#include "import/ImportSources.h"
+#include "import/Spreadsheet.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -14,8 +18,20 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-// Writes a zip archive of named parts; false when the archive cannot be made.
-inline bool zipParts(const QString &path, const QList<QPair<QString, QByteArray>> &parts) {
+// A part made of a head, many copies of one piece and a tail: written a block
+// at a time, so that a part that unpacks to gigabytes takes no room to make.
+struct TRepeatedPart {
+    QString Name;
+    QByteArray Head;
+    QByteArray Piece;
+    qint64 Count = 0;
+    QByteArray Tail;
+};
+
+// Writes a zip archive of named parts, and the repeated part last when one is
+// given; false when the archive cannot be made.
+inline bool zipParts(const QString &path, const QList<QPair<QString, QByteArray>> &parts,
+                     const TRepeatedPart *repeated = nullptr) {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
         return false;
@@ -23,6 +39,23 @@ inline bool zipParts(const QString &path, const QList<QPair<QString, QByteArray>
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) ||
             file.write(data) != data.size())
+            return false;
+        file.close();
+    }
+    if (repeated) {
+        QuaZipFile file(&zip);
+        // The fastest packing: the pieces repeat, so it packs them small all the same.
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(repeated->Name), nullptr, 0, Z_DEFLATED,
+                       1))
+            return false;
+        const qint64 perBlock = std::max<qint64>(1, (1 << 20) / repeated->Piece.size());
+        const QByteArray block = repeated->Piece.repeated(perBlock);
+        bool written = file.write(repeated->Head) == repeated->Head.size();
+        for (qint64 left = repeated->Count; written && left > 0; left -= perBlock) {
+            const QByteArray &bytes = left >= perBlock ? block : repeated->Piece.repeated(left);
+            written = file.write(bytes) == bytes.size();
+        }
+        if (!written || file.write(repeated->Tail) != repeated->Tail.size())
             return false;
         file.close();
     }
@@ -203,9 +236,122 @@ inline bool writeXlsStringAmplifier(const QString &path, int length, int cells) 
     return writeBytes(path, compoundFile(biffWorkbook(globals, {sheet})));
 }
 
-// The amplifying workbooks the tests and the benchmarks read: each asks for
-// 100 million characters of text or more. A format code longer than the
-// office programs allow is refused as such; the others by the text budget.
+// A document type declaring the entity "e" of `length` characters, for the
+// root element, and `references` references to it: a few hundred kilobytes
+// that an XML reader expanding entities makes into gigabytes.
+inline QByteArray entityDeclaration(const QByteArray &root, int length) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE " + root + " [<!ENTITY e \"" +
+           QByteArray(length, 'e') + "\">]>\n";
+}
+inline QByteArray entityReferences(int references) {
+    return QByteArray("&e;").repeated(references);
+}
+
+// One cell naming the shared string, in a sheet part without a document type.
+inline const QByteArray kOneSharedCell =
+    R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData></worksheet>)";
+
+// The entity in each kind of part: a shared string, a value of the sheet, a
+// number format code, a sheet name of the workbook; and in an XML import file.
+inline bool writeEntityStrings(const QString &path, int length, int references) {
+    return zipParts(path,
+                    {{"xl/sharedStrings.xml", entityDeclaration("sst", length) + "<sst><si><t>" +
+                                                  entityReferences(references) + "</t></si></sst>"},
+                     {"xl/worksheets/sheet1.xml", kOneSharedCell}});
+}
+
+inline bool writeEntitySheet(const QString &path, int length, int references) {
+    return zipParts(
+        path, {{"xl/worksheets/sheet1.xml",
+                entityDeclaration("worksheet", length) +
+                    R"(<worksheet><sheetData><row r="1"><c r="A1" t="str"><v>)" +
+                    entityReferences(references) + "</v></c></row></sheetData></worksheet>"}});
+}
+
+inline bool writeEntityStyles(const QString &path, int length, int references) {
+    return zipParts(
+        path,
+        {{"xl/styles.xml",
+          entityDeclaration("styleSheet", length) +
+              R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode=")" +
+              entityReferences(references) +
+              R"("/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)"},
+         {"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1"><c r="A1" s="1"><v>1</v></c></row></sheetData></worksheet>)"}});
+}
+
+inline bool writeEntityWorkbook(const QString &path, int length, int references) {
+    const QByteArray relations =
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    return zipParts(
+        path,
+        {{"xl/workbook.xml", entityDeclaration("workbook", length) + "<workbook " + relations +
+                                 R"(><sheets><sheet name=")" + entityReferences(references) +
+                                 R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+         {"xl/_rels/workbook.xml.rels",
+          R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+         {"xl/sharedStrings.xml", "<sst><si><t>a</t></si></sst>"},
+         {"xl/worksheets/sheet1.xml", kOneSharedCell}});
+}
+
+inline bool writeEntityXml(const QString &path, int length, int references) {
+    return writeBytes(path, entityDeclaration("Records", length) + "<Records><Record><title>" +
+                                entityReferences(references) + "</title></Record></Records>");
+}
+
+// An .xlsx of `cells` cells, each under a number format of its own: codes of
+// `length` characters that alternate a digit and a literal character, so
+// that each is as many pieces as a code can be.
+inline bool writeDistinctFormats(const QString &path, int length, int cells) {
+    QByteArray formats = "<styleSheet><numFmts count=\"" + QByteArray::number(cells) + "\">";
+    QByteArray styles = "<cellXfs><xf numFmtId=\"0\"/>";
+    QByteArray sheet = "<worksheet><sheetData>";
+    for (int i = 0; i < cells; ++i) {
+        QByteArray code = "&quot;" + QByteArray::number(i) + "&quot;";
+        const int shown = 2 + int(QByteArray::number(i).size());
+        code += QByteArray("0a").repeated((length - shown) / 2);
+        const QByteArray id = QByteArray::number(164 + i);
+        formats += "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + code + "\"/>";
+        styles += "<xf numFmtId=\"" + id + "\"/>";
+        if (i % 100 == 0)
+            sheet +=
+                (i ? "</row><row r=\"" : "<row r=\"") + QByteArray::number(i / 100 + 1) + "\">";
+        sheet += "<c s=\"" + QByteArray::number(i + 1) + "\"><v>1</v></c>";
+    }
+    return zipParts(path,
+                    {{"xl/styles.xml", formats + "</numFmts>" + styles + "</cellXfs></styleSheet>"},
+                     {"xl/worksheets/sheet1.xml", sheet + "</row></sheetData></worksheet>"}});
+}
+
+// The sheet part as one repeated piece between its head and tail: `count`
+// empty rows, `count` listings of one empty cell, or `count` comments of
+// `length` characters after a row of one cell.
+inline bool writeSheetOfRepeats(const QString &path, const QByteArray &head,
+                                const QByteArray &piece, qint64 count, const QByteArray &tail) {
+    const TRepeatedPart part{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + head, piece,
+                             count, tail + "</sheetData></worksheet>"};
+    return zipParts(path, {}, &part);
+}
+inline bool writeEmptyRows(const QString &path, int, int count) {
+    return writeSheetOfRepeats(path, {}, "<row/>", count, {});
+}
+inline bool writeRepeatedCell(const QString &path, int, int count) {
+    return writeSheetOfRepeats(path, R"(<row r="1">)", R"(<c r="A1"/>)", count, "</row>");
+}
+inline bool writeComments(const QString &path, int length, int count) {
+    return writeSheetOfRepeats(path, R"(<row r="1"><c r="A1"><v>1</v></c></row>)",
+                               "<!--" + QByteArray(length, 'c') + "-->", count, {});
+}
+
+// The hostile files the tests and the benchmarks read, each refused in
+// bounded memory and time. Small workbooks that ask for 100 million
+// characters of text or more: a format code longer than the office programs
+// allow is refused as such, the others by the text budget. Files of a few
+// hundred kilobytes whose document type declares an entity named hundreds of
+// thousands of times, in each kind of part and in an XML import file (the
+// length is the entity's, the count its references). Codes that each compile
+// to hundreds of pieces; a sheet part of more empty rows than a sheet has,
+// or of one empty cell listed millions of times; one of 280 MB of comments.
 struct TAmplifier {
     const char *Name;
     bool (*Write)(const QString &path, int length, int cells);
@@ -216,7 +362,30 @@ struct TAmplifier {
 inline const TAmplifier kAmplifiers[] = {
     {"format.xlsx", writeFormatAmplifier, 100'000, 10'000, "длиннее допустимых 255"},
     {"format254.xlsx", writeFormatAmplifier, 254, 400'000, "слишком много текста"},
-    {"string.xlsx", writeStringAmplifier, 1'000'000, 1'000, "слишком много текста"},
+    {"string.xlsx", writeStringAmplifier, 32'767, 4'000, "слишком много текста"},
     {"format.xls", writeXlsFormatAmplifier, 254, 400'000, "слишком много текста"},
-    {"string.xls", writeXlsStringAmplifier, 65'535, 16'000, "слишком много текста"},
+    {"string.xls", writeXlsStringAmplifier, 32'767, 16'000, "слишком много текста"},
+    {"entity-strings.xlsx", writeEntityStrings, 4'000, 330'000, "DOCTYPE"},
+    {"entity-sheet.xlsx", writeEntitySheet, 4'000, 330'000, "DOCTYPE"},
+    {"entity-styles.xlsx", writeEntityStyles, 4'000, 330'000, "DOCTYPE"},
+    {"entity-workbook.xlsx", writeEntityWorkbook, 4'000, 330'000, "DOCTYPE"},
+    {"entity.xml", writeEntityXml, 4'000, 330'000, "DOCTYPE"},
+    {"distinct-formats.xlsx", writeDistinctFormats, 255, 65'536, "форматы чисел книги слишком"},
+    {"rows.xlsx", writeEmptyRows, 0, 1'100'000, "больше 1048576 строк"},
+    {"cells.xlsx", writeRepeatedCell, 0, 4'100'000, "больше 4000000 ячеек"},
+    {"comments.xlsx", writeComments, 1'000, 280'000, "больше чем в 268435456 байт"},
 };
+
+// Reads a file of the table as the import window reads its kind: an XML
+// file into a grid, a workbook into a sheet.
+inline TReadResult readHostileFile(const QString &path, QString &error) {
+    if (path.endsWith(QLatin1String(".xml"))) {
+        QByteArray data;
+        TImportGrid grid;
+        return ReadImportFile(path, data, error)
+                   ? ReadXmlIntoGrid(grid, data, TXmlImportNames(), error)
+                   : TReadResult::Refused;
+    }
+    TSheet sheet;
+    return ReadSpreadsheet(path, sheet, error);
+}
