@@ -322,10 +322,12 @@ void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &proto
                    kkoView_, protocol, false, halfYear);
     state_.HalfYearCode = halfYear;
     link.SeparatorRow = state_.Provision.SeparatorRow;
-    if (!protocol.IsEmpty() && KKOTracingOn(state_, false)) {
-        WriteKKOTrace("Form693Test.txt", protocol);
-        if (KKOTracingOn(state_, true) &&
-            StrToIntOrZero(WorkstationIni().ReadString("PRIVATE", "DebugKKO", "0")) != 0)
+    // The protocol goes to the tracing file, and to the personal debugging
+    // file of its own, each by its own switch.
+    if (!protocol.IsEmpty()) {
+        if (KKOTracingOn(state_, false))
+            WriteKKOTrace("Form693Test.txt", protocol);
+        if (StrToIntOrZero(WorkstationIni().ReadString("PRIVATE", "DebugKKO", "0")) != 0)
             WriteKKOTrace("DebugKKO.txt", protocol);
     }
 
