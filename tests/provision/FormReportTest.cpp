@@ -588,8 +588,8 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     pickers.picked = "free^F3^Cspec";
     report_->WSSVarBitBtn->click();
     EXPECT_EQ(pickers.calls.last(), QStringLiteral("choose 1 fak.mnu"));
-    // The picker is titled by the parameter it fills.
-    EXPECT_EQ(pickers.captions.last(), QStringLiteral("Параметр: \"Факультет\""));
+    // The picker is titled by the parameter it fills (message 315).
+    EXPECT_EQ(pickers.captions.last(), QStringLiteral("Подполе: \"Факультет\""));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("free"));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("F")), QStringLiteral("3"));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("C")), QStringLiteral("spec"));
