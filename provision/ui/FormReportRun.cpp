@@ -31,7 +31,7 @@ public:
     QString ChooseOutputFile(bool html) override {
         const QString extension = html ? QStringLiteral("html") : QStringLiteral("rtf");
         const QString filter =
-            html ? QStringLiteral("Файлы HTML (*.html)") : QStringLiteral("Файлы RTF (*.rtf)");
+            html ? QStringLiteral("File HTML (*.html)") : QStringLiteral("File RTF (*.rtf)");
         QString name = FileDialog::getSaveFileName(
             &form_, MessageTable().Message(549),
             LocalPathFromSetting(AnsiToWide(form_.state_.Settings.Text(Key("Workdir")))), filter);

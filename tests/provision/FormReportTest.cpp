@@ -228,7 +228,7 @@ TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
     ASSERT_EQ(rows.size(), 28);
     EXPECT_EQ(rows[0], (QStringList{"Описание", "Шифр", "Экз.", "Студенты", "ККО"}));
     EXPECT_EQ(rows.last()[0], QStringLiteral("Всего"));
-    EXPECT_EQ(FileDialog::shown().last().filter, QStringLiteral("Файлы RTF (*.rtf)"));
+    EXPECT_EQ(FileDialog::shown().last().filter, QStringLiteral("File RTF (*.rtf)"));
     EXPECT_EQ(opened_.files, QStringList{file + QStringLiteral(".rtf")});
     // The request: the parameter string and the selection query.
     const QStringList tables = requests(QStringLiteral("7"));
@@ -531,6 +531,7 @@ TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
     EXPECT_EQ(request.Parameters, "^AФИТ");
     // The builder writes the chosen file, whole or not at all.
     EXPECT_EQ(request.OutputFile, file);
+    EXPECT_EQ(FileDialog::shown().last().filter, QStringLiteral("File HTML (*.html)"));
     EXPECT_EQ(FileBytes(file), "<HTML>new</HTML>");
     EXPECT_EQ(opened_.files, QStringList{file});
 
