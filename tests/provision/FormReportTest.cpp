@@ -607,7 +607,13 @@ TEST_F(ReportWindowTest, TheStopButtonShowsOnlyWhileItCanStopTheTable) {
         selectNode(c.node);
         setValue("A", QStringLiteral("ФИТ"));
         bool shown = !c.shown;
-        c.builder->building = [this, &shown] { shown = report_->BitBtnStop->isVisible(); };
+        c.builder->building = [this, &shown, node = c.node] {
+            shown = report_->BitBtnStop->isVisible();
+            if (node == 7) {
+                EXPECT_TRUE(report_->grab().save(
+                    ScreenshotPath(QStringLiteral("report-window-building.png"))));
+            }
+        };
         messages();
         run(QStringLiteral("table%1.html").arg(c.node));
         EXPECT_EQ(c.builder->requests.size(), 1) << messages().join(u'\n').toStdString();
