@@ -65,6 +65,13 @@ public:
     }
     void ShowResultTable(const TKKOTable &table) override {
         f_.StrgTabLink->SetCells(table.Cells);
+        // The separator row above the total rows is a line 1 pixel high (the
+        // grid's rows may then be lower than its font).
+        const int separator = f_.State().Provision.SeparatorRow;
+        if (separator > 0 && separator < f_.StrgTabLink->RowCount()) {
+            f_.StrgTabLink->verticalHeader()->setMinimumSectionSize(1);
+            f_.StrgTabLink->setRowHeight(separator, 1);
+        }
         f_.StrgLink->hide();
         f_.StrgTabLink->show();
     }

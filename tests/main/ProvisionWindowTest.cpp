@@ -145,6 +145,9 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
     EXPECT_EQ(form_->HeaderKKO->model()->headerData(2, Qt::Horizontal).toString(),
               QStringLiteral("Весенний семестр"));
     EXPECT_TRUE(form_->ToolButtonFilial->isVisibleTo(form_.get())); // the sample has a branch
+    // The separator row above the total rows is a thin line.
+    ASSERT_GT(state.Link.SeparatorRow, 0);
+    EXPECT_LE(form_->StrgTabLink->rowHeight(state.Link.SeparatorRow), 2);
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table.png"))));
     // The titles and the total rows (rows without a record) show their whole texts.
     QList<int> fixedRows{0};
