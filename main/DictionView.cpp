@@ -115,7 +115,8 @@ QString lookupValue(const TDictionContext &view, const std::string &term) {
 void drawTerms(TDictionContext &view, Edition edition) {
     TGridAccess &grid = *view.Grid;
     const int count = view.CountColumn;
-    const int firstCleared = edition == Edition::Adv ? 1 : 0;
+    // View C leaves the mark column alone, unless it holds the counts.
+    const int firstCleared = edition == Edition::Adv ? std::min(1, count) : 0;
     const bool anyMarked = view.MarkedTerms && !view.MarkedTerms->IsEmpty();
     for (int r = 1; r < grid.RowCount(); ++r) {
         const int k = view.FirstShown < 0 ? -1 : view.FirstShown + r - 1;

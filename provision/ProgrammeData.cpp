@@ -231,8 +231,9 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
         } else {
             const TFixedText semesters =
                 data.HalfYear == "0"
-                    ? TFixedText(" then if val(v90^F)=1 or val(v90^F)=3 or val(v90^F)=5 or "
-                                 "val(v90^F)=7 or val(v90^F)=9 or val(v90^F)=11 then ")
+                    ? TFixedText(" then if val(v90^F)=0 or val(v90^F)=1 or val(v90^F)=3 or "
+                                 "val(v90^F)=5 or val(v90^F)=7 or val(v90^F)=9 or "
+                                 "val(v90^F)=11 then ")
                     : TFixedText(" then if val(v90^F)=2 or val(v90^F)=4 or val(v90^F)=6 or "
                                  "val(v90^F)=8 or val(v90^F)=10 or val(v90^F)=12 then ");
             const TJobLiteralValue code = JobLiteral(row.Code);

@@ -43,8 +43,6 @@ struct TProvisionStoreRequest {
     // The current year, "yyyy".
     std::string YearStamp;
     TReportProgress *Progress = nullptr;
-    // Raised by the window's stop button; polled between records.
-    unsigned char *StopFlag = nullptr;
     // Receives a line for each record that kept its old values (not read,
     // nothing to store, or the write refused), when given.
     TStringList *NoDataLines = nullptr;

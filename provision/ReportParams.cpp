@@ -2,6 +2,7 @@
 
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
 #include "entry/FileRefLines.h"
@@ -178,5 +179,6 @@ QString ParameterHeading() {
 }
 
 QString PickerCaption(const std::string &rowName) {
-    return ParameterHeading() + QStringLiteral(": \"") + AnsiToWide(rowName) + QStringLiteral("\"");
+    return MessageTable().Message(315) + QStringLiteral(": \"") + AnsiToWide(rowName) +
+           QStringLiteral("\"");
 }

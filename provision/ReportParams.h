@@ -99,7 +99,7 @@ void StorePrivateValue(int n, const QString &value);
 
 // The heading of the grid's name column: its rows are the report's parameters.
 QString ParameterHeading();
-// The picker window's caption for a row: the parameter heading, a colon, a
-// blank and the row's name between quotation marks (message 315 names a
-// worksheet's subfield, which these rows are not).
+// The picker window's caption for a row: message 315, a colon, a blank and
+// the row's name between quotation marks, as the worksheet editors title
+// their pickers.
 QString PickerCaption(const std::string &rowName);

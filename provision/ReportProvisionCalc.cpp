@@ -7,13 +7,11 @@
 
 namespace {
 
-// The report window's progress bar as the calculation moves it. The window's
-// events run at each step, so its stop button is seen: it raises the
-// calculation's interrupt flag, which the calculation polls between records.
+// The report window's progress bar as the calculation moves it.
 class ReportCalcProgress : public TKKOProgress {
 public:
-    ReportCalcProgress(TBooksState &state, const TProvisionStoreRequest &request)
-        : state_(state), progress_(request.Progress), stopFlag_(request.StopFlag) {}
+    explicit ReportCalcProgress(const TProvisionStoreRequest &request)
+        : progress_(request.Progress) {}
 
     void PlaceProgress(bool) override {
         visible_ = true;
@@ -22,22 +20,14 @@ public:
     void SetProgress(int percent) override {
         if (progress_)
             progress_->SetPosition(percent);
-        if (stopFlag_ && *stopFlag_ != 0) {
-            state_.CalculationInterrupt = 1;
-            raised_ = true;
-        }
     }
     bool ProgressVisible() const override { return visible_; }
     // The report run hides the bar itself once the table is built.
     void HideProgress() override { visible_ = false; }
-    bool Raised() const { return raised_; }
 
 private:
-    TBooksState &state_;
     TReportProgress *progress_;
-    unsigned char *stopFlag_;
     bool visible_ = false;
-    bool raised_ = false;
 };
 
 } // namespace
@@ -65,7 +55,7 @@ std::string TReportProvisionStore::StoreForReport(const TProvisionStoreRequest &
     TKKOEngine engine(state_);
     engine.Selection.Database = request.Database;
     engine.Today = Today;
-    ReportCalcProgress progress(state_, request);
+    ReportCalcProgress progress(request);
     TStringList protocol;
     std::string halfYear;
     engine.CalcKKO({}, request.Query, request.SeveralDatabases, true, 693, 692, request.YearStamp,
@@ -74,9 +64,6 @@ std::string TReportProvisionStore::StoreForReport(const TProvisionStoreRequest &
                    s.Text(Key("NaprInKKO")), s.Text(Key("FakInKKO")), s.Text(Key("GrInKKO")),
                    state_.LiteratureType, "1", request.NoDataLines, &progress, protocol, false,
                    halfYear);
-    // The stop button ends this calculation only, not the main window's next one.
-    if (progress.Raised())
-        state_.CalculationInterrupt = 0;
 
     provision.Records = records;
     provision.BriefLines = briefLines;

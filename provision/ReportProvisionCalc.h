@@ -13,8 +13,7 @@ class TReportProvisionStore : public TReportProvisionCalc {
 public:
     explicit TReportProvisionStore(TBooksState &state) : state_(state) {}
     // The hits of the request in its database, then (with SeveralDatabases)
-    // the query again in each further catalogue database of the run; the
-    // window's stop button ends the calculation after the current record.
+    // the query again in each further catalogue database of the run, to the end.
     std::string StoreForReport(const TProvisionStoreRequest &request) override;
 
     // The day of the run (today unless a test sets another).

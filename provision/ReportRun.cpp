@@ -127,7 +127,13 @@ void ReportRun::runHtml(THtmlTableKind kind) {
     request.OutputFile = output_->ChosenFile();
     request.StopFlag = host_.StopFlag();
     request.Progress = host_.Progress();
-    if (engines_.Builder(kind)->Build(request))
+    const bool stoppable = kind == THtmlTableKind::Speciality;
+    if (stoppable)
+        host_.ShowStopButton(true);
+    const bool written = engines_.Builder(kind)->Build(request);
+    if (stoppable)
+        host_.ShowStopButton(false);
+    if (written)
         result_.File = output_->ChosenFile();
 }
 
@@ -149,7 +155,6 @@ void ReportRun::recomputeProvision() {
     request.SeveralDatabases = state_.SeveralDatabases;
     request.YearStamp = QDate::currentDate().toString(QStringLiteral("yyyy")).toStdString();
     request.Progress = host_.Progress();
-    request.StopFlag = host_.StopFlag();
     TStringList noData;
     request.NoDataLines = &noData;
     if (request.Progress)
@@ -170,7 +175,6 @@ void ReportRun::recomputeProvision() {
 // The server's table; the RTF text, empty when there is none (its message shown).
 std::string ReportRun::serverTable(std::string &database, TSearchQuery &query) {
     const std::string table = "@" + upperName(node_.Rec.Table);
-    std::string workKey;
     if (!state_.AdditionalDatabases.IsEmpty()) {
         TWorkPrepRequest prep;
         prep.Table = node_.Rec.Table;
@@ -181,16 +185,10 @@ std::string ReportRun::serverTable(std::string &database, TSearchQuery &query) {
         prep.WorkDatabase = s_.Text(Key("DbnWork"));
         prep.Trace = s_.On(Key("show_glob_task"));
         prep.Progress = host_.Progress();
-        prep.StopFlag = host_.StopFlag();
-        const TWorkPrepResult prepared = PrepareWorkDatabase(prep);
-        if (prepared.Stopped)
+        // The records stay in the work database, whatever the answer below.
+        const std::string workKey = PrepareWorkDatabase(prep).RunKey;
+        if (msgbox::question(runCaption(138), QString::fromUtf8(kWorkReadyQuestion)) != msgbox::Yes)
             return {};
-        workKey = prepared.RunKey;
-        if (msgbox::question(runCaption(138), QString::fromUtf8(kWorkReadyQuestion)) !=
-            msgbox::Yes) {
-            DeleteWorkRecords(prep.WorkDatabase, workKey);
-            return {};
-        }
         if (!workKey.empty()) {
             database = prep.WorkDatabase;
             query = SearchTerm({}, workKey);
@@ -204,8 +202,6 @@ std::string ReportRun::serverTable(std::string &database, TSearchQuery &query) {
     const int code =
         RequestTableOutput(database, table, EncodeLineBreaks("\r\n\r\n"), result_.Query.Parameters,
                            query, 0, 0, {}, selection, answer);
-    if (!workKey.empty())
-        DeleteWorkRecords(database, workKey);
     if (code != 1) {
         msgbox::information(runCaption(140), QStringLiteral("Неудача при формировании таблицы ") +
                                                  AnsiToWide(table));
@@ -248,7 +244,6 @@ void ReportRun::runRtf() {
         request.WorkDatabase = s_.Text(Key("DbnWork"));
         request.Trace = s_.On(Key("DebugSumForm"));
         request.Progress = host_.Progress();
-        request.StopFlag = host_.StopFlag();
         rtf = BuildSmfReport(request).Rtf;
     } else {
         rtf = serverTable(database, query);

@@ -27,8 +27,11 @@ public:
     virtual TReportProgress *Progress() = 0;
     // The window's invisible rich edit that receives the RTF table.
     virtual QTextDocument *PrintDocument() = 0;
-    // The report window's stop flag (the HTML tables poll it).
+    // The report window's stop flag and its button, shown while a table that
+    // polls the flag is built (the tables by speciality and the licensing
+    // sections).
     virtual unsigned char *StopFlag() = 0;
+    virtual void ShowStopButton(bool shown) = 0;
     virtual void BringToFront() = 0;
     // The wait cursor while the run works.
     virtual void SetBusy(bool busy) = 0;

@@ -59,8 +59,6 @@ private:
     bool preRun(const std::vector<std::string> &lines, Section section,
                 std::vector<std::string> &output);
     void makeRow(int k);
-    // The stop flag is raised (remembered in the result).
-    bool stopped();
     std::string table();
     void trace(const std::string &line) {
         if (r_.Trace)
@@ -109,12 +107,6 @@ bool SmfRun::preRun(const std::vector<std::string> &lines, Section section,
     return true;
 }
 
-bool SmfRun::stopped() {
-    if (r_.StopFlag && *r_.StopFlag)
-        result_.Stopped = true;
-    return result_.Stopped;
-}
-
 void SmfRun::makeRow(int k) {
     const auto row = static_cast<std::size_t>(k);
     TStringList record;
@@ -155,7 +147,7 @@ void SmfRun::makeRow(int k) {
     const int rows = static_cast<int>(t_.RowQry.size());
     const std::string modeLine = row < t_.FldMode.size() ? t_.FldMode[row] : std::string();
     bool anySum = false;
-    for (int c = 0; anyHit && c < columns && !stopped(); ++c) {
+    for (int c = 0; anyHit && c < columns; ++c) {
         if (r_.Progress)
             r_.Progress->SetPosition(static_cast<int>(
                 std::nearbyint(100.0 * (k + static_cast<double>(c) / columns) / rows)));
@@ -210,7 +202,7 @@ void SmfRun::makeRow(int k) {
     }
 
     // A row is stored when it has a sum, with or without its text.
-    if (anySum && !result_.Stopped) {
+    if (anySum) {
         if (!r_.Parameters.empty())
             AddField(record, 991, 0, r_.Parameters);
         TStringList answer;
@@ -297,18 +289,13 @@ TSmfResult SmfRun::run() {
 
         if (r_.Progress)
             r_.Progress->Start();
-        for (int k = 0; k < result_.Rows && !stopped(); ++k)
+        for (int k = 0; k < result_.Rows; ++k)
             makeRow(k);
         if (r_.Progress)
             r_.Progress->Finish();
-        if (!result_.Stopped)
-            result_.Rtf = table();
+        result_.Rtf = table();
     }
     saveTraces();
-    if (result_.RowsStored > 0) {
-        ++result_.Requests;
-        DeleteWorkRecords(r_.WorkDatabase, runKey_);
-    }
     return result_;
 }
 

@@ -3,7 +3,8 @@
 // query), every column a format whose numbers over the row's hits are added
 // up. Each row that has values becomes a record of the work database; the
 // server then makes the RTF table from those records with its table of the
-// same name (command "7"), and the run's work records are deleted again.
+// same name (command "7"). The records stay in the work database; each run
+// marks its own with a key of its own.
 #pragma once
 
 #include "common/SearchQuery.h"
@@ -48,9 +49,6 @@ struct TSmfRequest {
     // the work folder.
     bool Trace = false;
     TReportProgress *Progress = nullptr;
-    // The report window's stop flag, polled before each row and column: a
-    // raised flag ends the run without a table.
-    const unsigned char *StopFlag = nullptr;
 };
 
 struct TSmfResult {
@@ -60,10 +58,9 @@ struct TSmfResult {
     int Rows = 0;       // rows of the template
     int RowsStored = 0; // work records written
     int Requests = 0;
-    bool Stopped = false;
 };
 
 // Runs the template "<table>.smf" of the report's database (nothing happens
-// when it is missing or empty). Failures are shown as the run meets them; the
-// work records of the run are deleted before it returns, whatever the outcome.
+// when it is missing or empty) to its end or its first failure; failures are
+// shown as the run meets them. The rows written stay in the work database.
 TSmfResult BuildSmfReport(const TSmfRequest &request);

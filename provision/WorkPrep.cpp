@@ -64,18 +64,6 @@ std::string NewWorkRunKey() {
            ZeroPadNumber(random, 3);
 }
 
-int DeleteWorkRecords(const std::string &workDatabase, const std::string &runKey) {
-    if (runKey.empty())
-        return 1;
-    // "0" parameter entries, then the statement DELR with its four lines.
-    const std::string job = EncodeLineBreaks("!0\r\nDELR\r\n\r\n\r\n\r\n");
-    TStringList answer;
-    const TSearchTermValue term = SearchTerm({}, runKey);
-    if (!term)
-        return 2;
-    return RequestGlobalCorrection(workDatabase, true, job, term, 0, 0, {}, {}, true, true, answer);
-}
-
 std::string KeyFormatOfDescription(const TStringList &lines) {
     for (int i = 0; i < lines.Count(); ++i)
         if (lines[i].find("[KeyOptions]") != std::string::npos)
@@ -116,14 +104,8 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     // that begins with a group or a literal is not read as part of it.
     const std::string format =
         "&uf(" + JobLiteral("+M" + Utf8ToAnsiText(r.Parameters)).Text() + ")," + keyFormat;
-    const auto stopped = [&r, &result] {
-        result.Stopped = result.Stopped || (r.StopFlag && *r.StopFlag);
-        return result.Stopped;
-    };
     TStringList keys;
     for (const auto &database : WorkPrepDatabases(r.Database, r.AdditionalDatabases)) {
-        if (stopped())
-            return result;
         TStringList answer;
         ++result.Requests;
         if (RequestSearch(database.text, r.Query, 0, 1, format, answer) != 1 ||
@@ -150,7 +132,7 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     const std::string runKey = NewWorkRunKey();
     TStringList record;
     TStringList answer;
-    for (int i = 0; i < distinct.Count() && !stopped(); ++i) {
+    for (int i = 0; i < distinct.Count(); ++i) {
         setProgress(r.Progress, i, distinct.Count());
         if (distinct[i].empty())
             continue;
@@ -166,11 +148,7 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     }
     if (r.Progress)
         r.Progress->Finish();
-    if (result.Stopped && result.RecordsWritten > 0) {
-        ++result.Requests;
-        DeleteWorkRecords(r.WorkDatabase, runKey);
-    } else if (result.RecordsWritten > 0) {
+    if (result.RecordsWritten > 0)
         result.RunKey = runKey;
-    }
     return result;
 }

@@ -1,8 +1,8 @@
 // The work database ([Main] DbnWork, "WORK") that reports fill with scratch
 // records for the server's tables: the run key that marks one run's records,
-// the preparation of a table over several catalogue databases (one record per
-// distinct key of the table's key format), and the removal of a run's records
-// once its table is made.
+// and the preparation of a table over several catalogue databases (one record
+// per distinct key of the table's key format). The records stay in the work
+// database after the run; each run's table finds its own by the run's key.
 #pragma once
 
 #include "common/SearchQuery.h"
@@ -15,12 +15,9 @@ class TReportProgress;
 // A key no other run shares: the time in milliseconds, the process and a
 // counter of the process, with a few random digits for other workstations
 // (decimal digits only, so that the work database's index finds it as a bare
-// term).
+// term). The records of earlier runs stay, so a key drawn at random could
+// bring them into a later run's table.
 std::string NewWorkRunKey();
-
-// Deletes the records of a run from the work database (one global correction
-// over the records its key finds). Returns the request's result.
-int DeleteWorkRecords(const std::string &workDatabase, const std::string &runKey);
 
 // The key format of a table's key description (".srw"): the third line after
 // the first line that holds "[KeyOptions]"; empty without one.
@@ -38,9 +35,6 @@ struct TWorkPrepRequest {
     // Trace of the distinct keys into the work folder ([Main] show_glob_task).
     bool Trace = false;
     TReportProgress *Progress = nullptr;
-    // The report window's stop flag, polled before each search and each write:
-    // a raised flag ends the preparation and deletes what it wrote.
-    const unsigned char *StopFlag = nullptr;
 };
 
 struct TWorkPrepResult {
@@ -50,7 +44,6 @@ struct TWorkPrepResult {
     int DistinctKeys = 0; // after the duplicates (case ignored) are left out
     int RecordsWritten = 0;
     int Requests = 0;
-    bool Stopped = false;
 };
 
 // Searches every database with the format "&uf('+M" + parameters + "')" + the

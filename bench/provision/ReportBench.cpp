@@ -21,7 +21,6 @@
 #include "testserver/LargeDataSet.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -157,7 +156,6 @@ void BM_WorkPreparation100000(benchmark::State &state) {
     if (!client)
         return;
     TWorkPrepResult result;
-    double deleteMs = 0;
     for (auto _ : state) {
         ClearServerFileCache();
         const int before = client->queries();
@@ -169,18 +167,11 @@ void BM_WorkPreparation100000(benchmark::State &state) {
         request.AdditionalDatabases.Append("KVCAT");
         result = PrepareWorkDatabase(request);
         result.Requests = client->queries() - before;
-        state.PauseTiming();
-        QElapsedTimer timer;
-        timer.start();
-        DeleteWorkRecords("WORK", result.RunKey);
-        deleteMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        state.ResumeTiming();
     }
     state.counters["keys"] = result.KeysFound;
     state.counters["distinct"] = result.DistinctKeys;
     state.counters["written"] = result.RecordsWritten;
     state.counters["requests"] = result.Requests;
-    state.counters["delete_ms"] = deleteMs;
 }
 BENCHMARK(BM_WorkPreparation100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -150,9 +150,9 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(KeyEdit, &QLineEdit::textEdited, this, &TAdvEntryFormMy::KeyEditChange);
     connect(TRMPrevButton, &QToolButton::clicked, this,
-            [this] { dictionScroll(TTermPager::LineUp); });
+            [this] { dictionMove(TTermPager::LineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this,
-            [this] { dictionScroll(TTermPager::LineDown); });
+            [this] { dictionMove(TTermPager::LineDown); });
     ConnectTermScrollBar(TRMScrollBar, this,
                          [this](int code, int position) { dictionScroll(code, position); });
     connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
@@ -406,20 +406,20 @@ bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
             const int last = TRMStringGrid->RowCount() - 1;
             switch (key->key()) {
             case Qt::Key_PageUp:
-                dictionScroll(TTermPager::PageUp);
+                dictionMove(TTermPager::PageUp);
                 return true;
             case Qt::Key_PageDown:
-                dictionScroll(TTermPager::PageDown);
+                dictionMove(TTermPager::PageDown);
                 return true;
             case Qt::Key_Up:
                 if (row <= 1) {
-                    dictionScroll(TTermPager::LineUp);
+                    dictionMove(TTermPager::LineUp);
                     return true;
                 }
                 break;
             case Qt::Key_Down:
                 if (row >= last) {
-                    dictionScroll(TTermPager::LineDown);
+                    dictionMove(TTermPager::LineDown);
                     return true;
                 }
                 break;
@@ -467,6 +467,13 @@ void TAdvEntryFormMy::dictionScroll(int code, int position) {
     if (!pager_ || requestRunning() || pager_->Reading())
         return;
     pager_->Scroll(code, position);
+    dictionMoved();
+}
+
+void TAdvEntryFormMy::dictionMove(int code) {
+    if (!pager_ || requestRunning() || pager_->Reading())
+        return;
+    pager_->Move(code);
     dictionMoved();
 }
 

@@ -80,7 +80,9 @@ private:
     void setUpDictionPage();
     void fitDictionRows();
     void dictionMoved();
+    // The scroll bar's moves, and the keys' and step buttons' moves.
     void dictionScroll(int code, int position = 0);
+    void dictionMove(int code);
     bool dictionOk();
 
     std::vector<TMenuRow> menuRows_;

@@ -171,7 +171,7 @@ bool EntryFormsAdapter::EditKKOParameters(TStringList &record, const std::string
     if (!WSSFormMy)
         return false;
     state_.Settings.SetOn(Key("PrModeCalcKKO"), offerAgain);
-    WSSFormMy->setWindowTitle(QStringLiteral("Параметры вычисления ККО"));
+    WSSFormMy->setWindowTitle(QStringLiteral("При подсчете студентов использовать... "));
     WSSFormMy->WorksheetName = worksheet;
     WSSFormMy->DatabaseName = database;
     WSSFormMy->RecordList = &record;

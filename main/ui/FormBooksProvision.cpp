@@ -66,6 +66,13 @@ public:
     }
     void ShowResultTable(const TKKOTable &table) override {
         f_.StrgTabLink->SetCells(table.Cells);
+        // The separator row above the total rows is a line 1 pixel high (the
+        // grid's rows may then be lower than its font).
+        const int separator = f_.State().Provision.SeparatorRow;
+        if (separator > 0 && separator < f_.StrgTabLink->RowCount()) {
+            f_.StrgTabLink->verticalHeader()->setMinimumSectionSize(1);
+            f_.StrgTabLink->setRowHeight(separator, 1);
+        }
         f_.StrgLink->hide();
         f_.StrgTabLink->show();
     }
@@ -328,10 +335,12 @@ void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &proto
                    kkoView_, protocol, false, halfYear);
     state_.HalfYearCode = halfYear;
     link.SeparatorRow = state_.Provision.SeparatorRow;
-    if (!protocol.IsEmpty() && KKOTracingOn(state_, false)) {
-        WriteKKOTrace("Form693Test.txt", protocol);
-        if (KKOTracingOn(state_, true) &&
-            StrToIntOrZero(WorkstationIni().ReadString("PRIVATE", "DebugKKO", "0")) != 0)
+    // The protocol goes to the tracing file, and to the personal debugging
+    // file of its own, each by its own switch.
+    if (!protocol.IsEmpty()) {
+        if (KKOTracingOn(state_, false))
+            WriteKKOTrace("Form693Test.txt", protocol);
+        if (StrToIntOrZero(WorkstationIni().ReadString("PRIVATE", "DebugKKO", "0")) != 0)
             WriteKKOTrace("DebugKKO.txt", protocol);
     }
 

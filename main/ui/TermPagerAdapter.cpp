@@ -22,6 +22,7 @@ public:
     }
     void Locate(const std::string &term) override { LocateDictionTermAdv(view_, term); }
     void Scroll(int code, int position) override { ScrollDictionViewAdv(view_, code, position); }
+    void Move(int code) override { ScrollDictionViewMy(view_, code, 0); }
     TTermPagerBar Bar() const override {
         TTermPagerBar bar;
         bar.Min = view_.ScrollBar.Min;

@@ -31,7 +31,7 @@ public:
     QString ChooseOutputFile(bool html) override {
         const QString extension = html ? QStringLiteral("html") : QStringLiteral("rtf");
         const QString filter =
-            html ? QStringLiteral("Файлы HTML (*.html)") : QStringLiteral("Файлы RTF (*.rtf)");
+            html ? QStringLiteral("File HTML (*.html)") : QStringLiteral("File RTF (*.rtf)");
         QString name = FileDialog::getSaveFileName(
             &form_, MessageTable().Message(549),
             LocalPathFromSetting(AnsiToWide(form_.state_.Settings.Text(Key("Workdir")))), filter);
@@ -42,6 +42,7 @@ public:
     TReportProgress *Progress() override { return form_.progress_.get(); }
     QTextDocument *PrintDocument() override { return form_.PrintRichEdit->document(); }
     unsigned char *StopFlag() override { return &form_.StopFlag; }
+    void ShowStopButton(bool shown) override { form_.BitBtnStop->setVisible(shown); }
     void BringToFront() override { form_.progress_->BringToFront(); }
     void SetBusy(bool busy) override {
         if (busy)
@@ -111,9 +112,6 @@ void TFormReport::BitBtn1Click() {
     if (IsRequestInProgressMy())
         return;
     RunHost host(*this);
-    StopFlag = 0;
-    // Every long part of a run polls the stop flag, so the button shows for all.
-    BitBtnStop->show();
     BitBtn1->setEnabled(false);
     const TReportRunNode node{selected_, selectedIndex_};
     RunReport(state_, engines_, node, queryInput(), host);

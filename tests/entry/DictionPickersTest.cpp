@@ -85,6 +85,39 @@ TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
     EXPECT_EQ(choice.Value, "DISC");
 }
 
+// The page's keys move the list as the main window's term lists move: Page
+// Down on the last page brings the last row's term to the top.
+TEST_F(DictionPickers, TheDictionPageKeysPageOnToTheLastTerm) {
+    TAdvEntryFormMy choice;
+    choice.CurrentDatabase = [] { return std::string("VUZ"); };
+    choice.MakeTermPager = MakeDictionTermPager();
+    choice.DictionFast = [] { return false; };
+    choice.InputMode = 2;
+    choice.ModeParameter = ",DISCN=,";
+    TMyAdvStringGrid *grid = choice.TRMStringGrid;
+    QString first, afterPageDown, lastTerm;
+    actWhenReady(
+        &choice, [&] { return !grid->Cells(1, grid->RowCount() - 1).isEmpty(); },
+        [&] {
+            // A key past every term shows the last term at the top; lines up
+            // bring the page that ends with it.
+            choice.KeyEdit->setText(QStringLiteral("ЯЯЯ"));
+            choice.KeyEditChange(choice.KeyEdit->text());
+            lastTerm = grid->Cells(1, 1);
+            grid->FocusCell(1, 1);
+            for (int r = 2; r < grid->RowCount(); ++r)
+                QTest::keyClick(grid, Qt::Key_Up);
+            first = grid->Cells(1, grid->RowCount() - 1);
+            QTest::keyClick(grid, Qt::Key_PageDown);
+            afterPageDown = grid->Cells(1, 1);
+            choice.reject();
+        });
+    choice.exec();
+    ASSERT_FALSE(lastTerm.isEmpty());
+    EXPECT_EQ(first.toStdString(), lastTerm.toStdString());
+    EXPECT_EQ(afterPageDown.toStdString(), lastTerm.toStdString());
+}
+
 TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
     TMultiTrmFormMy picker;
     picker.CurrentDatabase = [] { return std::string("VUZ"); };
@@ -204,7 +237,8 @@ TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
             picker.ToggleNode(picker.TreeView->topLevelItem(2));
             picker.ToggleNode(picker.TreeView->topLevelItem(2));
             a->setExpanded(true);
-            EXPECT_TRUE(picker.grab().save(ScreenshotPath(QStringLiteral("tree-multi-choice.png"))));
+            EXPECT_TRUE(
+                picker.grab().save(ScreenshotPath(QStringLiteral("tree-multi-choice.png"))));
             picker.OKBitBtnClick();
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);

@@ -275,6 +275,21 @@ TEST_F(DictionServerTest, ViewCKeepsAWholeListInMemory) {
     EXPECT_EQ(rowOne(), "TERM150");
 }
 
+// The value-choice window shows the counts in column 0: rows past the last
+// term lose their counts with their terms.
+TEST_F(DictionServerTest, ViewCEmptiesTheCountsOfRowsPastTheEnd) {
+    setUpView("S=", 5, 3, true);
+    view_.CountColumn = 0;
+    InitDictionViewAdv(view_);
+    ASSERT_FALSE(grid_.Cells(0, 2).isEmpty());
+    LocateDictionTermAdv(view_, "ZZZ");
+    EXPECT_EQ(grid_.Cells(1, 1).toStdString(), "GAMMA");
+    for (int r = 2; r < grid_.RowCount(); ++r) {
+        EXPECT_EQ(grid_.Cells(0, r).toStdString(), "") << r;
+        EXPECT_EQ(grid_.Cells(1, r).toStdString(), "") << r;
+    }
+}
+
 TEST_F(DictionServerTest, RecordRowsFromOneAndManyRecordTerms) {
     setUpView("T=", 5, 2, true);
     grid_ = TGridModel(2, 6);

@@ -156,10 +156,10 @@ TEST_F(EntryFormsWiring, TheProvisionParametersAreEditedAndTheQuestionCanBeSwitc
     bool offerAgain = true;
     answerWith(QStringLiteral("Ф1"), true);
     ASSERT_TRUE(adapter_->EditKKOParameters(record, "Kofor693.wss", "KVCAT", offerAgain));
-    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 1, 1), ""),
-              "^4KVCAT^AФ1")
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 1, 1), ""), "^4KVCAT^AФ1")
         << "a subfield the record did not have goes after the ones it had";
     EXPECT_FALSE(offerAgain) << "the ticked box stops the question";
+    EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("При подсчете студентов использовать... "));
 }
 
 TEST_F(EntryFormsWiring, AParameterOpensWithItsPreparedValueAndCancelKeepsTheValue) {

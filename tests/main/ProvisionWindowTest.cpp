@@ -8,6 +8,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "controls/Form4.h"
@@ -22,6 +23,8 @@
 #include "tests/main/Lines.h"
 #include "tests/support/TextFit.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -143,6 +146,9 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
     EXPECT_EQ(form_->HeaderKKO->model()->headerData(2, Qt::Horizontal).toString(),
               QStringLiteral("Весенний семестр"));
     EXPECT_TRUE(form_->ToolButtonFilial->isVisibleTo(form_.get())); // the sample has a branch
+    // The separator row above the total rows is a thin line.
+    ASSERT_GT(state.Link.SeparatorRow, 0);
+    EXPECT_LE(form_->StrgTabLink->rowHeight(state.Link.SeparatorRow), 2);
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table.png"))));
     // The header stands over the columns it names, also after the window grows.
     TMyAdvStringGrid *table = form_->StrgTabLink;
@@ -344,7 +350,8 @@ TEST_F(ProvisionWindow, PersonalSettingsApplySendsTheLinesAtOnce) {
         EXPECT_TRUE(settings->grab().save(ScreenshotPath(QStringLiteral("set-private.png"))));
         settings->PageControl1->setCurrentIndex(1);
         EXPECT_EQ(settings->SetUnnamedStringGrid->Cells(2, 1), QStringLiteral("Т01"));
-        EXPECT_TRUE(settings->grab().save(ScreenshotPath(QStringLiteral("set-private-values.png"))));
+        EXPECT_TRUE(
+            settings->grab().save(ScreenshotPath(QStringLiteral("set-private-values.png"))));
         settings->ApplyBitBtn->click();
     });
     form_->ToolButtonSetPrive->click();
@@ -432,6 +439,35 @@ TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {
     compute();
     EXPECT_EQ(form_->State().HalfYearCode, "9");
     EXPECT_EQ(form_->LabelLinkTitDop->text(), QStringLiteral(" - Данные для весеннего семестра"));
+}
+
+// The calculation's protocol goes to the tracing file with [Main]
+// show_glob_task and to the debugging file with the personal setting
+// DebugKKO, each by its own switch.
+TEST_F(ProvisionWindow, TheProtocolFilesFollowTheirOwnSwitches) {
+    startWithTestFaculty();
+    addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    selectDiscipline();
+    const QDir work(WorkFolder());
+    const QString tracing = work.filePath(QStringLiteral("Form693Test.txt"));
+    const QString debugging = work.filePath(QStringLiteral("DebugKKO.txt"));
+    const struct {
+        bool globTask;
+        const char *debug;
+    } cases[] = {{false, "1"}, {true, "0"}, {true, "1"}, {false, "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.globTask) + c.debug);
+        QFile::remove(tracing);
+        QFile::remove(debugging);
+        form_->State().Settings.SetOn(Key("show_glob_task"), c.globTask);
+        WorkstationIni().WriteString("PRIVATE", "DebugKKO", c.debug);
+        compute();
+        ASSERT_TRUE(form_->ToolButtonKum->isChecked());
+        EXPECT_EQ(QFile::exists(tracing), c.globTask);
+        EXPECT_EQ(QFile::exists(debugging), std::string(c.debug) == "1");
+        form_->ToolButtonKum->click();
+        ASSERT_TRUE(linkRefillEnded());
+    }
 }
 
 TEST(ProvisionWindows, TextsFit) {

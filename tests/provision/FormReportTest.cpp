@@ -34,8 +34,10 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 #include <map>
 
 namespace {
@@ -102,8 +104,12 @@ class FakeHtmlTable : public THtmlTableBuilder {
 public:
     bool succeed = true;
     QList<THtmlTableRequest> requests;
+    // Called while the table is built.
+    std::function<void()> building;
     bool Build(const THtmlTableRequest &request) override {
         requests.append(request);
+        if (building)
+            building();
         if (!succeed)
             return false;
         QFile file(request.OutputFile);
@@ -113,16 +119,25 @@ public:
     }
 };
 
-// The work database holds no record of a run any more: each one is deleted.
-void expectWorkDatabaseEmpty() {
+// The records of the work database by their run keys (field 920): the records
+// of every run stay there.
+std::map<std::string, int> workRecordsByRun() {
+    std::map<std::string, int> runs;
     TStringList answer;
-    ASSERT_EQ(RequestMaxMfn("WORK", answer), 1);
+    EXPECT_EQ(RequestMaxMfn("WORK", answer), 1);
     const int next = StrToIntOrZero(answer[0]);
     for (int mfn = 1; mfn < next; ++mfn) {
         TStringList record;
-        ASSERT_EQ(RequestReadRecord("WORK", mfn, false, record), 1);
-        EXPECT_EQ(record[0], "-603") << mfn;
+        if (RequestReadRecord("WORK", mfn, false, record) == 1 && record[0] == "0")
+            ++runs[GetFieldValue(record, FindFieldOccurrence(record, 920, 1), "")];
     }
+    return runs;
+}
+
+// The query of a logged table request ("database | table | heading |
+// parameters | query ...").
+QString tableQuery(const QString &request) {
+    return request.split(QStringLiteral(" | ")).value(4);
 }
 
 } // namespace
@@ -228,7 +243,7 @@ TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
     ASSERT_EQ(rows.size(), 28);
     EXPECT_EQ(rows[0], (QStringList{"Описание", "Шифр", "Экз.", "Студенты", "ККО"}));
     EXPECT_EQ(rows.last()[0], QStringLiteral("Всего"));
-    EXPECT_EQ(FileDialog::shown().last().filter, QStringLiteral("Файлы RTF (*.rtf)"));
+    EXPECT_EQ(FileDialog::shown().last().filter, QStringLiteral("File RTF (*.rtf)"));
     EXPECT_EQ(opened_.files, QStringList{file + QStringLiteral(".rtf")});
     // The request: the parameter string and the selection query.
     const QStringList tables = requests(QStringLiteral("7"));
@@ -450,7 +465,15 @@ TEST_F(ReportWindowTest, StatisticsTemplateSums) {
     EXPECT_EQ(rows[1], (QStringList{"Обязательная часть", "18.00", "309.00"}));
     EXPECT_EQ(rows[2], (QStringList{"Часть по выбору", "8.00", "126.00"}));
     EXPECT_EQ(rows[3], (QStringList{"Всего", "26", "435"}));
-    expectWorkDatabaseEmpty();
+    // The rows stay in the work database under the run's key, the one the
+    // server's table selected.
+    const std::map<std::string, int> runs = workRecordsByRun();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs.begin()->second, 2);
+    const QStringList tables = requests(QStringLiteral("7"));
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tableQuery(tables[0]),
+              QStringLiteral("\"%1\"").arg(QString::fromStdString(runs.begin()->first)));
 }
 
 TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
@@ -480,7 +503,21 @@ TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
     const QStringList tables = requests(QStringLiteral("7"));
     ASSERT_EQ(tables.size(), 1);
     EXPECT_TRUE(tables[0].startsWith(QStringLiteral("WORK | @KOLISTBOOK")));
-    expectWorkDatabaseEmpty();
+    // The records stay; a second run writes its own and its table shows them
+    // alone; a run stopped at the question keeps what it wrote.
+    std::map<std::string, int> runs = workRecordsByRun();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs.begin()->second, 11);
+    EXPECT_EQ(tableQuery(tables[0]),
+              QStringLiteral("\"%1\"").arg(QString::fromStdString(runs.begin()->first)));
+    EXPECT_EQ(RtfTableRows(FileBytes(run(QStringLiteral("again.rtf")))).size(), 12);
+    msgbox::setNextAnswer(msgbox::No);
+    run(QStringLiteral("stopped.rtf"));
+    EXPECT_EQ(requests(QStringLiteral("7")).size(), 2);
+    runs = workRecordsByRun();
+    ASSERT_EQ(runs.size(), 3u);
+    for (const auto &[key, records] : runs)
+        EXPECT_EQ(records, 11) << key;
     // The window puts the list of further databases back when it closes.
     EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 2);
     report_->close();
@@ -531,6 +568,7 @@ TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
     EXPECT_EQ(request.Parameters, "^AФИТ");
     // The builder writes the chosen file, whole or not at all.
     EXPECT_EQ(request.OutputFile, file);
+    EXPECT_EQ(FileDialog::shown().last().filter, QStringLiteral("File HTML (*.html)"));
     EXPECT_EQ(FileBytes(file), "<HTML>new</HTML>");
     EXPECT_EQ(opened_.files, QStringList{file});
 
@@ -545,6 +583,58 @@ TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
     run(QStringLiteral("faculties.html"));
     EXPECT_EQ(FileBytes(file), "previous");
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The stop button shows while a table that heeds it is built: the tables by
+// speciality and the licensing sections. The faculty and discipline tables,
+// the statistics templates, the work database and the server's tables run to
+// their end without it.
+TEST_F(ReportWindowTest, TheStopButtonShowsOnlyWhileItCanStopTheTable) {
+    startReports();
+    ASSERT_TRUE(report_);
+    FakeHtmlTable speciality, faculty;
+    TReportEngines engines;
+    engines.SpecialityTables = &speciality;
+    engines.FacultyTable = &faculty;
+    report_->SetEngines(engines);
+    const struct {
+        int node;
+        FakeHtmlTable *builder;
+        bool shown;
+    } cases[] = {{7, &speciality, true}, {12, &speciality, true}, {9, &faculty, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.node);
+        selectNode(c.node);
+        setValue("A", QStringLiteral("ФИТ"));
+        bool shown = !c.shown;
+        c.builder->building = [this, &shown, node = c.node] {
+            shown = report_->BitBtnStop->isVisible();
+            if (node == 7) {
+                EXPECT_TRUE(report_->grab().save(
+                    ScreenshotPath(QStringLiteral("report-window-building.png"))));
+            }
+        };
+        messages();
+        run(QStringLiteral("table%1.html").arg(c.node));
+        EXPECT_EQ(c.builder->requests.size(), 1) << messages().join(u'\n').toStdString();
+        c.builder->requests.clear();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(report_->BitBtnStop->isVisible());
+    }
+
+    // A server's table: the button stays hidden while the run waits for the server.
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    bool shownDuringRun = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, report_.get(), [this, &shownDuringRun] {
+        shownDuringRun |= report_->BitBtnStop->isVisible();
+    });
+    watch.start(0);
+    run(QStringLiteral("list.rtf"));
+    watch.stop();
+    EXPECT_FALSE(shownDuringRun);
+    EXPECT_EQ(requests(QStringLiteral("7")).size(), 1);
 }
 
 TEST_F(ReportWindowTest, GridKeysAndPickers) {
@@ -588,8 +678,8 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     pickers.picked = "free^F3^Cspec";
     report_->WSSVarBitBtn->click();
     EXPECT_EQ(pickers.calls.last(), QStringLiteral("choose 1 fak.mnu"));
-    // The picker is titled by the parameter it fills.
-    EXPECT_EQ(pickers.captions.last(), QStringLiteral("Параметр: \"Факультет\""));
+    // The picker is titled by the parameter it fills (message 315).
+    EXPECT_EQ(pickers.captions.last(), QStringLiteral("Подполе: \"Факультет\""));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("free"));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("F")), QStringLiteral("3"));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("C")), QStringLiteral("spec"));

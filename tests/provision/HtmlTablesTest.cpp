@@ -337,6 +337,37 @@ TEST_F(SpecTablesTest, SectionFourProportionalWithElectronicMarks) {
     expectGolden("section4-tst.html");
 }
 
+// Readers of the current half-year: in autumn the semesters 0, 1, 3 ... count,
+// in spring the even ones; with "^=0" every reader of the speciality.
+TEST_F(SpecTablesTest, SpecialityReadersOfTheHalfYear) {
+    addTextbooks();
+    // A reader of the preparatory semester 0 beside the faculty's readers of
+    // 01.01: five in semester 1 (full-time), two in semester 1 (extramural),
+    // five in semester 2 and three in semester 3.
+    add("RDR", {{920, "RDR"}, {90, "^AТСТ^OД/О^F0^C01.01^VБ"}});
+    // A textbook of the spring half-year, so that the speciality has a row then too.
+    add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 2, "01.01")}, {910, "^aU^12"}});
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    const struct {
+        const char *halfYear;
+        const char *parameters;
+        const char *students;
+    } cases[] = {{"0", "", "11"}, {"9", "", "5"}, {"0", "^=0", "16"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.halfYear) + c.parameters);
+        args.HalfYear = c.halfYear;
+        args.Parameters = c.parameters;
+        ASSERT_TRUE(build(kSpecTableBySpeciality).Written);
+        // The row's cells: name, titles, copies, students.
+        const QStringList lines = QString::fromStdString(page()).split(QStringLiteral("\r\n"));
+        qsizetype at = 0;
+        while (at < lines.size() && !lines[at].contains(QStringLiteral("01.01")))
+            ++at;
+        ASSERT_LT(at + 3, lines.size());
+        EXPECT_EQ(lines[at + 3].toStdString(), std::string("<td>") + c.students + " </td>");
+    }
+}
+
 TEST_F(SpecTablesTest, EmptyParametersLeaveTheHeadingsOut) {
     args.Title = ansi("Раздел 1");
     ASSERT_TRUE(build(kSpecTableSection1).Written);

@@ -1,9 +1,8 @@
 // The work database preparation: the key description, the databases it
-// searches, distinct keys, run keys no two runs share, and a preparation over
-// the sample catalogue whose records are deleted again.
+// searches, distinct keys, run keys no two runs share, and preparations over
+// the sample catalogue whose records stay, each set under its own key.
 #include "provision/WorkPrep.h"
 #include "common/Codecs.h"
-#include "provision/ReportEngines.h"
 #include "server/Commands.h"
 #include "services/SearchHelpers.h"
 
@@ -44,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndDeleted) {
+TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndStay) {
     TWorkPrepRequest request;
     request.Table = "KOLISTBOOK";
     request.Database = "KVCAT";
@@ -70,37 +69,11 @@ TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndDeleted) {
     EXPECT_EQ(record[6], "^AЭФ");
     EXPECT_EQ(record.Objects(6), 991);
 
-    EXPECT_EQ(DeleteWorkRecords("WORK", result.RunKey), 1);
-    hits.Clear();
-    EXPECT_EQ(SearchAllPortions("WORK", SearchTerm({}, result.RunKey), 0, 1, "mfn", hits), 0);
-}
-
-// The stop button during the writes: the preparation ends and deletes what it
-// wrote, so no table can pick those records up.
-TEST_F(WorkPrepServerTest, AStopDeletesWhatWasWritten) {
-    struct StopAtThirdKey : TReportProgress {
-        unsigned char flag = 0;
-        void Start() override {}
-        void SetPosition(int percent) override { flag = percent > 15 ? 1 : 0; }
-        void Finish() override {}
-    } progress;
-    TWorkPrepRequest request;
-    request.Table = "KOLISTBOOK";
-    request.Database = "KVCAT";
-    request.Query = TSearchQuery("\"FAK=ЭФ\"");
-    request.WorkDatabase = "WORK";
-    request.Progress = &progress;
-    request.StopFlag = &progress.flag;
-    const TWorkPrepResult result = PrepareWorkDatabase(request);
-    EXPECT_TRUE(result.Stopped);
-    EXPECT_GT(result.RecordsWritten, 0);
-    EXPECT_LT(result.RecordsWritten, 11);
-    EXPECT_TRUE(result.RunKey.empty());
-    TStringList answer;
-    ASSERT_EQ(RequestMaxMfn("WORK", answer), 1);
-    for (int mfn = 1; mfn < StrToIntOrZero(answer[0]); ++mfn) {
-        TStringList record;
-        ASSERT_EQ(RequestReadRecord("WORK", mfn, false, record), 1);
-        EXPECT_EQ(record[0], "-603") << mfn;
+    // A second preparation writes a set of its own; the first one stays.
+    const TWorkPrepResult again = PrepareWorkDatabase(request);
+    ASSERT_NE(again.RunKey, result.RunKey);
+    for (const std::string &key : {result.RunKey, again.RunKey}) {
+        hits.Clear();
+        EXPECT_EQ(SearchAllPortions("WORK", SearchTerm({}, key), 0, 1, "mfn", hits), 11) << key;
     }
 }
