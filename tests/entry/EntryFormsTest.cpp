@@ -6,10 +6,13 @@
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "server/ServerFiles.h"
+#include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -263,6 +266,53 @@ TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
     ASSERT_EQ(choice_->exec(), QDialog::Accepted);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(choice_->Value, "01");
+}
+
+// One dialog used with a worksheet of one row and then of four, as a user
+// meets it: Down moves to row 2, the grid stays there and what is typed lands
+// in row 2. (A hidden editor that held the focus once moved the grid a cell on.)
+TEST_F(EntryForms, AMoveToTheNextRowStaysThereAfterAShorterWorksheet) {
+    putWorksheet("One.wss", {{"A", "Первый", "0", "", "", ""}});
+    putWorksheet("Four.wss", {{"A", "Первый", "0", "", "", ""},
+                              {"B", "Второй", "0", "", "", ""},
+                              {"C", "Третий", "0", "", "", ""},
+                              {"D", "Четвёртый", "0", "", "", ""}});
+    int row = 0;
+    for (const std::string worksheet : {"One.wss", "Four.wss"}) {
+        prepare(worksheet);
+        actWhenReady(
+            form_.get(), [this] { return form_->WSSVarEdit->isVisible(); },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+                form_->WSSVarEdit->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QApplication::processEvents();
+                if (worksheet == "Four.wss") {
+                    row = form_->WSSStringGrid->Row();
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
+                }
+                form_->OKBitBtnClick();
+            });
+        ASSERT_EQ(form_->exec(), QDialog::Accepted) << worksheet;
+    }
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(field1(), "^Bz");
+}
+
+// The test above on a real X display with a window manager, where the focus
+// leaves a hidden editor as it does on a user's desktop: the offscreen run
+// starts Xvfb and openbox and runs it there, when both are installed.
+TEST(EntryFormsUnderAWindowManager, AMoveToTheNextRowStaysThere) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "started from the offscreen run";
+    if (const QString missing = MissingDisplayTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TWindowManagerDisplay x;
+    const QString problem = x.Start();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const QString failed =
+        x.RunTests(QStringLiteral("EntryForms.AMoveToTheNextRowStaysThereAfterAShorterWorksheet"));
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 TEST_F(EntryForms, FormsShowTheirTexts) {
