@@ -227,7 +227,6 @@ std::string TWSSFormMy::recordSubfield(int row) const {
 }
 
 void TWSSFormMy::applyDefault(int row) {
-    defaulted_[static_cast<std::size_t>(row)] = false;
     if (!RecordList)
         return;
     bool applied = false;
@@ -235,7 +234,6 @@ void TWSSFormMy::applyDefault(int row) {
                                                  worksheet_.Entry(row, kSubfieldDefault), applied);
     if (applied)
         setCellValue(row, QString::fromStdString(value));
-    defaulted_[static_cast<std::size_t>(row)] = applied;
 }
 
 bool TWSSFormMy::LoadSubfields() {
@@ -279,17 +277,15 @@ void TWSSFormMy::PrepareSubfields(int) {
         loadedWorksheet_ = WorksheetName;
         loadedDatabase_ = DatabaseName;
         prepared_ = true;
-        defaulted_.assign(static_cast<std::size_t>(worksheet_.RowCount()), false);
     }
-    // Every opening starts from the occurrence it was given: a row shows its
-    // default or else the occurrence's subfield, never what an earlier use
-    // left in it. The defaults run at a load and for an empty occurrence;
-    // prepared again without a load, a row keeps what its default gave.
-    const bool runDefaults = load || preparedOccurrence_.empty();
+    // Every opening starts from the occurrence it was given, never from what
+    // an earlier use left in the rows. The defaults are for an occurrence
+    // that holds nothing yet: over one that holds values they would replace
+    // what the user never touched.
+    const bool holdsNothing = preparedOccurrence_.empty();
     for (int r = 0; r < worksheet_.RowCount(); ++r) {
-        if (runDefaults || !defaulted_[static_cast<std::size_t>(r)])
-            setCellValue(r, QString());
-        if (runDefaults)
+        setCellValue(r, QString());
+        if (holdsNothing)
             applyDefault(r);
     }
     for (int r = 0; r < worksheet_.RowCount(); ++r) {

@@ -95,20 +95,28 @@ protected:
     TStringList record_;
 };
 
-TEST_F(EntryForms, RecordValuesFillEmptyRowsAndOkBuildsTheOccurrenceInRowOrder) {
+// The rows show the occurrence; the defaults fill only an occurrence that
+// holds nothing yet, so that an unchanged OK gives the occurrence back.
+TEST_F(EntryForms, RecordValuesFillTheRowsAndDefaultsOnlyANewOccurrence) {
     putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
                              {"C", "Курс", "0", "", "", ""},
                              {"N", "Примечание", "0", "", "", "'x'"}});
+    prepare("Par.wss");
+    EXPECT_EQ(cell(3), "x");
+    form_->OKBitBtnClick();
+    EXPECT_EQ(field1(), "^Nx");
+
+    InitNewRecord(record_);
     AddField(record_, 1, -1, "^A1^C1");
     prepare("Par.wss");
     ASSERT_TRUE(form_->Prepared());
     EXPECT_EQ(form_->WSSStringGrid->Cells(0, 1), QStringLiteral("Факультет"));
     EXPECT_EQ(cell(1), "1");
     EXPECT_EQ(cell(2), "1");
-    EXPECT_EQ(cell(3), "x");
+    EXPECT_EQ(cell(3), "");
     form_->OKBitBtnClick();
     EXPECT_EQ(form_->result(), QDialog::Accepted);
-    EXPECT_EQ(field1(), "^A1^C1^Nx");
+    EXPECT_EQ(field1(), "^A1^C1");
 
     // Emptied rows: the occurrence is deleted; a missing one is appended empty.
     form_->ClearValues();
@@ -153,7 +161,8 @@ TEST_F(EntryForms, TheSameWorksheetIsReadAgainOnlyAfterTheDialogWasShown) {
 
 // Prepared on occurrence 1 and then on occurrence 2, with and without a
 // showing in between (which reloads the worksheet): the rows show the second
-// occurrence and the default, never what the first left in them.
+// occurrence, never what the first left in them; a third, new occurrence
+// shows the default.
 TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
     putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
                              {"C", "Курс", "0", "", "", ""},
@@ -171,6 +180,10 @@ TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
         form_->PrepareSubfields();
         EXPECT_EQ(cell(1), "2") << shownBetween;
         EXPECT_EQ(cell(2), "") << shownBetween;
+        EXPECT_EQ(cell(3), "") << shownBetween;
+        form_->Occurrence = 3;
+        form_->PrepareSubfields();
+        EXPECT_EQ(cell(1), "") << shownBetween;
         EXPECT_EQ(cell(3), "x") << shownBetween;
     }
 }

@@ -51,15 +51,16 @@ protected:
         resetMessageTableForTest();
         TestServerWaitFormTest::TearDown();
     }
-    // A subfield worksheet of the VUZ folder: per line code, name and mode.
+    // A subfield worksheet of the VUZ folder: per line code, name, mode and
+    // default (none when left out).
     void putWorksheet(const std::string &name,
-                      std::initializer_list<std::array<std::string, 3>> lines) {
+                      std::initializer_list<std::array<std::string, 4>> lines) {
         TStringList text, answer;
         text.Append(std::to_string(lines.size()));
         for (const auto &l : lines)
             for (const std::string &entry :
                  {l[0], l[1], std::string("0"), std::string("0"), l[2], std::string(),
-                  std::string(), std::string(), std::string(), std::string()})
+                  std::string(), std::string(), l[3], std::string()})
                 text.Append(Utf8ToAnsiText(entry));
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
         ClearServerFileCache();
@@ -149,9 +150,10 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
 
 // The subfield editor opened from the one-page dialog on each occurrence of a
 // repeatable field in turn shows that occurrence, whatever the last opening
-// left in its rows: unchanged OKs keep both occurrences.
+// left in its rows, and the default of row b does not replace what the
+// occurrences hold: unchanged OKs keep both occurrences.
 TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRow) {
-    putWorksheet("Copy.wss", {{"a", "Номер", "0"}, {"b", "Место", "0"}});
+    putWorksheet("Copy.wss", {{"a", "Номер", "0"}, {"b", "Место", "0", "'DEF'"}});
     TWSSFormMy subfields;
     WSSFormMy = &subfields;
     TStringList ws =
