@@ -389,9 +389,10 @@ void TWSSFormMy::placeEditor() {
     editedRow_ = row;
     if (mode == 7) {
         WSSVarPanel->setGeometry(rect);
-        const std::string value = WideToAnsi(cellValue(row));
-        if (!FillRadioChoiceMy(radio_, value, worksheet_.Entry(row, kSubfieldParameter)))
-            setCellValue(row, AnsiToWide(radio_.state.value));
+        // A value that is none of the codes shows the first button checked; the
+        // row keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(cellValue(row)),
+                          worksheet_.Entry(row, kSubfieldParameter));
         LayoutRadioChoiceMy(radio_);
         if (radio_.state.checkedIndex >= 0)
             radio_.buttons[radio_.state.checkedIndex]->setFocus();

@@ -320,8 +320,9 @@ void TWsFormMy::placeEditor() {
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
         WSVarPanel->setGeometry(rect);
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), entry(row, 5)))
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
+        // A value that is none of the codes shows the first button checked;
+        // the row keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(value), entry(row, 5));
         LayoutRadioChoiceMy(radio_);
         WSVarPanel->show();
         if (radio_.state.checkedIndex >= 0)

@@ -354,12 +354,16 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
 TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
     struct Case {
         const char *what;
-        std::vector<std::string> codes;
+        std::vector<std::string> codes; // "s" is a radio choice of status.mnu (U, C, 6)
         std::string original;
         std::vector<std::pair<int, QString>> edits; // row (column) and its new value
         std::vector<std::string> expected;          // the occurrences of field 7 after OK
     };
     const std::vector<Case> cases = {
+        // The radio row, current at opening, shows its first button checked
+        // and writes nothing until a button is chosen.
+        {"a radio code not in the menu stays", {"s", "a"}, "^sQ^aX", {}, {"^sQ^aX"}},
+        {"a missing radio code stays missing", {"s", "a"}, "^aX", {}, {"^aX"}},
         {"a hidden subfield stays", {"A"}, "txt^A1^Zkeep", {{1, "2"}}, {"txt^A2^Zkeep"}},
         {"unchanged rows give the occurrence back",
          {"A", "*"},
@@ -402,6 +406,10 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
          {{2, "Y2"}},
          {"^a^^bY2^c"}},
     };
+    TStringList menu, answer;
+    for (const char *line : {"U", "Групповой учёт", "C", "Экземпляры филиала", "6", "Списан"})
+        menu.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "status.mnu", menu, answer), 1);
     TWSSFormMy subfields;
     TTBIFormMy table;
     table.FieldTag = 7;
@@ -409,11 +417,17 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         const std::string worksheet = "Case" + std::to_string(i) + ".wss";
-        TStringList text, answer;
+        TStringList text;
         text.Append(std::to_string(c.codes.size()));
-        for (const std::string &code : c.codes)
+        for (const std::string &code : c.codes) {
+            const bool radio = code == "s";
             for (int e = 0; e < 10; ++e)
-                text.Append(e == 0 ? code : e == 1 ? "N" + code : e == 4 ? "0" : "");
+                text.Append(e == 0            ? code
+                            : e == 1          ? "N" + code
+                            : e == 4          ? (radio ? "7" : "0")
+                            : e == 5 && radio ? "status.mnu"
+                                              : "");
+        }
         ASSERT_EQ(PutServerTextFile("10", "VUZ", worksheet, text, answer), 1);
         ClearServerFileCache();
 
@@ -443,7 +457,11 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         table.RecordList = &record;
         TMyAdvStringGrid *grid = table.TBIStringGrid;
         actWhenReady(
-            &table, [&] { return grid->RowCount() == 3 && table.TBIVarEdit->isVisible(); },
+            &table,
+            [&] {
+                return grid->RowCount() == 3 &&
+                       (table.TBIVarEdit->isVisible() || table.TBIVarPanel->isVisible());
+            },
             [&] {
                 for (const auto &[column, value] : c.edits) {
                     grid->FocusCell(column, 1);

@@ -99,6 +99,9 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                           subfieldLine("B", "Номер"));
     data.writeFile(db + "status.mnu",
                    "U\nГрупповой учёт\nC\nЭкземпляры филиала\n6\nСписан\n*****\n");
+    // A radio row s before a text row a: the radio row is current at opening.
+    data.writeFile(db + "CSA.wss", "2\n" + subfieldLine("s", "Статус", "7", "status.mnu") +
+                                       subfieldLine("a", "Номер"));
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
     data.writeFile(db + "TKEYS.wss",
@@ -455,6 +458,10 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
          "^a^^bY^c",
          {{2, "Y2"}},
          {"^a^^bY2^c"}},
+        // The radio row, current at opening, shows its first button checked
+        // and writes nothing until a button is chosen.
+        {"a radio code not in the menu stays", "CSA.wss", "^sQ^aX", {}, {"^sQ^aX"}},
+        {"a missing radio code stays missing", "CSA.wss", "^aX", {}, {"^aX"}},
     };
     for (const Case &c : cases) {
         WsState().Record = recordOf({{910, c.original.c_str()}, {10, "x"}});

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -424,6 +425,7 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});
     TStringList record = readRecord(mfn);
     QString afterAlt3, afterCtrl0, radioValue;
+    bool firstChecked = false;
     int page = -1;
     const int result = edit(record, [&] {
         grid()->setCurrentCell(rowOf(QStringLiteral("Заглавие")), 3);
@@ -433,21 +435,25 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
         afterCtrl0 = WSForm->WSVarEdit->text();
         key(Qt::Key_5, Qt::ControlModifier); // stores the editor's value as value 5
         // Ctrl+PageDown posts and goes to the next page, whose radio line holds
-        // a value that is none of its codes: the first code takes its place.
+        // a value that is none of its codes: the first button shows checked,
+        // and the value stays until a button is chosen.
         key(Qt::Key_PageDown, Qt::ControlModifier);
         page = WSForm->CurrentPage();
         grid()->setCurrentCell(rowOf(QStringLiteral("Режим")), 3);
         radioValue = grid()->Cells(3, grid()->Row());
+        const auto *first = WSForm->WSVarPanel->findChild<QRadioButton *>("RadioChoice0");
+        firstChecked = first && first->isVisible() && first->isChecked();
         WSForm->EntrySaveToolButton->click();
     });
     EXPECT_EQ(afterAlt3, QStringLiteral("личное"));
     EXPECT_EQ(afterCtrl0, QStringLiteral("выбрано"));
     EXPECT_EQ(privateValues.values[5], QStringLiteral("выбрано"));
     EXPECT_EQ(page, 1);
-    EXPECT_EQ(radioValue, QStringLiteral("Б"));
+    EXPECT_EQ(radioValue, QStringLiteral("x"));
+    EXPECT_TRUE(firstChecked);
     EXPECT_EQ(result, kWsSave);
     EXPECT_EQ(field(record, 200), "выбрано");
-    EXPECT_EQ(field(record, 901), "Б");
+    EXPECT_EQ(field(record, 901), "x");
 }
 
 TEST_F(WsEditorTest, MarksStayOnTheirRowsWhenAnOccurrenceIsInserted) {

@@ -565,8 +565,9 @@ void TWSSForm::placeEditor() {
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
     if (mode == 7) {
         PanelWSSVarMRG->setGeometry(rect);
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter))
-            WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
+        // A value that is none of the codes shows the first button checked;
+        // the row keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter);
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
