@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -185,6 +186,85 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
     EXPECT_EQ(shown, (QStringList{"FIRST|B1", "SECOND|B2"}));
     EXPECT_EQ(occurrences(record_, 910), (std::vector<std::string>{"^aFIRST^bB1", "^aSECOND^bB2"}));
     WSSFormMy = nullptr;
+}
+
+// A value typed into one row survives either sub-editor of a mode-5 row,
+// which works on the record: the subfield editor ("...") and the table input
+// (a double click on the row's number). Cancel of the dialog gives the record
+// back as it was shown.
+TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
+    putWorksheet("83K.wss", {{"A", "Факультет", "0"}});
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    TTBIFormMy table;
+    TBIFormMy = &table;
+    TStringList ws =
+        onePageWorksheet({"6",  "Дополнительный код", "0", "0", "0", "",        "", "", "", "", //
+                          "83", "Контингент",         "1", "0", "5", "83K.wss", "", "", "", ""});
+    AddField(record_, 83, -1, "^AФИТ");
+    struct Case {
+        const char *what;
+        std::function<void(TWsFormMy &)> open;
+    };
+    const Case cases[] = {
+        {"subfield editor",
+         [&](TWsFormMy &form) {
+             actWhenReady(
+                 &subfields, [&] { return subfields.WSSVarEdit->isVisible(); },
+                 [&] {
+                     subfields.WSSVarEdit->setText(QStringLiteral("EF"));
+                     subfields.OKBitBtnClick();
+                 });
+             form.WSDefaultStringGrid->FocusCell(2, 2);
+             form.WSVarBitBtn1Click();
+         }},
+        {"table input",
+         [&](TWsFormMy &form) {
+             actWhenReady(
+                 &table, [&] { return table.TBIVarEdit->isVisible(); },
+                 [&] {
+                     table.TBIVarEdit->selectAll();
+                     QTest::keyClicks(table.TBIVarEdit, QStringLiteral("EF"));
+                     table.OKBitBtnClick();
+                 });
+             form.WSDefaultStringGridDblClick(2);
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const bool ok : {true, false}) {
+            const TStringList before = record_;
+            TStringList pane;
+            TWsFormMy form;
+            setUpOnePage(form, ws, pane);
+            TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+            QString codeAfter, contingentAfter;
+            actWhenReady(
+                &form, [&] { return grid->RowCount() == 3 && form.WsVarEdit->isVisible(); },
+                [&] {
+                    grid->FocusCell(2, 1);
+                    QTest::keyClicks(form.WsVarEdit, QStringLiteral("X123"));
+                    c.open(form);
+                    codeAfter = grid->Cells(2, 1);
+                    contingentAfter = grid->Cells(2, 2);
+                    if (ok)
+                        form.OKBitBtnClick();
+                    else
+                        form.CancelBitBtn->click();
+                });
+            EXPECT_EQ(form.exec(), ok ? QDialog::Accepted : QDialog::Rejected) << c.what;
+            EXPECT_EQ(codeAfter, QStringLiteral("X123")) << c.what;
+            EXPECT_EQ(contingentAfter, QStringLiteral("^AEF")) << c.what;
+            if (ok) {
+                EXPECT_EQ(occurrences(record_, 6), std::vector<std::string>{"X123"}) << c.what;
+                EXPECT_EQ(occurrences(record_, 83), std::vector<std::string>{"^AEF"}) << c.what;
+            } else {
+                EXPECT_EQ(record_.Text(), before.Text()) << c.what << ", Cancel";
+            }
+            record_ = before;
+        }
+    }
+    WSSFormMy = nullptr;
+    TBIFormMy = nullptr;
 }
 
 TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
