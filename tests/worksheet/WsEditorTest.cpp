@@ -612,8 +612,11 @@ TEST_F(WsEditorTest, GoingToAnMfnOrANewRecordAsksAboutUnsavedEdits) {
          msgbox::No, kWsGoToMfn, "Было"},
         {"new record, No", [] { WSForm->EntryUserToolButton->click(); }, msgbox::No, kWsUser,
          "Было"},
-        // Yes saves as the save button does.
-        {"MFN, Yes", [] { QTest::keyClick(WSForm->EditMfn, Qt::Key_Return); }, msgbox::Yes, kWsSave,
+        // Yes saves as the save button does, and the command keeps its own
+        // result: the caller writes the record, then goes on.
+        {"MFN, Yes", [] { QTest::keyClick(WSForm->EditMfn, Qt::Key_Return); }, msgbox::Yes,
+         kWsGoToMfn, "Стало"},
+        {"new record, Yes", [] { WSForm->EntryUserToolButton->click(); }, msgbox::Yes, kWsUser,
          "Стало"},
     };
     for (const Case &c : cases) {
@@ -634,6 +637,7 @@ TEST_F(WsEditorTest, GoingToAnMfnOrANewRecordAsksAboutUnsavedEdits) {
             "GUARDWS");
         EXPECT_TRUE(openAfterCancel) << c.what;
         EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(library_->SavedBeforeCommand(), c.answer == msgbox::Yes) << c.what;
         ASSERT_EQ(msgbox::shown().size(), 2u) << c.what;
         EXPECT_EQ(field(record, 200), c.title) << c.what;
     }
