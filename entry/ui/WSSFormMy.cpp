@@ -624,11 +624,18 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_PageDown:
         selectRow(rows);
         return true;
-    case Qt::Key_Escape:
+    case Qt::Key_Escape: {
+        // A changed row gets the record's value back; on a row as the record
+        // holds it Esc goes on to the dialog, which it closes as Cancel does.
         if (WSSVarMask->isVisible())
             return false;
-        setEditorValue(QString::fromStdString(recordSubfield(row)));
+        const QString stored = QString::fromStdString(recordSubfield(row));
+        if (cellValue(row) == stored)
+            return false;
+        setEditorValue(stored);
+        setCellValue(row, stored);
         return true;
+    }
     case Qt::Key_F2:
         if (WSSVarBitBtn->isVisible())
             WSSVarBitBtnClick();

@@ -281,6 +281,31 @@ TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
     EXPECT_EQ(choice_->Value, "01");
 }
 
+// Esc on a changed row gives it the record's value back; on a row as the
+// record holds it Esc closes the dialog as Cancel does.
+TEST_F(EntryForms, EscRestoresAChangedRowAndThenCloses) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""}});
+    AddField(record_, 1, -1, "^AФИТ");
+    prepare("Par.wss");
+    QString restored;
+    bool openAfterEsc = false, closedBySecondEsc = false;
+    actWhenReady(
+        form_.get(), [this] { return form_->WSSVarEdit->isVisible(); },
+        [&] {
+            form_->WSSVarEdit->setText(QStringLiteral("другое"));
+            QTest::keyClick(form_->WSSVarEdit, Qt::Key_Escape);
+            restored = cell(1);
+            openAfterEsc = form_->isVisible();
+            QTest::keyClick(form_->WSSVarEdit, Qt::Key_Escape);
+            closedBySecondEsc = !form_->isVisible();
+        });
+    EXPECT_EQ(form_->exec(), QDialog::Rejected);
+    EXPECT_EQ(restored, QStringLiteral("ФИТ"));
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_TRUE(closedBySecondEsc);
+    EXPECT_EQ(field1(), "^AФИТ");
+}
+
 // One dialog used with a worksheet of one row and then of four, as a user
 // meets it: Down moves to row 2, the grid stays there and what is typed lands
 // in row 2. (A hidden editor that held the focus once moved the grid a cell on.)

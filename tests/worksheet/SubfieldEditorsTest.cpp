@@ -309,16 +309,22 @@ TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValu
     EXPECT_EQ(defaultRow, "N1");
     EXPECT_EQ(typed, QStringLiteral("Ж"));
 
+    // Esc on a changed row restores it; Esc again closes the editor as Cancel.
+    bool openAfterEsc = false, closedBySecondEsc = false;
     whenShown([] { return WSSForm; },
               [&] {
                   WSSForm->WSSStringGrid->setCurrentCell(3, 1);
                   WSSForm->WSSVarEdit->setText("другое");
                   QTest::keyClick(WSSForm->WSSVarEdit, Qt::Key_Escape);
                   restored = WSSForm->RowValue(3);
-                  WSSForm->OKBitBtn->click();
+                  openAfterEsc = WSSForm->isVisible();
+                  QTest::keyClick(WSSForm->WSSVarEdit, Qt::Key_Escape);
+                  closedBySecondEsc = !WSSForm->isVisible();
               });
-    EXPECT_EQ(openSubfieldEditor("T910.wss"), 1);
+    EXPECT_EQ(openSubfieldEditor("T910.wss"), 2);
     EXPECT_EQ(restored, "Сохранено");
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_TRUE(closedBySecondEsc);
     EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{"^bСохранено"});
 }
 
