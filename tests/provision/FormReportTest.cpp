@@ -323,7 +323,8 @@ TEST_F(ReportWindowTest, AReportTheDesktopCannotOpenIsSaidSo) {
     messages();
     const QString file = run(QStringLiteral("list.rtf"));
     EXPECT_TRUE(messages().last().endsWith(MessageTable().Message(570)));
-    const QString said = QStringLiteral("Не удалось открыть файл ") + file;
+    const QString said = QStringLiteral("Не удалось открыть файл ") + file +
+                         QStringLiteral(": нет программы, открывающей файлы этого типа");
     EXPECT_TRUE(QTest::qWaitFor([&] { return msgbox::shown().last().text == said; }, 10000))
         << msgbox::shown().last().text.toStdString();
     EXPECT_EQ(desktop.addresses(), QStringList{file});
