@@ -86,14 +86,46 @@ void TFormBooks::createServiceCommands() {
             connect(item, &QAction::triggered, this, [open, window] { open(window); });
     }
     connect(ToolButtonDelLink, &QToolButton::clicked, this, &TFormBooks::ToolButtonDelLinkClick);
-    // A finished job changed records: the panes are read again, and the
-    // curriculum editor reads its lists and trees anew when next shown.
+    // A finished job changed records: the pane's database is opened again,
+    // the search pane comes back to where it was (its first term as the key)
+    // and the marks of the pane the job ran over are cleared; the other
+    // panes keep theirs. The curriculum editor reads its lists and trees anew
+    // when next shown.
     const auto batchJobs = [this] {
-        if (!subsystems_.Batch || subsystems_.Batch->ShowBatchJobs(ActivePaneView()) != 1)
+        if (!subsystems_.Batch)
             return;
+        const TPaneView view = ActivePaneView();
+        const bool table = StrgTab->isVisibleTo(PanelLeft);
+        TMyAdvStringGrid *left = table ? StrgTab : StrG1;
+        const QString first = left->Cells(table ? 1 : 2, 1);
+        const int row = left->Row();
+        const std::string database = state_.Pane(view.Pane).DbName;
+        emptyKeyEdit(FindKeyEdit);
+        if (subsystems_.Batch->ShowBatchJobs(view) != 1)
+            return;
+        state_.CurrentPane = view.Pane;
+        if (!database.empty())
+            OpenPaneDatabase(state_, database);
         if (subsystems_.Curriculum)
             subsystems_.Curriculum->ClearCurriculumLoaded();
-        ControlBarMainDblClick();
+        panes_->Silent = true;
+        FindKeyEdit->setText(first);
+        panes_->Silent = false;
+        FindKeyEditTimerTimer();
+        if (row > 0 && row < left->RowCount())
+            left->FocusCell(std::max(1, left->Col()), row);
+        emptyKeyEdit(FindKeyEdit);
+        switch (view.Pane) {
+        case kLeftPane:
+            BitBtnNoSelClick();
+            break;
+        case kRightPane:
+            BitBtnNoSel2Click();
+            break;
+        default:
+            BitBtnNoSelLinkClick();
+            break;
+        }
     };
     connect(ToolButtonGlobMy, &QToolButton::clicked, this, batchJobs);
     connect(N3, &QAction::triggered, this, batchJobs);
