@@ -246,6 +246,9 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
                     c.open(form);
                     codeAfter = grid->Cells(2, 1);
                     contingentAfter = grid->Cells(2, 2);
+                    form.grab().save(
+                        ScreenshotPath(QStringLiteral("one-page-after-%1.png")
+                                           .arg(QString::fromLatin1(c.what).replace(u' ', u'-'))));
                     if (ok)
                         form.OKBitBtnClick();
                     else
@@ -523,6 +526,8 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         subfields.ClearValues();
         subfields.PrepareSubfields();
         subfields.show();
+        if (c.codes.front() == "s" && c.original == "^aX")
+            subfields.grab().save(ScreenshotPath(QStringLiteral("subfield-editor-radio-none.png")));
         for (const auto &[row, value] : c.edits) {
             subfields.WSSStringGrid->FocusCell(1, row);
             subfields.WSSVarEdit->setText(value);
