@@ -341,15 +341,11 @@ TEST_F(EntryForms, AMoveToTheNextRowStaysThereAfterAShorterWorksheet) {
 // leaves a hidden editor as it does on a user's desktop: the offscreen run
 // starts Xvfb and openbox and runs it there, when both are installed.
 TEST(EntryFormsUnderAWindowManager, AMoveToTheNextRowStaysThere) {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        GTEST_SKIP() << "started from the offscreen run";
-    if (const QString missing = MissingDisplayTool(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    TWindowManagerDisplay x;
-    const QString problem = x.Start();
-    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    const QString failed =
-        x.RunTests(QStringLiteral("EntryForms.AMoveToTheNextRowStaysThereAfterAShorterWorksheet"));
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
+        QStringLiteral("EntryForms.AMoveToTheNextRowStaysThereAfterAShorterWorksheet"), skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 

@@ -112,6 +112,14 @@ protected:
         }
     }
     static QString shownMfn() { return WSForm->StatusPanels[1]->text().section(' ', -1); }
+    // The value of the title row of the first page.
+    static QString shownTitle() {
+        TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
+                return grid->Cells(3, r);
+        return {};
+    }
     static void goToEmptyMfn() {
         WSForm->EditMfn->clear();
         QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
@@ -262,10 +270,7 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneAndARestoredRecord) {
         [&] { WSForm->EntryUserToolButton->click(); },
         [&] {
             copyMfn = shownMfn();
-            TMyAdvStringGrid *grid = WSForm->CurrentGrid();
-            for (int r = 1; r < grid->RowCount(); ++r)
-                if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
-                    copyTitle = grid->Cells(3, r);
+            copyTitle = shownTitle();
             WSForm->EditMfn->setText(QString::number(d));
             QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
         },
@@ -303,10 +308,7 @@ TEST_F(EditFromMainWindowTest, YesBeforeTheCopyOrTheJumpSavesAndCarriesItOut) {
         },
         [&] {
             copyMfn = shownMfn();
-            TMyAdvStringGrid *grid = WSForm->CurrentGrid();
-            for (int r = 1; r < grid->RowCount(); ++r)
-                if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
-                    copyTitle = grid->Cells(3, r);
+            copyTitle = shownTitle();
             typeTitle(QStringLiteral("Копия"));
             msgbox::setNextAnswer(msgbox::Yes);
             WSForm->EditMfn->setText(QString::number(b));

@@ -831,14 +831,11 @@ TEST_F(WsWindowTest, AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole) {
 // shown again after its renderer died kept the earlier picture of its
 // widgets: the offscreen run starts Xvfb and openbox and runs it there.
 TEST(WsWindowUnderAWindowManager, AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole) {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        GTEST_SKIP() << "started from the offscreen run";
-    if (const QString missing = MissingDisplayTool(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    TWindowManagerDisplay x;
-    const QString problem = x.Start();
-    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    const QString failed = x.RunTests(
-        QStringLiteral("WsWindowTest.AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole"));
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
+        QStringLiteral("WsWindowTest.AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole"),
+        skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
