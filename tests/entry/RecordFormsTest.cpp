@@ -188,9 +188,10 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
     WSSFormMy = nullptr;
 }
 
-// A value typed into one row survives either sub-editor of a mode-5 row,
+// What is typed into the rows survives either sub-editor of a mode-5 row,
 // which works on the record: the subfield editor ("...") and the table input
-// (a double click on the row's number). Cancel of the dialog gives the record
+// (a double click on the row's number) open on the row as typed, and the other
+// rows keep what was typed into them. Cancel of the dialog gives the record
 // back as it was shown.
 TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
     putWorksheet("83K.wss", {{"A", "Факультет", "0"}});
@@ -204,25 +205,26 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
     AddField(record_, 83, -1, "^AФИТ");
     struct Case {
         const char *what;
-        std::function<void(TWsFormMy &)> open;
+        std::function<void(TWsFormMy &, QString &)> open;
     };
     const Case cases[] = {
         {"subfield editor",
-         [&](TWsFormMy &form) {
+         [&](TWsFormMy &form, QString &opened) {
              actWhenReady(
                  &subfields, [&] { return subfields.WSSVarEdit->isVisible(); },
                  [&] {
+                     opened = subfields.WSSVarEdit->text();
                      subfields.WSSVarEdit->setText(QStringLiteral("EF"));
                      subfields.OKBitBtnClick();
                  });
-             form.WSDefaultStringGrid->FocusCell(2, 2);
              form.WSVarBitBtn1Click();
          }},
         {"table input",
-         [&](TWsFormMy &form) {
+         [&](TWsFormMy &form, QString &opened) {
              actWhenReady(
                  &table, [&] { return table.TBIVarEdit->isVisible(); },
                  [&] {
+                     opened = table.TBIVarEdit->text();
                      table.TBIVarEdit->selectAll();
                      QTest::keyClicks(table.TBIVarEdit, QStringLiteral("EF"));
                      table.OKBitBtnClick();
@@ -237,13 +239,16 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
             TWsFormMy form;
             setUpOnePage(form, ws, pane);
             TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
-            QString codeAfter, contingentAfter;
+            QString codeAfter, contingentAfter, opened;
             actWhenReady(
                 &form, [&] { return grid->RowCount() == 3 && form.WsVarEdit->isVisible(); },
                 [&] {
                     grid->FocusCell(2, 1);
                     QTest::keyClicks(form.WsVarEdit, QStringLiteral("X123"));
-                    c.open(form);
+                    grid->FocusCell(2, 2);
+                    form.WsVarEdit->selectAll();
+                    QTest::keyClicks(form.WsVarEdit, QStringLiteral("^AZZ"));
+                    c.open(form, opened);
                     codeAfter = grid->Cells(2, 1);
                     contingentAfter = grid->Cells(2, 2);
                     form.grab().save(
@@ -255,6 +260,7 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
                         form.CancelBitBtn->click();
                 });
             EXPECT_EQ(form.exec(), ok ? QDialog::Accepted : QDialog::Rejected) << c.what;
+            EXPECT_EQ(opened, QStringLiteral("ZZ")) << c.what;
             EXPECT_EQ(codeAfter, QStringLiteral("X123")) << c.what;
             EXPECT_EQ(contingentAfter, QStringLiteral("^AEF")) << c.what;
             if (ok) {
