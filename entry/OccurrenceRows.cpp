@@ -53,10 +53,13 @@ bool isIntroductionCode(const std::string &code) {
 // take that code's parts in turn, upper-case ones first.
 std::vector<int> claimedParts(const std::vector<std::string> &codes,
                               const TSplitOccurrence &split) {
-    std::vector<unsigned char> partCodes; // each part's code in the 8-bit code page
+    // Each part's code in the 8-bit code page; -1 for a code the code page
+    // lacks (it would come back as "?"), which no row's code can claim.
+    std::vector<int> partCodes;
     for (const TOccurrencePart &part : split.Parts) {
         const std::string ansi = Utf8ToAnsiText(part.Code);
-        partCodes.push_back(ansi.size() == 1 ? static_cast<unsigned char>(ansi[0]) : 0);
+        const bool exact = ansi.size() == 1 && AnsiToUtf8Text(ansi) == part.Code;
+        partCodes.push_back(exact ? static_cast<unsigned char>(ansi[0]) : -1);
     }
     std::vector<int> claimed(codes.size(), -1);
     std::vector<int> taken(256, 0); // rows of each upper-cased code seen so far

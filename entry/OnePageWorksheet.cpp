@@ -59,6 +59,26 @@ void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows)
             AddField(record, row.Tag, -1, row.Value);
 }
 
+int StoredRowOccurrence(const std::vector<TOnePageRow> &rows, std::size_t index) {
+    if (index >= rows.size())
+        return 0;
+    const int tag = rows[index].Tag;
+    int place = 0, filled = 0, filledBefore = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].Tag != tag)
+            continue;
+        const bool full = !rows[r].Value.empty();
+        filled += full;
+        if (r < index) {
+            ++place;
+            filledBefore += full;
+        }
+    }
+    if (filled == 0)
+        return place + 1;
+    return rows[index].Value.empty() ? filled + 1 : filledBefore + 1;
+}
+
 void StoreTableRows(TStringList &record, int tag, const std::vector<std::string> &fields) {
     deleteTag(record, tag);
     for (std::size_t n = 0; n < fields.size(); ++n)

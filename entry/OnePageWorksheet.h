@@ -32,6 +32,11 @@ std::string WorksheetLineEntry(const TStringList &worksheet, int line, int entry
 // each non-empty row is appended as a field of its tag, in row order. A tag
 // whose rows are all empty keeps its occurrences.
 void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows);
+// The occurrence of its tag that row `index` stands for once the rows are
+// stored so: its place among the tag's non-empty rows, or the next new
+// occurrence for an empty row; when every row of the tag is empty (the
+// record then keeps its occurrences), its place among the tag's rows.
+int StoredRowOccurrence(const std::vector<TOnePageRow> &rows, std::size_t index);
 
 // The table written back, by both editions of the table input: every
 // occurrence of the tag deleted, then row n's non-empty text (built with

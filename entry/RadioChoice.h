@@ -23,6 +23,8 @@ struct TRadioChoiceState {
 // pairs are used, and the item whose code equals the value (without regard to
 // case; the last such item) is checked. When none matches and there are items
 // the first is checked, the value becomes its code and the result is false.
+// The record editors show that first button checked but write nothing: what
+// the record holds stays until the user chooses a button.
 bool FillRadioChoiceState(TRadioChoiceState &state, const std::string &value,
                           std::string_view itemsText);
 // Item i's code and its button's caption (the description, or the code when

@@ -33,6 +33,15 @@ bool ParseSubfieldWorksheet(const TStringList &text, TSubfieldWorksheet &workshe
                     .arg((text.Count() - 1 + kSubfieldLineEntries - 1) / kSubfieldLineEntries);
         return false;
     }
+    // A row without a subfield code could hold nothing: what the user typed
+    // into it would be lost without a word.
+    for (int r = 0; r < rows; ++r) {
+        const int line = 1 + r * kSubfieldLineEntries;
+        if (line >= text.Count() || TrimRightBlanks(text[line]).empty()) {
+            error = QStringLiteral("Строка %1 без кода подполя").arg(r + 1);
+            return false;
+        }
+    }
     worksheet.Lines.Reserve(rows * kSubfieldLineEntries);
     worksheet.Protected.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {

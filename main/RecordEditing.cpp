@@ -226,8 +226,14 @@ void writeEditorSettings(TBooksState &state, TIniFile &ini, bool nextEnabled, bo
     ini.WriteBool("WS", "ExitNewable", newable);
     ini.WriteBool("WS", "Deleteable", deleteable);
     ini.WriteBool("WS", "Clearable", clearable);
+    // The ini holds 8-bit text: a default goes in as code page 1251, and one
+    // that an earlier version wrote as UTF-8 is put right.
     const auto copyText = [&](const char *key, const char *def) {
-        ini.WriteString("WS", key, ini.ReadString("WS", key, def));
+        const std::string text = Utf8ToAnsiText(def);
+        std::string value = ini.ReadString("WS", key, text);
+        if (value == def)
+            value = text;
+        ini.WriteString("WS", key, value);
     };
     copyText("UserHint", "Новая запись из текущей");
     copyText("UserImage", "17");
@@ -310,6 +316,32 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
                                           : QStringLiteral("Ввод/Корректировка. Всего записей ") +
                                                 QString::number(count);
         const int result = library.WsEditRecords(database, "", "", record, caption);
+        // Writes the record as edited; false when it was not written, and the
+        // editor then opens again on it.
+        const auto writeEdited = [&] {
+            protocol.clear();
+            if (state.Settings.On(Key("AutoClearSpaces")))
+                TrimSubfieldBlanks(record);
+            const int saved = SaveEditedRecords(state, database, record, protocol);
+            loop.Result = saved;
+            if (!protocol.empty())
+                host.ShowProtocol(protocolCaption, AnsiToWide(protocol));
+            if (saved <= 0) {
+                reopen = true;
+                nextStep = 1;
+                return false;
+            }
+            if (vuzPane)
+                vuzSaved = true;
+            currentMfn = saved;
+            lists.EditedRecords.Append(std::to_string(saved));
+            pane.Flags[TEntryContext::kEditorChangedFlag] = 0;
+            return true;
+        };
+        // The user chose to save the record before the command that leaves
+        // it: it is written first, and the command runs once it was.
+        if ((result == 16 || result == 18) && library.SavedBeforeCommand() && !writeEdited())
+            continue;
         switch (result) {
         case 16:
             if (currentMfn >= 1) {
@@ -356,28 +388,11 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
         case 10:
         case 11:
         case 12:
-        case 21: {
-            protocol.clear();
-            if (state.Settings.On(Key("AutoClearSpaces")))
-                TrimSubfieldBlanks(record);
-            const int saved = SaveEditedRecords(state, database, record, protocol);
-            loop.Result = saved;
-            if (!protocol.empty())
-                host.ShowProtocol(protocolCaption, AnsiToWide(protocol));
-            if (saved <= 0) {
-                // Not written: the editor opens again on the record as edited.
-                reopen = true;
-                nextStep = 1;
+        case 21:
+            if (!writeEdited())
                 continue;
-            }
-            if (vuzPane)
-                vuzSaved = true;
-            currentMfn = saved;
-            lists.EditedRecords.Append(std::to_string(saved));
-            pane.Flags[TEntryContext::kEditorChangedFlag] = 0;
             nextStep = result == 21 ? 0 : 1;
             break;
-        }
         case 13:
         case 14:
         case 15:

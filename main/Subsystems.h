@@ -30,6 +30,9 @@ public:
                               const QString &caption) = 0;
     // The pane's changed flag handed to the next edit (below 0: none).
     virtual void SetInitiallyChanged(int value) = 0;
+    // After 16 or 18: the user chose to save the record first (it came back
+    // with the result); the caller writes it before the command.
+    virtual bool SavedBeforeCommand() const { return false; }
 };
 
 // The web navigator.

@@ -333,6 +333,7 @@ int WsEditRecords(const std::string &database, const std::string &worksheet,
         s.CellChanged = false;
         s.RecordChanged = s.InitiallyChanged > 0;
         s.PagesStale = false;
+        s.SavedBeforeCommand = false;
         PrepareRecordState();
         s.MarkedFields.Clear();
         result = w->ShowEditor();
@@ -356,6 +357,8 @@ int WsEditRecords(const std::string &database, const std::string &worksheet,
         break;
     case kWsGoToMfn:
         s.Ini->WriteString("WS", "MfnRecord", WideToAnsi(w->EditMfnText()));
+        if (s.SavedBeforeCommand)
+            record = s.Record;
         break;
     default:
         break;

@@ -85,6 +85,10 @@ struct TWsState {
     bool RecordChanged = false, CellChanged = false, PagesStale = false;
     TStringList MarkedFields;
     int InitiallyChanged = -1;
+    // The showing ended with the first user command (16) or a go to an MFN
+    // (18) after the user chose to save first: the record comes back with
+    // the result, for the caller to write before the command.
+    bool SavedBeforeCommand = false;
     std::bitset<256> Alphabet;
     TWorksheet Worksheet;
     TWorksheetChoice Choice;

@@ -145,12 +145,13 @@ void TDataDeletionWindow::Show() {
     const auto &s = state_.Settings;
     // The buffer works with the catalogue's transfer item lists, whatever
     // database the transfer pane holds; its caption is the catalogue's
-    // deletion caption of the transfer pane's item.
-    TPaneViewsState &views = state_.Views;
-    CopyTransferItemLists(s, TDatabaseKind::Catalogue, views.Transfer);
-    const int item = views.RightItemIndex;
-    const QString caption = item >= 0 && item < views.Transfer.DeleteCaptions.Count()
-                                ? AnsiToWide(views.Transfer.DeleteCaptions[item])
+    // deletion caption of the transfer pane's item. The lists are a copy of
+    // the buffer's own: the transfer pane keeps searching with its lists.
+    TTransferItemLists catalogue;
+    CopyTransferItemLists(s, TDatabaseKind::Catalogue, catalogue);
+    const int item = state_.Views.RightItemIndex;
+    const QString caption = item >= 0 && item < catalogue.DeleteCaptions.Count()
+                                ? AnsiToWide(catalogue.DeleteCaptions[item])
                                 : QString();
     // The server's global variables of the session are emptied first.
     TStringList ignored;

@@ -254,9 +254,9 @@ void TTBIFormMy::placeEditor() {
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
     if (mode == 7) {
         TBIVarPanel->setGeometry(rect);
-        // A value that is not among the codes takes the first item's code.
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), parameter))
-            TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
+        // A value that is not among the codes shows the first button checked;
+        // the cell keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(value), parameter);
         LayoutRadioChoiceMy(radio_);
         TBIVarPanel->show();
         if (radio_.state.checkedIndex >= 0)

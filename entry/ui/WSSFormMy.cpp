@@ -65,6 +65,8 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->horizontalHeader()->hide();
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Hiding a focused editor must not move the current cell.
+    WSSStringGrid->setTabKeyNavigation(false);
     radioCells_ = new TRadioCellDelegate(WSSStringGrid);
     WSSStringGrid->setItemDelegate(radioCells_);
     WSSStringGrid->setColumnWidth(0, 240);
@@ -225,7 +227,6 @@ std::string TWSSFormMy::recordSubfield(int row) const {
 }
 
 void TWSSFormMy::applyDefault(int row) {
-    defaulted_[static_cast<std::size_t>(row)] = false;
     if (!RecordList)
         return;
     bool applied = false;
@@ -233,7 +234,6 @@ void TWSSFormMy::applyDefault(int row) {
                                                  worksheet_.Entry(row, kSubfieldDefault), applied);
     if (applied)
         setCellValue(row, QString::fromStdString(value));
-    defaulted_[static_cast<std::size_t>(row)] = applied;
 }
 
 bool TWSSFormMy::LoadSubfields() {
@@ -277,17 +277,15 @@ void TWSSFormMy::PrepareSubfields(int) {
         loadedWorksheet_ = WorksheetName;
         loadedDatabase_ = DatabaseName;
         prepared_ = true;
-        defaulted_.assign(static_cast<std::size_t>(worksheet_.RowCount()), false);
     }
-    // Every opening starts from the occurrence it was given: a row shows its
-    // default or else the occurrence's subfield, never what an earlier use
-    // left in it. The defaults run at a load and for an empty occurrence;
-    // prepared again without a load, a row keeps what its default gave.
-    const bool runDefaults = load || preparedOccurrence_.empty();
+    // Every opening starts from the occurrence it was given, never from what
+    // an earlier use left in the rows. The defaults are for an occurrence
+    // that holds nothing yet: over one that holds values they would replace
+    // what the user never touched.
+    const bool holdsNothing = preparedOccurrence_.empty();
     for (int r = 0; r < worksheet_.RowCount(); ++r) {
-        if (runDefaults || !defaulted_[static_cast<std::size_t>(r)])
-            setCellValue(r, QString());
-        if (runDefaults)
+        setCellValue(r, QString());
+        if (holdsNothing)
             applyDefault(r);
     }
     for (int r = 0; r < worksheet_.RowCount(); ++r) {
@@ -391,9 +389,10 @@ void TWSSFormMy::placeEditor() {
     editedRow_ = row;
     if (mode == 7) {
         WSSVarPanel->setGeometry(rect);
-        const std::string value = WideToAnsi(cellValue(row));
-        if (!FillRadioChoiceMy(radio_, value, worksheet_.Entry(row, kSubfieldParameter)))
-            setCellValue(row, AnsiToWide(radio_.state.value));
+        // A value that is none of the codes shows the first button checked; the
+        // row keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(cellValue(row)),
+                          worksheet_.Entry(row, kSubfieldParameter));
         LayoutRadioChoiceMy(radio_);
         if (radio_.state.checkedIndex >= 0)
             radio_.buttons[radio_.state.checkedIndex]->setFocus();
@@ -625,11 +624,18 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_PageDown:
         selectRow(rows);
         return true;
-    case Qt::Key_Escape:
+    case Qt::Key_Escape: {
+        // A changed row gets the record's value back; on a row as the record
+        // holds it Esc goes on to the dialog, which it closes as Cancel does.
         if (WSSVarMask->isVisible())
             return false;
-        setEditorValue(QString::fromStdString(recordSubfield(row)));
+        const QString stored = QString::fromStdString(recordSubfield(row));
+        if (cellValue(row) == stored)
+            return false;
+        setEditorValue(stored);
+        setCellValue(row, stored);
         return true;
+    }
     case Qt::Key_F2:
         if (WSSVarBitBtn->isVisible())
             WSSVarBitBtnClick();

@@ -7,8 +7,8 @@
 //
 // Calling protocol: set the fields, call PrepareSubfields, show modally;
 // after OK the occurrence holds the answers. Every preparation fills the rows
-// from the occurrence it is given (and the rows' defaults), whatever an
-// earlier use left in them.
+// from the occurrence it is given, whatever an earlier use left in them; the
+// rows' defaults fill an occurrence that holds nothing yet.
 #pragma once
 
 #include "common/StringList.h"
@@ -115,8 +115,6 @@ private:
     // The occurrence as PrepareSubfields found it, before an "@" default
     // appended a field of the tag: what OK builds the rows back against.
     std::string preparedOccurrence_;
-    // The rows a default filled at the last load or empty occurrence.
-    std::vector<bool> defaulted_;
     std::string loadedWorksheet_;
     std::string loadedDatabase_;
     bool prepared_ = false;

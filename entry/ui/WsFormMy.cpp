@@ -211,7 +211,17 @@ TWsFormMy::~TWsFormMy() {
 
 void TWsFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    recordKept_ = RecordList != nullptr;
+    if (recordKept_)
+        shownRecord_ = *RecordList;
     FormActivate();
+}
+
+void TWsFormMy::done(int result) {
+    if (result != Accepted && recordKept_ && RecordList)
+        *RecordList = shownRecord_;
+    recordKept_ = false;
+    QDialog::done(result);
 }
 
 void TWsFormMy::LendGridPanel(QBoxLayout *host) {
@@ -321,8 +331,9 @@ void TWsFormMy::placeEditor() {
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
         WSVarPanel->setGeometry(rect);
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), entry(row, 5)))
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
+        // A value that is none of the codes shows the first button checked;
+        // the row keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(value), entry(row, 5));
         LayoutRadioChoiceMy(radio_);
         WSVarPanel->show();
         if (radio_.state.checkedIndex >= 0)
@@ -386,17 +397,20 @@ void TWsFormMy::selectRow(int row) {
         WSDefaultStringGrid->FocusCell(kValueColumn, row);
 }
 
-void TWsFormMy::OKBitBtnClick() {
-    if (RecordList) {
-        std::vector<TOnePageRow> rows;
-        for (int r = 1; r < WSDefaultStringGrid->RowCount(); ++r) {
-            TOnePageRow row;
-            row.Tag = WSDefaultStringGrid->Cells(kTagColumn, r).toInt();
-            row.Value = wideToUtf8(WSDefaultStringGrid->Cells(kValueColumn, r));
-            rows.push_back(std::move(row));
-        }
-        StoreOnePageRows(*RecordList, rows);
+std::vector<TOnePageRow> TWsFormMy::gridRows() const {
+    std::vector<TOnePageRow> rows;
+    for (int r = 1; r < WSDefaultStringGrid->RowCount(); ++r) {
+        TOnePageRow row;
+        row.Tag = WSDefaultStringGrid->Cells(kTagColumn, r).toInt();
+        row.Value = wideToUtf8(WSDefaultStringGrid->Cells(kValueColumn, r));
+        rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+void TWsFormMy::OKBitBtnClick() {
+    if (RecordList)
+        StoreOnePageRows(*RecordList, gridRows());
     accept();
 }
 
@@ -453,8 +467,12 @@ void TWsFormMy::WSVarBitBtn1Click() {
     if (row < 1 || !WSSFormMy || !RecordList || mode(row) != 5)
         return;
     const int tag = StrToIntOrZero(entry(row, 0));
-    const QString number = WSDefaultStringGrid->Cells(kNumberColumn, row);
-    const int occurrence = number.isEmpty() ? 1 : number.toInt();
+    // The rows typed so far go into the record first, so that the editor
+    // opens on the row's occurrence as the grid holds it and nothing typed
+    // elsewhere is lost when its answer comes back.
+    const std::vector<TOnePageRow> rows = gridRows();
+    StoreOnePageRows(*RecordList, rows);
+    const int occurrence = StoredRowOccurrence(rows, static_cast<std::size_t>(row - 1));
     WSSFormMy->WorksheetName = entry(row, 5);
     WSSFormMy->FieldTag = tag;
     WSSFormMy->Occurrence = occurrence;
@@ -501,6 +519,9 @@ void TWsFormMy::WSDefaultStringGridDblClick(int row) {
     int first = row;
     while (first > 1 && WSDefaultStringGrid->Cells(kLineColumn, first - 1) == line)
         --first;
+    // The grid is filled again from the record after OK: the rows typed so
+    // far go into it first.
+    StoreOnePageRows(*RecordList, gridRows());
     *PaneRecordList = *RecordList;
     selectRow(first);
     TBIFormMy->setWindowTitle(MessageQuotedCaption(299, entry(first, 1)));

@@ -7,12 +7,14 @@
 
 #include "common/StringList.h"
 #include "entry/EditMask.h"
+#include "entry/OnePageWorksheet.h"
 #include "entry/ui/MyRadioGroup.h"
 #include "entry/ui/WSSFormMy.h"
 
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QBoxLayout;
 class QLineEdit;
@@ -67,9 +69,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
 
 private:
     void FormActivate();
+    // The grid's rows as OK stores them.
+    std::vector<TOnePageRow> gridRows() const;
     void placeEditor();
     void colourSubfieldMarks();
     void hideEditors();
@@ -85,6 +90,10 @@ private:
     TEditMask mask_{QString()};
     int editedRow_ = -1;
     bool placing_ = false;
+    // The scratch record as the dialog was shown with it: the sub-editors
+    // work on the record with the rows stored, and Cancel gives it back.
+    TStringList shownRecord_;
+    bool recordKept_ = false;
 };
 
 extern TWsFormMy *WsFormMy;

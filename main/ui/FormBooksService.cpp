@@ -244,9 +244,10 @@ void TFormBooks::N1Click() {
     if (!QFileInfo::exists(help))
         return;
     // A desktop with no program for the file says so only on its log.
-    const auto failed = [help] {
-        msgbox::error(MessageCaption(140, false),
-                      QStringLiteral("Не удалось открыть файл ") + help);
+    const auto failed = [help](const QString &reason) {
+        msgbox::error(
+            MessageCaption(140, false),
+            WithDesktopFailureReason(QStringLiteral("Не удалось открыть файл ") + help, reason));
     };
     OpenWithDesktopHandler(QUrl::fromLocalFile(help), failed);
 }

@@ -434,10 +434,9 @@ void TTBIForm::placeEditor() {
     switch (mode(column)) {
     case 7:
         PanelTBIVarMRG->setGeometry(rect);
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), parameter)) {
-            table_.SetCell(column, row, AnsiToWide(radio_.state.value));
-            TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
-        }
+        // A value that is none of the codes shows the first button checked;
+        // the cell keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(value), parameter);
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelTBIVarMRG->show();
         PanelTBIVarMRG->raise();

@@ -157,8 +157,10 @@ QToolButton *analogButton(const char *name, const QString &text, QStyle::Standar
 }
 
 // The full-text address the desktop did not open.
-void fullTextNotOpened(const QString &address) {
-    msgbox::warning(MessageCaption(138, false), QStringLiteral("File open error - ") + address);
+void fullTextNotOpened(const QString &address, const QString &reason) {
+    msgbox::warning(
+        MessageCaption(138, false),
+        WithDesktopFailureReason(QStringLiteral("File open error - ") + address, reason));
 }
 
 } // namespace
@@ -510,7 +512,7 @@ void TFormAnalog::ToolButtonURLClick() {
                         QStringLiteral("Открываются только адреса http и https: ") + text);
         return;
     }
-    OpenWithDesktopHandler(url, [text] { fullTextNotOpened(text); });
+    OpenWithDesktopHandler(url, [text](const QString &reason) { fullTextNotOpened(text, reason); });
 }
 
 void TFormAnalog::StringGrid1MouseDown(int row, int column) {

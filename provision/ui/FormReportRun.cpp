@@ -52,9 +52,10 @@ public:
     }
     void ClearBottomCaption() override { form_.PanelBottomCaption->clear(); }
     void OpenFile(const QString &file) override {
-        const auto failed = [file] {
+        const auto failed = [file](const QString &reason) {
             msgbox::error(MessageCaption(140, false),
-                          QStringLiteral("Не удалось открыть файл ") + file);
+                          WithDesktopFailureReason(
+                              QStringLiteral("Не удалось открыть файл ") + file, reason));
         };
         OpenWithDesktopHandler(QUrl::fromLocalFile(file), failed);
     }

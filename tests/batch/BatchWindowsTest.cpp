@@ -621,8 +621,8 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheShownGridsMarksAndSaysHowMany) 
 
 // The link pane's deletion works with the catalogue's transfer item lists,
 // whatever the transfer pane holds, and shows the catalogue's deletion caption
-// of the transfer pane's item.
-TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheCataloguesItemListsAndCaption) {
+// of the transfer pane's item; the transfer pane keeps its own lists.
+TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheCataloguesCaptionAndLeavesTheTransferLists) {
     start();
     useSampleMessages();
     // The settings come from the server in code page 1251.
@@ -637,6 +637,7 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheCataloguesItemListsAndCaption) 
     // The transfer pane holds the university database's lists.
     CopyTransferItemLists(state_.Settings, TDatabaseKind::University, state_.Views.Transfer);
     state_.Views.RightItemIndex = 1;
+    const TTransferItemLists before = state_.Views.Transfer;
     TBatchState batch;
     TDataDeletionWindow window(state_, batch, nullptr);
     window.LinkBriefShown = [] { return true; };
@@ -648,9 +649,9 @@ TEST_F(BatchWindowsTest, LinkPaneDeletionTakesTheCataloguesItemListsAndCaption) 
     window.Show();
     EXPECT_EQ(caption, QStringLiteral("Удаление связей с дисциплинами"));
     const TTransferItemLists &lists = state_.Views.Transfer;
-    EXPECT_EQ(lists.Names.Count(), 2);
-    EXPECT_EQ(lists.Names[1], "Links");
-    EXPECT_EQ(lists.DeleteTables[1], "!Del691");
+    EXPECT_EQ(lists.Names.Text(), before.Names.Text());
+    EXPECT_EQ(lists.DeleteTables.Text(), before.DeleteTables.Text());
+    EXPECT_EQ(lists.DeleteCaptions.Text(), before.DeleteCaptions.Text());
 }
 
 // The batch-job command: the records of the grid shown, and the question
@@ -913,6 +914,46 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     const QStringList formats = loggedRequests("G");
     ASSERT_GT(formats.size(), formatsBefore);
     EXPECT_EQ(formats[formatsBefore], QStringLiteral("G VUZ | &uf('+1'), | 1 | 1"));
+}
+
+// The link pane's deletion borrows the catalogue's item lists only for its
+// buffer: afterwards the transfer pane's "Дисциплины" still searches its own
+// dictionary with its own prefix.
+TEST_F(ChosenRecordsWindow, LinkPaneDeletionLeavesTheTransferPanesSearchAsItWas) {
+    startWithDisciplines();
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    TDataDeletionWindow deletion(state, batchState_, &f);
+    // One record marked in the link pane's brief list.
+    deletion.LinkBriefShown = [] { return true; };
+    state.Link.BriefMarkedMfns.Add(1);
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.DataDeletion = &deletion;
+    f.SetSubsystems(subsystems);
+    const auto listsText = [&state] {
+        const TTransferItemLists &l = state.Views.Transfer;
+        return l.Prefixes.Text() + "|" + l.Names.Text() + "|" + l.Tables.Text() + "|" +
+               l.DeleteTables.Text() + "|" + l.DeleteCaptions.Text();
+    };
+    const std::string before = listsText();
+    ASSERT_EQ(state.Views.Transfer.Prefixes.Count(), 2);
+    bool bufferShown = false;
+    onBuffer([&](TFormShowBuf &buffer) {
+        bufferShown = true;
+        buffer.BitBtnCancel->click();
+    });
+    f.ToolButtonDelLink->click();
+    EXPECT_TRUE(bufferShown);
+    EXPECT_EQ(listsText(), before);
+    // "Дисциплины кафедр" first, then "Дисциплины": its prefix and its dictionary.
+    f.ComboBoxSchType2->setCurrentIndex(0);
+    f.ComboBoxSchType2Change();
+    ASSERT_EQ(state.Views.RightPrefix, "DISCKH=");
+    f.ComboBoxSchType2->setCurrentIndex(1);
+    f.ComboBoxSchType2Change();
+    EXPECT_EQ(state.Views.RightPrefix, "DISCN=");
+    EXPECT_TRUE(state.Views.RightTableWorksheet.empty());
+    EXPECT_TRUE(f.StrG2->isVisibleTo(f.PanelRight));
 }
 
 TEST(BatchWindowsTextTest, TextsFitAtBothFontSizes) {

@@ -6,10 +6,13 @@
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "server/ServerFiles.h"
+#include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -92,20 +95,28 @@ protected:
     TStringList record_;
 };
 
-TEST_F(EntryForms, RecordValuesFillEmptyRowsAndOkBuildsTheOccurrenceInRowOrder) {
+// The rows show the occurrence; the defaults fill only an occurrence that
+// holds nothing yet, so that an unchanged OK gives the occurrence back.
+TEST_F(EntryForms, RecordValuesFillTheRowsAndDefaultsOnlyANewOccurrence) {
     putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
                              {"C", "Курс", "0", "", "", ""},
                              {"N", "Примечание", "0", "", "", "'x'"}});
+    prepare("Par.wss");
+    EXPECT_EQ(cell(3), "x");
+    form_->OKBitBtnClick();
+    EXPECT_EQ(field1(), "^Nx");
+
+    InitNewRecord(record_);
     AddField(record_, 1, -1, "^A1^C1");
     prepare("Par.wss");
     ASSERT_TRUE(form_->Prepared());
     EXPECT_EQ(form_->WSSStringGrid->Cells(0, 1), QStringLiteral("Факультет"));
     EXPECT_EQ(cell(1), "1");
     EXPECT_EQ(cell(2), "1");
-    EXPECT_EQ(cell(3), "x");
+    EXPECT_EQ(cell(3), "");
     form_->OKBitBtnClick();
     EXPECT_EQ(form_->result(), QDialog::Accepted);
-    EXPECT_EQ(field1(), "^A1^C1^Nx");
+    EXPECT_EQ(field1(), "^A1^C1");
 
     // Emptied rows: the occurrence is deleted; a missing one is appended empty.
     form_->ClearValues();
@@ -150,7 +161,8 @@ TEST_F(EntryForms, TheSameWorksheetIsReadAgainOnlyAfterTheDialogWasShown) {
 
 // Prepared on occurrence 1 and then on occurrence 2, with and without a
 // showing in between (which reloads the worksheet): the rows show the second
-// occurrence and the default, never what the first left in them.
+// occurrence, never what the first left in them; a third, new occurrence
+// shows the default.
 TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
     putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
                              {"C", "Курс", "0", "", "", ""},
@@ -168,6 +180,10 @@ TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
         form_->PrepareSubfields();
         EXPECT_EQ(cell(1), "2") << shownBetween;
         EXPECT_EQ(cell(2), "") << shownBetween;
+        EXPECT_EQ(cell(3), "") << shownBetween;
+        form_->Occurrence = 3;
+        form_->PrepareSubfields();
+        EXPECT_EQ(cell(1), "") << shownBetween;
         EXPECT_EQ(cell(3), "x") << shownBetween;
     }
 }
@@ -263,6 +279,74 @@ TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
     ASSERT_EQ(choice_->exec(), QDialog::Accepted);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(choice_->Value, "01");
+}
+
+// Esc on a changed row gives it the record's value back; on a row as the
+// record holds it Esc closes the dialog as Cancel does.
+TEST_F(EntryForms, EscRestoresAChangedRowAndThenCloses) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""}});
+    AddField(record_, 1, -1, "^AФИТ");
+    prepare("Par.wss");
+    QString restored;
+    bool openAfterEsc = false, closedBySecondEsc = false;
+    actWhenReady(
+        form_.get(), [this] { return form_->WSSVarEdit->isVisible(); },
+        [&] {
+            form_->WSSVarEdit->setText(QStringLiteral("другое"));
+            QTest::keyClick(form_->WSSVarEdit, Qt::Key_Escape);
+            restored = cell(1);
+            openAfterEsc = form_->isVisible();
+            QTest::keyClick(form_->WSSVarEdit, Qt::Key_Escape);
+            closedBySecondEsc = !form_->isVisible();
+        });
+    EXPECT_EQ(form_->exec(), QDialog::Rejected);
+    EXPECT_EQ(restored, QStringLiteral("ФИТ"));
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_TRUE(closedBySecondEsc);
+    EXPECT_EQ(field1(), "^AФИТ");
+}
+
+// One dialog used with a worksheet of one row and then of four, as a user
+// meets it: Down moves to row 2, the grid stays there and what is typed lands
+// in row 2. (A hidden editor that held the focus once moved the grid a cell on.)
+TEST_F(EntryForms, AMoveToTheNextRowStaysThereAfterAShorterWorksheet) {
+    putWorksheet("One.wss", {{"A", "Первый", "0", "", "", ""}});
+    putWorksheet("Four.wss", {{"A", "Первый", "0", "", "", ""},
+                              {"B", "Второй", "0", "", "", ""},
+                              {"C", "Третий", "0", "", "", ""},
+                              {"D", "Четвёртый", "0", "", "", ""}});
+    int row = 0;
+    for (const std::string worksheet : {"One.wss", "Four.wss"}) {
+        prepare(worksheet);
+        actWhenReady(
+            form_.get(), [this] { return form_->WSSVarEdit->isVisible(); },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+                form_->WSSVarEdit->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QApplication::processEvents();
+                if (worksheet == "Four.wss") {
+                    row = form_->WSSStringGrid->Row();
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
+                }
+                form_->OKBitBtnClick();
+            });
+        ASSERT_EQ(form_->exec(), QDialog::Accepted) << worksheet;
+    }
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(field1(), "^Bz");
+}
+
+// The test above on a real X display with a window manager, where the focus
+// leaves a hidden editor as it does on a user's desktop: the offscreen run
+// starts Xvfb and openbox and runs it there, when both are installed.
+TEST(EntryFormsUnderAWindowManager, AMoveToTheNextRowStaysThere) {
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
+        QStringLiteral("EntryForms.AMoveToTheNextRowStaysThereAfterAShorterWorksheet"), skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 TEST_F(EntryForms, FormsShowTheirTexts) {

@@ -39,7 +39,7 @@ TStringList recordWith(std::initializer_list<std::pair<int, std::string>> fields
     return record;
 }
 
-TEST(SubfieldWorksheet, ParsesRowsMarksProtectedLinesAndRefusesBadCounts) {
+TEST(SubfieldWorksheet, ParsesRowsMarksProtectedLinesAndRefusesBadCountsAndRowsWithoutCodes) {
     TSubfieldWorksheet worksheet;
     EXPECT_TRUE(ParseSubfieldWorksheet(
         linesOf({"2", "A", "Факультет", "0", "0", "!7", "fo.mnu", "", "help", "", "", "B", "Код"}),
@@ -56,8 +56,11 @@ TEST(SubfieldWorksheet, ParsesRowsMarksProtectedLinesAndRefusesBadCounts) {
     // hundred million rows from one line, or a row beyond the last line).
     const TStringList twoRows =
         linesOf({"3", "A", "Факультет", "0", "0", "!7", "fo.mnu", "", "help", "", "", "B", "Код"});
-    for (const TStringList &bad :
-         {linesOf({}), linesOf({"two", "A"}), linesOf({"-1"}), linesOf({"100000000"}), twoRows}) {
+    // A row without a code (typing into it would be lost).
+    const TStringList noCode = linesOf(
+        {"2", "A", "Факультет", "0", "0", "0", "", "", "", "", "", " ", "Без кода", "0", "0", "0"});
+    for (const TStringList &bad : {linesOf({}), linesOf({"two", "A"}), linesOf({"-1"}),
+                                   linesOf({"100000000"}), twoRows, noCode}) {
         QString error;
         EXPECT_FALSE(ParseSubfieldWorksheet(bad, worksheet, error)) << bad.Join("|");
         EXPECT_FALSE(error.isEmpty()) << bad.Join("|");

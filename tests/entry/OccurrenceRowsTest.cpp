@@ -24,6 +24,8 @@ TEST(OccurrenceRows, RowsShowTheirSubfieldsInTurn) {
         {{"*", "*", ""}, "T^aX", {"T", "", ""}},
         // A Cyrillic code in the other case.
         {{"\xE4"}, "^Дстарое", {"старое"}},
+        // A code the 8-bit code page lacks is no "?" subfield.
+        {{"?", "a"}, "^中X^aY^?Q", {"Q", "Y"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OccurrenceRowValues(c.codes, c.occurrence), c.shown) << c.occurrence;
@@ -104,6 +106,11 @@ TEST(OccurrenceRows, BuildingBackLosesInventsAndDoublesNothing) {
         {"a new occurrence is its rows", {"A", "B"}, "", {"1", ""}, "^A1"},
         {"a value holding a mark of its own keeps it", {"a"}, "", {"X^qZ"}, "^aX^qZ"},
         {"a missing value counts as empty", {"a", "b"}, "^a1^b2", {"1"}, "^a1"},
+        {"a \"?\" row leaves a subfield whose code the code page lacks alone",
+         {"?"},
+         "^中X",
+         {"Z"},
+         "^中X^?Z"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(BuildOccurrence(c.codes, c.values, c.original), c.built) << c.what;

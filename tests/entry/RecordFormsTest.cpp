@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -51,15 +52,16 @@ protected:
         resetMessageTableForTest();
         TestServerWaitFormTest::TearDown();
     }
-    // A subfield worksheet of the VUZ folder: per line code, name and mode.
+    // A subfield worksheet of the VUZ folder: per line code, name, mode and
+    // default (none when left out).
     void putWorksheet(const std::string &name,
-                      std::initializer_list<std::array<std::string, 3>> lines) {
+                      std::initializer_list<std::array<std::string, 4>> lines) {
         TStringList text, answer;
         text.Append(std::to_string(lines.size()));
         for (const auto &l : lines)
             for (const std::string &entry :
                  {l[0], l[1], std::string("0"), std::string("0"), l[2], std::string(),
-                  std::string(), std::string(), std::string(), std::string()})
+                  std::string(), std::string(), l[3], std::string()})
                 text.Append(Utf8ToAnsiText(entry));
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, text, answer), 1);
         ClearServerFileCache();
@@ -149,9 +151,10 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
 
 // The subfield editor opened from the one-page dialog on each occurrence of a
 // repeatable field in turn shows that occurrence, whatever the last opening
-// left in its rows: unchanged OKs keep both occurrences.
+// left in its rows, and the default of row b does not replace what the
+// occurrences hold: unchanged OKs keep both occurrences.
 TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRow) {
-    putWorksheet("Copy.wss", {{"a", "Номер", "0"}, {"b", "Место", "0"}});
+    putWorksheet("Copy.wss", {{"a", "Номер", "0"}, {"b", "Место", "0", "'DEF'"}});
     TWSSFormMy subfields;
     WSSFormMy = &subfields;
     TStringList ws =
@@ -223,6 +226,94 @@ TEST_F(RecordForms, TheOnePageDialogColoursTheMarksOfStructuredRowsOnly) {
     EXPECT_EQ(plain, 0);
     EXPECT_GT(typed, structured) << "a typed mark is coloured too";
     WSSFormMy = nullptr;
+}
+
+// What is typed into the rows survives either sub-editor of a mode-5 row,
+// which works on the record: the subfield editor ("...") and the table input
+// (a double click on the row's number) open on the row as typed, and the other
+// rows keep what was typed into them. Cancel of the dialog gives the record
+// back as it was shown.
+TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
+    putWorksheet("83K.wss", {{"A", "Факультет", "0"}});
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    TTBIFormMy table;
+    TBIFormMy = &table;
+    TStringList ws =
+        onePageWorksheet({"6",  "Дополнительный код", "0", "0", "0", "",        "", "", "", "", //
+                          "83", "Контингент",         "1", "0", "5", "83K.wss", "", "", "", ""});
+    AddField(record_, 83, -1, "^AФИТ");
+    struct Case {
+        const char *what;
+        std::function<void(TWsFormMy &, QString &)> open;
+    };
+    const Case cases[] = {
+        {"subfield editor",
+         [&](TWsFormMy &form, QString &opened) {
+             actWhenReady(
+                 &subfields, [&] { return subfields.WSSVarEdit->isVisible(); },
+                 [&] {
+                     opened = subfields.WSSVarEdit->text();
+                     subfields.WSSVarEdit->setText(QStringLiteral("EF"));
+                     subfields.OKBitBtnClick();
+                 });
+             form.WSVarBitBtn1Click();
+         }},
+        {"table input",
+         [&](TWsFormMy &form, QString &opened) {
+             actWhenReady(
+                 &table, [&] { return table.TBIVarEdit->isVisible(); },
+                 [&] {
+                     opened = table.TBIVarEdit->text();
+                     table.TBIVarEdit->selectAll();
+                     QTest::keyClicks(table.TBIVarEdit, QStringLiteral("EF"));
+                     table.OKBitBtnClick();
+                 });
+             form.WSDefaultStringGridDblClick(2);
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const bool ok : {true, false}) {
+            const TStringList before = record_;
+            TStringList pane;
+            TWsFormMy form;
+            setUpOnePage(form, ws, pane);
+            TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+            QString codeAfter, contingentAfter, opened;
+            actWhenReady(
+                &form, [&] { return grid->RowCount() == 3 && form.WsVarEdit->isVisible(); },
+                [&] {
+                    grid->FocusCell(2, 1);
+                    QTest::keyClicks(form.WsVarEdit, QStringLiteral("X123"));
+                    grid->FocusCell(2, 2);
+                    form.WsVarEdit->selectAll();
+                    QTest::keyClicks(form.WsVarEdit, QStringLiteral("^AZZ"));
+                    c.open(form, opened);
+                    codeAfter = grid->Cells(2, 1);
+                    contingentAfter = grid->Cells(2, 2);
+                    form.grab().save(
+                        ScreenshotPath(QStringLiteral("one-page-after-%1.png")
+                                           .arg(QString::fromLatin1(c.what).replace(u' ', u'-'))));
+                    if (ok)
+                        form.OKBitBtnClick();
+                    else
+                        form.CancelBitBtn->click();
+                });
+            EXPECT_EQ(form.exec(), ok ? QDialog::Accepted : QDialog::Rejected) << c.what;
+            EXPECT_EQ(opened, QStringLiteral("ZZ")) << c.what;
+            EXPECT_EQ(codeAfter, QStringLiteral("X123")) << c.what;
+            EXPECT_EQ(contingentAfter, QStringLiteral("^AEF")) << c.what;
+            if (ok) {
+                EXPECT_EQ(occurrences(record_, 6), std::vector<std::string>{"X123"}) << c.what;
+                EXPECT_EQ(occurrences(record_, 83), std::vector<std::string>{"^AEF"}) << c.what;
+            } else {
+                EXPECT_EQ(record_.Text(), before.Text()) << c.what << ", Cancel";
+            }
+            record_ = before;
+        }
+    }
+    WSSFormMy = nullptr;
+    TBIFormMy = nullptr;
 }
 
 TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
@@ -419,12 +510,16 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
 TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
     struct Case {
         const char *what;
-        std::vector<std::string> codes;
+        std::vector<std::string> codes; // "s" is a radio choice of status.mnu (U, C, 6)
         std::string original;
         std::vector<std::pair<int, QString>> edits; // row (column) and its new value
         std::vector<std::string> expected;          // the occurrences of field 7 after OK
     };
     const std::vector<Case> cases = {
+        // The radio row, current at opening, shows its first button checked
+        // and writes nothing until a button is chosen.
+        {"a radio code not in the menu stays", {"s", "a"}, "^sQ^aX", {}, {"^sQ^aX"}},
+        {"a missing radio code stays missing", {"s", "a"}, "^aX", {}, {"^aX"}},
         {"a hidden subfield stays", {"A"}, "txt^A1^Zkeep", {{1, "2"}}, {"txt^A2^Zkeep"}},
         {"unchanged rows give the occurrence back",
          {"A", "*"},
@@ -467,6 +562,10 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
          {{2, "Y2"}},
          {"^a^^bY2^c"}},
     };
+    TStringList menu, answer;
+    for (const char *line : {"U", "Групповой учёт", "C", "Экземпляры филиала", "6", "Списан"})
+        menu.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "status.mnu", menu, answer), 1);
     TWSSFormMy subfields;
     TTBIFormMy table;
     table.FieldTag = 7;
@@ -474,11 +573,17 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
         const std::string worksheet = "Case" + std::to_string(i) + ".wss";
-        TStringList text, answer;
+        TStringList text;
         text.Append(std::to_string(c.codes.size()));
-        for (const std::string &code : c.codes)
+        for (const std::string &code : c.codes) {
+            const bool radio = code == "s";
             for (int e = 0; e < 10; ++e)
-                text.Append(e == 0 ? code : e == 1 ? "N" + code : e == 4 ? "0" : "");
+                text.Append(e == 0            ? code
+                            : e == 1          ? "N" + code
+                            : e == 4          ? (radio ? "7" : "0")
+                            : e == 5 && radio ? "status.mnu"
+                                              : "");
+        }
         ASSERT_EQ(PutServerTextFile("10", "VUZ", worksheet, text, answer), 1);
         ClearServerFileCache();
 
@@ -494,6 +599,8 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         subfields.ClearValues();
         subfields.PrepareSubfields();
         subfields.show();
+        if (c.codes.front() == "s" && c.original == "^aX")
+            subfields.grab().save(ScreenshotPath(QStringLiteral("subfield-editor-radio-none.png")));
         for (const auto &[row, value] : c.edits) {
             subfields.WSSStringGrid->FocusCell(1, row);
             subfields.WSSVarEdit->setText(value);
@@ -508,7 +615,11 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         table.RecordList = &record;
         TMyAdvStringGrid *grid = table.TBIStringGrid;
         actWhenReady(
-            &table, [&] { return grid->RowCount() == 3 && table.TBIVarEdit->isVisible(); },
+            &table,
+            [&] {
+                return grid->RowCount() == 3 &&
+                       (table.TBIVarEdit->isVisible() || table.TBIVarPanel->isVisible());
+            },
             [&] {
                 for (const auto &[column, value] : c.edits) {
                     grid->FocusCell(column, 1);

@@ -337,6 +337,41 @@ TEST_F(ServiceMenu, ActivatingTheMainWindowBringsTheShownReportWindowForward) {
     FormReport = nullptr;
 }
 
+// After a run only the marks of the pane the job ran over are cleared: a
+// job over the search pane leaves the link pane's marks.
+TEST_F(ServiceMenu, AFinishedBatchJobClearsOnlyTheMarksOfItsPane) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    FakeBatch batch;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Batch = &batch;
+    f.SetSubsystems(subsystems);
+    ASSERT_TRUE(linkRefillEnded());
+    const auto markLink = [&state] {
+        state.Link.BriefMarkedMfns.Add(1);
+        state.Marks[kLinkPane].MarkedMfns.Add(1);
+    };
+    markLink();
+    state.Marks[kLeftPane].MarkedMfns.Add(2);
+    state.ActivePane = kLeftPane;
+    f.ToolButtonGlobMy->click();
+    ASSERT_EQ(batch.jobs, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(state.Marks[kLeftPane].MarkedMfns.Count(), 0);
+    EXPECT_EQ(state.Link.BriefMarkedMfns.Count(), 1);
+    EXPECT_EQ(state.Marks[kLinkPane].MarkedMfns.Count(), 1);
+
+    state.ActivePane = kLinkPane;
+    f.ToolButtonGlobMy->click();
+    ASSERT_EQ(batch.jobs, 2);
+    EXPECT_EQ(batch.jobView.Pane, kLinkPane);
+    EXPECT_EQ(state.Link.BriefMarkedMfns.Count(), 0);
+    EXPECT_EQ(state.Marks[kLinkPane].MarkedMfns.Count(), 0);
+    f.SetSubsystems({});
+}
+
 TEST_F(ServiceMenu, LogViewRefusesAMissingLogFile) {
     data_.setIni(QStringLiteral("Main"), QStringLiteral("LogFile"), QStringLiteral("NoSuchLog"));
     start();

@@ -255,6 +255,45 @@ TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
     EXPECT_EQ(params[4], QStringLiteral("\"FAK=ЭФ\""));
 }
 
+// The tables of the sample's list reports read a record's values from its own
+// field 693 occurrence, never from its fund or "!NOFOND" occurrences too:
+// MFN 1 holds both, with 26 copies and 210 students each. With nothing chosen
+// the purchase plan covers every described record.
+TEST_F(ReportWindowTest, ListTablesTakeTheRecordsOwnProvisionValues) {
+    startReports();
+    ASSERT_TRUE(report_);
+    struct Case {
+        int node;
+        QString faculty;
+        QString heading;
+        QString mfn1; // the cells after the description
+    };
+    const Case cases[] = {
+        {5, QString(), "Описание|Экз.|Студенты|Закупить", "24|210|79"},
+        {2, QStringLiteral("ФИТ"), "Описание|Экз.|Студенты|ККО|Докупить", "24|210|0.12|184"},
+        {5, QStringLiteral("ФИТ"), "Описание|Экз.|Студенты|Закупить", "24|210|79"},
+    };
+    for (const Case &c : cases) {
+        selectNode(c.node);
+        if (!c.faculty.isEmpty())
+            setValue("A", c.faculty);
+        messages();
+        const QString file = run(QStringLiteral("list%1").arg(c.node));
+        const QStringList said = messages();
+        EXPECT_TRUE(said.filter(QStringLiteral("нет результатов")).isEmpty())
+            << said.join(u'\n').toStdString();
+        const QList<QStringList> rows = RtfTableRows(FileBytes(file + QStringLiteral(".rtf")));
+        ASSERT_GT(rows.size(), 2) << c.node;
+        EXPECT_EQ(rows[0].join(u'|'), c.heading) << c.node;
+        QString mfn1;
+        for (const QStringList &row : rows)
+            if (row[0].startsWith(QStringLiteral("Фомин")) &&
+                row[0].contains(QStringLiteral("Математический анализ")))
+                mfn1 = row.mid(1).join(u'|');
+        EXPECT_EQ(mfn1, c.mfn1) << c.node << " " << c.faculty.toStdString();
+    }
+}
+
 namespace {
 
 // The current provision values (field 693) of every hit that has them.
@@ -299,7 +338,8 @@ TEST_F(ReportWindowTest, AReportTheDesktopCannotOpenIsSaidSo) {
     messages();
     const QString file = run(QStringLiteral("list.rtf"));
     EXPECT_TRUE(messages().last().endsWith(MessageTable().Message(570)));
-    const QString said = QStringLiteral("Не удалось открыть файл ") + file;
+    const QString said = QStringLiteral("Не удалось открыть файл ") + file +
+                         QStringLiteral(": нет программы, открывающей файлы этого типа");
     EXPECT_TRUE(QTest::qWaitFor([&] { return msgbox::shown().last().text == said; }, 10000))
         << msgbox::shown().last().text.toStdString();
     EXPECT_EQ(desktop.addresses(), QStringList{file});

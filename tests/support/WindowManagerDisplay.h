@@ -7,6 +7,7 @@
 #include "tests/support/ChildTests.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -129,3 +130,22 @@ private:
     QProcess windowManager_;
     QString display_;
 };
+
+// From the offscreen run: the tests of this test program that `filter` names,
+// run on a display of their own with a window manager. Empty when they
+// passed, otherwise what went wrong; `skipped` says why they could not run
+// here (started from such a run already, or a tool is missing).
+inline QString RunTestsUnderAWindowManager(const QString &filter, QString &skipped) {
+    skipped.clear();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        skipped = QStringLiteral("started from the offscreen run");
+        return {};
+    }
+    skipped = MissingDisplayTool();
+    if (!skipped.isEmpty())
+        return {};
+    TWindowManagerDisplay x;
+    if (const QString problem = x.Start(); !problem.isEmpty())
+        return problem;
+    return x.RunTests(filter);
+}

@@ -23,6 +23,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -113,6 +114,14 @@ protected:
         }
     }
     static QString shownMfn() { return WSForm->StatusPanels[1]->text().section(' ', -1); }
+    // The value of the title row of the first page.
+    static QString shownTitle() {
+        TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
+                return grid->Cells(3, r);
+        return {};
+    }
     static void goToEmptyMfn() {
         WSForm->EditMfn->clear();
         QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
@@ -263,10 +272,7 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneAndARestoredRecord) {
         [&] { WSForm->EntryUserToolButton->click(); },
         [&] {
             copyMfn = shownMfn();
-            TMyAdvStringGrid *grid = WSForm->CurrentGrid();
-            for (int r = 1; r < grid->RowCount(); ++r)
-                if (grid->Cells(1, r) == QStringLiteral("Заглавие"))
-                    copyTitle = grid->Cells(3, r);
+            copyTitle = shownTitle();
             WSForm->EditMfn->setText(QString::number(d));
             QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
         },
@@ -285,6 +291,77 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneAndARestoredRecord) {
     RequestReadRecord(database_, d, false, restored);
     EXPECT_FALSE(IsRecordDeleted(restored));
     EXPECT_EQ(title(d), "Удалённая");
+}
+
+// The first user button (a new record from the current one) and Enter in the
+// MFN edit ask first about an edited record; Yes writes it and the command is
+// still carried out: the copy of the saved record, the record of the MFN.
+TEST_F(EditFromMainWindowTest, YesBeforeTheCopyOrTheJumpSavesAndCarriesItOut) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Образец");
+    const int b = storeRecord("Другая");
+    QString copyMfn, copyTitle, jumpMfn;
+    onShowings({
+        [&] {
+            typeTitle(QStringLiteral("Исправлено"));
+            msgbox::setNextAnswer(msgbox::Yes);
+            WSForm->EntryUserToolButton->click();
+        },
+        [&] {
+            copyMfn = shownMfn();
+            copyTitle = shownTitle();
+            typeTitle(QStringLiteral("Копия"));
+            msgbox::setNextAnswer(msgbox::Yes);
+            WSForm->EditMfn->setText(QString::number(b));
+            QTest::keyClick(WSForm->EditMfn, Qt::Key_Return);
+        },
+        [&] {
+            jumpMfn = shownMfn();
+            WSForm->EntryExitToolButton->click();
+        },
+    });
+    editLink({a});
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(title(a), "Исправлено");
+    EXPECT_EQ(copyMfn, QStringLiteral("0"));
+    EXPECT_EQ(copyTitle, QStringLiteral("Исправлено"));
+    // The copy was written as a new record before the jump.
+    const TStringList &saved = form_->State().Viewer.EditedRecords;
+    ASSERT_EQ(saved.Count(), 2);
+    EXPECT_EQ(saved[0], std::to_string(a));
+    EXPECT_EQ(title(StrToIntOrZero(saved[1])), "Копия");
+    EXPECT_EQ(jumpMfn, QString::number(b));
+    EXPECT_EQ(title(b), "Другая");
+}
+
+// The editor's tool buttons show their hints as the user reads them, whatever
+// earlier editing wrote into the workstation ini.
+TEST_F(EditFromMainWindowTest, ToolButtonHintsAreReadable) {
+    // One hint as an earlier version wrote it: its UTF-8 bytes in the 8-bit ini.
+    data_.setIni(QStringLiteral("WS"), QStringLiteral("SaveHint"),
+                 AnsiToWide(std::string("Сохранить")));
+    startWithLibrary();
+    const int a = storeRecord("Образец");
+    const int b = storeRecord("Другая");
+    std::map<std::string, QString> hints;
+    onShowings({[&] {
+        for (QToolButton *button : WSForm->findChildren<QToolButton *>())
+            if (button->isVisible() && button->objectName().startsWith(u"Entry"))
+                hints[button->objectName().toStdString()] = button->toolTip();
+        WSForm->EntryExitToolButton->click();
+    }});
+    editLink({a, b});
+    const std::map<std::string, QString> expected = {
+        {"EntrySaveToolButton", QStringLiteral("Сохранить")},
+        {"EntryExitToolButton", QStringLiteral("Выход")},
+        {"EntryExitNewToolButton", QStringLiteral("Новая")},
+        {"EntryExitPrevToolButton", QStringLiteral("К предыдущей записи")},
+        {"EntryExitNextToolButton", QStringLiteral("К следующей записи")},
+        {"EntryUserToolButton", QStringLiteral("Новая запись из текущей")},
+    };
+    for (const auto &[name, hint] : expected)
+        EXPECT_EQ(hints[name], hint) << name;
 }
 
 TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOwnDatabase) {

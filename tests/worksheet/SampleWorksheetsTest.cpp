@@ -272,15 +272,12 @@ TEST_F(SampleWorksheetsTest, EveryOpeningShowsThePageTabsAndTheConfiguredSize) {
 // modal no more: the offscreen run starts Xvfb and openbox and runs those
 // tests there, when both are installed.
 TEST(SampleWorksheetsUnderAWindowManager, EveryOpeningShowsThePageTabs) {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        GTEST_SKIP() << "started from the offscreen run";
-    if (const QString missing = MissingDisplayTool(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
-    TWindowManagerDisplay x;
-    const QString problem = x.Start();
-    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    const QString failed = x.RunTests(
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
         QStringLiteral("SampleWorksheetsTest.EveryOpeningShowsThePageTabsAndTheConfiguredSize:"
-                       "WsWindowTest.TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage"));
+                       "WsWindowTest.TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage"),
+        skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }

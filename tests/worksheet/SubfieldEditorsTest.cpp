@@ -108,6 +108,9 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                           subfieldLine("B", "Номер"));
     data.writeFile(db + "status.mnu",
                    "U\nГрупповой учёт\nC\nЭкземпляры филиала\n6\nСписан\n*****\n");
+    // A radio row s before a text row a: the radio row is current at opening.
+    data.writeFile(db + "CSA.wss", "2\n" + subfieldLine("s", "Статус", "7", "status.mnu") +
+                                       subfieldLine("a", "Номер"));
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
     data.writeFile(db + "TKEYS.wss",
@@ -353,16 +356,22 @@ TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValu
     EXPECT_EQ(defaultRow, "N1");
     EXPECT_EQ(typed, QStringLiteral("Ж"));
 
+    // Esc on a changed row restores it; Esc again closes the editor as Cancel.
+    bool openAfterEsc = false, closedBySecondEsc = false;
     whenShown([] { return WSSForm; },
               [&] {
                   WSSForm->WSSStringGrid->setCurrentCell(3, 1);
                   WSSForm->WSSVarEdit->setText("другое");
                   QTest::keyClick(WSSForm->WSSVarEdit, Qt::Key_Escape);
                   restored = WSSForm->RowValue(3);
-                  WSSForm->OKBitBtn->click();
+                  openAfterEsc = WSSForm->isVisible();
+                  QTest::keyClick(WSSForm->WSSVarEdit, Qt::Key_Escape);
+                  closedBySecondEsc = !WSSForm->isVisible();
               });
-    EXPECT_EQ(openSubfieldEditor("T910.wss"), 1);
+    EXPECT_EQ(openSubfieldEditor("T910.wss"), 2);
     EXPECT_EQ(restored, "Сохранено");
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_TRUE(closedBySecondEsc);
     EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{"^bСохранено"});
 }
 
@@ -502,6 +511,10 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
          "^a^^bY^c",
          {{2, "Y2"}},
          {"^a^^bY2^c"}},
+        // The radio row, current at opening, shows its first button checked
+        // and writes nothing until a button is chosen.
+        {"a radio code not in the menu stays", "CSA.wss", "^sQ^aX", {}, {"^sQ^aX"}},
+        {"a missing radio code stays missing", "CSA.wss", "^aX", {}, {"^aX"}},
     };
     for (const Case &c : cases) {
         WsState().Record = recordOf({{910, c.original.c_str()}, {10, "x"}});

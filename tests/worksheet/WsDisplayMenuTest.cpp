@@ -17,8 +17,11 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/RendererWatch.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WebEngineTests.h"
+#include "tests/support/WindowManagerDisplay.h"
 #include "viewer/ui/DesktopOpen.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/ViewerBrowser.h"
@@ -39,9 +42,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <signal.h>
 
 // The display holds a browser.
 KV_WEB_ENGINE_TEST_BINARY()
@@ -770,4 +778,97 @@ TEST_F(WsWindowTest, TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage) 
         EXPECT_EQ(WSForm->windowHandle(), shown) << "the editor's window was built anew";
         EXPECT_EQ(WSForm->windowHandle()->modality(), Qt::ApplicationModal);
     });
+}
+
+namespace {
+
+// Whether the screen shows an area of a widget as the widget draws it now.
+bool screenShowsAsDrawn(QWidget *widget, const QRect &area) {
+    const QPoint at = widget->mapToGlobal(area.topLeft());
+    const QImage screen = widget->screen()
+                              ->grabWindow(0, at.x(), at.y(), area.width(), area.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    return !drawn.isNull() && screen == drawn;
+}
+
+} // namespace
+
+// The display's renderer dies and "→" shows the window again on the next
+// record: the display shows it with a new renderer, and the grid and the
+// record's MFN on the screen are the next record's, as the window draws them
+// now (on a real display, where the screen can keep an earlier picture).
+TEST_F(WsWindowTest, AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole) {
+    const int first = storeRecord({{920, "PAZK"}, {200, "Первая книга"}});
+    const int second = storeRecord({{920, "PAZK"}, {200, "Вторая книга"}});
+    kvRendererEndExpected = true;
+    qint64 dead = 0;
+    TStringList record;
+    RequestReadRecord("KVCAT", first, false, record);
+    edit(record, "DHTML", [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
+            },
+            20000));
+        dead = WSForm->DisplayWebBrowser->page()->renderProcessPid();
+        ASSERT_GT(dead, 0);
+        ::kill(static_cast<pid_t>(dead), SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                const auto *line = WSForm->DisplayWebBrowser->findChild<QLabel *>(
+                    QStringLiteral("RendererEndLine"));
+                return line && line->isVisible();
+            },
+            30000));
+        WSForm->EntryExitNextToolButtonClick();
+    });
+    RequestReadRecord("KVCAT", second, false, record);
+    const bool onScreen = QGuiApplication::platformName() == QLatin1String("xcb");
+    QString title, mfn;
+    bool titleOnScreen = false, mfnOnScreen = false;
+    edit(record, "DHTML", [&] {
+        TViewerBrowser *browser = WSForm->DisplayWebBrowser;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const qint64 pid = browser->page()->renderProcessPid();
+                return pid > 0 && pid != dead && browser->PagesLoaded() >= browser->PagesShown() &&
+                       browser->PagesLoaded() > 0;
+            },
+            60000));
+        // The window manager and the new renderer settle; nothing else moves.
+        QTest::qWait(500);
+        const int row = rowOf(QStringLiteral("Заглавие"));
+        title = grid()->Cells(3, row);
+        mfn = WSForm->StatusPanels[1]->text();
+        if (onScreen) {
+            titleOnScreen = screenShowsAsDrawn(grid()->viewport(),
+                                               grid()->visualRect(grid()->model()->index(row, 3)));
+            mfnOnScreen =
+                screenShowsAsDrawn(WSForm->StatusPanels[1], WSForm->StatusPanels[1]->rect());
+            WSForm->screen()->grabWindow(0).save(
+                ScreenshotPath("record-editor-renderer-ended.png"));
+        }
+    });
+    kvRendererEndExpected = false;
+    EXPECT_EQ(title, QStringLiteral("Вторая книга"));
+    EXPECT_TRUE(mfn.endsWith(QStringLiteral(" ") + QString::number(second))) << mfn.toStdString();
+    if (onScreen) {
+        EXPECT_TRUE(titleOnScreen) << "the screen shows another record's title";
+        EXPECT_TRUE(mfnOnScreen) << "the screen shows another record's MFN";
+    }
+}
+
+// The test above on a real X display with a window manager, where a window
+// shown again after its renderer died kept the earlier picture of its
+// widgets: the offscreen run starts Xvfb and openbox and runs it there.
+TEST(WsWindowUnderAWindowManager, AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole) {
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
+        QStringLiteral("WsWindowTest.AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole"),
+        skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }

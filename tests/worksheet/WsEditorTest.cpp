@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -436,6 +437,7 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});
     TStringList record = readRecord(mfn);
     QString afterAlt3, afterCtrl0, afterCtrl5, radioValue;
+    bool firstChecked = false;
     int page = -1;
     const int result = edit(record, [&] {
         grid()->setCurrentCell(rowOf(QStringLiteral("Заглавие")), 3);
@@ -447,11 +449,14 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
         key(Qt::Key_5, Qt::ControlModifier);
         afterCtrl5 = WSForm->WSVarEdit->text();
         // Ctrl+PageDown posts and goes to the next page, whose radio line holds
-        // a value that is none of its codes: the first code takes its place.
+        // a value that is none of its codes: the first button shows checked,
+        // and the value stays until a button is chosen.
         key(Qt::Key_PageDown, Qt::ControlModifier);
         page = WSForm->CurrentPage();
         grid()->setCurrentCell(rowOf(QStringLiteral("Режим")), 3);
         radioValue = grid()->Cells(3, grid()->Row());
+        const auto *first = WSForm->WSVarPanel->findChild<QRadioButton *>("RadioChoice0");
+        firstChecked = first && first->isVisible() && first->isChecked();
         WSForm->EntrySaveToolButton->click();
     });
     EXPECT_EQ(afterAlt3, QStringLiteral("личное"));
@@ -459,10 +464,11 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     EXPECT_EQ(afterCtrl5, QStringLiteral("выбрано"));
     EXPECT_TRUE(privateValues.values[5].isEmpty());
     EXPECT_EQ(page, 1);
-    EXPECT_EQ(radioValue, QStringLiteral("Б"));
+    EXPECT_EQ(radioValue, QStringLiteral("x"));
+    EXPECT_TRUE(firstChecked);
     EXPECT_EQ(result, kWsSave);
     EXPECT_EQ(field(record, 200), "выбрано");
-    EXPECT_EQ(field(record, 901), "Б");
+    EXPECT_EQ(field(record, 901), "x");
 }
 
 TEST_F(WsEditorTest, MarksStayOnTheirRowsWhenAnOccurrenceIsInserted) {
@@ -733,8 +739,11 @@ TEST_F(WsEditorTest, GoingToAnMfnOrANewRecordAsksAboutUnsavedEdits) {
          msgbox::No, kWsGoToMfn, "Было"},
         {"new record, No", [] { WSForm->EntryUserToolButton->click(); }, msgbox::No, kWsUser,
          "Было"},
-        // Yes saves as the save button does.
-        {"MFN, Yes", [] { QTest::keyClick(WSForm->EditMfn, Qt::Key_Return); }, msgbox::Yes, kWsSave,
+        // Yes saves as the save button does, and the command keeps its own
+        // result: the caller writes the record, then goes on.
+        {"MFN, Yes", [] { QTest::keyClick(WSForm->EditMfn, Qt::Key_Return); }, msgbox::Yes,
+         kWsGoToMfn, "Стало"},
+        {"new record, Yes", [] { WSForm->EntryUserToolButton->click(); }, msgbox::Yes, kWsUser,
          "Стало"},
     };
     for (const Case &c : cases) {
@@ -755,6 +764,7 @@ TEST_F(WsEditorTest, GoingToAnMfnOrANewRecordAsksAboutUnsavedEdits) {
             "GUARDWS");
         EXPECT_TRUE(openAfterCancel) << c.what;
         EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(library_->SavedBeforeCommand(), c.answer == msgbox::Yes) << c.what;
         ASSERT_EQ(msgbox::shown().size(), 2u) << c.what;
         EXPECT_EQ(field(record, 200), c.title) << c.what;
     }

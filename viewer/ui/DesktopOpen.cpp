@@ -7,14 +7,15 @@
 
 bool OpenWithDesktop(const QString &address) {
     const QUrl url = DesktopAddress(address);
-    const auto failed = [address] {
-        msgbox::warning(MessageTable().Message(138),
-                        QStringLiteral("File open error - ") + address);
+    const auto failed = [address](const QString &reason) {
+        msgbox::warning(
+            MessageTable().Message(138),
+            WithDesktopFailureReason(QStringLiteral("File open error - ") + address, reason));
     };
     if (MayOpenWithDesktop(url))
         return OpenWithDesktopHandler(url, failed);
     qWarning("viewer: %s is not opened with the desktop's handler",
              AddressForLog(address).constData());
-    failed();
+    failed(QString());
     return false;
 }

@@ -377,6 +377,12 @@ TRendererEndLine::TRendererEndLine(QWebEngineView *view) : QLabel(view), view_(v
         ended_ = false;
         hide();
     });
+    connect(view->page(), &QWebEnginePage::loadFinished, this, [this] {
+        if (!repaintWindow_ || ended_)
+            return;
+        repaintWindow_ = false;
+        view_->window()->update();
+    });
 }
 
 int RendererEndStatus(const QWebEnginePage::RenderProcessTerminationStatus &status) {
@@ -397,6 +403,7 @@ void TRendererEndLine::rendererEnded(const QWebEnginePage::RenderProcessTerminat
                                                                         : "ended abnormally";
     qCWarning(lcRenderer, "the page's renderer process %s (exit code %d)", why, exitCode);
     ended_ = true;
+    repaintWindow_ = true;
     setText(QStringLiteral("Страница не может быть показана: процесс её отображения %1 (код %2). "
                            "Она будет показана снова при следующей команде.")
                 .arg(end == kRendererNotStarted ? QStringLiteral("не запустился")

@@ -133,7 +133,11 @@ private:
 // the line over the view's page area that says so. It shows when the page's
 // renderer ends other than normally and goes when the view loads its next
 // page, which starts a new renderer. The end is logged under
-// "kvorn.renderer". Made once per view, after the view has its page.
+// "kvorn.renderer". The new renderer comes with a new system window for the
+// view's window, which may show the earlier picture of every other widget
+// there (one record's fields beside another's page): once its first page has
+// loaded the whole window is repainted. Made once per view, after the view
+// has its page.
 class TRendererEndLine : public QLabel {
     Q_OBJECT
 public:
@@ -150,6 +154,7 @@ private:
 
     QWebEngineView *view_;
     bool ended_ = false;
+    bool repaintWindow_ = false;
 };
 
 // The number of a renderer's end status. A renderer that could not start ends

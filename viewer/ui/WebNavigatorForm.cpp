@@ -685,9 +685,6 @@ void TWebNavigatorForm::StopToolButtonClick() {
 }
 
 void TWebNavigatorForm::loadFinished(bool) {
-    // Shown again after its renderer died, the window gets a new system window
-    // that may show the earlier picture of its buttons until it is repainted.
-    update();
     if (page_->url().toString() == u"about:blank")
         return;
     if (!IsKvornAddress(StartUrl) && !showsOwnPage())

@@ -73,12 +73,17 @@ void TWSForm::EntrySavePrevToolButtonClick() {
 // Leaving: without the question when SAVEASK is off, nothing changed or
 // nothing can be saved; Yes saves first (and gives saveResult), No leaves,
 // Cancel stays. Going to an MFN and the new record from the current one
-// leave the record too: their Yes saves as the save button does.
+// leave the record too: their Yes saves as the save button does and keeps
+// their own result, so that the caller writes the record and then goes on.
 void TWSForm::exitWithQuestion(int exitResult) {
     if (IsRequestInProgressMy())
         return;
     int saveResult = kWsSave;
     switch (exitResult) {
+    case kWsUser:
+    case kWsGoToMfn:
+        saveResult = exitResult;
+        break;
     case kWsExit:
         saveResult = kWsSavedAfterQuestion;
         break;
@@ -99,10 +104,12 @@ void TWSForm::exitWithQuestion(int exitResult) {
         return;
     }
     const int answer = askWs(277, msgbox::Yes | msgbox::No | msgbox::Cancel, msgbox::Yes);
-    if (answer == msgbox::No)
+    if (answer == msgbox::No) {
         finish(exitResult);
-    else if (answer == msgbox::Yes && saveRecord())
+    } else if (answer == msgbox::Yes && saveRecord()) {
+        WsState().SavedBeforeCommand = saveResult == kWsUser || saveResult == kWsGoToMfn;
         finish(saveResult);
+    }
 }
 
 void TWSForm::EntryExitToolButtonClick() {

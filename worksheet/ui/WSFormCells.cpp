@@ -104,13 +104,10 @@ void TWSForm::placeCellEditor() {
     switch (ws.InputMode(line)) {
     case kModeRadioChoice: {
         radio_.onClick = nullptr;
-        // A value that is none of the codes becomes the first code, unless
-        // the record is read-only: merely looking at it changes nothing.
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5)) && !editorReadOnly()) {
-            grid->SetCellText(3, row, AnsiToWide(radio_.state.value));
-            s.CellChanged = true;
-            UpdateEntryState();
-        }
+        // A value that is none of the codes shows the first button checked;
+        // merely looking at it changes nothing: the cell keeps its value
+        // until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5));
         WSVarPanel->setGeometry(rect);
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         radio_.onClick = [this](QRadioButton *) { radioClicked(); };

@@ -565,8 +565,9 @@ void TWSSForm::placeEditor() {
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
     if (mode == 7) {
         PanelWSSVarMRG->setGeometry(rect);
-        if (!FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter))
-            WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
+        // A value that is none of the codes shows the first button checked;
+        // the row keeps its value until a button is chosen.
+        FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter);
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
@@ -811,14 +812,21 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         if (row < rows)
             selectRow(row + 1);
         return true;
-    case Qt::Key_Escape:
-        if (WSSVarMask->isVisible())
+    case Qt::Key_Escape: {
+        // A changed row gets the record's value back; on a row as the record
+        // holds it Esc goes on to the window, which it closes as Cancel does.
+        if (WSSVarMask->isVisible() || binaryRow(row))
+            return false;
+        const std::string stored = storedSubfield(row);
+        if (RowValue(row) == QString::fromStdString(stored))
             return false;
         if (radio)
-            SelectRadioChoiceMy(radio_, Utf8ToAnsiText(storedSubfield(row)));
-        else if (!binaryRow(row))
-            WSSVarEdit->setText(QString::fromStdString(storedSubfield(row)));
+            SelectRadioChoiceMy(radio_, Utf8ToAnsiText(stored));
+        else
+            WSSVarEdit->setText(QString::fromStdString(stored));
+        WSSStringGrid->SetCellText(1, row, QString::fromStdString(stored));
         return true;
+    }
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (alt)

@@ -31,3 +31,7 @@ int TWorksheetLibraryImpl::WsEditRecords(const std::string &database, const std:
 void TWorksheetLibraryImpl::SetInitiallyChanged(int value) {
     WsState().InitiallyChanged = value;
 }
+
+bool TWorksheetLibraryImpl::SavedBeforeCommand() const {
+    return WsState().SavedBeforeCommand;
+}

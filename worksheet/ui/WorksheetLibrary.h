@@ -18,4 +18,5 @@ public:
                       const std::string &format, TStringList &record,
                       const QString &caption) override;
     void SetInitiallyChanged(int value) override;
+    bool SavedBeforeCommand() const override;
 };
