@@ -17,6 +17,7 @@
 #include "tests/server/TestPeer.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -266,4 +267,26 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     const QPixmap picture = f.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(ScreenshotPath(QStringLiteral("panes.png"))));
+}
+
+TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    ASSERT_GE(f.ComboBoxSchType1->count(), 3);
+    f.ComboBoxSchType1->setCurrentIndex(2);
+    emit f.ComboBoxSchType1->activated(2);
+    ASSERT_EQ(f.State().LeftSearchItemIndex, 2);
+
+    // Opened by another path, the database keeps the search type chosen last.
+    f.ComboBoxDbName1Change();
+    EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 2);
+
+    // Chosen from its drop-down list, it starts with the first.
+    QTest::mouseClick(f.ComboBoxDbName1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.VarListBox->isVisible(); }, 2000));
+    QTest::keyClick(f.VarListBox, Qt::Key_Return);
+    EXPECT_FALSE(f.VarListBox->isVisible());
+    EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 0);
+    EXPECT_EQ(f.State().LeftSearchItemIndex, 0);
 }
