@@ -50,6 +50,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createHandoverControls();
     // Grouped search items: the tree beside ComboBoxSchType1 (FormBooksSearchTree.cpp).
     createSearchTree();
+    // Hints of the pane grids and the filter text (FormBooksHints.cpp).
+    createPaneHints();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");

@@ -16,8 +16,10 @@
 #include "server/Commands.h"
 #include "tests/server/TestPeer.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -269,6 +271,21 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     EXPECT_TRUE(picture.save(ScreenshotPath(QStringLiteral("panes.png"))));
 }
 
+namespace {
+
+// A mouse move over a widget, as the desktop sends it.
+void moveMouse(QWidget *widget, const QPoint &at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+QPoint cellCentre(const TMyAdvStringGrid *grid, int column, int row) {
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+} // namespace
+
 TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
     start();
     ASSERT_TRUE(form_->Started());
@@ -289,4 +306,38 @@ TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
     EXPECT_FALSE(f.VarListBox->isVisible());
     EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 0);
     EXPECT_EQ(f.State().LeftSearchItemIndex, 0);
+}
+
+TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1100, 700);
+    const QString term = f.StrG1->Cells(2, 1);
+    ASSERT_FALSE(term.isEmpty());
+
+    // A term cut by its column shows whole as the hint; one that fits shows none.
+    const int width = f.StrG1->columnWidth(2);
+    f.StrG1->setColumnWidth(2, 12);
+    moveMouse(f.StrG1->viewport(), cellCentre(f.StrG1, 2, 1));
+    EXPECT_EQ(f.StrG1->toolTip(), term);
+    f.StrG1->setColumnWidth(2, width);
+    moveMouse(f.StrG1->viewport(), cellCentre(f.StrG1, 2, 1));
+    EXPECT_TRUE(f.StrG1->toolTip().isEmpty());
+
+    // The filter text too.
+    const QString filter = QStringLiteral("Фильтр: ") + QString(60, u'ж');
+    f.EditFiltr->setText(filter);
+    f.EditFiltr->show();
+    f.EditFiltr->setFixedWidth(80);
+    moveMouse(f.EditFiltr, QPoint(10, 5));
+    EXPECT_EQ(f.EditFiltr->toolTip(), filter);
+
+    // A brief link list from several databases names the database of the row.
+    f.StrgLink->show();
+    f.StrgLink->SetCellText(5, 1, QStringLiteral("KVCAT2"));
+    f.State().Link.DatabaseList.Append("KVCAT");
+    f.State().Link.DatabaseList.Append("KVCAT2");
+    moveMouse(f.StrgLink->viewport(), cellCentre(f.StrgLink, 1, 1));
+    EXPECT_EQ(f.StrgLink->toolTip(), QStringLiteral("База данных KVCAT2"));
 }
