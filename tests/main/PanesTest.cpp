@@ -2,6 +2,7 @@
 // that show a dictionary or a table, paging, key search, title sorts, keys at
 // the page edges, the active pane and the record-source kind.
 #include "MainWindowFixture.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
@@ -271,21 +272,6 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     EXPECT_TRUE(picture.save(ScreenshotPath(QStringLiteral("panes.png"))));
 }
 
-namespace {
-
-// A mouse move over a widget, as the desktop sends it.
-void moveMouse(QWidget *widget, const QPoint &at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
-QPoint cellCentre(const TMyAdvStringGrid *grid, int column, int row) {
-    return grid->visualRect(grid->model()->index(row, column)).center();
-}
-
-} // namespace
-
 TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
     start();
     ASSERT_TRUE(form_->Started());
@@ -319,18 +305,18 @@ TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {
     // A term cut by its column shows whole as the hint; one that fits shows none.
     const int width = f.StrG1->columnWidth(2);
     f.StrG1->setColumnWidth(2, 12);
-    moveMouse(f.StrG1->viewport(), cellCentre(f.StrG1, 2, 1));
-    EXPECT_EQ(f.StrG1->toolTip(), term);
+    EXPECT_EQ(HintUnderMouse(f.StrG1, 2, 1), term);
     f.StrG1->setColumnWidth(2, width);
-    moveMouse(f.StrG1->viewport(), cellCentre(f.StrG1, 2, 1));
-    EXPECT_TRUE(f.StrG1->toolTip().isEmpty());
+    EXPECT_TRUE(HintUnderMouse(f.StrG1, 2, 1).isEmpty());
 
     // The filter text too.
     const QString filter = QStringLiteral("Фильтр: ") + QString(60, u'ж');
     f.EditFiltr->setText(filter);
     f.EditFiltr->show();
     f.EditFiltr->setFixedWidth(80);
-    moveMouse(f.EditFiltr, QPoint(10, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 5), f.EditFiltr->mapToGlobal(QPointF(10, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.EditFiltr, &move);
     EXPECT_EQ(f.EditFiltr->toolTip(), filter);
 
     // A brief link list from several databases names the database of the row.
@@ -338,6 +324,5 @@ TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {
     f.StrgLink->SetCellText(5, 1, QStringLiteral("KVCAT2"));
     f.State().Link.DatabaseList.Append("KVCAT");
     f.State().Link.DatabaseList.Append("KVCAT2");
-    moveMouse(f.StrgLink->viewport(), cellCentre(f.StrgLink, 1, 1));
-    EXPECT_EQ(f.StrgLink->toolTip(), QStringLiteral("База данных KVCAT2"));
+    EXPECT_EQ(HintUnderMouse(f.StrgLink, 1, 1), QStringLiteral("База данных KVCAT2"));
 }
