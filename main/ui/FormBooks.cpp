@@ -50,6 +50,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createHandoverControls();
     // Grouped search items: the tree beside ComboBoxSchType1 (FormBooksSearchTree.cpp).
     createSearchTree();
+    // Hints of the pane grids and the filter text (FormBooksHints.cpp).
+    createPaneHints();
 
     auto *central = new QWidget(this);
     central->setObjectName("PanelClient");
@@ -67,6 +69,11 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
           static_cast<QComboBox *>(ComboBoxDbName2), static_cast<QComboBox *>(ComboBoxSchType2),
           static_cast<QComboBox *>(ComboBoxLink)})
         dropDownList_->Attach(combo);
+    // A database chosen from the left list starts with its first search type.
+    dropDownList_->OnDropDown = [this](QComboBox *combo) {
+        if (combo == ComboBoxDbName1)
+            state_.LeftSearchItemIndex = -1;
+    };
     connect(ComboBoxDbName1, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName1Change);
     connect(ComboBoxDbName2, &QComboBox::activated, this, &TFormBooks::ComboBoxDbName2Change);
     connect(ComboBoxLink, &QComboBox::activated, this, &TFormBooks::ComboBoxLinkChange);

@@ -300,6 +300,16 @@ public:
     void StrgTab2Exit();
     void StrG2Exit();
     void StrgLinkExit();
+    // Mouse moves over the pane grids and the filter text (FormBooksHints.cpp):
+    // the hint shows a text its cell or field cannot show whole, and over a
+    // link row drawn from several databases the row's database.
+    void StrG1MouseMove(int x, int y);
+    void StrG2MouseMove(int x, int y);
+    void StrgTabMouseMove(int x, int y);
+    void StrgTab2MouseMove(int x, int y);
+    void EditFiltrMouseMove(int x, int y);
+    void StrgLinkMouseMove(int x, int y);
+    void StrgTabLinkMouseMove(int x, int y);
 
     // --- Marks area: mark clicks, select all, clear marks, masks, refinement
     // (FormBooksMarks.cpp).
@@ -495,6 +505,7 @@ private:
     std::map<QToolButton *, QWidget *> buttonBars_;
     // --- grouped search items ---
     void createSearchTree();
+    void createPaneHints();
     // The start-up's grouping of the search items, and which of the two
     // controls shows the left search type.
     void groupSearchItems();

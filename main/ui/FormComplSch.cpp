@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "server/ServerFiles.h"
 
@@ -147,10 +148,11 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
     StrGFiltr->installEventFilter(this);
     DictionScrollBar = new QScrollBar(Qt::Vertical, ComplDictionBox);
     DictionScrollBar->setObjectName("DictionScrollBar");
-    TabPrevButton = new QToolButton(ComplDictionBox);
+    // The paging buttons page on while held.
+    TabPrevButton = new TLoopSpeedButtonEx(ComplDictionBox);
     TabPrevButton->setObjectName("TabPrevButton");
     TabPrevButton->setArrowType(Qt::UpArrow);
-    TabNextButton = new QToolButton(ComplDictionBox);
+    TabNextButton = new TLoopSpeedButtonEx(ComplDictionBox);
     TabNextButton->setObjectName("TabNextButton");
     TabNextButton->setArrowType(Qt::DownArrow);
     auto *dictionLayout = new QGridLayout(ComplDictionBox);

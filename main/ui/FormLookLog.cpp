@@ -8,6 +8,7 @@
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -48,14 +49,18 @@ QTimer *lookLogTimer(QObject *parent, const char *name, int interval) {
     return timer;
 }
 
-QToolButton *lookLogButton(QWidget *parent, const char *name, const QString &hint,
+QToolButton *lookLogButton(QToolButton *button, const char *name, const QString &hint,
                            QStyle::StandardPixmap picture) {
-    auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
-    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIcon(button->style()->standardIcon(picture));
     button->setAutoRaise(true);
     return button;
+}
+
+QToolButton *lookLogButton(QWidget *parent, const char *name, const QString &hint,
+                           QStyle::StandardPixmap picture) {
+    return lookLogButton(new QToolButton(parent), name, hint, picture);
 }
 
 QPushButton *lookLogPush(QWidget *parent, const char *name, const QString &caption) {
@@ -115,10 +120,11 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     table_ = std::make_unique<TGridAdapter>(StrgTabLink);
     PanelDG2ScrollBar = new QWidget(PanelForTab);
     PanelDG2ScrollBar->setObjectName("PanelDG2ScrollBar");
-    LinkTabPrevButton =
-        lookLogButton(PanelDG2ScrollBar, "LinkTabPrevButton", {}, QStyle::SP_ArrowUp);
-    LinkTabNextButton =
-        lookLogButton(PanelDG2ScrollBar, "LinkTabNextButton", {}, QStyle::SP_ArrowDown);
+    // The paging buttons page on while held.
+    LinkTabPrevButton = lookLogButton(new TLoopSpeedButtonEx(PanelDG2ScrollBar),
+                                      "LinkTabPrevButton", {}, QStyle::SP_ArrowUp);
+    LinkTabNextButton = lookLogButton(new TLoopSpeedButtonEx(PanelDG2ScrollBar),
+                                      "LinkTabNextButton", {}, QStyle::SP_ArrowDown);
     auto *paging = new QVBoxLayout(PanelDG2ScrollBar);
     paging->setContentsMargins(0, 0, 0, 0);
     paging->addWidget(LinkTabPrevButton);

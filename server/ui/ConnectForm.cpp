@@ -124,7 +124,7 @@ void TConnectForm::FormShow() {
     QString caption = MessageTable().InBounds(987) ? MessageTable().Message(987)
                                                    : QStringLiteral("Подключение к серверу");
     caption += QStringLiteral(" - ");
-    caption += address.empty() ? QStringLiteral("адрес сервера не задан") : AnsiToWide(address);
+    caption += AnsiToWide(address);
     setWindowTitle(caption);
 
     if (UserEdit->text() == QLatin1String("!")) {

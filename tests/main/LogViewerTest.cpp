@@ -15,6 +15,7 @@
 #include "main/ui/FormLookLog.h"
 #include "main/ui/FormMaskLog.h"
 #include "tests/support/GridHint.h"
+#include "tests/support/HeldButton.h"
 #include "tests/support/TextFit.h"
 
 #include <QDate>
@@ -407,6 +408,16 @@ TEST_F(LogTableView, KeysPageThroughALogOfManyPagesAndRowsComeInMarkedWhenAllAre
         // A clipped cell shows its whole text as the hint; the mark column's fits.
         EXPECT_EQ(HintUnderMouse(grid, 2, 1), QStringLiteral("БИБЛИОТЕКАРЬ-КАТАЛОГИЗАТОР"));
         EXPECT_EQ(HintUnderMouse(grid, 0, 1), QString());
+
+        // The paging buttons go on paging while held.
+        EXPECT_TRUE(RepeatsWhileHeld(log.LinkTabNextButton));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !IsRequestInProgressMy(); }));
+        grid->FocusCell(1, last);
+        for (int page = 0; page < 3; ++page)
+            pressKey(grid, Qt::Key_PageDown);
+        EXPECT_TRUE(RepeatsWhileHeld(log.LinkTabPrevButton));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !IsRequestInProgressMy(); }));
+        pressKey(grid, Qt::Key_Home);
 
         // The record is shown without the buttons that mean nothing for a log record.
         log.SpeedButtonLook->click();

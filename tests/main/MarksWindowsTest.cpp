@@ -3,6 +3,7 @@
 #include "main/ui/FormComplSch.h"
 #include "main/ui/MaskForm.h"
 #include "main/ui/ValuePickers.h"
+#include "tests/support/HeldButton.h"
 #include "tests/support/Screenshots.h"
 
 #include "SmallDatabase.h"
@@ -217,6 +218,17 @@ TEST_F(MarksWindowsTest, ARefinementIsCountedAndApplied) {
     EXPECT_EQ(form.AppliedNote, QStringLiteral(" Уточнено - Тема PHYSICS И Автор IVANOV ИЛИ "
                                                "SIDOROV И Заглавие ALPINE"));
     EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+TEST_F(MarksWindowsTest, TheDictionarysPagingButtonsGoOnWhileHeld) {
+    connect();
+    TFormComplSch form;
+    setUpRefinement(form);
+    form.show();
+    form.SearchTypeListBoxClick(1);
+    ASSERT_TRUE(form.TabNextButton->isVisible());
+    EXPECT_TRUE(RepeatsWhileHeld(form.TabNextButton));
+    EXPECT_TRUE(RepeatsWhileHeld(form.TabPrevButton));
 }
 
 TEST_F(MarksWindowsTest, ApplyingWithoutACountHandsNothingOverAndSaysNothingChanged) {

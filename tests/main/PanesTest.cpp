@@ -2,6 +2,7 @@
 // that show a dictionary or a table, paging, key search, title sorts, keys at
 // the page edges, the active pane and the record-source kind.
 #include "MainWindowFixture.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
@@ -17,7 +18,10 @@
 #include "server/Commands.h"
 #include "tests/server/TestPeer.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -381,4 +385,59 @@ TEST_F(PanesTest, ADatabaseChoiceKeepsTheEditButtonsTheRightsHide) {
         ASSERT_TRUE(linkRefillEnded());
         EXPECT_FALSE(button->isVisibleTo(&f));
     }
+}
+
+TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    ASSERT_GE(f.ComboBoxSchType1->count(), 3);
+    f.ComboBoxSchType1->setCurrentIndex(2);
+    emit f.ComboBoxSchType1->activated(2);
+    ASSERT_EQ(f.State().LeftSearchItemIndex, 2);
+
+    // Opened by another path, the database keeps the search type chosen last.
+    f.ComboBoxDbName1Change();
+    EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 2);
+
+    // Chosen from its drop-down list, it starts with the first.
+    QTest::mouseClick(f.ComboBoxDbName1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.VarListBox->isVisible(); }, 2000));
+    QTest::keyClick(f.VarListBox, Qt::Key_Return);
+    EXPECT_FALSE(f.VarListBox->isVisible());
+    EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 0);
+    EXPECT_EQ(f.State().LeftSearchItemIndex, 0);
+}
+
+TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1100, 700);
+    const QString term = f.StrG1->Cells(2, 1);
+    ASSERT_FALSE(term.isEmpty());
+
+    // A term cut by its column shows whole as the hint; one that fits shows none.
+    const int width = f.StrG1->columnWidth(2);
+    f.StrG1->setColumnWidth(2, 12);
+    EXPECT_EQ(HintUnderMouse(f.StrG1, 2, 1), term);
+    f.StrG1->setColumnWidth(2, width);
+    EXPECT_TRUE(HintUnderMouse(f.StrG1, 2, 1).isEmpty());
+
+    // The filter text too.
+    const QString filter = QStringLiteral("Фильтр: ") + QString(60, u'ж');
+    f.EditFiltr->setText(filter);
+    f.EditFiltr->show();
+    f.EditFiltr->setFixedWidth(80);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 5), f.EditFiltr->mapToGlobal(QPointF(10, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.EditFiltr, &move);
+    EXPECT_EQ(f.EditFiltr->toolTip(), filter);
+
+    // A brief link list from several databases names the database of the row.
+    f.StrgLink->show();
+    f.StrgLink->SetCellText(5, 1, QStringLiteral("KVCAT2"));
+    f.State().Link.DatabaseList.Append("KVCAT");
+    f.State().Link.DatabaseList.Append("KVCAT2");
+    EXPECT_EQ(HintUnderMouse(f.StrgLink, 1, 1), QStringLiteral("База данных KVCAT2"));
 }

@@ -237,11 +237,12 @@ TEST_F(ConnectFormTest, EnterMovesToThePasswordThenLogsIn) {
     EXPECT_EQ(lastRequestLines().value(10), "sidorov");
 }
 
-TEST_F(ConnectFormTest, NoServerAddressIsShownInTheCaption) {
+TEST_F(ConnectFormTest, TheCaptionNamesTheServerAddressAsConfigured) {
     std::ofstream(dir_.filePath("ckvornk.ini").toStdString(), std::ios::binary)
         << "[Main]\r\nUserName=ivanov\r\n";
     InitClientConfiguration({});
     TConnectForm form;
     form.show();
-    EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral("адрес сервера не задан")));
+    EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" - ")))
+        << form.windowTitle().toStdString();
 }
