@@ -104,6 +104,10 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "CABC.wss", "3\n" + subfieldLine("a", "Первый") +
                                         subfieldLine("b", "Другой") + subfieldLine("c", "Третий"));
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
+    // A navigator column whose start address a format gives.
+    data.writeFile(db + "TNAV.wss", "2\n" + subfieldLine("a", "Текст") +
+                                        subfieldLine("b", "Адрес", "13", "@navurl"));
+    data.writeFile(db + "navurl.pft", "'KVORN:page'");
     data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
                                           subfieldLine("B", "Номер"));
     data.writeFile(db + "status.mnu",
@@ -636,6 +640,30 @@ TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
                   WSSForm->grab().save(QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio.png"));
               });
     openSubfieldEditor("TRADIO.wss");
+}
+
+// A navigator column of the table input: the tool button and F3 both start
+// the navigator at the address the column's format gives.
+TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
+    std::vector<std::string> starts;
+    RegisterPicker(TPickerKind::Navigator, [&starts](TPickerCall &call, QWidget *) {
+        starts.push_back(call.StartUrl);
+        call.SelectedValues = {"one", "two"};
+        return 1;
+    });
+    WsState().Record = recordOf({{910, "^aX"}});
+    whenShown([] { return TBIForm; },
+              [] {
+                  TBIForm->EnterCell(2, 1);
+                  TBIForm->TBIVarBitBtnClick();
+                  press(TBIForm->TBIVarEdit, Qt::Key_F3);
+                  TBIForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openTableInput("TNAV.wss"), 1);
+    EXPECT_EQ(starts, (std::vector<std::string>{"KVORN:page", "KVORN:page"}));
+    // The button's value in the row, F3's values in rows of their own.
+    EXPECT_EQ(occurrences(WsState().Record, 910),
+              (std::vector<std::string>{"^aX^bone", "^bone", "^btwo"}));
 }
 
 TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {

@@ -237,7 +237,7 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
         call.AllowMultiple = true;
         if (mode == 13) {
             call.Caption = AnsiToWide(request.Name);
-            call.StartUrl = request.Parameter;
+            call.StartUrl = ResolveFormatParam(request.Parameter, request.Record, request.Database);
         }
         if (OpenPicker(mode == 10   ? TPickerKind::Authority
                        : mode == 11 ? TPickerKind::Thesaurus
