@@ -643,11 +643,14 @@ TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
 }
 
 // A navigator column of the table input: the tool button and F3 both start
-// the navigator at the address the column's format gives.
+// the navigator at the address the column's format gives, and leave it the
+// page it was last on.
 TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
     std::vector<std::string> starts;
-    RegisterPicker(TPickerKind::Navigator, [&starts](TPickerCall &call, QWidget *) {
+    int keptLastPage = 0;
+    RegisterPicker(TPickerKind::Navigator, [&](TPickerCall &call, QWidget *) {
         starts.push_back(call.StartUrl);
+        keptLastPage += call.KeepLastUrl ? 1 : 0;
         call.SelectedValues = {"one", "two"};
         return 1;
     });
@@ -661,6 +664,7 @@ TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
               });
     EXPECT_EQ(openTableInput("TNAV.wss"), 1);
     EXPECT_EQ(starts, (std::vector<std::string>{"KVORN:page", "KVORN:page"}));
+    EXPECT_EQ(keptLastPage, 2);
     // The button's value in the row, F3's values in rows of their own.
     EXPECT_EQ(occurrences(WsState().Record, 910),
               (std::vector<std::string>{"^aX^bone", "^bone", "^btwo"}));
