@@ -133,9 +133,11 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
     TPickerCall call;
     call.ResultFormat = "R; ";
     call.AllowMultiple = true;
+    call.Caption = QStringLiteral("Выбор: Тема"); // the caption an editor gives its other tools
     DriveModal(
         form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
         [&] {
+            EXPECT_EQ(form_->windowTitle(), MessageTable().Message(834)) << "its own caption";
             // The top level: descriptors without a broader term, sorted.
             EXPECT_EQ(form_->TezTreeView->topLevelItem(0)->text(0), QStringLiteral("ИНФОРМАТИКА"));
             EXPECT_EQ(form_->TezTreeView->topLevelItem(1)->text(0), QStringLiteral("ЭКОНОМИКА"));
