@@ -211,6 +211,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { watchPromptFocus(); });
 
     LocalizeControlMy(this, MessageTable());
+    ownFontSize_ = TBIStringGrid->font().pointSize();
 }
 
 TTBIForm::~TTBIForm() {
@@ -283,7 +284,7 @@ void TTBIForm::showTable() {
     TBIStringGrid->SetCells(table_.Cells());
     for (int c = 0; c <= table_.ColumnCount(); ++c) {
         QTableWidgetItem *title = TBIStringGrid->CellItem(c, 0);
-        QFont font = title->font();
+        QFont font = TBIStringGrid->font();
         font.setBold(true);
         title->setFont(font);
         title->setForeground(c > 0 && std::abs(table_.SortColumn()) == c ? QColor(Qt::red)
@@ -301,8 +302,23 @@ void TTBIForm::showTable() {
     placing_ = false;
 }
 
+// The library's font, and its size when that is not 8 points, for the table
+// and its cell editors (the settings are read again at each initialisation).
+void TTBIForm::ApplyFontSize() {
+    const TWsSettings &settings = WsState().Settings;
+    SetControlTreeFont(this, settings.FontName, settings.FontCharSet);
+    const int size = settings.FontSize != 8 ? settings.FontSize : ownFontSize_;
+    for (QWidget *control :
+         {static_cast<QWidget *>(TBIStringGrid), static_cast<QWidget *>(TBIVarEdit),
+          static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
+        SetControlFontSize(control, size);
+    if (settings.FontSize != 8)
+        TBIStringGrid->horizontalHeader()->setDefaultSectionSize(2 * size);
+}
+
 void TTBIForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    ApplyFontSize();
     if (WSForm)
         WSForm->SetMenuClients(this, WSForm->SubfieldMenuClient());
     table_.ClearSortMark();

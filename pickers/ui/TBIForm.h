@@ -96,6 +96,7 @@ private:
     void showTable();
     void placeEditor();
     void hideEditors();
+    void ApplyFontSize();
     void snapshotOnce();
     void cellEdited(const QString &text);
     void setModified();
@@ -123,6 +124,7 @@ private:
     // Radio-choice cells show their items' captions.
     TRadioCellDelegate *radioCells_;
     TEditMask mask_{QString()};
+    int ownFontSize_ = 8; // the size the table shows when the library's is 8 points
     QMetaObject::Connection focusWatch_;
 };
 

@@ -670,6 +670,31 @@ TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
               (std::vector<std::string>{"^aX^bone", "^bone", "^btwo"}));
 }
 
+// The table input takes the library's font name and, when it is not 8
+// points, its size for the table and the cell editors.
+TEST_F(SubfieldEditorsTest, TableInputTakesTheLibrarysFont) {
+    const MessagesScope messages;
+    WsState().Settings.FontName = QStringLiteral("DejaVu Serif");
+    WsState().Settings.FontSize = 12;
+    WsState().Record = recordOf({{910, "Вв^aВ^bB1"}, {910, "^aС"}});
+    std::map<std::string, QFont> fonts;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TBIForm->EnterCell(2, 1);
+                  fonts["grid"] = TBIForm->TBIStringGrid->font();
+                  fonts["title"] = TBIForm->TBIStringGrid->item(0, 2)->font();
+                  fonts["text editor"] = TBIForm->TBIVarEdit->font();
+                  fonts["mask"] = TBIForm->TBIVarMask->font();
+                  fonts["radio"] = TBIForm->PanelTBIVarMRG->font();
+                  TBIForm->grab().save(ScreenshotPath(QStringLiteral("table-input-font-12.png")));
+              });
+    openTableInput("T910.wss");
+    for (const auto &[what, font] : fonts) {
+        EXPECT_EQ(font.pointSize(), 12) << what;
+        EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif")) << what;
+    }
+}
+
 TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {
     const TStringList before = recordOf({{910, "^aA^zZ"}});
     WsState().Record = before;
