@@ -912,7 +912,7 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
     // A double click in the text editor takes the value of the row above.
     if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick) {
         const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
-        if (row > 1 && column >= 1 && column <= table_.ColumnCount() && !cellProtected(column))
+        if (row > 1 && column >= 1 && column <= table_.ColumnCount())
             TBIVarEdit->setText(table_.Cell(column, row - 1));
         return true;
     }

@@ -670,6 +670,34 @@ TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
               (std::vector<std::string>{"^aX^bone", "^bone", "^btwo"}));
 }
 
+// With [Main] AdvEntry every cell of the table input is protected: a typed
+// character opens the column's tool (or is dropped where there is none),
+// Backspace does nothing, and a double click still takes the value above.
+TEST_F(SubfieldEditorsTest, ProtectedTableCellsTakeValuesOnlyFromToolsAndTheRowAbove) {
+    WsState().Settings.AdvEntry = true;
+    g_choice = "С";
+    WsState().Record = recordOf({{910, "^aВ^bB1"}, {910, "^aУ"}});
+    std::vector<QString> seen;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TTBIForm &form = *TBIForm;
+                  form.EnterCell(2, 1); // a menu: the letter opens it
+                  press(form.TBIVarEdit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                  press(form.TBIVarEdit, Qt::Key_Backspace);
+                  seen.push_back(form.Table().Cell(2, 1));
+                  form.EnterCell(3, 1); // no tool: the letter goes nowhere
+                  press(form.TBIVarEdit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                  seen.push_back(form.Table().Cell(3, 1));
+                  form.EnterCell(3, 2);
+                  QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton);
+                  seen.push_back(form.Table().Cell(3, 2));
+                  form.OKBitBtn->click();
+              });
+    EXPECT_EQ(openTableInput("T910.wss"), 1);
+    EXPECT_EQ(seen, (std::vector<QString>{"С", "B1", "B1"}));
+    EXPECT_EQ(occurrences(WsState().Record, 910), (std::vector<std::string>{"^aС^bB1", "^aУ^bB1"}));
+}
+
 // The table input takes the library's font name and, when it is not 8
 // points, its size for the table and the cell editors.
 TEST_F(SubfieldEditorsTest, TableInputTakesTheLibrarysFont) {
