@@ -17,6 +17,7 @@
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -231,6 +232,8 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(KeyEdit, &QLineEdit::textChanged, this, [this] { KeyEditTimer->start(); });
     connect(KeyEditTimer, &QTimer::timeout, this, &TAthrForm::KeyEditTimerTimer);
+    // A scanned barcode is searched at once.
+    RegisterKeyEdit(KeyEdit, {{}, [this] { KeyEditTimerTimer(); }});
     for (TMyAdvStringGrid *grid : {FragStringGrid, TRMStringGrid}) {
         connect(grid, &QTableWidget::cellClicked, this, [this, grid](int row, int column) {
             if (column == 0)
@@ -833,8 +836,11 @@ bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
             QCoreApplication::sendEvent(target, &copy);
             return true;
         }
-        default:
-            return false;
+        default: {
+            int hotkey = key->key();
+            HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+            return hotkey == 0;
+        }
         }
     }
     if (watched == FragStringGrid || watched == TRMStringGrid) {

@@ -6,6 +6,7 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/ui/TickDelegate.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -323,6 +324,12 @@ bool TMultiMnuForm::eventFilter(QObject *watched, QEvent *event) {
         default:
             break;
         }
+    }
+    if (watched == KeyEdit) {
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        if (hotkey == 0)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

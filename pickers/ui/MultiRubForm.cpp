@@ -7,6 +7,7 @@
 #include "controls/WindowHelpers.h"
 #include "pickers/Rubricator.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -503,6 +504,10 @@ bool TMultiRubForm::eventFilter(QObject *watched, QEvent *event) {
                     break;
                 }
             }
+            int hotkey = key->key();
+            HandleEditHotkey(FindKeyEdit, hotkey, key->modifiers());
+            if (hotkey == 0)
+                return true;
             // Only codes of two-digit levels joined by "." can be typed.
             const QString text = key->text();
             if (!text.isEmpty() && text[0].isPrint() &&

@@ -12,6 +12,7 @@
 #include "pickers/ui/TickDelegate.h"
 #include "server/Commands.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QCoreApplication>
@@ -183,6 +184,8 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     connect(TRMPrevButton, &QToolButton::clicked, this, [this] { Scroll(kLineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this, [this] { Scroll(kLineDown); });
     connect(KeyEditTimer, &QTimer::timeout, this, &TMultiTrmForm::KeyEditTimerTimer);
+    // A scanned barcode is searched at once.
+    RegisterKeyEdit(KeyEdit, {{}, [this] { KeyEditTimerTimer(); }});
     connect(KeyEdit, &QLineEdit::textChanged, this, [this] {
         if (!completing_)
             KeyEditTimer->start();
@@ -493,6 +496,10 @@ bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
                 break;
             }
         }
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        if (hotkey == 0)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -6,8 +6,10 @@
 #include "controls/Localize.h"
 #include "pickers/Rubricator.h"
 #include "server/Commands.h"
+#include "worksheet/ui/DialogHelpers.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +34,7 @@ TRubFragForm::TRubFragForm(QWidget *parent) : QDialog(parent) {
     bold.setBold(true);
     KeyEdit->setFont(bold);
     KeyEdit->setMinimumWidth(320);
+    KeyEdit->installEventFilter(this);
     RunBitBtn = new QPushButton(QStringLiteral("@47"), this);
     RunBitBtn->setObjectName("RunBitBtn");
     RunBitBtn->setToolTip(QStringLiteral("Выполнить фрагментирование Рубрикатора"));
@@ -64,6 +67,18 @@ void TRubFragForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     KeyEdit->setFocus();
     KeyEdit->selectAll();
+}
+
+// The key terms' edit has the search edits' hot keys (F6, F7, F12).
+bool TRubFragForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == KeyEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        if (hotkey == 0)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {

@@ -11,6 +11,7 @@
 #include "pickers/ui/TezFullForm.h"
 #include "pickers/ui/TickDelegate.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -178,7 +180,8 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TTezForm::SelectedBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TTezForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(KeyEdit, &QLineEdit::textEdited, this, &TTezForm::KeyEditChange);
+    // Every change of the key, the hot keys' included, searches at once.
+    connect(KeyEdit, &QLineEdit::textChanged, this, &TTezForm::KeyEditChange);
     connect(FragStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0)
             ToggleGridRow(row);
@@ -195,7 +198,10 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
             node->setExpanded(false);
     });
     connect(TezTabbedNotebook, &QTabWidget::currentChanged, this, [this](int page) {
-        KeyEdit->clear();
+        {
+            const QSignalBlocker quiet(KeyEdit);
+            KeyEdit->clear();
+        }
         TezTreeBitBtn->setText(MessageTable().Message(page == 0 ? 298 : 721));
         updateTreeButton();
         KeyEdit->setFocus();
@@ -579,8 +585,13 @@ bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         default:
-            return false;
+            break;
         }
+    }
+    if (watched == KeyEdit) {
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        return hotkey == 0;
     }
     if (watched == FragStringGrid || watched == TezTreeView) {
         if (IsRequestInProgressMy())
@@ -612,7 +623,6 @@ bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
             if (!key->text().isEmpty() && key->text()[0].isPrint()) {
                 KeyEdit->setFocus();
                 KeyEdit->insert(key->text());
-                KeyEditChange();
                 return true;
             }
             return false;

@@ -102,9 +102,13 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
             // Statuses: a see reference, a main heading with references, a
             // heading met first as a see-also field (no status).
             EXPECT_EQ(dict()->Cells(1, 1), "1");
-            form_->KeyEdit->setText(QStringLiteral("Бах"));
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return dict()->Cells(2, 1) == kDictionary[4]; }, 5000));
+            // A scanned key (F12) is looked up at once; the Enter after it
+            // finds nothing chosen.
+            ScanNextBarcode(QStringLiteral("Бах"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F12);
+            EXPECT_EQ(dict()->Cells(2, 1), kDictionary[4]);
+            QApplication::processEvents();
+            EXPECT_TRUE(form_->isVisible());
             EXPECT_EQ(dict()->Cells(1, 1), "3");
             EXPECT_EQ(dict()->Cells(1, 3), "");
 

@@ -178,7 +178,9 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 1), "A");
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 2), "B");
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 3), "C");
-        form_->KeyEdit->setText(QStringLiteral("Бе"));
+        form_->KeyEdit->setText(QStringLiteral("бе"));
+        QTest::keyClick(form_->KeyEdit, Qt::Key_F7); // the search edit's hot key
+        EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("БЕ"));
         EXPECT_EQ(form_->MNUStringGrid->Row(), 2);
         form_->KeyEdit->setText(QStringLiteral("Я"));
         EXPECT_EQ(form_->MNUStringGrid->Row(), 3);

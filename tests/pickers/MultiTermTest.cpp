@@ -113,8 +113,21 @@ TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
             form_->Scroll(kLineUp);
             EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), first);
 
-            // Typing "пр" makes ПРОГРАММИРОВАНИЕ current and completes it.
+            // The search edit's hot keys: F7 swaps the case, F12 searches a
+            // scanned key at once (the Enter after it finds nothing ticked).
             form_->KeyEdit->setFocus();
+            form_->KeyEdit->setText(QStringLiteral("эвм"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("ЭВМ"));
+            form_->KeyEdit->clear();
+            ScanNextBarcode(QStringLiteral("ЭВ"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F12);
+            EXPECT_EQ(form_->TRMStringGrid->Cells(2, form_->TRMStringGrid->Row()),
+                      QStringLiteral("ЭВМ"));
+            QApplication::processEvents();
+            EXPECT_TRUE(form_->isVisible());
+
+            // Typing "пр" makes ПРОГРАММИРОВАНИЕ current and completes it.
             form_->KeyEdit->setText(QStringLiteral("пр"));
             form_->KeyEdit->setCursorPosition(2);
             form_->KeyEditTimerTimer();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/MessageTable.h"
+#include "controls/BarForm.h"
 #include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 #include "tests/server/WaitFormFixture.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +77,26 @@ inline void SaveScreenshot(QWidget *window, const char *fileName) {
     if (!folder.isEmpty())
         window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
                             QLatin1String(fileName));
+}
+
+// Answers the next barcode window with the text, as a scanner would (gives up
+// after ten seconds).
+inline void ScanNextBarcode(const QString &text) {
+    auto *scanner = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    scanner->setInterval(10);
+    QObject::connect(scanner, &QTimer::timeout, [=] {
+        auto *bar = qobject_cast<TBarForm *>(QApplication::activeModalWidget());
+        if (!bar && ++*ticks < 1000)
+            return;
+        scanner->stop();
+        scanner->deleteLater();
+        if (bar) {
+            bar->BarEdit->setText(text);
+            bar->accept();
+        }
+    });
+    scanner->start();
 }
 
 // Runs act on the modal window that the opener shows, once it is visible,

@@ -131,6 +131,18 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
             form_->RunFragmentSearch(QStringLiteral("K=НЕТТАКОГО"));
             EXPECT_EQ(form_->RubFragCheckListBox->count(), 0);
             EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(154));
+
+            // The hot keys of the code field (F12: a scanned code jumps) and
+            // of the key terms' edit (F7 swaps the case).
+            form_->RubTabbedNotebook->setCurrentIndex(1);
+            form_->FindKeyEdit->clear();
+            ScanNextBarcode(QStringLiteral("02.03"));
+            QTest::keyClick(form_->FindKeyEdit, Qt::Key_F12);
+            EXPECT_EQ(TMultiRubForm::NodeCode(form_->RubTreeView->currentItem()), "02.03");
+            QApplication::processEvents();
+            form_->RubFragForm->KeyEdit->setText(QStringLiteral("базы"));
+            QTest::keyClick(form_->RubFragForm->KeyEdit, Qt::Key_F7);
+            EXPECT_EQ(form_->RubFragForm->KeyEdit->text(), QStringLiteral("БАЗЫ"));
             form_->RubRunBitBtn->click();
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Rubricator, call, nullptr), 1);

@@ -163,6 +163,11 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             ASSERT_GT(bases, 0);
             // A non-descriptor cannot be chosen and cannot be shown in the tree.
             EXPECT_EQ(form_->FragStringGrid->Cells(0, banks), "");
+            // F7 in the key edit swaps the case; the key finds its row again.
+            form_->KeyEdit->setText(QStringLiteral("бан"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("БАН"));
+            EXPECT_EQ(form_->FragStringGrid->Row(), banks);
             EXPECT_EQ(form_->FragStringGrid->Objects(1, banks), 5);
             form_->ToggleGridRow(banks);
             form_->FragStringGrid->FocusCell(2, banks);
