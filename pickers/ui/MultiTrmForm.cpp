@@ -14,6 +14,7 @@
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/ValueTools.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -231,7 +232,9 @@ void TMultiTrmForm::FormActivate() {
     database_ = parameter.Database;
     format_ = parameter.Format;
     view_.Database = database_;
-    view_.Prefix = parameter.Prefix;
+    // The prefix may be made by a format; the dictionary's terms are UTF-8.
+    view_.Prefix = AnsiToUtf8Text(
+        ResolveFormatParam(parameter.Prefix, WsState().Record, WsState().CurrentDatabase));
     fitRows();
     InitDictionViewAdv(view_);
     activated_ = true;

@@ -173,4 +173,16 @@ TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
     WsState().Ini = nullptr;
 }
 
+// The prefix is 8-bit text of the worksheet, or "@" and a format file whose
+// output gives it; either way the dictionary is read from it (the rows show
+// the terms without the prefix: "БАЗЫ" under "K=БАЗ").
+TEST_F(MultiTerm, PrefixInTheWorksheetsCodePageOrMadeByAFormat) {
+    putFile("10", "VUZ", "tpref.pft", {"'K=БАЗ'"});
+    for (const std::string &parameter : {Utf8ToAnsiText("tez,K=БАЗ"), std::string("tez,@tpref")}) {
+        form_->hide();
+        showTerms(parameter);
+        EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), QStringLiteral("Ы")) << parameter;
+    }
+}
+
 } // namespace
