@@ -184,6 +184,8 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TMultiTrmForm::SelectedBitBtnClick);
     connect(TRMPrevButton, &QToolButton::clicked, this, [this] { Scroll(kLineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this, [this] { Scroll(kLineDown); });
+    // A press on the panel between the two buttons pages the terms while it is held.
+    AttachPageRepeat(PanelTRMScrollBar, TRMStringGrid);
     connect(KeyEditTimer, &QTimer::timeout, this, &TMultiTrmForm::KeyEditTimerTimer);
     // A scanned barcode is searched at once.
     RegisterKeyEdit(KeyEdit, {{}, [this] { KeyEditTimerTimer(); }});
@@ -406,51 +408,46 @@ bool TMultiTrmForm::gridKey(QKeyEvent *key) {
     if (IsRequestInProgressMy() || view_.Reading)
         return true;
     const int row = TRMStringGrid->Row();
-    int lastRow = TRMStringGrid->RowCount() - 1;
-    bool handled = false;
+    const int lastRow = TRMStringGrid->RowCount() - 1;
     switch (key->key()) {
     case Qt::Key_PageUp:
         Scroll(kPageUp);
-        handled = true;
         break;
     case Qt::Key_PageDown:
         Scroll(kPageDown);
-        handled = true;
         break;
     case Qt::Key_Up:
-        if (row <= 1) {
+        if (row <= 1)
             Scroll(kLineUp);
-            handled = true;
-        }
+        else
+            TRMStringGrid->FocusCell(2, row - 1);
         break;
     case Qt::Key_Down:
-        if (row >= lastRow) {
+        if (row >= lastRow)
             Scroll(kLineDown);
-            handled = true;
-        } else if (termOfRow(row + 1).empty()) {
-            handled = true; // only rows with a term can be selected
-        }
+        else if (!termOfRow(row + 1).empty()) // only rows with a term can be selected
+            TRMStringGrid->FocusCell(2, row + 1);
         break;
     case Qt::Key_Insert:
         ToggleRow(row);
-        handled = true;
         break;
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Alt:
         break;
-    default:
-        if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-            KeyEdit->setFocus();
-            KeyEdit->insert(key->text());
-            return true;
-        }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
         return false;
+    default: {
+        // Every other key goes on to the search edit.
+        KeyEdit->setFocus();
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(KeyEdit, &copy);
+        return true;
     }
-    if (!handled) {
-        // Up and Down inside the page: the grid moves, then the ticks follow.
-        return false;
     }
+    // After the grid's own keys the ticks are drawn again and the key is
+    // emptied without a search.
     RefreshMarks();
     if (!KeyEdit->text().isEmpty()) {
         completing_ = true;
@@ -463,10 +460,13 @@ bool TMultiTrmForm::gridKey(QKeyEvent *key) {
 bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == TRMStringGrid && event->type() == QEvent::KeyPress)
         return gridKey(static_cast<QKeyEvent *>(event));
+    // The wheel is Up or Down in the grid.
     if (watched == TRMStringGrid->viewport() && event->type() == QEvent::Wheel) {
         const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (delta != 0)
-            Scroll(delta > 0 ? kLineUp : kLineDown);
+        if (delta != 0) {
+            QKeyEvent move(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(TRMStringGrid, &move);
+        }
         return true;
     }
     if (watched == KeyEdit && event->type() == QEvent::KeyPress) {
@@ -480,11 +480,6 @@ bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
             case Qt::Key_Insert: {
                 QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
                 gridKey(&copy);
-                if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                    const int row = TRMStringGrid->Row() + (key->key() == Qt::Key_Up ? -1 : 1);
-                    if (!termOfRow(row).empty())
-                        TRMStringGrid->FocusCell(2, row);
-                }
                 return true;
             }
             case Qt::Key_Backspace:

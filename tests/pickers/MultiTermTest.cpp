@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
@@ -112,6 +114,31 @@ TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
             EXPECT_NE(form_->TRMStringGrid->Cells(2, 1), first);
             form_->Scroll(kLineUp);
             EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), first);
+
+            // Down moves within the page and empties the key without a
+            // search; the wheel is Down in the grid; a press held on the
+            // panel between the buttons pages down.
+            TMyAdvStringGrid *grid = form_->TRMStringGrid;
+            ASSERT_GE(grid->RowCount(), 4);
+            grid->FocusCell(2, 1);
+            {
+                const QSignalBlocker quiet(form_->KeyEdit);
+                form_->KeyEdit->setText(QStringLiteral("x"));
+            }
+            QTest::keyClick(grid, Qt::Key_Down);
+            EXPECT_EQ(grid->Row(), 2);
+            EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
+            QWheelEvent wheel(QPointF(5, 5), grid->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(grid->viewport(), &wheel);
+            EXPECT_EQ(grid->Row(), 3);
+            EXPECT_EQ(grid->Cells(2, 1), first);
+            QWidget *track = form_->PanelTRMScrollBar;
+            const QString top = grid->Cells(2, 1);
+            QTest::mousePress(track, Qt::LeftButton, {}, QPoint(8, track->height() * 3 / 4));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Cells(2, 1) != top; }, 2000));
+            QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(8, track->height() * 3 / 4));
 
             // The search edit's hot keys: F7 swaps the case, F12 searches a
             // scanned key at once (the Enter after it finds nothing ticked).
