@@ -249,8 +249,14 @@ void TMultiTrmForm::fitRows() {
     const int height = TRMStringGrid->viewport()->height();
     const int rowHeight = std::max(1, TRMStringGrid->verticalHeader()->defaultSectionSize());
     const int rows = height / rowHeight;
-    if (rows > 1)
+    if (rows > 1) {
         TRMStringGrid->SetRowCount(rows);
+        // The rows fill the grid exactly: the pixels left over go one each to
+        // the rows from the top.
+        const int spare = height - rows * rowHeight;
+        for (int r = 0; r < rows; ++r)
+            TRMStringGrid->setRowHeight(r, rowHeight + spare / rows + (r < spare % rows ? 1 : 0));
+    }
     const int rest = TRMStringGrid->viewport()->width() - TRMStringGrid->columnWidth(0) -
                      TRMStringGrid->columnWidth(1);
     TRMStringGrid->setColumnWidth(2, std::max(rest, 40));

@@ -120,6 +120,11 @@ TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
             // panel between the buttons pages down.
             TMyAdvStringGrid *grid = form_->TRMStringGrid;
             ASSERT_GE(grid->RowCount(), 4);
+            // The rows fill the grid's height exactly.
+            int rowsHeight = 0;
+            for (int r = 0; r < grid->RowCount(); ++r)
+                rowsHeight += grid->rowHeight(r);
+            EXPECT_EQ(rowsHeight, grid->viewport()->height());
             grid->FocusCell(2, 1);
             {
                 const QSignalBlocker quiet(form_->KeyEdit);
