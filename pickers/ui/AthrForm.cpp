@@ -239,10 +239,10 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
             if (column == 0)
                 ToggleRow(grid, row);
         });
-        connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid](int row, int column) {
-            if (column != 0)
-                ToggleRow(grid, row);
-        });
+        // A double click acts on the tick whatever column it hit; on the tick
+        // itself its first click has toggled it already, so it ends as it was.
+        connect(grid, &QTableWidget::cellDoubleClicked, this,
+                [this, grid](int row, int) { ToggleRow(grid, row); });
     }
     connect(AthrTabbedNotebook, &QTabWidget::currentChanged, this, [this](int page) {
         ClearKeyEditQuietly();

@@ -153,10 +153,10 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
         else if (row >= 1 && column == 0)
             ToggleRow(row);
     });
-    // A double click on a row's code or text toggles it; on the tick cell the
-    // first click has toggled it already.
-    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (row >= 1 && column != 0)
+    // A double click counts as a click on the row's tick; on the tick itself
+    // its first click has toggled it already, so it ends as it was.
+    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
             ToggleRow(row);
     });
     if (const int size = localizeForm(this); size != 8) {

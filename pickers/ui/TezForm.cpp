@@ -187,10 +187,10 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
             ToggleGridRow(row);
         updateTreeButton();
     });
-    connect(FragStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column != 0)
-            ToggleGridRow(row);
-    });
+    // A double click acts on the tick whatever column it hit; on the tick
+    // itself its first click has toggled it already, so it ends as it was.
+    connect(FragStringGrid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { ToggleGridRow(row); });
     connect(FragStringGrid, &QTableWidget::currentCellChanged, this,
             [this] { updateTreeButton(); });
     connect(TezTreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
@@ -204,7 +204,12 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
         }
         TezTreeBitBtn->setText(MessageTable().Message(page == 0 ? 298 : 721));
         updateTreeButton();
-        KeyEdit->setFocus();
+        // On the fragment page the key edit only when the current row has a term.
+        const int row = FragStringGrid->Row();
+        if (page == 0 && (row < 1 || FragStringGrid->Cells(2, row).isEmpty()))
+            FragComboBox->setFocus();
+        else
+            KeyEdit->setFocus();
     });
     if (const int size = localizeForm(this); size != 8) {
         SetControlFontSize(FragStringGrid, size);

@@ -113,7 +113,10 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
             EXPECT_EQ(dict()->Cells(1, 3), "");
 
             form_->ToggleRow(dict(), 3); // Жидков, from the see-also field of another record
-            form_->ToggleRow(dict(), 1);
+            // A double click on a tick toggles it twice, on a heading once.
+            DoubleClickCell(dict(), 1, 0);
+            EXPECT_EQ(dict()->Cells(0, 1), "0");
+            DoubleClickCell(dict(), 1, 2);
             form_->ToggleRow(dict(), 3); // unchosen
             form_->ToggleRow(dict(), 3); // chosen again: now the last
             EXPECT_EQ(dict()->Cells(0, 1), "1");

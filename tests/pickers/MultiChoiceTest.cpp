@@ -148,6 +148,13 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         form_->OKBitBtnClick();
         EXPECT_EQ(form_->result(), -1);
         tick({"A", "C", "A", "A"});
+        // A double click on a tick toggles it twice, on a code or text once.
+        DoubleClickCell(form_->MNUStringGrid, rowOf("B"), 0);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
+        DoubleClickCell(form_->MNUStringGrid, rowOf("B"), 2);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "1");
+        DoubleClickCell(form_->MNUStringGrid, rowOf("B"), 1);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
         SaveScreenshot(form_.get(), "picker-menu.png");
         ASSERT_EQ(form_->SelectedValues.Count(), 2);
         EXPECT_EQ(form_->SelectedValues[0], "C");

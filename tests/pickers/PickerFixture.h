@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -77,6 +78,15 @@ inline void SaveScreenshot(QWidget *window, const char *fileName) {
     if (!folder.isEmpty())
         window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
                             QLatin1String(fileName));
+}
+
+// A double click of the left button on a grid's cell as the mouse makes it:
+// a click, then the double click and its release.
+inline void DoubleClickCell(QTableWidget *grid, int row, int column) {
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
 // Answers the next barcode window with the text, as a scanner would (gives up

@@ -151,7 +151,9 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             form_->LocateTermInTree(12);
             EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("ВЫЧИСЛИТЕЛЬНАЯ ТЕХНИКА"));
 
+            // The fragment page without a term: the focus goes to the combo box.
             form_->TezTabbedNotebook->setCurrentIndex(0);
+            EXPECT_TRUE(form_->FragComboBox->hasFocus());
             form_->FragComboBox->setEditText(QStringLiteral("данных"));
             form_->FragBitBtnClick();
             form_->FragBitBtnClick(); // the same text enters the history once
@@ -172,7 +174,10 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             form_->ToggleGridRow(banks);
             form_->FragStringGrid->FocusCell(2, banks);
             EXPECT_FALSE(form_->TezTreeBitBtn->isEnabled());
-            form_->ToggleGridRow(bases);
+            // A double click on the tick toggles it twice; on the term once.
+            DoubleClickCell(form_->FragStringGrid, bases, 0);
+            EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "0");
+            DoubleClickCell(form_->FragStringGrid, bases, 2);
             EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "1");
             EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
             // Shown in the tree, the term is ticked there too.
