@@ -8,7 +8,9 @@
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Authority.h"
@@ -235,6 +237,9 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     // A scanned barcode is searched at once.
     RegisterKeyEdit(KeyEdit, {{}, [this] { KeyEditTimerTimer(); }});
     for (TMyAdvStringGrid *grid : {FragStringGrid, TRMStringGrid}) {
+        // A cell too narrow for its text shows it whole as the grid's hint.
+        new TMouseMoveFilter(grid->viewport(),
+                             [this, grid](int x, int y) { ShowClippedTextHint(grid, x, y, this); });
         connect(grid, &QTableWidget::cellClicked, this, [this, grid](int row, int column) {
             if (column == 0)
                 ToggleRow(grid, row);

@@ -3,7 +3,9 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/ui/TickDelegate.h"
 #include "worksheet/ui/DialogHelpers.h"
@@ -33,7 +35,6 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     MNUSelectListBox = new QListWidget(this);
     MNUSelectListBox->setObjectName("MNUSelectListBox");
     MNUSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    MNUSelectListBox->setMouseTracking(true);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);
@@ -48,8 +49,10 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiMNUSelectForm::DeleteBitBtnClick);
     // A long code shows whole as the item's tool tip.
-    connect(MNUSelectListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    // An item too long for the list shows whole as the list's hint.
+    new TMouseMoveFilter(MNUSelectListBox->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(MNUSelectListBox, x, y, this);
+    });
     if (const int size = localizeForm(this); size != 8)
         SetControlFontSize(MNUSelectListBox, size);
 }
@@ -107,6 +110,9 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(2, 0, QStringLiteral("@177"));
     MNUStringGrid->installEventFilter(this);
+    // A cell too narrow for its text shows it whole as the grid's hint.
+    new TMouseMoveFilter(MNUStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(MNUStringGrid, x, y, this); });
 
     CntPanel = new QWidget(this);
     CntPanel->setObjectName("CntPanel");

@@ -3,8 +3,10 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageTable.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
@@ -39,7 +41,6 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
     TRMSelectListBox = new QListWidget(this);
     TRMSelectListBox->setObjectName("TRMSelectListBox");
     TRMSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    TRMSelectListBox->setMouseTracking(true);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);
@@ -53,8 +54,10 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
     layout->addLayout(buttons);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiTRMSelectForm::DeleteBitBtnClick);
-    connect(TRMSelectListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    // An item too long for the list shows whole as the list's hint.
+    new TMouseMoveFilter(TRMSelectListBox->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(TRMSelectListBox, x, y, this);
+    });
     if (const int size = localizeForm(this); size != 8)
         SetControlFontSize(TRMSelectListBox, size);
 }
@@ -119,6 +122,9 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->SetCellText(2, 0, QStringLiteral("@176"));
     TRMStringGrid->installEventFilter(this);
     TRMStringGrid->viewport()->installEventFilter(this);
+    // A cell too narrow for its text shows it whole as the grid's hint.
+    new TMouseMoveFilter(TRMStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(TRMStringGrid, x, y, this); });
 
     PanelTRMScrollBar = new QWidget(this);
     PanelTRMScrollBar->setObjectName("PanelTRMScrollBar");

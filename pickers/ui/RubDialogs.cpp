@@ -3,7 +3,9 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "pickers/Rubricator.h"
 #include "server/Commands.h"
 #include "worksheet/ui/DialogHelpers.h"
@@ -88,7 +90,6 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     resize(400, 260);
     SelectedRubListBox = new QListWidget(this);
     SelectedRubListBox->setObjectName("SelectedRubListBox");
-    SelectedRubListBox->setMouseTracking(true);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
@@ -104,8 +105,10 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TRubSelectForm::DeleteBitBtnClick);
-    connect(SelectedRubListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    // An item too long for the list shows whole as the list's hint.
+    new TMouseMoveFilter(SelectedRubListBox->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(SelectedRubListBox, x, y, this);
+    });
     if (const int size = localizeForm(this); size != 8)
         SetControlFontSize(SelectedRubListBox, size);
 }

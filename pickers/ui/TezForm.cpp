@@ -4,7 +4,9 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/ServerValues.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Thesaurus.h"
@@ -110,6 +112,9 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     FragStringGrid->setColumnWidth(1, 22);
     FragStringGrid->setItemDelegateForColumn(0, new TTickDelegate(FragStringGrid));
     FragStringGrid->installEventFilter(this);
+    // A cell too narrow for its text shows it whole as the grid's hint.
+    new TMouseMoveFilter(FragStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(FragStringGrid, x, y, this); });
     auto *fragTop = new QHBoxLayout;
     fragTop->addWidget(fragLabel);
     fragTop->addWidget(FragComboBox, 1);

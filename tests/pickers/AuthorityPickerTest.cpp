@@ -113,6 +113,11 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
             EXPECT_EQ(dict()->Cells(1, 3), "");
 
             form_->ToggleRow(dict(), 3); // Жидков, from the see-also field of another record
+            // A heading too long for its column shows whole as the hint.
+            dict()->horizontalHeader()->setStretchLastSection(false);
+            dict()->setColumnWidth(2, 20);
+            EXPECT_EQ(HintOverCell(dict(), 1, 2), kDictionary[4]);
+            dict()->horizontalHeader()->setStretchLastSection(true);
             // A double click on a tick toggles it twice, on a heading once.
             DoubleClickCell(dict(), 1, 0);
             EXPECT_EQ(dict()->Cells(0, 1), "0");

@@ -175,6 +175,15 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
         EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
         EXPECT_EQ(form_->SelectForm->MNUSelectListBox->count(), 1);
+        // Hints only for what does not fit: a text in a narrow column, not a
+        // code that shows whole in the list.
+        QListWidget *chosen = form_->SelectForm->MNUSelectListBox;
+        form_->SelectForm->show();
+        EXPECT_EQ(HintAt(chosen, chosen->model()->index(0, 0)), QString());
+        EXPECT_EQ(chosen->item(0)->toolTip(), QString());
+        form_->SelectForm->hide();
+        form_->MNUStringGrid->setColumnWidth(2, 10);
+        EXPECT_EQ(HintOverCell(form_->MNUStringGrid, rowOf("C"), 2), QStringLiteral("Гамма"));
     }
     form_->hide();
     {
@@ -340,6 +349,12 @@ TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
         form_->LoadUpMenu();
         ASSERT_EQ(form_->UpMnuStringGrid->RowCount(), 4);
         form_->show();
+        // A title that does not fit shows whole as the grid's hint.
+        form_->UpMnuStringGrid->horizontalHeader()->setStretchLastSection(false);
+        form_->UpMnuStringGrid->setColumnWidth(1, 10);
+        EXPECT_EQ(HintOverCell(form_->UpMnuStringGrid, 0, 1), form_->UpMnuStringGrid->Cells(1, 0));
+        EXPECT_FALSE(form_->UpMnuStringGrid->toolTip().isEmpty());
+        form_->UpMnuStringGrid->horizontalHeader()->setStretchLastSection(true);
         SaveScreenshot(form_.get(), "picker-up-menu.png");
         form_->hide();
         answers_ = {"", "05"};

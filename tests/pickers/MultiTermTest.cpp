@@ -76,6 +76,11 @@ TEST_F(MultiTerm, TicksUntickingAndTheJoinedResult) {
     EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("БАЗЫ ДАННЫХ")), "1");
     EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
     SaveScreenshot(form_.get(), "picker-terms.png");
+    // A term too long for its column shows whole as the grid's hint; a
+    // count that fits shows none.
+    form_->TRMStringGrid->setColumnWidth(2, 20);
+    EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 2), QStringLiteral("БАЗЫ ДАННЫХ"));
+    EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 1), QString());
 
     // A double click on the term column toggles once.
     const int row = rowOf("СУБД");

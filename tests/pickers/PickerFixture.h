@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTableWidget>
 #include <QTest>
@@ -87,6 +89,19 @@ inline void DoubleClickCell(QTableWidget *grid, int row, int column) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Moves the mouse over a cell of a grid or an item of a list (the row's
+// centre); the control's hint afterwards.
+inline QString HintAt(QAbstractItemView *view, const QModelIndex &index) {
+    const QPoint at = view->visualRect(index).center();
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    return view->toolTip();
+}
+inline QString HintOverCell(QTableWidget *grid, int row, int column) {
+    return HintAt(grid, grid->model()->index(row, column));
 }
 
 // Answers the next barcode window with the text, as a scanner would (gives up

@@ -174,6 +174,10 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             form_->ToggleGridRow(banks);
             form_->FragStringGrid->FocusCell(2, banks);
             EXPECT_FALSE(form_->TezTreeBitBtn->isEnabled());
+            form_->FragStringGrid->horizontalHeader()->setStretchLastSection(false);
+            form_->FragStringGrid->setColumnWidth(2, 20);
+            EXPECT_EQ(HintOverCell(form_->FragStringGrid, bases, 2), QStringLiteral("БАЗЫ ДАННЫХ"));
+            form_->FragStringGrid->horizontalHeader()->setStretchLastSection(true);
             // A double click on the tick toggles it twice; on the term once.
             DoubleClickCell(form_->FragStringGrid, bases, 0);
             EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "0");
