@@ -194,6 +194,7 @@ void TMultiMnuForm::FormActivate() {
         MNUStringGrid->SetCellText(2, r + 1, AnsiToWide(rows[r].Text));
     }
     fillColumnWidths();
+    markKeyColumn();
     MNUStringGrid->FocusCell(1, 1);
     KeyEdit->blockSignals(true);
     KeyEdit->clear();
@@ -242,7 +243,14 @@ void TMultiMnuForm::SortByColumn(int column) {
             MNUStringGrid->FocusCell(1, r + 1);
     }
     keyColumn_ = column;
-    MNUStringGrid->viewport()->update();
+    markKeyColumn();
+}
+
+// The key column's title is red, so that the user sees what typing searches.
+void TMultiMnuForm::markKeyColumn() {
+    for (int c = 1; c <= 2; ++c)
+        MNUStringGrid->CellItem(c, 0)->setForeground(
+            c == keyColumn_ ? QBrush(Qt::red) : MNUStringGrid->palette().windowText());
 }
 
 void TMultiMnuForm::ToggleRow(int row) {

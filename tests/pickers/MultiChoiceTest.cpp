@@ -190,6 +190,14 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         showMenu("m1\\\\2");
         EXPECT_EQ(form_->KeyColumn(), 2);
         EXPECT_TRUE(form_->KeyEdit->isVisibleTo(form_.get()));
+        // The key column's title is red.
+        const auto titleRed = [this](int column) {
+            return form_->MNUStringGrid->CellItem(column, 0)->foreground().color() ==
+                   QColor(Qt::red);
+        };
+        EXPECT_TRUE(titleRed(2));
+        EXPECT_FALSE(titleRed(1));
+        SaveScreenshot(form_.get(), "picker-menu-key-column.png");
         // Rows in the order of the texts: Альфа, Бета, Гамма.
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 1), "A");
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 2), "B");
@@ -204,6 +212,8 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         form_->ToggleRow(3);
         form_->SortByColumn(1);
         EXPECT_EQ(form_->KeyColumn(), 1);
+        EXPECT_TRUE(titleRed(1));
+        EXPECT_FALSE(titleRed(2));
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 3), "C");
         EXPECT_EQ(form_->MNUStringGrid->Cells(0, 3), "1");
         form_->KeyEdit->setText(QStringLiteral("b"));
