@@ -321,6 +321,22 @@ TEST_F(MultiTree, ValuesCutAtTheSeparatorInTickingOrderAndKeys) {
         EXPECT_EQ(OpenPicker(TPickerKind::MultiTree, call, nullptr), 1);
         EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"01"});
     }
+    {
+        // A line two levels deeper ends the reading with a message; the nodes
+        // before it stay.
+        putFile("10", "VUZ", "tree2.mnu", {"Sciences", "\t01 - Mathematics", "\t\t\tdeep", "Arts"});
+        form_->InputParam = "tree2";
+        form_->ResultFormat.clear();
+        form_->SelectedValues.Clear();
+        msgbox::resetForTest();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->TreeView->topLevelItemCount() == 1; }));
+        EXPECT_EQ(form_->TreeView->topLevelItem(0)->childCount(), 1);
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("deep")))
+            << msgbox::shown().last().text.toStdString();
+        form_->hide();
+    }
 }
 
 class UpMenu : public PickerTest {
