@@ -208,7 +208,10 @@ void TRubSeeAlsoForm::showEvent(QShowEvent *event) {
 void TRubSeeAlsoForm::FormActivate() {
     if (RubricMfn == 0)
         return;
-    if (GetRecordMfn(RubricRecord) != RubricMfn) {
+    // The rubric read last is kept only for the same rubricator: the picker
+    // reads the tree of another rubricator afresh, whose MFNs are its own.
+    if (GetRecordMfn(RubricRecord) != RubricMfn || recordDatabase_ != Database) {
+        recordDatabase_ = Database;
         RequestReadRecord(Database, RubricMfn, false, RubricRecord);
         // A rubric that cannot be read leaves the dialog as it was.
         if (RubricRecord.IsEmpty() || StrToIntOrZero(RubricRecord[0]) < 0)

@@ -74,4 +74,5 @@ protected:
 private:
     TRubSelectForm *selection_;
     bool filling_ = false;
+    std::string recordDatabase_; // the database RubricRecord was read from
 };

@@ -7,6 +7,7 @@
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -114,6 +115,15 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
             form_->RubSeeAlsoForm->Database = "HELP";
             form_->RubSeeAlsoForm->RubricMfn = TMultiRubForm::NodeMfn(form_->NodeOfCode("01.05"));
             form_->RubSeeAlsoForm->FormActivate();
+            ASSERT_EQ(form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->count(), 1);
+            // The same MFN in another database is another record.
+            const QString label = form_->RubSeeAlsoForm->RubLabel->text();
+            form_->RubSeeAlsoForm->Database = "VUZ";
+            form_->RubSeeAlsoForm->FormActivate();
+            EXPECT_NE(form_->RubSeeAlsoForm->RubLabel->text(), label);
+            form_->RubSeeAlsoForm->Database = "HELP";
+            form_->RubSeeAlsoForm->FormActivate();
+            EXPECT_EQ(form_->RubSeeAlsoForm->RubLabel->text(), label);
             ASSERT_EQ(form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->count(), 1);
             form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->item(0)->setCheckState(Qt::Checked);
             EXPECT_EQ(form_->NodeOfCode("02.03")->checkState(0), Qt::Checked);
