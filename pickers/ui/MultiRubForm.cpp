@@ -333,6 +333,9 @@ void TMultiRubForm::ToggleNode(QTreeWidgetItem *node) {
     RubTreeView->setCurrentItem(node);
     SyncTreeChecks();
     UpdateSelectedCaption();
+    // Typing goes on in the code field.
+    if (FindKeyEdit->isVisible())
+        FindKeyEdit->setFocus();
 }
 
 void TMultiRubForm::fragmentItemChanged(QListWidgetItem *item) {

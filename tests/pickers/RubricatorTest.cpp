@@ -97,8 +97,10 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
             EXPECT_EQ(form_->FindKeyEdit->text(), "01.05");
             EXPECT_EQ(TMultiRubForm::NodeCode(form_->RubTreeView->currentItem()), "01.05");
 
-            // 1: the tree.
+            // 1: the tree; the code field then has the focus.
+            form_->RubTreeView->setFocus();
             form_->ToggleNode(form_->NodeOfCode("01.05.07"));
+            EXPECT_TRUE(form_->FindKeyEdit->hasFocus());
             // 2: a fragment search.
             form_->RunFragmentSearch(QStringLiteral("K=БАЗЫ"));
             ASSERT_EQ(form_->RubFragCheckListBox->count(), 1);
