@@ -761,9 +761,15 @@ void TAthrForm::LayoutTermGrid() {
     }
 }
 
-bool TAthrForm::dictionaryKey(QKeyEvent *key) {
+// The dictionary grid's scrolling keys; emptyKey tells whether the key edit
+// is emptied after them: after a scroll by Up or Down, and after Page Up or
+// Page Down when every step of theirs was made.
+bool TAthrForm::dictionaryKey(QKeyEvent *key, bool &emptyKey) {
     const int row = TRMStringGrid->Row();
     const int last = TRMStringGrid->RowCount() - 1;
+    const int pageSteps = std::max(0, last - 1);
+    int steps = 0;
+    emptyKey = true;
     switch (key->key()) {
     case Qt::Key_Up:
         if (row <= 1 && PrevTRMBitBtn->isEnabled()) {
@@ -781,17 +787,19 @@ bool TAthrForm::dictionaryKey(QKeyEvent *key) {
         return false;
     case Qt::Key_PageUp:
         if (row <= 1) {
-            for (int i = 0; i < last - 1 && PrevTRMBitBtn->isEnabled(); ++i)
+            for (; steps < pageSteps && PrevTRMBitBtn->isEnabled(); ++steps)
                 PrevTRMBitBtnClick();
             TRMStringGrid->FocusCell(2, 1);
+            emptyKey = steps == pageSteps;
             return true;
         }
         return false;
     case Qt::Key_PageDown:
         if (row >= last) {
-            for (int i = 0; i < last - 1 && NextTRMBitBtn->isEnabled(); ++i)
+            for (; steps < pageSteps && NextTRMBitBtn->isEnabled(); ++steps)
                 NextTRMBitBtnClick();
             TRMStringGrid->FocusCell(2, last);
+            emptyKey = steps == pageSteps;
             return true;
         }
         return false;
@@ -866,8 +874,9 @@ bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
         case Qt::Key_PageDown:
         case Qt::Key_Up:
         case Qt::Key_Down: {
-            const bool handled = grid == TRMStringGrid && dictionaryKey(key);
-            if (handled || grid == FragStringGrid)
+            bool emptyKey = false;
+            const bool handled = grid == TRMStringGrid && dictionaryKey(key, emptyKey);
+            if ((handled && emptyKey) || grid == FragStringGrid)
                 ClearKeyEditQuietly();
             return handled;
         }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <memory>
 
@@ -90,6 +91,21 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
                     seen << dict()->Cells(2, last);
             }
             EXPECT_EQ(seen, kDictionary);
+            // Page Down on the last row at the end: no step can be made, so
+            // the key edit keeps its text; Page Up makes its steps and empties it.
+            form_->ClearKeyEditQuietly();
+            {
+                const QSignalBlocker quiet(form_->KeyEdit);
+                form_->KeyEdit->setText(QStringLiteral("x"));
+            }
+            dict()->FocusCell(2, last);
+            QTest::keyClick(dict(), Qt::Key_PageDown);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("x"));
+            dict()->FocusCell(2, 1);
+            QTest::keyClick(dict(), Qt::Key_PageUp);
+            EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
+            for (int i = 0; i < last - 1; ++i)
+                form_->NextTRMBitBtnClick(); // back to the end
             // Scrolling up returns the first rows in reverse order.
             const int pushed = form_->PrevRowTexts.Count();
             EXPECT_GT(pushed, 0);
