@@ -880,13 +880,16 @@ bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
                 ClearKeyEditQuietly();
             return handled;
         }
-        default:
-            if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-                KeyEdit->setFocus();
-                KeyEdit->insert(key->text());
-                return true;
-            }
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
             return false;
+        default: {
+            // Every other key goes on to the key edit.
+            KeyEdit->setFocus();
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(KeyEdit, &copy);
+            return true;
+        }
         }
     }
     return QDialog::eventFilter(watched, event);

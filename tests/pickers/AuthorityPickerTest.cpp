@@ -101,6 +101,12 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
             dict()->FocusCell(2, last);
             QTest::keyClick(dict(), Qt::Key_PageDown);
             EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("x"));
+            // A key the grid has no use for goes on to the key edit.
+            dict()->setFocus();
+            QTest::keyClick(dict(), Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("X"));
+            EXPECT_TRUE(form_->KeyEdit->hasFocus());
+            form_->KeyEditTimer->stop(); // no search for it here
             dict()->FocusCell(2, 1);
             QTest::keyClick(dict(), Qt::Key_PageUp);
             EXPECT_TRUE(form_->KeyEdit->text().isEmpty());

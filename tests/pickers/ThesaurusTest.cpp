@@ -166,10 +166,15 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             // A non-descriptor cannot be chosen and cannot be shown in the tree.
             EXPECT_EQ(form_->FragStringGrid->Cells(0, banks), "");
             // F7 in the key edit swaps the case; the key finds its row again.
+            // A key the grid has no use for goes on to the key edit.
             form_->KeyEdit->setText(QStringLiteral("бан"));
             QTest::keyClick(form_->KeyEdit, Qt::Key_F7);
             EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("БАН"));
             EXPECT_EQ(form_->FragStringGrid->Row(), banks);
+            form_->FragStringGrid->setFocus();
+            QTest::keyClick(form_->FragStringGrid, Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("бан"));
+            EXPECT_TRUE(form_->KeyEdit->hasFocus());
             EXPECT_EQ(form_->FragStringGrid->Objects(1, banks), 5);
             form_->ToggleGridRow(banks);
             form_->FragStringGrid->FocusCell(2, banks);
