@@ -740,10 +740,11 @@ void TAthrForm::LayoutTermGrid() {
         TRMStringGrid->Row() >= 1 ? TRMStringGrid->Cells(2, TRMStringGrid->Row()) : QString();
     if (changed)
         TRMStringGrid->SetRowCount(rows);
-    // The rows fill the grid exactly: the pixels left over go one each to the first rows.
+    // The rows fill the grid exactly: the pixels left over go one each to the
+    // rows from the top, starting again at the top while some are left.
     const int spare = height - rows * step;
     for (int r = 0; r < rows; ++r)
-        TRMStringGrid->setRowHeight(r, step + (r < spare ? 1 : 0));
+        TRMStringGrid->setRowHeight(r, step + spare / rows + (r < spare % rows ? 1 : 0));
     if (!changed)
         return;
     if (first.Text.isEmpty() || DbName.empty())

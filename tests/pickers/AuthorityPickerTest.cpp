@@ -77,6 +77,11 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
         [&] {
             const int last = dict()->RowCount() - 1;
             ASSERT_GE(last, 3);
+            // The rows fill the grid's height exactly.
+            int rowsHeight = 0;
+            for (int r = 0; r <= last; ++r)
+                rowsHeight += dict()->rowHeight(r);
+            EXPECT_EQ(rowsHeight, dict()->viewport()->height());
             ASSERT_LT(last, kDictionary.size());
             EXPECT_TRUE(form_->windowTitle().contains(MessageTable().Message(806)));
             // Scrolling down row by row walks the whole dictionary, each
