@@ -170,6 +170,12 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
         if (!placing_)
             cellEdited(mask_.Value(TBIVarMask->displayText()));
     });
+    // The cell editor moves and sizes with its cell when the user resizes a
+    // row or a column.
+    connect(TBIStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { fitEditorToCell(); });
+    connect(TBIStringGrid->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this] { fitEditorToCell(); });
     connect(TBIStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int previousRow, int previousColumn) {
                 if (placing_ || (row == previousRow && column == previousColumn))
@@ -482,6 +488,19 @@ void TTBIForm::placeEditor() {
         break;
     }
     placing_ = false;
+}
+
+void TTBIForm::fitEditorToCell() {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1)
+        return;
+    const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
+                           .intersected(TBIStringGrid->viewport()->rect());
+    for (QWidget *editor : {PanelTBIVarEdit, static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
+        if (editor->isVisible())
+            editor->setGeometry(rect);
+    if (PanelTBIVarMRG->isVisible())
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
 }
 
 void TTBIForm::snapshotOnce() {

@@ -95,6 +95,7 @@ private:
     void fillTable();
     void showTable();
     void placeEditor();
+    void fitEditorToCell();
     void hideEditors();
     void ApplyFontSize();
     void snapshotOnce();

@@ -698,6 +698,23 @@ TEST_F(SubfieldEditorsTest, ProtectedTableCellsTakeValuesOnlyFromToolsAndTheRowA
     EXPECT_EQ(occurrences(WsState().Record, 910), (std::vector<std::string>{"^aС^bB1", "^aУ^bB1"}));
 }
 
+// The cell editor stays in its cell when the user resizes its column or row.
+TEST_F(SubfieldEditorsTest, TableCellEditorFollowsItsResizedCell) {
+    WsState().Record = recordOf({{910, "Вв^aВ^bB1"}});
+    QRect editor, cell;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TMyAdvStringGrid *grid = TBIForm->TBIStringGrid;
+                  TBIForm->EnterCell(2, 1);
+                  grid->setColumnWidth(2, grid->columnWidth(2) + 60);
+                  grid->setRowHeight(1, grid->rowHeight(1) + 10);
+                  editor = TBIForm->PanelTBIVarEdit->geometry();
+                  cell = grid->visualRect(grid->model()->index(1, 2));
+              });
+    openTableInput("T910.wss");
+    EXPECT_EQ(editor, cell);
+}
+
 // The table input takes the library's font name and, when it is not 8
 // points, its size for the table and the cell editors.
 TEST_F(SubfieldEditorsTest, TableInputTakesTheLibrarysFont) {
