@@ -196,7 +196,8 @@ int openNavigatorPicker(TPickerCall &call, QWidget *owner) {
     TWebNavigatorForm *form = CreateWebNavigatorForm(owner);
     form->NavigatorMode = call.NavigatorMode;
     form->StartUrl = call.StartUrl;
-    form->LastUrl = call.LastUrl;
+    if (!call.KeepLastUrl)
+        form->LastUrl = call.LastUrl;
     form->ResultFormat = call.ResultFormat;
     form->AllowMultiple = call.AllowMultiple;
     form->SelectedValues.Clear();

@@ -8,7 +8,9 @@
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
@@ -17,6 +19,7 @@
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -231,15 +234,20 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(KeyEdit, &QLineEdit::textChanged, this, [this] { KeyEditTimer->start(); });
     connect(KeyEditTimer, &QTimer::timeout, this, &TAthrForm::KeyEditTimerTimer);
+    // A scanned barcode is searched at once.
+    RegisterKeyEdit(KeyEdit, {{}, [this] { KeyEditTimerTimer(); }});
     for (TMyAdvStringGrid *grid : {FragStringGrid, TRMStringGrid}) {
+        // A cell too narrow for its text shows it whole as the grid's hint.
+        new TMouseMoveFilter(grid->viewport(),
+                             [this, grid](int x, int y) { ShowClippedTextHint(grid, x, y, this); });
         connect(grid, &QTableWidget::cellClicked, this, [this, grid](int row, int column) {
             if (column == 0)
                 ToggleRow(grid, row);
         });
-        connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid](int row, int column) {
-            if (column != 0)
-                ToggleRow(grid, row);
-        });
+        // A double click acts on the tick whatever column it hit; on the tick
+        // itself its first click has toggled it already, so it ends as it was.
+        connect(grid, &QTableWidget::cellDoubleClicked, this,
+                [this, grid](int row, int) { ToggleRow(grid, row); });
     }
     connect(AthrTabbedNotebook, &QTabWidget::currentChanged, this, [this](int page) {
         ClearKeyEditQuietly();
@@ -732,10 +740,11 @@ void TAthrForm::LayoutTermGrid() {
         TRMStringGrid->Row() >= 1 ? TRMStringGrid->Cells(2, TRMStringGrid->Row()) : QString();
     if (changed)
         TRMStringGrid->SetRowCount(rows);
-    // The rows fill the grid exactly: the pixels left over go one each to the first rows.
+    // The rows fill the grid exactly: the pixels left over go one each to the
+    // rows from the top, starting again at the top while some are left.
     const int spare = height - rows * step;
     for (int r = 0; r < rows; ++r)
-        TRMStringGrid->setRowHeight(r, step + (r < spare ? 1 : 0));
+        TRMStringGrid->setRowHeight(r, step + spare / rows + (r < spare % rows ? 1 : 0));
     if (!changed)
         return;
     if (first.Text.isEmpty() || DbName.empty())
@@ -753,9 +762,15 @@ void TAthrForm::LayoutTermGrid() {
     }
 }
 
-bool TAthrForm::dictionaryKey(QKeyEvent *key) {
+// The dictionary grid's scrolling keys; emptyKey tells whether the key edit
+// is emptied after them: after a scroll by Up or Down, and after Page Up or
+// Page Down when every step of theirs was made.
+bool TAthrForm::dictionaryKey(QKeyEvent *key, bool &emptyKey) {
     const int row = TRMStringGrid->Row();
     const int last = TRMStringGrid->RowCount() - 1;
+    const int pageSteps = std::max(0, last - 1);
+    int steps = 0;
+    emptyKey = true;
     switch (key->key()) {
     case Qt::Key_Up:
         if (row <= 1 && PrevTRMBitBtn->isEnabled()) {
@@ -773,17 +788,19 @@ bool TAthrForm::dictionaryKey(QKeyEvent *key) {
         return false;
     case Qt::Key_PageUp:
         if (row <= 1) {
-            for (int i = 0; i < last - 1 && PrevTRMBitBtn->isEnabled(); ++i)
+            for (; steps < pageSteps && PrevTRMBitBtn->isEnabled(); ++steps)
                 PrevTRMBitBtnClick();
             TRMStringGrid->FocusCell(2, 1);
+            emptyKey = steps == pageSteps;
             return true;
         }
         return false;
     case Qt::Key_PageDown:
         if (row >= last) {
-            for (int i = 0; i < last - 1 && NextTRMBitBtn->isEnabled(); ++i)
+            for (; steps < pageSteps && NextTRMBitBtn->isEnabled(); ++steps)
                 NextTRMBitBtnClick();
             TRMStringGrid->FocusCell(2, last);
+            emptyKey = steps == pageSteps;
             return true;
         }
         return false;
@@ -833,8 +850,11 @@ bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
             QCoreApplication::sendEvent(target, &copy);
             return true;
         }
-        default:
-            return false;
+        default: {
+            int hotkey = key->key();
+            HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+            return hotkey == 0;
+        }
         }
     }
     if (watched == FragStringGrid || watched == TRMStringGrid) {
@@ -855,18 +875,22 @@ bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
         case Qt::Key_PageDown:
         case Qt::Key_Up:
         case Qt::Key_Down: {
-            const bool handled = grid == TRMStringGrid && dictionaryKey(key);
-            if (handled || grid == FragStringGrid)
+            bool emptyKey = false;
+            const bool handled = grid == TRMStringGrid && dictionaryKey(key, emptyKey);
+            if ((handled && emptyKey) || grid == FragStringGrid)
                 ClearKeyEditQuietly();
             return handled;
         }
-        default:
-            if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-                KeyEdit->setFocus();
-                KeyEdit->insert(key->text());
-                return true;
-            }
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
             return false;
+        default: {
+            // Every other key goes on to the key edit.
+            KeyEdit->setFocus();
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(KeyEdit, &copy);
+            return true;
+        }
         }
     }
     return QDialog::eventFilter(watched, event);

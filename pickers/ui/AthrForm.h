@@ -126,7 +126,7 @@ private:
     void clearTermRows(int from);
     void readRecord(int mfn, TStringList &record) const;
     std::string rowKey(int mfn, int tag, int occurrence) const;
-    bool dictionaryKey(QKeyEvent *key);
+    bool dictionaryKey(QKeyEvent *key, bool &emptyKey);
     void setCaption();
     void fillFragGrid();
 };

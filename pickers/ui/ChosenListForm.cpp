@@ -1,6 +1,8 @@
 #include "pickers/ui/ChosenListForm.h"
 
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -14,7 +16,6 @@ TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
     setMinimumWidth(310);
     SelListBox = new QListWidget(this);
     SelListBox->setObjectName("SelListBox");
-    SelListBox->setMouseTracking(true);
     DelBitBtn = new QPushButton(QStringLiteral("@273"), this);
     DelBitBtn->setObjectName("DelBitBtn");
     ownButton_ = new QPushButton(buttonCaption, this);
@@ -31,8 +32,9 @@ TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
     layout->addLayout(buttons);
     connect(DelBitBtn, &QPushButton::clicked, this, &TChosenListForm::DelBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(SelListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    // An item too long for the list shows whole as the list's hint.
+    new TMouseMoveFilter(SelListBox->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(SelListBox, x, y, this); });
     if (const int size = localizeForm(this); size != 8)
         SetControlFontSize(SelListBox, size);
 }

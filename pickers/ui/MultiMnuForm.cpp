@@ -3,9 +3,12 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -32,7 +35,6 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     MNUSelectListBox = new QListWidget(this);
     MNUSelectListBox->setObjectName("MNUSelectListBox");
     MNUSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    MNUSelectListBox->setMouseTracking(true);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);
@@ -47,8 +49,10 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiMNUSelectForm::DeleteBitBtnClick);
     // A long code shows whole as the item's tool tip.
-    connect(MNUSelectListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    // An item too long for the list shows whole as the list's hint.
+    new TMouseMoveFilter(MNUSelectListBox->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(MNUSelectListBox, x, y, this);
+    });
     if (const int size = localizeForm(this); size != 8)
         SetControlFontSize(MNUSelectListBox, size);
 }
@@ -106,6 +110,9 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(2, 0, QStringLiteral("@177"));
     MNUStringGrid->installEventFilter(this);
+    // A cell too narrow for its text shows it whole as the grid's hint.
+    new TMouseMoveFilter(MNUStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(MNUStringGrid, x, y, this); });
 
     CntPanel = new QWidget(this);
     CntPanel->setObjectName("CntPanel");
@@ -152,10 +159,10 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
         else if (row >= 1 && column == 0)
             ToggleRow(row);
     });
-    // A double click on a row's code or text toggles it; on the tick cell the
-    // first click has toggled it already.
-    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (row >= 1 && column != 0)
+    // A double click counts as a click on the row's tick; on the tick itself
+    // its first click has toggled it already, so it ends as it was.
+    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 1)
             ToggleRow(row);
     });
     if (const int size = localizeForm(this); size != 8) {
@@ -187,6 +194,7 @@ void TMultiMnuForm::FormActivate() {
         MNUStringGrid->SetCellText(2, r + 1, AnsiToWide(rows[r].Text));
     }
     fillColumnWidths();
+    markKeyColumn();
     MNUStringGrid->FocusCell(1, 1);
     KeyEdit->blockSignals(true);
     KeyEdit->clear();
@@ -235,7 +243,14 @@ void TMultiMnuForm::SortByColumn(int column) {
             MNUStringGrid->FocusCell(1, r + 1);
     }
     keyColumn_ = column;
-    MNUStringGrid->viewport()->update();
+    markKeyColumn();
+}
+
+// The key column's title is red, so that the user sees what typing searches.
+void TMultiMnuForm::markKeyColumn() {
+    for (int c = 1; c <= 2; ++c)
+        MNUStringGrid->CellItem(c, 0)->setForeground(
+            c == keyColumn_ ? QBrush(Qt::red) : MNUStringGrid->palette().windowText());
 }
 
 void TMultiMnuForm::ToggleRow(int row) {
@@ -323,6 +338,12 @@ bool TMultiMnuForm::eventFilter(QObject *watched, QEvent *event) {
         default:
             break;
         }
+    }
+    if (watched == KeyEdit) {
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        if (hotkey == 0)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

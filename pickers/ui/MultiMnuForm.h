@@ -72,6 +72,7 @@ protected:
 private:
     void FormActivate();
     void fillColumnWidths();
+    void markKeyColumn();
 
     TStringList menuLines_;
     int keyColumn_ = 0;

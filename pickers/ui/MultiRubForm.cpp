@@ -7,6 +7,7 @@
 #include "controls/WindowHelpers.h"
 #include "pickers/Rubricator.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -332,6 +333,9 @@ void TMultiRubForm::ToggleNode(QTreeWidgetItem *node) {
     RubTreeView->setCurrentItem(node);
     SyncTreeChecks();
     UpdateSelectedCaption();
+    // Typing goes on in the code field.
+    if (FindKeyEdit->isVisible())
+        FindKeyEdit->setFocus();
 }
 
 void TMultiRubForm::fragmentItemChanged(QListWidgetItem *item) {
@@ -503,6 +507,10 @@ bool TMultiRubForm::eventFilter(QObject *watched, QEvent *event) {
                     break;
                 }
             }
+            int hotkey = key->key();
+            HandleEditHotkey(FindKeyEdit, hotkey, key->modifiers());
+            if (hotkey == 0)
+                return true;
             // Only codes of two-digit levels joined by "." can be typed.
             const QString text = key->text();
             if (!text.isEmpty() && text[0].isPrint() &&

@@ -2,6 +2,8 @@
 
 #include "common/Codecs.h"
 #include "common/MenuFiles.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "pickers/PickerLists.h"
 #include "server/ServerFiles.h"
@@ -70,7 +72,7 @@ void TMultiTreForm::FormActivate() {
         GetServerTextFile(tree.PathCode, tree.Database, MenuFileName(tree.Name), lines);
     std::vector<TTreeMenuNode> nodes;
     std::string error;
-    ParseTreeMenu(lines, nodes, error);
+    const bool whole = ParseTreeMenu(lines, nodes, error);
     std::vector<QTreeWidgetItem *> items;
     for (const TTreeMenuNode &node : nodes) {
         QTreeWidgetItem *item = node.parent < 0 ? new QTreeWidgetItem(TreeView)
@@ -80,6 +82,10 @@ void TMultiTreForm::FormActivate() {
         item->setCheckState(0, Qt::Unchecked);
         items.push_back(item);
     }
+    // A line deeper by more than one level ends the reading; the user is told,
+    // and the nodes read before it stay.
+    if (!whole && !error.empty())
+        msgbox::error(MessageCaption(138, false), AnsiToWide(error));
     if (!items.empty())
         TreeView->setCurrentItem(items.front());
     TreeView->setFocus();

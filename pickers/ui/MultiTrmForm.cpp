@@ -3,8 +3,10 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageTable.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
@@ -12,7 +14,9 @@
 #include "pickers/PickerLists.h"
 #include "server/Commands.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
+#include "worksheet/ui/ValueTools.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -37,7 +41,6 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
     TRMSelectListBox = new QListWidget(this);
     TRMSelectListBox->setObjectName("TRMSelectListBox");
     TRMSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    TRMSelectListBox->setMouseTracking(true);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);
@@ -51,8 +54,10 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
     layout->addLayout(buttons);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiTRMSelectForm::DeleteBitBtnClick);
-    connect(TRMSelectListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    // An item too long for the list shows whole as the list's hint.
+    new TMouseMoveFilter(TRMSelectListBox->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(TRMSelectListBox, x, y, this);
+    });
     if (const int size = localizeForm(this); size != 8)
         SetControlFontSize(TRMSelectListBox, size);
 }
@@ -117,6 +122,9 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->SetCellText(2, 0, QStringLiteral("@176"));
     TRMStringGrid->installEventFilter(this);
     TRMStringGrid->viewport()->installEventFilter(this);
+    // A cell too narrow for its text shows it whole as the grid's hint.
+    new TMouseMoveFilter(TRMStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(TRMStringGrid, x, y, this); });
 
     PanelTRMScrollBar = new QWidget(this);
     PanelTRMScrollBar->setObjectName("PanelTRMScrollBar");
@@ -182,7 +190,11 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TMultiTrmForm::SelectedBitBtnClick);
     connect(TRMPrevButton, &QToolButton::clicked, this, [this] { Scroll(kLineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this, [this] { Scroll(kLineDown); });
+    // A press on the panel between the two buttons pages the terms while it is held.
+    AttachPageRepeat(PanelTRMScrollBar, TRMStringGrid);
     connect(KeyEditTimer, &QTimer::timeout, this, &TMultiTrmForm::KeyEditTimerTimer);
+    // A scanned barcode is searched at once.
+    RegisterKeyEdit(KeyEdit, {{}, [this] { KeyEditTimerTimer(); }});
     connect(KeyEdit, &QLineEdit::textChanged, this, [this] {
         if (!completing_)
             KeyEditTimer->start();
@@ -228,7 +240,9 @@ void TMultiTrmForm::FormActivate() {
     database_ = parameter.Database;
     format_ = parameter.Format;
     view_.Database = database_;
-    view_.Prefix = parameter.Prefix;
+    // The prefix may be made by a format; the dictionary's terms are UTF-8.
+    view_.Prefix = AnsiToUtf8Text(
+        ResolveFormatParam(parameter.Prefix, WsState().Record, WsState().CurrentDatabase));
     fitRows();
     InitDictionViewAdv(view_);
     activated_ = true;
@@ -241,8 +255,14 @@ void TMultiTrmForm::fitRows() {
     const int height = TRMStringGrid->viewport()->height();
     const int rowHeight = std::max(1, TRMStringGrid->verticalHeader()->defaultSectionSize());
     const int rows = height / rowHeight;
-    if (rows > 1)
+    if (rows > 1) {
         TRMStringGrid->SetRowCount(rows);
+        // The rows fill the grid exactly: the pixels left over go one each to
+        // the rows from the top.
+        const int spare = height - rows * rowHeight;
+        for (int r = 0; r < rows; ++r)
+            TRMStringGrid->setRowHeight(r, rowHeight + spare / rows + (r < spare % rows ? 1 : 0));
+    }
     const int rest = TRMStringGrid->viewport()->width() - TRMStringGrid->columnWidth(0) -
                      TRMStringGrid->columnWidth(1);
     TRMStringGrid->setColumnWidth(2, std::max(rest, 40));
@@ -400,51 +420,46 @@ bool TMultiTrmForm::gridKey(QKeyEvent *key) {
     if (IsRequestInProgressMy() || view_.Reading)
         return true;
     const int row = TRMStringGrid->Row();
-    int lastRow = TRMStringGrid->RowCount() - 1;
-    bool handled = false;
+    const int lastRow = TRMStringGrid->RowCount() - 1;
     switch (key->key()) {
     case Qt::Key_PageUp:
         Scroll(kPageUp);
-        handled = true;
         break;
     case Qt::Key_PageDown:
         Scroll(kPageDown);
-        handled = true;
         break;
     case Qt::Key_Up:
-        if (row <= 1) {
+        if (row <= 1)
             Scroll(kLineUp);
-            handled = true;
-        }
+        else
+            TRMStringGrid->FocusCell(2, row - 1);
         break;
     case Qt::Key_Down:
-        if (row >= lastRow) {
+        if (row >= lastRow)
             Scroll(kLineDown);
-            handled = true;
-        } else if (termOfRow(row + 1).empty()) {
-            handled = true; // only rows with a term can be selected
-        }
+        else if (!termOfRow(row + 1).empty()) // only rows with a term can be selected
+            TRMStringGrid->FocusCell(2, row + 1);
         break;
     case Qt::Key_Insert:
         ToggleRow(row);
-        handled = true;
         break;
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Alt:
         break;
-    default:
-        if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-            KeyEdit->setFocus();
-            KeyEdit->insert(key->text());
-            return true;
-        }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
         return false;
+    default: {
+        // Every other key goes on to the search edit.
+        KeyEdit->setFocus();
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(KeyEdit, &copy);
+        return true;
     }
-    if (!handled) {
-        // Up and Down inside the page: the grid moves, then the ticks follow.
-        return false;
     }
+    // After the grid's own keys the ticks are drawn again and the key is
+    // emptied without a search.
     RefreshMarks();
     if (!KeyEdit->text().isEmpty()) {
         completing_ = true;
@@ -457,10 +472,13 @@ bool TMultiTrmForm::gridKey(QKeyEvent *key) {
 bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == TRMStringGrid && event->type() == QEvent::KeyPress)
         return gridKey(static_cast<QKeyEvent *>(event));
+    // The wheel is Up or Down in the grid.
     if (watched == TRMStringGrid->viewport() && event->type() == QEvent::Wheel) {
         const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        if (delta != 0)
-            Scroll(delta > 0 ? kLineUp : kLineDown);
+        if (delta != 0) {
+            QKeyEvent move(QEvent::KeyPress, delta > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(TRMStringGrid, &move);
+        }
         return true;
     }
     if (watched == KeyEdit && event->type() == QEvent::KeyPress) {
@@ -474,11 +492,6 @@ bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
             case Qt::Key_Insert: {
                 QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
                 gridKey(&copy);
-                if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                    const int row = TRMStringGrid->Row() + (key->key() == Qt::Key_Up ? -1 : 1);
-                    if (!termOfRow(row).empty())
-                        TRMStringGrid->FocusCell(2, row);
-                }
                 return true;
             }
             case Qt::Key_Backspace:
@@ -493,6 +506,10 @@ bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
                 break;
             }
         }
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        if (hotkey == 0)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -3,11 +3,15 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "pickers/Rubricator.h"
 #include "server/Commands.h"
+#include "worksheet/ui/DialogHelpers.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +36,7 @@ TRubFragForm::TRubFragForm(QWidget *parent) : QDialog(parent) {
     bold.setBold(true);
     KeyEdit->setFont(bold);
     KeyEdit->setMinimumWidth(320);
+    KeyEdit->installEventFilter(this);
     RunBitBtn = new QPushButton(QStringLiteral("@47"), this);
     RunBitBtn->setObjectName("RunBitBtn");
     RunBitBtn->setToolTip(QStringLiteral("Выполнить фрагментирование Рубрикатора"));
@@ -66,6 +71,18 @@ void TRubFragForm::showEvent(QShowEvent *event) {
     KeyEdit->selectAll();
 }
 
+// The key terms' edit has the search edits' hot keys (F6, F7, F12).
+bool TRubFragForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == KeyEdit && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        if (hotkey == 0)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     setObjectName("RubSelectForm");
     setWindowTitle(QStringLiteral("@717"));
@@ -73,7 +90,6 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     resize(400, 260);
     SelectedRubListBox = new QListWidget(this);
     SelectedRubListBox->setObjectName("SelectedRubListBox");
-    SelectedRubListBox->setMouseTracking(true);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
@@ -89,8 +105,10 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TRubSelectForm::DeleteBitBtnClick);
-    connect(SelectedRubListBox, &QListWidget::itemEntered, this,
-            [](QListWidgetItem *item) { item->setToolTip(item->text()); });
+    // An item too long for the list shows whole as the list's hint.
+    new TMouseMoveFilter(SelectedRubListBox->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(SelectedRubListBox, x, y, this);
+    });
     if (const int size = localizeForm(this); size != 8)
         SetControlFontSize(SelectedRubListBox, size);
 }
@@ -190,7 +208,10 @@ void TRubSeeAlsoForm::showEvent(QShowEvent *event) {
 void TRubSeeAlsoForm::FormActivate() {
     if (RubricMfn == 0)
         return;
-    if (GetRecordMfn(RubricRecord) != RubricMfn) {
+    // The rubric read last is kept only for the same rubricator: the picker
+    // reads the tree of another rubricator afresh, whose MFNs are its own.
+    if (GetRecordMfn(RubricRecord) != RubricMfn || recordDatabase_ != Database) {
+        recordDatabase_ = Database;
         RequestReadRecord(Database, RubricMfn, false, RubricRecord);
         // A rubric that cannot be read leaves the dialog as it was.
         if (RubricRecord.IsEmpty() || StrToIntOrZero(RubricRecord[0]) < 0)

@@ -25,6 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // The selection: display texts (wide) with the rubrics' MFNs, in the order
@@ -73,4 +74,5 @@ protected:
 private:
     TRubSelectForm *selection_;
     bool filling_ = false;
+    std::string recordDatabase_; // the database RubricRecord was read from
 };

@@ -170,6 +170,12 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
         if (!placing_)
             cellEdited(mask_.Value(TBIVarMask->displayText()));
     });
+    // The cell editor moves and sizes with its cell when the user resizes a
+    // row or a column.
+    connect(TBIStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { fitEditorToCell(); });
+    connect(TBIStringGrid->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this] { fitEditorToCell(); });
     connect(TBIStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int previousRow, int previousColumn) {
                 if (placing_ || (row == previousRow && column == previousColumn))
@@ -211,6 +217,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { watchPromptFocus(); });
 
     LocalizeControlMy(this, MessageTable());
+    ownFontSize_ = TBIStringGrid->font().pointSize();
 }
 
 TTBIForm::~TTBIForm() {
@@ -283,7 +290,7 @@ void TTBIForm::showTable() {
     TBIStringGrid->SetCells(table_.Cells());
     for (int c = 0; c <= table_.ColumnCount(); ++c) {
         QTableWidgetItem *title = TBIStringGrid->CellItem(c, 0);
-        QFont font = title->font();
+        QFont font = TBIStringGrid->font();
         font.setBold(true);
         title->setFont(font);
         title->setForeground(c > 0 && std::abs(table_.SortColumn()) == c ? QColor(Qt::red)
@@ -301,8 +308,23 @@ void TTBIForm::showTable() {
     placing_ = false;
 }
 
+// The library's font, and its size when that is not 8 points, for the table
+// and its cell editors (the settings are read again at each initialisation).
+void TTBIForm::ApplyFontSize() {
+    const TWsSettings &settings = WsState().Settings;
+    SetControlTreeFont(this, settings.FontName, settings.FontCharSet);
+    const int size = settings.FontSize != 8 ? settings.FontSize : ownFontSize_;
+    for (QWidget *control :
+         {static_cast<QWidget *>(TBIStringGrid), static_cast<QWidget *>(TBIVarEdit),
+          static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
+        SetControlFontSize(control, size);
+    if (settings.FontSize != 8)
+        TBIStringGrid->horizontalHeader()->setDefaultSectionSize(2 * size);
+}
+
 void TTBIForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    ApplyFontSize();
     if (WSForm)
         WSForm->SetMenuClients(this, WSForm->SubfieldMenuClient());
     table_.ClearSortMark();
@@ -465,6 +487,19 @@ void TTBIForm::placeEditor() {
         break;
     }
     placing_ = false;
+}
+
+void TTBIForm::fitEditorToCell() {
+    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
+    if (column < 1 || row < 1)
+        return;
+    const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
+                           .intersected(TBIStringGrid->viewport()->rect());
+    for (QWidget *editor : {PanelTBIVarEdit, static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
+        if (editor->isVisible())
+            editor->setGeometry(rect);
+    if (PanelTBIVarMRG->isVisible())
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
 }
 
 void TTBIForm::snapshotOnce() {
@@ -895,7 +930,7 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
     // A double click in the text editor takes the value of the row above.
     if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick) {
         const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
-        if (row > 1 && column >= 1 && column <= table_.ColumnCount() && !cellProtected(column))
+        if (row > 1 && column >= 1 && column <= table_.ColumnCount())
             TBIVarEdit->setText(table_.Cell(column, row - 1));
         return true;
     }

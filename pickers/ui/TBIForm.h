@@ -95,7 +95,9 @@ private:
     void fillTable();
     void showTable();
     void placeEditor();
+    void fitEditorToCell();
     void hideEditors();
+    void ApplyFontSize();
     void snapshotOnce();
     void cellEdited(const QString &text);
     void setModified();
@@ -123,6 +125,7 @@ private:
     // Radio-choice cells show their items' captions.
     TRadioCellDelegate *radioCells_;
     TEditMask mask_{QString()};
+    int ownFontSize_ = 8; // the size the table shows when the library's is 8 points
     QMetaObject::Connection focusWatch_;
 };
 

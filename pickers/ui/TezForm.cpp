@@ -4,13 +4,16 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/ServerValues.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Thesaurus.h"
 #include "pickers/ui/TezFullForm.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -108,6 +112,9 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     FragStringGrid->setColumnWidth(1, 22);
     FragStringGrid->setItemDelegateForColumn(0, new TTickDelegate(FragStringGrid));
     FragStringGrid->installEventFilter(this);
+    // A cell too narrow for its text shows it whole as the grid's hint.
+    new TMouseMoveFilter(FragStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(FragStringGrid, x, y, this); });
     auto *fragTop = new QHBoxLayout;
     fragTop->addWidget(fragLabel);
     fragTop->addWidget(FragComboBox, 1);
@@ -178,16 +185,17 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TTezForm::SelectedBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TTezForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(KeyEdit, &QLineEdit::textEdited, this, &TTezForm::KeyEditChange);
+    // Every change of the key, the hot keys' included, searches at once.
+    connect(KeyEdit, &QLineEdit::textChanged, this, &TTezForm::KeyEditChange);
     connect(FragStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0)
             ToggleGridRow(row);
         updateTreeButton();
     });
-    connect(FragStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column != 0)
-            ToggleGridRow(row);
-    });
+    // A double click acts on the tick whatever column it hit; on the tick
+    // itself its first click has toggled it already, so it ends as it was.
+    connect(FragStringGrid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { ToggleGridRow(row); });
     connect(FragStringGrid, &QTableWidget::currentCellChanged, this,
             [this] { updateTreeButton(); });
     connect(TezTreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
@@ -195,10 +203,18 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
             node->setExpanded(false);
     });
     connect(TezTabbedNotebook, &QTabWidget::currentChanged, this, [this](int page) {
-        KeyEdit->clear();
+        {
+            const QSignalBlocker quiet(KeyEdit);
+            KeyEdit->clear();
+        }
         TezTreeBitBtn->setText(MessageTable().Message(page == 0 ? 298 : 721));
         updateTreeButton();
-        KeyEdit->setFocus();
+        // On the fragment page the key edit only when the current row has a term.
+        const int row = FragStringGrid->Row();
+        if (page == 0 && (row < 1 || FragStringGrid->Cells(2, row).isEmpty()))
+            FragComboBox->setFocus();
+        else
+            KeyEdit->setFocus();
     });
     if (const int size = localizeForm(this); size != 8) {
         SetControlFontSize(FragStringGrid, size);
@@ -579,8 +595,13 @@ bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         default:
-            return false;
+            break;
         }
+    }
+    if (watched == KeyEdit) {
+        int hotkey = key->key();
+        HandleEditHotkey(KeyEdit, hotkey, key->modifiers());
+        return hotkey == 0;
     }
     if (watched == FragStringGrid || watched == TezTreeView) {
         if (IsRequestInProgressMy())
@@ -608,14 +629,16 @@ bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
         case Qt::Key_Up:
         case Qt::Key_Down:
             return false;
-        default:
-            if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-                KeyEdit->setFocus();
-                KeyEdit->insert(key->text());
-                KeyEditChange();
-                return true;
-            }
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
             return false;
+        default: {
+            // Every other key goes on to the key edit.
+            KeyEdit->setFocus();
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(KeyEdit, &copy);
+            return true;
+        }
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -2,9 +2,11 @@
 
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
-#include "controls/WindowHelpers.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -37,7 +39,6 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
     UpMnuStringGrid->setColumnWidth(0, 30);
     UpMnuStringGrid->setWordWrap(false);
     UpMnuStringGrid->horizontalHeader()->setStretchLastSection(true);
-    UpMnuStringGrid->setMouseTracking(true);
     UpMnuStringGrid->installEventFilter(this);
 
     CntPanel = new QWidget(this);
@@ -74,10 +75,9 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
         }
         OKBitBtnClick();
     });
-    // A title too long for its cell shows whole as the cell's tool tip.
-    connect(UpMnuStringGrid, &QTableWidget::cellEntered, this, [this](int row, int column) {
-        if (QTableWidgetItem *item = UpMnuStringGrid->CellItem(column, row))
-            item->setToolTip(item->text());
+    // A title too long for its cell shows whole as the grid's hint.
+    new TMouseMoveFilter(UpMnuStringGrid->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(UpMnuStringGrid, x, y, this);
     });
     localizeForm(this);
 }

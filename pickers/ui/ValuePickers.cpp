@@ -82,10 +82,9 @@ int openRubricator(TPickerCall &call, QWidget *owner) {
     return result;
 }
 
+// The thesaurus keeps its own caption, whatever the editor calls its other tools.
 int openThesaurus(TPickerCall &call, QWidget *owner) {
     TTezForm *form = pickerForm(TezForm);
-    if (!call.Caption.isEmpty())
-        form->setWindowTitle(call.Caption);
     form->ResultFormat = call.ResultFormat;
     form->AllowMultiple = call.AllowMultiple;
     return showForValues(form, call, owner);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <memory>
 
@@ -76,6 +77,11 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
         [&] {
             const int last = dict()->RowCount() - 1;
             ASSERT_GE(last, 3);
+            // The rows fill the grid's height exactly.
+            int rowsHeight = 0;
+            for (int r = 0; r <= last; ++r)
+                rowsHeight += dict()->rowHeight(r);
+            EXPECT_EQ(rowsHeight, dict()->viewport()->height());
             ASSERT_LT(last, kDictionary.size());
             EXPECT_TRUE(form_->windowTitle().contains(MessageTable().Message(806)));
             // Scrolling down row by row walks the whole dictionary, each
@@ -90,6 +96,27 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
                     seen << dict()->Cells(2, last);
             }
             EXPECT_EQ(seen, kDictionary);
+            // Page Down on the last row at the end: no step can be made, so
+            // the key edit keeps its text; Page Up makes its steps and empties it.
+            form_->ClearKeyEditQuietly();
+            {
+                const QSignalBlocker quiet(form_->KeyEdit);
+                form_->KeyEdit->setText(QStringLiteral("x"));
+            }
+            dict()->FocusCell(2, last);
+            QTest::keyClick(dict(), Qt::Key_PageDown);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("x"));
+            // A key the grid has no use for goes on to the key edit.
+            dict()->setFocus();
+            QTest::keyClick(dict(), Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("X"));
+            EXPECT_TRUE(form_->KeyEdit->hasFocus());
+            form_->KeyEditTimer->stop(); // no search for it here
+            dict()->FocusCell(2, 1);
+            QTest::keyClick(dict(), Qt::Key_PageUp);
+            EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
+            for (int i = 0; i < last - 1; ++i)
+                form_->NextTRMBitBtnClick(); // back to the end
             // Scrolling up returns the first rows in reverse order.
             const int pushed = form_->PrevRowTexts.Count();
             EXPECT_GT(pushed, 0);
@@ -102,14 +129,26 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
             // Statuses: a see reference, a main heading with references, a
             // heading met first as a see-also field (no status).
             EXPECT_EQ(dict()->Cells(1, 1), "1");
-            form_->KeyEdit->setText(QStringLiteral("Бах"));
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return dict()->Cells(2, 1) == kDictionary[4]; }, 5000));
+            // A scanned key (F12) is looked up at once; the Enter after it
+            // finds nothing chosen.
+            ScanNextBarcode(QStringLiteral("Бах"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F12);
+            EXPECT_EQ(dict()->Cells(2, 1), kDictionary[4]);
+            QApplication::processEvents();
+            EXPECT_TRUE(form_->isVisible());
             EXPECT_EQ(dict()->Cells(1, 1), "3");
             EXPECT_EQ(dict()->Cells(1, 3), "");
 
             form_->ToggleRow(dict(), 3); // Жидков, from the see-also field of another record
-            form_->ToggleRow(dict(), 1);
+            // A heading too long for its column shows whole as the hint.
+            dict()->horizontalHeader()->setStretchLastSection(false);
+            dict()->setColumnWidth(2, 20);
+            EXPECT_EQ(HintOverCell(dict(), 1, 2), kDictionary[4]);
+            dict()->horizontalHeader()->setStretchLastSection(true);
+            // A double click on a tick toggles it twice, on a heading once.
+            DoubleClickCell(dict(), 1, 0);
+            EXPECT_EQ(dict()->Cells(0, 1), "0");
+            DoubleClickCell(dict(), 1, 2);
             form_->ToggleRow(dict(), 3); // unchosen
             form_->ToggleRow(dict(), 3); // chosen again: now the last
             EXPECT_EQ(dict()->Cells(0, 1), "1");

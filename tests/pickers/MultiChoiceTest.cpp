@@ -148,6 +148,13 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         form_->OKBitBtnClick();
         EXPECT_EQ(form_->result(), -1);
         tick({"A", "C", "A", "A"});
+        // A double click on a tick toggles it twice, on a code or text once.
+        DoubleClickCell(form_->MNUStringGrid, rowOf("B"), 0);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
+        DoubleClickCell(form_->MNUStringGrid, rowOf("B"), 2);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "1");
+        DoubleClickCell(form_->MNUStringGrid, rowOf("B"), 1);
+        EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
         SaveScreenshot(form_.get(), "picker-menu.png");
         ASSERT_EQ(form_->SelectedValues.Count(), 2);
         EXPECT_EQ(form_->SelectedValues[0], "C");
@@ -168,17 +175,36 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
         EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
         EXPECT_EQ(form_->SelectForm->MNUSelectListBox->count(), 1);
+        // Hints only for what does not fit: a text in a narrow column, not a
+        // code that shows whole in the list.
+        QListWidget *chosen = form_->SelectForm->MNUSelectListBox;
+        form_->SelectForm->show();
+        EXPECT_EQ(HintAt(chosen, chosen->model()->index(0, 0)), QString());
+        EXPECT_EQ(chosen->item(0)->toolTip(), QString());
+        form_->SelectForm->hide();
+        form_->MNUStringGrid->setColumnWidth(2, 10);
+        EXPECT_EQ(HintOverCell(form_->MNUStringGrid, rowOf("C"), 2), QStringLiteral("Гамма"));
     }
     form_->hide();
     {
         showMenu("m1\\\\2");
         EXPECT_EQ(form_->KeyColumn(), 2);
         EXPECT_TRUE(form_->KeyEdit->isVisibleTo(form_.get()));
+        // The key column's title is red.
+        const auto titleRed = [this](int column) {
+            return form_->MNUStringGrid->CellItem(column, 0)->foreground().color() ==
+                   QColor(Qt::red);
+        };
+        EXPECT_TRUE(titleRed(2));
+        EXPECT_FALSE(titleRed(1));
+        SaveScreenshot(form_.get(), "picker-menu-key-column.png");
         // Rows in the order of the texts: Альфа, Бета, Гамма.
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 1), "A");
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 2), "B");
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 3), "C");
-        form_->KeyEdit->setText(QStringLiteral("Бе"));
+        form_->KeyEdit->setText(QStringLiteral("бе"));
+        QTest::keyClick(form_->KeyEdit, Qt::Key_F7); // the search edit's hot key
+        EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("БЕ"));
         EXPECT_EQ(form_->MNUStringGrid->Row(), 2);
         form_->KeyEdit->setText(QStringLiteral("Я"));
         EXPECT_EQ(form_->MNUStringGrid->Row(), 3);
@@ -186,6 +212,8 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         form_->ToggleRow(3);
         form_->SortByColumn(1);
         EXPECT_EQ(form_->KeyColumn(), 1);
+        EXPECT_TRUE(titleRed(1));
+        EXPECT_FALSE(titleRed(2));
         EXPECT_EQ(form_->MNUStringGrid->Cells(1, 3), "C");
         EXPECT_EQ(form_->MNUStringGrid->Cells(0, 3), "1");
         form_->KeyEdit->setText(QStringLiteral("b"));
@@ -293,6 +321,22 @@ TEST_F(MultiTree, ValuesCutAtTheSeparatorInTickingOrderAndKeys) {
         EXPECT_EQ(OpenPicker(TPickerKind::MultiTree, call, nullptr), 1);
         EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"01"});
     }
+    {
+        // A line two levels deeper ends the reading with a message; the nodes
+        // before it stay.
+        putFile("10", "VUZ", "tree2.mnu", {"Sciences", "\t01 - Mathematics", "\t\t\tdeep", "Arts"});
+        form_->InputParam = "tree2";
+        form_->ResultFormat.clear();
+        form_->SelectedValues.Clear();
+        msgbox::resetForTest();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->TreeView->topLevelItemCount() == 1; }));
+        EXPECT_EQ(form_->TreeView->topLevelItem(0)->childCount(), 1);
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_TRUE(msgbox::shown().last().text.contains(QStringLiteral("deep")))
+            << msgbox::shown().last().text.toStdString();
+        form_->hide();
+    }
 }
 
 class UpMenu : public PickerTest {
@@ -331,6 +375,12 @@ TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
         form_->LoadUpMenu();
         ASSERT_EQ(form_->UpMnuStringGrid->RowCount(), 4);
         form_->show();
+        // A title that does not fit shows whole as the grid's hint.
+        form_->UpMnuStringGrid->horizontalHeader()->setStretchLastSection(false);
+        form_->UpMnuStringGrid->setColumnWidth(1, 10);
+        EXPECT_EQ(HintOverCell(form_->UpMnuStringGrid, 0, 1), form_->UpMnuStringGrid->Cells(1, 0));
+        EXPECT_FALSE(form_->UpMnuStringGrid->toolTip().isEmpty());
+        form_->UpMnuStringGrid->horizontalHeader()->setStretchLastSection(true);
         SaveScreenshot(form_.get(), "picker-up-menu.png");
         form_->hide();
         answers_ = {"", "05"};

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
@@ -74,6 +76,11 @@ TEST_F(MultiTerm, TicksUntickingAndTheJoinedResult) {
     EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("БАЗЫ ДАННЫХ")), "1");
     EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
     SaveScreenshot(form_.get(), "picker-terms.png");
+    // A term too long for its column shows whole as the grid's hint; a
+    // count that fits shows none.
+    form_->TRMStringGrid->setColumnWidth(2, 20);
+    EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 2), QStringLiteral("БАЗЫ ДАННЫХ"));
+    EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 1), QString());
 
     // A double click on the term column toggles once.
     const int row = rowOf("СУБД");
@@ -113,8 +120,51 @@ TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
             form_->Scroll(kLineUp);
             EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), first);
 
-            // Typing "пр" makes ПРОГРАММИРОВАНИЕ current and completes it.
+            // Down moves within the page and empties the key without a
+            // search; the wheel is Down in the grid; a press held on the
+            // panel between the buttons pages down.
+            TMyAdvStringGrid *grid = form_->TRMStringGrid;
+            ASSERT_GE(grid->RowCount(), 4);
+            // The rows fill the grid's height exactly.
+            int rowsHeight = 0;
+            for (int r = 0; r < grid->RowCount(); ++r)
+                rowsHeight += grid->rowHeight(r);
+            EXPECT_EQ(rowsHeight, grid->viewport()->height());
+            grid->FocusCell(2, 1);
+            {
+                const QSignalBlocker quiet(form_->KeyEdit);
+                form_->KeyEdit->setText(QStringLiteral("x"));
+            }
+            QTest::keyClick(grid, Qt::Key_Down);
+            EXPECT_EQ(grid->Row(), 2);
+            EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
+            QWheelEvent wheel(QPointF(5, 5), grid->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(grid->viewport(), &wheel);
+            EXPECT_EQ(grid->Row(), 3);
+            EXPECT_EQ(grid->Cells(2, 1), first);
+            QWidget *track = form_->PanelTRMScrollBar;
+            const QString top = grid->Cells(2, 1);
+            QTest::mousePress(track, Qt::LeftButton, {}, QPoint(8, track->height() * 3 / 4));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Cells(2, 1) != top; }, 2000));
+            QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(8, track->height() * 3 / 4));
+
+            // The search edit's hot keys: F7 swaps the case, F12 searches a
+            // scanned key at once (the Enter after it finds nothing ticked).
             form_->KeyEdit->setFocus();
+            form_->KeyEdit->setText(QStringLiteral("эвм"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("ЭВМ"));
+            form_->KeyEdit->clear();
+            ScanNextBarcode(QStringLiteral("ЭВ"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F12);
+            EXPECT_EQ(form_->TRMStringGrid->Cells(2, form_->TRMStringGrid->Row()),
+                      QStringLiteral("ЭВМ"));
+            QApplication::processEvents();
+            EXPECT_TRUE(form_->isVisible());
+
+            // Typing "пр" makes ПРОГРАММИРОВАНИЕ current and completes it.
             form_->KeyEdit->setText(QStringLiteral("пр"));
             form_->KeyEdit->setCursorPosition(2);
             form_->KeyEditTimerTimer();
@@ -158,6 +208,18 @@ TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
     EXPECT_EQ(form_->SelectedValues[0], "ИНФОРМАТИКА");
     EXPECT_EQ(form_->ChosenTerms[0], "ПРОГРАММИРОВАНИЕ");
     WsState().Ini = nullptr;
+}
+
+// The prefix is 8-bit text of the worksheet, or "@" and a format file whose
+// output gives it; either way the dictionary is read from it (the rows show
+// the terms without the prefix: "БАЗЫ" under "K=БАЗ").
+TEST_F(MultiTerm, PrefixInTheWorksheetsCodePageOrMadeByAFormat) {
+    putFile("10", "VUZ", "tpref.pft", {"'K=БАЗ'"});
+    for (const std::string &parameter : {Utf8ToAnsiText("tez,K=БАЗ"), std::string("tez,@tpref")}) {
+        form_->hide();
+        showTerms(parameter);
+        EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), QStringLiteral("Ы")) << parameter;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/MessageTable.h"
+#include "controls/BarForm.h"
 #include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 #include "tests/server/WaitFormFixture.h"
@@ -10,7 +11,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -75,6 +80,48 @@ inline void SaveScreenshot(QWidget *window, const char *fileName) {
     if (!folder.isEmpty())
         window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
                             QLatin1String(fileName));
+}
+
+// A double click of the left button on a grid's cell as the mouse makes it:
+// a click, then the double click and its release.
+inline void DoubleClickCell(QTableWidget *grid, int row, int column) {
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Moves the mouse over a cell of a grid or an item of a list (the row's
+// centre); the control's hint afterwards.
+inline QString HintAt(QAbstractItemView *view, const QModelIndex &index) {
+    const QPoint at = view->visualRect(index).center();
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    return view->toolTip();
+}
+inline QString HintOverCell(QTableWidget *grid, int row, int column) {
+    return HintAt(grid, grid->model()->index(row, column));
+}
+
+// Answers the next barcode window with the text, as a scanner would (gives up
+// after ten seconds).
+inline void ScanNextBarcode(const QString &text) {
+    auto *scanner = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    scanner->setInterval(10);
+    QObject::connect(scanner, &QTimer::timeout, [=] {
+        auto *bar = qobject_cast<TBarForm *>(QApplication::activeModalWidget());
+        if (!bar && ++*ticks < 1000)
+            return;
+        scanner->stop();
+        scanner->deleteLater();
+        if (bar) {
+            bar->BarEdit->setText(text);
+            bar->accept();
+        }
+    });
+    scanner->start();
 }
 
 // Runs act on the modal window that the opener shows, once it is visible,

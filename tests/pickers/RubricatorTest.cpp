@@ -7,6 +7,7 @@
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,8 +97,10 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
             EXPECT_EQ(form_->FindKeyEdit->text(), "01.05");
             EXPECT_EQ(TMultiRubForm::NodeCode(form_->RubTreeView->currentItem()), "01.05");
 
-            // 1: the tree.
+            // 1: the tree; the code field then has the focus.
+            form_->RubTreeView->setFocus();
             form_->ToggleNode(form_->NodeOfCode("01.05.07"));
+            EXPECT_TRUE(form_->FindKeyEdit->hasFocus());
             // 2: a fragment search.
             form_->RunFragmentSearch(QStringLiteral("K=БАЗЫ"));
             ASSERT_EQ(form_->RubFragCheckListBox->count(), 1);
@@ -115,6 +118,15 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
             form_->RubSeeAlsoForm->RubricMfn = TMultiRubForm::NodeMfn(form_->NodeOfCode("01.05"));
             form_->RubSeeAlsoForm->FormActivate();
             ASSERT_EQ(form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->count(), 1);
+            // The same MFN in another database is another record.
+            const QString label = form_->RubSeeAlsoForm->RubLabel->text();
+            form_->RubSeeAlsoForm->Database = "VUZ";
+            form_->RubSeeAlsoForm->FormActivate();
+            EXPECT_NE(form_->RubSeeAlsoForm->RubLabel->text(), label);
+            form_->RubSeeAlsoForm->Database = "HELP";
+            form_->RubSeeAlsoForm->FormActivate();
+            EXPECT_EQ(form_->RubSeeAlsoForm->RubLabel->text(), label);
+            ASSERT_EQ(form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->count(), 1);
             form_->RubSeeAlsoForm->RubSeeAlsoCheckListBox->item(0)->setCheckState(Qt::Checked);
             EXPECT_EQ(form_->NodeOfCode("02.03")->checkState(0), Qt::Checked);
             EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(3)"));
@@ -131,6 +143,18 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
             form_->RunFragmentSearch(QStringLiteral("K=НЕТТАКОГО"));
             EXPECT_EQ(form_->RubFragCheckListBox->count(), 0);
             EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(154));
+
+            // The hot keys of the code field (F12: a scanned code jumps) and
+            // of the key terms' edit (F7 swaps the case).
+            form_->RubTabbedNotebook->setCurrentIndex(1);
+            form_->FindKeyEdit->clear();
+            ScanNextBarcode(QStringLiteral("02.03"));
+            QTest::keyClick(form_->FindKeyEdit, Qt::Key_F12);
+            EXPECT_EQ(TMultiRubForm::NodeCode(form_->RubTreeView->currentItem()), "02.03");
+            QApplication::processEvents();
+            form_->RubFragForm->KeyEdit->setText(QStringLiteral("базы"));
+            QTest::keyClick(form_->RubFragForm->KeyEdit, Qt::Key_F7);
+            EXPECT_EQ(form_->RubFragForm->KeyEdit->text(), QStringLiteral("БАЗЫ"));
             form_->RubRunBitBtn->click();
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Rubricator, call, nullptr), 1);

@@ -133,9 +133,11 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
     TPickerCall call;
     call.ResultFormat = "R; ";
     call.AllowMultiple = true;
+    call.Caption = QStringLiteral("Выбор: Тема"); // the caption an editor gives its other tools
     DriveModal(
         form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
         [&] {
+            EXPECT_EQ(form_->windowTitle(), MessageTable().Message(834)) << "its own caption";
             // The top level: descriptors without a broader term, sorted.
             EXPECT_EQ(form_->TezTreeView->topLevelItem(0)->text(0), QStringLiteral("ИНФОРМАТИКА"));
             EXPECT_EQ(form_->TezTreeView->topLevelItem(1)->text(0), QStringLiteral("ЭКОНОМИКА"));
@@ -149,7 +151,9 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             form_->LocateTermInTree(12);
             EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("ВЫЧИСЛИТЕЛЬНАЯ ТЕХНИКА"));
 
+            // The fragment page without a term: the focus goes to the combo box.
             form_->TezTabbedNotebook->setCurrentIndex(0);
+            EXPECT_TRUE(form_->FragComboBox->hasFocus());
             form_->FragComboBox->setEditText(QStringLiteral("данных"));
             form_->FragBitBtnClick();
             form_->FragBitBtnClick(); // the same text enters the history once
@@ -161,11 +165,28 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             ASSERT_GT(bases, 0);
             // A non-descriptor cannot be chosen and cannot be shown in the tree.
             EXPECT_EQ(form_->FragStringGrid->Cells(0, banks), "");
+            // F7 in the key edit swaps the case; the key finds its row again.
+            // A key the grid has no use for goes on to the key edit.
+            form_->KeyEdit->setText(QStringLiteral("бан"));
+            QTest::keyClick(form_->KeyEdit, Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("БАН"));
+            EXPECT_EQ(form_->FragStringGrid->Row(), banks);
+            form_->FragStringGrid->setFocus();
+            QTest::keyClick(form_->FragStringGrid, Qt::Key_F7);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("бан"));
+            EXPECT_TRUE(form_->KeyEdit->hasFocus());
             EXPECT_EQ(form_->FragStringGrid->Objects(1, banks), 5);
             form_->ToggleGridRow(banks);
             form_->FragStringGrid->FocusCell(2, banks);
             EXPECT_FALSE(form_->TezTreeBitBtn->isEnabled());
-            form_->ToggleGridRow(bases);
+            form_->FragStringGrid->horizontalHeader()->setStretchLastSection(false);
+            form_->FragStringGrid->setColumnWidth(2, 20);
+            EXPECT_EQ(HintOverCell(form_->FragStringGrid, bases, 2), QStringLiteral("БАЗЫ ДАННЫХ"));
+            form_->FragStringGrid->horizontalHeader()->setStretchLastSection(true);
+            // A double click on the tick toggles it twice; on the term once.
+            DoubleClickCell(form_->FragStringGrid, bases, 0);
+            EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "0");
+            DoubleClickCell(form_->FragStringGrid, bases, 2);
             EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "1");
             EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
             // Shown in the tree, the term is ticked there too.

@@ -104,6 +104,10 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "CABC.wss", "3\n" + subfieldLine("a", "Первый") +
                                         subfieldLine("b", "Другой") + subfieldLine("c", "Третий"));
     data.writeFile(db + "st.mnu", "В\nВ фонде\nС\nСписан\nУ\nУтерян\n*****\n");
+    // A navigator column whose start address a format gives.
+    data.writeFile(db + "TNAV.wss", "2\n" + subfieldLine("a", "Текст") +
+                                        subfieldLine("b", "Адрес", "13", "@navurl"));
+    data.writeFile(db + "navurl.pft", "'KVORN:page'");
     data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
                                           subfieldLine("B", "Номер"));
     data.writeFile(db + "status.mnu",
@@ -649,6 +653,104 @@ TEST_F(SubfieldEditorsTest, RadioChoiceCellsShowTheirWholeCaptions) {
                   WSSForm->grab().save(QStringLiteral(KV_BINARY_DIR "/subfield-editor-radio.png"));
               });
     openSubfieldEditor("TRADIO.wss");
+}
+
+// A navigator column of the table input: the tool button and F3 both start
+// the navigator at the address the column's format gives, and leave it the
+// page it was last on.
+TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
+    std::vector<std::string> starts;
+    int keptLastPage = 0;
+    RegisterPicker(TPickerKind::Navigator, [&](TPickerCall &call, QWidget *) {
+        starts.push_back(call.StartUrl);
+        keptLastPage += call.KeepLastUrl ? 1 : 0;
+        call.SelectedValues = {"one", "two"};
+        return 1;
+    });
+    WsState().Record = recordOf({{910, "^aX"}});
+    whenShown([] { return TBIForm; },
+              [] {
+                  TBIForm->EnterCell(2, 1);
+                  TBIForm->TBIVarBitBtnClick();
+                  press(TBIForm->TBIVarEdit, Qt::Key_F3);
+                  TBIForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openTableInput("TNAV.wss"), 1);
+    EXPECT_EQ(starts, (std::vector<std::string>{"KVORN:page", "KVORN:page"}));
+    EXPECT_EQ(keptLastPage, 2);
+    // The button's value in the row, F3's values in rows of their own.
+    EXPECT_EQ(occurrences(WsState().Record, 910),
+              (std::vector<std::string>{"^aX^bone", "^bone", "^btwo"}));
+}
+
+// With [Main] AdvEntry every cell of the table input is protected: a typed
+// character opens the column's tool (or is dropped where there is none),
+// Backspace does nothing, and a double click still takes the value above.
+TEST_F(SubfieldEditorsTest, ProtectedTableCellsTakeValuesOnlyFromToolsAndTheRowAbove) {
+    WsState().Settings.AdvEntry = true;
+    g_choice = "С";
+    WsState().Record = recordOf({{910, "^aВ^bB1"}, {910, "^aУ"}});
+    std::vector<QString> seen;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TTBIForm &form = *TBIForm;
+                  form.EnterCell(2, 1); // a menu: the letter opens it
+                  press(form.TBIVarEdit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                  press(form.TBIVarEdit, Qt::Key_Backspace);
+                  seen.push_back(form.Table().Cell(2, 1));
+                  form.EnterCell(3, 1); // no tool: the letter goes nowhere
+                  press(form.TBIVarEdit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                  seen.push_back(form.Table().Cell(3, 1));
+                  form.EnterCell(3, 2);
+                  QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton);
+                  seen.push_back(form.Table().Cell(3, 2));
+                  form.OKBitBtn->click();
+              });
+    EXPECT_EQ(openTableInput("T910.wss"), 1);
+    EXPECT_EQ(seen, (std::vector<QString>{"С", "B1", "B1"}));
+    EXPECT_EQ(occurrences(WsState().Record, 910), (std::vector<std::string>{"^aС^bB1", "^aУ^bB1"}));
+}
+
+// The cell editor stays in its cell when the user resizes its column or row.
+TEST_F(SubfieldEditorsTest, TableCellEditorFollowsItsResizedCell) {
+    WsState().Record = recordOf({{910, "Вв^aВ^bB1"}});
+    QRect editor, cell;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TMyAdvStringGrid *grid = TBIForm->TBIStringGrid;
+                  TBIForm->EnterCell(2, 1);
+                  grid->setColumnWidth(2, grid->columnWidth(2) + 60);
+                  grid->setRowHeight(1, grid->rowHeight(1) + 10);
+                  editor = TBIForm->PanelTBIVarEdit->geometry();
+                  cell = grid->visualRect(grid->model()->index(1, 2));
+              });
+    openTableInput("T910.wss");
+    EXPECT_EQ(editor, cell);
+}
+
+// The table input takes the library's font name and, when it is not 8
+// points, its size for the table and the cell editors.
+TEST_F(SubfieldEditorsTest, TableInputTakesTheLibrarysFont) {
+    const MessagesScope messages;
+    WsState().Settings.FontName = QStringLiteral("DejaVu Serif");
+    WsState().Settings.FontSize = 12;
+    WsState().Record = recordOf({{910, "Вв^aВ^bB1"}, {910, "^aС"}});
+    std::map<std::string, QFont> fonts;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TBIForm->EnterCell(2, 1);
+                  fonts["grid"] = TBIForm->TBIStringGrid->font();
+                  fonts["title"] = TBIForm->TBIStringGrid->item(0, 2)->font();
+                  fonts["text editor"] = TBIForm->TBIVarEdit->font();
+                  fonts["mask"] = TBIForm->TBIVarMask->font();
+                  fonts["radio"] = TBIForm->PanelTBIVarMRG->font();
+                  TBIForm->grab().save(ScreenshotPath(QStringLiteral("table-input-font-12.png")));
+              });
+    openTableInput("T910.wss");
+    for (const auto &[what, font] : fonts) {
+        EXPECT_EQ(font.pointSize(), 12) << what;
+        EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif")) << what;
+    }
 }
 
 TEST_F(SubfieldEditorsTest, BadWorksheetsAreReportedAndChangeNothing) {

@@ -57,6 +57,9 @@ struct TPickerCall {
     // The navigator in picker mode.
     int NavigatorMode = 0;
     std::string StartUrl, LastUrl;
+    // The navigator keeps the address it was last on instead of LastUrl, so
+    // that a start address it showed before opens on the page left there.
+    bool KeepLastUrl = false;
     // The table input and the subfield editor write the working record
     // themselves: the field, the occurrence and the sub-worksheet.
     std::string SubWorksheet;

@@ -171,6 +171,7 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
         call.Caption = AnsiToWide(request.Name);
         call.NavigatorMode = 0;
         call.StartUrl = ResolveFormatParam(request.Parameter, request.Record, request.Database);
+        call.KeepLastUrl = true;
         call.ResultFormat = resultFormat;
         call.AllowMultiple = multiple;
         return OpenPicker(TPickerKind::Navigator, call, owner) == 1 && itemZero(false, value);
@@ -237,7 +238,8 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
         call.AllowMultiple = true;
         if (mode == 13) {
             call.Caption = AnsiToWide(request.Name);
-            call.StartUrl = request.Parameter;
+            call.StartUrl = ResolveFormatParam(request.Parameter, request.Record, request.Database);
+            call.KeepLastUrl = true;
         }
         if (OpenPicker(mode == 10   ? TPickerKind::Authority
                        : mode == 11 ? TPickerKind::Thesaurus
