@@ -16,6 +16,7 @@
 #include "main/GlobalCorrectionProtocol.h"
 #include "main/Subsystems.h"
 #include "main/WorkstationSettings.h"
+#include "provision/ProvisionCommands.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
@@ -252,24 +253,12 @@ bool TBatchRun::RunRecompute() {
     }
     const std::string kkoSheet = s.Text(Key("WssFor693"));
     if (s.On(Key("PrModeCalcKKO")) && specialReadableSheet(database_, kkoSheet)) {
-        struct Switch {
-            const char *code;
-            TSettingId id;
-        };
-        const Switch switches[] = {{"A", Key("FakInKKO")},  {"C", Key("SpecInKKO")},
-                                   {"N", Key("NaprInKKO")}, {"V", Key("VidInKKO")},
-                                   {"O", Key("FOInKKO")},   {"F", Key("SemInKKO")},
-                                   {"E", Key("GrInKKO")}};
-        std::string value;
-        for (const Switch &sw : switches)
-            if (StrToIntOrZero(s.Text(sw.id)) != 0)
-                value += std::string("^") + sw.code + "1";
+        std::string value = KKOFlagSubfields(s);
         if (!host_.EditWorksheetParameter(kkoSheet, database_,
                                           QStringLiteral("При подсчете студентов использовать... "),
                                           value))
             return false;
-        for (const Switch &sw : switches)
-            s.SetText(sw.id, GetSubfield(value, sw.code));
+        TakeKKOFlagSubfields(value, s);
     }
     state_.Provision.ReaderKeys.Clear();
     RecomputeLines(693, state_.BatchActualization, years, true);

@@ -32,28 +32,55 @@ QString PastedPictureFileName() {
     return WorkFolder() + "@KVORN_12_.BMP";
 }
 
+namespace {
+
+// The clipboard's picture as the %-encoded bytes of its BMP file in the work
+// folder; empty when the clipboard holds no picture. `pictureShown` tells
+// whether it held one (a picture that cannot be saved pastes nothing).
+QString clipboardPictureText(bool &pictureShown) {
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    pictureShown = data && data->hasImage();
+    if (!pictureShown)
+        return {};
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    const QString fileName = PastedPictureFileName();
+    QDir().mkpath(WorkFolder());
+    if (picture.isNull() || !picture.save(fileName, "BMP"))
+        return {};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size())));
+}
+
+} // namespace
+
 void PasteClipboardToRichEdit(QTextEdit *edit) {
     if (!edit)
         return;
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasImage()) {
+    bool picture = false;
+    const QString encoded = clipboardPictureText(picture);
+    if (!picture) {
         // Through a one-line edit, which takes the clipboard as plain text.
         QLineEdit scratch;
         scratch.paste();
         edit->insertPlainText(scratch.text());
         return;
     }
-    const QImage picture = qvariant_cast<QImage>(data->imageData());
-    const QString fileName = PastedPictureFileName();
-    QDir().mkpath(WorkFolder());
-    if (picture.isNull() || !picture.save(fileName, "BMP"))
+    if (!encoded.isEmpty())
+        edit->setPlainText(encoded);
+}
+
+void PasteClipboardToLineEdit(QLineEdit *edit) {
+    if (!edit || edit->isReadOnly())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    edit->setPlainText(
-        QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size()))));
+    bool picture = false;
+    const QString encoded = clipboardPictureText(picture);
+    if (!picture)
+        edit->paste();
+    else if (!encoded.isEmpty())
+        edit->setText(encoded);
 }
 
 void LiftLineEditLimit(QLineEdit *edit) {

@@ -34,6 +34,9 @@ bool IsRequestInProgressMy();
 // one-line edit takes it); a picture is saved as the work folder +
 // "@KVORN_12_.BMP" and its file bytes, %-encoded, become the editor's whole text.
 void PasteClipboardToRichEdit(QTextEdit *edit);
+// The same for the one-line text editors of the worksheet dialogs: text goes
+// in at the caret, over the selection; a picture becomes the whole text.
+void PasteClipboardToLineEdit(QLineEdit *edit);
 // The name of the picture file used above.
 QString PastedPictureFileName();
 

@@ -49,11 +49,20 @@ bool LiteratureTypeOfItem(int item, std::string &type) {
     }
 }
 
-std::string KKOParameterField(const TWorkstationSettings &settings) {
+std::string KKOFlagSubfields(const TWorkstationSettings &settings) {
     std::string field;
     for (const TKKOFlagSubfield &f : kKKOFlagSubfields)
-        if (StrToIntOrZero(settings.Text(f.id)) != 0)
-            field += std::string("^") + f.code + "1";
+        field += std::string("^") + f.code + (StrToIntOrZero(settings.Text(f.id)) != 0 ? "1" : "0");
+    return field;
+}
+
+void TakeKKOFlagSubfields(const std::string &field, TWorkstationSettings &settings) {
+    for (const TKKOFlagSubfield &f : kKKOFlagSubfields)
+        settings.SetText(f.id, GetSubfield(field, f.code));
+}
+
+std::string KKOParameterField(const TWorkstationSettings &settings) {
+    std::string field = KKOFlagSubfields(settings);
     field += "^9" + settings.Text(Key("AnalogElRes"));
     if (!settings.Text(Key("AddDbnListName")).empty())
         field += "^4" + settings.Text(Key("AddDbnListName"));
@@ -61,8 +70,7 @@ std::string KKOParameterField(const TWorkstationSettings &settings) {
 }
 
 void TakeKKOParameterField(const std::string &field, TWorkstationSettings &settings) {
-    for (const TKKOFlagSubfield &f : kKKOFlagSubfields)
-        settings.SetText(f.id, GetSubfield(field, f.code));
+    TakeKKOFlagSubfields(field, settings);
     settings.SetText(Key("AddDbnListName"), GetSubfield(field, "4"));
 }
 

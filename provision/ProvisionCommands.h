@@ -24,12 +24,17 @@ class TWorkstationSettings;
 // as it was. False for an item the dialog does not have (type untouched).
 bool LiteratureTypeOfItem(int item, std::string &type);
 
-// Field 1 of the parameter record: ^A ^C ^N ^V ^O ^F ^E "1" for the grouping
-// flags that read as a number other than 0, ^9 [Private] AnalogElRes always,
-// ^4 [PRIVATE] AddDbnListName when set.
+// The grouping flags as subfields ^A ^C ^N ^V ^O ^F ^E: "1" for a flag that
+// reads as a number other than 0, "0" for one that does not. Every flag is
+// written, so that the dialog's yes/no choice shows what the flag is (a
+// missing code would show the menu's first answer, "yes").
+std::string KKOFlagSubfields(const TWorkstationSettings &settings);
+// Takes the grouping flags back; an absent subfield gives an empty value.
+void TakeKKOFlagSubfields(const std::string &field, TWorkstationSettings &settings);
+// Field 1 of the parameter record: the grouping flags, ^9 [Private]
+// AnalogElRes always, ^4 [PRIVATE] AddDbnListName when set.
 std::string KKOParameterField(const TWorkstationSettings &settings);
-// Takes the grouping flags and the database-list menu back from field 1; an
-// absent subfield gives an empty value.
+// Takes the grouping flags and the database-list menu back from field 1.
 void TakeKKOParameterField(const std::string &field, TWorkstationSettings &settings);
 
 // Asks the parameters when [PRIVATE] PrModeCalcKKO is on and a dialog is

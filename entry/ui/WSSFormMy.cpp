@@ -680,6 +680,14 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             return true;
         }
         break;
+    case Qt::Key_V:
+    case Qt::Key_Insert:
+        // Ctrl+V and Ctrl+Insert paste text, or a picture encoded as text.
+        if (ctrl && !alt && !isProtected && WSSVarEdit->isVisible()) {
+            PasteClipboardToLineEdit(WSSVarEdit);
+            return true;
+        }
+        break;
     default:
         break;
     }

@@ -597,6 +597,15 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
         }
         return true;
+    case Qt::Key_V:
+    case Qt::Key_Insert:
+        // Ctrl+V and Ctrl+Insert paste text, or a picture encoded as text.
+        if (ctrl && !alt && WsVarEdit->isVisible()) {
+            PasteClipboardToLineEdit(WsVarEdit);
+            WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
+            return true;
+        }
+        return false;
     case Qt::Key_L:
         if (alt) {
             const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));

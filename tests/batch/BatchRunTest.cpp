@@ -430,7 +430,7 @@ TEST_F(BatchRunTest, RecomputationChecksTheYearsAndShowsItsSwitches) {
     host_.answer = "^A1";
     EXPECT_EQ(run("Form693"), 1);
     EXPECT_EQ(host_.asked, std::vector<std::string>{"Kofor693.wss"});
-    EXPECT_EQ(host_.prepared, "^A1^F1");
+    EXPECT_EQ(host_.prepared, "^A1^C0^N0^V0^O0^F1^E0");
 
     settings({"[PRIVATE]", "DatFinOs=20270131", "PrModeCalcKKO=0"});
     host_.asked.clear();

@@ -1,7 +1,9 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "common/TextEscapes.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
@@ -12,7 +14,10 @@
 #include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -230,6 +235,38 @@ TEST_F(EntryForms, PrivateValuesAreStoredEvenOnProtectedRowsAndInsertedOnlyOnOth
     privateValues_[6] = Utf8ToAnsiText("шесть");
     QTest::keyClick(form_->WSSVarEdit, Qt::Key_6, Qt::AltModifier);
     EXPECT_EQ(cell(2), QStringLiteral("шесть"));
+}
+
+// Ctrl+V and Ctrl+Insert in the text editor paste clipboard text at the
+// caret and a picture as its BMP file's %-encoded bytes; a protected row
+// takes nothing.
+TEST_F(EntryForms, PastingGivesTextAtTheCaretAndAPictureAsItsEncodedFile) {
+    putFile("yn.mnu", {"1", "Да", "0", "Нет"});
+    putWorksheet("Paste.wss",
+                 {{"A", "Защищённая", "!0", "", "", "'5'"}, {"B", "Открытая", "0", "", "", ""}});
+    prepare("Paste.wss");
+    form_->show();
+    ASSERT_TRUE(form_->WSSVarEdit->isVisible());
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form_->WSSVarEdit->text(), QStringLiteral("5")) << "a protected row";
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_Return);
+    ASSERT_EQ(form_->WSSStringGrid->Row(), 2);
+    form_->WSSVarEdit->setText(QStringLiteral("ab"));
+    form_->WSSVarEdit->setCursorPosition(1);
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form_->WSSVarEdit->text(), QStringLiteral("aXYb"));
+
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QApplication::clipboard()->setImage(picture);
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_Insert, Qt::ControlModifier);
+    QFile file(PastedPictureFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(form_->WSSVarEdit->text().toStdString(),
+              UrlEncodeText(std::string_view(bytes.constData(), bytes.size())));
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(EntryForms, TheMenuPageOffersPairsBeforeTheEndAndSortsBySearchColumn) {
