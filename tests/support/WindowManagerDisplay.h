@@ -58,13 +58,13 @@ public:
         server_.start(QStringLiteral("Xvfb"),
                       {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         QByteArray number;
-        QTest::qWaitFor(
+        const bool numbered = QTest::qWaitFor(
             [&] {
                 number += server_.readAllStandardOutput();
                 return number.contains('\n') || server_.state() == QProcess::NotRunning;
             },
             kStartWaitMs);
-        if (!number.contains('\n') || number.trimmed().isEmpty())
+        if (!numbered || !number.contains('\n') || number.trimmed().isEmpty())
             return Failure(QStringLiteral("Xvfb"), server_);
         display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         windowManager_.setProcessEnvironment(Environment(false));
