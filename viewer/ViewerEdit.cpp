@@ -28,8 +28,12 @@ void TViewerEditQueue::Clear() {
     DepartmentChange.clear();
 }
 
-std::string ContingentDisplay(const TStringList &record, const std::string &database) {
-    const std::string format = WorkstationIni().ReadString("MAIN", "PftAddNewCont", "VUZ84");
+std::string ContingentDisplayFormat() {
+    return WorkstationIni().ReadString("MAIN", "PftAddNewCont", "VUZ84");
+}
+
+std::string EditedRecordDisplay(const TStringList &record, const std::string &database,
+                                const std::string &format) {
     TStringList lines;
     if (FormatRecordByFile(record, database, format, lines) != 0)
         return {};

@@ -28,10 +28,16 @@ struct TViewerEditQueue {
     void Clear();
 };
 
-// The record formatted on the client with [Main] PftAddNewCont (the
-// database's format file, default "VUZ84"): the output lines joined with
-// their line breaks encoded; empty when the format gives nothing.
-std::string ContingentDisplay(const TStringList &record, const std::string &database);
+// The format file of the database that shows a discipline record after a
+// department change.
+inline constexpr char kDepartmentDisplay[] = "VUZ84";
+// The add-contingent display: [Main] PftAddNewCont, default "VUZ84".
+std::string ContingentDisplayFormat();
+// The record formatted on the client with the database's format file: the
+// output lines joined with their line breaks encoded; empty when the format
+// gives nothing.
+std::string EditedRecordDisplay(const TStringList &record, const std::string &database,
+                                const std::string &format);
 
 // A department change: the text for the department job, or why the record
 // was left as it was.

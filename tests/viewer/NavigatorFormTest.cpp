@@ -6,9 +6,15 @@
 #include "viewer/ui/ViewerBrowser.h"
 #include "viewer/ui/WebNavigatorForm.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -171,6 +177,49 @@ TEST_F(NavigatorForm, PickerHandsBackTheTickedValues) {
     form_->show();
     EXPECT_EQ(form_->Stack().size(), 1u);
     EXPECT_TRUE(form_->SelectedValues.IsEmpty());
+}
+
+// The status bar's icon tells the navigator's own addresses from others: the
+// link under the mouse, or without one the page shown. A line of the history
+// list has its title as its hint only when the list cuts the title.
+TEST_F(NavigatorForm, StatusIconAndHistoryHintsSayWhatIsCut) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    const int size = form_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, form_.get());
+    const auto icon = [&](QStyle::StandardPixmap kind) {
+        return form_->style()->standardIcon(kind).pixmap(size).toImage();
+    };
+    ASSERT_NE(icon(QStyle::SP_FileIcon), icon(QStyle::SP_DriveNetIcon));
+    const auto statusIcon = [&] { return form_->StatusBarIcon->pixmap().toImage(); };
+    EXPECT_EQ(statusIcon(), icon(QStyle::SP_FileIcon));
+    QWebEnginePage *page = form_->WebBrowser1->page();
+    emit page->linkHovered(QStringLiteral("https://library.example/"));
+    EXPECT_EQ(form_->StatusBar1->text(), u"https://library.example/");
+    EXPECT_EQ(statusIcon(), icon(QStyle::SP_DriveNetIcon));
+    emit page->linkHovered(QStringLiteral("kvorn:4,,KVCAT,webdict"));
+    EXPECT_EQ(statusIcon(), icon(QStyle::SP_FileIcon));
+    emit page->linkHovered(QStringLiteral("https://library.example/"));
+    emit page->linkHovered({});
+    EXPECT_EQ(statusIcon(), icon(QStyle::SP_FileIcon));
+
+    form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=10");
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+    form_->HistoryToolButton->click();
+    ASSERT_TRUE(form_->HistoryPanel->isVisible());
+    form_->Splitter1->setSizes({150, 700});
+    QListWidget *list = form_->HistoryListBox;
+    ASSERT_EQ(list->count(), 2);
+    QWidget *viewport = list->viewport();
+    const auto hintOver = [&](int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        return list->toolTip();
+    };
+    EXPECT_EQ(hintOver(0), u"Каталог учебной литературы");
+    EXPECT_EQ(hintOver(1), QString()) << list->item(1)->text().toStdString();
+    EXPECT_TRUE(list->item(0)->toolTip().isEmpty());
 }
 
 // A web view makes its drawing surface at its first load. Made while a modal

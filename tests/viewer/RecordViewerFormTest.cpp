@@ -29,6 +29,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -311,28 +312,56 @@ TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
     EXPECT_EQ(opened.size(), 2u);
 }
 
+// A "KVORN:" address with "?" or a command above 3 opens the navigator on the
+// viewer's database. The same link followed again goes on where the navigator
+// was left; another link starts afresh.
 TEST_F(ViewerForm, CommandsAboveThreeOpenTheNavigator) {
     TViewerInput in = input(1);
     in.Mfns = mfnList({1});
     TFormForEntryMemo *viewer = open(in);
-    // The navigator is modal: a timer looks at it once it shows its page and closes it.
-    bool shown = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!WebNavigatorForm || !WebNavigatorForm->isVisible() ||
-            WebNavigatorForm->PagesLoaded() == 0)
-            return;
-        closer.stop();
-        shown = true;
-        EXPECT_EQ(WebNavigatorForm->StartUrl,
-                  "KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10");
-        EXPECT_EQ(WebNavigatorForm->CurrentDb, "KVCAT");
-        WebNavigatorForm->reject();
-    });
-    closer.start(50);
-    viewer->DisplayWebBrowserBeforeNavigate2(
-        QStringLiteral("KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10"));
-    EXPECT_TRUE(shown);
+    const std::string list = "KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10";
+    // The navigator is modal: a timer runs the step whenever the navigator
+    // rests on a shown page, and closes it once the step says it is done.
+    const auto follow = [&](const std::string &link,
+                            const std::function<bool(TWebNavigatorForm *)> &step) {
+        bool done = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            TWebNavigatorForm *navigator = WebNavigatorForm;
+            if (!navigator || !navigator->isVisible() || navigator->Busy() ||
+                navigator->Stack().empty() || navigator->PagesLoaded() < navigator->PagesShown())
+                return;
+            if (!step(navigator))
+                return;
+            driver.stop();
+            done = true;
+            navigator->reject();
+        });
+        driver.start(50);
+        viewer->DisplayWebBrowserBeforeNavigate2(QString::fromStdString(link));
+        return done;
+    };
+    const std::string record = "KVORN:1,,KVCAT,webrec,@1";
+    EXPECT_TRUE(follow(list, [&](TWebNavigatorForm *navigator) {
+        EXPECT_EQ(navigator->CurrentDb, "KVCAT");
+        if (navigator->Stack().size() == 1) {
+            EXPECT_EQ(navigator->StartUrl, list);
+            navigator->NavigateWithPost(record);
+            return false;
+        }
+        return navigator->Stack().size() == 2;
+    }));
+    EXPECT_TRUE(follow(list, [&](TWebNavigatorForm *navigator) {
+        EXPECT_EQ(navigator->Stack().size(), 2u);
+        EXPECT_EQ(navigator->StackPosition(), 1);
+        EXPECT_EQ(navigator->Stack().back().address, record);
+        return true;
+    }));
+    EXPECT_TRUE(follow(list + "&S21CNR=2", [&](TWebNavigatorForm *navigator) {
+        EXPECT_EQ(navigator->Stack().size(), 1u);
+        EXPECT_EQ(navigator->Stack().front().address, list + "&S21CNR=2");
+        return true;
+    }));
 }
 
 // Screenshots of the web navigator and the text viewer with the sample data.

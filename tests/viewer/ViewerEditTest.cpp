@@ -171,6 +171,9 @@ TEST_F(ViewerEdit, ApplyChangingTheDepartmentAndARefusedWrite) {
     EXPECT_EQ(host_.cleared, 1) << "showing the edit panel clears the current job";
 
     ASSERT_EQ(RequestReadRecord("VUZ", mfn, false, record_), 1);
+    // The changed record shows by the discipline format whatever the
+    // add-contingent display is set to.
+    WorkstationIni().WriteString("MAIN", "PftAddNewCont", "brief");
     const int result = edit(mfn, [&](TFormForEntryMemo *viewer) {
         actWhenReady(
             AdvEntryFormMy, [] { return AdvEntryFormMy->MNUStringGrid->RowCount() > 2; },
@@ -180,6 +183,8 @@ TEST_F(ViewerEdit, ApplyChangingTheDepartmentAndARefusedWrite) {
             });
         viewer->BitBtnKaf->click();
         EXPECT_EQ(viewer->EditQueue().Jobs.Join("|"), "RepMark1.gbl");
+        const std::string shown = viewer->Engine().Current().text;
+        EXPECT_NE(shown.find("Дисциплина: Физика (F-7)"), std::string::npos) << shown;
         viewer->BitBtnDo->click();
     });
     EXPECT_EQ(result, 6);

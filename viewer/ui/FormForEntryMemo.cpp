@@ -310,8 +310,8 @@ bool TFormForEntryMemo::DisplayWebBrowserBeforeNavigate2(const QString &address)
     case TViewerNavigation::OpenNavigator: {
         TWebNavigatorForm *navigator = CreateWebNavigatorForm(this);
         navigator->NavigatorMode = 2;
+        // The same link shown again goes on where the navigator was left.
         navigator->StartUrl = route.address;
-        navigator->LastUrl.clear();
         navigator->CurrentDb = engine_.Input().Database;
         navigator->DefaultDb = engine_.Input().Database;
         ShowFormModal(navigator, this);

@@ -112,8 +112,8 @@ private:
     void createEditPanel();
     // The edit panel's part of closing the viewer with the result.
     void leaveEditPanel(int result);
-    // Shows what the edit panel made of the record (the add-contingent format).
-    void showEditedRecord();
+    // Shows what the edit panel made of the record, formatted by the format file.
+    void showEditedRecord(const std::string &format);
 
     TViewerInput input_;
     TRecordViewerEngine engine_;

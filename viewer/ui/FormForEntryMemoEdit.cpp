@@ -70,8 +70,8 @@ void TFormForEntryMemo::PanelForAddResize() {
     PanelForAdd->layout()->activate();
 }
 
-void TFormForEntryMemo::showEditedRecord() {
-    const std::string text = ContingentDisplay(*input_.EditRecord, input_.Database);
+void TFormForEntryMemo::showEditedRecord(const std::string &format) {
+    const std::string text = EditedRecordDisplay(*input_.EditRecord, input_.Database, format);
     if (text.empty())
         return;
     engine_.ShowText(text);
@@ -97,7 +97,7 @@ void TFormForEntryMemo::BitBtnContClick() {
     }
     if (input_.KeptContingents)
         *input_.KeptContingents = ContingentOccurrences(*input_.EditRecord);
-    showEditedRecord();
+    showEditedRecord(ContingentDisplayFormat());
     queue_.Queue(ini.ReadString("MAIN", "TaskAddNewCont", "vAdd83.gbl"));
 }
 
@@ -118,7 +118,7 @@ void TFormForEntryMemo::BitBtnKafClick() {
     }
     queue_.DepartmentChange = change.Text;
     queue_.Queue(kDepartmentJob);
-    showEditedRecord();
+    showEditedRecord(kDepartmentDisplay);
 }
 
 void TFormForEntryMemo::BitBtnDoClick() {

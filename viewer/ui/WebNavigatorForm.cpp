@@ -4,7 +4,9 @@
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "server/WaitForm.h"
 #include "viewer/NavigatorCache.h"
 #include "viewer/ui/NavigatorPage.h"
@@ -45,6 +47,12 @@ namespace {
 QString jsonText(const QString &text) {
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// The icon of an address in the history list and the status bar: the
+// navigator's own pages and the rest.
+QIcon addressIcon(const QWidget *widget, bool kvorn) {
+    return widget->style()->standardIcon(kvorn ? QStyle::SP_FileIcon : QStyle::SP_DriveNetIcon);
 }
 
 QToolButton *toolButton(QToolBar *bar, const char *name, QStyle::StandardPixmap icon,
@@ -154,7 +162,9 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
         toolButton(historyBar, "CloseHistoryButton", QStyle::SP_TitleBarCloseButton, "");
     HistoryListBox = new QListWidget(HistoryPanel);
     HistoryListBox->setObjectName(QStringLiteral("HistoryListBox"));
-    HistoryListBox->setMouseTracking(true);
+    // A title that the list cuts shows whole as the hint of its line.
+    new TMouseMoveFilter(HistoryListBox->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(HistoryListBox, x, y, this); });
     auto *historyLayout = new QVBoxLayout(HistoryPanel);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->addWidget(historyBar);
@@ -186,8 +196,7 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
             postProcessDocument();
     };
     connect(page_, &QWebEnginePage::loadFinished, this, &TWebNavigatorForm::loadFinished);
-    connect(page_, &QWebEnginePage::linkHovered, this,
-            [this](const QString &url) { StatusBar1->setText(url); });
+    connect(page_, &QWebEnginePage::linkHovered, this, &TWebNavigatorForm::showStatus);
 
     Splitter1 = new QSplitter(this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -197,6 +206,8 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     Splitter1->setStretchFactor(1, 1);
     HistoryPanel->hide();
 
+    StatusBarIcon = new QLabel(this);
+    StatusBarIcon->setObjectName(QStringLiteral("StatusBarIcon"));
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
@@ -206,6 +217,7 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
     CancelBitBtn->setToolTip(QStringLiteral("@583"));
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(StatusBarIcon);
     bottom->addWidget(StatusBar1, 1);
     bottom->addWidget(OKBitBtn);
     bottom->addWidget(CancelBitBtn);
@@ -240,6 +252,7 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     localizeForm(this);
     LocalizeMenuItems(sortMenu, MessageTable());
     updateButtons();
+    showStatus({});
     if (NavigatorSettings().showHistory) {
         HistoryToolButton->setChecked(true);
         HistoryToolButtonClick();
@@ -605,6 +618,13 @@ void TWebNavigatorForm::PushNavigatorPage(const QString &title) {
     selectCurrentInHistory();
 }
 
+void TWebNavigatorForm::showStatus(const QString &text) {
+    StatusBar1->setText(text);
+    const bool kvorn = IsKvornAddress(text.isEmpty() ? StartUrl : wideToUtf8(text));
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    StatusBarIcon->setPixmap(addressIcon(this, kvorn).pixmap(size));
+}
+
 void TWebNavigatorForm::updateButtons() {
     const int count = static_cast<int>(stack_.size());
     BackToolButton->setEnabled(position_ > 0);
@@ -689,6 +709,7 @@ void TWebNavigatorForm::loadFinished(bool) {
         return;
     if (!IsKvornAddress(StartUrl) && !showsOwnPage())
         StartUrl = page_->url().toString(QUrl::FullyEncoded).toStdString();
+    showStatus({});
     if (!showsOwnPage())
         return;
     SynchronizeCheckBoxes();
@@ -728,11 +749,8 @@ void TWebNavigatorForm::RefreshHistoryList(bool resort) {
     }
     HistoryListBox->clear();
     for (const THistoryEntry &entry : history_) {
-        auto *item = new QListWidgetItem(style()->standardIcon(IsKvornAddress(entry.address)
-                                                                   ? QStyle::SP_FileIcon
-                                                                   : QStyle::SP_DriveNetIcon),
-                                         entry.title, HistoryListBox);
-        item->setToolTip(entry.title);
+        new QListWidgetItem(addressIcon(this, IsKvornAddress(entry.address)), entry.title,
+                            HistoryListBox);
     }
     selectCurrentInHistory();
 }

@@ -68,6 +68,8 @@ public:
     QToolButton *SortHistoryButton;
     QToolButton *CloseHistoryButton;
     QWebEngineView *WebBrowser1;
+    // The status bar: the icon of the kind of address and the browser's status text.
+    QLabel *StatusBarIcon;
     QLabel *StatusBar1;
     QPushButton *OKBitBtn;
     QPushButton *CancelBitBtn;
@@ -140,6 +142,9 @@ private:
     std::string currentContext() const;
     void takeContext(const std::string &context);
     void updateButtons();
+    // The status text, with the icon of a "KVORN:" address when the text (or,
+    // without one, the current address) is one.
+    void showStatus(const QString &text);
     void selectCurrentInHistory();
     void clearStackAndHistory();
     void HistoryListBoxClick();
