@@ -5,6 +5,7 @@
 #include "common/MenuFiles.h"
 #include "common/TextEscapes.h"
 #include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -91,14 +92,12 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->installEventFilter(this);
     TRMScrollBar = new QScrollBar(Qt::Vertical, TRM);
     TRMScrollBar->setObjectName("TRMScrollBar");
-    TRMPrevButton = new QToolButton(TRM);
+    TRMPrevButton = new TLoopSpeedButtonEx(TRM);
     TRMPrevButton->setObjectName("TRMPrevButton");
     TRMPrevButton->setArrowType(Qt::UpArrow);
-    TRMPrevButton->setAutoRepeat(true);
-    TRMNextButton = new QToolButton(TRM);
+    TRMNextButton = new TLoopSpeedButtonEx(TRM);
     TRMNextButton->setObjectName("TRMNextButton");
     TRMNextButton->setArrowType(Qt::DownArrow);
-    TRMNextButton->setAutoRepeat(true);
     auto *bar = new QVBoxLayout;
     bar->addWidget(TRMPrevButton);
     bar->addWidget(TRMScrollBar, 1);

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
 #include "entry/ValueChoice.h"
@@ -101,14 +102,12 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
     PanelTRMScrollBar->setObjectName("PanelTRMScrollBar");
     TRMScrollBar = new QScrollBar(Qt::Vertical, PanelTRMScrollBar);
     TRMScrollBar->setObjectName("TRMScrollBar");
-    TRMPrevButton = new QToolButton(PanelTRMScrollBar);
+    TRMPrevButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
     TRMPrevButton->setObjectName("TRMPrevButton");
     TRMPrevButton->setArrowType(Qt::UpArrow);
-    TRMPrevButton->setAutoRepeat(true);
-    TRMNextButton = new QToolButton(PanelTRMScrollBar);
+    TRMNextButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
     TRMNextButton->setObjectName("TRMNextButton");
     TRMNextButton->setArrowType(Qt::DownArrow);
-    TRMNextButton->setAutoRepeat(true);
     auto *bar = new QVBoxLayout(PanelTRMScrollBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(TRMPrevButton);

@@ -11,6 +11,7 @@
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
 #include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
@@ -191,15 +192,14 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     PanelTRMScrollBar->setFixedWidth(16);
     auto *scroll = new QVBoxLayout(PanelTRMScrollBar);
     scroll->setContentsMargins(0, 0, 0, 0);
-    TRMPrevButton = new QToolButton(PanelTRMScrollBar);
+    TRMPrevButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
     TRMPrevButton->setObjectName(QStringLiteral("TRMPrevButton"));
     TRMPrevButton->setArrowType(Qt::UpArrow);
-    TRMNextButton = new QToolButton(PanelTRMScrollBar);
+    TRMNextButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
     TRMNextButton->setObjectName(QStringLiteral("TRMNextButton"));
     TRMNextButton->setArrowType(Qt::DownArrow);
     for (QToolButton *button : {TRMPrevButton, TRMNextButton}) {
         button->setFixedSize(16, 16);
-        button->setAutoRepeat(true);
     }
     scroll->addWidget(TRMPrevButton);
     scroll->addStretch();
