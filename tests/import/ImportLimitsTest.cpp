@@ -13,6 +13,7 @@
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,35 +306,45 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
 // Each is refused with what was found and the limit, in a child that may
 // take 512 MB more than it holds at the start (the read keeps at most its
 // budget of characters, 128 MB of text). The time a refusal takes is
-// measured by bench_import_ImportRefusalBench; the child's time limit only
+// measured by bench_import_ImportRefusal; the child's time limit only
 // ends a read that runs away.
-TEST(ImportLimits, AmplifyingWorkbooksAreRefusedInBoundedMemory) {
+// One test per file, so that each has the whole time limit of a test and a
+// loaded machine runs them side by side.
+class ImportLimitsAmplifying : public ::testing::TestWithParam<TAmplifier> {};
+
+TEST_P(ImportLimitsAmplifying, WorkbooksAreRefusedInBoundedMemory) {
     QTemporaryDir dir;
-    for (const TAmplifier &book : kAmplifiers) {
-        const char *name = book.Name;
-        const QString path = dir.filePath(name);
-        ASSERT_TRUE(book.Write(path, book.Length, book.Cells)) << name;
-        const TChildEnd end = runBounded(
-            [&path] {
-                QString error;
-                const TReadResult result = readHostileFile(path, error);
-                return QByteArray::number(int(result)) + ' ' + error.toUtf8();
-            },
-            512LL << 20, 120);
-        QFile::remove(path);
-        ASSERT_TRUE(end.Finished()) << name << ": exit " << end.Code << ", signal " << end.Signal;
-        const QString said = QString::fromUtf8(end.Said);
-        EXPECT_TRUE(said.startsWith(QString::number(int(TReadResult::Refused)) + ' '))
+    const TAmplifier &book = GetParam();
+    const char *name = book.Name;
+    const QString path = dir.filePath(name);
+    ASSERT_TRUE(book.Write(path, book.Length, book.Cells)) << name;
+    const TChildEnd end = runBounded(
+        [&path] {
+            QString error;
+            const TReadResult result = readHostileFile(path, error);
+            return QByteArray::number(int(result)) + ' ' + error.toUtf8();
+        },
+        512LL << 20, 120);
+    QFile::remove(path);
+    ASSERT_TRUE(end.Finished()) << name << ": exit " << end.Code << ", signal " << end.Signal;
+    const QString said = QString::fromUtf8(end.Said);
+    EXPECT_TRUE(said.startsWith(QString::number(int(TReadResult::Refused)) + ' '))
+        << name << ": " << said.toStdString();
+    const QString refusal = QString::fromUtf8(book.Refusal);
+    EXPECT_TRUE(said.contains(refusal)) << name << ": " << said.toStdString();
+    if (refusal == u"слишком много текста") {
+        EXPECT_TRUE(said.contains(QStringLiteral("предел: %1 символов").arg(kMaxImportCharacters)))
             << name << ": " << said.toStdString();
-        const QString refusal = QString::fromUtf8(book.Refusal);
-        EXPECT_TRUE(said.contains(refusal)) << name << ": " << said.toStdString();
-        if (refusal == u"слишком много текста") {
-            EXPECT_TRUE(
-                said.contains(QStringLiteral("предел: %1 символов").arg(kMaxImportCharacters)))
-                << name << ": " << said.toStdString();
-        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportLimitsAmplifying, ::testing::ValuesIn(kAmplifiers),
+                         [](const ::testing::TestParamInfo<TAmplifier> &info) {
+                             std::string name;
+                             for (const char *c = info.param.Name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 // A workbook's styles may define 200,000 number formats that no cell style
 // names: they take no room. Read in a child that may take 128 MB more than

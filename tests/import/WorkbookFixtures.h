@@ -15,6 +15,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -359,6 +360,10 @@ struct TAmplifier {
     int Cells;
     const char *Refusal; // what the refusal says
 };
+// Test names and failures show the file's name, not the bytes of the case.
+inline void PrintTo(const TAmplifier &book, std::ostream *out) {
+    *out << book.Name;
+}
 inline const TAmplifier kAmplifiers[] = {
     {"format.xlsx", writeFormatAmplifier, 100'000, 10'000, "длиннее допустимых 255"},
     {"format254.xlsx", writeFormatAmplifier, 254, 400'000, "слишком много текста"},
