@@ -338,6 +338,10 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     TStringList one;
     one.Add("1");
     one.Add(std::to_string(serviceMfn));
+    // "&" closes the command: the server runs no autoinput after the job.
+    const TProtForms forms(lines);
+    TServerProtLines server(forms, false);
+    server.Read(TProtMoment::Before, database_, one);
     TStringList answer;
     const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), {}, 0, 0,
                                                std::string(), one, false, false, answer);
@@ -352,8 +356,9 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
                                         QStringLiteral(" не выполнено: ") + why);
         return false;
     }
+    server.ReadAnswered(database_, answered);
     TAnswerJobLines taken;
-    TakeJobLines(answered, TProtForms(lines), taken);
+    TakeJobLines(answered, forms, server, taken);
     for (const std::string &refusal : taken.Refusals)
         AddProtocol(QString::fromStdString(refusal));
     for (const auto &line : taken.Protocol)

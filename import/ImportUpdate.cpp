@@ -75,19 +75,32 @@ std::string UpdateJobText(const TStringList &jobLines) {
 
 namespace {
 
+// What a row's answer is checked against: the update job's PROT statements,
+// and the output of their server formats over the row's record before "J"
+// (which runs with autoinput on, so no record after it gives their lines).
+struct TRowCheck {
+    const TProtForms &forms;
+    TServerProtLines &server;
+    std::vector<std::pair<const TProtForms::TServerFormat *, TStringList>> outputs;
+};
+
 // The answer's protocol: the summary line dropped, the record lines kept, the
-// job's own lines split into follow-up tasks and protocol lines. With forms
+// job's own lines split into follow-up tasks and protocol lines. With a check
 // (the update job's), each record's lines are taken only as that job writes
 // them; without (the follow-up's answer), its follow-up lines are dropped.
-void takeAnswer(const TStringList &answer, TUpdateResult &result, const TProtForms *forms) {
+void takeAnswer(const TStringList &answer, TUpdateResult &result, TRowCheck *check) {
     TStringList lines;
     std::vector<TRecordProtocol> records;
     ParseGlobalCorrectionProtocol(answer, &lines, records, false, true);
     for (int i = 1; i < lines.Count(); ++i)
         result.Protocol.append(AnsiToWide(lines[i]));
     TAnswerJobLines taken;
-    if (forms) {
-        TakeJobLines(records, *forms, taken);
+    if (check) {
+        check->server.Clear();
+        for (const TRecordProtocol &record : records)
+            for (const auto &[format, output] : check->outputs)
+                check->server.Add(record.Mfn, *format, output);
+        TakeJobLines(records, check->forms, check->server, taken);
     } else {
         for (const TRecordProtocol &record : records)
             for (const std::string &part : record.Parts)
@@ -132,6 +145,7 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
     TStringList correspondence;
     ReadCorrespondenceLines(table.Lines, correspondence);
     const TProtForms forms(JobLinesOfText(options.JobText));
+    TServerProtLines server(forms, true);
     const bool marks = grid.HasMarks();
     const int rows = grid.RowCount();
     for (int row = kImportFirstDataRow; row < rows; ++row) {
@@ -174,6 +188,12 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
                 lines.Add(Utf8ToAnsiText(job[i]));
             trace(options.JobName, lines);
         }
+        TRowCheck check{forms, server, {}};
+        for (const TProtForms::TServerFormat &format : server.Formats()) {
+            TStringList output;
+            if (service.FormatRecord(format.Text, target, output))
+                check.outputs.emplace_back(&format, std::move(output));
+        }
         TStringList answer;
         const int request = service.CorrectRecord(options.JobText, target, answer);
         ++result.Sent;
@@ -185,7 +205,7 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
                     .arg(result.Sent - 1));
             return;
         }
-        takeAnswer(answer, result, &forms);
+        takeAnswer(answer, result, &check);
     }
 }
 
@@ -242,6 +262,18 @@ int TServerUpdateService::CorrectRecords(const std::string &job, const TStringLi
 
 void TServerUpdateService::ReadFile(const std::string &name, TStringList &lines) {
     GetServerTextFile("10", database_, name, lines);
+}
+
+bool TServerUpdateService::FormatRecord(const std::string &format, const TStringList &record,
+                                        TStringList &lines) {
+    TStringList answer;
+    if (RequestFormatVirtualRecord(database_, format, record, answer) != 1 || answer.IsEmpty() ||
+        answer[0] != "0")
+        return false;
+    lines.Clear();
+    for (int i = 1; i < answer.Count(); ++i)
+        lines.Append(answer[i]);
+    return true;
 }
 
 std::string TServerUpdateService::FormatFirstLine(const TStringList &record,

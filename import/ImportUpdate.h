@@ -65,6 +65,10 @@ public:
     virtual void ReadFile(const std::string &name, TStringList &lines) = 0;
     // The first output line of the format run over the record (UTF-8).
     virtual std::string FormatFirstLine(const TStringList &record, const std::string &format) = 0;
+    // Command "G" over the record in memory in the update's database: its
+    // output lines; false when the server did not format it.
+    virtual bool FormatRecord(const std::string &format, const TStringList &record,
+                              TStringList &lines) = 0;
 };
 
 struct TUpdateOptions {
@@ -116,6 +120,8 @@ public:
                        TStringList &answer) override;
     void ReadFile(const std::string &name, TStringList &lines) override;
     std::string FormatFirstLine(const TStringList &record, const std::string &format) override;
+    bool FormatRecord(const std::string &format, const TStringList &record,
+                      TStringList &lines) override;
 
 private:
     std::string database_;

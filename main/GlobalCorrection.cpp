@@ -15,6 +15,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -94,7 +95,7 @@ public:
     TCorrectionRun(TBooksState &state, TGlobalCorrectionView *view, const TGlobalCorrectionJob &job,
                    TStringList &protocol, TStringList *errors)
         : state_(state), view_(view), job_(job), protocol_(protocol), errors_(errors),
-          jobLines_(JobLinesOfText(job.JobText)), forms_(jobLines_) {}
+          jobLines_(JobLinesOfText(job.JobText)), forms_(jobLines_), server_(forms_, job.Autoin) {}
 
     int Run(TGlobalCorrectionReport &report);
 
@@ -142,9 +143,11 @@ private:
     bool interrupted_ = false;
     // Where the run stopped: the database and bounds of the last portion sent.
     std::string lastPortion_;
-    // The main job's lines, and what its PROT statements can write.
+    // The main job's lines, what its PROT statements can write, and what its
+    // repeat groups write over the records of the portion.
     const TStringList jobLines_;
     const TProtForms forms_;
+    TServerProtLines server_;
 };
 
 int TCorrectionRun::Run(TGlobalCorrectionReport &report) {
@@ -259,6 +262,10 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
             view_->ShowLabels(database);
         }
         trace(portion);
+        if (!followUp) {
+            server_.Clear();
+            server_.Read(TProtMoment::Before, database, portion);
+        }
         answer.Clear();
         const int sent =
             RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1, number2, text,
@@ -288,8 +295,9 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
                     if (!isLinkCorr(part))
                         addProtocol(part);
         } else {
+            server_.ReadAnswered(database, records);
             TAnswerJobLines taken;
-            TakeJobLines(records, forms_, taken);
+            TakeJobLines(records, forms_, server_, taken);
             for (const std::string &refusal : taken.Refusals)
                 notRun(refusal);
             for (const auto &line : taken.Protocol)
@@ -466,12 +474,86 @@ std::string SeparatorRefusal(const TRecordProtocol &record) {
            "строки задания по записи не приняты и продолжения по ней не выполнены";
 }
 
-void TakeJobLines(const std::vector<TRecordProtocol> &records, const TProtForms &forms,
-                  TAnswerJobLines &lines) {
+namespace {
+
+// The refusal of a record whose repeat group's lines could not be had (UTF-8).
+std::string UncheckedRefusal(const TRecordProtocol &record) {
+    return "Запись MFN " + std::to_string(record.Mfn) +
+           (record.Dbn.empty() ? std::string() : " БД " + AnsiToUtf8Text(record.Dbn)) +
+           ": строки задания по записи не удалось сверить с записью на сервере, строки задания по "
+           "записи не приняты и продолжения по ней не выполнены";
+}
+
+bool holdsFollowUp(const TRecordProtocol &record) {
+    return std::any_of(record.Parts.begin(), record.Parts.end(), isLinkCorr);
+}
+
+} // namespace
+
+TServerProtLines::TServerProtLines(const TProtForms &forms, bool autoinput)
+    : forms_(forms), formats_(forms.ServerFormats(autoinput)) {}
+
+bool TServerProtLines::Needs(TProtMoment moment) const {
+    return std::any_of(formats_.begin(), formats_.end(),
+                       [moment](const TProtForms::TServerFormat &f) { return f.Moment == moment; });
+}
+
+void TServerProtLines::Read(TProtMoment moment, const std::string &database,
+                            const TStringList &mfns) {
+    if (mfns.Count() < 2)
+        return;
+    for (const TProtForms::TServerFormat &format : formats_) {
+        if (format.Moment != moment)
+            continue;
+        TStringList answer;
+        if (RequestFormatRecords(database, mfns, format.Text, answer) != 1 || answer.IsEmpty() ||
+            answer[0] != "0")
+            continue;
+        for (int i = 1; i < answer.Count(); ++i) {
+            TStringList output;
+            output.SetText(DecodeLineBreaks(answer[i]));
+            // A logically deleted record comes with its MFN negated.
+            Add(std::abs(answer.Objects(i)), format, output);
+        }
+    }
+}
+
+void TServerProtLines::ReadAnswered(const std::string &database,
+                                    const std::vector<TRecordProtocol> &records) {
+    if (!Needs(TProtMoment::After))
+        return;
+    TStringList mfns;
+    mfns.Add("0");
     for (const TRecordProtocol &record : records) {
-        const bool followUps = std::any_of(record.Parts.begin(), record.Parts.end(), isLinkCorr);
-        if (record.StrayItem || (followUps && !forms.Writes(record.Parts))) {
-            lines.Refusals.push_back(SeparatorRefusal(record));
+        const std::string mfn = std::to_string(record.Mfn);
+        if (record.Mfn > 0 && holdsFollowUp(record) && mfns.IndexOf(mfn) < 1)
+            mfns.Add(mfn);
+    }
+    mfns.Put(0, std::to_string(mfns.Count() - 1));
+    Read(TProtMoment::After, database, mfns);
+}
+
+void TServerProtLines::Add(int mfn, const TProtForms::TServerFormat &format,
+                           const TStringList &output) {
+    forms_.ReadServerOutput(format, output, lines_[mfn]);
+}
+
+TStatementLines TServerProtLines::Of(int mfn) const {
+    const auto found = lines_.find(mfn);
+    return found == lines_.end() ? TStatementLines(forms_.Count()) : found->second;
+}
+
+void TakeJobLines(const std::vector<TRecordProtocol> &records, const TProtForms &forms,
+                  const TServerProtLines &server, TAnswerJobLines &lines) {
+    for (const TRecordProtocol &record : records) {
+        const TProtForms::TVerdict verdict = record.StrayItem ? TProtForms::TVerdict::Forged
+                                             : holdsFollowUp(record)
+                                                 ? forms.Check(record.Parts, server.Of(record.Mfn))
+                                                 : TProtForms::TVerdict::Taken;
+        if (verdict != TProtForms::TVerdict::Taken) {
+            lines.Refusals.push_back(verdict == TProtForms::TVerdict::Forged
+                                         ? SeparatorRefusal(record)
+                                         : UncheckedRefusal(record));
             continue;
         }
         for (const std::string &part : record.Parts) {

@@ -18,6 +18,7 @@
 #include "services/SearchHelpers.h"
 
 #include <QString>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,20 +130,51 @@ struct TFollowUpTask {
 // left out and given, each once, in skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
                                               TStringList *skipped);
+// The lines a job's repeat groups write over records, as the server formats
+// them (TProtForms::ServerFormats), by MFN. Only a job that can write
+// follow-up lines asks: before the job, one command "G" a portion over its
+// records; after it, one over the records of its answer whose lines hold a
+// follow-up line.
+class TServerProtLines {
+public:
+    // autoinput: the job's command has the server's autoinput on.
+    TServerProtLines(const TProtForms &forms, bool autoinput);
+    const std::vector<TProtForms::TServerFormat> &Formats() const { return formats_; }
+    bool Needs(TProtMoment moment) const;
+    void Clear() { lines_.clear(); }
+    // The records (a count line and the MFNs, or "0", first, last) formatted
+    // with the formats of the moment in the database; a format the server
+    // refuses gives no lines.
+    void Read(TProtMoment moment, const std::string &database, const TStringList &mfns);
+    // After the job: the records of its answer that hold a follow-up line.
+    void ReadAnswered(const std::string &database, const std::vector<TRecordProtocol> &records);
+    // One record's output of a format, formatted by the caller.
+    void Add(int mfn, const TProtForms::TServerFormat &format, const TStringList &output);
+    // A record's lines; none of a statement whose lines were not read.
+    TStatementLines Of(int mfn) const;
+
+private:
+    const TProtForms &forms_;
+    std::vector<TProtForms::TServerFormat> formats_;
+    std::map<int, TStatementLines> lines_;
+};
+
 // The job's own lines of an answer, each record's lines taken only when its
-// job's PROT statements can have written them (TProtForms). A record whose
+// job's PROT statements can have written them (TProtForms), a repeat group's
+// only as the server formats it over the record (server). A record whose
 // lines hold a follow-up line, or an item cut at "#", and whose lines those
 // statements cannot have written as they stand (a value held the answer's
 // separators "#" or "@@@": it cut a line, added one, or named another task or
-// database) gives one refusal naming the record, and nothing else: none of
-// its lines is shown or run.
+// database), or a repeat group's lines that could not be had, gives one
+// refusal naming the record, and nothing else: none of its lines is shown or
+// run.
 struct TAnswerJobLines {
     TStringList Protocol;  // the plain lines (UTF-8)
     TStringList FollowUps; // the follow-up lines after "LINKCORR", each with its record's MFN
     std::vector<std::string> Refusals; // UTF-8
 };
 void TakeJobLines(const std::vector<TRecordProtocol> &records, const TProtForms &forms,
-                  TAnswerJobLines &lines);
+                  const TServerProtLines &server, TAnswerJobLines &lines);
 // The refusal of a record whose lines its job cannot have written (UTF-8).
 std::string SeparatorRefusal(const TRecordProtocol &record);
 // The lines of a job text as the engine sends it (inline, with or without the

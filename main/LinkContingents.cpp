@@ -117,6 +117,9 @@ private:
     bool collectValues();
     void buildJob();
     bool chooseTargets();
+    // The target records as a count line and the MFNs: the chosen ones, or
+    // the hits of the target query; false when that search failed.
+    bool targetRecords(TStringList &list) const;
     void send();
     void offerRecompute();
     void runFollowUps();
@@ -477,7 +480,28 @@ bool TMoveCommand::chooseTargets() {
     return true;
 }
 
+bool TMoveCommand::targetRecords(TStringList &list) const {
+    list = targets_;
+    if (targetQuery_.IsEmpty())
+        return true;
+    TStringList hits;
+    list.Clear();
+    const int found = SearchAllPortions(targetDatabase_, targetQuery_, 0, 1, "mfn", hits);
+    if (found == kSearchFailed)
+        return false;
+    if (found > 0) {
+        hits.Delete(0);
+        list = std::move(hits);
+    }
+    return true;
+}
+
 void TMoveCommand::send() {
+    const TProtForms forms(job_);
+    // The command runs with the server's autoinput on.
+    TServerProtLines server(forms, true);
+    if (TStringList records; server.Needs(TProtMoment::Before) && targetRecords(records))
+        server.Read(TProtMoment::Before, targetDatabase_, records);
     TStringList answer;
     const int result =
         RequestGlobalCorrection(targetDatabase_, settings_.On(Key("RecUpdif")), MoveJobText(job_),
@@ -490,7 +514,7 @@ void TMoveCommand::send() {
     ParseGlobalCorrectionProtocol(answer, &parsed, records, true, true);
     protocol_.AddParsed(parsed);
     TAnswerJobLines taken;
-    TakeJobLines(records, TProtForms(job_), taken);
+    TakeJobLines(records, forms, server, taken);
     for (const std::string &refusal : taken.Refusals)
         protocol_.Add(QString::fromStdString(refusal));
     for (const auto &line : taken.Protocol)
@@ -523,20 +547,11 @@ void TMoveCommand::offerRecompute() {
     if (!yes)
         return;
     host_.SetWaitCursor(true);
-    TStringList list = targets_;
-    if (!targetQuery_.IsEmpty()) {
-        TStringList hits;
-        list.Clear();
-        const int found = SearchAllPortions(targetDatabase_, targetQuery_, 0, 1, "mfn", hits);
-        if (found == kSearchFailed) {
-            protocol_.Add(QStringLiteral("Формирование ККО не выполнено: поиск записей не "
-                                         "выполнен: ") +
-                          QString::fromStdString(targetQuery_.Text()));
-        } else if (found > 0) {
-            hits.Delete(0);
-            list = std::move(hits);
-        }
-    }
+    TStringList list;
+    if (!targetRecords(list))
+        protocol_.Add(QStringLiteral("Формирование ККО не выполнено: поиск записей не "
+                                     "выполнен: ") +
+                      QString::fromStdString(targetQuery_.Text()));
     if (list.Count() > 1 && StrToIntOrZero(list[0]) > 0) {
         list.Delete(0);
         TStringList recomputed;

@@ -3,7 +3,9 @@
 #include "common/Codecs.h"
 #include "format/Formatter.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -69,6 +71,13 @@ public:
         return true;
     }
     bool UpperCase() const { return upper_; }
+    // The fields the format reads, wherever it reads them (conditions and
+    // arguments included); ReadsAnything when it may read any (global
+    // variables, other records, the universal function).
+    const std::vector<int> &Tags() const { return tags_; }
+    bool ReadsAnything() const { return readsAnything_; }
+    // It sets a mode or writes "%", whose effect outlasts it in a longer run.
+    bool LastsBeyond() const { return lastsBeyond_; }
 
 private:
     enum class Stop { End, Group, ElseOrFi, Fi };
@@ -79,6 +88,33 @@ private:
         run_.NextFormatToken();
         if (run_.errorCode() != 0)
             ok_ = false;
+        noteRead(tok());
+    }
+    void noteRead(const TFormatToken &t) {
+        int index = 0;
+        int kind = 0;
+        switch (t.kind) {
+        case K::FieldSelector:
+        case K::PresenceSelector:
+            tags_.push_back(t.value1);
+            break;
+        case K::GlobalSelector:
+            readsAnything_ = true;
+            break;
+        case K::FunctionName:
+            if (LookupFormatFunction(t.text, index, kind) &&
+                (index == kFnRef || index == kFnL || index == kFnUniversal))
+                readsAnything_ = true;
+            break;
+        case K::Mode:
+            lastsBeyond_ = true;
+            break;
+        case K::Command:
+            lastsBeyond_ = lastsBeyond_ || t.isText("%");
+            break;
+        default:
+            break;
+        }
     }
     bool keyword(std::string_view word) const { return tok().is(K::Keyword, word); }
     std::string literalText() const {
@@ -247,6 +283,9 @@ private:
     TFormatRun run_;
     bool ok_ = true;
     bool upper_ = false;
+    std::vector<int> tags_;
+    bool readsAnything_ = false;
+    bool lastsBeyond_ = false;
 };
 
 // The lines a statement writes as a program of an automaton over bytes: a
@@ -265,7 +304,9 @@ public:
         emitNode(node);
         add({TInstruction::Op::End});
     }
-    bool Matches(std::string_view line) const;
+    // literalBytes: the line's first bytes have to be literal bytes of the
+    // format, not a value.
+    bool Matches(std::string_view line, std::size_t literalBytes) const;
 
 private:
     int add(TInstruction instruction) {
@@ -338,7 +379,7 @@ private:
     std::vector<TInstruction> code_;
 };
 
-bool TProgram::Matches(std::string_view line) const {
+bool TProgram::Matches(std::string_view line, std::size_t literalBytes) const {
     using Op = TInstruction::Op;
     const std::size_t size = code_.size();
     std::vector<int> current, following;
@@ -348,16 +389,19 @@ bool TProgram::Matches(std::string_view line) const {
     for (std::size_t at = 0; at < size; ++at)
         if (code_[at].op == Op::LineEnd)
             close(static_cast<int>(at) + 1, current, inCurrent);
-    for (const char c : line) {
+    for (std::size_t index = 0; index < line.size(); ++index) {
+        const char c = line[index];
         for (const int at : following)
             inFollowing[static_cast<std::size_t>(at)] = 0;
         following.clear();
         for (const int at : current) {
             const TInstruction &i = code_[static_cast<std::size_t>(at)];
-            if (i.op == Op::AnyText)
-                close(at, following, inFollowing);
-            else if (i.op == Op::Byte && i.byte == c)
+            if (i.op == Op::AnyText) {
+                if (index >= literalBytes)
+                    close(at, following, inFollowing);
+            } else if (i.op == Op::Byte && i.byte == c) {
                 close(at + 1, following, inFollowing);
+            }
         }
         if (following.empty())
             return false;
@@ -370,29 +414,84 @@ bool TProgram::Matches(std::string_view line) const {
     });
 }
 
-// Whether the literals name the follow-up task and database themselves: each
-// "TASK=" and "DBN=" that begins a parameter is ended by its "%" in the same
-// literal, so that no value stands in them.
-bool namesItsTask(const TNode &node) {
-    switch (node.kind) {
-    case TNode::Kind::Literal:
-        for (const std::string_view name : {std::string_view("TASK="), std::string_view("DBN=")})
-            for (std::size_t at = node.text.find(name); at != std::string::npos;
-                 at = node.text.find(name, at + 1)) {
-                const bool starts =
-                    at == 0 || node.text[at - 1] == '%' ||
-                    (at >= 8 && asciiUpperCase(node.text.substr(at - 8, 8)) == "LINKCORR");
-                if (starts && node.text.find('%', at) == std::string::npos)
-                    return false;
-            }
-        return true;
-    default:
-        return std::all_of(node.items.begin(), node.items.end(), namesItsTask);
+// Whether the literals name the follow-up task and database themselves: a
+// literal begins a "TASK=" parameter, and each "TASK=" and "DBN=" that begins
+// a parameter is ended by its "%" in the same literal, so that no value
+// stands in them.
+struct TTaskNaming {
+    bool named = false;
+    bool open = false;
+};
+void noteTaskNaming(const TNode &node, TTaskNaming &naming) {
+    if (node.kind != TNode::Kind::Literal) {
+        for (const TNode &item : node.items)
+            noteTaskNaming(item, naming);
+        return;
     }
+    for (const std::string_view name : {std::string_view("TASK="), std::string_view("DBN=")})
+        for (std::size_t at = node.text.find(name); at != std::string::npos;
+             at = node.text.find(name, at + 1)) {
+            const bool starts =
+                at == 0 || node.text[at - 1] == '%' ||
+                (at >= 8 && asciiUpperCase(node.text.substr(at - 8, 8)) == "LINKCORR");
+            if (!starts)
+                continue;
+            if (node.text.find('%', at) == std::string::npos)
+                naming.open = true;
+            else if (name == "TASK=")
+                naming.named = true;
+        }
+}
+bool namesItsTask(const TNode &node) {
+    TTaskNaming naming;
+    noteTaskNaming(node, naming);
+    return naming.named && !naming.open;
+}
+
+// Whether a literal of the format holds "LINKCORR".
+bool beginsFollowUps(const TNode &node) {
+    if (node.kind == TNode::Kind::Literal)
+        return asciiUpperCase(node.text).find("LINKCORR") != std::string::npos;
+    return std::any_of(node.items.begin(), node.items.end(), beginsFollowUps);
 }
 
 bool isFollowUpLine(std::string_view line) {
     return line.size() >= 8 && asciiUpperCase(line.substr(0, 8)) == "LINKCORR";
+}
+
+std::string trimmed(const std::string &line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+// What a statement of the job changes in the record.
+struct TChange {
+    bool anyField = false;
+    int tag = 0; // 0: none
+};
+
+// A statement's field ("84", "691^W"): its tag, or 0 when it names none.
+int fieldTag(const std::string &field) {
+    const std::string text = trimmed(field);
+    const std::string digits = text.substr(0, text.find('^'));
+    int tag = 0;
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
+                   tryStrToInt(digits, tag) && tag > 0
+               ? tag
+               : 0;
+}
+
+// A separator line no stored value can know beforehand.
+std::string randomSeparator() {
+    std::string text = "KVPROT";
+    char hex[9];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(hex, sizeof hex, "%08X", QRandomGenerator::system()->generate());
+        text += hex;
+    }
+    return text;
 }
 
 } // namespace protforms
@@ -401,37 +500,93 @@ struct TProtForms::TStatement {
     bool readable = false;
     bool upperCase = false;
     bool namesItsTask = false;
+    bool beginsFollowUps = false;
     int maxLines = 0; // protforms::kUnbounded: one a pass of a repeat group
     protforms::TProgram program;
+    std::string format;
+    std::vector<int> tags;
+    bool readsAnything = false;
+    bool lastsBeyond = false;
+    // What the job's statements ahead of it and behind it change.
+    std::vector<protforms::TChange> before, after;
 
     bool writes(const std::string &part) const {
         if (!readable)
             return false;
-        if (protforms::isFollowUpLine(part) && !namesItsTask)
+        const bool followUp = protforms::isFollowUpLine(part);
+        if (followUp && !namesItsTask)
             return false;
-        return program.Matches(upperCase ? UpperCaseUtf8(part) : part);
+        return program.Matches(upperCase ? UpperCaseUtf8(part) : part, followUp ? 8 : 0);
+    }
+    // Whether none of the changes reaches a field the statement reads.
+    bool untouchedBy(const std::vector<protforms::TChange> &changes) const {
+        return std::none_of(changes.begin(), changes.end(), [this](const protforms::TChange &c) {
+            return c.anyField || readsAnything ||
+                   std::find(tags.begin(), tags.end(), c.tag) != tags.end();
+        });
     }
 };
 
-TProtForms::TProtForms(const TStringList &jobLines) {
-    for (int i = 0; i + 1 < jobLines.Count(); ++i) {
-        const std::string &line = jobLines[i];
-        const std::size_t first = line.find_first_not_of(" \t");
-        const std::size_t last = line.find_last_not_of(" \t");
-        if (first == std::string::npos || asciiUpperCase(line.substr(first, last - first + 1)) != "PROT")
-            continue;
-        auto statement = std::make_unique<TStatement>();
-        protforms::TNode root;
-        protforms::TReader reader(jobLines[i + 1]);
-        statement->readable = reader.Read(root);
-        if (statement->readable) {
-            statement->upperCase = reader.UpperCase();
-            statement->namesItsTask = protforms::namesItsTask(root);
-            const int breaks = protforms::lineBreaks(root);
-            statement->maxLines = breaks == protforms::kUnbounded ? protforms::kUnbounded : breaks + 1;
-            statement->program.Compile(root);
+TProtForms::TProtForms(const TStringList &jobLines) : separator_(protforms::randomSeparator()) {
+    using protforms::TChange;
+    // The statements in the job's layout: line 0 the number of parameter
+    // entries (two lines each), then IF with its condition, FI, PROT with its
+    // format, MERGE with two lines, and every other operator in five lines
+    // (operator, field, occurrence, two formats).
+    std::vector<TChange> changes;
+    std::vector<std::size_t> changesBefore; // per PROT statement: changes ahead of it
+    int entries = 0;
+    if (jobLines.Count() == 0 || !tryStrToInt(protforms::trimmed(jobLines[0]), entries) ||
+        entries < 0)
+        entries = 0;
+    auto lineAt = [&jobLines](long long i) {
+        return i < jobLines.Count() ? jobLines[static_cast<int>(i)] : std::string();
+    };
+    for (long long i = 1 + 2LL * entries; i < jobLines.Count();) {
+        const std::string op = asciiUpperCase(protforms::trimmed(jobLines[static_cast<int>(i)]));
+        if (op.empty()) {
+            ++i;
+        } else if (op == "PROT") {
+            auto statement = std::make_unique<TStatement>();
+            statement->format = lineAt(i + 1);
+            protforms::TNode root;
+            protforms::TReader reader(statement->format);
+            statement->readable = reader.Read(root);
+            if (statement->readable) {
+                statement->upperCase = reader.UpperCase();
+                statement->namesItsTask = protforms::namesItsTask(root);
+                statement->beginsFollowUps = protforms::beginsFollowUps(root);
+                const int breaks = protforms::lineBreaks(root);
+                statement->maxLines =
+                    breaks == protforms::kUnbounded ? protforms::kUnbounded : breaks + 1;
+                statement->program.Compile(root);
+                statement->tags = reader.Tags();
+                statement->readsAnything = reader.ReadsAnything();
+                statement->lastsBeyond = reader.LastsBeyond();
+            }
+            followUps_ = followUps_ || (statement->namesItsTask && statement->beginsFollowUps);
+            statements_.push_back(std::move(statement));
+            changesBefore.push_back(changes.size());
+            i += 2;
+        } else if (op == "IF") {
+            i += 2;
+        } else if (op == "FI") {
+            i += 1;
+        } else if (op == "MERGE") {
+            changes.push_back({true, 0});
+            i += 3;
+        } else {
+            const int tag = op == "ADD" || op == "DEL" || op == "REP" || op == "CHA" || op == "CHAC"
+                                ? protforms::fieldTag(lineAt(i + 1))
+                                : 0;
+            changes.push_back({tag == 0, tag});
+            i += 5;
         }
-        statements_.push_back(std::move(statement));
+    }
+    for (std::size_t s = 0; s < statements_.size(); ++s) {
+        const auto split = changes.begin() + static_cast<std::ptrdiff_t>(changesBefore[s]);
+        statements_[s]->before.assign(changes.begin(), split);
+        statements_[s]->after.assign(split, changes.end());
     }
 }
 
@@ -439,24 +594,125 @@ TProtForms::~TProtForms() = default;
 TProtForms::TProtForms(TProtForms &&) noexcept = default;
 TProtForms &TProtForms::operator=(TProtForms &&) noexcept = default;
 
-bool TProtForms::Writes(const std::vector<std::string> &parts) const {
-    // The earliest statement that can write a part leaves every later one free
-    // for the parts after it.
-    std::size_t current = 0;
-    int used = 0;
-    for (const std::string &part : parts) {
-        std::size_t s = current;
-        for (; s < statements_.size(); ++s) {
-            const TStatement &statement = *statements_[s];
-            const int taken = s == current ? used : 0;
-            if ((statement.maxLines == protforms::kUnbounded || taken < statement.maxLines) &&
-                statement.writes(part))
-                break;
+bool TProtForms::matches(const std::vector<std::string> &parts,
+                         const TStatementLines *lines) const {
+    // reach[i]: the statements so far can have written parts [0, i). A
+    // statement writes none of the parts, or the next ones up to its number.
+    const std::size_t count = parts.size();
+    std::vector<char> reach(count + 1, 0);
+    reach[0] = 1;
+    std::vector<char> writable(count);
+    for (std::size_t s = 0; s < statements_.size(); ++s) {
+        const TStatement &statement = *statements_[s];
+        if (!statement.readable)
+            continue;
+        std::vector<char> next = reach;
+        for (std::size_t i = 0; i < count; ++i)
+            writable[i] = statement.writes(parts[i]) ? 1 : 0;
+        if (lines && statement.maxLines == protforms::kUnbounded) {
+            // A repeat group: exactly the lines the server formats over the record.
+            const std::optional<std::vector<std::string>> none;
+            const auto &own = s < lines->size() ? (*lines)[s] : none;
+            const std::size_t n = own ? own->size() : 0;
+            for (std::size_t i = 0; n > 0 && i + n <= count; ++i)
+                if (reach[i] && std::equal(own->begin(), own->end(), parts.begin() + i) &&
+                    std::all_of(writable.begin() + i, writable.begin() + i + n,
+                                [](char w) { return w != 0; }))
+                    next[i + n] = 1;
+        } else {
+            // A run of parts it can write, from the latest place reached in it
+            // (the shortest run), at most its number of lines long.
+            long long from = -1;
+            for (std::size_t j = 0; j < count; ++j) {
+                if (reach[j])
+                    from = static_cast<long long>(j);
+                if (!writable[j]) {
+                    from = -1;
+                    continue;
+                }
+                if (from >= 0 && (statement.maxLines == protforms::kUnbounded ||
+                                  static_cast<long long>(j) + 1 - from <= statement.maxLines))
+                    next[j + 1] = 1;
+            }
         }
-        if (s == statements_.size())
-            return false;
-        used = s == current ? used + 1 : 1;
-        current = s;
+        reach = std::move(next);
     }
+    return reach[count] != 0;
+}
+
+bool TProtForms::Writes(const std::vector<std::string> &parts) const {
+    return matches(parts, nullptr);
+}
+
+TProtForms::TVerdict TProtForms::Check(const std::vector<std::string> &parts,
+                                       const TStatementLines &lines) const {
+    if (matches(parts, &lines))
+        return TVerdict::Taken;
+    if (!matches(parts, nullptr))
+        return TVerdict::Forged;
+    // The server's own lines that hold the separator: a value put it there.
+    for (const auto &own : lines)
+        if (own && std::any_of(own->begin(), own->end(), [](const std::string &line) {
+                return line.find("@@@") != std::string::npos;
+            }))
+            return TVerdict::Forged;
+    return TVerdict::Unchecked;
+}
+
+std::vector<TProtForms::TServerFormat> TProtForms::ServerFormats(bool autoinput) const {
+    std::vector<TServerFormat> formats;
+    if (!followUps_)
+        return formats;
+    // The shared format of each moment, made when its first statement comes.
+    std::optional<std::size_t> shared[2];
+    for (std::size_t s = 0; s < statements_.size(); ++s) {
+        const TStatement &statement = *statements_[s];
+        if (!statement.readable || statement.maxLines != protforms::kUnbounded)
+            continue;
+        TProtMoment moment;
+        if (!autoinput && statement.untouchedBy(statement.after))
+            moment = TProtMoment::After;
+        else if (statement.untouchedBy(statement.before))
+            moment = TProtMoment::Before;
+        else
+            continue;
+        std::optional<std::size_t> &own = shared[moment == TProtMoment::After ? 1 : 0];
+        std::size_t at;
+        if (!statement.lastsBeyond && own) {
+            at = *own;
+        } else {
+            at = formats.size();
+            formats.push_back({moment, "!", {}});
+            if (!statement.lastsBeyond)
+                own = at;
+        }
+        TServerFormat &format = formats[at];
+        format.Text += (format.Statements.empty() ? "'" : ",'") + separator_ + "',#," +
+                       statement.format + ",#";
+        format.Statements.push_back(s);
+    }
+    return formats;
+}
+
+bool TProtForms::ReadServerOutput(const TServerFormat &format, const TStringList &output,
+                                  TStatementLines &lines) const {
+    std::vector<std::vector<std::string>> got;
+    for (const auto &line : output) {
+        if (line.text == separator_) {
+            if (got.size() == format.Statements.size())
+                return false;
+            got.emplace_back();
+        } else if (!line.text.empty()) {
+            if (got.empty())
+                return false;
+            got.back().push_back(line.text);
+        }
+    }
+    if (got.size() != format.Statements.size())
+        return false;
+    if (lines.size() < statements_.size())
+        lines.resize(statements_.size());
+    for (std::size_t k = 0; k < got.size(); ++k)
+        lines[format.Statements[k]] = std::move(got[k]);
     return true;
 }

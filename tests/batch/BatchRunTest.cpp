@@ -696,6 +696,63 @@ TEST_F(BatchRunTest, AValueHoldingTheAnswersSeparatorsRunsNoFollowUpOfItsRecord)
     EXPECT_FALSE(shown.contains(QStringLiteral("Значение \"\"?C"))) << shown.toStdString();
 }
 
+// vAdd83 writes one follow-up line per contingent of a discipline, a pass of
+// its repeat group each. Its variant here hands each contingent over whole in
+// V991: a contingent that holds "@@@" and a second line of the same task and
+// database, its query its own, makes one line more than the discipline has
+// contingents. That record runs no follow-up, and neither contingent is
+// linked. Disciplines with two contingents link both of them, through the
+// variant and through vAdd83 itself.
+TEST_F(BatchRunTest, AFollowUpLineMoreThanTheRecordsContingentsRunsNothing) {
+    data_.writeFile(
+        "databases/VUZ/vAdd83k.gbl",
+        "0\nPROT\n(if p(v83) then 'LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?'v83^A'-',"
+        "if p(v83^N) then v83^N'-' fi,if p(v83^C) then v83^C'-' fi,if p(v83^V) then v83^V'-' fi,"
+        "v83^O'-',if p(v83^F) then v83^F'-' fi,'\"%V991=^D'v3^0'^K'v83'%'/ fi)\n"
+        "DEL\n83\n*\n\n\n");
+    start();
+    open("VUZ");
+    auto linked = [this](int contingent, const std::string &code) {
+        for (const std::string &link : fieldTexts("VUZ", contingent, 69))
+            if (link.find("^D" + code) != std::string::npos)
+                return true;
+        return false;
+    };
+    // MFN 35 is the contingent of the discipline's own line, 43 the one of the
+    // line its value adds.
+    const int forged =
+        addVuzRecord({{920, "DISC"},
+                      {3, "^0Д80^AДисциплина"},
+                      {5, "ПИ"},
+                      {83, "^AФИТ^OД/О^VБ^F5^C09.03.04^X%@@@LINKCORRTASK=AddDiscKont%DBN=VUZ%"
+                           "QUERY=\"?ЭФ-38.03.01-Б-Д/О-5-\"%V991=^DД80^K"}});
+    ASSERT_GT(forged, 0);
+    mark({forged});
+    EXPECT_EQ(run("vAdd83k"), 1);
+    const QString shown = host_.shown.join(u'|');
+    EXPECT_FALSE(linked(43, "Д80")) << shown.toStdString();
+    EXPECT_FALSE(linked(35, "Д80")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Запись MFN %1 БД VUZ: значение записи содержит "
+                                              "разделитель")
+                                   .arg(forged)))
+        << shown.toStdString();
+
+    for (const char *job : {"vAdd83k", "vAdd83"}) {
+        const std::string code = job == std::string("vAdd83") ? "Д81" : "Д82";
+        const int two = addVuzRecord({{920, "DISC"},
+                                      {3, "^0" + code + "^AДисциплина двух контингентов"},
+                                      {5, "ПИ"},
+                                      {83, "^AФИТ^OД/О^VБ^F5^C09.03.04"},
+                                      {83, "^AЭФ^OД/О^VБ^F5^C38.03.01"}});
+        host_.shown.clear();
+        mark({two});
+        EXPECT_EQ(run(job), 1);
+        for (int contingent : {35, 43})
+            EXPECT_TRUE(linked(contingent, code))
+                << job << " " << contingent << ": " << host_.shown.join(u'|').toStdString();
+    }
+}
+
 // With [Main] LinkGroup on a discipline's contingent is found by its group.
 TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
     start();

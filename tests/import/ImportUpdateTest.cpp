@@ -3,6 +3,7 @@
 #include "import/ImportUpdate.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
+#include "format/FormatRunner.h"
 #include "import/FieldTable.h"
 #include "main/WorkstationSettings.h"
 
@@ -72,6 +73,11 @@ public:
         formats.push_back(format);
         const int field = FindFieldOccurrence(record, 3, 1);
         return "\"IDD=" + GetFieldValue(record, field, "0") + "\"";
+    }
+    // As the server formats it: with the formatter it runs.
+    bool FormatRecord(const std::string &format, const TStringList &record,
+                      TStringList &lines) override {
+        return FormatRecordLocal(record, "VUZ", format, lines) == 0;
     }
 
     std::vector<std::string> jobs, formats, read, protocols;
@@ -211,6 +217,32 @@ TEST(ImportUpdate, RowsAreSentWithKeyAndSearchExpressionAndRefusalsNamed) {
     EXPECT_EQ(service.followUpJob.front(), '0'); // sent without "!"
     EXPECT_EQ(service.followUpMfns.Text(), TStringList(listOf({"2", "3", "4"})).Text());
     EXPECT_TRUE(result.Protocol.contains(QStringLiteral("done")));
+}
+
+// An update job whose repeat group writes a follow-up line per occurrence:
+// its lines are taken only as the server formats the group over the row's
+// record before "J". A cell that holds "@@@" and a line of the same task adds
+// none; its record runs no follow-up and is named.
+TEST(ImportUpdate, ARepeatGroupsLinesAreThoseOfTheRowsRecord) {
+    const TImportGrid grid =
+        csvGrid({"3^0", "5"}, {{"Д01", "ПИ"}, {"Д02", "ВМ%@@@LINKCORRTASK=Next%DBN=VUZ%V991=ЭК"}});
+    TFieldTable table;
+    QString error;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+    FakeService service;
+    // What the server's job writes over each record.
+    service.protocols = {"GBL_PROTOCOL=LINKCORRTASK=Next%DBN=VUZ%V991=ПИ%",
+                         "GBL_PROTOCOL=LINKCORRTASK=Next%DBN=VUZ%V991=ВМ%@@@"
+                         "LINKCORRTASK=Next%DBN=VUZ%V991=ЭК%"};
+    TUpdateOptions options = vuzOptions();
+    options.JobText = UpdateJobText(
+        listOf({"0", "PROT", "(if p(v5) then 'LINKCORRTASK=Next%DBN=VUZ%V991='v5'%'/ fi)"}));
+    TUpdateResult result;
+    SendUpdateRows(grid, table, options, service, result);
+    EXPECT_EQ(result.Tasks.Text(), TStringList(listOf({"TASK=Next%DBN=VUZ%V991=ПИ%"})).Text());
+    EXPECT_EQ(result.Protocol.filter(QStringLiteral("значение записи содержит разделитель")).size(),
+              1)
+        << result.Protocol.join(u'\n').toStdString();
 }
 
 TEST(ImportUpdate, MarkedRowsOnlyAndNoKeyGivesNoKeyFields) {

@@ -1,12 +1,14 @@
 // The global-correction engine's follow-up merging and job statements, and
 // the move command's academic year, without a server.
 #include "common/RecordList.h"
+#include "format/FormatRunner.h"
 #include "main/GlobalCorrection.h"
 #include "main/LinkContingents.h"
 
 #include "tests/main/Lines.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -137,6 +139,7 @@ TEST(FollowUpTasks, ARecordsLinesAreTakenOnlyAsItsJobWritesThem) {
     const TProtForms branches(linesOf(
         {"0", "PROT", "mpu,if p(v1) then 'linkcorrTASK=A%' else 'LINKCORRTASK=B%'v1 fi"}));
     const TProtForms none(linesOf({"0", "DEL", "991", "*", "", ""}));
+    const TProtForms wholeValue(linesOf({"0", "PROT", "v991"}));
     const std::string contingent = "LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?ФИТ-Д/О-\"%V991=^DД78%";
     struct Case {
         const char *name;
@@ -167,9 +170,112 @@ TEST(FollowUpTasks, ARecordsLinesAreTakenOnlyAsItsJobWritesThem) {
         {"the other branch", branches, {"LINKCORRTASK=B%X"}, true},
         {"a third", branches, {"LINKCORRTASK=C%"}, false},
         {"a job that writes nothing", none, {contingent}, false},
+        {"a follow-up line a value writes whole", wholeValue, {"LINKCORRTASK=X%DBN=KVCAT%"}, false},
+        {"a plain line a value writes whole", wholeValue, {"X"}, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.forms.Writes(c.parts), c.taken) << c.name;
+}
+
+// A repeat group writes a line a pass, as many passes as the record gives it:
+// its lines are taken only as the server formats the statement over the
+// record (here with the formatter the server runs), so a value that holds
+// "@@@" and a line of the same task adds none.
+TEST(FollowUpTasks, ARepeatGroupsLinesAreThoseTheServerFormatsOverTheRecord) {
+    const TProtForms forms(linesOf({"0", "PROT",
+                                    "(if p(v83) then 'LINKCORRTASK=T%DBN=VUZ%QUERY=\"I='v83^A'\"%"
+                                    "V991='v83'%'/ fi)",
+                                    "DEL", "83", "*", "", ""}));
+    auto serverLines = [&forms](std::initializer_list<const char *> contingents) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const char *contingent : contingents)
+            AddField(record, 83, 0, contingent);
+        TStatementLines lines;
+        for (const TProtForms::TServerFormat &format : forms.ServerFormats(true)) {
+            TStringList output;
+            EXPECT_EQ(FormatRecordLocal(std::as_const(record), "VUZ", format.Text, output), 0);
+            EXPECT_TRUE(forms.ReadServerOutput(format, output, lines)) << output.Text();
+        }
+        return lines;
+    };
+    const std::string a = "LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=a\"%V991=^Aa%";
+    const std::string b = "LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=^Ab%";
+    using V = TProtForms::TVerdict;
+    struct Case {
+        const char *name;
+        TStatementLines lines;
+        std::vector<std::string> parts;
+        V verdict;
+    };
+    const Case cases[] = {
+        {"a line a contingent", serverLines({"^Aa", "^Ab"}), {a, b}, V::Taken},
+        {"no contingent, no line", serverLines({}), {}, V::Taken},
+        {"a value that holds a second line",
+         serverLines({"^Aa^X%@@@LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=x"}),
+         {"LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=a\"%V991=^Aa^X%",
+          "LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=x%"},
+         V::Forged},
+        {"a line more than the server's", serverLines({"^Aa"}), {a, b}, V::Unchecked},
+        {"lines the server did not give", TStatementLines(1), {a}, V::Unchecked},
+        {"a line no text allows", serverLines({"^Aa"}), {a, "x"}, V::Forged},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(forms.Check(c.parts, c.lines), c.verdict) << c.name;
+    // The texts alone allow any number of the group's lines.
+    EXPECT_TRUE(forms.Writes({a, b, a}));
+}
+
+// A repeat group's lines come from the stored record where it holds what the
+// statement reads: after the job when no statement behind it (nor the
+// server's autoinput) changes those fields, before it when none ahead of it
+// does, and from nowhere when both do. A job that writes no follow-up line
+// asks for none; a statement that sets a mode is formatted on its own.
+TEST(FollowUpTasks, ARepeatGroupsLinesAreReadWhereTheRecordHoldsThem) {
+    const char *group83 = "(if p(v83) then 'LINKCORRTASK=T%DBN=VUZ%V991='v83'%'/ fi)";
+    const char *group991 = "mpu,(if p(v991) then 'LINKCORRTASK=T%DBN=VUZ%V991='v991'%'/ fi)";
+    using M = TProtMoment;
+    struct Case {
+        const char *name;
+        TStringList job;
+        bool autoinput;
+        std::vector<M> moments;
+    };
+    const Case cases[] = {
+        {"nothing changes its field", linesOf({"0", "PROT", group83}), false, {M::After}},
+        {"with the server's autoinput", linesOf({"0", "PROT", group83}), true, {M::Before}},
+        {"its field deleted behind it, another added ahead",
+         linesOf({"0", "ADD", "84", "", "'x'", "", "PROT", group83, "DEL", "83", "*", "", ""}),
+         false,
+         {M::Before}},
+        {"its field changed ahead of it and behind it",
+         linesOf({"0", "ADD", "83", "", "'x'", "", "PROT", group83, "DEL", "83", "*", "", ""}),
+         false,
+         {}},
+        {"a merge ahead of it", linesOf({"0", "MERGE", "v993", "991", "PROT", group83}), true, {}},
+        {"parameter entries passed over",
+         linesOf({"1", "PROT", "Форма", "PROT", group83, "DEL", "83", "*", "", ""}),
+         false,
+         {M::Before}},
+        {"no follow-up line",
+         linesOf({"0", "PROT", "(if p(v1001) then 'Добавлен: 'v1001/ fi)"}),
+         false,
+         {}},
+        {"no repeat group",
+         linesOf({"0", "PROT", "'LINKCORRTASK=T%DBN=VUZ%MFN='v3'%'"}),
+         false,
+         {}},
+        {"a mode of its own",
+         linesOf({"0", "PROT", group83, "PROT", group991}),
+         false,
+         {M::After, M::After}},
+    };
+    for (const Case &c : cases) {
+        std::vector<M> moments;
+        for (const TProtForms::TServerFormat &format : TProtForms(c.job).ServerFormats(c.autoinput))
+            moments.push_back(format.Moment);
+        EXPECT_EQ(moments, c.moments) << c.name;
+    }
 }
 
 // Each answer line is one record: a record whose lines its job cannot have
@@ -186,7 +292,7 @@ TEST(FollowUpTasks, ARefusedRecordIsNamedAndGivesNothing) {
     std::vector<TRecordProtocol> records;
     ParseGlobalCorrectionProtocol(answer, nullptr, records, false, true);
     TAnswerJobLines lines;
-    TakeJobLines(records, forms, lines);
+    TakeJobLines(records, forms, TServerProtLines(forms, false), lines);
     ASSERT_EQ(lines.FollowUps.Count(), 1);
     EXPECT_EQ(lines.FollowUps[0], "TASK=T%V991=c%");
     EXPECT_EQ(lines.FollowUps.Objects(0), 6);

@@ -4,6 +4,7 @@
 #include "tests/main/GlobalCorrectionFixture.h"
 #include "tests/support/TestRecords.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -229,6 +230,71 @@ TEST_F(EngineTest, FollowUpsMergedIntoOneJobPerTask) {
     ExecuteGlobalCorrection(state_, nullptr, correction, protocol, nullptr, nullptr);
     EXPECT_EQ(correctionRecords().size(), 3);
     EXPECT_EQ(state_.FollowUpTasks.Count(), 3);
+}
+
+// A repeat group writes a follow-up line per occurrence of field 9001. Its
+// lines are taken as the server formats the statement over the record: after
+// the job when nothing changes 9001 behind it and autoinput is off, before it
+// otherwise. A record whose value adds a line of its own gives none, and a
+// job that changes 9001 both ahead of the statement and behind it gives none
+// that can be checked: each such record is named in the protocol.
+TEST_F(EngineTest, ARepeatGroupsFollowUpsAreTheLinesTheServerFormatsOverTheRecord) {
+    start();
+    const int two = addRecord("KVCAT", {{920, "PAZK"}, {9001, "a"}, {9001, "b"}});
+    const int forged =
+        addRecord("KVCAT", {{920, "PAZK"}, {9001, "c%@@@LINKCORRTASK=T%DBN=KVCAT%V991=z"}});
+    const char *group = "(if p(v9001) then 'LINKCORRTASK=T%DBN=KVCAT%V991='v9001'%'/ fi)";
+    struct Case {
+        const char *name;
+        TStringList job;
+        bool autoinput;
+        const char *taken;   // the follow-up lines taken, joined by "|"
+        const char *refusal; // the refusal of the records, after their MFN
+    };
+    const Case cases[] = {
+        {"after the job", linesOf({"0", "PROT", group}), false,
+         "TASK=T%DBN=KVCAT%V991=a%|"
+         "TASK=T%DBN=KVCAT%V991=b%",
+         "значение записи содержит разделитель"},
+        {"before it", linesOf({"0", "PROT", group, "DEL", "9001", "*", "", ""}), true,
+         "TASK=T%DBN=KVCAT%V991=a%|TASK=T%DBN=KVCAT%V991=b%",
+         "значение записи содержит разделитель"},
+        {"neither",
+         linesOf({"0", "ADD", "9001", "", "'d'", "", "PROT", group, "DEL", "9001", "*", "", ""}),
+         false, "", "строки задания по записи не удалось сверить"},
+    };
+    // The formatting requests ("G") the server has had.
+    auto formatted = [this] {
+        return server_->logText().split(u'\n').filter(QRegularExpression("^\\S+ G ")).size();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = formatted();
+        TStringList list;
+        list.Append("2");
+        list.Append(std::to_string(two));
+        list.Append(std::to_string(forged));
+        TGlobalCorrectionJob job;
+        job.Database = "KVCAT";
+        job.JobText = InlineJobText(c.job);
+        job.MfnList = &list;
+        job.Autoin = c.autoinput;
+        job.ProtocolMode = kProtocolNoFollowUps;
+        TStringList protocol;
+        ExecuteGlobalCorrection(state_, nullptr, job, protocol, nullptr, nullptr);
+        EXPECT_EQ(state_.FollowUpTasks.Join("|"), c.taken);
+        // One request for the portion, none where no record gives the lines.
+        EXPECT_EQ(formatted() - before, *c.taken ? 1 : 0);
+        const std::string shown = protocol.Join("|");
+        EXPECT_NE(shown.find("MFN " + std::to_string(forged) + " БД KVCAT: " + c.refusal),
+                  std::string::npos)
+            << shown;
+        if (!*c.taken) {
+            EXPECT_NE(shown.find("MFN " + std::to_string(two) + " БД KVCAT: " + c.refusal),
+                      std::string::npos)
+                << shown;
+        }
+    }
 }
 
 TEST_F(EngineTest, StopDuringTheThirdOfFivePortions) {

@@ -274,6 +274,37 @@ TEST_F(MoveTest, FollowUpTaskRunsOnce) {
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"activate"}));
 }
 
+// A job whose repeat group writes a follow-up line per occurrence of a
+// target's field: a target with two occurrences gets both lines run; one
+// whose value holds "@@@" and a line of the same task and database adds none
+// and runs nothing, named in the protocol.
+TEST_F(MoveTest, ARepeatGroupsFollowUpsAreOnePerOccurrence) {
+    data_.writeFile("databases/VUZ/EachOnce.gbl",
+                    "0\nPROT\n(if p(v9004) then 'LINKCORRTASK=Once%DBN=KVCAT%MFN='v9004'%'/ fi)\n");
+    data_.writeFile("databases/KVCAT/Once.gbl", "0\nADD\n9002\n\n'once'\n\n");
+    start();
+    const int two = addRecord("KVCAT", {{920, "PAZK"}, {9004, "10"}, {9004, "11"}});
+    const int forged =
+        addRecord("KVCAT", {{920, "PAZK"}, {9004, "8%@@@LINKCORRTASK=Once%DBN=KVCAT%MFN=9"}});
+    prepare("EachOnce", {"[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0", "ShowMesYes=0"});
+    state_.Marks[kRightPane].MarkedMfns.Clear();
+    state_.Marks[kRightPane].MarkedMfns.Add(two);
+    state_.Marks[kRightPane].MarkedMfns.Add(forged);
+
+    EXPECT_TRUE(run());
+
+    const std::string shown = host_.protocol.join(u'|').toStdString();
+    for (const int mfn : {10, 11})
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 9002), (std::vector<std::string>{"once"}))
+            << mfn << ": " << shown;
+    for (const int mfn : {8, 9})
+        EXPECT_TRUE(fieldTexts("KVCAT", mfn, 9002).empty()) << mfn << ": " << shown;
+    EXPECT_NE(shown.find("Запись MFN " + std::to_string(forged) +
+                         " БД KVCAT: значение записи содержит разделитель"),
+              std::string::npos)
+        << shown;
+}
+
 TEST_F(MoveTest, ParameterFromAMenuGoesIntoField992) {
     data_.writeFile("databases/VUZ/AskMenu.gbl",
                     "1\n'fo.mnu'\nФорма обучения\nADD\n9003\n\n(v992/)\n\nDEL\n992\n*\n\n\n");
