@@ -383,6 +383,48 @@ TEST_F(SpecTablesTest, SpecialityTableOverTheSampleData) {
     expectGolden("programme-sample.html");
 }
 
+// The programme table shows a refused student count as the faculty and
+// discipline tables do: the mark in the students and the ratio cells of each
+// speciality, and a note naming it. The peer refuses the readers' search or
+// the contingents' search.
+TEST_F(SpecTablesTest, ARefusedStudentCountShowsNotCountedInTheTable) {
+    args.Parameters = "^OД/О^GОСНОВНАЯ";
+    struct Case {
+        const char *name;
+        bool readers;
+        const char *database;
+    };
+    const Case cases[] = {{"the readers' search", true, "RDR"},
+                          {"the contingents' search", false, "VUZ"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        TestPeer peer;
+        peer.forwardRefusing(server_.port(), [&c](const PeerRequest &r) {
+            return r.lines.value(0) == "K" && r.lines.value(10) == c.database;
+        });
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        const THtmlTableResult result = build(kSpecTableBySpeciality);
+        ASSERT_TRUE(result.Written);
+        TStringList lines;
+        lines.SetText(page());
+        const int row = lines.IndexOf("<td>Информатика и вычислительная техника (09.03.01)</td>");
+        ASSERT_GE(row, 0) << page();
+        const std::string students = lines[row + 3];
+        EXPECT_EQ(students.rfind("<td><span title=\"", 0), 0u) << students;
+        EXPECT_NE(students.find("-1003"), std::string::npos) << students;
+        EXPECT_NE(students.find("\">?</span> </td>"), std::string::npos) << students;
+        EXPECT_EQ(lines[row + 4], students);
+        bool named = false;
+        for (const auto &line : result.Notes)
+            named = named || (line.text.rfind(ansi("Студенты не подсчитаны: 09.03.01"), 0) == 0 &&
+                              line.text.find("-1003") != std::string::npos);
+        EXPECT_TRUE(named) << result.Notes.Text();
+    }
+}
+
 TEST_F(SpecTablesTest, SectionsOneAndElevenOverTheSampleData) {
     args.Title = ansi("Раздел 1");
     args.Parameters = "^=0^-1^59";
