@@ -18,12 +18,41 @@ std::string upper(const std::string &text) {
     return UpperCaseUtf8(text);
 }
 
-// A count's total, or empty when the search found nothing. The counts only
-// show: a value that cannot stand in a term, or a search that fails, shows no
-// number rather than the count of another term.
-std::string totalText(const std::string &db, const TSearchQuery &query) {
+const std::string kNotCounted(kStudentsNotCounted);
+
+// The "not counted" mark of a count that failed; the reason joins the
+// labels' failures.
+std::string notCounted(TStudentLabels &labels, const std::string &why) {
+    if (!labels.Failure.empty())
+        labels.Failure += "\n";
+    labels.Failure += why;
+    return kNotCounted;
+}
+
+std::string searchFailed(TStudentLabels &labels, const TSearchHits &hits) {
+    return notCounted(labels, SearchFailureText(hits).toStdString());
+}
+
+// A number of students, or the mark when it could not be counted.
+std::string countText(TStudentLabels &labels, const TStudentCount &count) {
+    return count.Ok() ? std::to_string(count.Students) : notCounted(labels, count.Failure);
+}
+
+// A count's total, or empty when the search found nothing. A value that
+// cannot stand in a term, or a search that fails, shows the mark rather than
+// a number.
+std::string totalText(TStudentLabels &labels, const std::string &db, const TSearchQuery &query) {
     const TSearchHits hits = CountCurriculum(db, query);
+    if (hits.Failed)
+        return searchFailed(labels, hits);
     return hits.Found ? std::to_string(hits.Total) : std::string();
+}
+
+// The autumn and the spring number of the contingents' key lines.
+std::string halfYearsText(TStudentLabels &labels, const std::string &db, const std::string &pattern,
+                          const std::string &lines) {
+    return countText(labels, CountStudentsForLink(db, "O", pattern, '!', lines)) + " (OC) / " +
+           countText(labels, CountStudentsForLink(db, "V", pattern, '!', lines)) + " (ВC)";
 }
 
 TSearchQuery contingentTermsQuery(const std::string &faculty, const std::string &branch,
@@ -112,17 +141,19 @@ TStudentLabels TStudentCounter::faculty(const TFakRec &fak, const std::string &f
     if (!settings_.AccessRdrTotal)
         return labels;
     if (readersSource(b)) {
-        labels.Number = totalText(settings_.RdrDb, readersQuery(k, form));
+        labels.Number = totalText(labels, settings_.RdrDb, readersQuery(k, form));
     } else if (!settings_.AccessRDR) {
         const TSearchHits hits =
             SearchCurriculum(settings_.VuzDb, contingentTermsQuery(k, b, form), 0, 1, "v68");
+        if (hits.Failed) {
+            labels.Number = searchFailed(labels, hits);
+            return labels;
+        }
         if (!hits.Found)
             return labels;
         const std::string lines = keyLines(hits, [](const std::string &) { return true; });
-        const std::string pattern = ContingentPattern(b, form, "", "");
-        const int autumn = CountStudentsForLink(settings_.VuzDb, "O", pattern, '!', lines);
-        const int spring = CountStudentsForLink(settings_.VuzDb, "V", pattern, '!', lines);
-        labels.Number = std::to_string(autumn) + " (OC) / " + std::to_string(spring) + " (ВC)";
+        labels.Number =
+            halfYearsText(labels, settings_.VuzDb, ContingentPattern(b, form, "", ""), lines);
     }
     return labels;
 }
@@ -141,19 +172,22 @@ TStudentLabels TStudentCounter::semester(const TVuzSem &sem, const std::string &
             TSearchQuery query = readersQuery(k, form);
             if (present(s))
                 query = AndTerm(query, {"SEM=", s});
-            number = totalText(settings_.RdrDb, query);
+            number = totalText(labels, settings_.RdrDb, query);
         } else if (!settings_.AccessRDR) {
             const TSearchHits hits =
                 SearchCurriculum(settings_.VuzDb, contingentTermsQuery(k, b, form), 0, 1, "v68");
-            if (hits.Found) {
+            if (hits.Failed) {
+                number = searchFailed(labels, hits);
+            } else if (hits.Found) {
                 const std::string lines = keyLines(hits, [&](const std::string &field) {
                     return sameNoCase(GetSubfield(field, "L"), b) &&
                            sameNoCase(GetSubfield(field, "A"), k) &&
                            sameNoCase(GetSubfield(field, "F"), s) &&
                            sameNoCase(GetSubfield(field, "O"), form);
                 });
-                number = std::to_string(CountStudentsForLink(
-                    settings_.VuzDb, "", ContingentPattern(b, form, k, s), '!', lines));
+                number = countText(labels, CountStudentsForLink(settings_.VuzDb, "",
+                                                                ContingentPattern(b, form, k, s),
+                                                                '!', lines));
             }
         }
     }
@@ -207,11 +241,13 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
                                              SearchTerm("", ReadersSpecialityKey(p, form)));
             }
         }
-        number = totalText(settings_.RdrDb, query);
+        number = totalText(labels, settings_.RdrDb, query);
     } else if (!settings_.AccessRDR) {
         const TSearchHits hits = SearchCurriculum(
             settings_.VuzDb, SearchTerm("", ContingentSpecialityKey(s, form)), 0, 1, "v68^Z");
-        if (hits.Found) {
+        if (hits.Failed) {
+            number = searchFailed(labels, hits);
+        } else if (hits.Found) {
             int sum = 0;
             for (const auto &hit : hits.Hits)
                 sum += StrToIntOrZero(hit.text);
@@ -253,23 +289,30 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
         wrap("if v90^N=", d.Direction);
         wrap("if &uf('+97',v90^V)=", upper(d.Kind));
         TStringList answer;
-        if (term.Ok() && condition.Ok() &&
-            RequestSearchEx(settings_.RdrDb, term, 0, 0, "", 0, 0, condition, answer) == 1 &&
-            answer.Count() >= 2 && answer[0] == "0" && StrToIntOrZero(answer[1]) > 0)
+        if (!term.Ok()) {
+            first = notCounted(labels, wideToUtf8(ValueRefusalText(term, true)));
+        } else if (!condition.Ok()) {
+            first = notCounted(labels, wideToUtf8(ValueRefusalText(condition.Refusal(), false)));
+        } else if (const int rc =
+                       RequestSearchEx(settings_.RdrDb, term, 0, 0, "", 0, 0, condition, answer);
+                   rc != 1 || answer.Count() < 2 || answer[0] != "0") {
+            first = notCounted(labels, "Поиск не выполнен: ошибка " + ServerAnswerCode(rc, answer));
+        } else if (StrToIntOrZero(answer[1]) > 0) {
             first = answer[1];
-        all = totalText(settings_.RdrDb, term);
+        }
+        all = totalText(labels, settings_.RdrDb, term);
     } else if (!settings_.AccessRDR) {
         first = LastSpecialityCount;
         const TSearchHits hits =
             SearchCurriculum(settings_.VuzDb, SearchTerm("IDV=", d.Discipline), 0, 1, "v68");
-        if (hits.Found) {
+        if (hits.Failed) {
+            halves = searchFailed(labels, hits);
+        } else if (hits.Found) {
             const std::string lines = keyLines(hits, [&](const std::string &field) {
                 return sameNoCase(GetSubfield(field, "L"), b);
             });
-            const std::string pattern = ContingentPattern(b, "", "", "");
-            const int autumn = CountStudentsForLink(settings_.VuzDb, "O", pattern, '!', lines);
-            const int spring = CountStudentsForLink(settings_.VuzDb, "V", pattern, '!', lines);
-            halves = std::to_string(autumn) + " (OC) / " + std::to_string(spring) + " (ВC)";
+            halves =
+                halfYearsText(labels, settings_.VuzDb, ContingentPattern(b, "", "", ""), lines);
         }
     } else {
         return labels;

@@ -21,8 +21,11 @@ struct TCountSettings {
 struct TStudentLabels {
     // What is counted (Label3).
     std::string Subject;
-    // The number (LabelNumbStud).
+    // The number (LabelNumbStud). A count that failed shows the "not
+    // counted" mark (kStudentsNotCounted) in place of its number.
     std::string Number;
+    // Why the marked counts were not made, one line each (the number's tool tip).
+    std::string Failure;
 };
 
 class TStudentCounter {

@@ -89,8 +89,10 @@ public:
     virtual void EndRefill() = 0;
     virtual void SetTitle(const QString &title) = 0;
     virtual QString Title() const = 0;
-    // The totals panel with a caption (shown), or hidden.
-    virtual void ShowTotalsPanel(bool shown, const QString &caption = {}) = 0;
+    // The totals panel with a caption (shown), or hidden; the tool tip says
+    // why a count of the caption was not made.
+    virtual void ShowTotalsPanel(bool shown, const QString &caption = {},
+                                 const QString &toolTip = {}) = 0;
     // The link table shown (special: built whole, with its own colour), or the brief list.
     virtual void ShowTableMode(bool special) = 0;
     virtual void ShowBriefMode() = 0;

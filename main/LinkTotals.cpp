@@ -16,22 +16,36 @@
 
 namespace {
 
+TLinkCount notCounted(std::string why) {
+    return {false, 0, std::move(why)};
+}
+
 // The count in line 1 of an accepted answer; not counted otherwise or when
 // the line is no number.
 TLinkCount countFrom(int result, const TStringList &answer) {
     long long value = 0;
-    if (!LinkAnswerAccepted(result, answer, 2) || !tryStrToInt64(answer[1], value))
-        return {false, 0};
-    return {true, value};
+    if (!LinkAnswerAccepted(result, answer, 2))
+        return notCounted("поиск не выполнен (код " + ServerAnswerCode(result, answer) + ")");
+    if (!tryStrToInt64(answer[1], value))
+        return notCounted("ответ сервера не число: " + AnsiToUtf8Text(answer[1]));
+    return {true, value, {}};
 }
 
-// The key a totals format gives on the selected record (line 1 of the answer),
-// empty when it gives none.
-std::string keyByFormat(const TBooksState &state, const std::string &format) {
+// The key a totals format gives on the selected record (line 1 of the answer,
+// empty when it gives none); false, with why in failure, when the server did
+// not run the format: what would be counted by the key is not known.
+bool keyByFormat(const TBooksState &state, const std::string &format, std::string &key,
+                 TLinkCount &failure) {
     TStringList answer;
     const int result = RequestFormatRecord(state.Pane(kLeftPane).DbName, state.Link.SelectedMfn,
                                            state.Link.KeyPrefix + format, answer);
-    return LinkAnswerAccepted(result, answer, 2) ? answer[1] : std::string();
+    if (!LinkAnswerAccepted(result, answer, 1)) {
+        failure =
+            notCounted("формат ключа не выполнен (код " + ServerAnswerCode(result, answer) + ")");
+        return false;
+    }
+    key = answer.Count() > 1 ? answer[1] : std::string();
+    return true;
 }
 
 // Semester terms of the readers database joined by "+", in parentheses.
@@ -49,26 +63,38 @@ TLinkCount searchCount(const std::string &database, const TSearchQuery &query) {
 }
 
 void countReaders(TBooksState &state, const std::string &format, TLinkTotals &totals) {
+    std::string keyText;
+    if (!keyByFormat(state, format, keyText, totals.Autumn)) {
+        totals.Spring = totals.Autumn;
+        return;
+    }
     // The totals are only shown: what cannot stand in a term is left out.
-    const TSearchQuery key = TSearchQuery::Lenient({}, keyByFormat(state, format));
+    const TSearchQuery key = TSearchQuery::Lenient({}, keyText);
     const std::string readers = state.Settings.Text(Key("NameRdr"));
     totals.Autumn = searchCount(readers, key * semesterTerms({0, 1, 3, 5, 7, 9, 11}));
     totals.Spring = totals.Autumn.Counted
                         ? searchCount(readers, key * semesterTerms({2, 4, 6, 8, 10, 12}))
-                        : TLinkCount{false, 0};
+                        : totals.Autumn;
 }
 
 void countContingents(TBooksState &state, const std::string &format, TLinkTotals &totals) {
     // The totals format gives the contingents' query itself; the totals are only shown.
-    TSearchQuery query = TSearchQuery::FromServer(keyByFormat(state, format));
+    std::string keyText;
+    if (!keyByFormat(state, format, keyText, totals.Autumn)) {
+        totals.Spring = totals.Autumn;
+        return;
+    }
+    TSearchQuery query = TSearchQuery::FromServer(keyText);
     for (const auto &term : state.Link.FilterTerms)
         query *= TSearchQuery::Lenient({}, term.text);
     const std::string university = state.Pane(kLeftPane).DbName;
     TStringList hits;
+    std::string code;
     const int found = SearchAllPortions(university, query, state.Settings.Int(Key("MaxSchPortion")),
-                                        1, "v68", hits);
+                                        1, "v68", hits, &code);
     if (found == kSearchFailed) {
-        totals.Autumn = totals.Spring = {false, 0};
+        totals.Autumn = totals.Spring =
+            notCounted("поиск контингентов не выполнен (код " + code + ")");
         return;
     }
     std::string lines;
@@ -80,8 +106,11 @@ void countContingents(TBooksState &state, const std::string &format, TLinkTotals
         lines += Utf8ToAnsiText(line) + "\r\n";
     }
     const std::string key = state.Link.BranchCode + "!!!!!!!!";
-    totals.Autumn = {true, CountStudentsForLink(university, "O", key, '!', lines)};
-    totals.Spring = {true, CountStudentsForLink(university, "V", key, '!', lines)};
+    for (auto [count, halfYear] : {std::pair{&totals.Autumn, "O"}, {&totals.Spring, "V"}}) {
+        const TStudentCount students = CountStudentsForLink(university, halfYear, key, '!', lines);
+        *count =
+            students.Ok() ? TLinkCount{true, students.Students, {}} : notCounted(students.Failure);
+    }
 }
 
 // The students of the selected record itself: its contingent field's ^Z when
@@ -98,8 +127,8 @@ TLinkCount recordStudents(const TBooksState &state, std::initializer_list<int> s
     const int result =
         RequestFormatRecord(state.Pane(kLeftPane).DbName, state.Link.SelectedMfn, format, answer);
     if (!LinkAnswerAccepted(result, answer, 1))
-        return {false, 0};
-    return {true, StrToIntOrZero(answer[1])};
+        return notCounted("формат не выполнен (код " + ServerAnswerCode(result, answer) + ")");
+    return {true, StrToIntOrZero(answer[1]), {}};
 }
 
 } // namespace
@@ -130,10 +159,16 @@ TLinkTotals CountLinkTotals(TBooksState &state, int itemIndex) {
     if (!booksFormat.empty()) {
         // The books format gives the books' query itself. The books are counted
         // in the private database ("KVCAT" while [PRIVATE] DBN is empty).
-        const TSearchQuery key = TSearchQuery::FromServer(keyByFormat(state, booksFormat));
-        totals.Books = searchCount(PrivateDatabaseName(state.Settings), key);
+        std::string key;
+        if (keyByFormat(state, booksFormat, key, totals.Books))
+            totals.Books =
+                searchCount(PrivateDatabaseName(state.Settings), TSearchQuery::FromServer(key));
     }
     return totals;
+}
+
+QString TLinkCount::Text() const {
+    return Counted ? QString::number(Value) : QString::fromUtf8(kStudentsNotCounted);
 }
 
 QString LinkTotalsCaption(const QString &rowText, const TLinkTotals &totals,
@@ -147,6 +182,17 @@ QString LinkTotalsCaption(const QString &rowText, const TLinkTotals &totals,
     return caption + autumn + QStringLiteral(" / ") + spring;
 }
 
+QString LinkTotalsToolTip(const TLinkTotals &totals) {
+    QStringList lines;
+    for (const auto &[count, what] : {std::pair{&totals.Books, "Книги"},
+                                      {&totals.Autumn, "Студенты (ОС)"},
+                                      {&totals.Spring, "Студенты (ВС)"}})
+        if (!count->Counted)
+            lines.append(QString::fromUtf8(what) + QStringLiteral(" не подсчитаны: ") +
+                         QString::fromStdString(count->Failure));
+    return lines.join(u'\n');
+}
+
 void ShowLinkTotals(TBooksState &state, TLinkPaneView &view, int itemIndex,
                     const QString &rowText) {
     if (!state.Settings.On(Key("AccessRdrTotal")))
@@ -154,7 +200,8 @@ void ShowLinkTotals(TBooksState &state, TLinkPaneView &view, int itemIndex,
     const TLinkTotals totals = CountLinkTotals(state, itemIndex);
     if (state.Link.Database != state.Settings.Text(Key("NameVUZ")))
         return;
-    view.ShowTotalsPanel(totals.Shown, LinkTotalsCaption(rowText, totals, state.HalfYearCode));
+    view.ShowTotalsPanel(totals.Shown, LinkTotalsCaption(rowText, totals, state.HalfYearCode),
+                         LinkTotalsToolTip(totals));
 }
 
 std::vector<int> FillingRowHeights(int clientHeight, int rows, int defaultHeight, int lineWidth,

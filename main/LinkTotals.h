@@ -15,7 +15,10 @@ class TLinkPaneView;
 struct TLinkCount {
     bool Counted = true;
     long long Value = 0;
-    QString Text() const { return Counted ? QString::number(Value) : QStringLiteral("?"); }
+    // Why it was not counted (UTF-8): the server's code or the reason.
+    std::string Failure;
+    // The number, or the students' "not counted" mark (kStudentsNotCounted).
+    QString Text() const;
 };
 
 struct TLinkTotals {
@@ -36,9 +39,12 @@ TLinkTotals CountLinkTotals(TBooksState &state, int itemIndex);
 // The caption: the row's text, ":    ВСЕГО книг: " and the books, then
 // "   ВСЕГО студентов: " and the students of both half-years (spring first in
 // spring, autumn first in autumn and always in the readers variant). A count
-// that could not be made shows "?".
+// that could not be made shows the "not counted" mark, never a number.
 QString LinkTotalsCaption(const QString &rowText, const TLinkTotals &totals,
                           const std::string &halfYearCode);
+// Why the counts of the caption that show the mark were not made, one line
+// each; empty when every count was made.
+QString LinkTotalsToolTip(const TLinkTotals &totals);
 
 // The totals of the refill and of the link filter mask: counted and written
 // on the totals panel when [Main] AccessRdrTotal is on, the caption only when

@@ -148,9 +148,9 @@ int SumLinkStudents(std::vector<Link> &links, bool coverOn) {
     return result;
 }
 
-TStudentCount CountStudentsForLinkChecked(const std::string &db, const std::string &halfYear,
-                                          const std::string &key, char separator,
-                                          const std::string &linkLines) {
+TStudentCount CountStudentsForLink(const std::string &db, const std::string &halfYear,
+                                   const std::string &key, char separator,
+                                   const std::string &linkLines) {
     const std::array<std::string, 7> keyParts = SplitLinkKey(key, separator);
     TStringList lines;
     lines.SetText(linkLines);
@@ -181,9 +181,4 @@ TStudentCount CountStudentsForLinkChecked(const std::string &db, const std::stri
     }
     const int mode = StrToIntOrZero(WorkstationIni().ReadString("Main", "DefaultModeSpec", ""));
     return {SumLinkStudents(links, mode == 0 || mode == 1), {}};
-}
-
-int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
-                         char separator, const std::string &linkLines) {
-    return CountStudentsForLinkChecked(db, halfYear, key, separator, linkLines).Students;
 }

@@ -55,15 +55,18 @@ struct TStudentCount {
     bool Ok() const { return Failure.empty(); }
 };
 
+// What a place that shows a number of students shows when the count failed:
+// the mark the link totals have always shown for a count not made, never a
+// number. The reason goes beside it, as the place has room for it (a tool
+// tip, a note under a report, a protocol line).
+inline constexpr std::string_view kStudentsNotCounted = "?";
+
 // The students of the university database Db in the half-year for the key
 // over the link lines (one a line, code page 1251). The covering rule follows
 // [Main] DefaultModeSpec of the workstation ini (on when it reads as 0 or 1).
 // A matching line whose key cannot stand in its format, or whose format the
 // server did not run, fails the count: its students are not known, and no
 // sum without them is given.
-TStudentCount CountStudentsForLinkChecked(const std::string &db, const std::string &halfYear,
-                                          const std::string &key, char separator,
-                                          const std::string &linkLines);
-// The same number where it is only shown: a count that failed shows as 0.
-int CountStudentsForLink(const std::string &db, const std::string &halfYear, const std::string &key,
-                         char separator, const std::string &linkLines);
+TStudentCount CountStudentsForLink(const std::string &db, const std::string &halfYear,
+                                   const std::string &key, char separator,
+                                   const std::string &linkLines);

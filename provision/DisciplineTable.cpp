@@ -358,12 +358,25 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
         if (args.Progress)
             args.Progress->SetPosition((i + 1) * 100 / rowCount);
         std::string identifier = row.key.substr(0, row.key.find("###"));
+        // A count that failed shows so in the students and the ratio cells,
+        // and the notes name the discipline.
+        const auto notCounted = [&row, &result](const std::string &why) {
+            row.counted = true;
+            row.students = row.ratio = HtmlNotCounted(why);
+            result.Notes.Append(Utf8ToAnsiText("Студенты не подсчитаны: " + row.name + ": " + why));
+        };
+        std::string code;
         if (identifier.empty()) {
             TStringList found;
-            if (SearchAllPortions(
-                    university,
-                    TSearchQuery::Lenient(s.Text(Key("PrefDiscVuz")), row.name).UpperCased(), 0, 1,
-                    "v3^0", found) > 0)
+            const int hits = SearchAllPortions(
+                university,
+                TSearchQuery::Lenient(s.Text(Key("PrefDiscVuz")), row.name).UpperCased(), 0, 1,
+                "v3^0", found, &code);
+            if (hits == kSearchFailed) {
+                notCounted("поиск дисциплины не выполнен (код " + code + ")");
+                continue;
+            }
+            if (hits > 0)
                 identifier = found[2];
         }
         if (identifier.empty()) {
@@ -384,23 +397,31 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
                           msgbox::Critical, msgbox::Ok, msgbox::Ok});
             break;
         }
-        int students = 0;
+        TStudentCount counted;
         TSearchQuery search;
         TStringList found;
         if (useReaders) {
             search = HtmlContingentJoined(args, TSearchQuery::Lenient("IDD=", identifier));
-            if (SearchAllPortions(readers, search.UpperCased(), 0, 1, studentsFormat, found) > 0)
-                for (int h = 2; h < found.Count(); ++h)
-                    students += !found[h].empty();
+            const int hits =
+                SearchAllPortions(readers, search.UpperCased(), 0, 1, studentsFormat, found, &code);
+            if (hits == kSearchFailed)
+                counted = {0, "поиск студентов не выполнен (код " + code + ")"};
+            for (int h = 2; hits > 0 && h < found.Count(); ++h)
+                counted.Students += !found[h].empty();
         } else {
             search = HtmlContingentJoined(args, TSearchQuery::Lenient("IDV=", identifier));
-            if (SearchAllPortions(university, search.UpperCased(), 0, 1, "v68", found) > 0) {
+            const int hits =
+                SearchAllPortions(university, search.UpperCased(), 0, 1, "v68", found, &code);
+            if (hits == kSearchFailed) {
+                counted = {0, "поиск контингентов не выполнен (код " + code + ")"};
+            } else if (hits > 0) {
                 const std::string letter =
                     allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));
-                students = CountStudentsForLink(university, letter, args.SlotString, '!',
-                                                ContingentKeyLines(found));
+                counted = CountStudentsForLink(university, letter, args.SlotString, '!',
+                                               ContingentKeyLines(found));
             }
         }
+        const int students = counted.Students;
         if (tracing) {
             trace.Append(Utf8ToAnsiText("Дисциплина: ") + Utf8ToAnsiText(identifier));
             trace.Append(Utf8ToAnsiText("Поиск: ") + Utf8ToAnsiText(search.Text()));
@@ -409,7 +430,13 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
                 for (int h = 2; h < found.Count(); ++h)
                     trace.Append(std::to_string(found.Objects(h)) + "#" + found[h]);
             }
-            trace.Append(Utf8ToAnsiText("Студентов: ") + std::to_string(students));
+            trace.Append(Utf8ToAnsiText("Студентов: ") +
+                         (counted.Ok() ? std::to_string(students)
+                                       : Utf8ToAnsiText(std::string(kStudentsNotCounted))));
+        }
+        if (!counted.Ok()) {
+            notCounted(counted.Failure);
+            continue;
         }
         row.counted = true;
         row.students = students > 0 ? std::to_string(students) : "-";

@@ -26,6 +26,10 @@ struct TFakRow {
     std::string database;
     bool blanked = false;
     std::string titles = "-", copies = "-", students = "-", ratio = "-", average = "-";
+    // Why the students, or the copies shared out by them, were not counted
+    // (UTF-8); empty when they were.
+    std::string failure;
+    bool copiesFailed = false;
 };
 
 // Adds a text to a list kept free of duplicates (without regard to case) and
@@ -62,12 +66,26 @@ TStringList fakRecordLines(const std::string &answerLine) {
     return lines;
 }
 
-// The hits of a readers search (count only).
-int fakReadersCount(const std::string &readers, const TSearchQuery &query) {
+// The hits of a readers search (count only), or why there are none.
+TStudentCount fakReadersCount(const std::string &readers, const TSearchQuery &query) {
     TStringList answer;
-    if (RequestSearch(readers, query.UpperCased(), 0, 0, "mfn", answer) != 1 || answer[0] != "0")
-        return 0;
-    return StrToIntOrZero(answer[1]);
+    const int rc = RequestSearch(readers, query.UpperCased(), 0, 0, "mfn", answer);
+    if (rc != 1 || answer.Count() < 2 || answer[0] != "0")
+        return {0, "поиск читателей не выполнен (код " + ServerAnswerCode(rc, answer) + ")"};
+    return {StrToIntOrZero(answer[1]), {}};
+}
+
+// The cells of a row whose students were not counted: the mark in the
+// students cell and in what is computed from them (8-bit, as the page).
+void fakNotCounted(TFakRow &row, const std::string &why, bool copies) {
+    row.failure = why;
+    row.copiesFailed = row.copiesFailed || copies;
+    const std::string mark = Utf8ToAnsiText(HtmlNotCounted(why));
+    if (copies)
+        row.copies = mark;
+    else
+        row.students = mark;
+    row.ratio = mark;
 }
 
 } // namespace
@@ -205,40 +223,57 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
             row.copies = std::to_string(copies);
         }
 
-        int students = 0;
+        TStudentCount counted;
+        // The whole of the readers that the copies are shared out by.
+        TStudentCount all;
         if (useReaders) {
             const TSearchQuery studentQuery =
                 HtmlContingentJoined(args, TSearchQuery::Lenient("FAK=", codeUtf8));
             if (tracing)
                 trace.Append(Utf8ToAnsiText("Запрос на студентов: ") +
                              Utf8ToAnsiText(studentQuery.Text()));
-            students = fakReadersCount(readers, studentQuery);
-            if (students > 0 && proportional) {
-                const int all = fakReadersCount(
+            counted = fakReadersCount(readers, studentQuery);
+            const int students = counted.Students;
+            if (students > 0 && proportional)
+                all = fakReadersCount(
                     readers, args.ContingentQuery.IsEmpty() ? allTerms : args.ContingentQuery);
+            if (students > 0 && proportional && all.Ok()) {
                 long long copies = 0;
-                if (all > 0 && tryStrToInt64(row.copies, copies)) {
+                if (all.Students > 0 && tryStrToInt64(row.copies, copies)) {
                     const std::string old = row.copies;
-                    row.copies = HtmlFixed(static_cast<double>(copies) * students / all, 5, 0);
+                    row.copies =
+                        HtmlFixed(static_cast<double>(copies) * students / all.Students, 5, 0);
                     if (debug)
                         row.copies += "(" + old + "*" + std::to_string(students) + "/" +
-                                      std::to_string(all) + ")";
+                                      std::to_string(all.Students) + ")";
                 }
             }
         } else {
             const TSearchQuery studentQuery =
                 HtmlContingentJoined(args, TSearchQuery::Lenient("VFAK=", codeUtf8));
             TStringList contingents;
-            if (SearchAllPortions(university, studentQuery.UpperCased(), 0, 1, "v68", contingents) >
-                0) {
+            std::string code;
+            const int hits = SearchAllPortions(university, studentQuery.UpperCased(), 0, 1, "v68",
+                                               contingents, &code);
+            if (hits == kSearchFailed) {
+                counted = {0, "поиск контингентов не выполнен (код " + code + ")"};
+            } else if (hits > 0) {
                 const std::string letter =
                     allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));
-                students = CountStudentsForLink(university, letter, args.SlotString, '!',
-                                                ContingentKeyLines(contingents));
+                counted = CountStudentsForLink(university, letter, args.SlotString, '!',
+                                               ContingentKeyLines(contingents));
             }
         }
+        const int students = counted.Students;
         row.students = students > 0 ? std::to_string(students) : "-";
-        if (students > 0) {
+        // A count that failed shows so in its cells, never as a number, and
+        // the notes name the faculty.
+        if (!counted.Ok() || !all.Ok()) {
+            const std::string &why = counted.Ok() ? all.Failure : counted.Failure;
+            fakNotCounted(row, why, counted.Ok());
+            result.Notes.Append(Utf8ToAnsiText("Студенты не подсчитаны: ") + row.code + " (" +
+                                row.database + "): " + Utf8ToAnsiText(why));
+        } else if (students > 0) {
             const double copies = fakLeadingNumber(row.copies, "(");
             const long long titleCount = fakCount(row.titles);
             double k = copies / students;
@@ -287,6 +322,8 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
             long long titles = 0, copies = 0;
             double weighted = 0;
             std::string students = "-";
+            std::string failure;
+            bool copiesFailed = false;
             onlyTrace.Append(code + ":");
             for (const TFakRow &row : rows) {
                 if (compareTextCp1251(row.code, code) != 0)
@@ -294,6 +331,10 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
                 titles += fakCount(row.titles);
                 copies += fakCount(row.copies);
                 students = row.students;
+                if (!row.failure.empty()) {
+                    failure = row.failure;
+                    copiesFailed = copiesFailed || row.copiesFailed;
+                }
                 weighted +=
                     fakLeadingNumber(row.average, " (") * static_cast<double>(fakCount(row.titles));
                 onlyTrace.Append("dbn=" + row.database + " B-" + row.titles + " E=" + row.copies +
@@ -304,7 +345,10 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
             total.copies = std::to_string(copies);
             total.students = students;
             const long long studentCount = fakCount(students);
-            if (studentCount > 0 && copies > 0) {
+            if (!failure.empty()) {
+                // A sum or a ratio over a count that failed is not known either.
+                fakNotCounted(total, failure, copiesFailed);
+            } else if (studentCount > 0 && copies > 0) {
                 double k = static_cast<double>(copies) / static_cast<double>(studentCount);
                 if (titles > 0)
                     k /= static_cast<double>(titles);

@@ -7,6 +7,7 @@
 #include "common/SafeFile.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
+#include "main/StudentsForLink.h"
 #include "services/SearchHelpers.h"
 
 #include <cmath>
@@ -95,6 +96,10 @@ std::string HtmlFixed(double value, int significant, int afterPoint) {
     if (afterPoint > 0)
         out += "." + fraction;
     return out;
+}
+
+std::string HtmlNotCounted(const std::string &why) {
+    return "<span title=\"" + HtmlText(why) + "\">" + std::string(kStudentsNotCounted) + "</span>";
 }
 
 std::string HtmlPercentCell(const std::string &part, const std::string &whole, int afterPoint,

@@ -65,6 +65,11 @@ using THtmlPage = std::vector<std::string>;
 // into the page.
 inline constexpr auto &HtmlText = HtmlEscape;
 
+// The cell text of a number of students that could not be counted, and of
+// a ratio computed from it: the "not counted" mark (kStudentsNotCounted),
+// never a number, with the reason as its tool tip. UTF-8.
+std::string HtmlNotCounted(const std::string &why);
+
 // A coefficient, ratio or percentage: rounded half away from zero to at most
 // afterPoint + 4 significant digits and then to afterPoint decimals, printed
 // with exactly afterPoint decimals and "." (no digit grouping).

@@ -229,7 +229,7 @@ bool FindStudents(TRun &run, TRecordData &data) {
                                 code + ")"});
                 continue;
             }
-            branch.Students = counted(CountStudentsForLinkChecked(
+            branch.Students = counted(CountStudentsForLink(
                 vuz, StudentHalfYearLetter(s, run.halfYear),
                 Utf8ToAnsiText(branch.Code) + "!!!!!!!!", '!', ContingentKeyLines(hits)));
         }

@@ -42,16 +42,21 @@ public:
     void Make();
 
 private:
-    int readersTotal(const TSearchQuery &query);
-    int contingentStudents(const TSearchQuery &query);
-    int wholeSelectionStudents();
+    TStudentCount readersTotal(const TSearchQuery &query);
+    TStudentCount contingentStudents(const TSearchQuery &query);
+    TStudentCount wholeSelectionStudents();
 
     TRun &run_;
     const TWorkstationSettings &s_;
     TKKOTable &table_;
 };
 
-int TTotals::readersTotal(const TSearchQuery &query) {
+// A request of the totals that failed: the students are not known.
+TStudentCount notCounted(const char *what, const std::string &code) {
+    return {0, std::string(what) + " не выполнен (код " + code + ")"};
+}
+
+TStudentCount TTotals::readersTotal(const TSearchQuery &query) {
     TStringList answer;
     const TSequentialCondition &filter = run_.selection.LinkFilter;
     const std::string &readers = s_.Text(Key("NameRdr"));
@@ -59,22 +64,26 @@ int TTotals::readersTotal(const TSearchQuery &query) {
                        ? RequestSearchEx(readers, query, 0, 0, "mfn", 0, 0,
                                          "IF " + filter + " then '1' FI", answer)
                        : RequestSearch(readers, query, 0, 0, "mfn", answer);
-    return rc == 1 && answer[0] == "0" ? StrToIntOrZero(answer[1]) : 0;
+    if (rc != 1 || answer.Count() < 2 || answer[0] != "0")
+        return notCounted("поиск читателей", ServerAnswerCode(rc, answer));
+    return {StrToIntOrZero(answer[1]), {}};
 }
 
 // The students of the contingents a query finds in the university database.
-int TTotals::contingentStudents(const TSearchQuery &query) {
+TStudentCount TTotals::contingentStudents(const TSearchQuery &query) {
     const std::string &vuz = s_.Text(Key("NameVUZ"));
     TStringList hits;
-    if (SearchAllPortions(vuz, query, s_.Int(Key("MaxSchPortion")), 1, "v68", hits) ==
-            kSearchFailed ||
-        hits.Count() < 3)
-        return 0;
+    std::string code;
+    if (SearchAllPortions(vuz, query, s_.Int(Key("MaxSchPortion")), 1, "v68", hits, &code) ==
+        kSearchFailed)
+        return notCounted("поиск контингентов", code);
+    if (hits.Count() < 3)
+        return {};
     if (run_.noBriefKont) {
         int sum = 0;
         for (int i = 2; i < hits.Count(); ++i)
             sum += StrToIntOrZero(GetSubfield(hits[i], "Z"));
-        return sum;
+        return {sum, {}};
     }
     return CountStudentsForLink(vuz, StudentHalfYearLetter(s_, run_.halfYear),
                                 Utf8ToAnsiText(run_.selection.LinkKey), '!',
@@ -82,7 +91,7 @@ int TTotals::contingentStudents(const TSearchQuery &query) {
 }
 
 // The students of the term selected in the left pane.
-int TTotals::wholeSelectionStudents() {
+TStudentCount TTotals::wholeSelectionStudents() {
     const TKKOSelection &sel = run_.selection;
     const bool autumn = !run_.spring();
     const TSearchQuery semesters = readersOfHalfYear(autumn);
@@ -92,9 +101,9 @@ int TTotals::wholeSelectionStudents() {
         if (readers || !sel.SchVuzFormat.empty()) {
             const std::string format =
                 sel.KeyFormatPrefix + (readers ? sel.SchRdrFormat : sel.SchVuzFormat);
-            if (RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer) != 1 ||
-                answer[0] != "0")
-                return 0;
+            if (const int rc = RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer);
+                rc != 1 || answer.Count() < 2 || answer[0] != "0")
+                return notCounted("формат ключа студентов", ServerAnswerCode(rc, answer));
             const std::string key = FirstLine(answer[1]);
             if (readers)
                 return readersTotal(TSearchQuery::Lenient({}, key) * semesters);
@@ -109,10 +118,10 @@ int TTotals::wholeSelectionStudents() {
                      "v68^Z fi"
                    : "if val(v68^F)=2 or val(v68^F)=4 or val(v68^F)=6 or val(v68^F)=8 then "
                      "v68^Z fi";
-        if (RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer) != 1 ||
-            answer[0] != "0")
-            return 0;
-        return StrToIntOrZero(FirstLine(answer[1]));
+        if (const int rc = RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer);
+            rc != 1 || answer.Count() < 2 || answer[0] != "0")
+            return notCounted("формат студентов", ServerAnswerCode(rc, answer));
+        return {StrToIntOrZero(FirstLine(answer[1])), {}};
     }
     // A catalogue: the selected term with the search item's prefix.
     const std::string term = withoutApostrophes(withoutQuotes(sel.LeftTerm));
@@ -176,19 +185,23 @@ void TTotals::Make() {
     }
     table_.SetColCount(l.columns);
 
-    // The students of the whole selection.
-    int students = 0;
-    int studentsSelection = 0;
+    // The students of the whole selection. Only shown: a count that failed
+    // shows the "not counted" mark, and the protocol says why.
+    TStudentCount students;
+    TStudentCount studentsSelection;
     const std::string branch = UpperCaseUtf8(AnsiToUtf8Text(run_.branchCode));
-    // Only shown: a count that failed is said in the protocol.
-    auto count = [this](const TSearchQuery &query) {
-        const TStudentCount counted =
-            CountStudents(s_, run_.accessRdr, run_.filterInKO, run_.noBriefKont, query,
-                          run_.selection.LinkFilter, run_.branchCode, run_.halfYear,
-                          run_.branchMode);
+    auto noticed = [this](TStudentCount counted) {
         if (!counted.Ok())
             run_.Notice(Utf8ToAnsiText("Студенты всей выборки не подсчитаны: " + counted.Failure));
-        return counted.Students;
+        return counted;
+    };
+    auto count = [this, &noticed](const TSearchQuery &query) {
+        return noticed(CountStudents(s_, run_.accessRdr, run_.filterInKO, run_.noBriefKont, query,
+                                     run_.selection.LinkFilter, run_.branchCode, run_.halfYear,
+                                     run_.branchMode));
+    };
+    const auto text = [](const TStudentCount &counted) {
+        return counted.Ok() ? QString::number(counted.Students) : utf8ToWide(kStudentsNotCounted);
     };
     if (run_.totalStudBook) {
         // The students format made each record's query.
@@ -208,7 +221,7 @@ void TTotals::Make() {
             selection = TSearchQuery::Joined(selection, " + ", TSearchQuery::FromServer(line.text));
         studentsSelection = count(selection);
     } else {
-        students = wholeSelectionStudents();
+        students = noticed(wholeSelectionStudents());
     }
 
     // The separator, average, fund and total rows.
@@ -252,12 +265,12 @@ void TTotals::Make() {
         copiesText += QStringLiteral("(") + QString::number(weighted) + QStringLiteral(")");
     table_.SetCell(l.copies, row, copiesText);
     if (run_.totalStudBook) {
-        table_.SetCell(l.copies + (run_.disciplineWorksheet ? 3 : 2), row,
-                       QString::number(students));
-        table_.SetCell(l.copies + 1, row, QString::number(studentsSelection));
+        table_.SetCell(l.copies + (run_.disciplineWorksheet ? 3 : 2), row, text(students));
+        table_.SetCell(l.copies + 1, row, text(studentsSelection));
     } else {
         table_.SetCell(l.copies + 1, row,
-                       students == 0 ? QStringLiteral("-") : QString::number(students));
+                       students.Ok() && students.Students == 0 ? QStringLiteral("-")
+                                                               : text(students));
     }
 
     for (int r = 0; r < table_.RowCount(); ++r)
@@ -286,10 +299,10 @@ void TTotals::Make() {
         caption += QStringLiteral(".  Всего студентов по книгам - ");
         if (run_.filterInKO && !run_.selection.LinkFilter.IsEmpty())
             caption += QStringLiteral(" (с учетом фильтра) - ");
-        caption += QString::number(students);
+        caption += text(students);
     } else {
         caption += QStringLiteral(". Всего студентов по \"") + utf8ToWide(run_.selection.LeftTerm) +
-                   QStringLiteral("\" - ") + QString::number(students);
+                   QStringLiteral("\" - ") + text(students);
     }
     run_.view->SetTotalsCaption(caption);
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -39,6 +40,25 @@ int specCount(const std::string &database, const TSearchQuery &query) {
     if (!specFound(RequestSearch(database, query.UpperCased(), 0, 0, "mfn", answer), answer))
         return 0;
     return StrToIntOrZero(answer[1]);
+}
+
+// The number of hits of a count search for students, or why the server did
+// not count them.
+TStudentCount specStudentCount(int result, const TStringList &answer) {
+    if (result != 1 || answer.Count() < 2 || answer[0] != "0")
+        return {0, "поиск студентов не выполнен (код " + ServerAnswerCode(result, answer) + ")"};
+    return {StrToIntOrZero(answer[1]), {}};
+}
+
+TStudentCount specStudentSearch(const std::string &database, const TSearchQuery &query) {
+    TStringList answer;
+    return specStudentCount(RequestSearch(database, query.UpperCased(), 0, 0, "mfn", answer),
+                            answer);
+}
+
+// A search of contingents that failed.
+TStudentCount specContingentsFailed(const std::string &code) {
+    return {0, "поиск контингентов не выполнен (код " + code + ")"};
 }
 
 // The lines of a format file that are not comments, each followed by a blank,
@@ -214,20 +234,25 @@ struct TSpecWalk {
             data.Trace.Append(Utf8ToAnsiText(utf8));
     }
     void computeRow(TSpecRow &row, const TSearchQuery &bookQuery);
-    std::string students(const TSpecRow &row, const std::string &rowParameters);
-    std::string disciplineStudents(const TSpecRow &row, const std::string &rowParameters);
+    TStudentCount students(const TSpecRow &row, const std::string &rowParameters);
+    TStudentCount disciplineStudents(const TSpecRow &row, const std::string &rowParameters);
+    // A trace of a count: the number, or the "not counted" mark.
+    static std::string countTrace(const TStudentCount &count) {
+        return count.Ok() ? std::to_string(count.Students) : std::string(kStudentsNotCounted);
+    }
 };
 
-// Students of a speciality from the readers or from the university's contingents.
-std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParameters) {
+// Students of a speciality from the readers or from the university's
+// contingents; a search or a count that failed says so.
+TStudentCount TSpecWalk::students(const TSpecRow &row, const std::string &rowParameters) {
     const bool allSemesters = specHas(rowParameters, "^=0");
-    int count = 0;
+    TStudentCount count;
     if (useReaders) {
         TSearchQuery query = TSearchQuery::Lenient(options.CataloguePrefix, row.Code);
         if (!args.ContingentQuery.IsEmpty())
             query = TSearchQuery::Joined(args.ContingentQuery, " (F) ", query);
         if (allSemesters) {
-            count = specCount(readers, query);
+            count = specStudentSearch(readers, query);
         } else {
             const TFixedText semesters =
                 data.HalfYear == "0"
@@ -244,13 +269,13 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
             TStringList answer;
             if (!code)
                 trace(wideToUtf8(ValueRefusalText(code, true)));
-            else if (specFound(RequestSearchEx(readers, query.UpperCased(), 0, 0, "mfn", 0, 0,
-                                               "!" + sequential, answer),
-                               answer))
-                count = StrToIntOrZero(answer[1]);
+            else
+                count = specStudentCount(RequestSearchEx(readers, query.UpperCased(), 0, 0, "mfn",
+                                                         0, 0, "!" + sequential, answer),
+                                         answer);
         }
         trace("Студенты:");
-        trace("Студентов по запросу: " + query.Text() + " - " + std::to_string(count));
+        trace("Студентов по запросу: " + query.Text() + " - " + countTrace(count));
     } else {
         TSearchQuery query = TSearchQuery::Lenient(options.UniversityPrefix, row.Code);
         if (!args.ContingentQuery.IsEmpty())
@@ -259,7 +284,12 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
                                                                                 : TFixedText(" * "),
                                          query);
         TStringList found;
-        if (SearchAllPortions(university, query.UpperCased(), 0, 1, "v68", found) > 0) {
+        std::string code;
+        const int hits =
+            SearchAllPortions(university, query.UpperCased(), 0, 1, "v68", found, &code);
+        if (hits == kSearchFailed) {
+            count = specContingentsFailed(code);
+        } else if (hits > 0) {
             const std::string lines = ContingentKeyLines(found);
             count = CountStudentsForLink(university,
                                          allSemesters ? "" : (data.HalfYear == "0" ? "O" : "V"),
@@ -270,20 +300,24 @@ std::string TSpecWalk::students(const TSpecRow &row, const std::string &rowParam
             }
         }
         trace("Студентов по запросу для специальности: " + query.Text() + " - " +
-              std::to_string(count));
+              countTrace(count));
     }
-    return count > 0 ? std::to_string(count) : "-";
+    return count;
 }
 
 // Students of a discipline row (sections 2 and 1.1): the contingents that
 // study the discipline within the speciality.
-std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string &rowParameters) {
+TStudentCount TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string &rowParameters) {
     const TSearchQuery keyQuery =
         TSearchQuery::Joined(TSearchQuery::Lenient("IDD=", row.Item), " * ", args.DisciplineQuery);
     TStringList keys;
-    if (SearchAllPortions(university, keyQuery.UpperCased(), 0, 1, "v3^0", keys) <= 0 ||
-        keys.Count() <= 2)
-        return "-";
+    std::string code;
+    const int keyHits =
+        SearchAllPortions(university, keyQuery.UpperCased(), 0, 1, "v3^0", keys, &code);
+    if (keyHits == kSearchFailed)
+        return {0, "поиск дисциплины не выполнен (код " + code + ")"};
+    if (keyHits == 0 || keys.Count() <= 2)
+        return {};
     TSearchQuery keyExpression;
     std::string lastKey;
     for (int i = 2; i < keys.Count(); ++i) {
@@ -294,15 +328,15 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
     }
     trace("Запрос на контингенты дисциплины: " + keyExpression.Text());
     if (keyExpression.IsEmpty())
-        return "-";
+        return {};
     const bool allSemesters = specHas(rowParameters, "^=0");
-    int count = 0;
+    TStudentCount count;
     if (useReaders) {
         std::string kind = "'?'";
         const std::size_t colon = lastKey.find(':');
         if (colon != std::string::npos)
-            if (const TJobLiteralValue code = JobLiteral(lastKey.substr(colon + 1)))
-                kind = "&uf('Kjzko.mnu!'," + code.Text() + " ),";
+            if (const TJobLiteralValue literal = JobLiteral(lastKey.substr(colon + 1)))
+                kind = "&uf('Kjzko.mnu!'," + literal.Text() + " ),";
         const std::string parts = "v68^A,v68^N,v68^C,v68^V,v68^O,";
         std::string format;
         if (allSemesters)
@@ -317,35 +351,41 @@ std::string TSpecWalk::disciplineStudents(const TSpecRow &row, const std::string
                      kind + parts + "\"-S\"d68,v68^F fi";
         TStringList contingents;
         TSearchQuery terms;
-        if (SearchAllPortions(university, keyExpression.UpperCased(), 0, 1, "!" + format,
-                              contingents) > 0)
-            for (int i = 2; i < contingents.Count(); ++i)
-                for (const auto &line : specLines(contingents[i]))
-                    if (!line.text.empty())
-                        terms += TSearchQuery::Lenient({}, line.text);
+        const int hits = SearchAllPortions(university, keyExpression.UpperCased(), 0, 1,
+                                           "!" + format, contingents, &code);
+        if (hits == kSearchFailed)
+            return specContingentsFailed(code);
+        for (int i = 2; hits > 0 && i < contingents.Count(); ++i)
+            for (const auto &line : specLines(contingents[i]))
+                if (!line.text.empty())
+                    terms += TSearchQuery::Lenient({}, line.text);
         trace("Запрос на студентов с дисциплиной: " + terms.Text());
         if (!terms.IsEmpty()) {
             const TSearchQuery speciality =
                 TSearchQuery::Joined(args.ContingentQuery, " * ",
                                      TSearchQuery::Lenient(options.CataloguePrefix, row.Code));
             const TSearchQuery query = speciality.Grouped() * terms.Grouped();
-            count = specCount(readers, query);
+            count = specStudentSearch(readers, query);
             trace("Запрос на студентов для дисциплины: " + query.Text() + " - " +
-                  std::to_string(count));
+                  countTrace(count));
         }
     } else {
         const TSearchQuery speciality = TSearchQuery::Joined(
             args.ContingentQuery, " * ", TSearchQuery::Lenient(options.UniversityPrefix, row.Code));
         const TSearchQuery query = speciality * keyExpression.Grouped();
         TStringList found;
-        if (SearchAllPortions(university, query.UpperCased(), 0, 1, "v68", found) > 0)
+        const int hits =
+            SearchAllPortions(university, query.UpperCased(), 0, 1, "v68", found, &code);
+        if (hits == kSearchFailed)
+            count = specContingentsFailed(code);
+        else if (hits > 0)
             count = CountStudentsForLink(university,
                                          allSemesters ? "" : (data.HalfYear == "0" ? "O" : "V"),
                                          args.SlotString, '!', ContingentKeyLines(found));
         trace("Запрос на студентов по дисциплине: " + query.Text());
-        trace("Ответов: " + std::to_string(count));
+        trace("Ответов: " + countTrace(count));
     }
-    return count > 0 ? std::to_string(count) : "-";
+    return count;
 }
 
 void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
@@ -497,12 +537,22 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
         }
     }
 
-    // Students and the ratio.
+    // Students and the ratio. A count that failed shows so in both cells, and
+    // the notes under the table name the row.
+    std::optional<TStudentCount> counted;
     if (options.Mode == kSpecTableBySpeciality || options.Mode == kSpecTableSection1 ||
         (!isItem && options.Mode != kSpecTableSection4))
-        row.Students = students(row, rowParameters);
+        counted = students(row, rowParameters);
     else if (options.Mode == kSpecTableSection2 || options.Mode == kSpecTableSection11)
-        row.Students = disciplineStudents(row, rowParameters);
+        counted = disciplineStudents(row, rowParameters);
+    if (counted && !counted->Ok()) {
+        row.Students = row.Ratio = HtmlNotCounted(counted->Failure);
+        result.Notes.Append(Utf8ToAnsiText("Студенты не подсчитаны: " + row.Code +
+                                           (isItem ? " " + row.Item : std::string()) + ": " +
+                                           counted->Failure));
+    } else if (counted && counted->Students > 0) {
+        row.Students = std::to_string(counted->Students);
+    }
     const long long studentCount = StrToIntOrZero(row.Students);
     if (studentCount > 0) {
         const long long titles = StrToIntOrZero(row.WithoutAnalogues);

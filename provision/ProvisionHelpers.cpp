@@ -173,8 +173,8 @@ TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReader
             sum += StrToIntOrZero(GetSubfield(hits[i], "Z"));
         return {sum, {}};
     }
-    return CountStudentsForLinkChecked(vuz, StudentHalfYearLetter(settings, halfYear),
-                                       branch + kStop, '!', ContingentKeyLines(hits));
+    return CountStudentsForLink(vuz, StudentHalfYearLetter(settings, halfYear), branch + kStop, '!',
+                                ContingentKeyLines(hits));
 }
 
 std::string FormatFileBody(const std::string &database, const std::string &name,

@@ -251,20 +251,29 @@ TStudentSearch studentSearch(const TCurriculumContext &context) {
     return {universityDatabase(), ini.ReadString("Main", "ListNumbRdrPft", "68"), "v68", false};
 }
 
-// The number of students the query finds; false when the search has no hits.
-// halfYear picks the semesters counted ("O" odd, "V" even, empty all);
-// hitTotal, when given, gets the search's number of hits.
-bool countStudents(const TStudentSearch &search, const TCurriculumContext &context,
-                   const TSearchQuery &query, int &total, const std::string &halfYear = {},
-                   int *hitTotal = nullptr, TStringList *counted = nullptr) {
-    total = 0;
-    TStringList hits;
-    const bool found = RequestSearch(search.database, query, 0, 1, search.countFormat, hits) == 1;
+// The number of students the query finds, or why it is not known (a search
+// or a count that failed is never "no students"). found is false when the
+// search answered with no hits. halfYear picks the semesters counted ("O"
+// odd, "V" even, empty all); hitTotal, when given, gets the search's number
+// of hits.
+TStudentCount countStudents(const TStudentSearch &search, const TCurriculumContext &context,
+                            const TSearchQuery &query, bool &found,
+                            const std::string &halfYear = {}, int *hitTotal = nullptr,
+                            TStringList *counted = nullptr) {
+    found = false;
     if (hitTotal)
-        *hitTotal = found && hits.Count() > 1 && hits[0] == "0" ? StrToIntOrZero(hits[1]) : 0;
-    if (!found || hits.Count() < 3)
-        return false;
+        *hitTotal = 0;
+    TStringList hits;
+    const int rc = RequestSearch(search.database, query, 0, 1, search.countFormat, hits);
+    if (rc != 1 || hits.Count() < 2 || hits[0] != "0")
+        return {0, "поиск студентов не выполнен (код " + ServerAnswerCode(rc, hits) + ")"};
+    if (hitTotal)
+        *hitTotal = StrToIntOrZero(hits[1]);
+    if (hits.Count() < 3)
+        return {};
+    found = true;
     const bool byZ = isOn("Private", "NoBriefKontNoRdr");
+    int total = 0;
     std::string keys;
     for (int i = 2; i < hits.Count(); ++i) {
         const std::string text = hitText(hits[i]);
@@ -287,9 +296,20 @@ bool countStudents(const TStudentSearch &search, const TCurriculumContext &conte
         }
     }
     if (!search.readers && !byZ)
-        total = CountStudentsForLink(universityDatabase(), halfYear, context.BranchCode + "!!!!!!!",
-                                     '!', keys);
-    return true;
+        return CountStudentsForLink(universityDatabase(), halfYear, context.BranchCode + "!!!!!!!",
+                                    '!', keys);
+    return {total, {}};
+}
+
+// The total a list ends with: the number, or the "not counted" mark when the
+// count failed; the failure joins the list's message.
+QString totalText(const TStudentCount &count, TViewerList &list) {
+    if (count.Ok())
+        return QString::number(count.Students);
+    if (!list.Message.isEmpty())
+        list.Message += u'\n';
+    list.Message += QStringLiteral("Студенты не подсчитаны: ") + utf8ToWide(count.Failure);
+    return utf8ToWide(kStudentsNotCounted);
 }
 
 // The listing of the students: the query's hits in the display format, a
@@ -325,14 +345,17 @@ TViewerList provisionStudents(const TCurriculumContext &context, const TStudentS
     std::string halfYear;
     if (sem != "0" && !isOn("PRIVATE", "ShowNoCurrentSem"))
         halfYear = context.HalfYearCode == "9" ? "V" : "O";
-    int total = 0, hitTotal = 0;
-    if (!query.IsEmpty())
-        countStudents(search, context, query, total, halfYear, &hitTotal);
+    TStudentCount total;
+    int hitTotal = 0;
+    if (!query.IsEmpty()) {
+        bool found = false;
+        total = countStudents(search, context, query, found, halfYear, &hitTotal);
+    }
     QString body;
     int listed = 0, hitCount = 0;
     if (hitTotal > 0) {
         body = listStudents(search, query, listed, hitCount);
-    } else {
+    } else if (total.Ok()) {
         TStringList answer;
         if (RequestFormatRecord(search.database, 1, "@" + search.displayFormat, answer) == 1 &&
             answer.Count() > 1 && answer[0] == "0")
@@ -342,7 +365,7 @@ TViewerList provisionStudents(const TCurriculumContext &context, const TStudentS
     const QString heading = QStringLiteral("Для ") + utf8ToWide(context.LinkItemText) +
                             QStringLiteral(" (") + utf8ToWide(context.SearchTypeText) +
                             QStringLiteral(")");
-    const QString ending = QStringLiteral(" Всего - ") + QString::number(total);
+    const QString ending = QStringLiteral(" Всего - ") + totalText(total, list);
     const QString all = QStringLiteral("Все студенты");
     if (list.Rich) {
         list.Text = QStringLiteral("{\\b ") + heading + QStringLiteral("\\par }") + body;
@@ -392,13 +415,15 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         notes.append(noHalfYear);
     // The students format made the query; the students are only shown.
     TSearchQuery query = TSearchQuery::FromServer(studentQuery);
-    int total = 0;
     TStringList trace;
     trace.Append(query.Text());
-    const bool found = countStudents(search, context, query, total, {}, nullptr, &trace);
+    bool found = false;
+    TStudentCount total = countStudents(search, context, query, found, {}, nullptr, &trace);
     if (isOn("Main", "show_glob_task"))
         WriteWorkFolderTrace(QStringLiteral("QueryRDR_in_Memo.txt"), trace);
-    if (!found) {
+    // A count that failed is no proof that nobody studies by the query: the
+    // list goes on with it, and its total says the count was not made.
+    if (!found && total.Ok()) {
         list.Message = QStringLiteral("Нет студентов для текущего полугодия по запросу: ") +
                        utf8ToWide(query.Text());
         if (context.Database == universityDatabase()) {
@@ -412,14 +437,14 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         if (!notes.contains(noHalfYear))
             notes.append(noHalfYear);
         query = TSearchQuery::FromServer(ComputeStudentQuery(anyHalfYear, 0, mfn, mfn));
-        countStudents(search, context, query, total);
+        total = countStudents(search, context, query, found);
     }
     int listed = 0, hitCount = 0;
     const QString body = listStudents(search, query, listed, hitCount);
     list.Rich = body.startsWith(u'{');
     const QString place =
         context.BranchCode.empty() ? QStringLiteral("(осн) - ") : QStringLiteral("(филиал) - ");
-    const QString ending = QStringLiteral("Всего ") + place + QString::number(total);
+    const QString ending = QStringLiteral("Всего ") + place + totalText(total, list);
     if (list.Rich) {
         QString head;
         for (const QString &note : notes)

@@ -110,7 +110,7 @@ public:
     void EndRefill() override {}
     void SetTitle(const QString &text) override { title = text; }
     QString Title() const override { return title; }
-    void ShowTotalsPanel(bool, const QString &text) override { caption = text; }
+    void ShowTotalsPanel(bool, const QString &text, const QString &) override { caption = text; }
     void ShowTableMode(bool) override {}
     void ShowBriefMode() override {}
     void ShowWholeTable() override {}

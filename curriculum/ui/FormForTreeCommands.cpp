@@ -358,6 +358,8 @@ void TFormForTree::ToolButtonEntRdrClick() {
         return;
     const std::vector<TNumbersRow> typed = tab->Rows();
     if (!typed.empty() && !typed.front().Cells.empty() && LabelNumbStud->isVisible() &&
-        StrToIntOrZero(typed.front().Cells.back()) > 0)
+        StrToIntOrZero(typed.front().Cells.back()) > 0) {
         LabelNumbStud->setText(AnsiToWide(typed.front().Cells.back()));
+        LabelNumbStud->setToolTip({});
+    }
 }

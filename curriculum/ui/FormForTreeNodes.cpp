@@ -246,6 +246,7 @@ void TFormForTree::TreeView11Click() {
     QApplication::restoreOverrideCursor();
     Label3->setText(QString::fromStdString(labels.Subject));
     LabelNumbStud->setText(QString::fromStdString(labels.Number));
+    LabelNumbStud->setToolTip(QString::fromStdString(labels.Failure));
     Label1->show();
     LabelNumbStud->show();
     Label3->show();

@@ -59,8 +59,9 @@ public:
     }
     void SetTitle(const QString &title) override { f_.LabelLinkTit->setText(title); }
     QString Title() const override { return f_.LabelLinkTit->text(); }
-    void ShowTotalsPanel(bool shown, const QString &caption) override {
+    void ShowTotalsPanel(bool shown, const QString &caption, const QString &toolTip) override {
         f_.LabelPanelForTotal->setText(caption);
+        f_.LabelPanelForTotal->setToolTip(toolTip);
         f_.PanelForTotal->setVisible(shown);
     }
     void ShowTableMode(bool special) override {

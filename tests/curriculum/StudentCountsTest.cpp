@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -73,6 +74,57 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     EXPECT_EQ(quiet.Count(faculties[0], "Д/О").Number, "");
     EXPECT_EQ(quiet.Count(semesters[0], "Д/О").Number, "-");
     EXPECT_EQ(quiet.Count(*bachelors, "Д/О").Number, "5");
+}
+
+// A count the server refuses shows the "not counted" mark, never a number,
+// an empty number or "-"; the reason with the server's code goes with it.
+// A peer in front of the test server refuses one kind of request.
+TEST_F(StudentCounts, ARefusedCountShowsNotCountedWithTheServersCode) {
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    ASSERT_FALSE(faculties.empty());
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+    ASSERT_FALSE(semesters.empty());
+    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
+    const TCurriculumNode *speciality = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(speciality, nullptr);
+    using Refused = std::function<bool(const PeerRequest &)>;
+    const auto search = [](const char *database, const char *format) -> Refused {
+        return [database, format](const PeerRequest &r) {
+            return r.lines.value(0) == "K" && r.lines.value(10) == database &&
+                   (format == nullptr || r.lines.value(14) == format);
+        };
+    };
+    const Refused count = [](const PeerRequest &r) {
+        return r.lines.value(0) == "G" && r.body.contains("DVUZ,|");
+    };
+    struct Case {
+        const char *name;
+        bool readers;
+        const TCurriculumNode &node;
+        Refused refused;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"the readers of a faculty", true, faculties[0], search("RDR", nullptr), "?"},
+        {"the contingents of a semester", false, semesters[0], search("VUZ", "v68"), "?"},
+        {"the students of a semester's contingents", false, semesters[0], count, "?"},
+        {"the students of a faculty's contingents", false, faculties[0], count, "? (OC) / ? (ВC)"},
+        {"the contingents of a speciality", false, *speciality, search("VUZ", "v68^Z"), "?"},
+    };
+    for (const Case &c : cases) {
+        TestPeer peer;
+        peer.forwardRefusing(server_.port(), c.refused);
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        TCountSettings settings;
+        settings.AccessRDR = c.readers;
+        TStudentCounter counter(settings);
+        const TStudentLabels labels = counter.Count(c.node, "Д/О");
+        EXPECT_EQ(labels.Number, c.expected) << c.name;
+        EXPECT_NE(labels.Failure.find("-1003"), std::string::npos)
+            << c.name << ": " << labels.Failure;
+    }
 }
 
 TEST(StudentCountKeys, KeysHoldOnlyThePresentParts) {

@@ -33,13 +33,15 @@ public:
         keptRefinement = keepRefinement;
         totalsShown = false;
         totalsCaption.clear();
+        totalsToolTip.clear();
     }
     void EndRefill() override { ++ended; }
     void SetTitle(const QString &text) override { title = text; }
     QString Title() const override { return title; }
-    void ShowTotalsPanel(bool shown, const QString &caption) override {
+    void ShowTotalsPanel(bool shown, const QString &caption, const QString &toolTip) override {
         totalsShown = shown;
         totalsCaption = caption;
+        totalsToolTip = toolTip;
     }
     void ShowTableMode(bool special) override {
         tableMode = true;
@@ -70,6 +72,7 @@ public:
     QString title;
     bool totalsShown = false;
     QString totalsCaption;
+    QString totalsToolTip;
     bool tableMode = false;
     bool specialTable = false;
     bool previousEnabled = false;

@@ -6,6 +6,10 @@
 #include "common/RecordList.h"
 #include "main/LinkTotals.h"
 #include "server/Commands.h"
+#include "server/Login.h"
+#include "tests/server/TestPeer.h"
+
+#include <functional>
 
 namespace {
 
@@ -207,6 +211,58 @@ TEST_F(ContingentLinks, DisciplineShowsItsContingentsWithBooksAndStudentsPerHalf
               "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: 0 (ВС) / 129 (ОС)");
 }
 
+// A count the server refuses shows that it was not made, never 0: the
+// contingent search or the count of a contingent's students (the students),
+// or the format that gives the books' query (the books). A peer in front of
+// the test server refuses that one kind of request.
+TEST_F(ContingentLinks, ARefusedStudentCountShowsNotCountedWithTheServersCode) {
+    start("VUZ", "VUZ");
+    refillFor(QStringLiteral("Математический анализ"));
+    struct Case {
+        const char *name;
+        std::function<bool(const PeerRequest &)> refused;
+        const char *caption;
+        const char16_t *toolTip;
+    };
+    const char *studentsNotCounted =
+        "Математический анализ:    ВСЕГО книг: 4   ВСЕГО студентов: ? (ОС) / ? (ВС)";
+    const Case cases[] = {
+        {"the contingents' search",
+         [](const PeerRequest &r) {
+             return r.lines.value(0) == "K" && r.lines.value(10) == "VUZ" &&
+                    r.lines.value(14) == "v68";
+         },
+         studentsNotCounted, u"Студенты (ОС) не подсчитаны: "},
+        {"the count of a contingent's students",
+         [](const PeerRequest &r) { return r.lines.value(0) == "G" && r.body.contains("DVUZ,|"); },
+         studentsNotCounted, u"Студенты (ОС) не подсчитаны: "},
+        {"the contingents' query format",
+         [](const PeerRequest &r) {
+             return r.lines.value(0) == "G" && r.body.contains("'VDISC=',v3^0");
+         },
+         studentsNotCounted, u"Студенты (ОС) не подсчитаны: формат ключа не выполнен"},
+        {"the books' query format",
+         [](const PeerRequest &r) {
+             return r.lines.value(0) == "G" && r.body.contains("'\"DISC=',v3^A");
+         },
+         "Математический анализ:    ВСЕГО книг: ?   ВСЕГО студентов: 129 (ОС) / 0 (ВС)",
+         u"Книги не подсчитаны: формат ключа не выполнен (код -1003)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer peer;
+        peer.forwardRefusing(server_->port(), c.refused);
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        ShowLinkTotals(state_, view_, 0, QStringLiteral("Математический анализ"));
+        EXPECT_EQ(view_.totalsCaption.toStdString(), c.caption);
+        const QString toolTip = QString::fromUtf16(c.toolTip);
+        EXPECT_TRUE(view_.totalsToolTip.startsWith(toolTip)) << view_.totalsToolTip.toStdString();
+        EXPECT_TRUE(view_.totalsToolTip.contains(u"-1003")) << view_.totalsToolTip.toStdString();
+    }
+}
+
 TEST_F(ContingentLinks, BooksAreCountedInKvcatWhileNoPrivateDatabaseIsSet) {
     setting("PRIVATE", "DBN", "");
     start("VUZ", "VUZ");
@@ -260,9 +316,9 @@ TEST(LinkTotalsCaption, HalfYearsInTheirOrderAndWhatWasNotCounted) {
     for (const Case &c : cases) {
         TLinkTotals totals;
         totals.Students = c.students;
-        totals.Books = {true, 12};
-        totals.Autumn = {true, 30};
-        totals.Spring = {c.springCounted, 25};
+        totals.Books = {true, 12, {}};
+        totals.Autumn = {true, 30, {}};
+        totals.Spring = {c.springCounted, 25, c.springCounted ? "" : "-1003"};
         EXPECT_EQ(LinkTotalsCaption(QStringLiteral("Д01"), totals, c.halfYear),
                   QString::fromUtf8(c.expected));
     }

@@ -156,8 +156,10 @@ TEST_F(StudentsForLinkTest, CountsEachLineOnceAndLeavesCoveredLinesOut) {
         std::string lines;
         for (const std::string &line : tc.lines)
             lines += Utf8ToAnsiText(line.c_str()) + "\r\n";
-        EXPECT_EQ(CountStudentsForLink("VUZ", tc.halfYear, Utf8ToAnsiText(tc.key), '!', lines), tc.expected)
-            << tc.name;
+        const TStudentCount counted =
+            CountStudentsForLink("VUZ", tc.halfYear, Utf8ToAnsiText(tc.key), '!', lines);
+        EXPECT_TRUE(counted.Ok()) << tc.name << ": " << counted.Failure;
+        EXPECT_EQ(counted.Students, tc.expected) << tc.name;
     }
     EXPECT_TRUE(msgbox::shown().isEmpty());
 }
@@ -166,9 +168,11 @@ TEST_F(StudentsForLinkTest, AskTheServerOncePerMatchingLine) {
     const int before = queries();
     const std::string lines = Utf8ToAnsiText("КФ!Д/О!ТСТ!1!Б!01.01!!\r\n!Д/О!ТСТ!1!Б!01.01!!\r\n"
                                    "!З/О!ТСТ!1!Б!01.01!!\r\n\r\n");
-    EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("!!!!!!!!"), '!', lines), 13);
+    EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("!!!!!!!!"), '!', lines).Students,
+              13);
     EXPECT_EQ(queries() - before, 2);
-    EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("ЛФ!!!!!!!!"), '!', lines), 0);
+    EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("ЛФ!!!!!!!!"), '!', lines).Students,
+              0);
     EXPECT_EQ(queries() - before, 2);
 }
 

@@ -5,6 +5,10 @@
 
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "server/Login.h"
+#include "tests/server/TestPeer.h"
+
+#include <functional>
 
 TEST_F(ProvisionTest, ShowModeRowsTotalsAndSummary) {
     const std::string autumn = discipline("Д/О", 1, "01.01", "^Gосновная");
@@ -405,5 +409,59 @@ TEST_F(ProvisionTest, StudentsOfTheWholeSelection) {
                 view.totalsCaption.endsWith(QStringLiteral(".  Всего студентов по книгам - 60")))
                 << view.totalsCaption.toStdString();
         }
+    }
+}
+
+// A count of the whole selection's students that the server refuses shows the
+// "not counted" mark in the total row and the summary, never a number, and
+// the protocol gives the server's code. A peer in front of the test server
+// refuses one kind of request: the totals' readers search, their contingents'
+// search, or every count of a contingent's students.
+TEST_F(ProvisionTest, ARefusedCountOfTheWholeSelectionShowsNotCounted) {
+    listRecords({add("KVCAT", {{691, discipline("Д/О", 1, "01.01")}, {910, "^AU^16"}})});
+    using Refused = std::function<bool(const PeerRequest &)>;
+    const auto search = [](const char *database, const char *term) -> Refused {
+        return [database, term](const PeerRequest &r) {
+            return r.lines.value(0) == "K" && r.lines.value(10) == database &&
+                   r.body.contains(term);
+        };
+    };
+    struct Case {
+        const char *name;
+        bool readers;
+        std::string prefix, term;
+        Refused refused;
+    };
+    const Case cases[] = {
+        {"the readers' search", true, "DISC=", "Тестовая дисциплина", search("RDR", "SEM=")},
+        {"the contingents' search", false, "FAK=", "ТСТ", search("VUZ", "VFAK=")},
+        {"the count of a contingent's students", false, "FAK=", "ТСТ",
+         [](const PeerRequest &r) { return r.lines.value(0) == "G" && r.body.contains("DVUZ,|"); }},
+    };
+    engine.Selection.LinkKey = "!!!!!!!!";
+    engine.Selection.LeftDatabase = "KVCAT";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        engine.Selection.LeftPrefix = c.prefix;
+        engine.Selection.LeftTerm = c.term;
+        TestPeer peer;
+        peer.forwardRefusing(server_.port(), c.refused);
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        show();
+        const TKKOTable &t = engine.Table;
+        EXPECT_EQ(t.Cell(4, t.RowCount() - 1), QStringLiteral("?"));
+        EXPECT_TRUE(view.totalsCaption.endsWith(QStringLiteral(". Всего студентов по \"") +
+                                                QString::fromStdString(c.term) +
+                                                QStringLiteral("\" - ?")))
+            << view.totalsCaption.toStdString();
+        bool said = false;
+        for (const auto &item : protocol)
+            said =
+                said || (item.text.rfind(ansi("Студенты всей выборки не подсчитаны: "), 0) == 0 &&
+                         item.text.find("-1003") != std::string::npos);
+        EXPECT_TRUE(said) << protocol.Text();
     }
 }

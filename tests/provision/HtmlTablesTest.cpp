@@ -9,8 +9,12 @@
 #include "provision/HtmlFrame.h"
 #include "provision/ProgrammeTables.h"
 
+#include "server/Login.h"
+#include "tests/server/TestPeer.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -253,6 +257,90 @@ TEST_F(HtmlTablesTest, FacultyTableOverTheSampleDataWithProportionalCopies) {
     expectGolden("faculty-sample.html");
 }
 
+// A student count the server refuses is no number of students: the students
+// cell and the ratio computed from it show the "not counted" mark with the
+// reason as a tool tip, and the notes name the row. A peer in front of the
+// test server refuses one request: the readers' count, the contingents'
+// search or the count of a contingent's students. The faculty table's page
+// is 8-bit, the discipline table's UTF-8.
+TEST_F(HtmlTablesTest, ARefusedStudentCountShowsNotCountedInTheTable) {
+    addTextbooks();
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    args.Parameters = "^AТСТ";
+    using Refused = std::function<bool(const PeerRequest &)>;
+    const auto search = [](const char *database, const char *format) -> Refused {
+        return [database, format](const PeerRequest &r) {
+            return r.lines.value(0) == "K" && r.lines.value(10) == database &&
+                   r.lines.value(14) == format;
+        };
+    };
+    const Refused count = [](const PeerRequest &r) {
+        return r.lines.value(0) == "G" && r.body.contains("DVUZ,|");
+    };
+    using Build = THtmlTableResult (*)(TBooksState &, const THtmlTableArgs &);
+    struct Case {
+        const char *name;
+        Build build;
+        bool readers;
+        Refused refused;
+        std::string row;  // the row's first line
+        int studentsCell; // its students cell, the ratio's after it
+        bool ansiPage;
+    };
+    const std::string faculty = "<tr><td>" + ansi("ТСТ") + "</td>";
+    const std::string discipline = "<tr><td>Тестовая дисциплина (т01)</td>";
+    const Case cases[] = {
+        {"the faculty's readers", &BuildFacultyProvisionTable, true, search("RDR", "mfn"), faculty,
+         3, true},
+        {"the faculty's contingents", &BuildFacultyProvisionTable, false, search("VUZ", "v68"),
+         faculty, 3, true},
+        {"the students of the faculty's contingents", &BuildFacultyProvisionTable, false, count,
+         faculty, 3, true},
+        {"the discipline's readers", &BuildDisciplineProvisionTable, true,
+         [](const PeerRequest &r) {
+             return r.lines.value(0) == "K" && r.lines.value(10) == "RDR" &&
+                    r.body.contains("\"IDD=Т01\"");
+         },
+         discipline, 4, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cells = [this, &c] {
+            TStringList lines;
+            lines.SetText(page());
+            const int row = lines.IndexOf(c.row);
+            EXPECT_GE(row, 0);
+            return std::pair{lines[row + c.studentsCell], lines[row + c.studentsCell + 1]};
+        };
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        logIn();
+        ASSERT_TRUE(c.build(state, args).Written);
+        const auto [counted, ratio] = cells();
+        EXPECT_GT(StrToIntOrZero(counted.substr(4, counted.find(' ') - 4)), 0) << counted;
+        EXPECT_EQ(ratio.rfind("<td>0.", 0), 0u) << ratio;
+
+        TestPeer peer;
+        peer.forwardRefusing(server_.port(), c.refused);
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        const THtmlTableResult result = c.build(state, args);
+        ASSERT_TRUE(result.Written);
+        const auto [students, notRatio] = cells();
+        const std::string mark = "\">?</span> </td>";
+        EXPECT_EQ(students.rfind("<td><span title=\"", 0), 0u) << students;
+        EXPECT_NE(students.find("-1003"), std::string::npos) << students;
+        EXPECT_NE(students.find(c.ansiPage ? ansi(mark) : mark), std::string::npos) << students;
+        EXPECT_EQ(notRatio, students);
+        std::vector<std::string> notes;
+        for (const auto &line : result.Notes)
+            if (line.text.rfind(ansi("Студенты не подсчитаны: "), 0) == 0)
+                notes.push_back(line.text);
+        ASSERT_EQ(notes.size(), 1u) << result.Notes.Text();
+        EXPECT_NE(notes[0].find("-1003"), std::string::npos) << notes[0];
+    }
+}
+
 TEST_F(HtmlTablesTest, FacultyTableWithoutHitsWritesNoPage) {
     args.SelectionQuery = TSearchQuery("\"FAK=НЕТТАКОГО\"");
     EXPECT_FALSE(BuildFacultyProvisionTable(state, args).Written);
@@ -293,6 +381,48 @@ TEST_F(SpecTablesTest, SpecialityTableOverTheSampleData) {
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF<HTML>\r\n", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 9), "</html>\r\n");
     expectGolden("programme-sample.html");
+}
+
+// The programme table shows a refused student count as the faculty and
+// discipline tables do: the mark in the students and the ratio cells of each
+// speciality, and a note naming it. The peer refuses the readers' search or
+// the contingents' search.
+TEST_F(SpecTablesTest, ARefusedStudentCountShowsNotCountedInTheTable) {
+    args.Parameters = "^OД/О^GОСНОВНАЯ";
+    struct Case {
+        const char *name;
+        bool readers;
+        const char *database;
+    };
+    const Case cases[] = {{"the readers' search", true, "RDR"},
+                          {"the contingents' search", false, "VUZ"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        TestPeer peer;
+        peer.forwardRefusing(server_.port(), [&c](const PeerRequest &r) {
+            return r.lines.value(0) == "K" && r.lines.value(10) == c.database;
+        });
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        const THtmlTableResult result = build(kSpecTableBySpeciality);
+        ASSERT_TRUE(result.Written);
+        TStringList lines;
+        lines.SetText(page());
+        const int row = lines.IndexOf("<td>Информатика и вычислительная техника (09.03.01)</td>");
+        ASSERT_GE(row, 0) << page();
+        const std::string students = lines[row + 3];
+        EXPECT_EQ(students.rfind("<td><span title=\"", 0), 0u) << students;
+        EXPECT_NE(students.find("-1003"), std::string::npos) << students;
+        EXPECT_NE(students.find("\">?</span> </td>"), std::string::npos) << students;
+        EXPECT_EQ(lines[row + 4], students);
+        bool named = false;
+        for (const auto &line : result.Notes)
+            named = named || (line.text.rfind(ansi("Студенты не подсчитаны: 09.03.01"), 0) == 0 &&
+                              line.text.find("-1003") != std::string::npos);
+        EXPECT_TRUE(named) << result.Notes.Text();
+    }
 }
 
 TEST_F(SpecTablesTest, SectionsOneAndElevenOverTheSampleData) {

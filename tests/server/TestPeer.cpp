@@ -195,6 +195,13 @@ void TestPeer::setFallback(PeerScript script) {
     shared_->fallback = std::move(script);
 }
 
+void TestPeer::forwardRefusing(quint16 port, std::function<bool(const PeerRequest &)> refused,
+                               const QByteArray &code) {
+    setFallback([port, refused = std::move(refused), code](const PeerRequest &r) {
+        return refused(r) ? goodReply(r, {code}) : forwardedReply(r, port);
+    });
+}
+
 void TestPeer::setCloseStopConnections(bool on) {
     QMutexLocker lock(&shared_->mutex);
     shared_->closeStop = on;

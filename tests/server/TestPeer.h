@@ -62,6 +62,11 @@ public:
     // Replies are taken in order; when the queue is empty the fallback answers.
     void push(PeerScript script);
     void setFallback(PeerScript script);
+    // The peer in front of a server on a loopback port: the requests that
+    // `refused` picks get an answer with the return code `code`, every other
+    // one goes to the server as it is (forwardedReply).
+    void forwardRefusing(quint16 port, std::function<bool(const PeerRequest &)> refused,
+                         const QByteArray &code = "-1003");
     // Whether the peer closes a stop connection once it has read its packet.
     void setCloseStopConnections(bool on);
 

@@ -19,6 +19,7 @@ public:
     bool running() const { return port_ != 0; }
     // Why the server could not be started.
     const QString &problem() const { return problem_; }
+    quint16 port() const { return port_; }
     std::string portText() const { return std::to_string(port_); }
     // The server's log: one line per request.
     QString logText() const;

@@ -4,6 +4,8 @@
 #include "common/ClientConfig.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
+#include "server/Login.h"
+#include "tests/server/TestPeer.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/StudentQuery.h"
 #include "viewer/ui/FormForEntryMemo.h"
@@ -15,6 +17,8 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +140,60 @@ TEST_F(CurriculumLists, StudentsList) {
     EXPECT_TRUE(nobody.Stop);
     EXPECT_FALSE(nobody.Error);
     EXPECT_TRUE(nobody.Message.startsWith(u"Нет студентов для текущего полугодия по запросу: "));
+}
+
+// A student count the server refuses is no "nobody studies by the query": the
+// list goes on, its total says the count was not made, and the warning gives
+// the server's code. A peer in front of the test server refuses one request:
+// the counting search of the contingents or of the readers, or the count of a
+// contingent's students.
+TEST_F(CurriculumLists, ARefusedStudentCountShowsNotCountedInTheList) {
+    const int book = writeRecord(
+        "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
+    WorkstationIni().WriteString("Main", "AccessRDR", "1");
+    const std::string readersQuery = ComputeStudentQuery(context("KVCAT", ""), 0, book, 0);
+    ASSERT_FALSE(readersQuery.empty());
+    struct Case {
+        const char *name;
+        const char *access;
+        std::function<bool(const PeerRequest &)> refused;
+    };
+    const auto countingSearch = [](const char *database, const char *format) {
+        return [database, format](const PeerRequest &r) {
+            return r.lines.value(0) == "K" && r.lines.value(10) == database &&
+                   r.lines.value(14) == format;
+        };
+    };
+    const Case cases[] = {
+        {"the contingents' search", "0", countingSearch("VUZ", "v68")},
+        {"the count of a contingent's students", "0",
+         [](const PeerRequest &r) { return r.lines.value(0) == "G" && r.body.contains("DVUZ,|"); }},
+        {"the readers' search", "1", countingSearch("RDR", "'1'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkstationIni().WriteString("Main", "AccessRDR", c.access);
+        const std::string query = c.access == std::string("1")
+                                      ? readersQuery
+                                      : UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\"");
+        TestPeer peer;
+        std::atomic<int> refusals = 0;
+        peer.forwardRefusing(server_.port(), [&c, &refusals](const PeerRequest &r) {
+            const bool refused = c.refused(r);
+            refusals += refused;
+            return refused;
+        });
+        TStringList answer;
+        ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer),
+                  1);
+        const TViewerList list = StudentsList(context("VUZ", "0"), 7, query);
+        EXPECT_GT(refusals, 0);
+        EXPECT_FALSE(list.Stop || list.Error) << list.Message.toStdString();
+        EXPECT_TRUE(list.Text.contains(u"Всего (осн) - ?<")) << list.Text.toStdString();
+        EXPECT_TRUE(list.Message.startsWith(u"Студенты не подсчитаны: "))
+            << list.Message.toStdString();
+        EXPECT_TRUE(list.Message.contains(u"-1003")) << list.Message.toStdString();
+    }
 }
 
 // In the provision view the query is the one the provision calculation used
