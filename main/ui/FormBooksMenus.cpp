@@ -121,11 +121,12 @@ void TFormBooks::createServiceToolBar() {
         addToolButton(ToolBarService, "ToolButtonLink",
                       QStringLiteral("Связать с другими записями"), QStyle::SP_CommandLink);
     ToolButtonAnal =
-        addToolButton(ToolBarService, "ToolButtonAnal", QStringLiteral("Подбор аналогов"),
+        addToolButton(ToolBarService, "ToolButtonAnal",
+                      QStringLiteral("Установка/Удаление аналогов для базового учебника"),
                       QStyle::SP_FileDialogInfoView);
-    ToolButtonElectro =
-        addToolButton(ToolBarService, "ToolButtonElectro",
-                      QStringLiteral("Связать с электронным учебником"), QStyle::SP_DriveNetIcon);
+    ToolButtonElectro = addToolButton(ToolBarService, "ToolButtonElectro",
+                                      QStringLiteral("Связать с электронным ресурсом из ЭБС"),
+                                      QStyle::SP_DriveNetIcon);
     ToolButtonConv =
         addToolButton(ToolBarService, "ToolButtonConv", QStringLiteral("Переформатирование БД"),
                       QStyle::SP_FileDialogToParent);

@@ -244,9 +244,7 @@ void TFormBooks::ToolButtonKumClick() {
         ToolButtonFilial->setVisible(!state_.Branches.IsEmpty());
         link.ProvisionTable = true;
         PanelLinkKey->hide();
-        ClearLinkMarks(state_.Marks[kLinkPane], state_.Link, nullptr, nullptr);
-        link.BriefMarkedMfns.Clear();
-        link.MarkedDatabases.Clear();
+        BitBtnNoSelLinkClick();
         {
             const TScopedWaitCursor wait;
             provision.Records.Clear();

@@ -7,6 +7,7 @@
 #include "main/BooksState.h"
 #include "provision/ui/FormAnalog.h"
 
+#include <QAction>
 #include <QToolButton>
 
 TEST_F(MainWindowTest, AnalogueButtonOpensTheWindowOnTheMarkedTextbook) {
@@ -16,6 +17,12 @@ TEST_F(MainWindowTest, AnalogueButtonOpensTheWindowOnTheMarkedTextbook) {
     // Sample MFN 1 is a base textbook with one analogue (MFN 3).
     state.Link.BriefMarkedMfns.Add(1);
     state.Marks[kLinkPane].MarkedMfns.Add(1);
+    // The buttons' hints name what each links; the menu items keep their short captions.
+    EXPECT_EQ(form_->ToolButtonAnal->toolTip(),
+              QStringLiteral("Установка/Удаление аналогов для базового учебника"));
+    EXPECT_EQ(form_->ToolButtonElectro->toolTip(),
+              QStringLiteral("Связать с электронным ресурсом из ЭБС"));
+    EXPECT_EQ(form_->MenuServAnalog->text(), QStringLiteral("Подбор аналогов"));
     msgbox::resetForTest();
     form_->findChild<QToolButton *>("ToolButtonAnal")->click();
     // No candidate is marked in the transfer pane: a notice, and the window opens.

@@ -199,6 +199,23 @@ TEST_F(ProvisionWindow, DialogsLeftWithoutOkComputeNothing) {
     EXPECT_TRUE(form_->StrgLink->isVisible());
 }
 
+// A computation clears the link pane's marks, and its status bar says so.
+TEST_F(ProvisionWindow, ComputeClearsTheLinkMarksAndTheirCount) {
+    startWithTestFaculty();
+    addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^120"}});
+    selectDiscipline();
+    ASSERT_TRUE(form_->StrgLink->isVisible());
+    form_->MarkGridMouseDown(form_->StrgLink, true, 0, 1);
+    ASSERT_EQ(form_->StatusBarLink->PanelText(2), QStringLiteral("  Отмечено: 1"));
+
+    compute();
+    ASSERT_TRUE(form_->State().Link.ProvisionTable);
+    EXPECT_EQ(form_->State().Link.BriefMarkedMfns.Count(), 0);
+    EXPECT_EQ(form_->StrgLink->Cells(0, 1), QString());
+    EXPECT_EQ(form_->StatusBarLink->PanelText(2), QStringLiteral("  Отмечено: "));
+}
+
 TEST_F(ProvisionWindow, TheStudentCountsCarryTheRefinementsCondition) {
     data_.setIni("DISPLAY", "FiltrRdrInKO", "1");
     startWithTestFaculty();
