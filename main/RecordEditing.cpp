@@ -210,18 +210,17 @@ void writeEditorSettings(TBooksState &state, TIniFile &ini, bool nextEnabled, bo
     const std::string &db = state.CurrentPaneRecord().DbName;
     const bool vuz = sameDatabase(db, s.Text(Key("NameVUZ")));
     const bool rdr = sameDatabase(db, s.Text(Key("NameRdr")));
-    const auto on = [&](const char *section, const char *key, bool def) {
-        return ini.ReadBool(section, key, def);
-    };
-    const bool newable = vuz   ? on("WS", "NewableVuz", true)
-                         : rdr ? on("WS", "NewableRdr", true)
-                               : on("WS", "NewableCat", true);
-    const bool deleteable = vuz   ? on("WS", "Deleteable", true)
-                            : rdr ? on("WS", "DeleteableRdr", false)
-                                  : on("WS", "DeleteableCat", false);
-    const bool clearable = vuz   ? on("WS", "Clearable", true)
-                           : rdr ? on("WS", "ClearableRdr", false)
-                                 : on("WS", "ClearableCat", false);
+    // The switches held since start-up: the ini's Deleteable and Clearable
+    // are overwritten here for each database kind, so they cannot be the source.
+    const bool newable = vuz   ? s.On(Key("NewableVuz"))
+                         : rdr ? s.On(Key("NewableRdr"))
+                               : s.On(Key("NewableCat"));
+    const bool deleteable = vuz   ? s.On(Key("Deleteable"))
+                            : rdr ? s.On(Key("DeleteableRdr"))
+                                  : s.On(Key("DeleteableCat"));
+    const bool clearable = vuz   ? s.On(Key("Clearable"))
+                           : rdr ? s.On(Key("ClearableRdr"))
+                                 : s.On(Key("ClearableCat"));
     ini.WriteBool("WS", "Userable", newable);
     ini.WriteBool("WS", "ExitNewable", newable);
     ini.WriteBool("WS", "Deleteable", deleteable);
@@ -259,6 +258,15 @@ void writeEditorSettings(TBooksState &state, TIniFile &ini, bool nextEnabled, bo
         ini.WriteInteger("WS", "WsFormWidth", 700);
     ini.WriteString("SEARCH", "ACCESSLEVEL",
                     std::to_string(ini.ReadInteger("MAIN", "ACCESSLEVEL", 0)));
+}
+
+// The editor keeps its window sizes in the ini; the held values follow them,
+// so that the sizes go back to the server at exit.
+void keepEditorSizes(TBooksState &state, const TIniFile &ini) {
+    TWorkstationSettings &s = state.Settings;
+    s.SetInt(Key("DISPLAYPanelHeight"), ini.ReadInteger("WS", "DISPLAYPanelHeight", 0));
+    s.SetInt(Key("WSFormHeight"), ini.ReadInteger("WS", "WSFormHeight", 0));
+    s.SetInt(Key("WSFormWidth"), ini.ReadInteger("WS", "WSFormWidth", 0));
 }
 
 int entryNumber(const TStringList &list, int position) {
@@ -316,6 +324,7 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
                                           : QStringLiteral("Ввод/Корректировка. Всего записей ") +
                                                 QString::number(count);
         const int result = library.WsEditRecords(database, "", "", record, caption);
+        keepEditorSizes(state, ini);
         // Writes the record as edited; false when it was not written, and the
         // editor then opens again on it.
         const auto writeEdited = [&] {

@@ -144,6 +144,10 @@ void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int 
     const int pane = grid == StrG1 || grid == StrgTab    ? kLeftPane
                      : grid == StrG2 || grid == StrgTab2 ? kRightPane
                                                          : kLinkPane;
+    // A table click works in its pane from the start: the reading of a whole
+    // link table below goes to the link pane's database and row list.
+    if (grid == StrgTab || grid == StrgTab2 || grid == StrgTabLink)
+        state_.CurrentPane = pane;
     if (grid == StrgTabLink && row >= 1 && grid->Objects(0, row) == 0)
         return;
     if (!leftButton || column != 0 || row < 1) {

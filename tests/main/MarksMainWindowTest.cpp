@@ -139,3 +139,43 @@ TEST_F(MarksMainWindow, AClickShowsTheTransferButtonsAndTheTableColourOfItsKind)
         EXPECT_EQ(f.StrgLink->palette().color(QPalette::Base), active);
     }
 }
+
+// Unmarking a row after select all in the link table reads the whole table
+// first: from the link database, also when another pane became the current
+// one in between.
+TEST_F(MarksMainWindow, UnmarkingAfterSelectAllReadsTheTableFromTheLinkDatabase) {
+    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\nv68^A\nv68\n");
+    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    showTerms({QStringLiteral("Математический анализ")});
+    f.StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTabLink->isVisible());
+    ASSERT_GT(f.StrgTabLink->Objects(0, 1), 0);
+    TBooksState &state = f.State();
+    ASSERT_FALSE(state.Link.TableComplete);
+
+    f.ToolButtonSelLink->click();
+    ASSERT_EQ(state.Marks[kLinkPane].AllMarked, 1);
+    // The transfer pane opens the catalogue and becomes the current pane.
+    f.ComboBoxDbName2->setCurrentIndex(
+        f.ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith));
+    f.ComboBoxDbName2Change();
+    ASSERT_EQ(state.CurrentPane, kRightPane);
+
+    const qsizetype before = loggedRequests("K").size();
+    f.MarkGridMouseDown(f.StrgTabLink, true, 0, 1);
+    const QStringList searches = loggedRequests("K").mid(before);
+    ASSERT_FALSE(searches.isEmpty());
+    for (const QString &search : searches)
+        EXPECT_TRUE(search.startsWith(QStringLiteral("K VUZ |"))) << search.toStdString();
+    EXPECT_TRUE(state.Link.TableComplete);
+    EXPECT_EQ(state.Marks[kLinkPane].AllMarked, 0);
+    EXPECT_EQ(f.StrgTabLink->Cells(0, 1), QString());
+    EXPECT_EQ(state.CurrentPane, kLinkPane);
+}

@@ -497,3 +497,38 @@ TEST_F(EditFromMainWindowTest, TheLeftTableShowsTheSavedRecordAgain) {
     EXPECT_EQ(table->Objects(0, row), mfn);
     EXPECT_EQ(table->Cells(2, row), QStringLiteral("Б9.Т"));
 }
+
+// The delete and clear buttons follow the switches of each database kind,
+// also after an edit in another kind; the editor's window size goes back to
+// the server at exit.
+TEST_F(EditFromMainWindowTest, EachDatabaseKindKeepsItsButtonsAndTheEditorsSizeIsKept) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    ASSERT_EQ(form_->State().Pane(kLeftPane).DbName, "VUZ");
+    const int a = storeRecord("Каталог");
+    std::vector<bool> deleteShown, clearShown;
+    const auto look = [&] {
+        deleteShown.push_back(WSForm->EntryDeleteToolButton->isVisibleTo(WSForm));
+        clearShown.push_back(WSForm->EntryClearToolButton->isVisibleTo(WSForm));
+    };
+    onShowings({[&] {
+        look();
+        WSForm->resize(930, 640);
+        WSForm->EntryExitToolButton->click();
+    }});
+    editLink({a});
+    EXPECT_TRUE(steps_.empty());
+    onShowings({[&] {
+        look();
+        WSForm->EntryExitToolButton->click();
+    }});
+    form_->ToolButtonCorLeft->click();
+    EXPECT_TRUE(steps_.empty());
+    // A catalogue has neither; the university database has both.
+    EXPECT_EQ(deleteShown, (std::vector<bool>{false, true}));
+    EXPECT_EQ(clearShown, (std::vector<bool>{false, true}));
+    const TWorkstationSettings &s = form_->State().Settings;
+    EXPECT_EQ(s.Int(Key("WSFormWidth")), WSForm->width());
+    EXPECT_EQ(s.Int(Key("WSFormHeight")), WSForm->height());
+    EXPECT_NE(s.Int(Key("WSFormWidth")), 700);
+}
