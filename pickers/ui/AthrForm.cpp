@@ -10,6 +10,7 @@
 #include "common/WordEndings.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
@@ -165,15 +166,16 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     fragLayout->addWidget(FragStringGrid, 1);
 
     auto *dictPage = new QWidget;
-    PrevTRMBitBtn = new QPushButton(QStringLiteral("@10"), dictPage);
+    // The paging buttons repeat while held, across the page's whole width.
+    PrevTRMBitBtn = new TLoopSpeedButtonEx(dictPage);
+    PrevTRMBitBtn->setText(QStringLiteral("@10"));
     PrevTRMBitBtn->setObjectName("PrevTRMBitBtn");
-    PrevTRMBitBtn->setAutoRepeat(true);
-    PrevTRMBitBtn->setAutoDefault(false);
     PrevTRMBitBtn->setEnabled(false);
-    NextTRMBitBtn = new QPushButton(QStringLiteral("@13"), dictPage);
+    NextTRMBitBtn = new TLoopSpeedButtonEx(dictPage);
+    NextTRMBitBtn->setText(QStringLiteral("@13"));
     NextTRMBitBtn->setObjectName("NextTRMBitBtn");
-    NextTRMBitBtn->setAutoRepeat(true);
-    NextTRMBitBtn->setAutoDefault(false);
+    for (QToolButton *button : {PrevTRMBitBtn, NextTRMBitBtn})
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     TRMStringGrid = makeGrid(dictPage, "TRMStringGrid");
     TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TRMStringGrid->installEventFilter(this);
@@ -226,8 +228,8 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     connect(FragBitBtn, &QPushButton::clicked, this, &TAthrForm::FragBitBtnClick);
     connect(FragComboBox, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { FragBitBtnClick(); });
-    connect(PrevTRMBitBtn, &QPushButton::clicked, this, &TAthrForm::PrevTRMBitBtnClick);
-    connect(NextTRMBitBtn, &QPushButton::clicked, this, &TAthrForm::NextTRMBitBtnClick);
+    connect(PrevTRMBitBtn, &QToolButton::clicked, this, &TAthrForm::PrevTRMBitBtnClick);
+    connect(NextTRMBitBtn, &QToolButton::clicked, this, &TAthrForm::NextTRMBitBtnClick);
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TAthrForm::SelectedBitBtnClick);
     connect(CompleteBitBtn, &QPushButton::clicked, this, &TAthrForm::CompleteBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TAthrForm::OKBitBtnClick);

@@ -21,6 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class QTimer;
 class TMyAdvStringGrid;
 class TAthrForm;
@@ -74,7 +75,7 @@ public:
     QComboBox *FragComboBox;
     QPushButton *FragBitBtn;
     TMyAdvStringGrid *FragStringGrid, *TRMStringGrid;
-    QPushButton *PrevTRMBitBtn, *NextTRMBitBtn;
+    QToolButton *PrevTRMBitBtn, *NextTRMBitBtn;
     QLineEdit *KeyEdit;
     QTimer *KeyEditTimer;
     QPushButton *CompleteBitBtn, *SelectedBitBtn, *OKBitBtn, *CancelBitBtn;
