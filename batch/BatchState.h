@@ -32,9 +32,6 @@ struct TBatchState {
     QStringList Protocol;
     // MFNs as decimal texts (no count line): the marked records of the link task.
     TStringList MarkedMfnTexts;
-    // The link-task menu (pairs: record kind, job name), read once.
-    TStringList LinkTaskMenu;
-    bool LinkTaskMenuRead = false;
     // The last value answered in a link task's parameter dialog (8-bit).
     std::string LinkTaskParameter;
     // The link task serves the cataloguer's hand-over (the first matching menu pair wins).

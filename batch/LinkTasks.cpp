@@ -365,10 +365,9 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
         closeFile();
         return 1;
     }
-    if (!batch.LinkTaskMenuRead) {
-        ReadJobFile(database, s.Text(Key("LinkMnu")), batch.LinkTaskMenu);
-        batch.LinkTaskMenuRead = true;
-    }
+    // The link menu (pairs: record kind, job name) is the one read at start-up
+    // from the database then current, whichever pane the task runs over.
+    const TStringList &menu = state.LinkMenu;
     const std::string kind =
         UpperCaseUtf8(mfns.empty() ? [&] {
             // The answer's hit line is already the output of "v920", its MFN taken off.
@@ -379,7 +378,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             return std::string();
         }()
                                    : FormatOne(database, mfns.front(), "v920"));
-    std::string jobName = LinkTaskJob(batch.LinkTaskMenu, kind, batch.Handover);
+    std::string jobName = LinkTaskJob(menu, kind, batch.Handover);
     const bool university = sameName(database, s.Text(Key("NameVUZ")));
     const bool readers = sameName(database, s.Text(Key("NameRdr")));
     if (!university && !readers) {
@@ -406,7 +405,7 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
         mfns.clear();
         const TStringList &keys = state.Provision.ReaderKeys;
         if (keys.Count() > 0 && s.On(Key("LinkCatalogRdr")) && s.On(Key("AccessRDR"))) {
-            jobName = LinkTaskJob(batch.LinkTaskMenu, "RDR", batch.Handover, true);
+            jobName = LinkTaskJob(menu, "RDR", batch.Handover, true);
             database = s.Text(Key("NameRdr"));
             // Ten keys a query; a key that cannot stand in a term is left out
             // with a line that says why.

@@ -40,10 +40,13 @@ TMultiMNUSelectFormMy::TMultiMNUSelectFormMy(QWidget *parent) : QDialog(parent) 
     layout->addLayout(buttons);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, [this] {
-        for (QListWidgetItem *item : MNUSelectListBox->selectedItems()) {
+        // The codes are taken first: each removal fills the list again.
+        std::vector<std::string> codes;
+        for (const QListWidgetItem *item : MNUSelectListBox->selectedItems())
+            codes.push_back(WideToAnsi(item->text()));
+        for (const std::string &code : codes)
             if (OnDelete)
-                OnDelete(WideToAnsi(item->text()));
-        }
+                OnDelete(code);
     });
     localizeForm(this);
 }

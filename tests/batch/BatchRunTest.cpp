@@ -12,6 +12,7 @@
 #include "entry/ui/AdvEntryFormMy.h"
 #include "main/GlobalCorrection.h"
 #include "main/GridAccess.h"
+#include "main/Startup.h"
 #include "main/Subsystems.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "provision/LinkCorrection.h"
@@ -787,6 +788,21 @@ TEST_F(BatchRunTest, DisciplineLinkTaskFindsTheContingentOfItsGroup) {
         << shown.toStdString();
 }
 
+// The link task takes its job from the link menu read at start-up, not from
+// the folder of the database it runs over.
+TEST_F(BatchRunTest, TheLinkTaskTakesItsJobFromTheLinkMenuReadAtStartUp) {
+    start();
+    open("VUZ");
+    settings({"[MAIN]", "LinkDiscGbl=1"});
+    const int discipline = addVuzRecord({{920, "DISC"}, {3, "^0Д98^AДисциплина"}, {5, "ПИ"}});
+    state_.LinkMenu = linesOf({"DISC", "StartUpJob"});
+    batch_.MarkedMfnTexts.Add(std::to_string(discipline));
+    msgbox::resetForTest();
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 0);
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(shownTexts().first(), QStringLiteral("m139 VUZ\\StartUpJob.gbl"));
+}
+
 // The readers of a catalogue link task are searched ten keys a query: a
 // search that fails in the second query leaves its readers out, and the
 // protocol says so instead of showing the run as done.
@@ -814,6 +830,7 @@ TEST_F(BatchRunTest, AReaderSearchThatFailsInItsSecondQueryIsSaid) {
     TStringList answer;
     ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer), 1);
     open("KVCAT");
+    ReadLinkMenuOfPane(state_);
     for (int mfn = 1; mfn <= 53; ++mfn)
         batch_.MarkedMfnTexts.Add(std::to_string(mfn));
     EXPECT_EQ(RunLinkTask(state_, batch_, host_, 0, QDate(2026, 10, 5)), 1);

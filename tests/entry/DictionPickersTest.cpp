@@ -18,6 +18,8 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +220,29 @@ TEST_F(DictionPickers, TicksAreDrawnAsTickBoxes) {
         EXPECT_FALSE(tickShownAsText(grid, 2));
     }
     EXPECT_TRUE(menu.grab().save(ScreenshotPath(QStringLiteral("menu-multi-choice.png"))));
+}
+
+// The list of ticked codes removes every selected code at once, unticking its row.
+TEST_F(DictionPickers, TheTickedCodesListRemovesEverySelectedCode) {
+    putFile("three.mnu", "A\nПервый\nB\nВторой\nC\nТретий");
+    TMultiMnuFormMy menu;
+    menu.CurrentDatabase = [] { return std::string("VUZ"); };
+    menu.InputParam = "three.mnu";
+    menu.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.MNUStringGrid->Cells(1, 3) == "C"; }));
+    for (int row : {1, 2, 3})
+        menu.ToggleRow(row);
+    menu.SelectForm->Fill(menu.SelectedValues);
+    menu.SelectForm->MNUSelectListBox->item(0)->setSelected(true);
+    menu.SelectForm->MNUSelectListBox->item(2)->setSelected(true);
+    menu.SelectForm->DeleteBitBtn->click();
+    ASSERT_EQ(menu.SelectedValues.Count(), 1);
+    EXPECT_EQ(menu.SelectedValues[0], "B");
+    EXPECT_EQ(menu.MNUStringGrid->Cells(0, 1), QStringLiteral("0"));
+    EXPECT_EQ(menu.MNUStringGrid->Cells(0, 2), QStringLiteral("1"));
+    EXPECT_EQ(menu.MNUStringGrid->Cells(0, 3), QStringLiteral("0"));
+    EXPECT_EQ(menu.SelectForm->MNUSelectListBox->count(), 1);
+    EXPECT_TRUE(menu.SelectedBitBtn->text().endsWith(QStringLiteral("(1)")));
 }
 
 TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
