@@ -215,6 +215,35 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     f.SetSubsystems({});
 }
 
+TEST_F(ServiceMenu, LinkRecordsRefillsTheLinkPaneAlsoOverTheProvisionTable) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    FakeBatch batch;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Batch = &batch;
+    f.SetSubsystems(subsystems);
+    ASSERT_TRUE(linkRefillEnded());
+    state.ActivePane = kLeftPane;
+    // The link pane shows the computed provision table.
+    f.ToolButtonKum->show();
+    f.ToolButtonKum->setChecked(true);
+    f.PanelLinkKey->show();
+    for (const int result : {2, 1}) {
+        batch.result = result;
+        state.Handover.Mfns.Add("7");
+        f.ToolButtonLink->click();
+        // Cancel leaves the table; OK refills the link pane for the search
+        // pane's row, since the links made change what the table shows.
+        EXPECT_EQ(f.ToolButtonKum->isChecked(), result != 1) << result;
+        EXPECT_EQ(f.PanelLinkKey->isVisibleTo(&f), result != 1) << result;
+    }
+    EXPECT_EQ(batch.links, 2);
+    EXPECT_TRUE(linkRefillEnded());
+    f.SetSubsystems({});
+}
+
 TEST_F(ServiceMenu, FinishedBatchJobMakesTheCurriculumEditorReadItsTreesAgain) {
     start();
     ASSERT_TRUE(form_->Started());
