@@ -415,6 +415,36 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     EXPECT_TRUE(sent);
 }
 
+TEST_F(ProvisionWindow, PersonalSettingsRadioRowsTakeTheirMenusWhenTheWorksheetIsRead) {
+    // A menu of the system folder, which no database's folder holds.
+    data_.writeFile("system/SetPriv.WSS",
+                    "1\nShowAnalog\nАналоги\n0\n\n7\nyesno.mnu\\SYS\n\nПоказ\n\n\n");
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    onNextDialog([](QWidget *dialog) {
+        const auto closing = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                static_cast<QDialog *>(dialog)->reject();
+        });
+        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+        ASSERT_NE(settings, nullptr);
+        settings->WSSStringGrid->FocusCell(1, 1);
+        QStringList codes, captions;
+        QRadioButton *checked = nullptr;
+        for (QRadioButton *b : settings->WSSVarPanel->findChildren<QRadioButton *>()) {
+            codes.append(b->property("code").toString());
+            captions.append(b->text());
+            if (b->isChecked())
+                checked = b;
+        }
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+        ASSERT_NE(checked, nullptr);
+        EXPECT_EQ(checked->property("code").toString(), settings->WSSStringGrid->Cells(1, 1));
+    });
+    form_->ToolButtonSetPrive->click();
+}
+
 TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {
     data_.writeFile("system/SetPriv.WSS", "1\nDatFinOs\nКонец осеннего семестра\n0\n\n0\n\n\n"
                                           "Дата ГГГГММДД\n\n\n");
