@@ -69,6 +69,19 @@ protected:
         grid->FocusCell(2, 1);
         ASSERT_TRUE(linkRefillEnded());
     }
+    // Runs the steps on the personal settings window once it is shown; the
+    // window closes afterwards even when a step failed.
+    void onSettingsDialog(std::function<void(TSetPrivateForm *)> steps) {
+        onNextDialog([steps](QWidget *dialog) {
+            const auto closing = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    static_cast<QDialog *>(dialog)->reject();
+            });
+            auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+            ASSERT_NE(settings, nullptr);
+            steps(settings);
+        });
+    }
     // The literature dialog answered with its item.
     void answerLiterature(int item) {
         onNextDialog([item](QWidget *dialog) {
@@ -379,14 +392,7 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     data_.writeFile("databases/VUZ/yesno.mnu", "1\nДа\n0\nНет\n*****\n");
     start();
     ASSERT_TRUE(linkRefillEnded(10000));
-    onNextDialog([](QWidget *dialog) {
-        // A failed step still closes the dialog.
-        const auto closing = qScopeGuard([dialog] {
-            if (dialog->isVisible())
-                static_cast<QDialog *>(dialog)->reject();
-        });
-        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
-        ASSERT_NE(settings, nullptr);
+    onSettingsDialog([](TSetPrivateForm *settings) {
         // Students by semesters: shown "1", its default, which the ini lacks.
         settings->WSSStringGrid->FocusCell(1, 3);
         EXPECT_EQ(settings->WSSStringGrid->Cells(1, 3), QStringLiteral("1"));
@@ -421,13 +427,7 @@ TEST_F(ProvisionWindow, PersonalSettingsRadioRowsTakeTheirMenusWhenTheWorksheetI
                     "1\nShowAnalog\nАналоги\n0\n\n7\nyesno.mnu\\SYS\n\nПоказ\n\n\n");
     start();
     ASSERT_TRUE(linkRefillEnded(10000));
-    onNextDialog([](QWidget *dialog) {
-        const auto closing = qScopeGuard([dialog] {
-            if (dialog->isVisible())
-                static_cast<QDialog *>(dialog)->reject();
-        });
-        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
-        ASSERT_NE(settings, nullptr);
+    onSettingsDialog([](TSetPrivateForm *settings) {
         settings->WSSStringGrid->FocusCell(1, 1);
         QStringList codes, captions;
         QRadioButton *checked = nullptr;

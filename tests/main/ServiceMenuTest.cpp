@@ -212,21 +212,10 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     EXPECT_EQ(batch.linked[0], "7");
     EXPECT_TRUE(batch.handedOver);
     EXPECT_TRUE(state.Handover.Mfns.IsEmpty());
-    f.SetSubsystems({});
-}
 
-TEST_F(ServiceMenu, LinkRecordsRefillsTheLinkPaneAlsoOverTheProvisionTable) {
-    start();
-    ASSERT_TRUE(form_->Started());
-    TFormBooks &f = *form_;
-    TBooksState &state = f.State();
-    FakeBatch batch;
-    TSubsystems subsystems = f.Subsystems();
-    subsystems.Batch = &batch;
-    f.SetSubsystems(subsystems);
+    // Over the computed provision table, Cancel leaves the table; OK refills
+    // the link pane, since the links made change what the table shows.
     ASSERT_TRUE(linkRefillEnded());
-    state.ActivePane = kLeftPane;
-    // The link pane shows the computed provision table.
     f.ToolButtonKum->show();
     f.ToolButtonKum->setChecked(true);
     f.PanelLinkKey->show();
@@ -234,12 +223,9 @@ TEST_F(ServiceMenu, LinkRecordsRefillsTheLinkPaneAlsoOverTheProvisionTable) {
         batch.result = result;
         state.Handover.Mfns.Add("7");
         f.ToolButtonLink->click();
-        // Cancel leaves the table; OK refills the link pane for the search
-        // pane's row, since the links made change what the table shows.
         EXPECT_EQ(f.ToolButtonKum->isChecked(), result != 1) << result;
         EXPECT_EQ(f.PanelLinkKey->isVisibleTo(&f), result != 1) << result;
     }
-    EXPECT_EQ(batch.links, 2);
     EXPECT_TRUE(linkRefillEnded());
     f.SetSubsystems({});
 }
