@@ -16,7 +16,9 @@ struct TPrivateSettingRow {
     std::string Key;       // a [PRIVATE] key or one of the special keys
     std::string Name;      // shown in column 0
     int Mode = 0;          // input mode: 7 radio choice, 1 menu, 2 dictionary ...
-    std::string Parameter; // the mode's parameter (a menu name and the like)
+    // The mode's parameter (a menu name and the like); for a radio row the
+    // window puts its menu's text here when it reads the worksheet.
+    std::string Parameter;
     std::string Check;     // format control; "!" + name runs a built-in check
     std::string Help;      // shown under the grid
     std::string Multiple;  // multiple-choice entry

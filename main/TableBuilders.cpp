@@ -52,7 +52,10 @@ int FillLogLinkTablePage(TBooksState &state, const TGridAccess &grid, int startR
 void FillFollowUpTable(TBooksState &state, TGridAccess &grid, const TSearchQuery &query,
                        const std::string &format, TProgressDisplay *progress, int total) {
     TEntryContext &pane = state.CurrentPaneRecord();
+    // One search, the only one, of the hits from the first: the offset an
+    // earlier run left would skip them.
     pane.BriefLines.Clear();
+    pane.BriefPosition = 0;
     const int portion = state.Settings.Int(Key("MaxBriefSize"));
     std::string database;
     if (progress)

@@ -521,6 +521,7 @@ private:
     bool resizingLink_ = false;
     void createLinkPaging();
     void showLinkTableStep(bool previous, bool next);
+    void beginLinkBriefMove();
     void showLinkBriefMove(int position);
     bool linkViewsOwnPaging() const;
     // --- end of the link pane ---

@@ -171,6 +171,14 @@ void THandoverWindowHost::RunLinkRecords() {
 }
 
 void THandoverWindowHost::RefreshAfterReturn() {
+    refresh(true);
+}
+
+void THandoverWindowHost::RefreshAfterLinking() {
+    refresh(false);
+}
+
+void THandoverWindowHost::refresh(bool keepProvisionTable) {
     TFormBooks &f = form_;
     const TBooksState &state = f.State();
     const bool leftTerms = f.StrgTab->isHidden();
@@ -184,7 +192,7 @@ void THandoverWindowHost::RefreshAfterReturn() {
                     brief ? state.Link.BriefMarkedMfns.Count() : markedRows(state.Marks[kLinkPane]),
                     true);
     const bool cumulative = !f.ToolButtonKum->isHidden() && f.ToolButtonKum->isChecked();
-    if (cumulative)
+    if (cumulative && keepProvisionTable)
         return;
     // The link pane is cleared and refilled for the left pane's selection.
     TMyAdvStringGrid *left = !f.StrG1->isHidden()     ? f.StrG1

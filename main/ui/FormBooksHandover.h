@@ -16,7 +16,12 @@ public:
     void EndWaiting() override;
     void RunLinkRecords() override;
     void RefreshAfterReturn() override;
+    // The refresh after the record-linking window's OK: the same, and the
+    // link pane is refilled even while it shows the provision table, whose
+    // values the links made are out of date.
+    void RefreshAfterLinking();
 
 private:
+    void refresh(bool keepProvisionTable);
     TFormBooks &form_;
 };

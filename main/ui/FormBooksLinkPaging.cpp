@@ -135,13 +135,20 @@ void TFormBooks::showLinkTableStep(bool previous, bool next) {
     StrgTabLink->setFocus();
 }
 
-int TFormBooks::BriefRecScrollBarScroll(int code, int position) {
+// What every move of the brief list begins with: the list focused, the key
+// field emptied, the move buttons shown as the search items allow.
+void TFormBooks::beginLinkBriefMove() {
     StrgLink->setFocus();
     if (PanelLinkKey->isVisible() && !FindKeyLink->text().isEmpty()) {
         const QSignalBlocker quiet(FindKeyLink);
         FindKeyLink->clear();
     }
+    showMoveButtons();
     state_.CurrentPane = kLinkPane;
+}
+
+int TFormBooks::BriefRecScrollBarScroll(int code, int position) {
+    beginLinkBriefMove();
     if (RequestRunning())
         return position;
     TGridAdapter grid(StrgLink);
@@ -187,6 +194,7 @@ bool TFormBooks::StrgLinkKeyDown(int key) {
     int position = BriefRecScrollBar->value();
     if (!LinkBriefKey(state_, grid, linkKey(key), position))
         return false;
+    beginLinkBriefMove();
     showLinkBriefMove(position);
     return true;
 }

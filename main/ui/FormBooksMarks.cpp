@@ -511,8 +511,10 @@ void TFormBooks::BitBtnMaskLinkClick() {
         state_.MarksArea.LinkBaseQuery = link.Query;
     link.Query =
         MaskedLinkQuery(state_.MarksArea.LinkBaseQuery, state_.MarksArea.LinkMask.MaskQuery);
+    // The masked query is read again from its first hit.
     TEntryContext &pane = state_.Pane(kLinkPane);
     pane.TableRows.Clear();
+    pane.TablePosition = 0;
     link.TableEnd = false;
     link.TableComplete = false;
     PanelLinkKey->hide();

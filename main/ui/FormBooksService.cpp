@@ -154,7 +154,7 @@ void TFormBooks::ToolButtonLinkClick() {
         subsystems_.Curriculum->ClearCurriculumLoaded();
     // The links made show in the link pane, refilled for the search pane's row.
     state_.CurrentPane = remembered;
-    handoverHost_->RefreshAfterReturn();
+    handoverHost_->RefreshAfterLinking();
 }
 
 void TFormBooks::ToolButtonDelLinkClick() {

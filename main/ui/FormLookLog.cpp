@@ -264,7 +264,7 @@ bool TFormLookLog::showFile() {
     const int maxSize = state_.Settings.Int(Key("MaxSizeLog"));
     for (int i = 0; i < lines.Count(); ++i) {
         // The grid's rows, title row included, once this line is added.
-        if (static_cast<int>(rows_.size()) + 1 >= maxSize && !state_.LogSizeWarningAnswered) {
+        if (static_cast<int>(rows_.size()) + 2 >= maxSize && !state_.LogSizeWarningAnswered) {
             QApplication::restoreOverrideCursor();
             const int answer = msgbox::show(
                 {MessageCaption(138),

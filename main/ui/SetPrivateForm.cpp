@@ -8,6 +8,8 @@
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "entry/FileRefLines.h"
+#include "entry/RadioChoice.h"
 #include "main/BooksState.h"
 #include "main/ui/ValuePickers.h"
 #include "server/Commands.h"
@@ -172,6 +174,9 @@ void TSetPrivateForm::FormShow() {
                       msgbox::Ok, msgbox::Ok});
         return;
     }
+    // The radio rows' menus, read in one go and kept with the worksheet, so
+    // that later showings find them whichever database is then current.
+    ResolveFileRefLinesMy(state_.CurrentPaneRecord().DbName, worksheetLines_, 1);
     rows_ = ParsePrivateWorksheet(worksheetLines_);
     WSSStringGrid->SetRowCount(static_cast<int>(rows_.size()) + 1);
     for (int r = 1; r <= static_cast<int>(rows_.size()); ++r) {
@@ -216,17 +221,17 @@ void TSetPrivateForm::fillRadioChoice(const TPrivateSettingRow &row, const QStri
         radio_->removeButton(b);
         delete b;
     }
-    TStringList menu;
-    GetServerTextFile("10", state_.CurrentPaneRecord().DbName, row.Parameter, menu);
-    for (int i = 0; i + 1 < menu.Count(); i += 2) {
-        if (menu[i].compare(0, 5, "*****") == 0)
-            break;
-        auto *button = new QRadioButton(AnsiToWide(menu[i + 1]), WSSVarPanel);
-        button->setProperty("code", AnsiToWide(menu[i]));
+    // The row's parameter holds its menu's text since the worksheet was read.
+    TRadioChoiceState choice;
+    const bool known = FillRadioChoiceState(choice, WideToAnsi(value), row.Parameter);
+    for (int i = 0; i < choice.count; ++i) {
+        auto *button = new QRadioButton(AnsiToWide(RadioChoiceCaption(choice, i)), WSSVarPanel);
+        button->setProperty("code", AnsiToWide(RadioChoiceCode(choice, i)));
         button->setFocusPolicy(Qt::NoFocus);
-        radio_->addButton(button, i / 2);
+        radio_->addButton(button, i);
         WSSVarPanel->layout()->addWidget(button);
-        if (AnsiToWide(menu[i]) == value)
+        // A value that is none of the codes checks no button and stays as it is.
+        if (known && i == choice.checkedIndex)
             button->setChecked(true);
     }
 }

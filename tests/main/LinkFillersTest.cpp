@@ -267,6 +267,15 @@ TEST_F(Fillers, FollowUpTableTakesTheDatabaseAndTheQueries) {
     EXPECT_EQ(view_.brief.Cells(1, 2).toStdString(), "&&&начало");
     EXPECT_TRUE(view_.brief.Cells(3, 2).isEmpty());
     EXPECT_TRUE(state_.Link.BriefEnd);
+    // The same search again (the same command a second time) shows the same
+    // hits: it reads from the first hit, not past those shown before.
+    state_.FollowUpQueries.Clear();
+    FillFollowUpTable(
+        state_, view_.brief, query_,
+        Utf8ToAnsiText("'Dbn=KVCAT',/,v903,'&&&',mfn,/,'&&&начало',/,'Query=T=',v200^A"), nullptr,
+        3);
+    EXPECT_EQ(pane.BriefLines.Count(), 8);
+    EXPECT_EQ(view_.brief.RowCount(), 9);
 }
 
 TEST_F(Fillers, KeyFieldJumpsIntoALaterPortionAndBack) {

@@ -204,9 +204,24 @@ TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) 
     EXPECT_EQ(form_->BriefRecScrollBar->value(), brief->Objects(1, brief->Row()));
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("link-pane-paged.png"))));
 
-    // Up on row 1 goes back to the first textbook.
+    // Up on row 1 goes back to the first textbook; like every move of the
+    // list it empties the key field and shows the move button the link
+    // pane's search item offers (a move of the search pane hid it).
+    form_->State().Views.LinkToRight.Format = "move";
+    form_->ToolButtonMove2->hide();
+    {
+        const QSignalBlocker quiet(form_->FindKeyLink);
+        form_->FindKeyLink->setText(QStringLiteral("Л"));
+    }
     brief->FocusCell(1, 1);
-    for (int step = 0; step < 4; ++step)
+    QTest::keyClick(brief, Qt::Key_Up);
+    EXPECT_TRUE(form_->ToolButtonMove2->isVisibleTo(form_.get()));
+    EXPECT_TRUE(form_->FindKeyLink->text().isEmpty());
+    for (int step = 0; step < 3; ++step)
         QTest::keyClick(brief, Qt::Key_Up);
     EXPECT_EQ(brief->Cells(1, 1), titles.first());
+    // So does the scroll bar.
+    form_->ToolButtonMove2->hide();
+    form_->BriefRecScrollBarScroll(kBriefLineDown, form_->BriefRecScrollBar->value());
+    EXPECT_TRUE(form_->ToolButtonMove2->isVisibleTo(form_.get()));
 }

@@ -204,6 +204,16 @@ TEST_F(LogFileView, SizeQuestionThenDeletionAndRewriteKeepingTheUser) {
                            QStringLiteral("^A20250915^B^Cчетвёртая^DANN")}));
 }
 
+TEST_F(LogFileView, SizeQuestionComesOnceTheGridWithItsTitleRowReachesTheLimit) {
+    // Two lines and their title row make the grid's three rows.
+    writeAnsi(path_, {QStringLiteral("^A20250915^B1^Cодна"), QStringLiteral("^Cдве")});
+    TFormLookLog form(state_);
+    msgbox::setNextAnswer(msgbox::Ok);
+    ASSERT_TRUE(form.FormShow());
+    EXPECT_EQ(msgbox::shown().size(), 1);
+    EXPECT_FALSE(state_.LogSizeWarningAnswered);
+}
+
 TEST_F(LogFileView, DeletingEverythingAsksOnExitAndTheOnlyEmptiedRowIsNotWritten) {
     writeAnsi(path_, {QStringLiteral("^A20250915^B1^Cодна^DLIB")});
     TFormLookLog form(state_);

@@ -441,3 +441,28 @@ TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {
     f.State().Link.DatabaseList.Append("KVCAT2");
     EXPECT_EQ(HintUnderMouse(f.StrgLink, 1, 1), QStringLiteral("База данных KVCAT2"));
 }
+
+// The link mask reads its query from the first hit again, however far the
+// link table had read before it.
+TEST_F(PanesTest, TheLinkMaskReadsTheMaskedQueryFromItsFirstHit) {
+    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\nv68^A<>''\nv68\n");
+    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTabLink->isVisible());
+    const TEntryContext &pane = f.State().Pane(kLinkPane);
+    const int rows = pane.TableRows.Count();
+    const int first = f.StrgTabLink->Objects(0, 1);
+    ASSERT_GT(rows, 0);
+    ASSERT_GT(pane.TablePosition, 0);
+    // Every contingent has a faculty: OK without a value keeps every row.
+    onNextDialog([](QWidget *) { MaskForm->accept(); });
+    f.ToolButtonMaskLink->click();
+    EXPECT_EQ(pane.TableRows.Count(), rows);
+    EXPECT_EQ(f.StrgTabLink->Objects(0, 1), first);
+}

@@ -69,6 +69,19 @@ protected:
         grid->FocusCell(2, 1);
         ASSERT_TRUE(linkRefillEnded());
     }
+    // Runs the steps on the personal settings window once it is shown; the
+    // window closes afterwards even when a step failed.
+    void onSettingsDialog(std::function<void(TSetPrivateForm *)> steps) {
+        onNextDialog([steps](QWidget *dialog) {
+            const auto closing = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    static_cast<QDialog *>(dialog)->reject();
+            });
+            auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+            ASSERT_NE(settings, nullptr);
+            steps(settings);
+        });
+    }
     // The literature dialog answered with its item.
     void answerLiterature(int item) {
         onNextDialog([item](QWidget *dialog) {
@@ -396,14 +409,7 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     data_.writeFile("databases/VUZ/yesno.mnu", "1\nДа\n0\nНет\n*****\n");
     start();
     ASSERT_TRUE(linkRefillEnded(10000));
-    onNextDialog([](QWidget *dialog) {
-        // A failed step still closes the dialog.
-        const auto closing = qScopeGuard([dialog] {
-            if (dialog->isVisible())
-                static_cast<QDialog *>(dialog)->reject();
-        });
-        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
-        ASSERT_NE(settings, nullptr);
+    onSettingsDialog([](TSetPrivateForm *settings) {
         // Students by semesters: shown "1", its default, which the ini lacks.
         settings->WSSStringGrid->FocusCell(1, 3);
         EXPECT_EQ(settings->WSSStringGrid->Cells(1, 3), QStringLiteral("1"));
@@ -430,6 +436,30 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     for (const auto &line : form_->State().ChangedSettings)
         sent |= line.text == "SemInKKO=1";
     EXPECT_TRUE(sent);
+}
+
+TEST_F(ProvisionWindow, PersonalSettingsRadioRowsTakeTheirMenusWhenTheWorksheetIsRead) {
+    // A menu of the system folder, which no database's folder holds.
+    data_.writeFile("system/SetPriv.WSS",
+                    "1\nShowAnalog\nАналоги\n0\n\n7\nyesno.mnu\\SYS\n\nПоказ\n\n\n");
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    onSettingsDialog([](TSetPrivateForm *settings) {
+        settings->WSSStringGrid->FocusCell(1, 1);
+        QStringList codes, captions;
+        QRadioButton *checked = nullptr;
+        for (QRadioButton *b : settings->WSSVarPanel->findChildren<QRadioButton *>()) {
+            codes.append(b->property("code").toString());
+            captions.append(b->text());
+            if (b->isChecked())
+                checked = b;
+        }
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+        ASSERT_NE(checked, nullptr);
+        EXPECT_EQ(checked->property("code").toString(), settings->WSSStringGrid->Cells(1, 1));
+    });
+    form_->ToolButtonSetPrive->click();
 }
 
 TEST_F(ProvisionWindow, ChangedYearEndChangesTheHalfYearOfTheNextComputation) {

@@ -212,6 +212,21 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     EXPECT_EQ(batch.linked[0], "7");
     EXPECT_TRUE(batch.handedOver);
     EXPECT_TRUE(state.Handover.Mfns.IsEmpty());
+
+    // Over the computed provision table, Cancel leaves the table; OK refills
+    // the link pane, since the links made change what the table shows.
+    ASSERT_TRUE(linkRefillEnded());
+    f.ToolButtonKum->show();
+    f.ToolButtonKum->setChecked(true);
+    f.PanelLinkKey->show();
+    for (const int result : {2, 1}) {
+        batch.result = result;
+        state.Handover.Mfns.Add("7");
+        f.ToolButtonLink->click();
+        EXPECT_EQ(f.ToolButtonKum->isChecked(), result != 1) << result;
+        EXPECT_EQ(f.PanelLinkKey->isVisibleTo(&f), result != 1) << result;
+    }
+    EXPECT_TRUE(linkRefillEnded());
     f.SetSubsystems({});
 }
 
