@@ -18,6 +18,7 @@
 #include "format/FormatRunner.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "worksheet/DictionViews.h"
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -752,13 +753,9 @@ void TAdvEntryForm::KeyEditTimerTimer() {
         return;
     const QString text = KeyEdit->text();
     if (ModeNotebook->currentIndex() == 1) {
-        int found = -1;
-        for (int r = 1; r < TRMStringGrid->RowCount() && !text.isEmpty(); ++r)
-            if (TRMStringGrid->Cells(1, r).compare(text, Qt::CaseInsensitive) == 0)
-                found = r;
-        if (found > 0)
-            TRMStringGrid->FocusCell(1, found);
-        else
+        // A key within the page shown selects its row there; any other key
+        // moves the view to it.
+        if (!FindTermInView(diction_, text.toStdString()))
             LocateDictionTermAdv(diction_, text.toUpper().toStdString());
         reportDictionError();
         if (text.isEmpty())
