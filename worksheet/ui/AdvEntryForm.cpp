@@ -174,6 +174,7 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetCellText(0, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@177"));
     MNUStringGrid->installEventFilter(this);
+    MNUStringGrid->viewport()->installEventFilter(this);
     pageLayout(0)->addWidget(MNUStringGrid);
 
     auto *termBox = new QWidget(TRM);
@@ -877,11 +878,15 @@ bool TAdvEntryForm::listKey(QObject *watched, int key) {
 
 bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if ((watched == MNUStringGrid || watched == TRMStringGrid) && InlineDocked &&
-        type == QEvent::MouseButtonPress) {
-        QPalette lilac = static_cast<QWidget *>(watched)->palette();
+    // A press in a lent list makes it the active list: the value edit's
+    // moving keys then go to it at once.
+    if ((watched == MNUStringGrid->viewport() || watched == TRMStringGrid->viewport()) &&
+        InlineDocked && type == QEvent::MouseButtonPress) {
+        QWidget *list = watched->parent() == MNUStringGrid ? static_cast<QWidget *>(MNUStringGrid)
+                                                           : TRMStringGrid;
+        QPalette lilac = list->palette();
         lilac.setColor(QPalette::Base, QColor(255, 204, 255));
-        static_cast<QWidget *>(watched)->setPalette(lilac);
+        list->setPalette(lilac);
     }
     if (watched == TRMStringGrid->viewport() && type == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
