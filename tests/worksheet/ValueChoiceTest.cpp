@@ -172,6 +172,20 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
         form_->KeyEdit->clear();
         form_->KeyEditTimerTimer();
     }
+    // A row past the dictionary's end cannot become current: a key beyond
+    // the last term shows that term alone, and a press below it changes nothing.
+    {
+        form_->KeyEdit->setText(QStringLiteral("ЯЯЯЯЯ"));
+        form_->KeyEditTimerTimer();
+        TMyAdvStringGrid *grid = form_->TRMStringGrid;
+        ASSERT_TRUE(grid->Cells(0, 3).isEmpty());
+        const int current = grid->Row();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(3, 1)).center());
+        EXPECT_EQ(grid->Row(), current);
+        form_->KeyEdit->clear();
+        form_->KeyEditTimerTimer();
+    }
     // Typing proposes the rest of the term found, selected after the typed part.
     form_->KeyEdit->setText(QStringLiteral("ЛИН"));
     form_->KeyEdit->setCursorPosition(3);

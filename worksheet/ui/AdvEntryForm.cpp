@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -887,6 +888,14 @@ bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
         QPalette lilac = list->palette();
         lilac.setColor(QPalette::Base, QColor(255, 204, 255));
         list->setPalette(lilac);
+    }
+    // A row past the dictionary's end cannot become the current row.
+    if (watched == TRMStringGrid->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        const int row =
+            TRMStringGrid->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+        if (row >= 1 && TRMStringGrid->Cells(0, row).isEmpty())
+            return true;
     }
     if (watched == TRMStringGrid->viewport() && type == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
