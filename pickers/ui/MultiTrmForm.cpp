@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -472,6 +473,14 @@ bool TMultiTrmForm::gridKey(QKeyEvent *key) {
 bool TMultiTrmForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == TRMStringGrid && event->type() == QEvent::KeyPress)
         return gridKey(static_cast<QKeyEvent *>(event));
+    // Only rows with a term can become the current row.
+    if (watched == TRMStringGrid->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                                 event->type() == QEvent::MouseButtonDblClick)) {
+        const int row =
+            TRMStringGrid->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+        if (row >= 1 && termOfRow(row).empty())
+            return true;
+    }
     // The wheel is Up or Down in the grid.
     if (watched == TRMStringGrid->viewport() && event->type() == QEvent::Wheel) {
         const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();

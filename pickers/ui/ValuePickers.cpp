@@ -68,10 +68,10 @@ int openMultiTerm(TPickerCall &call, QWidget *owner) {
 }
 
 // The rubricator picker returns one item per chosen rubric, its display text
-// (code, blank, name; UTF-8): the editor takes the code before the blank.
+// (code, blank, name; UTF-8): the editor takes the code before the blank. It
+// keeps its own caption, as the thesaurus does.
 int openRubricator(TPickerCall &call, QWidget *owner) {
     TMultiRubForm *form = pickerForm(MultiRubForm);
-    form->setWindowTitle(call.Caption.isEmpty() ? form->windowTitle() : call.Caption);
     form->RubricatorDatabase = call.RubricatorDatabase.empty() ? "HELP" : call.RubricatorDatabase;
     call.SelectedValues.clear();
     const int result = ShowModalForKeyboard(form, owner);

@@ -164,6 +164,17 @@ TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
             QApplication::processEvents();
             EXPECT_TRUE(form_->isVisible());
 
+            // A row past the dictionary's end cannot become current: a key
+            // beyond the last term shows that term alone, and a press below
+            // it changes nothing.
+            form_->KeyEdit->setText(QStringLiteral("ЯЯЯЯЯ"));
+            form_->KeyEditTimerTimer();
+            EXPECT_TRUE(grid->Cells(2, 3).isEmpty());
+            const int current = grid->Row();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(3, 2)).center());
+            EXPECT_EQ(grid->Row(), current);
+
             // Typing "пр" makes ПРОГРАММИРОВАНИЕ current and completes it.
             form_->KeyEdit->setText(QStringLiteral("пр"));
             form_->KeyEdit->setCursorPosition(2);

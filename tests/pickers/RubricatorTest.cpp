@@ -163,10 +163,14 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
                                         "02.03 Информатика и вычислительная техника",
                                         "02.03.04 Базы данных"}));
 
-    // Shown again: an empty selection, the tree as it was left.
+    // Shown again: an empty selection, the tree as it was left, and the
+    // picker's own caption whatever the caller calls its field.
+    const QString ownCaption = form_->windowTitle();
+    call.Caption = QStringLiteral("Поле");
     DriveModal(
         form_.get(), [&] { return form_->SelectedBitBtn->text().endsWith("(0)"); },
         [&] {
+            EXPECT_EQ(form_->windowTitle(), ownCaption);
             EXPECT_NE(form_->NodeOfCode("01.05.07"), nullptr);
             EXPECT_EQ(form_->NodeOfCode("01.05.07")->checkState(0), Qt::Unchecked);
             form_->RubRunBitBtnClick(); // nothing chosen: stays open

@@ -205,7 +205,8 @@ TEST_F(SampleWorksheetsTest, ATextbookOpensWithItsDisciplinesAndCopies) {
     EXPECT_EQ(tableTitles.first(), QStringLiteral("Факультет"));
     EXPECT_TRUE(firstTableRow.startsWith(QStringLiteral("ФИТ|Д/О|Б|09.03.01|")))
         << firstTableRow.toStdString();
-    EXPECT_EQ(tableCaption, MessageTable().Message(299) + ": \"Дисциплина и контингент\"");
+    // F3's multiple input: two blanks after the colon.
+    EXPECT_EQ(tableCaption, MessageTable().Message(299) + ":  \"Дисциплина и контингент\"");
 }
 
 // Every opening, the first after the start included, shows the worksheet's

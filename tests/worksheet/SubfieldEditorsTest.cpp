@@ -261,6 +261,7 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     TStringList record = recordOf({{920, "TEST"}, {910, "Вв^aСтарый^zQ^bB1"}});
     std::vector<QString> rows, afterTool;
     std::vector<std::string> afterSubfields, afterTable;
+    QString tableCaption;
     bool buttonShown = false, displayDueAfterSubfields = false, displayDueAfterTable = false;
     g_choice = "^aНовый^bB2";
     whenShown([] { return WSForm; },
@@ -294,6 +295,7 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
                                                 Qt::Key_Down); // the last row: a new row
                                 TBIForm->EnterCell(3, 2);
                                 TBIForm->TBIVarEdit->setText(QStringLiteral("B3"));
+                                tableCaption = TBIForm->windowTitle();
                                 TBIForm->OKBitBtn->click();
                             });
                   WSForm->DisplayTimer->stop();
@@ -313,6 +315,10 @@ TEST_F(SubfieldEditorsTest, RecordEditorOpensBothEditorsAndTheyKeepEverySubfield
     EXPECT_EQ(afterTable, (std::vector<std::string>{"Вв^aНовый^zQ^bB2", "^bB3"}));
     EXPECT_TRUE(displayDueAfterSubfields);
     EXPECT_TRUE(displayDueAfterTable);
+    // Opened by F3, the table has the multiple input's caption: two blanks
+    // after the colon.
+    EXPECT_TRUE(tableCaption.startsWith(MessageTable().Message(299) + QStringLiteral(":  \"")))
+        << tableCaption.toStdString();
 }
 
 // A plug-in of a subfield row that answers a whole record replaces the

@@ -157,6 +157,35 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form_->TRMStringGrid->RowCount() > 3; }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TRMStringGrid->Cells(1, 1).isEmpty(); }));
     EXPECT_FALSE(form_->TRMStringGrid->Cells(1, 1).isEmpty());
+    // A key that lies within the page shown selects its row there: the page
+    // stays as it was.
+    {
+        const QString top = form_->TRMStringGrid->Cells(1, 1);
+        const QString third = form_->TRMStringGrid->Cells(1, 3);
+        ASSERT_GT(third.size(), 1);
+        const QString key = third.left(third.size() - 1);
+        ASSERT_GT(key, form_->TRMStringGrid->Cells(1, 2));
+        form_->KeyEdit->setText(key);
+        form_->KeyEditTimerTimer();
+        EXPECT_EQ(form_->TRMStringGrid->Cells(1, 1), top);
+        EXPECT_EQ(form_->TRMStringGrid->Row(), 3);
+        form_->KeyEdit->clear();
+        form_->KeyEditTimerTimer();
+    }
+    // A row past the dictionary's end cannot become current: a key beyond
+    // the last term shows that term alone, and a press below it changes nothing.
+    {
+        form_->KeyEdit->setText(QStringLiteral("ЯЯЯЯЯ"));
+        form_->KeyEditTimerTimer();
+        TMyAdvStringGrid *grid = form_->TRMStringGrid;
+        ASSERT_TRUE(grid->Cells(0, 3).isEmpty());
+        const int current = grid->Row();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(3, 1)).center());
+        EXPECT_EQ(grid->Row(), current);
+        form_->KeyEdit->clear();
+        form_->KeyEditTimerTimer();
+    }
     // Typing proposes the rest of the term found, selected after the typed part.
     form_->KeyEdit->setText(QStringLiteral("ЛИН"));
     form_->KeyEdit->setCursorPosition(3);

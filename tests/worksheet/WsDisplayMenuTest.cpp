@@ -601,7 +601,7 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     AddField(record, 700, -1, "Первый");
     AddField(record, 700, -1, "Второй");
     AddField(record, 900, -1, "");
-    QString pasted;
+    QString pasted, pastedWithCtrl, markAfterPaste;
     bool insertOffWhenEmpty = false, showOffWhenEmpty = false;
     int fieldsAfterDelete = -1, fieldsAfterNo = -1, fieldsAfterYes = -1;
     QWidget *targetWhileShown = nullptr, *targetAfterClose = nullptr;
@@ -624,6 +624,11 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
         QApplication::clipboard()->setText(QStringLiteral("первая строка\nвторая"));
         QTest::keyClick(WSForm->WSVarEdit, Qt::Key_V, Qt::ControlModifier);
         pasted = WSForm->WSVarEdit->text();
+        // With Ctrl held too, Shift+Insert in a text cell pastes; it marks no row.
+        WSForm->WSVarEdit->clear();
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        pastedWithCtrl = WSForm->WSVarEdit->text();
+        markAfterPaste = grid()->Cells(0, rowOf("Заглавие"));
 
         // Both occurrences of 700 marked and deleted; the empty 900 goes too.
         const QString authorLine = grid()->Cells(4, rowOf("Автор"));
@@ -651,6 +656,8 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     EXPECT_EQ(targetWhileShown, RecBufForm());
     EXPECT_EQ(targetAfterClose, WSForm);
     EXPECT_EQ(pasted, QStringLiteral("первая строка"));
+    EXPECT_EQ(pastedWithCtrl, QStringLiteral("первая строка"));
+    EXPECT_TRUE(markAfterPaste.isEmpty());
     EXPECT_EQ(fieldsAfterDelete, 1);
     EXPECT_EQ(fieldsAfterNo, 1);
     // The two 700 fields come back; the buffer's old title and empty 900 too.

@@ -235,6 +235,7 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     std::string typedKept, accepted;
     QString rowAfterTypedEnter, rowAfterListEnter;
     int listRowAfterFirstDown = 0, listRowAfterSecondDown = 0;
+    int listRowAfterPress = 0, listRowAfterPressAndDown = 0;
     edit(record, [&] {
         ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
         TAdvEntryForm *form = AdvEntryForm();
@@ -271,6 +272,19 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
         EXPECT_FALSE(form->InlineDocked);
         accepted = field(200);
         rowAfterListEnter = grid()->Cells(1, grid()->Row());
+        // A press in the lent list makes it active at once: the next Down
+        // from the value edit moves it.
+        ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
+        key(Qt::Key_F2, Qt::AltModifier);
+        ASSERT_TRUE(WSForm->WSNewAdvPanel->isVisible());
+        QTest::mouseClick(
+            form->MNUStringGrid->viewport(), Qt::LeftButton, {},
+            form->MNUStringGrid->visualRect(form->MNUStringGrid->model()->index(1, 0)).center());
+        listRowAfterPress = form->MNUStringGrid->Row();
+        WSForm->WSVarEdit->setFocus();
+        key(Qt::Key_Down);
+        listRowAfterPressAndDown = form->MNUStringGrid->Row();
+        key(Qt::Key_Escape);
         done = true;
     });
     ASSERT_TRUE(done);
@@ -283,6 +297,8 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     EXPECT_EQ(listRowAfterSecondDown, 2);
     EXPECT_EQ(accepted, "B");
     EXPECT_EQ(rowAfterListEnter, QStringLiteral("Аннотация"));
+    EXPECT_EQ(listRowAfterPress, 1);
+    EXPECT_EQ(listRowAfterPressAndDown, 2);
 }
 
 // A character typed on a protected line (marked "!" in the worksheet, or

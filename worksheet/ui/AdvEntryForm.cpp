@@ -18,6 +18,7 @@
 #include "format/FormatRunner.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "worksheet/DictionViews.h"
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -173,6 +175,7 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetCellText(0, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@177"));
     MNUStringGrid->installEventFilter(this);
+    MNUStringGrid->viewport()->installEventFilter(this);
     pageLayout(0)->addWidget(MNUStringGrid);
 
     auto *termBox = new QWidget(TRM);
@@ -752,13 +755,9 @@ void TAdvEntryForm::KeyEditTimerTimer() {
         return;
     const QString text = KeyEdit->text();
     if (ModeNotebook->currentIndex() == 1) {
-        int found = -1;
-        for (int r = 1; r < TRMStringGrid->RowCount() && !text.isEmpty(); ++r)
-            if (TRMStringGrid->Cells(1, r).compare(text, Qt::CaseInsensitive) == 0)
-                found = r;
-        if (found > 0)
-            TRMStringGrid->FocusCell(1, found);
-        else
+        // A key within the page shown selects its row there; any other key
+        // moves the view to it.
+        if (!FindTermInView(diction_, text.toStdString()))
             LocateDictionTermAdv(diction_, text.toUpper().toStdString());
         reportDictionError();
         if (text.isEmpty())
@@ -880,11 +879,23 @@ bool TAdvEntryForm::listKey(QObject *watched, int key) {
 
 bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if ((watched == MNUStringGrid || watched == TRMStringGrid) && InlineDocked &&
-        type == QEvent::MouseButtonPress) {
-        QPalette lilac = static_cast<QWidget *>(watched)->palette();
+    // A press in a lent list makes it the active list: the value edit's
+    // moving keys then go to it at once.
+    if ((watched == MNUStringGrid->viewport() || watched == TRMStringGrid->viewport()) &&
+        InlineDocked && type == QEvent::MouseButtonPress) {
+        QWidget *list = watched->parent() == MNUStringGrid ? static_cast<QWidget *>(MNUStringGrid)
+                                                           : TRMStringGrid;
+        QPalette lilac = list->palette();
         lilac.setColor(QPalette::Base, QColor(255, 204, 255));
-        static_cast<QWidget *>(watched)->setPalette(lilac);
+        list->setPalette(lilac);
+    }
+    // A row past the dictionary's end cannot become the current row.
+    if (watched == TRMStringGrid->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        const int row =
+            TRMStringGrid->rowAt(static_cast<QMouseEvent *>(event)->position().toPoint().y());
+        if (row >= 1 && TRMStringGrid->Cells(0, row).isEmpty())
+            return true;
     }
     if (watched == TRMStringGrid->viewport() && type == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);

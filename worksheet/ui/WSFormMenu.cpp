@@ -225,7 +225,12 @@ bool TWSForm::handleMenuShortcut(QKeyEvent *event) {
     const Qt::KeyboardModifiers mods =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     QAction *item = nullptr;
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    // Shift+Insert pastes into the value edit with Ctrl held too; only
+    // outside it does Ctrl+Shift+Insert mark a range of rows.
+    if (key == Qt::Key_Insert && mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+        WSVarEdit->isVisible()) {
+        item = EntryInsertMenuItem;
+    } else if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         item = key == Qt::Key_C   ? EntryCopyRecBufMenuItem
                : key == Qt::Key_S ? EntryShowRecBufMenuItem
                : key == Qt::Key_V ? EntryInsertRecBufMenuItem
