@@ -262,6 +262,34 @@ TEST_F(FormForTreeTest, RefusedDeletionIsShownAndNotLoggedAsDone) {
     EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u);
 }
 
+// The specialities' job file is missing: its box, then the protocol's first
+// line in the protocol window, logged as stopped.
+TEST_F(FormForTreeTest, MissingSpecialityJobShowsTheBoxAndTheFirstLine) {
+    form_->show();
+    state_.Settings.SetText(Key("TaskDelSpec"), "absent.gbl");
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *first = fit->child(0);
+    first->setExpanded(true);
+    QTreeWidgetItem *bachelors = nullptr;
+    for (int i = 0; i < first->childCount(); ++i)
+        if (first->child(i)->text(0) == "09.03.01 - Б")
+            bachelors = first->child(i);
+    ASSERT_NE(bachelors, nullptr);
+    bachelors->setCheckState(0, Qt::Checked);
+    tree->setCurrentItem(bachelors);
+    form_->ToolButtonDelClick();
+    int boxes = 0;
+    for (const auto &box : msgbox::shown())
+        boxes += box.text.contains("absent.gbl") ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(heading_, "УПЛ: Удаление данных");
+    EXPECT_EQ(protocol_, QStringList{"УПЛ: удаление данных со специальностью ФИТ-1-09.03.01"});
+    EXPECT_TRUE(logText_.startsWith("УПЛ: данных со специальностью 09.03.01 - прервано: "))
+        << logText_.toStdString();
+}
+
 } // namespace
 
 namespace {
