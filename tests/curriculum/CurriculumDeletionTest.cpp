@@ -50,6 +50,14 @@ protected:
         RequestReadRecord("VUZ", mfn, false, record);
         return CountFieldOccurrences(record, tag);
     }
+    // The speciality of the first faculty's semester (its index) with the label.
+    TSpecRec speciality(std::size_t semester, const std::string &label) {
+        const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+        const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties.at(0).Fak);
+        const auto specialities = LoadSpecialityNodes(ctx_, semesters.at(semester).Sem);
+        const TCurriculumNode *node = find(specialities, label);
+        return node ? node->Spec : TSpecRec{};
+    }
     bool deleted(int mfn) {
         TStringList record;
         RequestReadRecord("VUZ", mfn, false, record);
@@ -189,14 +197,11 @@ TEST_F(CurriculumDeletion, RefusedRequestStopsTheDeletionWithTheServersCode) {
 
 TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {
     TBooksState state;
-    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
-    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
-    const auto specialities = LoadSpecialityNodes(ctx_, semesters[1].Sem);
-    const TCurriculumNode *bachelors = find(specialities, "09.03.04 - Б");
-    ASSERT_NE(bachelors, nullptr);
+    const TSpecRec bachelors = speciality(1, "09.03.04 - Б");
+    ASSERT_FALSE(bachelors.Speciality.empty());
     TDeletionProtocol protocol(100);
     std::string operation;
-    ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors->Spec}, "Д/О", protocol, operation));
+    ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors}, "Д/О", protocol, operation));
     EXPECT_EQ(operation, "УПЛ: данных со специальностью 09.03.04");
     // The job ran over the speciality's contingents with its key in 991.
     ASSERT_EQ(protocol.Lines.Count(), 2);
@@ -210,7 +215,7 @@ TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {
     del_.TaskDelSpec = "absent.gbl";
     TDeletionProtocol missing(100);
     const int before = queries();
-    EXPECT_FALSE(DeleteSpecialities(del_, state, {bachelors->Spec}, "Д/О", missing, operation));
+    EXPECT_FALSE(DeleteSpecialities(del_, state, {bachelors}, "Д/О", missing, operation));
     EXPECT_EQ(queries() - before, 1) << "the file only";
     EXPECT_EQ(operation, "УПЛ: данных со специальностью 09.03.04");
     ASSERT_EQ(missing.Lines.Count(), 1);
@@ -224,11 +229,8 @@ TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {
 // "to a file" (no file is open here) its lines stay on screen.
 TEST_F(CurriculumDeletion, SpecialitiesJobKeepsTheBatchProtocolMode) {
     TBooksState state;
-    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
-    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
-    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
-    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
-    ASSERT_NE(bachelors, nullptr);
+    const TSpecRec bachelors = speciality(0, "09.03.01 - Б");
+    ASSERT_FALSE(bachelors.Speciality.empty());
     for (const auto &[mode, lines] :
          {std::pair{kProtocolOnScreen, 3}, {kProtocolNone, 1}, {kProtocolToFile, 3}}) {
         SCOPED_TRACE(mode);
@@ -236,7 +238,7 @@ TEST_F(CurriculumDeletion, SpecialitiesJobKeepsTheBatchProtocolMode) {
         TDeletionProtocol protocol(100);
         std::string operation;
         const int before = queries();
-        ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors->Spec}, "Д/О", protocol, operation));
+        ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors}, "Д/О", protocol, operation));
         // Beside the job file: the search and the job.
         EXPECT_GE(queries() - before, 2) << "the job is sent in every mode";
         ASSERT_EQ(protocol.Lines.Count(), lines);
