@@ -97,12 +97,16 @@ std::string specialityKey(const TSpecRec &s, const std::string &form) {
     return key;
 }
 
+// What is said of a job file that cannot be read (8-bit).
+std::string missingJobText(const TDeletionContext &ctx, const std::string &name) {
+    return MessageTable().Line(139) + " " + name + toAnsi8("в БД: " + ctx.Db);
+}
+
 bool readJob(const TDeletionContext &ctx, const std::string &name, TStringList &job) {
     GetServerTextFile("10", ctx.Db, name, job);
     if (!job.IsEmpty())
         return true;
-    msgbox::error(MessageCaption(140), AnsiToWide(MessageTable().Line(139) + " " + name) +
-                                           "в БД: " + QString::fromStdString(ctx.Db));
+    msgbox::error(MessageCaption(140), AnsiToWide(missingJobText(ctx, name)));
     return false;
 }
 
@@ -244,8 +248,7 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
         // Without its job the disciplines are left alone: the record
         // deletion must never reach them.
         if (jobFile.IsEmpty()) {
-            protocol.Add(MessageTable().Line(139) + " " + ctx.TaskDel83 + toAnsi8("в БД: ") +
-                         ctx.Db);
+            protocol.Add(missingJobText(ctx, ctx.TaskDel83));
             continue;
         }
         if (!runJobOnQuery(ctx, PrepareNamedJob(jobFile, inAnsi(sem.Key)), sem.Disciplines,
@@ -282,13 +285,18 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
     if (!ConfirmChange(ctx,
                        QString::fromStdString("Удалить данные со специальностью " + codes + "?")))
         return false;
-    TStringList jobFile;
-    if (!readJob(ctx, ctx.TaskDelSpec, jobFile))
-        return false;
     operation = "УПЛ: данных со специальностью " + codes;
     const TSpecRec &first = specialities.front();
     protocol.Add(toAnsi8("УПЛ: удаление данных со специальностью " + first.Faculty + "-" +
                          first.Semester + "-" + codes));
+    // Without its job nothing is sent: the box names the file, and the
+    // protocol's one line is shown with the log entry saying it stopped.
+    TStringList jobFile;
+    GetServerTextFile("10", ctx.Db, ctx.TaskDelSpec, jobFile);
+    if (jobFile.IsEmpty()) {
+        protocol.Refusal = missingJobText(ctx, ctx.TaskDelSpec);
+        return false;
+    }
     for (const auto &[query, key] : built) {
         TGlobalCorrectionJob job;
         job.PortionSize = ctx.MaxPortionGlob;
@@ -296,6 +304,8 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
         job.Actualize = ctx.Actualize;
         job.JobText = CurriculumJobText(PrepareNamedJob(jobFile, inAnsi(key)));
         job.Query = query;
+        // No protocol file is open here: the lines of "to a file" stay on screen.
+        job.ProtocolMode = ctx.ProtocolMode;
         TStringList lines;
         TStringList errors;
         const int result = ExecuteGlobalCorrection(state, nullptr, job, lines, &errors);

@@ -25,6 +25,9 @@ struct TDeletionContext : TChangeContext {
     // [Main] show_glob_task: the discipline job is also written to the work
     // folder, so that the job the server got can be read.
     bool ShowGlobTask = false;
+    // The batch windows' last protocol choice: the specialities' job collects
+    // no lines when it is "no protocol".
+    int ProtocolMode = 0;
 };
 
 // The protocol of a deletion (8-bit), cut at the limit with one line that says so.
@@ -53,7 +56,8 @@ std::string CurriculumJobText(const TStringList &lines);
 // Each returns false when the question was answered No (or a job file is
 // missing) and nothing was sent; operation is the log entry's text. A request
 // the server refused puts its line into the protocol and its Refusal, and
-// ends the deletion there.
+// ends the deletion there. The specialities' missing job file is their
+// Refusal too, after the protocol's first line.
 bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::string &form,
                    const std::string &nodeText, TDeletionProtocol &protocol,
                    std::string &operation);

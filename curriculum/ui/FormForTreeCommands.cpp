@@ -4,6 +4,7 @@
 #include "curriculum/ui/FormForTree.h"
 #include "server/ServerFiles.h"
 
+#include "batch/BatchState.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -254,6 +255,7 @@ void TFormForTree::ToolButtonDelClick() {
     ctx.TaskDelDisc = s.Text(Key("TaskDelDisc"));
     ctx.MaxPortionGlob = s.Int(Key("MaxPortionGlob"));
     ctx.ShowGlobTask = s.On(Key("show_glob_task"));
+    ctx.ProtocolMode = BatchState().ProtocolMode;
     TDeletionProtocol protocol(ctx.MaxSizeLog);
     std::string operation;
     const std::string form = CurrentForm();

@@ -180,11 +180,25 @@ void TFormForTree::BitBtnMoveDiscKafClick() {
                 link(i, fields);
         QApplication::restoreOverrideCursor();
     }
-    present(QString::fromStdString(heading), protocol);
-    if (mfns.empty() || !runBatchJob_)
+    // No record to run the link job over: the protocol is shown by itself
+    // (the job would otherwise run over the pane's search or every record).
+    if (mfns.empty() || !runBatchJob_) {
+        present(QString::fromStdString(heading), protocol);
         return;
-    PrepareBatchJob(BatchState(), state_.Settings.Text(Key("NameVUZ")),
+    }
+    TBatchState &batch = BatchState();
+    PrepareBatchJob(batch, state_.Settings.Text(Key("NameVUZ")),
                     state_.Settings.Text(Key("TaskMoveKafDisc")), mfns, true);
-    if (runBatchJob_() == 1)
+    // The lines go into the protocol window, which the job's run shows
+    // together with its own.
+    batch.Protocol << QString::fromStdString(heading);
+    for (const auto &line : protocol)
+        batch.Protocol << AnsiToWide(line.text);
+    const int result = runBatchJob_();
+    batch.Protocol.clear();
+    // A job not run leaves the corrected disciplines to be shown and logged here.
+    if (result == 1)
         collapseLevel(tree, semesters ? 1 : 2);
+    else
+        present(QString::fromStdString(heading), protocol);
 }

@@ -7,10 +7,11 @@
 #include "common/RecordList.h"
 #include "curriculum/CurriculumDeletion.h"
 #include "main/BooksState.h"
+#include "main/GlobalCorrection.h"
 #include "server/Commands.h"
 
-#include <functional>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +49,14 @@ protected:
         TStringList record;
         RequestReadRecord("VUZ", mfn, false, record);
         return CountFieldOccurrences(record, tag);
+    }
+    // The speciality of the first faculty's semester (its index) with the label.
+    TSpecRec speciality(std::size_t semester, const std::string &label) {
+        const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+        const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties.at(0).Fak);
+        const auto specialities = LoadSpecialityNodes(ctx_, semesters.at(semester).Sem);
+        const TCurriculumNode *node = find(specialities, label);
+        return node ? node->Spec : TSpecRec{};
     }
     bool deleted(int mfn) {
         TStringList record;
@@ -188,14 +197,11 @@ TEST_F(CurriculumDeletion, RefusedRequestStopsTheDeletionWithTheServersCode) {
 
 TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {
     TBooksState state;
-    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
-    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
-    const auto specialities = LoadSpecialityNodes(ctx_, semesters[1].Sem);
-    const TCurriculumNode *bachelors = find(specialities, "09.03.04 - Б");
-    ASSERT_NE(bachelors, nullptr);
+    const TSpecRec bachelors = speciality(1, "09.03.04 - Б");
+    ASSERT_FALSE(bachelors.Speciality.empty());
     TDeletionProtocol protocol(100);
     std::string operation;
-    ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors->Spec}, "Д/О", protocol, operation));
+    ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors}, "Д/О", protocol, operation));
     EXPECT_EQ(operation, "УПЛ: данных со специальностью 09.03.04");
     // The job ran over the speciality's contingents with its key in 991.
     ASSERT_EQ(protocol.Lines.Count(), 2);
@@ -204,9 +210,44 @@ TEST_F(CurriculumDeletion, SpecialitiesThroughTheirJob) {
     EXPECT_NE(AnsiToUtf8Text(protocol.Lines[1]).find("по ключу ^AФИТ^OД/О^F2^C09.03.04^VБ"),
               std::string::npos);
 
+    // Without its job file nothing is sent; the protocol keeps its first line
+    // and the refusal names the file (the window shows both).
     del_.TaskDelSpec = "absent.gbl";
-    EXPECT_FALSE(DeleteSpecialities(del_, state, {bachelors->Spec}, "Д/О", protocol, operation));
-    EXPECT_TRUE(msgbox::shown().back().text.contains("absent.gbl"));
+    TDeletionProtocol missing(100);
+    const int before = queries();
+    EXPECT_FALSE(DeleteSpecialities(del_, state, {bachelors}, "Д/О", missing, operation));
+    EXPECT_EQ(queries() - before, 1) << "the file only";
+    EXPECT_EQ(operation, "УПЛ: данных со специальностью 09.03.04");
+    ASSERT_EQ(missing.Lines.Count(), 1);
+    EXPECT_EQ(AnsiToUtf8Text(missing.Lines[0]),
+              "УПЛ: удаление данных со специальностью ФИТ-2-09.03.04");
+    EXPECT_NE(AnsiToUtf8Text(missing.Refusal).find("absent.gbl"), std::string::npos);
+}
+
+// The job runs in the batch windows' last protocol mode: with "no protocol"
+// it is sent all the same and only the first line is in the protocol; with
+// "to a file" (no file is open here) its lines stay on screen.
+TEST_F(CurriculumDeletion, SpecialitiesJobKeepsTheBatchProtocolMode) {
+    TBooksState state;
+    const TSpecRec bachelors = speciality(0, "09.03.01 - Б");
+    ASSERT_FALSE(bachelors.Speciality.empty());
+    for (const auto &[mode, lines] :
+         {std::pair{kProtocolOnScreen, 3}, {kProtocolNone, 1}, {kProtocolToFile, 3}}) {
+        SCOPED_TRACE(mode);
+        del_.ProtocolMode = mode;
+        TDeletionProtocol protocol(100);
+        std::string operation;
+        const int before = queries();
+        ASSERT_TRUE(DeleteSpecialities(del_, state, {bachelors}, "Д/О", protocol, operation));
+        // Beside the job file: the search and the job.
+        EXPECT_GE(queries() - before, 2) << "the job is sent in every mode";
+        ASSERT_EQ(protocol.Lines.Count(), lines);
+        EXPECT_EQ(AnsiToUtf8Text(protocol.Lines[0]),
+                  "УПЛ: удаление данных со специальностью ФИТ-1-09.03.01");
+        for (int i = 1; i < lines; ++i)
+            EXPECT_NE(AnsiToUtf8Text(protocol.Lines[i]).find("по ключу ^AФИТ^OД/О^F1^C09.03.01^VБ"),
+                      std::string::npos);
+    }
 }
 
 } // namespace

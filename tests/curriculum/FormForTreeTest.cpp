@@ -262,23 +262,54 @@ TEST_F(FormForTreeTest, RefusedDeletionIsShownAndNotLoggedAsDone) {
     EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u);
 }
 
+// The specialities' job file is missing: its box, then the protocol's first
+// line in the protocol window, logged as stopped.
+TEST_F(FormForTreeTest, MissingSpecialityJobShowsTheBoxAndTheFirstLine) {
+    form_->show();
+    state_.Settings.SetText(Key("TaskDelSpec"), "absent.gbl");
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *first = fit->child(0);
+    first->setExpanded(true);
+    QTreeWidgetItem *bachelors = nullptr;
+    for (int i = 0; i < first->childCount(); ++i)
+        if (first->child(i)->text(0) == "09.03.01 - Б")
+            bachelors = first->child(i);
+    ASSERT_NE(bachelors, nullptr);
+    bachelors->setCheckState(0, Qt::Checked);
+    tree->setCurrentItem(bachelors);
+    form_->ToolButtonDelClick();
+    int boxes = 0;
+    for (const auto &box : msgbox::shown())
+        boxes += box.text.contains("absent.gbl") ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(heading_, "УПЛ: Удаление данных");
+    EXPECT_EQ(protocol_, QStringList{"УПЛ: удаление данных со специальностью ФИТ-1-09.03.01"});
+    EXPECT_TRUE(logText_.startsWith("УПЛ: данных со специальностью 09.03.01 - прервано: "))
+        << logText_.toStdString();
+}
+
 } // namespace
 
 namespace {
 
 TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     std::vector<std::pair<std::string, std::vector<int>>> jobs;
+    std::vector<QStringList> jobProtocols; // the protocol window as each job found it
+    int jobResult = 1;
     // The link pane is current on the catalogue: the jobs still name the university database.
     state_.Pane(kLinkPane).DbName = "KVCAT";
     state_.CurrentPane = kLinkPane;
-    form_->SetBatchJobRunner([&jobs] {
+    form_->SetBatchJobRunner([&] {
         const TBatchState &batch = BatchState();
         EXPECT_EQ(batch.JobDatabase, "VUZ");
         std::vector<int> mfns;
         for (int i = 0; i < batch.BatchMfns.Count(); ++i)
             mfns.push_back(batch.BatchMfns.Get(i));
         jobs.emplace_back(batch.CurrentJobName, mfns);
-        return 1;
+        jobProtocols.push_back(batch.Protocol);
+        return jobResult;
     });
     form_->show();
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
@@ -324,6 +355,7 @@ TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     tree->setCurrentItem(third);
     QCoreApplication::processEvents();
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-links.png")));
+    heading_.clear();
     for (int run = 0; run < 2; ++run) {
         msgbox::setNextAnswer(msgbox::Yes);
         QTest::mouseClick(form_->BitBtnMoveDiscKaf, Qt::LeftButton);
@@ -333,7 +365,32 @@ TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     EXPECT_EQ(field(mfn, 84), std::vector<std::string>{"^AФИТ^OД/О^F3"}) << "added once";
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[2], (std::pair<std::string, std::vector<int>>{"LinkDisc.gbl", {mfn}}));
-    EXPECT_EQ(heading_, "УПЛ: Перенос дисциплин для Д/О-ФИТ-3");
+    // The corrected disciplines go into the protocol window the job shows
+    // with its own lines: one window, not one before the job.
+    ASSERT_EQ(jobProtocols.size(), 3u);
+    ASSERT_EQ(jobProtocols[1].size(), 2);
+    EXPECT_EQ(jobProtocols[1][0], "УПЛ: Перенос дисциплин для Д/О-ФИТ-3");
+    EXPECT_TRUE(jobProtocols[1][1].startsWith("Откорректирована дисциплина "))
+        << jobProtocols[1][1].toStdString();
+    EXPECT_EQ(jobProtocols[2], QStringList{"УПЛ: Перенос дисциплин для Д/О-ФИТ-3"});
+    EXPECT_TRUE(heading_.isEmpty()) << heading_.toStdString();
+    EXPECT_TRUE(BatchState().Protocol.isEmpty()) << "emptied after the job";
+    // A job not run (its window cancelled): the corrected discipline is
+    // still shown by the curriculum window.
+    third->setCheckState(0, Qt::Unchecked);
+    QTreeWidgetItem *second = fit->child(1);
+    ASSERT_EQ(second->text(0).trimmed(), "2");
+    second->setCheckState(0, Qt::Checked);
+    tree->setCurrentItem(second);
+    jobResult = 2;
+    msgbox::setNextAnswer(msgbox::Yes);
+    QTest::mouseClick(form_->BitBtnMoveDiscKaf, Qt::LeftButton);
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(heading_, "УПЛ: Перенос дисциплин для Д/О-ФИТ-2");
+    ASSERT_EQ(protocol_.size(), 2);
+    EXPECT_EQ(protocol_[0], heading_);
+    EXPECT_TRUE(protocol_[1].startsWith("Откорректирована дисциплина "));
+    EXPECT_TRUE(BatchState().Protocol.isEmpty());
 }
 
 // The launcher opens the university database in the search pane for the
