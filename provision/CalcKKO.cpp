@@ -323,8 +323,8 @@ void TKKOEngine::CalcKKO(const std::string &selectionValue, const TSearchQuery &
             FormatQueryShape(PrepareFormatText(run.database, "@" + run.studentFormat));
         run.databaseIndex = d + 1;
         run.rowColour = Selection.RowColours[static_cast<std::size_t>(d % 2)];
-        run.Protocol("База данных: " + run.database);
-        run.Protocol("В поле: " + std::to_string(targetTag));
+        run.Protocol(Utf8ToAnsiText("База данных: ") + run.database);
+        run.Protocol(Utf8ToAnsiText("В поле: ") + std::to_string(targetTag));
         if (d > 0)
             readDatabaseRecords(run, provision);
         run.Protocol("V-" + vidFlag + "," + "O-" + foFlag + "," + "F-" + semFlag + "," + "C-" +

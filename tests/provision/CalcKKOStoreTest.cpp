@@ -121,6 +121,8 @@ TEST_F(ProvisionTest, StoredFieldsReplaceTheirHalfYearAndWorkingFieldsNeverReach
     for (int tag : {991, 1001, 1006, 1015, 1020})
         EXPECT_EQ(CountFieldOccurrences(record, tag), 0) << tag;
     EXPECT_GE(protocol.IndexOf(ansi("В поле 693")), 0) << protocol.Text();
+    EXPECT_GE(protocol.IndexOf(ansi("База данных: ") + "KVCAT"), 0) << protocol.Text();
+    EXPECT_GE(protocol.IndexOf(ansi("В поле: 693")), 0) << protocol.Text();
     EXPECT_GE(protocol.IndexOf("^D10^E20^P0.50^F0.50"), 0);
     const int date = FindFieldOccurrence(record, 693, 1);
     EXPECT_EQ(GetFieldValue(record, date, "G"), "20251015");
