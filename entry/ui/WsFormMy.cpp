@@ -524,7 +524,9 @@ void TWsFormMy::WSDefaultStringGridDblClick(int row) {
     StoreOnePageRows(*RecordList, gridRows());
     *PaneRecordList = *RecordList;
     selectRow(first);
-    TBIFormMy->setWindowTitle(MessageQuotedCaption(299, entry(first, 1)));
+    // The table's caption has two blanks after the colon, unlike the tools'.
+    TBIFormMy->setWindowTitle(MessageTable().Message(299) + QStringLiteral(":  \"") +
+                              AnsiToWide(entry(first, 1)) + u'"');
     TBIFormMy->InputParam = entry(first, 5);
     TBIFormMy->FieldTag = StrToIntOrZero(entry(first, 0));
     TBIFormMy->InputMode = 5;

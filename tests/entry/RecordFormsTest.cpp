@@ -245,25 +245,28 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
     AddField(record_, 83, -1, "^AФИТ");
     struct Case {
         const char *what;
-        std::function<void(TWsFormMy &, QString &)> open;
+        QString caption;
+        std::function<void(TWsFormMy &, QString &, QString &)> open;
     };
     const Case cases[] = {
-        {"subfield editor",
-         [&](TWsFormMy &form, QString &opened) {
+        {"subfield editor", QStringLiteral("Новая дисциплина"),
+         [&](TWsFormMy &form, QString &opened, QString &caption) {
              actWhenReady(
                  &subfields, [&] { return subfields.WSSVarEdit->isVisible(); },
                  [&] {
+                     caption = subfields.windowTitle();
                      opened = subfields.WSSVarEdit->text();
                      subfields.WSSVarEdit->setText(QStringLiteral("EF"));
                      subfields.OKBitBtnClick();
                  });
              form.WSVarBitBtn1Click();
          }},
-        {"table input",
-         [&](TWsFormMy &form, QString &opened) {
+        {"table input", MessageTable().Message(299) + QStringLiteral(":  \"Контингент\""),
+         [&](TWsFormMy &form, QString &opened, QString &caption) {
              actWhenReady(
                  &table, [&] { return table.TBIVarEdit->isVisible(); },
                  [&] {
+                     caption = table.windowTitle();
                      opened = table.TBIVarEdit->text();
                      table.TBIVarEdit->selectAll();
                      QTest::keyClicks(table.TBIVarEdit, QStringLiteral("EF"));
@@ -279,7 +282,7 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
             TWsFormMy form;
             setUpOnePage(form, ws, pane);
             TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
-            QString codeAfter, contingentAfter, opened;
+            QString codeAfter, contingentAfter, opened, caption;
             actWhenReady(
                 &form, [&] { return grid->RowCount() == 3 && form.WsVarEdit->isVisible(); },
                 [&] {
@@ -288,7 +291,7 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
                     grid->FocusCell(2, 2);
                     form.WsVarEdit->selectAll();
                     QTest::keyClicks(form.WsVarEdit, QStringLiteral("^AZZ"));
-                    c.open(form, opened);
+                    c.open(form, opened, caption);
                     codeAfter = grid->Cells(2, 1);
                     contingentAfter = grid->Cells(2, 2);
                     form.grab().save(
@@ -301,6 +304,7 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
                 });
             EXPECT_EQ(form.exec(), ok ? QDialog::Accepted : QDialog::Rejected) << c.what;
             EXPECT_EQ(opened, QStringLiteral("ZZ")) << c.what;
+            EXPECT_EQ(caption, c.caption) << c.what;
             EXPECT_EQ(codeAfter, QStringLiteral("X123")) << c.what;
             EXPECT_EQ(contingentAfter, QStringLiteral("^AEF")) << c.what;
             if (ok) {
