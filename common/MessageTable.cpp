@@ -76,6 +76,7 @@ QString MessageCaption(int n, bool exclamation) {
     return caption;
 }
 
-QString MessageQuotedCaption(int n, std::string_view name) {
-    return MessageTable().Message(n) + QStringLiteral(": \"") + AnsiToWide(name) + u'"';
+QString MessageQuotedCaption(int n, std::string_view name, int blanks) {
+    return MessageTable().Message(n) + u':' + QString(blanks, u' ') + u'"' + AnsiToWide(name) +
+           u'"';
 }

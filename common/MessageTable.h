@@ -49,4 +49,5 @@ int placeholderNumber(const QString &text);
 QString MessageCaption(int n, bool exclamation = true);
 // A window caption naming what it is for: message N, ": " and the name (code
 // page 1251) in double quotes.
-QString MessageQuotedCaption(int n, std::string_view name);
+// The table input of a line puts two blanks after the colon (blanks).
+QString MessageQuotedCaption(int n, std::string_view name, int blanks = 1);

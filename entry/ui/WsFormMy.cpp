@@ -525,8 +525,7 @@ void TWsFormMy::WSDefaultStringGridDblClick(int row) {
     *PaneRecordList = *RecordList;
     selectRow(first);
     // The table's caption has two blanks after the colon, unlike the tools'.
-    TBIFormMy->setWindowTitle(MessageTable().Message(299) + QStringLiteral(":  \"") +
-                              AnsiToWide(entry(first, 1)) + u'"');
+    TBIFormMy->setWindowTitle(MessageQuotedCaption(299, entry(first, 1), 2));
     TBIFormMy->InputParam = entry(first, 5);
     TBIFormMy->FieldTag = StrToIntOrZero(entry(first, 0));
     TBIFormMy->InputMode = 5;

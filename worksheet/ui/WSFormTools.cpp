@@ -413,8 +413,7 @@ void TWSForm::tableInput(int firstRow, int line) {
     const int tag = s.Worksheet.Tag(line);
     TPickerCall pick;
     // Like the pickers F3 opens, with two blanks after the colon.
-    pick.Caption = MessageTable().Message(299) + QStringLiteral(":  \"") +
-                   AnsiToWide(s.Worksheet.Entry(line, 1)) + QLatin1Char('"');
+    pick.Caption = MessageQuotedCaption(299, s.Worksheet.Entry(line, 1), 2);
     pick.InputParam = s.Worksheet.Entry(line, 5);
     pick.FieldTag = tag;
     pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
