@@ -41,20 +41,45 @@ public:
     TWindowManagerDisplay() = default;
     TWindowManagerDisplay(const TWindowManagerDisplay &) = delete;
     TWindowManagerDisplay &operator=(const TWindowManagerDisplay &) = delete;
-    ~TWindowManagerDisplay() {
-        for (QProcess *process : {&windowManager_, &server_})
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
-    }
+    ~TWindowManagerDisplay() { stop(); }
     // Empty when the display and its window manager run, otherwise why not.
     // A loaded machine (twenty other jobs on two cores) can take a minute to
     // start either one, so the waits are generous and a failure says what the
     // program itself printed and how it ended.
+    // A start that fails is tried once more, on a new display number: on a
+    // loaded machine a window manager has been seen not to find the display
+    // it was just given.
     QString Start() {
+        QString why = startOnce();
+        if (why.isEmpty())
+            return why;
+        stop();
+        const QString again = startOnce();
+        return again.isEmpty() ? again : why + QStringLiteral("\nand again: ") + again;
+    }
+    const QString &Display() const { return display_; }
+
+    // The environment of a program shown there: the X11 platform, and (with
+    // `forQt`) no leak report, since the X11 platform's D-Bus and font
+    // libraries keep memory to the end; the offscreen runs check leaks.
+    QProcessEnvironment Environment(bool forQt = true) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display_);
+        if (forQt) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            SkipLibraryFaultChecks(environment);
+        }
+        return environment;
+    }
+
+    // Runs tests of this test program (a gtest filter) on the display; empty
+    // when they passed, otherwise what they printed.
+    QString RunTests(const QString &filter) const { return RunTestsInChild(filter, Environment()); }
+
+private:
+    static constexpr int kStartWaitMs = 120000;
+
+    QString startOnce() {
         server_.start(QStringLiteral("Xvfb"),
                       {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         QByteArray number;
@@ -79,31 +104,22 @@ public:
                     .contains(QStringLiteral("window id"));
             },
             kStartWaitMs);
+        if (server_.state() == QProcess::NotRunning)
+            return Failure(QStringLiteral("Xvfb"), server_);
         if (!managed || windowManager_.state() == QProcess::NotRunning)
             return Failure(QStringLiteral("openbox"), windowManager_);
         return {};
     }
-    const QString &Display() const { return display_; }
 
-    // The environment of a program shown there: the X11 platform, and (with
-    // `forQt`) no leak report, since the X11 platform's D-Bus and font
-    // libraries keep memory to the end; the offscreen runs check leaks.
-    QProcessEnvironment Environment(bool forQt = true) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_);
-        if (forQt) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            SkipLibraryFaultChecks(environment);
-        }
-        return environment;
+    void stop() {
+        for (QProcess *process : {&windowManager_, &server_})
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(5000);
+            }
     }
-
-    // Runs tests of this test program (a gtest filter) on the display; empty
-    // when they passed, otherwise what they printed.
-    QString RunTests(const QString &filter) const { return RunTestsInChild(filter, Environment()); }
-
-private:
-    static constexpr int kStartWaitMs = 120000;
 
     // Why `program` did not come up: still starting after the wait, or its
     // exit code, with the last lines it printed.
@@ -118,7 +134,10 @@ private:
         if (process.error() == QProcess::FailedToStart)
             why = QStringLiteral("%1 could not be run: %2").arg(name, process.errorString());
         const QStringList lines =
-            QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())
+            QString::fromLocal8Bit(process.readAllStandardOutput() +
+                                   (process.processChannelMode() == QProcess::MergedChannels
+                                        ? QByteArray()
+                                        : process.readAllStandardError()))
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList last = lines.mid(qMax(0, lines.size() - 10));
         if (!last.isEmpty())
