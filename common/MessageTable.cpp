@@ -77,6 +77,7 @@ QString MessageCaption(int n, bool exclamation) {
 }
 
 QString MessageQuotedCaption(int n, std::string_view name, int blanks) {
-    return MessageTable().Message(n) + u':' + QString(blanks, u' ') + u'"' + AnsiToWide(name) +
-           u'"';
+    // A caption, never a search term: the name is shown as it stands.
+    return QStringLiteral("%1:%2\"%3\"")
+        .arg(MessageTable().Message(n), QString(blanks, u' '), AnsiToWide(name));
 }

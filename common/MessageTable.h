@@ -47,7 +47,7 @@ int placeholderNumber(const QString &text);
 // A message-box caption from the program's table: message N, followed by "!"
 // unless the caller asks for the bare line (most boxes use 138, 139 or 140).
 QString MessageCaption(int n, bool exclamation = true);
-// A window caption naming what it is for: message N, ": " and the name (code
-// page 1251) in double quotes.
-// The table input of a line puts two blanks after the colon (blanks).
+// A window caption naming what it is for: message N, a colon, `blanks`
+// blanks (a line's table input has two) and the name (code page 1251) in
+// double quotes.
 QString MessageQuotedCaption(int n, std::string_view name, int blanks = 1);
