@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -467,21 +468,30 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp
     return retained;
 }
 
-std::string SeparatorRefusal(const TRecordProtocol &record) {
+namespace {
+
+// A refused record's protocol line (UTF-8): the record, why, and that nothing
+// of it was taken.
+std::string recordRefusal(const TRecordProtocol &record, std::string_view why) {
     return "Запись MFN " + std::to_string(record.Mfn) +
-           (record.Dbn.empty() ? std::string() : " БД " + AnsiToUtf8Text(record.Dbn)) +
-           ": значение записи содержит разделитель ответа сервера (\"#\" или \"@@@\"), "
-           "строки задания по записи не приняты и продолжения по ней не выполнены";
+           (record.Dbn.empty() ? std::string() : " БД " + AnsiToUtf8Text(record.Dbn)) + ": " +
+           std::string(why) +
+           ", строки задания по записи не приняты и продолжения по ней не выполнены";
+}
+
+} // namespace
+
+std::string SeparatorRefusal(const TRecordProtocol &record) {
+    return recordRefusal(record,
+                         "значение записи содержит разделитель ответа сервера (\"#\" или \"@@@\")");
 }
 
 namespace {
 
 // The refusal of a record whose repeat group's lines could not be had (UTF-8).
 std::string UncheckedRefusal(const TRecordProtocol &record) {
-    return "Запись MFN " + std::to_string(record.Mfn) +
-           (record.Dbn.empty() ? std::string() : " БД " + AnsiToUtf8Text(record.Dbn)) +
-           ": строки задания по записи не удалось сверить с записью на сервере, строки задания по "
-           "записи не приняты и продолжения по ней не выполнены";
+    return recordRefusal(record,
+                         "строки задания по записи не удалось сверить с записью на сервере");
 }
 
 bool holdsFollowUp(const TRecordProtocol &record) {
@@ -622,8 +632,8 @@ TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991
         TJobLiteralValue literal = JobLiteral(value);
         if (!literal)
             return literal;
-        for (std::string line : {std::string("ADD"), std::string("991"), std::string(),
-                                 literal.Text(), std::string()})
+        for (std::string line :
+             {std::string("ADD"), std::string("991"), std::string(), literal.Text(), std::string()})
             statements.push_back(std::move(line));
     }
     int at = std::min(1, jobLines.Count());
