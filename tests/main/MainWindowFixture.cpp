@@ -10,10 +10,10 @@
 #include "format/Formatter.h"
 #include "server/ServerFiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -141,6 +141,14 @@ void MainWindowTest::start() {
 
 bool MainWindowTest::linkRefillEnded(int timeoutMs) const {
     return QTest::qWaitFor([this] { return !form_->TimerScroll->isActive(); }, timeoutMs);
+}
+
+void MainWindowTest::useContingentLinkTable(const QString &condition) {
+    data_.writeFile("databases/VUZ/Cont.wss",
+                    "1\nA\nКонтингент\n0\n\n0\n\n\n\n" + condition + "\nv68\n");
+    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
 }
 
 void MainWindowTest::showTerms(const QStringList &terms) {

@@ -50,6 +50,10 @@ protected:
     void showTerms(const QStringList &terms);
     // Runs the action on the next modal dialog once it is shown.
     void onNextDialog(std::function<void(QWidget *)> action);
+    // Set before start: the link pane starts on the university database and
+    // shows its contingents as a table of one column, field 68, whose mask
+    // condition format is `condition`; the window is not scaled.
+    void useContingentLinkTable(const QString &condition);
 
     // Set before start: the login dialog waits for the user (no prepared
     // login), and the start-up runs with the splash form as the program's.

@@ -144,10 +144,7 @@ TEST_F(MarksMainWindow, AClickShowsTheTransferButtonsAndTheTableColourOfItsKind)
 // first: from the link database, also when another pane became the current
 // one in between.
 TEST_F(MarksMainWindow, UnmarkingAfterSelectAllReadsTheTableFromTheLinkDatabase) {
-    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\nv68^A\nv68\n");
-    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
-    data_.setIni("MAIN", "NameLinkStart", "VUZ");
-    data_.setIni("MAIN", "Scalable", "0");
+    useContingentLinkTable(QStringLiteral("v68^A"));
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;

@@ -400,10 +400,7 @@ TEST_F(PaneViewerWindowTest, MarkClicksAndSelectAllWithAMaskReachTheViewer) {
 // second click does not unmark it) and opens the viewer on the marked record.
 TEST_F(PaneViewerWindowTest, DoubleClickInTheLinkTableTogglesTheMarkOnce) {
     // The contingents of a discipline in a link table.
-    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\n\nv68\n");
-    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
-    data_.setIni("MAIN", "NameLinkStart", "VUZ");
-    data_.setIni("MAIN", "Scalable", "0");
+    useContingentLinkTable(QStringLiteral(""));
     start();
     ASSERT_TRUE(form_->Started());
     form_->resize(1000, 640);

@@ -281,11 +281,8 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
 TEST_F(PanesTest, ANewSearchEmptiesTheRowsOfItsMasks) {
     data_.writeFile("databases/VUZ/ViewTab.wss", "2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
                                                  "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
-    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\nv68^A\nv68\n");
     data_.setIni("SearchKO", "ItemTab0", "ViewTab");
-    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
-    data_.setIni("MAIN", "NameLinkStart", "VUZ");
-    data_.setIni("MAIN", "Scalable", "0");
+    useContingentLinkTable(QStringLiteral("v68^A"));
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
@@ -445,10 +442,7 @@ TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {
 // The link mask reads its query from the first hit again, however far the
 // link table had read before it.
 TEST_F(PanesTest, TheLinkMaskReadsTheMaskedQueryFromItsFirstHit) {
-    data_.writeFile("databases/VUZ/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\nv68^A<>''\nv68\n");
-    data_.setIni("SearchKO", "ItemSecTab0", "Cont");
-    data_.setIni("MAIN", "NameLinkStart", "VUZ");
-    data_.setIni("MAIN", "Scalable", "0");
+    useContingentLinkTable(QStringLiteral("v68^A<>''"));
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
