@@ -11,7 +11,12 @@ void TTickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    painter->fillRect(option.rect, option.palette.base());
+    // A row with a background of its own keeps it under the box.
+    const QVariant background = index.data(Qt::BackgroundRole);
+    painter->fillRect(option.rect, background.canConvert<QBrush>() &&
+                                           background.value<QBrush>().style() != Qt::NoBrush
+                                       ? background.value<QBrush>()
+                                       : option.palette.base());
     QStyleOptionButton box;
     const int side = 13;
     box.rect =

@@ -12,6 +12,7 @@
 #include "controls/FormLog.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/TickDelegate.h"
 #include "main/BooksState.h"
 #include "main/MarkedBuffer.h"
 #include "main/Subsystems.h"
@@ -30,44 +31,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
 
 // The rows that stand for a whole discipline stand out from the others.
 const QColor kDisciplineRowColour(0xFF, 0xF0, 0xD0);
-
-// The mark column of both grids: a check box in each row, ticked when the
-// row is marked ("1"); the title and the other cells as the grid paints them.
-class TBufferMarkDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
-        if (index.column() != 0 || index.row() < 1) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const QVariant background = index.data(Qt::BackgroundRole);
-        painter->fillRect(option.rect, background.canConvert<QBrush>() &&
-                                               background.value<QBrush>().style() != Qt::NoBrush
-                                           ? background.value<QBrush>()
-                                           : option.palette.brush(QPalette::Base));
-        constexpr int size = 13;
-        QStyleOptionButton box;
-        box.rect = QRect(option.rect.center().x() - size / 2, option.rect.center().y() - size / 2,
-                         size, size);
-        box.state = QStyle::State_Enabled |
-                    (index.data().toString() == u"1" ? QStyle::State_On : QStyle::State_Off);
-        const QWidget *widget = option.widget;
-        (widget ? widget->style() : QApplication::style())
-            ->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-    }
-};
 
 } // namespace
 
@@ -147,8 +117,8 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     layout->addWidget(StringGrid1, 1);
     layout->addWidget(StringGrid2, 1);
     layout->addLayout(buttons);
-    StringGrid1->setItemDelegateForColumn(0, new TBufferMarkDelegate(StringGrid1));
-    StringGrid2->setItemDelegateForColumn(0, new TBufferMarkDelegate(StringGrid2));
+    StringGrid1->setItemDelegateForColumn(0, new TTickDelegate(StringGrid1));
+    StringGrid2->setItemDelegateForColumn(0, new TTickDelegate(StringGrid2));
     StringGrid2->viewport()->installEventFilter(this);
     const int points = localizeForm(this);
     if (points != 8)

@@ -48,7 +48,6 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     layout->addLayout(buttons);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiMNUSelectForm::DeleteBitBtnClick);
-    // A long code shows whole as the item's tool tip.
     // An item too long for the list shows whole as the list's hint.
     new TMouseMoveFilter(MNUSelectListBox->viewport(), [this](int x, int y) {
         ShowClippedTextHint(MNUSelectListBox, x, y, this);
