@@ -5,6 +5,7 @@
 #include "common/RecordList.h"
 #include "common/StringList.h"
 #include "format/FormatRunner.h"
+#include "server/Commands.h"
 
 namespace {
 
@@ -181,4 +182,14 @@ TStudentCount CountStudentsForLink(const std::string &db, const std::string &hal
     }
     const int mode = StrToIntOrZero(WorkstationIni().ReadString("Main", "DefaultModeSpec", ""));
     return {SumLinkStudents(links, mode == 0 || mode == 1), {}};
+}
+
+TStudentCount StudentCountFailed(const std::string &what, const std::string &code) {
+    return {0, what + " не выполнен (код " + code + ")"};
+}
+
+TStudentCount StudentSearchCount(const std::string &what, int result, const TStringList &answer) {
+    if (result != 1 || answer.Count() < 2 || answer[0] != "0")
+        return StudentCountFailed(what, ServerAnswerCode(result, answer));
+    return {StrToIntOrZero(answer[1]), {}};
 }

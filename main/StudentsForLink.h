@@ -61,6 +61,13 @@ struct TStudentCount {
 // tip, a note under a report, a protocol line).
 inline constexpr std::string_view kStudentsNotCounted = "?";
 
+class TStringList;
+// A count whose request failed: "<what> не выполнен (код <code>)" (UTF-8).
+TStudentCount StudentCountFailed(const std::string &what, const std::string &code);
+// The number of hits of a count-only search (line 1 of an answer that starts
+// with "0"), or a failure naming what was searched and the server's code.
+TStudentCount StudentSearchCount(const std::string &what, int result, const TStringList &answer);
+
 // The students of the university database Db in the half-year for the key
 // over the link lines (one a line, code page 1251). The covering rule follows
 // [Main] DefaultModeSpec of the workstation ini (on when it reads as 0 or 1).

@@ -405,7 +405,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             const int hits =
                 SearchAllPortions(readers, search.UpperCased(), 0, 1, studentsFormat, found, &code);
             if (hits == kSearchFailed)
-                counted = {0, "поиск студентов не выполнен (код " + code + ")"};
+                counted = StudentCountFailed("поиск студентов", code);
             for (int h = 2; hits > 0 && h < found.Count(); ++h)
                 counted.Students += !found[h].empty();
         } else {
@@ -413,7 +413,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             const int hits =
                 SearchAllPortions(university, search.UpperCased(), 0, 1, "v68", found, &code);
             if (hits == kSearchFailed) {
-                counted = {0, "поиск контингентов не выполнен (код " + code + ")"};
+                counted = StudentCountFailed("поиск контингентов", code);
             } else if (hits > 0) {
                 const std::string letter =
                     allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));

@@ -70,9 +70,7 @@ TStringList fakRecordLines(const std::string &answerLine) {
 TStudentCount fakReadersCount(const std::string &readers, const TSearchQuery &query) {
     TStringList answer;
     const int rc = RequestSearch(readers, query.UpperCased(), 0, 0, "mfn", answer);
-    if (rc != 1 || answer.Count() < 2 || answer[0] != "0")
-        return {0, "поиск читателей не выполнен (код " + ServerAnswerCode(rc, answer) + ")"};
-    return {StrToIntOrZero(answer[1]), {}};
+    return StudentSearchCount("поиск читателей", rc, answer);
 }
 
 // The cells of a row whose students were not counted: the mark in the
@@ -256,7 +254,7 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
             const int hits = SearchAllPortions(university, studentQuery.UpperCased(), 0, 1, "v68",
                                                contingents, &code);
             if (hits == kSearchFailed) {
-                counted = {0, "поиск контингентов не выполнен (код " + code + ")"};
+                counted = StudentCountFailed("поиск контингентов", code);
             } else if (hits > 0) {
                 const std::string letter =
                     allSemesters ? "" : (halfYear == "0" ? "O" : (halfYear == "9" ? "V" : ""));

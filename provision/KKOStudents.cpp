@@ -225,8 +225,7 @@ bool FindStudents(TRun &run, TRecordData &data) {
                 continue;
             if (SearchAllPortions(vuz, branch.Query.UpperCased(), s.Int(Key("MaxSchPortion")), 1,
                                   "v68", hits, &code) == kSearchFailed) {
-                counted({0, "поиск контингентов филиала " + branch.Code + " не выполнен (код " +
-                                code + ")"});
+                counted(StudentCountFailed("поиск контингентов филиала " + branch.Code, code));
                 continue;
             }
             branch.Students = counted(CountStudentsForLink(

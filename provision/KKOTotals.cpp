@@ -51,11 +51,6 @@ private:
     TKKOTable &table_;
 };
 
-// A request of the totals that failed: the students are not known.
-TStudentCount notCounted(const char *what, const std::string &code) {
-    return {0, std::string(what) + " не выполнен (код " + code + ")"};
-}
-
 TStudentCount TTotals::readersTotal(const TSearchQuery &query) {
     TStringList answer;
     const TSequentialCondition &filter = run_.selection.LinkFilter;
@@ -64,9 +59,7 @@ TStudentCount TTotals::readersTotal(const TSearchQuery &query) {
                        ? RequestSearchEx(readers, query, 0, 0, "mfn", 0, 0,
                                          "IF " + filter + " then '1' FI", answer)
                        : RequestSearch(readers, query, 0, 0, "mfn", answer);
-    if (rc != 1 || answer.Count() < 2 || answer[0] != "0")
-        return notCounted("поиск читателей", ServerAnswerCode(rc, answer));
-    return {StrToIntOrZero(answer[1]), {}};
+    return StudentSearchCount("поиск читателей", rc, answer);
 }
 
 // The students of the contingents a query finds in the university database.
@@ -76,7 +69,7 @@ TStudentCount TTotals::contingentStudents(const TSearchQuery &query) {
     std::string code;
     if (SearchAllPortions(vuz, query, s_.Int(Key("MaxSchPortion")), 1, "v68", hits, &code) ==
         kSearchFailed)
-        return notCounted("поиск контингентов", code);
+        return StudentCountFailed("поиск контингентов", code);
     if (hits.Count() < 3)
         return {};
     if (run_.noBriefKont) {
@@ -103,7 +96,7 @@ TStudentCount TTotals::wholeSelectionStudents() {
                 sel.KeyFormatPrefix + (readers ? sel.SchRdrFormat : sel.SchVuzFormat);
             if (const int rc = RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer);
                 rc != 1 || answer.Count() < 2 || answer[0] != "0")
-                return notCounted("формат ключа студентов", ServerAnswerCode(rc, answer));
+                return StudentCountFailed("формат ключа студентов", ServerAnswerCode(rc, answer));
             const std::string key = FirstLine(answer[1]);
             if (readers)
                 return readersTotal(TSearchQuery::Lenient({}, key) * semesters);
@@ -120,7 +113,7 @@ TStudentCount TTotals::wholeSelectionStudents() {
                      "v68^Z fi";
         if (const int rc = RequestFormatRecord(sel.LeftDatabase, sel.LeftMfn, format, answer);
             rc != 1 || answer.Count() < 2 || answer[0] != "0")
-            return notCounted("формат студентов", ServerAnswerCode(rc, answer));
+            return StudentCountFailed("формат студентов", ServerAnswerCode(rc, answer));
         return {StrToIntOrZero(FirstLine(answer[1])), {}};
     }
     // A catalogue: the selected term with the search item's prefix.

@@ -42,23 +42,16 @@ int specCount(const std::string &database, const TSearchQuery &query) {
     return StrToIntOrZero(answer[1]);
 }
 
-// The number of hits of a count search for students, or why the server did
-// not count them.
-TStudentCount specStudentCount(int result, const TStringList &answer) {
-    if (result != 1 || answer.Count() < 2 || answer[0] != "0")
-        return {0, "поиск студентов не выполнен (код " + ServerAnswerCode(result, answer) + ")"};
-    return {StrToIntOrZero(answer[1]), {}};
-}
-
 TStudentCount specStudentSearch(const std::string &database, const TSearchQuery &query) {
     TStringList answer;
-    return specStudentCount(RequestSearch(database, query.UpperCased(), 0, 0, "mfn", answer),
-                            answer);
+    return StudentSearchCount("поиск студентов",
+                              RequestSearch(database, query.UpperCased(), 0, 0, "mfn", answer),
+                              answer);
 }
 
 // A search of contingents that failed.
 TStudentCount specContingentsFailed(const std::string &code) {
-    return {0, "поиск контингентов не выполнен (код " + code + ")"};
+    return StudentCountFailed("поиск контингентов", code);
 }
 
 // The lines of a format file that are not comments, each followed by a blank,
@@ -270,9 +263,10 @@ TStudentCount TSpecWalk::students(const TSpecRow &row, const std::string &rowPar
             if (!code)
                 trace(wideToUtf8(ValueRefusalText(code, true)));
             else
-                count = specStudentCount(RequestSearchEx(readers, query.UpperCased(), 0, 0, "mfn",
-                                                         0, 0, "!" + sequential, answer),
-                                         answer);
+                count = StudentSearchCount("поиск студентов",
+                                           RequestSearchEx(readers, query.UpperCased(), 0, 0, "mfn",
+                                                           0, 0, "!" + sequential, answer),
+                                           answer);
         }
         trace("Студенты:");
         trace("Студентов по запросу: " + query.Text() + " - " + countTrace(count));
@@ -315,7 +309,7 @@ TStudentCount TSpecWalk::disciplineStudents(const TSpecRow &row, const std::stri
     const int keyHits =
         SearchAllPortions(university, keyQuery.UpperCased(), 0, 1, "v3^0", keys, &code);
     if (keyHits == kSearchFailed)
-        return {0, "поиск дисциплины не выполнен (код " + code + ")"};
+        return StudentCountFailed("поиск дисциплины", code);
     if (keyHits == 0 || keys.Count() <= 2)
         return {};
     TSearchQuery keyExpression;

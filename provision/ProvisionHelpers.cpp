@@ -128,18 +128,13 @@ TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReader
     const TSearchQuery upperQuery = query.UpperCased();
     const bool filtered = useFilter && !filter.IsEmpty();
     const TSequentialCondition sequential = "IF " + filter + " then '1' FI";
-    const auto failed = [](const char *what, const std::string &code) {
-        return TStudentCount{0, std::string(what) + " не выполнен (код " + code + ")"};
-    };
     TStringList answer;
     if (useReaders && branchMode == 0) {
         const std::string &readers = settings.Text(Key("NameRdr"));
         const int rc =
             filtered ? RequestSearchEx(readers, upperQuery, 0, 0, "mfn", 0, 0, sequential, answer)
                      : RequestSearch(readers, upperQuery, 0, 0, "mfn", answer);
-        if (rc != 1 || answer.Count() < 2 || answer[0] != "0")
-            return failed("поиск читателей", ServerAnswerCode(rc, answer));
-        return {StrToIntOrZero(answer[1]), {}};
+        return StudentSearchCount("поиск читателей", rc, answer);
     }
     const std::string &vuz = settings.Text(Key("NameVUZ"));
     const int portion = settings.Int(Key("MaxSchPortion"));
@@ -151,10 +146,10 @@ TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReader
             const int rc =
                 RequestSearchEx(vuz, upperQuery, 0, 1, "v68^Z", 0, 0, sequential, numbers);
             if (rc != 1 || numbers.IsEmpty() || numbers[0] != "0")
-                return failed("поиск контингентов", ServerAnswerCode(rc, numbers));
+                return StudentCountFailed("поиск контингентов", ServerAnswerCode(rc, numbers));
         } else if (SearchAllPortions(vuz, upperQuery, portion, 1, "v68^Z", numbers, &code) ==
                    kSearchFailed) {
-            return failed("поиск контингентов", code);
+            return StudentCountFailed("поиск контингентов", code);
         }
         std::string joined;
         for (int i = 2; i < numbers.Count(); ++i)
@@ -164,7 +159,7 @@ TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReader
     }
     TStringList hits;
     if (SearchAllPortions(vuz, upperQuery, portion, 1, "v68", hits, &code) == kSearchFailed)
-        return failed("поиск контингентов", code);
+        return StudentCountFailed("поиск контингентов", code);
     if (hits.Count() < 3 || hits[0] != "0")
         return {};
     if (sumOnly) {

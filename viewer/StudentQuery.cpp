@@ -266,7 +266,7 @@ TStudentCount countStudents(const TStudentSearch &search, const TCurriculumConte
     TStringList hits;
     const int rc = RequestSearch(search.database, query, 0, 1, search.countFormat, hits);
     if (rc != 1 || hits.Count() < 2 || hits[0] != "0")
-        return {0, "поиск студентов не выполнен (код " + ServerAnswerCode(rc, hits) + ")"};
+        return StudentCountFailed("поиск студентов", ServerAnswerCode(rc, hits));
     if (hitTotal)
         *hitTotal = StrToIntOrZero(hits[1]);
     if (hits.Count() < 3)
