@@ -567,6 +567,43 @@ TEST_F(FormForTreeTest, DepartmentTransfersShowTheFacultyOnItsFormsPage) {
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-department-page.png")));
 }
 
+// A visit to the right department page puts the faculty page in front on the
+// left, so "Справочники" holds the faculty and speciality lists again when
+// the user comes back to it, from either left page; the department page on
+// the left brings the discipline and department lists.
+TEST_F(FormForTreeTest, ReferenceListsFollowTheLeftPageAfterTheRightDepartmentPage) {
+    form_->show();
+    QTabBar *right = form_->PageControlRight->tabBar();
+    QTabBar *left = form_->PageControlLeft->tabBar();
+    const auto click = [](QTabBar *bar, int tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        QCoreApplication::processEvents();
+    };
+    const auto facultyLists = [this] {
+        return form_->ListBoxFak->isVisible() && form_->ListBoxSpec->isVisible() &&
+               !form_->ListBoxDisc->isVisible() && !form_->ListBoxKaf->isVisible();
+    };
+    for (const int startPage : {0, 1}) {
+        SCOPED_TRACE(startPage == 0 ? "from the faculty page" : "from the department page");
+        click(left, startPage);
+        ASSERT_EQ(left->currentIndex(), startPage);
+        EXPECT_EQ(form_->ListBoxDisc->isVisible(), startPage == 1);
+        click(right, 1);
+        ASSERT_EQ(form_->PageControlRight->currentWidget(), form_->TabSheet22);
+        EXPECT_EQ(form_->PageControlLeft->currentWidget(), form_->TabSheetLeftFak);
+        EXPECT_TRUE(form_->TreeViewKaf->isVisible());
+        click(right, 0);
+        ASSERT_EQ(form_->PageControlRight->currentWidget(), form_->TabSheet21);
+        EXPECT_TRUE(facultyLists());
+        EXPECT_TRUE(form_->ToolButtonNewFak->isVisible());
+    }
+    form_->grab().save(
+        ScreenshotPath(QStringLiteral("curriculum-lists-after-department-page.png")));
+    click(left, 1);
+    EXPECT_TRUE(form_->ListBoxDisc->isVisible() && form_->ListBoxKaf->isVisible());
+    EXPECT_FALSE(form_->ListBoxFak->isVisible());
+}
+
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     form_->show();
     QListWidget *faculties = form_->ListBoxFak;
