@@ -627,11 +627,12 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     QApplication::sendEvent(form_->KeyDiscEdit, &f6);
     EXPECT_EQ(form_->KeyDiscEdit->text(), "мат");
 
-    // The marks shown read-only in the staging window.
+    // The marks of the selected node's level shown read-only in the staging window.
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
     QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
     EXPECT_FALSE(form_->ToolButtonLookSel->isEnabled()) << "nothing marked";
-    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
     fit->setExpanded(true);
     fit->child(0)->setCheckState(0, Qt::Checked);
     QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
@@ -639,7 +640,12 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     ASSERT_TRUE(staging->isVisible());
     EXPECT_EQ(staging->windowTitle(), "Отмеченно для переноса: ");
     EXPECT_FALSE(staging->ToolBar->isEnabled());
-    EXPECT_EQ(staging->ListBoxInto->count(), 1);
+    EXPECT_EQ(staging->ListBoxInto->count(), 0) << "a faculty is selected";
+    tree->setCurrentItem(fit->child(1));
+    QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
+    ASSERT_EQ(staging->ListBoxInto->count(), 1);
+    EXPECT_TRUE(staging->ListBoxInto->item(0)->text().contains(u"ФИТ"))
+        << staging->ListBoxInto->item(0)->text().toStdString();
 }
 
 TEST_F(FormForTreeTest, TextsFitOrScrollAndTheExitKeepsItsPlace) {
