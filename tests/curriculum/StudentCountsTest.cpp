@@ -114,6 +114,15 @@ TEST_F(StudentCounts, ProfilesOfASpecialityAreThoseOfItsReaders) {
         EXPECT_EQ(counter.Count(c.node, "Д/О").Number, c.number)
             << "'" << c.modeSpec << "' " << c.node.Spec.Speciality;
     }
+    // A profile whose code cannot stand in a term is not left out silently:
+    // the count is not made, and the reason names it.
+    readers(1, "090301.\"+\"X");
+    TCountSettings settings;
+    settings.DefaultModeSpec = "0";
+    TStudentCounter counter(settings);
+    const TStudentLabels labels = counter.Count(speciality, "Д/О");
+    EXPECT_EQ(labels.Number, "?");
+    EXPECT_NE(labels.Failure.find("090301.\"+\"X"), std::string::npos) << labels.Failure;
 }
 
 // A count the server refuses shows the "not counted" mark, never a number,
