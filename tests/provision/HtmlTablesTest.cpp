@@ -291,7 +291,15 @@ TEST_F(HtmlTablesTest, FacultyWithoutReadersGetsNoShareOfTheCopies) {
         EXPECT_LT(copies, 7) << shared[1];
     }
 
+    // No readers at all under the contingent query: nothing to share by, the
+    // copies stay whole.
     args.DatabaseMode = 0;
+    args.ContingentQuery = TSearchQuery("\"FAK=НИКОГО\"");
+    ASSERT_TRUE(BuildFacultyProvisionTable(state, args).Written);
+    EXPECT_EQ(cells("ТСБ"),
+              (std::vector<std::string>{"<td>1 </td>", "<td>5 </td>", "<td>- </td>"}));
+    args.ContingentQuery = TSearchQuery();
+
     TestPeer peer;
     peer.forwardRefusing(server_.port(), [](const PeerRequest &r) {
         return r.lines.value(0) == "K" && r.lines.value(10) == "RDR" &&
