@@ -165,6 +165,7 @@ private:
         if (!books_.StrG1->isHidden() && books_.StrG1->Row() > 0)
             in.LinkItemText = wideToUtf8(books_.StrG1->Cells(2, books_.StrG1->Row()));
         in.SearchTypeText = wideToUtf8(books_.ComboBoxSchType1->currentText());
+        in.Settings = &state.Settings;
         return in;
     }
 

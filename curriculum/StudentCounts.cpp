@@ -215,10 +215,14 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
     std::string number;
     if (readersSource(s.Branch)) {
         TSearchQuery query = SearchTerm("", ReadersSpecialityKey(s, form));
+        // Without its profiles the number would be too small: a failed
+        // look-up shows the mark.
+        bool profilesKnown = true;
         const int mode = StrToIntOrZero(settings_.DefaultModeSpec);
         const bool modeSet = !settings_.DefaultModeSpec.empty() && (mode == 0 || mode == 1);
         if (modeSet && s.Speciality.find('.') == std::string::npos) {
-            // The profiles of the speciality: codes that continue it after a ".".
+            // The profiles of the speciality that its readers study: codes
+            // that continue it after a ".".
             std::vector<TTerm> terms = {{s.Branch.empty() ? "VFAK=" : "VFAKF=", s.Faculty},
                                         {"VFO=", form}};
             if (!s.Branch.empty())
@@ -226,7 +230,11 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
             if (present(s.Semester))
                 terms.push_back({"VSEM=", s.Semester});
             const TSearchHits hits =
-                SearchCurriculum(settings_.VuzDb, QueryOfTerms(terms), 0, 1, "v68^C");
+                SearchCurriculum(settings_.RdrDb, QueryOfTerms(terms), 0, 1, "v68^C");
+            if (hits.Failed) {
+                number = searchFailed(labels, hits);
+                profilesKnown = false;
+            }
             TStringList profiles;
             for (const auto &hit : hits.Hits) {
                 const std::size_t dot = hit.text.find('.');
@@ -241,7 +249,8 @@ TStudentLabels TStudentCounter::speciality(const TSpecRec &spec, const std::stri
                                              SearchTerm("", ReadersSpecialityKey(p, form)));
             }
         }
-        number = totalText(labels, settings_.RdrDb, query);
+        if (profilesKnown)
+            number = totalText(labels, settings_.RdrDb, query);
     } else if (!settings_.AccessRDR) {
         const TSearchHits hits = SearchCurriculum(
             settings_.VuzDb, SearchTerm("", ContingentSpecialityKey(s, form)), 0, 1, "v68^Z");

@@ -281,9 +281,9 @@ void TAnalogSession::Unlink(TAnalogHost &host) {
         chosen.push_back(ShownMfn());
         baseTextbook = BaseMfn;
         keys.push_back("^U1^W" + OwnKey);
-    } else {
-        if (BaseMfn < 1)
-            return;
+    } else if (BaseMfn >= 1) {
+        // A record without contingent data has no base MFN: nothing to
+        // unlink, which the check below says.
         for (std::size_t i = 0; i < statuses.size(); ++i) {
             const int mfn = Candidates.Objects(0, static_cast<int>(i) + 1);
             if ((statuses[i] == "5" || statuses[i] == "7") && mfn >= 1)

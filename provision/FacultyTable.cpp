@@ -186,9 +186,9 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         }
         const TSearchQuery search =
             HtmlSelectionJoined(args, " (F) ", TSearchQuery::Lenient("FAK=", codeUtf8));
-        const std::string format = "&uf(" + JobLiteral("+7W991#" + parameters.Value()).Text() + ")," +
-                                   "&uf(" + JobLiteral("+M" + parameters.Value()).Text() + ")," +
-                                   filter;
+        const std::string format = "&uf(" + JobLiteral("+7W991#" + parameters.Value()).Text() +
+                                   ")," + "&uf(" + JobLiteral("+M" + parameters.Value()).Text() +
+                                   ")," + filter;
         TStringList found;
         const int n = SearchAllPortions(row.database, search.UpperCased(), 0, 1, format, found);
         if (tracing) {
@@ -231,11 +231,13 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
                 trace.Append(Utf8ToAnsiText("Запрос на студентов: ") +
                              Utf8ToAnsiText(studentQuery.Text()));
             counted = fakReadersCount(readers, studentQuery);
-            const int students = counted.Students;
-            if (students > 0 && proportional)
+            // The copies are shared out also to a faculty without readers
+            // (its share is 0); with no readers at all they stay whole.
+            const int students = counted.Ok() ? std::max(counted.Students, 0) : 0;
+            if (counted.Ok() && proportional)
                 all = fakReadersCount(
                     readers, args.ContingentQuery.IsEmpty() ? allTerms : args.ContingentQuery);
-            if (students > 0 && proportional && all.Ok()) {
+            if (counted.Ok() && proportional && all.Ok()) {
                 long long copies = 0;
                 if (all.Students > 0 && tryStrToInt64(row.copies, copies)) {
                     const std::string old = row.copies;
@@ -269,6 +271,9 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         if (!counted.Ok() || !all.Ok()) {
             const std::string &why = counted.Ok() ? all.Failure : counted.Failure;
             fakNotCounted(row, why, counted.Ok());
+            // Copies shared out by the faculty's readers are not known either.
+            if (proportional && useReaders && !counted.Ok())
+                fakNotCounted(row, why, true);
             result.Notes.Append(Utf8ToAnsiText("Студенты не подсчитаны: ") + row.code + " (" +
                                 row.database + "): " + Utf8ToAnsiText(why));
         } else if (students > 0) {

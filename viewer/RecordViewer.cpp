@@ -41,14 +41,17 @@ QString entryCode(const QString &entry) {
 
 } // namespace
 
-int ViewerPortionSize() {
-    return std::max(1, WorkstationIni().ReadInteger("Display", "MaxShowPortion", 10));
+const TWorkstationSettings &ViewerSettings(const TWorkstationSettings *settings) {
+    static const TWorkstationSettings defaults;
+    return settings ? *settings : defaults;
 }
 
-bool IsCatalogueDatabase(const std::string &database) {
-    const TIniFile &ini = WorkstationIni();
-    return database != ini.ReadString("Main", "NameVUZ", "VUZ") &&
-           database != ini.ReadString("Main", "NameRdr", "RDR");
+int ViewerPortionSize(const TWorkstationSettings &settings) {
+    return std::max(1, settings.Int(Key("MaxShowPortion")));
+}
+
+bool IsCatalogueDatabase(const TWorkstationSettings &settings, const std::string &database) {
+    return database != settings.Text(Key("NameVUZ")) && database != settings.Text(Key("NameRdr"));
 }
 
 int TRecordViewerEngine::Open(const TViewerInput &input, const QString &optimisedEntry) {
@@ -88,7 +91,7 @@ std::string TRecordViewerEngine::serverFormat() const {
 }
 
 int TRecordViewerEngine::readPortion(int start) {
-    const int n = ViewerPortionSize();
+    const int n = ViewerPortionSize(Settings());
     const std::string &database = input_.Database;
     if (input_.ViewMode == 1) {
         const int count = std::min(total_, start + n - 1) - start + 1;
@@ -121,8 +124,8 @@ int TRecordViewerEngine::readPortion(int start) {
     answer.Delete(0);
     portion_ = std::move(answer);
     TStringList lines;
-    if (IsCatalogueDatabase(database) && search(k691Format, lines) == 1 && lines.Count() >= 2 &&
-        lines[0] == "0") {
+    if (IsCatalogueDatabase(Settings(), database) && search(k691Format, lines) == 1 &&
+        lines.Count() >= 2 && lines[0] == "0") {
         lines.Delete(0);
         lines.Delete(0);
         portion691_ = std::move(lines);
@@ -141,7 +144,7 @@ int TRecordViewerEngine::readFormatted(const std::string &database, const TStrin
         return result;
     takeFormatAnswer(answer, portion_);
     portion691_.Clear();
-    if (result == 1 && IsCatalogueDatabase(database) &&
+    if (result == 1 && IsCatalogueDatabase(Settings(), database) &&
         RequestFormatRecords(database, mfns, k691Format, answer) == 1)
         takeFormatAnswer(answer, portion691_);
     return result;
@@ -195,7 +198,7 @@ bool TRecordViewerEngine::Previous() {
         readOne(index_);
     } else if (index_ < 0 && input_.ViewMode != 0) {
         // The portion that ends at the new position.
-        const int start = std::max(1, position_ - ViewerPortionSize() + 1);
+        const int start = std::max(1, position_ - ViewerPortionSize(Settings()) + 1);
         readPortion(start);
         index_ = position_ - start;
     }
@@ -294,13 +297,12 @@ TRenderContext TRecordViewerEngine::RenderContext() const {
 }
 
 QString TRecordViewerEngine::AnalogueList(int mfn, const std::string &database) const {
-    const TIniFile &ini = WorkstationIni();
+    const TWorkstationSettings &s = Settings();
     TStringList answer;
-    if (RequestFormatRecord(database, mfn, "@" + ini.ReadString("Display", "CheckAnalog", "Analog"),
-                            answer) != 1 ||
+    if (RequestFormatRecord(database, mfn, "@" + s.Text(Key("CheckAnalog")), answer) != 1 ||
         answer[1] != "1")
         return {};
-    const std::string prefix = AnsiToUtf8Text(ini.ReadString("ENTRY", "PrefShifr", "I="));
+    const std::string prefix = AnsiToUtf8Text(s.Text(Key("PrefShifr")));
     // The analogues are only shown: what cannot stand in a term is left out.
     TSearchQuery query;
     for (int i = 2; i < answer.Count(); ++i)
@@ -309,8 +311,7 @@ QString TRecordViewerEngine::AnalogueList(int mfn, const std::string &database) 
     if (query.IsEmpty())
         return {};
     TStringList hits;
-    if (RequestSearch(database, query, 0, 1, "@" + ini.ReadString("Main", "BriefPft", "BRIEF"),
-                      hits) != 1 ||
+    if (RequestSearch(database, query, 0, 1, "@" + s.Text(Key("BriefPft")), hits) != 1 ||
         hits[0] != "0" || hits.Count() < 3)
         return {};
     QString html;

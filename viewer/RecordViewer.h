@@ -7,6 +7,7 @@
 
 #include "common/SearchQuery.h"
 #include "common/StringList.h"
+#include "main/WorkstationSettings.h"
 #include "viewer/PageRenderer.h"
 
 #include <QString>
@@ -24,13 +25,13 @@ struct TViewerInput {
     int ViewMode = 1;
     // The database of the main window's current pane (modes 0 to 2).
     std::string Database;
-    TStringList Mfns;          // line 0 the number of MFNs, then one MFN a line
-    TSearchQuery Query;        // a search expression (UTF-8)
+    TStringList Mfns;            // line 0 the number of MFNs, then one MFN a line
+    TSearchQuery Query;          // a search expression (UTF-8)
     TSequentialCondition Filter; // a sequential filter; empty for none
-    TStringList EditMfns;      // MFNs as decimal text
-    TStringList EditDatabases; // the database of each
-    TStringList Record;        // a record list
-    std::string LocalFormat;   // mode 0: the format of the optimised entry
+    TStringList EditMfns;        // MFNs as decimal text
+    TStringList EditDatabases;   // the database of each
+    TStringList Record;          // a record list
+    std::string LocalFormat;     // mode 0: the format of the optimised entry
     // "1" when the main window is in its provision mode, otherwise empty.
     std::string ProvisionView;
     // The main window's half-year code ("0" autumn, "9" spring, empty none)
@@ -69,7 +70,14 @@ struct TViewerInput {
     TStringList *EditRecord = nullptr;
     TStringList *KeptContingents = nullptr;
     TPreparedJobs *JobHost = nullptr;
+
+    // The workstation settings the main window holds, from which the viewer
+    // reads every setting of the settings table; null: the table's defaults.
+    const TWorkstationSettings *Settings = nullptr;
 };
+
+// The settings, or the settings table's defaults when there are none.
+const TWorkstationSettings &ViewerSettings(const TWorkstationSettings *settings);
 
 // The record the viewer shows.
 struct TViewerRecord {
@@ -136,6 +144,9 @@ public:
     // the analogue prefix and the hits numbered as HTML lines. Empty when none.
     QString AnalogueList(int mfn, const std::string &database) const;
 
+    // The settings the viewer was opened with (the table's defaults without any).
+    const TWorkstationSettings &Settings() const { return ViewerSettings(input_.Settings); }
+
 private:
     int readPortion(int start);
     int readOne(int index);
@@ -158,11 +169,12 @@ private:
 };
 
 // How the viewer's pages of a database are post-processed: barcodes as the
-// settings give them, no running numbers.
+// workstation ini's [Main] BARCODEHEIGHT and BARCODETYPE give them (keys of
+// the viewer alone, read on every call), no running numbers.
 TRenderContext ViewerRenderContext(const std::string &database);
 
-// [Display] MaxShowPortion (default 10, at least 1).
-int ViewerPortionSize();
+// [Display] MaxShowPortion (at least 1).
+int ViewerPortionSize(const TWorkstationSettings &settings);
 // Whether the viewer reads the "(v691/)" portion: any database but the
 // university ([Main] NameVUZ) and the readers ([Main] NameRdr) database.
-bool IsCatalogueDatabase(const std::string &database);
+bool IsCatalogueDatabase(const TWorkstationSettings &settings, const std::string &database);

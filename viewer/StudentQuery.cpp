@@ -1,12 +1,12 @@
 #include "viewer/StudentQuery.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "main/GlobalCorrection.h"
+#include "main/Startup.h"
 #include "main/StudentsForLink.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -28,18 +28,14 @@ const std::string kTextbooksFormat =
 const QString kNoData = QStringLiteral("<br> Нет данных");
 const QString kTextbooksCaption = QStringLiteral("Используются учебники");
 
-std::string universityDatabase() {
-    return WorkstationIni().ReadString("Main", "NameVUZ", "VUZ");
+const TWorkstationSettings &settingsOf(const TCurriculumContext &context) {
+    return ViewerSettings(context.Settings);
 }
-std::string readersDatabase() {
-    return WorkstationIni().ReadString("Main", "NameRdr", "RDR");
+const std::string &universityDatabase(const TWorkstationSettings &s) {
+    return s.Text(Key("NameVUZ"));
 }
-std::string catalogueDatabase() {
-    const std::string name = WorkstationIni().ReadString("PRIVATE", "DBN", "");
-    return name.empty() ? std::string("KVCAT") : name;
-}
-bool isOn(const std::string &section, const std::string &key) {
-    return StrToIntOrZero(WorkstationIni().ReadString(section, key, "0")) != 0;
+const std::string &readersDatabase(const TWorkstationSettings &s) {
+    return s.Text(Key("NameRdr"));
 }
 
 std::string withPftExtension(const std::string &name) {
@@ -95,7 +91,7 @@ QString numbered(const QStringList &items) {
 }
 
 std::string universityQuery(const TCurriculumContext &context, int mfn) {
-    const std::string name = WorkstationIni().ReadString("Display", "VuzSchStudPft", "VuzSchStud");
+    const std::string &name = settingsOf(context).Text(Key("VuzSchStudPft"));
     std::string text = formatFileText(context.Database, name, "");
     if (text.empty())
         text = kBuiltInStudentFormat;
@@ -116,22 +112,23 @@ void addVirtualFields(TStringList &record, const TCurriculumContext &context) {
         if (tag == 1001 || tag == 1003 || (tag >= 1007 && tag <= 1013) || tag == 1020)
             record.Delete(n + 3);
     }
-    const TIniFile &ini = WorkstationIni();
+    const TWorkstationSettings &s = settingsOf(context);
     AddField(record, 1001, 0, context.HalfYearCode);
     AddField(record, 1003, 0, AnsiToUtf8Text(context.BranchCode));
-    const std::string spec = ini.ReadString("Main", "DefaultModeSpec", "");
+    const std::string &spec = s.Text(Key("DefaultModeSpec"));
     if (!spec.empty())
         AddField(record, 1007, 0, AnsiToUtf8Text(spec));
-    const std::string level = ini.ReadString("Main", "DefaultModeVO", "");
+    const std::string &level = s.Text(Key("DefaultModeVO"));
     if (!level.empty())
         AddField(record, 1008, 0, AnsiToUtf8Text(level));
     if (context.ProvisionView != "1")
         return;
     AddField(record, 1020, 0, "1");
-    const char *keys[] = {"VidInKKO", "FOInKKO", "SemInKKO", "SpecInKKO", "NaprInKKO", "FakInKKO"};
+    const TSettingId keys[] = {Key("VidInKKO"),  Key("FOInKKO"),   Key("SemInKKO"),
+                               Key("SpecInKKO"), Key("NaprInKKO"), Key("FakInKKO")};
     int tag = 1008;
-    for (const char *key : keys)
-        AddField(record, tag++, 0, AnsiToUtf8Text(ini.ReadString("PRIVATE", key, "")));
+    for (const TSettingId key : keys)
+        AddField(record, tag++, 0, AnsiToUtf8Text(s.Text(key)));
 }
 
 std::string catalogueQuery(const TCurriculumContext &context, int mfn) {
@@ -139,22 +136,21 @@ std::string catalogueQuery(const TCurriculumContext &context, int mfn) {
     if (RequestReadRecord(context.Database, mfn, false, record) != 1 || record.Count() < 4)
         return {};
     addVirtualFields(record, context);
-    if (isOn("Main", "show_glob_task")) {
+    const TWorkstationSettings &s = settingsOf(context);
+    if (s.On(Key("show_glob_task"))) {
         TStringList trace;
         for (int n = 1; n <= GetFieldCount(record); ++n)
             trace.Append("#" + std::to_string(GetFieldTag(record, n)) + ": " +
                          GetFieldValue(record, n, ""));
         WriteWorkFolderTrace(QStringLiteral("Temp_record.txt"), trace);
     }
-    const TIniFile &ini = WorkstationIni();
     TStringList lines;
-    if (!isOn("Main", "AccessRDR") || !context.BranchCode.empty()) {
-        FormatRecordByFile(std::as_const(record), context.Database,
-                           ini.ReadString("Main", "Sch_Stud_VUZ", "SCH_STUD_VUZ"), lines);
+    if (!s.On(Key("AccessRDR")) || !context.BranchCode.empty()) {
+        FormatRecordByFile(std::as_const(record), context.Database, s.Text(Key("Sch_Stud_VUZ")),
+                           lines);
         return lines.Count() > 0 ? lines[0] : std::string();
     }
-    FormatRecordByFile(std::as_const(record), context.Database,
-                       ini.ReadString("Main", "Sch_Stud_RDR", "SCH_STUD_RDR"), lines);
+    FormatRecordByFile(std::as_const(record), context.Database, s.Text(Key("Sch_Stud_RDR")), lines);
     std::string query;
     for (const auto &line : lines) {
         if (line.text.empty())
@@ -170,22 +166,23 @@ std::string catalogueQuery(const TCurriculumContext &context, int mfn) {
 
 std::string ComputeStudentQuery(const TCurriculumContext &context, int portionMfn,
                                 int portion691Mfn, int mfn) {
+    const TWorkstationSettings &s = settingsOf(context);
     std::string query;
-    if (context.Database == universityDatabase()) {
+    if (context.Database == universityDatabase(s)) {
         if (portionMfn > 0)
             query = universityQuery(context, portionMfn);
-    } else if (context.Database != readersDatabase() && portion691Mfn > 0) {
+    } else if (context.Database != readersDatabase(s) && portion691Mfn > 0) {
         query = catalogueQuery(context, mfn > 0 ? mfn : portion691Mfn);
     }
     return UpperCaseUtf8(query);
 }
 
-TViewerList TextbooksUsedList(const std::string &database, int mfn) {
+TViewerList TextbooksUsedList(const TWorkstationSettings &settings, const std::string &database,
+                              int mfn) {
     TViewerList list;
     list.Caption = kTextbooksCaption;
     QStringList items;
-    const TIniFile &ini = WorkstationIni();
-    if (database == universityDatabase()) {
+    if (database == universityDatabase(settings)) {
         TStringList answer;
         if (RequestFormatRecord(database, mfn, kTextbooksFormat, answer) == 1 &&
             answer.Count() >= 2 && answer[0] == "0" && !answer[1].empty()) {
@@ -196,16 +193,15 @@ TViewerList TextbooksUsedList(const std::string &database, int mfn) {
             TStringList hits;
             if (!query.Ok())
                 list.Message = ValueRefusalText(query, true);
-            else if (RequestSearch(catalogueDatabase(), query,
-                                   ini.ReadInteger("Main", "MaxStudDisplay", 100), 1,
-                                   "@" + ini.ReadString("Main", "BriefPft", "BRIEF"), hits) == 1 &&
+            else if (RequestSearch(PrivateDatabaseName(settings), query,
+                                   settings.Int(Key("MaxStudDisplay")), 1,
+                                   "@" + settings.Text(Key("BriefPft")), hits) == 1 &&
                      hits.Count() > 2 && hits[0] == "0")
                 for (int i = 2; i < hits.Count(); ++i)
                     items.append(utf8ToWide(hitText(hits[i])));
         }
-    } else if (database == readersDatabase()) {
-        const std::string format =
-            formatFileText(database, ini.ReadString("Main", "RecomendRDR", "!RdrBook"), " ");
+    } else if (database == readersDatabase(settings)) {
+        const std::string format = formatFileText(database, settings.Text(Key("RecomendRDR")), " ");
         if (!format.empty())
             for (const auto &line : formatOutput(database, mfn, format))
                 if (!line.text.empty())
@@ -218,12 +214,11 @@ TViewerList TextbooksUsedList(const std::string &database, int mfn) {
     return list;
 }
 
-TViewerList DisciplinesList(int mfn) {
+TViewerList DisciplinesList(const TWorkstationSettings &settings, int mfn) {
     TViewerList list;
     list.Caption = QStringLiteral("Дисциплины, изучаемые студентом");
-    const std::string database = readersDatabase();
-    const std::string format =
-        formatFileText(database, WorkstationIni().ReadString("MAIN", "DiscForRDR", "RdrDisc"), " ");
+    const std::string &database = readersDatabase(settings);
+    const std::string format = formatFileText(database, settings.Text(Key("DiscForRDR")), " ");
     if (!format.empty())
         for (const auto &line : formatOutput(database, mfn, format))
             if (!line.text.empty())
@@ -245,10 +240,10 @@ struct TStudentSearch {
 };
 
 TStudentSearch studentSearch(const TCurriculumContext &context) {
-    const TIniFile &ini = WorkstationIni();
-    if (isOn("Main", "AccessRDR") && context.BranchCode.empty())
-        return {readersDatabase(), ini.ReadString("Main", "ListRdrPft", "BriefKO1"), "'1'", true};
-    return {universityDatabase(), ini.ReadString("Main", "ListNumbRdrPft", "68"), "v68", false};
+    const TWorkstationSettings &s = settingsOf(context);
+    if (s.On(Key("AccessRDR")) && context.BranchCode.empty())
+        return {readersDatabase(s), s.Text(Key("ListRdrPft")), "'1'", true};
+    return {universityDatabase(s), s.Text(Key("ListNumbRdrPft")), "v68", false};
 }
 
 // The number of students the query finds, or why it is not known (a search
@@ -272,7 +267,8 @@ TStudentCount countStudents(const TStudentSearch &search, const TCurriculumConte
     if (hits.Count() < 3)
         return {};
     found = true;
-    const bool byZ = isOn("Private", "NoBriefKontNoRdr");
+    const TWorkstationSettings &s = settingsOf(context);
+    const bool byZ = s.On(Key("NoBriefKontNoRdr"));
     int total = 0;
     std::string keys;
     for (int i = 2; i < hits.Count(); ++i) {
@@ -296,7 +292,7 @@ TStudentCount countStudents(const TStudentSearch &search, const TCurriculumConte
         }
     }
     if (!search.readers && !byZ)
-        return CountStudentsForLink(universityDatabase(), halfYear, context.BranchCode + "!!!!!!!",
+        return CountStudentsForLink(universityDatabase(s), halfYear, context.BranchCode + "!!!!!!!",
                                     '!', keys);
     return {total, {}};
 }
@@ -314,15 +310,14 @@ QString totalText(const TStudentCount &count, TViewerList &list) {
 
 // The listing of the students: the query's hits in the display format, a
 // row of dots when fewer were listed than counted. listed gets their number.
-QString listStudents(const TStudentSearch &search, const TSearchQuery &query, int &listed,
-                     int &hitCount) {
+QString listStudents(const TWorkstationSettings &settings, const TStudentSearch &search,
+                     const TSearchQuery &query, int &listed, int &hitCount) {
     TStringList hits;
     QString body;
     listed = 0;
     hitCount = 0;
     if (!query.IsEmpty() &&
-        RequestSearch(search.database, query,
-                      WorkstationIni().ReadInteger("Main", "MaxStudDisplay", 100), 1,
+        RequestSearch(search.database, query, settings.Int(Key("MaxStudDisplay")), 1,
                       "@" + search.displayFormat, hits) == 1 &&
         hits.Count() > 2) {
         hitCount = StrToIntOrZero(hits[1]);
@@ -341,9 +336,10 @@ TViewerList provisionStudents(const TCurriculumContext &context, const TStudentS
     // The query the calculation's students format made; it is only shown here.
     const TSearchQuery query =
         TSearchQuery::FromServer(at >= 0 ? context.ProvisionQueries[at] : std::string());
-    const std::string sem = WorkstationIni().ReadString("PRIVATE", "SemInKKO", "1");
+    const TWorkstationSettings &s = settingsOf(context);
+    const std::string &sem = s.Text(Key("SemInKKO"));
     std::string halfYear;
-    if (sem != "0" && !isOn("PRIVATE", "ShowNoCurrentSem"))
+    if (sem != "0" && !s.On(Key("ShowNoCurrentSem")))
         halfYear = context.HalfYearCode == "9" ? "V" : "O";
     TStudentCount total;
     int hitTotal = 0;
@@ -354,7 +350,7 @@ TViewerList provisionStudents(const TCurriculumContext &context, const TStudentS
     QString body;
     int listed = 0, hitCount = 0;
     if (hitTotal > 0) {
-        body = listStudents(search, query, listed, hitCount);
+        body = listStudents(s, search, query, listed, hitCount);
     } else if (total.Ok()) {
         TStringList answer;
         if (RequestFormatRecord(search.database, 1, "@" + search.displayFormat, answer) == 1 &&
@@ -391,9 +387,10 @@ TViewerList provisionStudents(const TCurriculumContext &context, const TStudentS
 TViewerList StudentsList(const TCurriculumContext &context, int mfn,
                          const std::string &studentQuery) {
     TViewerList list;
+    const TWorkstationSettings &s = settingsOf(context);
     const TStudentSearch search = studentSearch(context);
     QString season;
-    const std::string sem = WorkstationIni().ReadString("PRIVATE", "SemInKKO", "");
+    const std::string &sem = s.Text(Key("SemInKKO"));
     if (context.ProvisionView == "1" && (sem.empty() || sem == "0"))
         season = QStringLiteral(" (без учета семестра)");
     else
@@ -419,14 +416,14 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
     trace.Append(query.Text());
     bool found = false;
     TStudentCount total = countStudents(search, context, query, found, {}, nullptr, &trace);
-    if (isOn("Main", "show_glob_task"))
+    if (s.On(Key("show_glob_task")))
         WriteWorkFolderTrace(QStringLiteral("QueryRDR_in_Memo.txt"), trace);
     // A count that failed is no proof that nobody studies by the query: the
     // list goes on with it, and its total says the count was not made.
     if (!found && total.Ok()) {
         list.Message = QStringLiteral("Нет студентов для текущего полугодия по запросу: ") +
                        utf8ToWide(query.Text());
-        if (context.Database == universityDatabase()) {
+        if (context.Database == universityDatabase(s)) {
             list.Stop = true;
             return list;
         }
@@ -440,7 +437,7 @@ TViewerList StudentsList(const TCurriculumContext &context, int mfn,
         total = countStudents(search, context, query, found);
     }
     int listed = 0, hitCount = 0;
-    const QString body = listStudents(search, query, listed, hitCount);
+    const QString body = listStudents(s, search, query, listed, hitCount);
     list.Rich = body.startsWith(u'{');
     const QString place =
         context.BranchCode.empty() ? QStringLiteral("(осн) - ") : QStringLiteral("(филиал) - ");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "main/WorkstationSettings.h"
 
 #include <QString>
 #include <string>
@@ -29,6 +30,8 @@ struct TCurriculumContext {
     std::string LinkItemText;
     std::string LinkKey;
     std::string SearchTypeText;
+    // The main window's workstation settings; null: the settings table's defaults.
+    const TWorkstationSettings *Settings = nullptr;
 };
 
 // The student query of a record, upper-cased (UTF-8); empty when there is none.
@@ -40,9 +43,9 @@ std::string ComputeStudentQuery(const TCurriculumContext &context, int portionMf
 
 // A list for the second viewer.
 struct TViewerList {
-    QString Text;      // HTML, or rich text when Rich
+    QString Text; // HTML, or rich text when Rich
     bool Rich = false;
-    QString Caption;   // the second viewer's caption
+    QString Caption; // the second viewer's caption
     // A message to show the user: an error (Error) or a warning; with Stop
     // the action ends with it and nothing is listed.
     QString Message;
@@ -54,9 +57,10 @@ struct TViewerList {
 // reader's ([Main] RecomendRDR format of the readers database), numbered. A
 // code that cannot stand in a search term lists nothing and says why (in the
 // list and in Message).
-TViewerList TextbooksUsedList(const std::string &database, int mfn);
+TViewerList TextbooksUsedList(const TWorkstationSettings &settings, const std::string &database,
+                              int mfn);
 // The disciplines a reader studies ([MAIN] DiscForRDR of the readers database).
-TViewerList DisciplinesList(int mfn);
+TViewerList DisciplinesList(const TWorkstationSettings &settings, int mfn);
 // The students who use the record: studentQuery is the record's student query.
 TViewerList StudentsList(const TCurriculumContext &context, int mfn,
                          const std::string &studentQuery);

@@ -1,6 +1,5 @@
 #include "viewer/ViewerEdit.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
@@ -28,8 +27,8 @@ void TViewerEditQueue::Clear() {
     DepartmentChange.clear();
 }
 
-std::string ContingentDisplayFormat() {
-    return WorkstationIni().ReadString("MAIN", "PftAddNewCont", "VUZ84");
+const std::string &ContingentDisplayFormat(const TWorkstationSettings &settings) {
+    return settings.Text(Key("PftAddNewCont"));
 }
 
 std::string EditedRecordDisplay(const TStringList &record, const std::string &database,
@@ -66,11 +65,12 @@ TDepartmentChange ChangeDepartment(TStringList &record, const std::string &datab
     return change;
 }
 
-bool WriteEditedRecord(const std::string &database, TStringList &record, QString &error) {
+bool WriteEditedRecord(const TWorkstationSettings &settings, const std::string &database,
+                       TStringList &record, QString &error) {
     const TStringList edited = record;
     TStringList answer;
-    const int result = RequestWriteRecord(
-        database, false, WorkstationIni().ReadBool("ENTRY", "RecUpdif", true), record, answer);
+    const int result =
+        RequestWriteRecord(database, false, settings.On(Key("RecUpdif")), record, answer);
     const int code = answer.IsEmpty() ? 0 : StrToIntOrZero(answer[0]);
     if (result == 1 && !answer.IsEmpty() && (code > 0 || answer[0] == "0"))
         return true;

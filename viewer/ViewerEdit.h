@@ -8,6 +8,7 @@
 
 #include "common/StringList.h"
 #include "main/Subsystems.h"
+#include "main/WorkstationSettings.h"
 
 #include <QString>
 #include <string>
@@ -31,8 +32,8 @@ struct TViewerEditQueue {
 // The format file of the database that shows a discipline record after a
 // department change.
 inline constexpr char kDepartmentDisplay[] = "VUZ84";
-// The add-contingent display: [Main] PftAddNewCont, default "VUZ84".
-std::string ContingentDisplayFormat();
+// The add-contingent display: [Main] PftAddNewCont.
+const std::string &ContingentDisplayFormat(const TWorkstationSettings &settings);
 // The record formatted on the client with the database's format file: the
 // output lines joined with their line breaks encoded; empty when the format
 // gives nothing.
@@ -56,7 +57,8 @@ TDepartmentChange ChangeDepartment(TStringList &record, const std::string &datab
 // Writes the record into the database ([Entry] RecUpdif: actualised). True
 // when the server took it; otherwise error tells why, with the server's code,
 // and the record keeps the edits.
-bool WriteEditedRecord(const std::string &database, TStringList &record, QString &error);
+bool WriteEditedRecord(const TWorkstationSettings &settings, const std::string &database,
+                       TStringList &record, QString &error);
 
 // Runs the queued jobs in order over the record (the department job with the
 // change text) in the batch-job window and empties the queue. True when a run ended with OK.

@@ -1,6 +1,5 @@
 #include "viewer/ViewerLinks.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/TextEscapes.h"
@@ -164,7 +163,7 @@ bool ParseRichLink(const std::string &link, TRichLink &parsed) {
 }
 
 TRichLinkRecords FollowRichLink(const TRichLink &link, const std::string &currentDb,
-                                const TStringList &databases) {
+                                const TStringList &databases, int searchPortion) {
     TRichLinkRecords records;
     records.database = link.database.empty() ? currentDb : Utf8ToAnsiText(link.database);
     const std::string upper = cp1251UpperCase(records.database);
@@ -190,9 +189,8 @@ TRichLinkRecords FollowRichLink(const TRichLink &link, const std::string &curren
         for (int i = 1; i < answer.Count(); ++i)
             records.mfns.Append(answer[i].substr(0, answer[i].find('#')));
     } else {
-        const int portion = WorkstationIni().ReadInteger("Main", "MaxSchPortion", 100);
-        if (RequestSearch(records.database, TSearchQuery::FromServer(link.argument), portion, 1,
-                          "mfn", answer) != 1 ||
+        if (RequestSearch(records.database, TSearchQuery::FromServer(link.argument), searchPortion,
+                          1, "mfn", answer) != 1 ||
             answer.Count() <= 2 || answer[0] != "0")
             return records;
         records.mfns.Append(std::to_string(answer.Count() - 2));

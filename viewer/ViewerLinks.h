@@ -65,11 +65,11 @@ struct TRichLinkRecords {
     std::string database;
     TStringList mfns;
 };
-// Type 1: the key's postings; type 2: the search ([Main] MaxSchPortion hits,
-// default 100). The database defaults to currentDb and must be in databases
-// (upper-case names).
+// Type 1: the key's postings; type 2: the search (searchPortion hits, the
+// viewer's [Main] MaxSchPortion). The database defaults to currentDb and must
+// be in databases (upper-case names).
 TRichLinkRecords FollowRichLink(const TRichLink &link, const std::string &currentDb,
-                                const TStringList &databases);
+                                const TStringList &databases, int searchPortion);
 
 // The local file of a "KVORN:" command 3 address (the text after "KVORN:",
 // %-decoded, 8-bit): the work folder's cache file of the server file it names,

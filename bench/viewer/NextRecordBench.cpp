@@ -123,12 +123,14 @@ void BM_NextRecordSteps(benchmark::State &state) {
         state.SkipWithError("no test server");
         return;
     }
-    WorkstationIni().WriteString("Display", "MaxShowPortion", std::to_string(state.range(0)));
+    TWorkstationSettings settings;
+    settings.SetInt(Key("MaxShowPortion"), static_cast<int>(state.range(0)));
     TRecordViewerEngine engine;
     TViewerBrowser browser;
     browser.resize(820, 520);
     browser.show();
-    const TViewerInput input = session.input();
+    TViewerInput input = session.input();
+    input.Settings = &settings;
     engine.Open(input, QStringLiteral("Формат по умолчанию"));
     engine.ChooseFormat(0);
     session.log().takeMs();
@@ -181,7 +183,7 @@ void BM_NextRecordWindow(benchmark::State &state) {
         state.SkipWithError("no test server");
         return;
     }
-    WorkstationIni().WriteString("Display", "MaxShowPortion", "10");
+    // No settings handed: the portion is the settings table's 10 records.
     TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, session.input());
     viewer->resize(820, 560);
     viewer->FormatComboBox->setCurrentIndex(0);

@@ -605,10 +605,13 @@ void TFormForTree::PageControlRightChange() {
     FormListBoxMove->Discard();
     if (PageControlRight->currentWidget() == TabSheet22) {
         static_cast<QVBoxLayout *>(TabSheet22->layout())->insertWidget(0, TreeViewKaf, 1);
+        // The faculty page's handler runs also when that page is already
+        // shown: "Справочники" then holds the faculty and speciality lists
+        // that stage against the faculty trees.
         if (PageControlLeft->currentWidget() != TabSheetLeftFak)
             PageControlLeft->setCurrentWidget(TabSheetLeftFak);
-        Panel24->show();
-        Panel21->hide();
+        else
+            PageControlLeftChange();
     } else if (TreeViewKaf->parentWidget() != TabSheetLeftKaf) {
         static_cast<QVBoxLayout *>(TabSheetLeftKaf->layout())->insertWidget(0, TreeViewKaf, 1);
     }

@@ -135,11 +135,14 @@ void TFormForTree::ToolButtonLookSelClick() {
         staging->setWindowTitle("Отмеченно для переноса: ");
         staging->SetMarksView();
         staging->ListBoxInto->clear();
-        // Semester and speciality marks exclude each other: the list shows those there are.
-        const TStringList &labels =
-            Marks.SemesterLabels.IsEmpty() ? Marks.SpecialityLabels : Marks.SemesterLabels;
-        for (const auto &label : labels)
-            staging->ListBoxInto->addItem(AnsiToWide(label.text));
+        // The marks of the selected node's level.
+        const TCurriculumNode *node = NodeOf(CurrentTree()->currentItem());
+        const TStringList *labels = !node                                 ? nullptr
+                                    : node->Kind == TNodeKind::Semester   ? &Marks.SemesterLabels
+                                    : node->Kind == TNodeKind::Speciality ? &Marks.SpecialityLabels
+                                                                          : nullptr;
+        for (int i = 0; labels && i < labels->Count(); ++i)
+            staging->ListBoxInto->addItem(AnsiToWide((*labels)[i]));
         CurriculumTreesLoaded = false;
     }
     staging->show();

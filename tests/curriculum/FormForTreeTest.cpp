@@ -567,6 +567,43 @@ TEST_F(FormForTreeTest, DepartmentTransfersShowTheFacultyOnItsFormsPage) {
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-department-page.png")));
 }
 
+// A visit to the right department page puts the faculty page in front on the
+// left, so "Справочники" holds the faculty and speciality lists again when
+// the user comes back to it, from either left page; the department page on
+// the left brings the discipline and department lists.
+TEST_F(FormForTreeTest, ReferenceListsFollowTheLeftPageAfterTheRightDepartmentPage) {
+    form_->show();
+    QTabBar *right = form_->PageControlRight->tabBar();
+    QTabBar *left = form_->PageControlLeft->tabBar();
+    const auto click = [](QTabBar *bar, int tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        QCoreApplication::processEvents();
+    };
+    const auto facultyLists = [this] {
+        return form_->ListBoxFak->isVisible() && form_->ListBoxSpec->isVisible() &&
+               !form_->ListBoxDisc->isVisible() && !form_->ListBoxKaf->isVisible();
+    };
+    for (const int startPage : {0, 1}) {
+        SCOPED_TRACE(startPage == 0 ? "from the faculty page" : "from the department page");
+        click(left, startPage);
+        ASSERT_EQ(left->currentIndex(), startPage);
+        EXPECT_EQ(form_->ListBoxDisc->isVisible(), startPage == 1);
+        click(right, 1);
+        ASSERT_EQ(form_->PageControlRight->currentWidget(), form_->TabSheet22);
+        EXPECT_EQ(form_->PageControlLeft->currentWidget(), form_->TabSheetLeftFak);
+        EXPECT_TRUE(form_->TreeViewKaf->isVisible());
+        click(right, 0);
+        ASSERT_EQ(form_->PageControlRight->currentWidget(), form_->TabSheet21);
+        EXPECT_TRUE(facultyLists());
+        EXPECT_TRUE(form_->ToolButtonNewFak->isVisible());
+    }
+    form_->grab().save(
+        ScreenshotPath(QStringLiteral("curriculum-lists-after-department-page.png")));
+    click(left, 1);
+    EXPECT_TRUE(form_->ListBoxDisc->isVisible() && form_->ListBoxKaf->isVisible());
+    EXPECT_FALSE(form_->ListBoxFak->isVisible());
+}
+
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     form_->show();
     QListWidget *faculties = form_->ListBoxFak;
@@ -590,11 +627,12 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     QApplication::sendEvent(form_->KeyDiscEdit, &f6);
     EXPECT_EQ(form_->KeyDiscEdit->text(), "мат");
 
-    // The marks shown read-only in the staging window.
+    // The marks of the selected node's level shown read-only in the staging window.
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
     QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
     EXPECT_FALSE(form_->ToolButtonLookSel->isEnabled()) << "nothing marked";
-    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
     fit->setExpanded(true);
     fit->child(0)->setCheckState(0, Qt::Checked);
     QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
@@ -602,7 +640,12 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     ASSERT_TRUE(staging->isVisible());
     EXPECT_EQ(staging->windowTitle(), "Отмеченно для переноса: ");
     EXPECT_FALSE(staging->ToolBar->isEnabled());
-    EXPECT_EQ(staging->ListBoxInto->count(), 1);
+    EXPECT_EQ(staging->ListBoxInto->count(), 0) << "a faculty is selected";
+    tree->setCurrentItem(fit->child(1));
+    QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
+    ASSERT_EQ(staging->ListBoxInto->count(), 1);
+    EXPECT_TRUE(staging->ListBoxInto->item(0)->text().contains(u"ФИТ"))
+        << staging->ListBoxInto->item(0)->text().toStdString();
 }
 
 TEST_F(FormForTreeTest, TextsFitOrScrollAndTheExitKeepsItsPlace) {

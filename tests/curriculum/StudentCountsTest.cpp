@@ -3,6 +3,7 @@
 #include "CurriculumFixture.h"
 
 #include "curriculum/StudentCounts.h"
+#include "tests/support/TestRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,54 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     EXPECT_EQ(quiet.Count(*bachelors, "Д/О").Number, "5");
 }
 
+// With [Main] DefaultModeSpec 0 or 1 the readers of a speciality whose code
+// has no "." include those of its profiles: the codes that continue it after
+// a "." in the readers' contingents (the university's contingents name no
+// profile of it). A profile itself, or another DefaultModeSpec, counts its
+// own readers only.
+TEST_F(StudentCounts, ProfilesOfASpecialityAreThoseOfItsReaders) {
+    const auto readers = [](int count, const std::string &speciality) {
+        const std::string contingent = "^AФИТ^OД/О^F1^C" + speciality + "^VБ";
+        for (int i = 0; i < count; ++i)
+            addRecord("RDR", {{920, "RDR"}, {68, contingent}, {90, contingent}});
+    };
+    readers(3, "090301");
+    readers(2, "090301.01");
+    addRecord("VUZ", {{920, "VUZ"}, {68, "^AФИТ^OД/О^F1^C090301^VБ^Z3"}});
+    TCurriculumNode speciality;
+    speciality.Kind = TNodeKind::Speciality;
+    speciality.Spec.Faculty = "ФИТ";
+    speciality.Spec.Speciality = "090301";
+    speciality.Spec.Kind = "Б";
+    speciality.Spec.Semester = "1";
+    TCurriculumNode profile = speciality;
+    profile.Spec.Speciality = "090301.01";
+    const struct {
+        const char *modeSpec;
+        const TCurriculumNode &node;
+        const char *number;
+    } cases[] = {
+        {"0", speciality, "5"}, {"1", speciality, "5"}, {"2", speciality, "3"},
+        {"", speciality, "3"},  {"0", profile, "2"},
+    };
+    for (const auto &c : cases) {
+        TCountSettings settings;
+        settings.DefaultModeSpec = c.modeSpec;
+        TStudentCounter counter(settings);
+        EXPECT_EQ(counter.Count(c.node, "Д/О").Number, c.number)
+            << "'" << c.modeSpec << "' " << c.node.Spec.Speciality;
+    }
+    // A profile whose code cannot stand in a term is not left out silently:
+    // the count is not made, and the reason names it.
+    readers(1, "090301.\"+\"X");
+    TCountSettings settings;
+    settings.DefaultModeSpec = "0";
+    TStudentCounter counter(settings);
+    const TStudentLabels labels = counter.Count(speciality, "Д/О");
+    EXPECT_EQ(labels.Number, "?");
+    EXPECT_NE(labels.Failure.find("090301.\"+\"X"), std::string::npos) << labels.Failure;
+}
+
 // A count the server refuses shows the "not counted" mark, never a number,
 // an empty number or "-"; the reason with the server's code goes with it.
 // A peer in front of the test server refuses one kind of request.
@@ -97,12 +146,16 @@ TEST_F(StudentCounts, ARefusedCountShowsNotCountedWithTheServersCode) {
     const Refused count = [](const PeerRequest &r) {
         return r.lines.value(0) == "G" && r.body.contains("DVUZ,|");
     };
+    // A speciality whose profiles are looked up.
+    TCurriculumNode withProfiles = *speciality;
+    withProfiles.Spec.Speciality = "090301";
     struct Case {
         const char *name;
         bool readers;
         const TCurriculumNode &node;
         Refused refused;
         const char *expected;
+        const char *modeSpec = "";
     };
     const Case cases[] = {
         {"the readers of a faculty", true, faculties[0], search("RDR", nullptr), "?"},
@@ -110,6 +163,7 @@ TEST_F(StudentCounts, ARefusedCountShowsNotCountedWithTheServersCode) {
         {"the students of a semester's contingents", false, semesters[0], count, "?"},
         {"the students of a faculty's contingents", false, faculties[0], count, "? (OC) / ? (ВC)"},
         {"the contingents of a speciality", false, *speciality, search("VUZ", "v68^Z"), "?"},
+        {"the profiles of a speciality", true, withProfiles, search("RDR", "v68^C"), "?", "0"},
     };
     for (const Case &c : cases) {
         TestPeer peer;
@@ -119,6 +173,7 @@ TEST_F(StudentCounts, ARefusedCountShowsNotCountedWithTheServersCode) {
                   1);
         TCountSettings settings;
         settings.AccessRDR = c.readers;
+        settings.DefaultModeSpec = c.modeSpec;
         TStudentCounter counter(settings);
         const TStudentLabels labels = counter.Count(c.node, "Д/О");
         EXPECT_EQ(labels.Number, c.expected) << c.name;

@@ -273,6 +273,40 @@ TEST_F(AnalogTest, UnlinkingFromAnAnalogueWithMarkedDataWantsMarks) {
     EXPECT_EQ(globalCorrections(), 0);
 }
 
+// Nothing to unlink is said, and nothing is sent: a base textbook with no
+// analogue set for unlinking, and a catalogue record without contingent data
+// beside a marked electronic resource.
+TEST_F(AnalogTest, UnlinkingWithNothingToUnlinkSaysSo) {
+    const int base = baseWithFive();
+    const int analogue = addRecord("KVCAT", {{903, "ТСТ/АН-9"}});
+    const int bare = addRecord("KVCAT", {{903, "ТСТ/КН-9"}, {200, "^AБез контингентов"}});
+    const int resource =
+        addRecord("EBS", {{903, "ЭБС/Т-9"}, {951, "^Ihttps://ebs.example.org/t9"}});
+    struct Case {
+        const char *name;
+        TAnalogStart start;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"analogues", start({base}, {analogue}), "Нет данных записей-аналогов на удаление!"},
+        {"electronic resources", start({bare}, {resource}, true, "EBS"),
+         "Нет данных ЭР на удаление!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showSession(c.start);
+        ASSERT_EQ(session.Candidates.Objects(0, 1), c.start.Candidates.Objects(0));
+        session.ClickStatus(1);
+        msgbox::resetForTest();
+        session.Unlink(host);
+        ASSERT_FALSE(msgbox::shown().isEmpty());
+        EXPECT_EQ(msgbox::shown().back().text, c.text);
+        EXPECT_EQ(globalCorrections(), 0);
+        EXPECT_TRUE(host.captions.isEmpty());
+    }
+    EXPECT_EQ(field("EBS", resource, 951), Texts{"^Ihttps://ebs.example.org/t9"});
+}
+
 TEST_F(AnalogTest, ValuesWithApostrophesStayOutOfTheJob) {
     const int base =
         addRecord("KVCAT", {{903, "ТСТ/БАЗ-3"}, {691, "^AФ1^DO'Brien"}, {691, "^AФ2^DДа"}});

@@ -257,6 +257,65 @@ TEST_F(HtmlTablesTest, FacultyTableOverTheSampleDataWithProportionalCopies) {
     expectGolden("faculty-sample.html");
 }
 
+// Copies shared out by readers: a faculty without readers gets none of them,
+// in its own row and in the faculties' totals of mode 1. When its readers
+// cannot be counted, its share is not known either.
+TEST_F(HtmlTablesTest, FacultyWithoutReadersGetsNoShareOfTheCopies) {
+    addTextbooks();
+    add("KVCAT",
+        {{920, "PAZK"}, {691, "^AТСБ^OД/О^VБ^C01.01^F1^DБез читателей^IТ09"}, {910, "^aU^15"}});
+    args.Parameters = "^#1";
+    // The row's cells from the name on: name, titles, copies, students.
+    const auto cells = [this](const char *faculty) {
+        TStringList lines;
+        lines.SetText(page());
+        const int row = lines.IndexOf("<tr><td>" + ansi(faculty) + "</td>");
+        EXPECT_GE(row, 0) << faculty;
+        std::vector<std::string> texts;
+        for (int i = 1; row >= 0 && i <= 3; ++i)
+            texts.push_back(lines[row + i]);
+        return texts;
+    };
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        args.DatabaseMode = mode;
+        ASSERT_TRUE(BuildFacultyProvisionTable(state, args).Written);
+        EXPECT_EQ(cells("ТСБ"),
+                  (std::vector<std::string>{"<td>1 </td>", "<td>0 </td>", "<td>- </td>"}));
+        const std::vector<std::string> shared = cells("ТСТ");
+        ASSERT_EQ(shared.size(), 3u);
+        EXPECT_EQ(shared[2], "<td>27 </td>");
+        // 7 copies times 27 of all readers.
+        const int copies = StrToIntOrZero(shared[1].substr(4, shared[1].find(' ') - 4));
+        EXPECT_GT(copies, 0) << shared[1];
+        EXPECT_LT(copies, 7) << shared[1];
+    }
+
+    // No readers at all under the contingent query: nothing to share by, the
+    // copies stay whole.
+    args.DatabaseMode = 0;
+    args.ContingentQuery = TSearchQuery("\"FAK=НИКОГО\"");
+    ASSERT_TRUE(BuildFacultyProvisionTable(state, args).Written);
+    EXPECT_EQ(cells("ТСБ"),
+              (std::vector<std::string>{"<td>1 </td>", "<td>5 </td>", "<td>- </td>"}));
+    args.ContingentQuery = TSearchQuery();
+
+    TestPeer peer;
+    peer.forwardRefusing(server_.port(), [](const PeerRequest &r) {
+        return r.lines.value(0) == "K" && r.lines.value(10) == "RDR" &&
+               r.body.contains("\"FAK=ТСБ\"");
+    });
+    TStringList answer;
+    ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer), 1);
+    ASSERT_TRUE(BuildFacultyProvisionTable(state, args).Written);
+    const std::vector<std::string> unknown = cells("ТСБ");
+    ASSERT_EQ(unknown.size(), 3u);
+    for (const std::string &cell : {unknown[1], unknown[2]}) {
+        EXPECT_EQ(cell.rfind("<td><span title=\"", 0), 0u) << cell;
+        EXPECT_NE(cell.find("-1003"), std::string::npos) << cell;
+    }
+}
+
 // A student count the server refuses is no number of students: the students
 // cell and the ratio computed from it show the "not counted" mark with the
 // reason as a tool tip, and the notes name the row. A peer in front of the

@@ -6,16 +6,18 @@
 #include "common/MessageBox.h"
 #include "server/Login.h"
 #include "tests/server/TestPeer.h"
+#include "tests/viewer/PageScript.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/StudentQuery.h"
 #include "viewer/ui/FormForEntryMemo.h"
 #include "viewer/ui/FormLookRead.h"
 #include "viewer/ui/RecordViewerEntry.h"
+#include "viewer/ui/ViewerBrowser.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <atomic>
 #include <functional>
@@ -30,12 +32,13 @@ protected:
         delete FormForEntryMemo;
         ViewerServerTest::TearDown();
     }
-    static TCurriculumContext context(const std::string &database, const std::string &halfYear,
-                                      const std::string &branch = {}) {
+    TCurriculumContext context(const std::string &database, const std::string &halfYear,
+                               const std::string &branch = {}) const {
         TCurriculumContext c;
         c.Database = database;
         c.HalfYearCode = halfYear;
         c.BranchCode = branch;
+        c.Settings = &settings_;
         return c;
     }
 };
@@ -68,10 +71,10 @@ TEST_F(CurriculumLists, StudentQueryOfATextbookByHalfYearBranchAndAccess) {
         {"1", "КФ", "0", "\"?ФИТ-09.03.01-Б-Д/О-1-3-\""},
     };
     for (const Case &c : cases) {
-        WorkstationIni().WriteString("Main", "AccessRDR", c.access);
-        EXPECT_EQ(ComputeStudentQuery(context("KVCAT", c.halfYear, Utf8ToAnsiText(c.branch)), 0,
-                                      book, 0),
-                  c.query)
+        settings_.SetOn(Key("AccessRDR"), c.access == std::string("1"));
+        EXPECT_EQ(
+            ComputeStudentQuery(context("KVCAT", c.halfYear, Utf8ToAnsiText(c.branch)), 0, book, 0),
+            c.query)
             << c.access << " " << c.branch << " " << c.halfYear;
     }
     // Without the parallel portion there is no query.
@@ -86,32 +89,34 @@ TEST_F(CurriculumLists, TextbooksAndDisciplinesLists) {
                           {700, "^AКозлов^BП. Р."},
                           {200, "^AЗадачник по тестам"},
                           {691, "^AФИТ^F3^IД77"}});
-    const TViewerList books = TextbooksUsedList("VUZ", discipline);
+    const TViewerList books = TextbooksUsedList(settings_, "VUZ", discipline);
     EXPECT_EQ(books.Caption, QStringLiteral("Используются учебники"));
     EXPECT_TRUE(books.Text.startsWith(u"<br><b> 1.  </b> ")) << books.Text.toStdString();
     EXPECT_TRUE(books.Text.contains(u"Козлов")) << books.Text.toStdString();
 
     const int reader = writeRecord("RDR", {{10, "Иванов"}, {69, "^DМатанализ"}, {69, "^DФизика"}});
-    const TViewerList disciplines = DisciplinesList(reader);
+    const TViewerList disciplines = DisciplinesList(settings_, reader);
     EXPECT_EQ(disciplines.Text, QStringLiteral("<br>Матанализ<br>Физика"));
 
-    WorkstationIni().WriteString("MAIN", "DiscForRDR", "NoSuchFormat");
-    EXPECT_EQ(DisciplinesList(reader).Text, QStringLiteral("<br> Нет данных"));
+    settings_.SetText(Key("DiscForRDR"), "NoSuchFormat");
+    EXPECT_EQ(DisciplinesList(settings_, reader).Text, QStringLiteral("<br> Нет данных"));
     const int empty = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д78^AБез учебников"}});
-    EXPECT_EQ(TextbooksUsedList("VUZ", empty).Text, QStringLiteral("<br> Нет данных"));
+    EXPECT_EQ(TextbooksUsedList(settings_, "VUZ", empty).Text, QStringLiteral("<br> Нет данных"));
 
     // A code with a quote would end the term: the search "IDD=Д77" + "..." would
     // list another discipline's textbooks. Nothing is searched; the list says why.
     const int quoted = writeRecord("VUZ", {{920, "DISC"}, {3, "^0Д77\"+\"X^AКавычка"}});
-    const TViewerList refused = TextbooksUsedList("VUZ", quoted);
+    const TViewerList refused = TextbooksUsedList(settings_, "VUZ", quoted);
     EXPECT_FALSE(refused.Text.contains(u"Козлов")) << refused.Text.toStdString();
     EXPECT_TRUE(refused.Message.contains(QStringLiteral("IDD=Д77\"+\"X")))
         << refused.Message.toStdString();
 }
 
 // The students of a contingent query are listed and counted; an empty query
-// is an error, a query that finds nobody in the university a warning.
+// is an error, a query that finds nobody in the university a warning. Without
+// [Main] AccessRDR the university's contingents give the students.
 TEST_F(CurriculumLists, StudentsList) {
+    settings_.SetOn(Key("AccessRDR"), false);
     const TViewerList list =
         StudentsList(context("VUZ", "0"), 7, UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\""));
     EXPECT_FALSE(list.Error) << list.Message.toStdString();
@@ -123,7 +128,7 @@ TEST_F(CurriculumLists, StudentsList) {
 
     // With [Main] show_glob_task on, the query and the counted hits (each
     // with its MFN) are kept in the work folder.
-    WorkstationIni().WriteString("Main", "show_glob_task", "1");
+    settings_.SetOn(Key("show_glob_task"), true);
     const std::string query = UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\"");
     StudentsList(context("VUZ", "0"), 7, query);
     TStringList trace;
@@ -132,7 +137,7 @@ TEST_F(CurriculumLists, StudentsList) {
     EXPECT_EQ(trace[0], query);
     EXPECT_TRUE(QString::fromStdString(trace[1]).contains(QRegularExpression(" - [1-9][0-9]*$")))
         << trace[1];
-    WorkstationIni().WriteString("Main", "show_glob_task", "0");
+    settings_.SetOn(Key("show_glob_task"), false);
 
     const TViewerList noQuery = StudentsList(context("VUZ", "0"), 7, "");
     EXPECT_TRUE(noQuery.Error && noQuery.Stop);
@@ -150,7 +155,7 @@ TEST_F(CurriculumLists, StudentsList) {
 TEST_F(CurriculumLists, ARefusedStudentCountShowsNotCountedInTheList) {
     const int book = writeRecord(
         "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
-    WorkstationIni().WriteString("Main", "AccessRDR", "1");
+    settings_.SetOn(Key("AccessRDR"), true);
     const std::string readersQuery = ComputeStudentQuery(context("KVCAT", ""), 0, book, 0);
     ASSERT_FALSE(readersQuery.empty());
     struct Case {
@@ -172,7 +177,7 @@ TEST_F(CurriculumLists, ARefusedStudentCountShowsNotCountedInTheList) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        WorkstationIni().WriteString("Main", "AccessRDR", c.access);
+        settings_.SetOn(Key("AccessRDR"), c.access == std::string("1"));
         const std::string query = c.access == std::string("1")
                                       ? readersQuery
                                       : UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\"");
@@ -198,8 +203,10 @@ TEST_F(CurriculumLists, ARefusedStudentCountShowsNotCountedInTheList) {
 
 // In the provision view the query is the one the provision calculation used
 // for the record, under a heading of the link pane's item when it has a key;
-// a record the calculation did not reach has no students.
+// a record the calculation did not reach has no students (counted in the
+// university's contingents, [Main] AccessRDR off).
 TEST_F(CurriculumLists, StudentsInTheProvisionView) {
+    settings_.SetOn(Key("AccessRDR"), false);
     TCurriculumContext provision = context("VUZ", "0");
     provision.CoefficientDown = true;
     provision.ProvisionQueries.AddObject(UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\""), 7);
@@ -225,7 +232,7 @@ TEST_F(CurriculumLists, StudentsInTheProvisionView) {
 // With [Main] AccessRDR on, a textbook's students are the readers of its
 // contingents, each reader counted once.
 TEST_F(CurriculumLists, StudentsOfATextbookAreReaders) {
-    WorkstationIni().WriteString("Main", "AccessRDR", "1");
+    settings_.SetOn(Key("AccessRDR"), true);
     const int book = writeRecord(
         "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
     const std::string query = ComputeStudentQuery(context("KVCAT", ""), 0, book, 0);
@@ -236,6 +243,35 @@ TEST_F(CurriculumLists, StudentsOfATextbookAreReaders) {
     const qsizetype at = list.Text.indexOf(u"Всего (осн) - ");
     ASSERT_NE(at, -1) << list.Text.toStdString();
     EXPECT_GT(list.Text.mid(at + 14).section(u'<', 0, 0).toInt(), 0) << list.Text.toStdString();
+}
+
+// The workstation ini without an [Main] AccessRDR line: the viewer takes it
+// on, as the rest of the workstation does, so a textbook's students are the
+// readers of its contingents, in the viewer's query and in its list.
+TEST_F(CurriculumLists, WithoutAnAccessRdrLineTheViewerCountsReaders) {
+    ASSERT_EQ(WorkstationIni().ReadString("Main", "AccessRDR", "none"), "none");
+    // The settings as the main window's start-up reads them from that ini.
+    settings_.Read(WorkstationIni());
+    const int book = writeRecord(
+        "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({book});
+    msgbox::resetForTest();
+    TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, in);
+    EXPECT_EQ(viewer->StudentQuery(), "(\"?ФИТ09.03.01БД/О-S1\")");
+    ASSERT_TRUE(viewer->BitBtnReader->isVisibleTo(viewer));
+    QTest::mouseClick(viewer->BitBtnReader, Qt::LeftButton);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().value(0).text.toStdString();
+    ASSERT_NE(FormLookRead, nullptr);
+    QString text;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
+                       .toString();
+            return text.contains(u"Всего (осн) - 5");
+        },
+        10000))
+        << text.toStdString();
 }
 
 // Which list buttons the viewer offers by the pane's database and the main

@@ -254,10 +254,12 @@ TEST_F(PageSecurity, NavigatorPagesReadNoFileAndAskBeforeAScriptWrites) {
     EXPECT_EQ(msgbox::shown()[0].icon, msgbox::Question);
 }
 
-// Documents a page links to open: a PDF in the browser's PDF viewer, a
-// document the browser cannot show through the desktop's handler, anything
-// else with the "File open error" message.
+// Documents a page links to open inside the viewer ([Main] LINKINNEWWINDOW
+// off): a PDF in the browser's PDF viewer, a document the browser cannot show
+// through the desktop's handler, anything else with the "File open error"
+// message.
 TEST_F(PageSecurity, DocumentsOpenInThePdfViewerOrOnTheDesktop) {
+    settings_.SetOn(Key("LINKINNEWWINDOW"), false);
     const QString pdf = work_.filePath(QStringLiteral("@KVORN_10_KVCAT_book.pdf"));
     {
         QPdfWriter writer(pdf);

@@ -242,6 +242,8 @@ TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
                                            {700, "^AФомин^BВ. П."},
                                            {200, "^AАнализ для инженеров"},
                                            {699, "^U1^WТЕСТ/АН-2"}});
+    // Its links route by the viewer's settings.
+    settings_.SetOn(Key("LINKINNEWWINDOW"), false);
     TViewerInput in = input(1);
     in.Mfns = mfnList({book, 1});
     TFormForEntryMemo *viewer = open(in);
@@ -249,6 +251,7 @@ TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
 
     ASSERT_NE(FormLookRead, nullptr);
     EXPECT_TRUE(FormLookRead->isVisible());
+    EXPECT_FALSE(FormLookRead->LinkInNewWindow);
     EXPECT_EQ(FormLookRead->windowTitle(), QStringLiteral("Используются учебники"));
     EXPECT_EQ(FormLookRead->width(), 600);
     ASSERT_TRUE(pageShows(FormLookRead->DisplayWebBrowser, QStringLiteral("1. Козлов П. Р.")))
@@ -274,6 +277,7 @@ TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
         opened.push_back(url);
         return true;
     });
+    settings_.SetOn(Key("LINKINNEWWINDOW"), false);
     TViewerInput in = input(1);
     in.Mfns = mfnList({1});
     TFormForEntryMemo *viewer = open(in);
@@ -290,7 +294,7 @@ TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
     script.close();
     viewer->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORNFILE:") + script.fileName());
     EXPECT_EQ(opened.size(), 1u);
-    WorkstationIni().WriteString("Main", "LINKINNEWWINDOW", "1");
+    settings_.SetOn(Key("LINKINNEWWINDOW"), true);
     viewer->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORNFILE:") + script.fileName());
     EXPECT_EQ(opened.size(), 1u) << "a script is never opened";
     ASSERT_EQ(msgbox::shown().size(), 1);
@@ -299,9 +303,10 @@ TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
     // The second viewer: with links in a new window an address goes to the
     // desktop; without, it loads inside; command 3 shows a cached server file.
     TFormLookRead *look = CreateFormLookRead(viewer);
+    look->LinkInNewWindow = true;
     EXPECT_FALSE(look->DisplayWebBrowserBeforeNavigate2(QStringLiteral("http://library.example/")));
     EXPECT_EQ(opened.size(), 2u);
-    WorkstationIni().WriteString("Main", "LINKINNEWWINDOW", "0");
+    look->LinkInNewWindow = false;
     EXPECT_TRUE(look->DisplayWebBrowserBeforeNavigate2(QStringLiteral("http://library.example/")));
     EXPECT_FALSE(
         look->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORN:3,10,KVCAT,logo.gif")));

@@ -263,7 +263,8 @@ TEST_F(RecordViewer, RichLinksFindRecordsOnlyInKnownDatabases) {
     ASSERT_TRUE(ParseRichLink("\"1,KVCAT,FULLW,A=ФОМИН\"", link));
     TStringList databases;
     databases.Append("KVCAT");
-    TRichLinkRecords records = FollowRichLink(link, "VUZ", databases);
+    const int portion = settings_.Int(Key("MaxSchPortion"));
+    TRichLinkRecords records = FollowRichLink(link, "VUZ", databases, portion);
     ASSERT_EQ(records.kind, TRichLinkRecords::Records);
     EXPECT_EQ(records.database, "KVCAT");
     ASSERT_GE(StrToIntOrZero(records.mfns[0]), 1);
@@ -271,11 +272,12 @@ TEST_F(RecordViewer, RichLinksFindRecordsOnlyInKnownDatabases) {
     EXPECT_EQ(records.mfns[1], "1");
 
     ASSERT_TRUE(ParseRichLink("\"1,,,A=НИКТО\"", link));
-    EXPECT_EQ(FollowRichLink(link, "KVCAT", databases).kind, TRichLinkRecords::NoRecords);
+    EXPECT_EQ(FollowRichLink(link, "KVCAT", databases, portion).kind, TRichLinkRecords::NoRecords);
     ASSERT_TRUE(ParseRichLink("\"2,VUZ,\"V=DISC\"\"", link));
-    EXPECT_EQ(FollowRichLink(link, "KVCAT", databases).kind, TRichLinkRecords::UnknownDatabase);
+    EXPECT_EQ(FollowRichLink(link, "KVCAT", databases, portion).kind,
+              TRichLinkRecords::UnknownDatabase);
     ASSERT_TRUE(ParseRichLink("#2,,,\"V=PAZK\"#", link));
-    records = FollowRichLink(link, "KVCAT", databases);
+    records = FollowRichLink(link, "KVCAT", databases, portion);
     ASSERT_EQ(records.kind, TRichLinkRecords::Records);
     EXPECT_GT(StrToIntOrZero(records.mfns[0]), 3);
     EXPECT_EQ(records.mfns[1], "1");

@@ -173,7 +173,7 @@ TEST_F(ViewerEdit, ApplyChangingTheDepartmentAndARefusedWrite) {
     ASSERT_EQ(RequestReadRecord("VUZ", mfn, false, record_), 1);
     // The changed record shows by the discipline format whatever the
     // add-contingent display is set to.
-    WorkstationIni().WriteString("MAIN", "PftAddNewCont", "brief");
+    settings_.SetText(Key("PftAddNewCont"), "brief");
     const int result = edit(mfn, [&](TFormForEntryMemo *viewer) {
         actWhenReady(
             AdvEntryFormMy, [] { return AdvEntryFormMy->MNUStringGrid->RowCount() > 2; },

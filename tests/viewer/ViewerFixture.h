@@ -1,7 +1,7 @@
 // The record viewer beside the test server program: logged in, formats run
-// through the server, the work folder a temporary folder, a small portion
-// size so that a few records cross portion boundaries, and records written
-// for a test.
+// through the server, the work folder a temporary folder, the main window's
+// settings (the settings table's defaults) with a small portion size so that
+// a few records cross portion boundaries, and records written for a test.
 #pragma once
 
 #include "common/MessageTable.h"
@@ -22,7 +22,7 @@ protected:
         WorkFolderServerTest::SetUp();
         if (HasFatalFailure())
             return;
-        WorkstationIni().WriteString("Display", "MaxShowPortion", std::to_string(kPortion));
+        settings_.SetInt(Key("MaxShowPortion"), kPortion);
         loadSampleMessages();
     }
     void TearDown() override {
@@ -71,6 +71,7 @@ protected:
         in.Databases.Append("KVCAT");
         in.Databases.Append("VUZ");
         in.Databases.Append("RDR");
+        in.Settings = &settings_;
         return in;
     }
 
@@ -82,4 +83,7 @@ protected:
             lines.Put(i, Utf8ToAnsiText(lines[i]));
         MessageTable().SetLines(lines);
     }
+
+    // The settings the main window hands the viewer.
+    TWorkstationSettings settings_;
 };

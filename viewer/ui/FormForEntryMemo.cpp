@@ -1,6 +1,5 @@
 #include "viewer/ui/FormForEntryMemo.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
@@ -230,10 +229,16 @@ void TFormForEntryMemo::showAnalogues(int mfn, const std::string &database) {
     const QString list = engine_.AnalogueList(mfn, database);
     if (list.isEmpty())
         return;
-    TFormLookRead *look = CreateFormLookRead(this);
+    TFormLookRead *look = secondViewer();
     look->setWindowTitle(kAnaloguesCaption);
     look->ShowHtml(list, engine_.RenderContext());
     look->Place(MainWindow, height());
+}
+
+TFormLookRead *TFormForEntryMemo::secondViewer() {
+    TFormLookRead *look = CreateFormLookRead(this);
+    look->LinkInNewWindow = engine_.Settings().On(Key("LINKINNEWWINDOW"));
+    return look;
 }
 
 void TFormForEntryMemo::NextRecordBitBtnClick() {
@@ -296,7 +301,7 @@ void TFormForEntryMemo::CheckBoxMarkClick(bool checked) {
 bool TFormForEntryMemo::DisplayWebBrowserBeforeNavigate2(const QString &address) {
     if (IsRequestInProgressMy())
         return false;
-    const bool newWindow = WorkstationIni().ReadBool("Main", "LINKINNEWWINDOW", false);
+    const bool newWindow = engine_.Settings().On(Key("LINKINNEWWINDOW"));
     const TViewerNavigation route = RouteViewerNavigation(wideToUtf8(address), newWindow);
     switch (route.kind) {
     case TViewerNavigation::Load:
@@ -339,7 +344,8 @@ void TFormForEntryMemo::DisplayRichEditClickLink(const QString &link) {
     if (parsed.type != 1 && parsed.type != 2)
         return;
     const TRichLinkRecords records =
-        FollowRichLink(parsed, engine_.Input().Database, engine_.Input().Databases);
+        FollowRichLink(parsed, engine_.Input().Database, engine_.Input().Databases,
+                       engine_.Settings().Int(Key("MaxSchPortion")));
     switch (records.kind) {
     case TRichLinkRecords::UnknownDatabase:
         msgbox::warning(MessageTable().Message(138),

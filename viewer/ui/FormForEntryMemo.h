@@ -106,6 +106,8 @@ private:
     // Computes the shown record's student query (mfn: the caller's, or 0).
     void computeStudentQuery(int mfn = 0);
     void showList(const TViewerList &list);
+    // The second viewer, its links routed by this viewer's settings.
+    class TFormLookRead *secondViewer();
     void openMfns(const std::string &database, const TStringList &mfns, const std::string &format,
                   bool readAgain);
 

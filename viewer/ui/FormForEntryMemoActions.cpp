@@ -3,7 +3,6 @@
 // the second viewer.
 #include "viewer/ui/FormForEntryMemo.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -15,14 +14,14 @@
 #include <QPushButton>
 
 void TFormForEntryMemo::setActionButtons() {
-    const TIniFile &ini = WorkstationIni();
+    const TWorkstationSettings &s = ViewerSettings(input_.Settings);
     const std::string &database = input_.Database;
     const bool similarOnLink = input_.SimilarRecords && input_.LinkPane;
-    if (database == ini.ReadString("Main", "NameRdr", "RDR")) {
+    if (database == s.Text(Key("NameRdr"))) {
         BitBtnReader->hide();
         BitBtnBook->setVisible(!similarOnLink);
         BitBtnDisc->setVisible(!similarOnLink);
-    } else if (database == ini.ReadString("Main", "NameVUZ", "VUZ")) {
+    } else if (database == s.Text(Key("NameVUZ"))) {
         BitBtnDisc->hide();
         const QString prefix = AnsiToWide(input_.SearchPrefix);
         bool shown = false;
@@ -30,8 +29,7 @@ void TFormForEntryMemo::setActionButtons() {
             shown = !input_.SimilarRecords && input_.ViewMode > 0;
         BitBtnReader->setVisible(shown);
         BitBtnBook->setVisible(shown);
-    } else if (database == ini.ReadString("Main", "NameDbnLog", "") ||
-               database == ini.ReadString("Main", "NameCmpl", "")) {
+    } else if (database == s.Text(Key("NameDbnLog")) || database == s.Text(Key("NameCmpl"))) {
         // The log and the complement database keep the buttons as they are.
     } else {
         BitBtnReader->setVisible(!input_.SimilarRecords);
@@ -46,6 +44,7 @@ void TFormForEntryMemo::computeStudentQuery(int mfn) {
     context.ProvisionView = input_.ProvisionView;
     context.BranchCode = input_.BranchCode;
     context.HalfYearCode = input_.HalfYearCode;
+    context.Settings = input_.Settings;
     // Link records are read one at a time: the portion holds only the shown one.
     const int index = engine_.ViewMode() == 3 ? 0 : engine_.Index();
     const TStringList &portion = engine_.Portion();
@@ -58,7 +57,7 @@ void TFormForEntryMemo::computeStudentQuery(int mfn) {
 }
 
 void TFormForEntryMemo::showList(const TViewerList &list) {
-    TFormLookRead *look = CreateFormLookRead(this);
+    TFormLookRead *look = secondViewer();
     look->setWindowTitle(list.Caption);
     if (list.Rich)
         look->ShowRichText(list.Text);
@@ -72,7 +71,7 @@ void TFormForEntryMemo::BitBtnBookClick() {
         return;
     const TViewerRecord record = engine_.Current();
     if (record.mfn > 0)
-        showList(TextbooksUsedList(engine_.CurrentDatabase(), record.mfn));
+        showList(TextbooksUsedList(engine_.Settings(), engine_.CurrentDatabase(), record.mfn));
 }
 
 void TFormForEntryMemo::BitBtnDiscClick() {
@@ -80,7 +79,7 @@ void TFormForEntryMemo::BitBtnDiscClick() {
         return;
     const TViewerRecord record = engine_.Current();
     if (record.mfn > 0)
-        showList(DisciplinesList(record.mfn));
+        showList(DisciplinesList(engine_.Settings(), record.mfn));
 }
 
 void TFormForEntryMemo::BitBtnReaderClick() {
@@ -99,6 +98,7 @@ void TFormForEntryMemo::BitBtnReaderClick() {
     context.LinkItemText = input_.LinkItemText;
     context.LinkKey = input_.LinkKey;
     context.SearchTypeText = input_.SearchTypeText;
+    context.Settings = input_.Settings;
     const TViewerList list = StudentsList(context, record.mfn, studentQuery_);
     const QString caption = MessageTable().Message(138);
     if (list.Error)

@@ -7,7 +7,6 @@
 // next record.
 #include "viewer/ui/FormForEntryMemo.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -81,9 +80,9 @@ void TFormForEntryMemo::showEditedRecord(const std::string &format) {
 void TFormForEntryMemo::BitBtnContClick() {
     if (IsRequestInProgressMy() || !input_.EditRecord || !TBIFormMy)
         return;
-    const TIniFile &ini = WorkstationIni();
+    const TWorkstationSettings &settings = engine_.Settings();
     TBIFormMy->setWindowTitle(MessageTable().Message(299));
-    TBIFormMy->InputParam = ini.ReadString("MAIN", "WsAddNewCont", "83K.wss");
+    TBIFormMy->InputParam = settings.Text(Key("WsAddNewCont"));
     TBIFormMy->InputMode = 5;
     TBIFormMy->FieldTag = 84;
     TBIFormMy->RecordList = input_.EditRecord;
@@ -97,8 +96,8 @@ void TFormForEntryMemo::BitBtnContClick() {
     }
     if (input_.KeptContingents)
         *input_.KeptContingents = ContingentOccurrences(*input_.EditRecord);
-    showEditedRecord(ContingentDisplayFormat());
-    queue_.Queue(ini.ReadString("MAIN", "TaskAddNewCont", "vAdd83.gbl"));
+    showEditedRecord(ContingentDisplayFormat(settings));
+    queue_.Queue(settings.Text(Key("TaskAddNewCont")));
 }
 
 void TFormForEntryMemo::BitBtnKafClick() {
@@ -125,7 +124,7 @@ void TFormForEntryMemo::BitBtnDoClick() {
     if (IsRequestInProgressMy() || !input_.EditRecord)
         return;
     QString error;
-    if (!WriteEditedRecord(input_.Database, *input_.EditRecord, error)) {
+    if (!WriteEditedRecord(engine_.Settings(), input_.Database, *input_.EditRecord, error)) {
         msgbox::error(MessageTable().Message(138), error);
         return;
     }

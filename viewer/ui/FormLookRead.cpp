@@ -1,6 +1,5 @@
 #include "viewer/ui/FormLookRead.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
@@ -82,8 +81,8 @@ void TFormLookRead::Place(const QWidget *mainWindow, int viewerHeight) {
 }
 
 bool TFormLookRead::DisplayWebBrowserBeforeNavigate2(const QString &address) {
-    const bool newWindow = WorkstationIni().ReadBool("Main", "LINKINNEWWINDOW", false);
-    const TViewerNavigation route = RouteSecondViewerNavigation(wideToUtf8(address), newWindow);
+    const TViewerNavigation route =
+        RouteSecondViewerNavigation(wideToUtf8(address), LinkInNewWindow);
     switch (route.kind) {
     case TViewerNavigation::Load:
         return true;

@@ -33,6 +33,8 @@ public:
     void Place(const QWidget *mainWindow, int viewerHeight);
 
     bool DisplayWebBrowserBeforeNavigate2(const QString &address);
+    // [Main] LINKINNEWWINDOW, set by the record viewer that fills the window.
+    bool LinkInNewWindow = true;
 
 private:
     QStackedLayout *stack_;
