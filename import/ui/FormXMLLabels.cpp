@@ -90,6 +90,7 @@ void TFormXML::ToolButtonLookClick() {
     input.Record = target;
     input.LocalFormat = ImportViewFormat;
     input.DisplayFormats = pane.FormatMenu;
+    input.Settings = &state_.Settings;
     for (int i = 0; i < state_.DatabaseList.Count(); ++i)
         input.Databases.Add(state_.DatabaseList[i]);
     // The record is not in the database yet: it has no textbooks to list.
