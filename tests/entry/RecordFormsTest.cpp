@@ -963,6 +963,46 @@ TEST_F(RecordForms, RadioRowsStoreTheStatusTheyShow) {
     }
 }
 
+// The one-page dialog's radio row as the other editors show it: an empty row
+// (a new field) takes the code of the first button it shows checked; a code
+// the menu lacks shows no button checked and stays.
+TEST_F(RecordForms, TheOnePageDialogsRadioRowStoresWhatItShows) {
+    TStringList ws = onePageWorksheet({"901", "Статус", "0", "0", "7",
+                                       "U\x1F\x1EГрупповой учёт\x1F\x1E"
+                                       "C\x1F\x1EСписан",
+                                       "", "", "", ""});
+    struct Case {
+        const char *stored; // nullptr: no field 901
+        bool firstChecked;
+        std::vector<std::string> expected;
+    };
+    for (const Case &c : {Case{nullptr, true, {"U"}}, Case{"Q", false, {"Q"}}}) {
+        InitNewRecord(record_);
+        if (c.stored)
+            AddField(record_, 901, -1, c.stored);
+        TStringList pane;
+        TWsFormMy form;
+        setUpOnePage(form, ws, pane);
+        bool firstChecked = !c.firstChecked, anyChecked = c.firstChecked;
+        actWhenReady(
+            &form, [&] { return form.WSVarPanel->isVisible(); },
+            [&] {
+                const auto buttons = form.WSVarPanel->findChildren<QRadioButton *>();
+                firstChecked =
+                    buttons.size() > 0 &&
+                    form.WSVarPanel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"))
+                        ->isChecked();
+                anyChecked = std::any_of(buttons.begin(), buttons.end(),
+                                         [](const QRadioButton *b) { return b->isChecked(); });
+                form.OKBitBtnClick();
+            });
+        EXPECT_EQ(form.exec(), QDialog::Accepted);
+        EXPECT_EQ(firstChecked, c.firstChecked) << (c.stored ? c.stored : "no field");
+        EXPECT_EQ(anyChecked, c.firstChecked) << (c.stored ? c.stored : "no field");
+        EXPECT_EQ(occurrences(record_, 901), c.expected);
+    }
+}
+
 // The table input checks the cell it leaves as the subfield editor does: an
 // incomplete mask entry ("0000", four digits required) keeps the cell with
 // "Invalid data. Press Escape" whether Down, Ctrl+Right, a click or OK would

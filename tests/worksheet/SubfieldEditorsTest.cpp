@@ -1181,13 +1181,41 @@ TEST_F(SubfieldEditorsTest, EscRestoresOneRowAndKeepsTheOthers) {
     }
 }
 
-// Both tests above on a real X display with a window manager, where the focus
+// The record editor's mask line alike: Esc undoes what was typed since the
+// line was entered, and the window keeps what was typed in the line above.
+TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
+    TStringList record = recordOf({{920, "TEST"}, {215, "5"}});
+    QString changed, restored;
+    bool openAfterEsc = false;
+    whenShown([] { return WSForm; },
+              [&] {
+                  EXPECT_TRUE(QTest::qWaitForWindowActive(WSForm));
+                  typeToFocus(QStringLiteral("9"));
+                  keyToFocus(Qt::Key_Down);
+                  typeToFocus(QStringLiteral("7"));
+                  TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                  changed = grid->Cells(3, grid->Row());
+                  keyToFocus(Qt::Key_Escape);
+                  openAfterEsc = WSForm->isVisible();
+                  restored = grid->Cells(3, grid->Row());
+                  WSForm->EntrySaveToolButton->click();
+              });
+    EXPECT_EQ(library_->WsEditRecords("kvcat", "TMASK", "", record, QString()), kWsSave);
+    EXPECT_EQ(changed, QStringLiteral("7"));
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(restored, QStringLiteral("5"));
+    EXPECT_EQ(occurrences(record, 920), std::vector<std::string>{"TEST9"});
+    EXPECT_EQ(occurrences(record, 215), std::vector<std::string>{"5"});
+}
+
+// The tests above on a real X display with a window manager, where the focus
 // goes as on a user's desktop.
 TEST(SubfieldEditorsUnderAWindowManager, MaskRowsTakeDigitsAndEscRestoresOneRow) {
     QString skipped;
     const QString failed = RunTestsUnderAWindowManager(
         QStringLiteral("SubfieldEditorsTest.DigitsTypedIntoAMaskRowArrive:"
-                       "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers"),
+                       "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers:"
+                       "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping"),
         skipped);
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.toStdString();
