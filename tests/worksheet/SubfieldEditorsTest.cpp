@@ -1186,7 +1186,7 @@ TEST_F(SubfieldEditorsTest, EscRestoresOneRowAndKeepsTheOthers) {
 TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
     TStringList record = recordOf({{920, "TEST"}, {215, "5"}});
     QString changed, restored;
-    bool openAfterEsc = false;
+    bool openAfterEsc = false, leftToPost = true;
     whenShown([] { return WSForm; },
               [&] {
                   EXPECT_TRUE(QTest::qWaitForWindowActive(WSForm));
@@ -1198,12 +1198,14 @@ TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
                   keyToFocus(Qt::Key_Escape);
                   openAfterEsc = WSForm->isVisible();
                   restored = grid->Cells(3, grid->Row());
+                  leftToPost = WsState().CellChanged;
                   WSForm->EntrySaveToolButton->click();
               });
     EXPECT_EQ(library_->WsEditRecords("kvcat", "TMASK", "", record, QString()), kWsSave);
     EXPECT_EQ(changed, QStringLiteral("7"));
     EXPECT_TRUE(openAfterEsc);
     EXPECT_EQ(restored, QStringLiteral("5"));
+    EXPECT_FALSE(leftToPost) << "the line is as the record holds it";
     EXPECT_EQ(occurrences(record, 920), std::vector<std::string>{"TEST9"});
     EXPECT_EQ(occurrences(record, 215), std::vector<std::string>{"5"});
 }

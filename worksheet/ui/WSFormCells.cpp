@@ -420,10 +420,20 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             ctrlEnter();
         return true;
     case Qt::Key_Escape:
-        // The mask edit undoes what was typed since the cell was entered.
+        // The mask edit undoes what was typed since the cell was entered; a
+        // cell back at the record's value has nothing left to post.
         if (WSVarMask->isVisible()) {
-            if (RestoreMaskValue(WSVarMask))
+            if (RestoreMaskValue(WSVarMask)) {
                 cellEdited();
+                TWsState &s = WsState();
+                const int field = FindFieldOccurrence(s.Record, s.Worksheet.Tag(currentLine()),
+                                                      currentOccurrence());
+                if (grid->Cells(3, grid->Row()) ==
+                    (field > 0 ? QString::fromStdString(s.Record[field + 3]) : QString())) {
+                    s.CellChanged = false;
+                    UpdateEntryState();
+                }
+            }
             return true;
         }
         if (WsState().CellChanged || WsState().RecordChanged) {
