@@ -38,6 +38,10 @@ bool RestoreMaskValue(QLineEdit *edit) {
 }
 
 bool CheckMaskValue(QLineEdit *edit, const TEditMask &mask) {
+    // A cell merely passed through keeps its value, also one the mask cannot
+    // show or accept (stored before the mask was set).
+    if (edit->displayText() == edit->property(kShownOnEntry).toString())
+        return true;
     if (MaskValue(edit, mask).isEmpty()) {
         edit->clear();
         return true;

@@ -23,9 +23,11 @@ QString MaskValue(const QLineEdit *edit, const TEditMask &mask);
 // taken). An unchanged text gives false: Esc then does what the editor does
 // on a cell as it found it.
 bool RestoreMaskValue(QLineEdit *edit);
-// Before the cell is left and at OK: a text with nothing typed is cleared
-// (the cell stores nothing); a text the mask does not accept shows "Invalid
-// data. Press Escape" (caption message 140) and is refused.
+// Before the cell is left and at OK: a text as it was placed passes, so that
+// a cell merely passed through keeps its value (also one the mask cannot show
+// or accept); a text with nothing typed is cleared (the cell stores nothing);
+// a text the mask does not accept shows "Invalid data. Press Escape" (caption
+// message 140) and is refused.
 bool CheckMaskValue(QLineEdit *edit, const TEditMask &mask);
 
 // The check of the main program's subfield editor and table input before a

@@ -1006,7 +1006,8 @@ TEST_F(RecordForms, TheOnePageDialogsRadioRowStoresWhatItShows) {
 // The table input checks the cell it leaves as the subfield editor does: an
 // incomplete mask entry ("0000", four digits required) keeps the cell with
 // "Invalid data. Press Escape" whether Down, Ctrl+Right, a click or OK would
-// leave it; Esc then gives the cell its value back and OK closes.
+// leave it; Esc then gives the cell its value back and OK closes. A stored
+// value the mask does not accept, merely passed through, stays as it is.
 TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
     TStringList text, answer;
     text.Append("2");
@@ -1015,21 +1016,25 @@ TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
         text.Append(Utf8ToAnsiText(line));
     ASSERT_EQ(PutServerTextFile("10", "VUZ", "Year.wss", text, answer), 1);
     ClearServerFileCache();
-    AddField(record_, 1, -1, "keep");
+    AddField(record_, 7, -1, "^A12^Bx");
     const TStringList before = record_;
     TTBIFormMy table;
     prepareTable(table, "Year.wss", "VUZ", record_, 7);
     TMyAdvStringGrid *grid = table.TBIStringGrid;
     std::vector<std::pair<int, int>> cellsAfter;
     bool openAfterOk = false, openAfterEsc = false;
-    QString restored;
+    QString typed, restored;
     msgbox::resetForTest();
     actWhenReady(
         &table, [&] { return table.TBIVarMask->isVisible(); },
         [&] {
             EXPECT_TRUE(QTest::qWaitForWindowActive(&table));
-            typeToFocus(QStringLiteral("12"));
             const auto where = [&] { cellsAfter.emplace_back(grid->Col(), grid->Row()); };
+            keyToFocus(Qt::Key_Right, Qt::ControlModifier);
+            where();
+            keyToFocus(Qt::Key_Left, Qt::ControlModifier);
+            typeToFocus(QStringLiteral("3"));
+            typed = grid->Cells(1, 1);
             keyToFocus(Qt::Key_Down);
             where();
             keyToFocus(Qt::Key_Right, Qt::ControlModifier);
@@ -1045,10 +1050,11 @@ TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
             table.OKBitBtn->click();
         });
     EXPECT_EQ(table.exec(), QDialog::Accepted);
-    EXPECT_EQ(cellsAfter, (std::vector<std::pair<int, int>>(3, {1, 1})));
+    EXPECT_EQ(cellsAfter, (std::vector<std::pair<int, int>>{{2, 1}, {1, 1}, {1, 1}, {1, 1}}));
+    EXPECT_EQ(typed, QStringLiteral("32"));
     EXPECT_TRUE(openAfterOk);
     EXPECT_TRUE(openAfterEsc);
-    EXPECT_EQ(restored, QString());
+    EXPECT_EQ(restored, QStringLiteral("12"));
     ASSERT_EQ(msgbox::shown().size(), 4);
     for (const msgbox::Request &box : msgbox::shown())
         EXPECT_EQ(box.text, QStringLiteral("Invalid data. Press Escape"));
