@@ -657,6 +657,8 @@ void typeToFocus(const QString &text) {
     QTest::keyClicks(focus, text);
 }
 using TKeyMoves = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+// How long a window may take to become active on a busy machine.
+constexpr int kActiveWaitMs = 30000;
 
 // The subfield editor over occurrence `occurrence` of the tag, prepared as
 // its callers prepare it.
@@ -739,7 +741,7 @@ TEST_F(RecordForms, DigitsTypedIntoAMaskRowArrive) {
         actWhenReady(
             window, [&] { return QApplication::focusWidget() != nullptr; },
             [&] {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << c.editor;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
                 for (const auto &[key, modifiers] : c.moves)
                     keyToFocus(key, modifiers);
                 typeToFocus(c.typed);
@@ -825,7 +827,7 @@ TEST_F(RecordForms, EscRestoresOneRowAndKeepsTheOthers) {
         actWhenReady(
             window, [&] { return QApplication::focusWidget() != nullptr; },
             [&] {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << c.what;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
                 for (const auto &[key, modifiers] : c.toTyped)
                     keyToFocus(key, modifiers);
                 typeToFocus(QStringLiteral("z"));
@@ -940,7 +942,7 @@ TEST_F(RecordForms, RadioRowsStoreTheStatusTheyShow) {
         actWhenReady(
             window, [&] { return QApplication::focusWidget() != nullptr; },
             [&] {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << c.what;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
                 for (const auto &[key, modifiers] : c.toRadio)
                     keyToFocus(key, modifiers);
                 const auto buttons = panel->findChildren<QRadioButton *>();
@@ -1028,7 +1030,7 @@ TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
     actWhenReady(
         &table, [&] { return table.TBIVarMask->isVisible(); },
         [&] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&table));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&table, kActiveWaitMs));
             const auto where = [&] { cellsAfter.emplace_back(grid->Col(), grid->Row()); };
             keyToFocus(Qt::Key_Right, Qt::ControlModifier);
             where();

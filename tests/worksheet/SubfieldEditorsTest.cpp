@@ -1042,6 +1042,8 @@ void typeToFocus(const QString &text) {
     QTest::keyClicks(focus, text);
 }
 using TKeyMoves = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+// How long a window may take to become active on a busy machine.
+constexpr int kActiveWaitMs = 30000;
 
 // Digits typed into a mask row arrive, in each editor of the library: the row
 // is reached with the editor's own keys and the digits go where the focus is
@@ -1095,7 +1097,7 @@ TEST_F(SubfieldEditorsTest, DigitsTypedIntoAMaskRowArrive) {
     for (const Case &c : cases) {
         whenShown(c.window, [&] {
             QDialog *window = c.window();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << c.editor;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
             for (const auto &[key, modifiers] : c.moves)
                 keyToFocus(key, modifiers);
             typeToFocus(c.typed);
@@ -1141,7 +1143,7 @@ TEST_F(SubfieldEditorsTest, EscRestoresOneRowAndKeepsTheOthers) {
             [&] {
                 shownWindow =
                     c.table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
-                EXPECT_TRUE(QTest::qWaitForWindowActive(shownWindow)) << c.what;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(shownWindow, kActiveWaitMs)) << c.what;
                 // The number typed on, then the row to restore.
                 if (c.table)
                     keyToFocus(Qt::Key_Right, Qt::ControlModifier);
@@ -1189,7 +1191,7 @@ TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
     bool openAfterEsc = false, leftToPost = true;
     whenShown([] { return WSForm; },
               [&] {
-                  EXPECT_TRUE(QTest::qWaitForWindowActive(WSForm));
+                  EXPECT_TRUE(QTest::qWaitForWindowActive(WSForm, kActiveWaitMs));
                   typeToFocus(QStringLiteral("9"));
                   keyToFocus(Qt::Key_Down);
                   typeToFocus(QStringLiteral("7"));
@@ -1298,7 +1300,7 @@ TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
                                            : static_cast<QDialog *>(WSForm);
         };
         whenShown(window, [&] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window())) << c.what;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window(), kActiveWaitMs)) << c.what;
             for (const auto &[key, modifiers] : c.toRadio)
                 keyToFocus(key, modifiers);
             QWidget *panel = editor == "table"       ? TBIForm->PanelTBIVarMRG
