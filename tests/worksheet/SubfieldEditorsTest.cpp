@@ -1311,6 +1311,9 @@ TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
             firstChecked = first && first->isVisible() && first->isChecked();
             anyChecked = std::any_of(buttons.begin(), buttons.end(),
                                      [](QRadioButton *b) { return b->isChecked(); });
+            window()->grab().save(
+                ScreenshotPath(QStringLiteral("radio-row-%1.png")
+                                   .arg(QString::fromUtf8(c.what).replace(u' ', u'-'))));
             for (const auto &[key, modifiers] : c.toNumber)
                 keyToFocus(key, modifiers);
             typeToFocus(c.typed);
