@@ -13,15 +13,18 @@
 
 namespace {
 
-// Hands a button's key presses to the group's key handler.
+// Hands a button's key presses to the group's key handler. A key the handler
+// took goes no further: Esc that gave a row its value back must not reach the
+// dialog as well, which would close it as Cancel does.
 class TRadioKeyFilter : public QObject {
 public:
     TRadioKeyFilter(TMyRadioGroup &group, QObject *parent) : QObject(parent), group_(group) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress && group_.onKey)
-            group_.onKey(static_cast<QRadioButton *>(watched), static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyPress && group_.onKey &&
+            group_.onKey(static_cast<QRadioButton *>(watched), static_cast<QKeyEvent *>(event)))
+            return true;
         return QObject::eventFilter(watched, event);
     }
 
@@ -62,7 +65,7 @@ void check(TMyRadioGroup &group, int index) {
 } // namespace
 
 void InitRadioChoiceMy(TMyRadioGroup &group, QWidget *hostPanel,
-                       std::function<void(QRadioButton *, QKeyEvent *)> onKey,
+                       std::function<bool(QRadioButton *, QKeyEvent *)> onKey,
                        std::function<void(QRadioButton *)> onClick) {
     group.hostPanel = hostPanel;
     group.onKey = std::move(onKey);
@@ -121,6 +124,28 @@ void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code) {
     const int index = RadioChoiceIndexOf(group.state, code);
     if (index >= 0)
         check(group, index);
+}
+
+bool ShowRadioValueMy(TMyRadioGroup &group, const std::string &value, const std::string &itemsText,
+                      bool newEntry) {
+    if (FillRadioChoiceMy(group, value, itemsText) || group.state.count == 0)
+        return false;
+    if (value.empty() && newEntry)
+        return true;
+    check(group, -1);
+    group.state.value = value;
+    return false;
+}
+
+void RestoreRadioValueMy(TMyRadioGroup &group, const std::string &value) {
+    group.state.value = value;
+    check(group, RadioChoiceIndexOf(group.state, value));
+}
+
+void FocusRadioChoiceMy(TMyRadioGroup &group) {
+    const int index = group.state.checkedIndex >= 0 ? group.state.checkedIndex : 0;
+    if (index < group.state.count)
+        group.buttons[static_cast<std::size_t>(index)]->setFocus();
 }
 
 int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth,

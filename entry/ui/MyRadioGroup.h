@@ -16,15 +16,16 @@ struct TMyRadioGroup {
     std::array<QRadioButton *, kRadioChoiceButtons> buttons{};
     TRadioChoiceState state;
     // The editors' handlers: a click (also when a button is checked from code)
-    // and a key pressed on a button.
+    // and a key pressed on a button, true when the editor took it (the button
+    // and the window then see nothing of it).
     std::function<void(QRadioButton *)> onClick;
-    std::function<void(QRadioButton *, QKeyEvent *)> onKey;
+    std::function<bool(QRadioButton *, QKeyEvent *)> onKey;
 };
 
 // Creates the ten buttons on the host panel (button i has the property "Tag"
 // i and lies at the panel's top); count 0, nothing checked, no value.
 void InitRadioChoiceMy(TMyRadioGroup &group, QWidget *hostPanel,
-                       std::function<void(QRadioButton *, QKeyEvent *)> onKey,
+                       std::function<bool(QRadioButton *, QKeyEvent *)> onKey,
                        std::function<void(QRadioButton *)> onClick);
 // Deletes the buttons and empties the items.
 void FreeRadioChoiceMy(TMyRadioGroup &group);
@@ -40,6 +41,24 @@ bool FillRadioChoiceMy(TMyRadioGroup &group, const std::string &value,
 void LayoutRadioChoiceMy(TMyRadioGroup &group, int characterWidth = kRadioCharacterWidth);
 // Checks the first button in use whose code equals the code (case ignored).
 void SelectRadioChoiceMy(TMyRadioGroup &group, const std::string &code);
+// How every editor shows a cell's value (8-bit) in its radio choice, filled
+// from the menu text: the button of the value's code checked. An empty value
+// in a new row or occurrence (one that holds nothing yet) checks the first
+// button, and the result is true: the cell takes that code (the group's
+// value), so that what the row shows checked is what it stores. Any other
+// value that is none of the codes (a stored code the menu lacks, a subfield
+// the stored occurrence lacks) checks no button and stays untouched until a
+// button is chosen; the group's value is then the cell's. The click handler
+// runs for a checked button, as FillRadioChoiceMy runs it.
+bool ShowRadioValueMy(TMyRadioGroup &group, const std::string &value, const std::string &itemsText,
+                      bool newEntry);
+// Gives the buttons a value back (Esc on a changed radio cell): the button of
+// its code checked, or none when it is none of the codes; the group's value
+// becomes it. The click handler runs for a checked button.
+void RestoreRadioValueMy(TMyRadioGroup &group, const std::string &value);
+// The focus to the checked button, or to the first in use when none is
+// checked, so that the editor's keys reach it.
+void FocusRadioChoiceMy(TMyRadioGroup &group);
 // The width a host panel needs to show every button of a menu text side by
 // side with its whole caption: the buttons' width as LayoutRadioChoiceMy
 // makes it with no panel to share (measured in the font of the host panel,

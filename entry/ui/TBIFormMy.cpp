@@ -14,6 +14,7 @@
 #include "entry/RadioChoice.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/EditorText.h"
+#include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -101,24 +102,31 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
         if (!placing_ && TBIStringGrid->Row() >= 1 && TBIStringGrid->Col() >= 1)
             setCell(TBIStringGrid->Row(), TBIStringGrid->Col(), text);
     });
-    connect(TBIVarMask, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(TBIVarMask, &QLineEdit::textEdited, this, [this](const QString &) {
         if (!placing_ && TBIStringGrid->Row() >= 1 && TBIStringGrid->Col() >= 1)
-            setCell(TBIStringGrid->Row(), TBIStringGrid->Col(), mask_.Value(text));
+            setCell(TBIStringGrid->Row(), TBIStringGrid->Col(), MaskValue(TBIVarMask, mask_));
     });
+    // The cell left is checked first; a refused cell stays current, its
+    // editor keeping the focus.
     connect(TBIStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int previousRow, int previousColumn) {
                 if (placing_)
                     return;
-                if (row >= 1 && previousRow >= 1 && previousColumn >= 1 &&
-                    (row != previousRow || column != previousColumn) && !validateCurrentCell()) {
+                if (previousRow >= 1 && previousColumn >= 1 &&
+                    (row != previousRow || column != previousColumn) &&
+                    !validateCell(previousRow, previousColumn)) {
                     placing_ = true;
                     TBIStringGrid->FocusCell(previousColumn, previousRow);
                     placing_ = false;
+                    focusEditor();
                     return;
                 }
                 placeEditor();
             });
     connect(TBIStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        // A click whose move the check of the cell left refused does no more.
+        if (row != TBIStringGrid->Row() || column != TBIStringGrid->Col())
+            return;
         if (row == 0 && column >= 1)
             SortByColumn(column);
         else if (row >= 1 && column == 0)
@@ -137,8 +145,7 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     InitRadioChoiceMy(
         radio_, TBIVarPanel,
         [this](QRadioButton *, QKeyEvent *event) {
-            if (EditorKeyDown(event->key(), event->modifiers()))
-                event->accept();
+            return EditorKeyDown(event->key(), event->modifiers());
         },
         [this](QRadioButton *button) {
             if (placing_ || TBIStringGrid->Row() < 1 || TBIStringGrid->Col() < 1)
@@ -254,17 +261,16 @@ void TTBIFormMy::placeEditor() {
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
     if (mode == 7) {
         TBIVarPanel->setGeometry(rect);
-        // A value that is not among the codes shows the first button checked;
-        // the cell keeps its value until a button is chosen.
-        FillRadioChoiceMy(radio_, WideToAnsi(value), parameter);
+        // A new row takes the code its checked button shows; that alone is no
+        // change of the table.
+        if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter, rowOriginal(row).empty()))
+            TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
         LayoutRadioChoiceMy(radio_);
         TBIVarPanel->show();
-        if (radio_.state.checkedIndex >= 0)
-            radio_.buttons[radio_.state.checkedIndex]->setFocus();
+        FocusRadioChoiceMy(radio_);
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
-        TBIVarMask->setInputMask(mask_.InputMask());
-        TBIVarMask->setText(value);
+        PlaceMaskValue(TBIVarMask, mask_, value);
         TBIVarMask->setGeometry(rect);
         TBIVarMask->show();
         TBIVarMask->setFocus();
@@ -284,11 +290,28 @@ void TTBIFormMy::placeEditor() {
     placing_ = false;
 }
 
+bool TTBIFormMy::validateCell(int row, int column) {
+    if (row < 1 || column < 1 || column > worksheet_.RowCount())
+        return true;
+    return ValidateCellMy(TBIVarMask->isVisible() ? TBIVarMask : nullptr, mask_,
+                          worksheet_.Entry(column - 1, kSubfieldControl),
+                          TBIStringGrid->Cells(column, row));
+}
+
 bool TTBIFormMy::validateCurrentCell() {
-    if (TBIVarMask->isVisible() && !mask_.Value(TBIVarMask->text()).isEmpty() &&
-        !mask_.Valid(TBIVarMask->text()))
-        return false;
-    return true;
+    if (validateCell(TBIStringGrid->Row(), TBIStringGrid->Col()))
+        return true;
+    focusEditor();
+    return false;
+}
+
+void TTBIFormMy::focusEditor() {
+    if (TBIVarPanel->isVisible())
+        FocusRadioChoiceMy(radio_);
+    else if (TBIVarMask->isVisible())
+        TBIVarMask->setFocus();
+    else if (TBIVarEdit->isVisible())
+        TBIVarEdit->setFocus();
 }
 
 void TTBIFormMy::setCell(int row, int column, const QString &value) {
@@ -308,7 +331,7 @@ QString TTBIFormMy::editorValue() const {
     if (TBIVarPanel->isVisible())
         return AnsiToWide(radio_.state.value);
     if (TBIVarMask->isVisible())
-        return mask_.Value(TBIVarMask->text());
+        return MaskValue(TBIVarMask, mask_);
     return TBIVarEdit->text();
 }
 
@@ -563,21 +586,6 @@ void TTBIFormMy::writeBack() {
     StoreTableRows(*RecordList, FieldTag, fields);
 }
 
-bool TTBIFormMy::checkCurrentCell() {
-    const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
-    if (row < 1 || column < 1 || column > worksheet_.RowCount())
-        return true;
-    const std::string &control = worksheet_.Entry(column - 1, kSubfieldControl);
-    if (control.empty() || control[0] != '!')
-        return true;
-    std::string answer;
-    RunBuiltinCheckMy(WideToAnsi(TBIStringGrid->Cells(column, row)), control.substr(1), answer);
-    if (answer.empty() || answer[0] == '0')
-        return true;
-    msgbox::warning(MessageTable().Message(314), AnsiToWide(answer.substr(1)));
-    return answer[0] != '1';
-}
-
 void TTBIFormMy::showEditorMenu() {
     QLineEdit *editor = TBIVarMask->isVisible()   ? TBIVarMask
                         : TBIVarEdit->isVisible() ? TBIVarEdit
@@ -590,7 +598,7 @@ void TTBIFormMy::showEditorMenu() {
 }
 
 void TTBIFormMy::OKBitBtnClick() {
-    if (!validateCurrentCell() || !checkCurrentCell())
+    if (!validateCurrentCell())
         return;
     // Without its worksheet the table shows no column: a deleted row must
     // not take the field's occurrences with it.
@@ -629,9 +637,7 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
          (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
         return true;
-    if (!validateCurrentCell() &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down))
-        return true;
+    // A move to another cell checks the cell left (the grid's cell change).
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -645,9 +651,10 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             TBIStringGrid->FocusCell(column, row - 1);
         return true;
     case Qt::Key_Down:
-        if (ctrl || row == last)
-            InsertRowAfter(row, column);
-        else
+        if (ctrl || row == last) {
+            if (validateCurrentCell())
+                InsertRowAfter(row, column);
+        } else
             TBIStringGrid->FocusCell(column, row + 1);
         return true;
     case Qt::Key_PageUp:
@@ -668,6 +675,14 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         // Pasting is not possible here.
         return (key == Qt::Key_Insert && (modifiers & Qt::ShiftModifier)) ||
                (key == Qt::Key_V && ctrl);
+    case Qt::Key_Escape:
+        // A mask edit undoes what was typed since the cell was entered; any
+        // other Esc closes the table as Cancel does.
+        if (TBIVarMask->isVisible() && RestoreMaskValue(TBIVarMask)) {
+            setCell(row, column, MaskValue(TBIVarMask, mask_));
+            return true;
+        }
+        return false;
     case Qt::Key_F2:
         if (TBIVarBitBtn->isVisible())
             TBIVarBitBtn->click();

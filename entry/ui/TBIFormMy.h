@@ -66,10 +66,13 @@ private:
     void FormShow();
     void placeEditor();
     void hideEditors();
+    // The check of a cell as the subfield editor checks its rows: the mask
+    // edit's text (while the mask edit is shown, for the cell it is over) and
+    // the built-in "!name" check of the column's format control. A refused
+    // current cell gets the focus back into its editor.
+    bool validateCell(int row, int column);
     bool validateCurrentCell();
-    // The built-in "!name" check of the column's format control on the
-    // current cell; false when its answer refuses the value.
-    bool checkCurrentCell();
+    void focusEditor();
     // The context menu of the editor shown over the current cell.
     void showEditorMenu();
     bool rowHasValue(int row) const;

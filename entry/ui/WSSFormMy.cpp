@@ -16,6 +16,7 @@
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/RadioCellDelegate.h"
@@ -147,7 +148,7 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     });
     connect(WSSVarMask, &QLineEdit::textChanged, this, [this](const QString &) {
         if (editedRow_ >= 0 && !placing_)
-            setCellValue(editedRow_, mask_.Value(WSSVarMask->text()));
+            setCellValue(editedRow_, MaskValue(WSSVarMask, mask_));
     });
     connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) {
@@ -169,8 +170,7 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     InitRadioChoiceMy(
         radio_, WSSVarPanel,
         [this](QRadioButton *, QKeyEvent *event) {
-            if (EditorKeyDown(event->key(), event->modifiers()))
-                event->accept();
+            return EditorKeyDown(event->key(), event->modifiers());
         },
         [this](QRadioButton *button) {
             const int row = currentRow();
@@ -357,8 +357,10 @@ void TWSSFormMy::hideEditors() {
 void TWSSFormMy::selectRow(int row) {
     if (row < 1 || row >= WSSStringGrid->RowCount())
         return;
-    if (!ValidateCurrentRow())
+    if (!ValidateCurrentRow()) {
+        focusEditor();
         return;
+    }
     const int old = currentRow();
     if (old >= 0)
         setCellValue(old, cellValue(old).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
@@ -389,17 +391,16 @@ void TWSSFormMy::placeEditor() {
     editedRow_ = row;
     if (mode == 7) {
         WSSVarPanel->setGeometry(rect);
-        // A value that is none of the codes shows the first button checked; the
-        // row keeps its value until a button is chosen.
-        FillRadioChoiceMy(radio_, WideToAnsi(cellValue(row)),
-                          worksheet_.Entry(row, kSubfieldParameter));
+        // A new occurrence stores the code its checked button shows.
+        if (ShowRadioValueMy(radio_, WideToAnsi(cellValue(row)),
+                             worksheet_.Entry(row, kSubfieldParameter),
+                             preparedOccurrence_.empty()))
+            setCellValue(row, AnsiToWide(radio_.state.value));
         LayoutRadioChoiceMy(radio_);
-        if (radio_.state.checkedIndex >= 0)
-            radio_.buttons[radio_.state.checkedIndex]->setFocus();
+        FocusRadioChoiceMy(radio_);
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(worksheet_.Entry(row, kSubfieldParameter)));
-        WSSVarMask->setInputMask(mask_.InputMask());
-        WSSVarMask->setText(cellValue(row));
+        PlaceMaskValue(WSSVarMask, mask_, cellValue(row));
         WSSVarMask->setGeometry(rect);
         WSSVarMask->show();
         WSSVarMask->setFocus();
@@ -426,26 +427,17 @@ bool TWSSFormMy::ValidateCurrentRow() {
     const int row = currentRow();
     if (row < 0)
         return true;
-    if (WSSVarMask->isVisible()) {
-        if (mask_.Value(WSSVarMask->text()).isEmpty()) {
-            WSSVarMask->clear();
-        } else if (!mask_.Valid(WSSVarMask->text())) {
-            msgbox::error(MessageTable().Message(140),
-                          QStringLiteral("Invalid data. Press Escape"));
-            return false;
-        }
-    }
-    const std::string &control = worksheet_.Entry(row, kSubfieldControl);
-    if (!control.empty() && control[0] == '!') {
-        std::string answer;
-        RunBuiltinCheckMy(WideToAnsi(cellValue(row)), control.substr(1), answer);
-        if (!answer.empty() && answer[0] != '0') {
-            msgbox::warning(MessageTable().Message(314), AnsiToWide(answer.substr(1)));
-            if (answer[0] == '1')
-                return false;
-        }
-    }
-    return true;
+    return ValidateCellMy(WSSVarMask->isVisible() ? WSSVarMask : nullptr, mask_,
+                          worksheet_.Entry(row, kSubfieldControl), cellValue(row));
+}
+
+void TWSSFormMy::focusEditor() {
+    if (WSSVarPanel->isVisible())
+        FocusRadioChoiceMy(radio_);
+    else if (WSSVarMask->isVisible())
+        WSSVarMask->setFocus();
+    else if (WSSVarEdit->isVisible())
+        WSSVarEdit->setFocus();
 }
 
 void TWSSFormMy::OKBitBtnClick() {
@@ -471,7 +463,7 @@ QString TWSSFormMy::editorValue() const {
     if (WSSVarPanel->isVisible())
         return AnsiToWide(radio_.state.value);
     if (WSSVarMask->isVisible())
-        return WSSVarMask->text();
+        return MaskValue(WSSVarMask, mask_);
     return WSSVarEdit->text();
 }
 
@@ -625,14 +617,20 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         selectRow(rows);
         return true;
     case Qt::Key_Escape: {
+        // A mask edit first undoes what was typed since the row was entered.
         // A changed row gets the record's value back; on a row as the record
         // holds it Esc goes on to the dialog, which it closes as Cancel does.
-        if (WSSVarMask->isVisible())
-            return false;
+        if (WSSVarMask->isVisible() && RestoreMaskValue(WSSVarMask))
+            return true;
         const QString stored = QString::fromStdString(recordSubfield(row));
         if (cellValue(row) == stored)
             return false;
-        setEditorValue(stored);
+        if (radio)
+            RestoreRadioValueMy(radio_, WideToAnsi(stored));
+        else if (WSSVarMask->isVisible())
+            PlaceMaskValue(WSSVarMask, mask_, stored);
+        else
+            WSSVarEdit->setText(stored);
         setCellValue(row, stored);
         return true;
     }

@@ -95,6 +95,8 @@ protected:
 private:
     bool LoadSubfields();
     bool ValidateCurrentRow();
+    // The focus back to the editor of the current row (after a refused move).
+    void focusEditor();
     void selectRow(int row);
     void placeEditor();
     void hideEditors();

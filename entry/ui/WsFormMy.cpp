@@ -11,6 +11,7 @@
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/EditorText.h"
+#include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
 #include "entry/ui/SubfieldHighlight.h"
@@ -142,10 +143,10 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
         WSDefaultStringGrid->SetCellText(kValueColumn, row, text);
     });
     connect(WsVarEdit, &QLineEdit::textChanged, this, [this] { colourSubfieldMarks(); });
-    connect(WSVarMask, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(WSVarMask, &QLineEdit::textEdited, this, [this](const QString &) {
         const int row = WSDefaultStringGrid->Row();
         if (row >= 1 && !placing_)
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, mask_.Value(text));
+            WSDefaultStringGrid->SetCellText(kValueColumn, row, MaskValue(WSVarMask, mask_));
     });
     connect(WSDefaultStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) {
@@ -189,8 +190,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     InitRadioChoiceMy(
         radio_, WSVarPanel,
         [this](QRadioButton *, QKeyEvent *event) {
-            if (EditorKeyDown(event->key(), event->modifiers()))
-                event->accept();
+            return EditorKeyDown(event->key(), event->modifiers());
         },
         [this](QRadioButton *button) {
             const int row = WSDefaultStringGrid->Row();
@@ -331,17 +331,15 @@ void TWsFormMy::placeEditor() {
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
         WSVarPanel->setGeometry(rect);
-        // A value that is none of the codes shows the first button checked;
-        // the row keeps its value until a button is chosen.
-        FillRadioChoiceMy(radio_, WideToAnsi(value), entry(row, 5));
+        // An empty row (a new occurrence) takes the code its checked button shows.
+        if (ShowRadioValueMy(radio_, WideToAnsi(value), entry(row, 5), true))
+            WSDefaultStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
         LayoutRadioChoiceMy(radio_);
         WSVarPanel->show();
-        if (radio_.state.checkedIndex >= 0)
-            radio_.buttons[radio_.state.checkedIndex]->setFocus();
+        FocusRadioChoiceMy(radio_);
     } else if (m == 9) {
         mask_ = TEditMask(AnsiToWide(entry(row, 5)));
-        WSVarMask->setInputMask(mask_.InputMask());
-        WSVarMask->setText(value);
+        PlaceMaskValue(WSVarMask, mask_, value);
         WSVarMask->setGeometry(rect);
         WSVarMask->show();
         WSVarMask->setFocus();
@@ -388,7 +386,7 @@ QString TWsFormMy::editorValue() const {
     if (WSVarPanel->isVisible())
         return AnsiToWide(radio_.state.value);
     if (WSVarMask->isVisible())
-        return mask_.Value(WSVarMask->text());
+        return MaskValue(WSVarMask, mask_);
     return WsVarEdit->text();
 }
 

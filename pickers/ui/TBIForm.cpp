@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
 #include "worksheet/CellPosting.h"
@@ -168,7 +169,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     });
     connect(TBIVarMask, &QLineEdit::textChanged, this, [this](const QString &) {
         if (!placing_)
-            cellEdited(mask_.Value(TBIVarMask->displayText()));
+            cellEdited(MaskValue(TBIVarMask, mask_));
     });
     // The cell editor moves and sizes with its cell when the user resizes a
     // row or a column.
@@ -189,8 +190,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     InitRadioChoiceMy(
         radio_, PanelTBIVarMRG,
         [this](QRadioButton *, QKeyEvent *event) {
-            if (TBIVarEditKeyDown(event->key(), event->modifiers()))
-                event->accept();
+            return TBIVarEditKeyDown(event->key(), event->modifiers());
         },
         [this](QRadioButton *button) {
             if (placing_)
@@ -375,8 +375,10 @@ void TTBIForm::hideEditors() {
 bool TTBIForm::EnterCell(int column, int row) {
     if (column < 1 || row < 1 || row > table_.RowCount() || column > table_.ColumnCount())
         return false;
-    if ((column != TBIStringGrid->Col() || row != TBIStringGrid->Row()) && !ValidateCurrentCell())
+    if ((column != TBIStringGrid->Col() || row != TBIStringGrid->Row()) && !ValidateCurrentCell()) {
+        focusEditor();
         return false;
+    }
     hideEditors();
     placing_ = true;
     TBIStringGrid->FocusCell(column, row);
@@ -456,19 +458,22 @@ void TTBIForm::placeEditor() {
     switch (mode(column)) {
     case 7:
         PanelTBIVarMRG->setGeometry(rect);
-        // A value that is none of the codes shows the first button checked;
-        // the cell keeps its value until a button is chosen.
-        FillRadioChoiceMy(radio_, WideToAnsi(value), parameter);
+        // A new row takes the code its checked button shows, as the value the
+        // cell was entered with; that alone is no change of the table.
+        if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter,
+                             table_.RowOriginal(row).empty())) {
+            cellTextOnEntry_ = AnsiToWide(radio_.state.value);
+            table_.SetCell(column, row, cellTextOnEntry_);
+            TBIStringGrid->SetCellText(column, row, cellTextOnEntry_);
+        }
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelTBIVarMRG->show();
         PanelTBIVarMRG->raise();
-        if (radio_.state.checkedIndex >= 0)
-            radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)]->setFocus();
+        FocusRadioChoiceMy(radio_);
         break;
     case 9:
         mask_ = TEditMask(AnsiToWide(parameter));
-        TBIVarMask->setInputMask(mask_.InputMask());
-        TBIVarMask->setText(value);
+        PlaceMaskValue(TBIVarMask, mask_, value);
         TBIVarMask->setGeometry(rect);
         TBIVarMask->show();
         TBIVarMask->raise();
@@ -487,6 +492,15 @@ void TTBIForm::placeEditor() {
         break;
     }
     placing_ = false;
+}
+
+void TTBIForm::focusEditor() {
+    if (PanelTBIVarMRG->isVisible())
+        FocusRadioChoiceMy(radio_);
+    else if (TBIVarMask->isVisible())
+        TBIVarMask->setFocus();
+    else if (PanelTBIVarEdit->isVisible())
+        TBIVarEdit->setFocus();
 }
 
 void TTBIForm::fitEditorToCell() {
@@ -537,14 +551,8 @@ bool TTBIForm::ValidateCurrentCell() {
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
     if (column < 1 || row < 1 || column > table_.ColumnCount())
         return true;
-    if (TBIVarMask->isVisible()) {
-        if (mask_.Value(TBIVarMask->displayText()).isEmpty()) {
-            TBIVarMask->clear();
-        } else if (!mask_.Valid(TBIVarMask->displayText())) {
-            msgbox::error(MessageCaption(140, false), QStringLiteral("Invalid data. Press Escape"));
-            return false;
-        }
-    }
+    if (TBIVarMask->isVisible() && !CheckMaskValue(TBIVarMask, mask_))
+        return false;
     const std::string &control = table_.Worksheet().Entry(column - 1, kSubfieldControl);
     if (!control.empty() && control[0] == '!') {
         const std::string answer =
@@ -782,9 +790,19 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             EnterCell(column + 1, row);
         return true;
     case Qt::Key_Escape:
-        if (TBIVarMask->isVisible())
-            return false;
-        setEditorText(cellTextOnEntry_);
+        // The cell as it was entered: the mask edit undoes what was typed
+        // since, the radio choice shows its code checked again (none for a
+        // code the menu lacks), the text editor takes it back.
+        if (TBIVarMask->isVisible()) {
+            RestoreMaskValue(TBIVarMask);
+        } else if (radio) {
+            if (table_.Cell(column, row) != cellTextOnEntry_) {
+                RestoreRadioValueMy(radio_, WideToAnsi(cellTextOnEntry_));
+                cellEdited(cellTextOnEntry_);
+            }
+        } else {
+            setEditorText(cellTextOnEntry_);
+        }
         snapshotTaken_ = false;
         return true;
     case Qt::Key_PageUp:

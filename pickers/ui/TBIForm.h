@@ -97,6 +97,8 @@ private:
     void placeEditor();
     void fitEditorToCell();
     void hideEditors();
+    // The focus back to the current cell's editor (after a refused move).
+    void focusEditor();
     void ApplyFontSize();
     void snapshotOnce();
     void cellEdited(const QString &text);

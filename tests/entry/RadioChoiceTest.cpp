@@ -119,3 +119,44 @@ TEST(RadioChoice, ButtonsShareThePanelWhenCaptionsAreLong) {
     FreeRadioChoiceMy(group);
     EXPECT_EQ(group.buttons[0], nullptr);
 }
+
+// What every editor shows of a cell's value, and what the cell then stores:
+// the first button only for an empty value of a new row or occurrence.
+TEST(RadioChoice, AnEditorCellShowsCheckedWhatItStores) {
+    QWidget panel;
+    TMyRadioGroup group;
+    InitRadioChoiceMy(group, &panel, nullptr, nullptr);
+    const std::string menu = menuText({"U", "group", "C", "written off"});
+    const struct {
+        const char *what;
+        std::string value;
+        bool newEntry;
+        bool takesCode; // the cell takes the group's value
+        int checked;
+        std::string groupValue;
+    } cases[] = {
+        {"a code of the menu (case ignored)", "c", false, false, 1, "C"},
+        {"an empty new row", "", true, true, 0, "U"},
+        {"a code the stored occurrence lacks", "", false, false, -1, ""},
+        {"a code the menu lacks, even in a new row", "Q", true, false, -1, "Q"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ShowRadioValueMy(group, c.value, menu, c.newEntry), c.takesCode) << c.what;
+        EXPECT_EQ(group.state.checkedIndex, c.checked) << c.what;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(group.buttons[static_cast<std::size_t>(i)]->isChecked(), i == c.checked)
+                << c.what;
+        if (c.checked < 0)
+            EXPECT_EQ(group.state.value, c.groupValue) << c.what;
+        else
+            EXPECT_EQ(RadioChoiceCode(group.state, c.checked), c.groupValue) << c.what;
+    }
+    // Esc gives the buttons a value back: its button, or none at all.
+    RestoreRadioValueMy(group, "U");
+    EXPECT_TRUE(group.buttons[0]->isChecked());
+    RestoreRadioValueMy(group, "Q");
+    EXPECT_FALSE(group.buttons[0]->isChecked());
+    EXPECT_FALSE(group.buttons[1]->isChecked());
+    EXPECT_EQ(group.state.value, "Q");
+    FreeRadioChoiceMy(group);
+}

@@ -16,15 +16,18 @@
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -520,8 +523,9 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         std::vector<std::string> expected;          // the occurrences of field 7 after OK
     };
     const std::vector<Case> cases = {
-        // The radio row, current at opening, shows its first button checked
-        // and writes nothing until a button is chosen.
+        // The radio row, current at opening, shows no button checked for a
+        // code its menu lacks or a code the stored occurrence lacks, and
+        // writes nothing until a button is chosen.
         {"a radio code not in the menu stays", {"s", "a"}, "^sQ^aX", {}, {"^sQ^aX"}},
         {"a missing radio code stays missing", {"s", "a"}, "^aX", {}, {"^aX"}},
         {"a hidden subfield stays", {"A"}, "txt^A1^Zkeep", {{1, "2"}}, {"txt^A2^Zkeep"}},
@@ -638,6 +642,425 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         ASSERT_EQ(table.exec(), QDialog::Accepted) << c.what;
         EXPECT_EQ(occurrences(record, 7), c.expected) << "table input: " << c.what;
     }
+}
+
+// Keys and text as a user gives them: to the widget that has the focus,
+// wherever the editor put it.
+void keyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+}
+void typeToFocus(const QString &text) {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+}
+using TKeyMoves = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+// How long a window may take to become active on a busy machine.
+constexpr int kActiveWaitMs = 30000;
+
+// The subfield editor over occurrence `occurrence` of the tag, prepared as
+// its callers prepare it.
+void prepareSubfields(TWSSFormMy &form, const char *worksheet, const char *database,
+                      TStringList &record, int tag, int occurrence = 1) {
+    form.WorksheetName = worksheet;
+    form.DatabaseName = database;
+    form.RecordList = &record;
+    form.FieldTag = tag;
+    form.Occurrence = occurrence;
+    form.ClearValues();
+    form.PrepareSubfields();
+}
+// The table input over the tag's occurrences.
+void prepareTable(TTBIFormMy &form, const char *worksheet, const char *database,
+                  TStringList &record, int tag) {
+    form.InputParam = worksheet;
+    form.DatabaseName = database;
+    form.RecordList = &record;
+    form.FieldTag = tag;
+}
+// The value of the current row of the subfield editor or cell of the table.
+QString currentValue(const TWSSFormMy *subfields, const TTBIFormMy *table) {
+    return subfields ? subfields->WSSStringGrid->Cells(1, subfields->WSSStringGrid->Row())
+                     : table->TBIStringGrid->Cells(table->TBIStringGrid->Col(),
+                                                   table->TBIStringGrid->Row());
+}
+
+// Digits typed into a mask row arrive, in the subfield editor (the
+// contingent's "Семестр", mask "99") and the table input (the copies'
+// "Количество", mask "9999"): the row is reached with the editor's own keys
+// and the digits go where the focus is.
+TEST_F(RecordForms, DigitsTypedIntoAMaskRowArrive) {
+    struct Case {
+        const char *editor;
+        bool table;
+        const char *worksheet, *database;
+        int tag;
+        std::vector<const char *> fields;
+        TKeyMoves moves;
+        QString typed;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"subfield-editor-my",
+         false,
+         "83K.wss",
+         "VUZ",
+         1,
+         {"^AФИТ"},
+         {{Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Down, Qt::NoModifier},
+          {Qt::Key_Down, Qt::NoModifier}},
+         "35",
+         {"^AФИТ^F35"}},
+        {"table-input-my",
+         true,
+         "910.wss",
+         "KVCAT",
+         910,
+         {"^AU^B1001", "^AC^B1002"},
+         {{Qt::Key_Right, Qt::ControlModifier},
+          {Qt::Key_Right, Qt::ControlModifier},
+          {Qt::Key_Down, Qt::NoModifier}},
+         "7",
+         {"^AU^B1001", "^AC^B1002^17"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const char *field : c.fields)
+            AddField(record, c.tag, -1, field);
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        if (c.table)
+            prepareTable(table, c.worksheet, c.database, record, c.tag);
+        else
+            prepareSubfields(subfields, c.worksheet, c.database, record, c.tag);
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
+                for (const auto &[key, modifiers] : c.moves)
+                    keyToFocus(key, modifiers);
+                typeToFocus(c.typed);
+                window->grab().save(
+                    ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(QLatin1String(c.editor))));
+                if (c.table)
+                    table.OKBitBtnClick();
+                else
+                    subfields.OKBitBtnClick();
+            });
+        EXPECT_EQ(window->exec(), QDialog::Accepted) << c.editor;
+        EXPECT_EQ(occurrences(record, c.tag), c.expected) << c.editor;
+    }
+}
+
+// Esc on a changed radio row or mask row (cell) gives that row its value back
+// and the editor stays open: what was typed in another row is kept and
+// stored by OK.
+TEST_F(RecordForms, EscRestoresOneRowAndKeepsTheOthers) {
+    struct Case {
+        const char *what;
+        bool table, radio;
+        const char *worksheet, *database;
+        int tag;
+        const char *original;
+        TKeyMoves toTyped, toRestored;
+        QString changed, restored;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"subfield editor, radio row",
+         false,
+         true,
+         "83K.wss",
+         "VUZ",
+         1,
+         "^AФИТ^F3^VБ",
+         {{Qt::Key_Down, Qt::NoModifier}},
+         {{Qt::Key_PageDown, Qt::NoModifier}},
+         QStringLiteral("М"),
+         QStringLiteral("Б"),
+         "^AФИТ^F3^VБ^Oz"},
+        {"subfield editor, mask row",
+         false,
+         false,
+         "83K.wss",
+         "VUZ",
+         1,
+         "^AФИТ^F3^VБ",
+         {{Qt::Key_Down, Qt::NoModifier}},
+         {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}},
+         QStringLiteral("5"),
+         QStringLiteral("3"),
+         "^AФИТ^F3^VБ^Oz"},
+        {"table input, mask cell",
+         true,
+         false,
+         "910.wss",
+         "KVCAT",
+         910,
+         "^AU^B1001^15",
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         QStringLiteral("7"),
+         QStringLiteral("5"),
+         "^AU^B1001z^15"},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, c.tag, -1, c.original);
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        if (c.table)
+            prepareTable(table, c.worksheet, c.database, record, c.tag);
+        else
+            prepareSubfields(subfields, c.worksheet, c.database, record, c.tag);
+        const TWSSFormMy *rows = c.table ? nullptr : &subfields;
+        const TTBIFormMy *cells = c.table ? &table : nullptr;
+        QString changed, restored;
+        bool openAfterEsc = false;
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                for (const auto &[key, modifiers] : c.toTyped)
+                    keyToFocus(key, modifiers);
+                typeToFocus(QStringLiteral("z"));
+                for (const auto &[key, modifiers] : c.toRestored)
+                    keyToFocus(key, modifiers);
+                if (c.radio) {
+                    auto *second = subfields.WSSVarPanel->findChild<QRadioButton *>(
+                        QStringLiteral("RadioChoice1"));
+                    ASSERT_NE(second, nullptr);
+                    QTest::mouseClick(second, Qt::LeftButton);
+                } else {
+                    typeToFocus(c.changed);
+                }
+                changed = currentValue(rows, cells);
+                keyToFocus(Qt::Key_Escape);
+                openAfterEsc = window->isVisible();
+                if (!openAfterEsc)
+                    return;
+                restored = currentValue(rows, cells);
+                if (c.table)
+                    table.OKBitBtnClick();
+                else
+                    subfields.OKBitBtnClick();
+            });
+        const int result = window->exec();
+        EXPECT_EQ(changed, c.changed) << c.what;
+        EXPECT_TRUE(openAfterEsc) << c.what;
+        EXPECT_EQ(restored, c.restored) << c.what;
+        EXPECT_EQ(result, QDialog::Accepted) << c.what;
+        EXPECT_EQ(occurrences(record, c.tag), std::vector<std::string>{c.expected}) << c.what;
+    }
+}
+
+// Both tests above on a real X display with a window manager, where the focus
+// goes as on a user's desktop.
+TEST(RecordFormsUnderAWindowManager, MaskRowsTakeDigitsAndEscRestoresOneRow) {
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
+        QStringLiteral("RecordForms.DigitsTypedIntoAMaskRowArrive:"
+                       "RecordForms.EscRestoresOneRowAndKeepsTheOthers"),
+        skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+}
+
+// A new row or occurrence stores the status its checked button shows (the
+// first, as the radio choice offers it); a stored code the menu lacks shows
+// no button checked and stays as it is.
+TEST_F(RecordForms, RadioRowsStoreTheStatusTheyShow) {
+    struct Case {
+        const char *what;
+        bool table;
+        const char *original;
+        int occurrence;
+        TKeyMoves toRadio, toNumber;
+        QString typed;
+        bool firstChecked;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a new row of the table input",
+         true,
+         "^AC^B1001",
+         1,
+         {{Qt::Key_Down, Qt::NoModifier}},
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         "1035",
+         true,
+         {"^AC^B1001", "^AU^B1035"}},
+        {"a new occurrence in the subfield editor",
+         false,
+         "^AC^B1001",
+         2,
+         {},
+         {{Qt::Key_Down, Qt::NoModifier}},
+         "1035",
+         true,
+         {"^AC^B1001", "^AU^B1035"}},
+        {"an unknown code in the table input",
+         true,
+         "^AQ^B1001",
+         1,
+         {},
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         "9",
+         false,
+         {"^AQ^B10019"}},
+        {"an unknown code in the subfield editor",
+         false,
+         "^AQ^B1001",
+         1,
+         {},
+         {{Qt::Key_Down, Qt::NoModifier}},
+         "9",
+         false,
+         {"^AQ^B10019"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 910, -1, c.original);
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        QWidget *panel = c.table ? table.TBIVarPanel : subfields.WSSVarPanel;
+        if (c.table)
+            prepareTable(table, "910.wss", "KVCAT", record, 910);
+        else
+            prepareSubfields(subfields, "910.wss", "KVCAT", record, 910, c.occurrence);
+        bool firstChecked = !c.firstChecked, anyChecked = c.firstChecked;
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                for (const auto &[key, modifiers] : c.toRadio)
+                    keyToFocus(key, modifiers);
+                const auto buttons = panel->findChildren<QRadioButton *>();
+                auto *first = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+                firstChecked = first && first->isVisible() && first->isChecked();
+                anyChecked = std::any_of(buttons.begin(), buttons.end(),
+                                         [](QRadioButton *b) { return b->isChecked(); });
+                for (const auto &[key, modifiers] : c.toNumber)
+                    keyToFocus(key, modifiers);
+                typeToFocus(c.typed);
+                if (c.table)
+                    table.OKBitBtnClick();
+                else
+                    subfields.OKBitBtnClick();
+            });
+        EXPECT_EQ(window->exec(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(firstChecked, c.firstChecked) << c.what;
+        EXPECT_EQ(anyChecked, c.firstChecked) << c.what;
+        EXPECT_EQ(occurrences(record, 910), c.expected) << c.what;
+    }
+}
+
+// The one-page dialog's radio row as the other editors show it: an empty row
+// (a new field) takes the code of the first button it shows checked; a code
+// the menu lacks shows no button checked and stays.
+TEST_F(RecordForms, TheOnePageDialogsRadioRowStoresWhatItShows) {
+    TStringList ws = onePageWorksheet({"901", "Статус", "0", "0", "7",
+                                       "U\x1F\x1EГрупповой учёт\x1F\x1E"
+                                       "C\x1F\x1EСписан",
+                                       "", "", "", ""});
+    struct Case {
+        const char *stored; // nullptr: no field 901
+        bool firstChecked;
+        std::vector<std::string> expected;
+    };
+    for (const Case &c : {Case{nullptr, true, {"U"}}, Case{"Q", false, {"Q"}}}) {
+        InitNewRecord(record_);
+        if (c.stored)
+            AddField(record_, 901, -1, c.stored);
+        TStringList pane;
+        TWsFormMy form;
+        setUpOnePage(form, ws, pane);
+        bool firstChecked = !c.firstChecked, anyChecked = c.firstChecked;
+        actWhenReady(
+            &form, [&] { return form.WSVarPanel->isVisible(); },
+            [&] {
+                const auto buttons = form.WSVarPanel->findChildren<QRadioButton *>();
+                firstChecked =
+                    buttons.size() > 0 &&
+                    form.WSVarPanel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"))
+                        ->isChecked();
+                anyChecked = std::any_of(buttons.begin(), buttons.end(),
+                                         [](const QRadioButton *b) { return b->isChecked(); });
+                form.OKBitBtnClick();
+            });
+        EXPECT_EQ(form.exec(), QDialog::Accepted);
+        EXPECT_EQ(firstChecked, c.firstChecked) << (c.stored ? c.stored : "no field");
+        EXPECT_EQ(anyChecked, c.firstChecked) << (c.stored ? c.stored : "no field");
+        EXPECT_EQ(occurrences(record_, 901), c.expected);
+    }
+}
+
+// The table input checks the cell it leaves as the subfield editor does: an
+// incomplete mask entry ("0000", four digits required) keeps the cell with
+// "Invalid data. Press Escape" whether Down, Ctrl+Right, a click or OK would
+// leave it; Esc then gives the cell its value back and OK closes. A stored
+// value the mask does not accept, merely passed through, stays as it is.
+TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
+    TStringList text, answer;
+    text.Append("2");
+    for (const char *line : {"A", "Год",        "0", "0", "9", "0000", "", "", "", "", //
+                             "B", "Примечание", "0", "0", "0", "",     "", "", "", ""})
+        text.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "Year.wss", text, answer), 1);
+    ClearServerFileCache();
+    AddField(record_, 7, -1, "^A12^Bx");
+    const TStringList before = record_;
+    TTBIFormMy table;
+    prepareTable(table, "Year.wss", "VUZ", record_, 7);
+    TMyAdvStringGrid *grid = table.TBIStringGrid;
+    std::vector<std::pair<int, int>> cellsAfter;
+    bool openAfterOk = false, openAfterEsc = false;
+    QString typed, restored;
+    msgbox::resetForTest();
+    actWhenReady(
+        &table, [&] { return table.TBIVarMask->isVisible(); },
+        [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&table, kActiveWaitMs));
+            const auto where = [&] { cellsAfter.emplace_back(grid->Col(), grid->Row()); };
+            keyToFocus(Qt::Key_Right, Qt::ControlModifier);
+            where();
+            keyToFocus(Qt::Key_Left, Qt::ControlModifier);
+            typeToFocus(QStringLiteral("3"));
+            typed = grid->Cells(1, 1);
+            keyToFocus(Qt::Key_Down);
+            where();
+            keyToFocus(Qt::Key_Right, Qt::ControlModifier);
+            where();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(1, 2)).center());
+            where();
+            table.OKBitBtn->click();
+            openAfterOk = table.isVisible();
+            keyToFocus(Qt::Key_Escape);
+            openAfterEsc = table.isVisible();
+            restored = grid->Cells(1, 1);
+            table.OKBitBtn->click();
+        });
+    EXPECT_EQ(table.exec(), QDialog::Accepted);
+    EXPECT_EQ(cellsAfter, (std::vector<std::pair<int, int>>{{2, 1}, {1, 1}, {1, 1}, {1, 1}}));
+    EXPECT_EQ(typed, QStringLiteral("32"));
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(restored, QStringLiteral("12"));
+    ASSERT_EQ(msgbox::shown().size(), 4);
+    for (const msgbox::Request &box : msgbox::shown())
+        EXPECT_EQ(box.text, QStringLiteral("Invalid data. Press Escape"));
+    EXPECT_EQ(record_.Text(), before.Text());
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/WindowManagerDisplay.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +48,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,14 +75,13 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                    "910\nЭкземпляр\n1\n0\n5\nT910.wss\nif v910:'плохо' then '1Нельзя' fi\n\n\n\n");
     data.writeFile(db + "ws.opt", "920\n4\nTEST TESTSUB\n*****\n");
     // A field whose subfield row runs a plug-in that answers a whole record.
-    data.writeFile(db + "TESTWHOLE.WS",
-                   "1\nЗапись\n3\n"
-                   "920\nВид\n0\n0\n0\n\n\n\n\n\n"
-                   "910\nЭкземпляр\n1\n0\n5\nTWHOLE.wss\n\n\n\n\n"
-                   "200\nЗаглавие\n0\n0\n0\n\n\n\n\n\n");
-    data.writeFile(db + "TWHOLE.wss", "1\n" + subfieldLine("a", "Запись", "14",
-                                                          QStringLiteral(KV_EDITOR_PLUGIN) +
-                                                              ",WholeRecord,*"));
+    data.writeFile(db + "TESTWHOLE.WS", "1\nЗапись\n3\n"
+                                        "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                                        "910\nЭкземпляр\n1\n0\n5\nTWHOLE.wss\n\n\n\n\n"
+                                        "200\nЗаглавие\n0\n0\n0\n\n\n\n\n\n");
+    data.writeFile(db + "TWHOLE.wss",
+                   "1\n" + subfieldLine("a", "Запись", "14",
+                                        QStringLiteral(KV_EDITOR_PLUGIN) + ",WholeRecord,*"));
     data.writeFile(db + "T910.wss", "3\n" + subfieldLine("*", "Введение") +
                                         subfieldLine("a", "Статус", "1", "st.mnu") +
                                         subfieldLine("b", "Номер", "0", "", "'N1'"));
@@ -112,6 +114,13 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                           subfieldLine("B", "Номер"));
     data.writeFile(db + "status.mnu",
                    "U\nГрупповой учёт\nC\nЭкземпляры филиала\n6\nСписан\n*****\n");
+    // The record editor's mask and radio lines beside a field of 910.wss (the
+    // sample worksheet of copies: status radio, number, a "9999" quantity mask).
+    data.writeFile(db + "TMASK.WS", "1\nПоля\n4\n"
+                                    "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                                    "215\nОбъём\n0\n0\n9\n9999\n\n\n\n\n"
+                                    "901\nСтатус\n0\n0\n7\nstatus910.mnu\n\n\n\n\n"
+                                    "910\nЭкземпляр\n1\n0\n5\n910.wss\n\n\n\n\n");
     // A radio row s before a text row a: the radio row is current at opening.
     data.writeFile(db + "CSA.wss", "2\n" + subfieldLine("s", "Статус", "7", "status.mnu") +
                                        subfieldLine("a", "Номер"));
@@ -521,8 +530,9 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
          "^a^^bY^c",
          {{2, "Y2"}},
          {"^a^^bY2^c"}},
-        // The radio row, current at opening, shows its first button checked
-        // and writes nothing until a button is chosen.
+        // The radio row, current at opening, shows no button checked for a
+        // code its menu lacks or a code the stored occurrence lacks, and
+        // writes nothing until a button is chosen.
         {"a radio code not in the menu stays", "CSA.wss", "^sQ^aX", {}, {"^sQ^aX"}},
         {"a missing radio code stays missing", "CSA.wss", "^aX", {}, {"^aX"}},
     };
@@ -1017,6 +1027,317 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     EXPECT_EQ(afterSubfields,
               std::vector<std::string>{"^a" + chosen.toStdString() + "^bИнструмент^fС^gplan.wss"});
     delete BarForm;
+}
+
+// The keys and the text of a test as a user gives them: to the widget that
+// has the focus, wherever the editor put it.
+void keyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+}
+void typeToFocus(const QString &text) {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+}
+using TKeyMoves = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+// How long a window may take to become active on a busy machine.
+constexpr int kActiveWaitMs = 30000;
+
+// Digits typed into a mask row arrive, in each editor of the library: the row
+// is reached with the editor's own keys and the digits go where the focus is
+// (the caret once stood after the mask's last slot and took nothing).
+TEST_F(SubfieldEditorsTest, DigitsTypedIntoAMaskRowArrive) {
+    const MessagesScope messages;
+    TStringList record;
+    struct Case {
+        const char *editor;
+        std::function<QDialog *()> window;
+        TKeyMoves moves; // from the cell current at opening to the mask's
+        QString typed;
+        std::function<void()> open;
+        std::function<std::vector<std::string>()> stored;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"record-editor",
+         [] { return WSForm; },
+         {{Qt::Key_Down, Qt::NoModifier}},
+         "12",
+         [&] {
+             record = recordOf({{920, "TEST"}});
+             library_->WsEditRecords("kvcat", "TMASK", "", record, QString());
+         },
+         [&] { return occurrences(record, 215); },
+         {"12"}},
+        {"subfield-editor",
+         [] { return WSSForm; },
+         {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}},
+         "12",
+         [] {
+             WsState().Record = recordOf({{910, "^AU^B1001"}});
+             openSubfieldEditor("910.wss");
+         },
+         [] { return occurrences(WsState().Record, 910); },
+         {"^AU^B1001^112"}},
+        {"table-input",
+         [] { return TBIForm; },
+         {{Qt::Key_Right, Qt::ControlModifier},
+          {Qt::Key_Right, Qt::ControlModifier},
+          {Qt::Key_Down, Qt::NoModifier}},
+         "7",
+         [] {
+             WsState().Record = recordOf({{910, "^AU^B1001"}, {910, "^AC^B1002"}});
+             openTableInput("910.wss");
+         },
+         [] { return occurrences(WsState().Record, 910); },
+         {"^AU^B1001", "^AC^B1002^17"}},
+    };
+    for (const Case &c : cases) {
+        whenShown(c.window, [&] {
+            QDialog *window = c.window();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
+            for (const auto &[key, modifiers] : c.moves)
+                keyToFocus(key, modifiers);
+            typeToFocus(c.typed);
+            window->grab().save(
+                ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(QLatin1String(c.editor))));
+            if (window == WSForm)
+                WSForm->EntrySaveToolButton->click();
+            else if (window == WSSForm)
+                WSSForm->OKBitBtn->click();
+            else
+                TBIForm->OKBitBtn->click();
+        });
+        c.open();
+        EXPECT_EQ(c.stored(), c.expected) << c.editor;
+    }
+}
+
+// Esc on a changed radio row or mask row (cell) of the library's subfield
+// editor and table input gives that row its value back and the editor stays
+// open: what was typed in another row is kept and stored by OK.
+TEST_F(SubfieldEditorsTest, EscRestoresOneRowAndKeepsTheOthers) {
+    struct Case {
+        const char *what;
+        bool table, radio;
+    };
+    for (const Case &c : {Case{"subfield editor, radio row", false, true},
+                          Case{"subfield editor, mask row", false, false},
+                          Case{"table input, radio cell", true, true},
+                          Case{"table input, mask cell", true, false}}) {
+        WsState().Record = recordOf({{910, "^AU^B1001^15"}});
+        QDialog *shownWindow = nullptr;
+        QString changed, restored;
+        bool openAfterEsc = false;
+        const auto value = [&c]() -> QString {
+            return c.table ? TBIForm->Table().Cell(TBIForm->TBIStringGrid->Col(),
+                                                   TBIForm->TBIStringGrid->Row())
+                           : WSSForm->RowValue(WSSForm->CurrentRow());
+        };
+        whenShown(
+            [&c]() -> QDialog * {
+                return c.table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
+            },
+            [&] {
+                shownWindow =
+                    c.table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(shownWindow, kActiveWaitMs)) << c.what;
+                // The number typed on, then the row to restore.
+                if (c.table)
+                    keyToFocus(Qt::Key_Right, Qt::ControlModifier);
+                else
+                    keyToFocus(Qt::Key_Down);
+                typeToFocus(QStringLiteral("9"));
+                if (c.table)
+                    keyToFocus(c.radio ? Qt::Key_Left : Qt::Key_Right, Qt::ControlModifier);
+                else
+                    keyToFocus(c.radio ? Qt::Key_Up : Qt::Key_Down);
+                if (c.radio) {
+                    QWidget *panel = c.table ? TBIForm->PanelTBIVarMRG : WSSForm->PanelWSSVarMRG;
+                    auto *second = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice1"));
+                    ASSERT_NE(second, nullptr);
+                    QTest::mouseClick(second, Qt::LeftButton);
+                } else {
+                    typeToFocus(QStringLiteral("7"));
+                }
+                changed = value();
+                keyToFocus(Qt::Key_Escape);
+                openAfterEsc = shownWindow->isVisible();
+                if (!openAfterEsc)
+                    return;
+                restored = value();
+                if (c.table)
+                    TBIForm->OKBitBtn->click();
+                else
+                    WSSForm->OKBitBtn->click();
+            });
+        const int result = c.table ? openTableInput("910.wss") : openSubfieldEditor("910.wss");
+        EXPECT_EQ(changed, c.radio ? QStringLiteral("C") : QStringLiteral("7")) << c.what;
+        EXPECT_TRUE(openAfterEsc) << c.what;
+        EXPECT_EQ(restored, c.radio ? QStringLiteral("U") : QStringLiteral("5")) << c.what;
+        EXPECT_EQ(result, 1) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{"^AU^B10019^15"})
+            << c.what;
+    }
+}
+
+// The record editor's mask line alike: Esc undoes what was typed since the
+// line was entered, and the window keeps what was typed in the line above.
+TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
+    TStringList record = recordOf({{920, "TEST"}, {215, "5"}});
+    QString changed, restored;
+    bool openAfterEsc = false, leftToPost = true;
+    whenShown([] { return WSForm; },
+              [&] {
+                  EXPECT_TRUE(QTest::qWaitForWindowActive(WSForm, kActiveWaitMs));
+                  typeToFocus(QStringLiteral("9"));
+                  keyToFocus(Qt::Key_Down);
+                  typeToFocus(QStringLiteral("7"));
+                  TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                  changed = grid->Cells(3, grid->Row());
+                  keyToFocus(Qt::Key_Escape);
+                  openAfterEsc = WSForm->isVisible();
+                  restored = grid->Cells(3, grid->Row());
+                  leftToPost = WsState().CellChanged;
+                  WSForm->EntrySaveToolButton->click();
+              });
+    EXPECT_EQ(library_->WsEditRecords("kvcat", "TMASK", "", record, QString()), kWsSave);
+    EXPECT_EQ(changed, QStringLiteral("7"));
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(restored, QStringLiteral("5"));
+    EXPECT_FALSE(leftToPost) << "the line is as the record holds it";
+    EXPECT_EQ(occurrences(record, 920), std::vector<std::string>{"TEST9"});
+    EXPECT_EQ(occurrences(record, 215), std::vector<std::string>{"5"});
+}
+
+// The tests above on a real X display with a window manager, where the focus
+// goes as on a user's desktop.
+TEST(SubfieldEditorsUnderAWindowManager, MaskRowsTakeDigitsAndEscRestoresOneRow) {
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
+        QStringLiteral("SubfieldEditorsTest.DigitsTypedIntoAMaskRowArrive:"
+                       "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers:"
+                       "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping"),
+        skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+}
+
+// A new row or occurrence stores the status its checked button shows (the
+// first, as the radio choice offers it); a stored code the menu lacks shows
+// no button checked and stays as it is.
+TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
+    struct Case {
+        const char *what;
+        const char *editor; // "table", "subfields" or "record"
+        std::vector<std::pair<int, const char *>> fields;
+        int occurrence;
+        TKeyMoves toRadio, toNumber; // from the cell current at opening
+        QString typed;
+        bool firstChecked;
+        std::vector<std::string> expected; // of 910, or of 901 for the record editor
+    };
+    const Case cases[] = {
+        {"a new row of the table input",
+         "table",
+         {{910, "^AC^B1001"}},
+         1,
+         {{Qt::Key_Down, Qt::NoModifier}},
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         "1035",
+         true,
+         {"^AC^B1001", "^AU^B1035"}},
+        {"a new occurrence in the subfield editor",
+         "subfields",
+         {{910, "^AC^B1001"}},
+         2,
+         {},
+         {{Qt::Key_Down, Qt::NoModifier}},
+         "1035",
+         true,
+         {"^AC^B1001", "^AU^B1035"}},
+        {"an unknown code in the subfield editor",
+         "subfields",
+         {{910, "^AQ^B1001"}},
+         1,
+         {},
+         {{Qt::Key_Down, Qt::NoModifier}},
+         "9",
+         false,
+         {"^AQ^B10019"}},
+        {"an unknown code in the table input",
+         "table",
+         {{910, "^AQ^B1001"}},
+         1,
+         {},
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         "9",
+         false,
+         {"^AQ^B10019"}},
+        {"an empty radio line of the record editor",
+         "record",
+         {{920, "TEST"}},
+         1,
+         {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}},
+         {},
+         "",
+         true,
+         {"U"}},
+    };
+    for (const Case &c : cases) {
+        const std::string editor = c.editor;
+        TStringList record = recordOf({});
+        for (const auto &[tag, text] : c.fields)
+            AddField(record, tag, -1, text);
+        WsState().Record = record;
+        bool firstChecked = !c.firstChecked, anyChecked = c.firstChecked;
+        const auto window = [editor]() -> QDialog * {
+            return editor == "table"       ? static_cast<QDialog *>(TBIForm)
+                   : editor == "subfields" ? static_cast<QDialog *>(WSSForm)
+                                           : static_cast<QDialog *>(WSForm);
+        };
+        whenShown(window, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window(), kActiveWaitMs)) << c.what;
+            for (const auto &[key, modifiers] : c.toRadio)
+                keyToFocus(key, modifiers);
+            QWidget *panel = editor == "table"       ? TBIForm->PanelTBIVarMRG
+                             : editor == "subfields" ? WSSForm->PanelWSSVarMRG
+                                                     : WSForm->WSVarPanel;
+            const auto buttons = panel->findChildren<QRadioButton *>();
+            auto *first = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+            firstChecked = first && first->isVisible() && first->isChecked();
+            anyChecked = std::any_of(buttons.begin(), buttons.end(),
+                                     [](QRadioButton *b) { return b->isChecked(); });
+            window()->grab().save(
+                ScreenshotPath(QStringLiteral("radio-row-%1.png")
+                                   .arg(QString::fromUtf8(c.what).replace(u' ', u'-'))));
+            for (const auto &[key, modifiers] : c.toNumber)
+                keyToFocus(key, modifiers);
+            typeToFocus(c.typed);
+            if (editor == "table")
+                TBIForm->OKBitBtn->click();
+            else if (editor == "subfields")
+                WSSForm->OKBitBtn->click();
+            else
+                WSForm->EntrySaveToolButton->click();
+        });
+        if (editor == "table") {
+            EXPECT_EQ(openTableInput("910.wss"), 1) << c.what;
+        } else if (editor == "subfields") {
+            EXPECT_EQ(openSubfieldEditor("910.wss", c.occurrence), 1) << c.what;
+        } else {
+            EXPECT_EQ(library_->WsEditRecords("kvcat", "TMASK", "", record, QString()), kWsSave)
+                << c.what;
+            WsState().Record = record;
+        }
+        EXPECT_EQ(firstChecked, c.firstChecked) << c.what;
+        EXPECT_EQ(anyChecked, c.firstChecked) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, editor == "record" ? 901 : 910), c.expected)
+            << c.what;
+    }
 }
 
 } // namespace

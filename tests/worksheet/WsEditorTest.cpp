@@ -40,6 +40,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -437,7 +438,7 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     const int mfn = storeRecord({{920, "TEST"}, {200, "Заглавие"}, {901, "x"}});
     TStringList record = readRecord(mfn);
     QString afterAlt3, afterCtrl0, afterCtrl5, radioValue;
-    bool firstChecked = false;
+    bool anyChecked = true, shown = false;
     int page = -1;
     const int result = edit(record, [&] {
         grid()->setCurrentCell(rowOf(QStringLiteral("Заглавие")), 3);
@@ -449,14 +450,16 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
         key(Qt::Key_5, Qt::ControlModifier);
         afterCtrl5 = WSForm->WSVarEdit->text();
         // Ctrl+PageDown posts and goes to the next page, whose radio line holds
-        // a value that is none of its codes: the first button shows checked,
-        // and the value stays until a button is chosen.
+        // a value that is none of its codes: no button shows checked, and the
+        // value stays until a button is chosen.
         key(Qt::Key_PageDown, Qt::ControlModifier);
         page = WSForm->CurrentPage();
         grid()->setCurrentCell(rowOf(QStringLiteral("Режим")), 3);
         radioValue = grid()->Cells(3, grid()->Row());
-        const auto *first = WSForm->WSVarPanel->findChild<QRadioButton *>("RadioChoice0");
-        firstChecked = first && first->isVisible() && first->isChecked();
+        const auto buttons = WSForm->WSVarPanel->findChildren<QRadioButton *>();
+        shown = WSForm->WSVarPanel->isVisible();
+        anyChecked = std::any_of(buttons.begin(), buttons.end(),
+                                 [](const QRadioButton *b) { return b->isChecked(); });
         WSForm->EntrySaveToolButton->click();
     });
     EXPECT_EQ(afterAlt3, QStringLiteral("личное"));
@@ -465,7 +468,8 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     EXPECT_TRUE(privateValues.values[5].isEmpty());
     EXPECT_EQ(page, 1);
     EXPECT_EQ(radioValue, QStringLiteral("x"));
-    EXPECT_TRUE(firstChecked);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(anyChecked);
     EXPECT_EQ(result, kWsSave);
     EXPECT_EQ(field(record, 200), "выбрано");
     EXPECT_EQ(field(record, 901), "x");

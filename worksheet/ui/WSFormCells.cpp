@@ -13,6 +13,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/EditMask.h"
+#include "entry/ui/MaskCell.h"
 #include "worksheet/CellPosting.h"
 #include "worksheet/EntryMenu.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -70,8 +71,8 @@ void TWSForm::hideCellEditors() {
 
 QString TWSForm::editorText() const {
     if (WSVarMask->isVisible())
-        return TEditMask(AnsiToWide(WsState().Worksheet.Entry(editorLine_, 5)))
-            .Value(WSVarMask->displayText());
+        return MaskValue(WSVarMask,
+                         TEditMask(AnsiToWide(WsState().Worksheet.Entry(editorLine_, 5))));
     return WSVarEdit->text();
 }
 
@@ -104,23 +105,24 @@ void TWSForm::placeCellEditor() {
     switch (ws.InputMode(line)) {
     case kModeRadioChoice: {
         radio_.onClick = nullptr;
-        // A value that is none of the codes shows the first button checked;
-        // merely looking at it changes nothing: the cell keeps its value
-        // until a button is chosen.
-        FillRadioChoiceMy(radio_, WideToAnsi(value), ws.Entry(line, 5));
+        // An empty cell (a new occurrence) takes the code its checked button
+        // shows; a value that is none of the codes shows no button checked
+        // and stays until a button is chosen. A record that cannot change
+        // shows what it holds.
+        const bool writable = s.RecordState != kRecordDeleted && !editorReadOnly();
+        if (ShowRadioValueMy(radio_, WideToAnsi(value), ws.Entry(line, 5), writable)) {
+            grid->SetCellText(3, row, AnsiToWide(radio_.state.value));
+            s.CellChanged = true;
+            UpdateEntryState();
+        }
         WSVarPanel->setGeometry(rect);
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         radio_.onClick = [this](QRadioButton *) { radioClicked(); };
-        editor = radio_.state.checkedIndex >= 0 && s.RecordState != kRecordDeleted
-                     ? static_cast<QWidget *>(
-                           radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)])
-                     : WSVarPanel;
+        editor = s.RecordState != kRecordDeleted ? radioFocus() : WSVarPanel;
         break;
     }
     case kModeEditMask: {
-        const TEditMask mask(AnsiToWide(ws.Entry(line, 5)));
-        WSVarMask->setInputMask(mask.InputMask());
-        WSVarMask->setText(value);
+        PlaceMaskValue(WSVarMask, TEditMask(AnsiToWide(ws.Entry(line, 5))), value);
         WSVarMask->setGeometry(rect);
         editor = WSVarMask;
         break;
@@ -179,14 +181,9 @@ bool TWSForm::PostCellToRecord() {
         return true;
     if (WSVarMask->isVisible()) {
         const TEditMask mask(AnsiToWide(s.Worksheet.Entry(line, 5)));
-        if (mask.Value(WSVarMask->displayText()).isEmpty()) {
-            WSVarMask->clear();
-            grid->SetCellText(3, grid->Row(), QString());
-        } else if (!mask.Valid(WSVarMask->displayText())) {
-            msgbox::show({MessageCaption(140, false), QStringLiteral("Invalid data. Press Escape"),
-                          msgbox::Critical, msgbox::Ok, msgbox::Ok});
+        if (!CheckMaskValue(WSVarMask, mask))
             return false;
-        }
+        grid->SetCellText(3, grid->Row(), MaskValue(WSVarMask, mask));
     }
     int tag = 0;
     if (!tryStrToInt(s.Worksheet.Entry(line, 0), tag))
@@ -263,9 +260,16 @@ void TWSForm::SetFocusToWS() {
     else if (WSVarMask->isVisible())
         WSVarMask->setFocus();
     else if (WSVarPanel->isVisible())
-        WSVarPanel->setFocus();
+        radioFocus()->setFocus();
     else if (TMyAdvStringGrid *grid = CurrentGrid())
         grid->setFocus();
+}
+
+QWidget *TWSForm::radioFocus() const {
+    if (radio_.state.count == 0)
+        return WSVarPanel;
+    const int index = std::max(radio_.state.checkedIndex, 0);
+    return radio_.buttons[static_cast<std::size_t>(index)];
 }
 
 bool TWSForm::GoToRow(int row) {
@@ -416,11 +420,31 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             ctrlEnter();
         return true;
     case Qt::Key_Escape:
-        if (WSVarMask->isVisible())
-            return false;
+        // The mask edit undoes what was typed since the cell was entered; a
+        // cell back at the record's value has nothing left to post.
+        if (WSVarMask->isVisible()) {
+            if (RestoreMaskValue(WSVarMask)) {
+                cellEdited();
+                TWsState &s = WsState();
+                const int field = FindFieldOccurrence(s.Record, s.Worksheet.Tag(currentLine()),
+                                                      currentOccurrence());
+                if (grid->Cells(3, grid->Row()) ==
+                    (field > 0 ? QString::fromStdString(s.Record[field + 3]) : QString())) {
+                    s.CellChanged = false;
+                    UpdateEntryState();
+                }
+            }
+            return true;
+        }
         if (WsState().CellChanged || WsState().RecordChanged) {
             ReloadCellFromRecord();
-            setEditorText(grid->Cells(3, grid->Row()));
+            const QString value = grid->Cells(3, grid->Row());
+            // The radio choice shows the record's code checked again, or
+            // none for a code its menu lacks.
+            if (WSVarPanel->isVisible())
+                RestoreRadioValueMy(radio_, WideToAnsi(value));
+            else
+                setEditorText(value);
             WsState().CellChanged = false;
             UpdateEntryState();
         }

@@ -13,6 +13,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -227,7 +228,7 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     });
     connect(WSSVarMask, &QLineEdit::textChanged, this, [this](const QString &) {
         if (!placing_ && CurrentRow() > 0)
-            WSSStringGrid->SetCellText(1, CurrentRow(), mask_.Value(WSSVarMask->displayText()));
+            WSSStringGrid->SetCellText(1, CurrentRow(), MaskValue(WSSVarMask, mask_));
     });
     connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) {
@@ -243,8 +244,7 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     InitRadioChoiceMy(
         radio_, PanelWSSVarMRG,
         [this](QRadioButton *, QKeyEvent *event) {
-            if (WSSVarEditKeyDown(event->key(), event->modifiers()))
-                event->accept();
+            return WSSVarEditKeyDown(event->key(), event->modifiers());
         },
         [this](QRadioButton *button) {
             if (placing_ || CurrentRow() < 1)
@@ -482,8 +482,10 @@ void TWSSForm::hideEditors() {
 void TWSSForm::selectRow(int row) {
     if (row < 1 || row > SubfieldLines.RowCount())
         return;
-    if (CurrentRow() != row && !ValidateCurrentRow())
+    if (CurrentRow() != row && !ValidateCurrentRow()) {
+        focusEditor();
         return;
+    }
     const int old = CurrentRow();
     if (old > 0 && !binaryRow(old))
         WSSStringGrid->SetCellText(
@@ -565,18 +567,18 @@ void TWSSForm::placeEditor() {
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
     if (mode == 7) {
         PanelWSSVarMRG->setGeometry(rect);
-        // A value that is none of the codes shows the first button checked;
-        // the row keeps its value until a button is chosen.
-        FillRadioChoiceMy(radio_, WideToAnsi(RowValue(row)), parameter);
+        // A new occurrence stores the code its checked button shows.
+        const bool newOccurrence =
+            !EditedRecord || SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence).empty();
+        if (ShowRadioValueMy(radio_, WideToAnsi(RowValue(row)), parameter, newOccurrence))
+            WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
-        if (radio_.state.checkedIndex >= 0)
-            radio_.buttons[static_cast<std::size_t>(radio_.state.checkedIndex)]->setFocus();
+        FocusRadioChoiceMy(radio_);
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
-        WSSVarMask->setInputMask(mask_.InputMask());
-        WSSVarMask->setText(RowValue(row));
+        PlaceMaskValue(WSSVarMask, mask_, RowValue(row));
         WSSVarMask->setGeometry(rect);
         WSSVarMask->show();
         WSSVarMask->raise();
@@ -638,14 +640,8 @@ bool TWSSForm::ValidateCurrentRow() {
     const int row = CurrentRow();
     if (row < 1)
         return true;
-    if (WSSVarMask->isVisible()) {
-        if (mask_.Value(WSSVarMask->displayText()).isEmpty()) {
-            WSSVarMask->clear();
-        } else if (!mask_.Valid(WSSVarMask->displayText())) {
-            msgbox::error(MessageCaption(140, false), QStringLiteral("Invalid data. Press Escape"));
-            return false;
-        }
-    }
+    if (WSSVarMask->isVisible() && !CheckMaskValue(WSSVarMask, mask_))
+        return false;
     const std::string &control = SubfieldLines.Entry(row - 1, kSubfieldControl);
     if (!control.empty() && control[0] == '!') {
         const std::string answer = RunBuiltinCheck(RowValue(row).toStdString(), control.substr(1));
@@ -813,18 +809,24 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             selectRow(row + 1);
         return true;
     case Qt::Key_Escape: {
+        // A mask edit first undoes what was typed since the row was entered.
         // A changed row gets the record's value back; on a row as the record
         // holds it Esc goes on to the window, which it closes as Cancel does.
-        if (WSSVarMask->isVisible() || binaryRow(row))
+        if (WSSVarMask->isVisible() && RestoreMaskValue(WSSVarMask))
+            return true;
+        if (binaryRow(row))
             return false;
         const std::string stored = storedSubfield(row);
-        if (RowValue(row) == QString::fromStdString(stored))
+        const QString storedText = QString::fromStdString(stored);
+        if (RowValue(row) == storedText)
             return false;
         if (radio)
-            SelectRadioChoiceMy(radio_, Utf8ToAnsiText(stored));
+            RestoreRadioValueMy(radio_, Utf8ToAnsiText(stored));
+        else if (WSSVarMask->isVisible())
+            PlaceMaskValue(WSSVarMask, mask_, storedText);
         else
-            WSSVarEdit->setText(QString::fromStdString(stored));
-        WSSStringGrid->SetCellText(1, row, QString::fromStdString(stored));
+            WSSVarEdit->setText(storedText);
+        WSSStringGrid->SetCellText(1, row, storedText);
         return true;
     }
     case Qt::Key_PageUp:
@@ -899,6 +901,17 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     return false;
+}
+
+void TWSSForm::focusEditor() {
+    if (PanelWSSVarMRG->isVisible())
+        FocusRadioChoiceMy(radio_);
+    else if (WSSVarMask->isVisible())
+        WSSVarMask->setFocus();
+    else if (WSSVarEdit->isVisible())
+        WSSVarEdit->setFocus();
+    else
+        WSSStringGrid->setFocus();
 }
 
 void TWSSForm::privateValue(int n) {

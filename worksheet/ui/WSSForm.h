@@ -120,6 +120,8 @@ private:
     void selectRow(int row);
     void placeEditor();
     void hideEditors();
+    // The focus back to the current row's editor (after a refused move).
+    void focusEditor();
     bool rowProtected(int row) const;
     bool binaryRow(int row) const;
     void setRowValue(int row, const QString &value);
