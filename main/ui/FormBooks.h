@@ -444,6 +444,9 @@ private:
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
+    // The right pane's delete and add buttons by its current transfer item
+    // (both hidden without one).
+    void showRightItemButtons();
     // --- Panes area (FormBooksPanes.cpp, FormBooksPaging.cpp, FormBooksKeys.cpp).
     void createPaneViews();
     bool setTableMode(int pane);

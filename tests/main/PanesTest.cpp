@@ -494,3 +494,49 @@ TEST_F(PanesTest, TheLinkMaskNarrowsTheQueryOfTheLastFill) {
     EXPECT_EQ(second.rfind(first, 0), 0u) << second;
     EXPECT_GT(second.size(), first.size());
 }
+
+namespace {
+
+struct NoBatchWindows : TBatchWindows {
+    int ShowBatchJobs(const TPaneView &) override { return 0; }
+    int ShowLinkRecords(const TStringList &, bool, const TPaneView &) override { return 0; }
+};
+
+} // namespace
+
+// The right pane's delete and add buttons follow the transfer item of the
+// database chosen there: a database without transfer items hides them and
+// leaves the pane no search prefix of the database before.
+TEST_F(PanesTest, ARightDatabaseWithoutTransferItemsHidesTheItemsButtons) {
+    data_.setIni("Main", "AccessCorr", "1");
+    data_.setIni("SearchKO", "ItemTabDelMv1", "!Del691");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    NoBatchWindows batch;
+    TSubsystems subsystems;
+    subsystems.Batch = &batch;
+    f.SetSubsystems(subsystems);
+    const auto chooseRight = [&f](const QString &database) {
+        const int index = f.ComboBoxDbName2->findText(database, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << database.toStdString();
+        f.ComboBoxDbName2->setCurrentIndex(index);
+        f.ComboBoxDbName2Change();
+    };
+    TBooksState &state = f.State();
+    chooseRight(QStringLiteral("VUZ"));
+    const int item = state.Views.Transfer.Prefixes.IndexOf("DISCN=");
+    ASSERT_GE(item, 0);
+    f.ComboBoxSchType2->setCurrentIndex(item);
+    f.ComboBoxSchType2Change();
+    ASSERT_FALSE(f.ToolButtonDel->isHidden());
+    ASSERT_FALSE(f.ToolButtonAdd->isHidden());
+    state.Marks[kRightPane].AllMarked = 1;
+
+    chooseRight(QStringLiteral("KVCAT"));
+    EXPECT_EQ(f.ComboBoxSchType2->count(), 0);
+    EXPECT_TRUE(f.ToolButtonDel->isHidden());
+    EXPECT_TRUE(f.ToolButtonAdd->isHidden());
+    EXPECT_EQ(state.Views.RightPrefix, "");
+    EXPECT_EQ(state.Marks[kRightPane].AllMarked, 0);
+}
