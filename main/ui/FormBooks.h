@@ -556,6 +556,9 @@ private:
     // --- provision commands ---
     void createProvisionCommands();
     void computeProvisionTable(bool severalDatabases, TStringList &protocol);
+    // The computed table's own scroll bar in place of the brief list's: one
+    // position per row, disabled when every row is in view.
+    void showProvisionScrollBar();
     void releaseProvisionView();
     // Lays the provision header out over the table's columns as they are now:
     // the computed table's description, autumn and spring, or the current

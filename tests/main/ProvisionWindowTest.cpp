@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -608,4 +609,37 @@ TEST_F(ProvisionWindow, TheRowsOfEachDatabaseAndTheTotalsAreShaded) {
     EXPECT_EQ(databases, (std::set<int>{1, 2}));
     EXPECT_GE(totals, 2);
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-two-databases.png"))));
+}
+
+// A computed table of more rows than the pane shows is reached through its
+// own scroll bar, from its first row to its last.
+TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
+    startWithTestFaculty();
+    for (int i = 1; i <= 40; ++i)
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                            {691, testDiscipline("Д/О", 1, "01.01")},
+                            {910, "^AU^110"}});
+    selectDiscipline();
+    compute();
+    ASSERT_TRUE(form_->State().Link.ProvisionTable);
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    const int last = table->RowCount() - 1;
+    ASSERT_GE(last, 43);
+    QScrollBar *bar = form_->LinkScrollBar;
+    ASSERT_TRUE(bar->isVisibleTo(form_.get()));
+    EXPECT_FALSE(form_->BriefRecScrollBar->isVisibleTo(form_.get()));
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), last - 1);
+    EXPECT_EQ(bar->value(), 0);
+    const auto shown = [table](int row) {
+        const int top = table->rowViewportPosition(row);
+        return top >= 0 && top + table->rowHeight(row) <= table->viewport()->height();
+    };
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(last));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(table->Row(), last);
+    EXPECT_TRUE(shown(last));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table-long.png"))));
 }
