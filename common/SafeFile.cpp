@@ -1,6 +1,8 @@
 #include "SafeFile.h"
 
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
 
 TSafeFile::TSafeFile(const QString &path) : file_(path) {
     // Only a regular file (or a new one) is replaced: renaming over a device,
@@ -62,6 +64,35 @@ bool SaveFileSafely(const QString &path, std::string_view bytes) {
     TSafeFile file(path);
     file.Write(bytes);
     return file.Commit();
+}
+
+bool SaveDisposableFile(const QString &path, std::string_view bytes) {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        return false;
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return false;
+    const char *data = bytes.data();
+    qint64 left = static_cast<qint64>(bytes.size());
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // rename(2) puts the file in place of the target in one step.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 QString FileNotWrittenText(const QString &path) {

@@ -36,5 +36,11 @@ private:
 // The whole file in one go, through TSafeFile.
 bool SaveFileSafely(const QString &path, std::string_view bytes);
 
+// A file whose loss costs nothing (a debug dump rewritten again and again):
+// written as SaveFileSafely writes, a temporary file beside the target put in
+// its place whole or not at all, but without waiting for the disk to hold it
+// before the rename, which is what makes a safe save slow.
+bool SaveDisposableFile(const QString &path, std::string_view bytes);
+
 // The text a window shows when a file could not be written.
 QString FileNotWrittenText(const QString &path);

@@ -2,10 +2,20 @@
 
 namespace {
 
+// A total row of a computed provision table: marker 5 in column 5, no record.
+bool totalRow(const TGridAccess &cells, int row) {
+    return row >= 1 && row < cells.RowCount() && cells.ColCount() > 5 && cells.Objects(5, row) == 5;
+}
+
+// The shade number of a row: 0 or odd the first shade, even the second. A
+// computed provision table holds a colour in column 4 and numbers each row's
+// database in column 8 (1 the link database, 2 the next ...), so its rows
+// take the shade of their database's number.
 int linkShade(const TGridAccess &cells, int row, const TGridPaintState &state) {
-    if (cells.Objects(5, row) == 5)
+    if (totalRow(cells, row))
         return state.StrgColor4;
-    const int shade = cells.Objects(4, row);
+    const bool numbered = state.ProvisionView && cells.ColCount() > 8 && cells.Objects(8, row) > 0;
+    const int shade = numbered ? cells.Objects(8, row) : cells.Objects(4, row);
     return shade == 0 || shade % 2 != 0 ? state.StrgColor1 : state.StrgColor2;
 }
 
@@ -56,7 +66,7 @@ void sortMarker(TPaneGrid grid, int column, const TGridPaintState &state, TCellP
 void linkTableColours(const TGridAccess &cells, int column, int row, const TGridPaintState &state,
                       TCellPaint &paint) {
     if (state.ProvisionColouring && !state.CurrentPaneUniversityOrReaders &&
-        IsRecordRow(TPaneGrid::LinkTable, cells, row)) {
+        (IsRecordRow(TPaneGrid::LinkTable, cells, row) || totalRow(cells, row))) {
         if (state.ProvisionView) {
             paint.gridColour = kProvisionGridColour;
             if (state.SeveralDatabases)

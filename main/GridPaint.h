@@ -23,11 +23,13 @@ enum class TPaneGrid {
 struct TGridPaintState {
     // The grid's sorted column (0: none).
     int SortColumn = 0;
-    // Provision colouring of the link table is on, and the provision view
-    // (ToolButtonKum visible and down) is shown.
+    // Provision colouring of the link table is on (a provision table is
+    // shown, or the link search spans several databases), and the provision
+    // view (ToolButtonKum visible and down) is shown.
     bool ProvisionColouring = false;
     bool ProvisionView = false;
-    // The link table spans several databases.
+    // The link table spans several databases: the provision table's own list
+    // of databases in the provision view, the link search's otherwise.
     bool SeveralDatabases = false;
     // The current pane's database is the university or the readers database.
     bool CurrentPaneUniversityOrReaders = false;

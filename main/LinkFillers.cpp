@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/LocalPaths.h"
 #include "common/RecordList.h"
+#include "common/SafeFile.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
 #include "main/GridFill.h"
@@ -11,6 +12,7 @@
 #include "server/Commands.h"
 #include "services/SearchHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <numeric>
@@ -376,6 +378,44 @@ void DrawLinkBriefPage(TBooksState &state, TGridAccess &grid, int startRow,
     }
 }
 
+namespace {
+
+// The two dumps of a whole-table fill in the work folder: the portion read
+// last (every portion) and the table rows so far. The rows are written again
+// once they have grown by half since they were last written, and after the
+// last portion, so that the dumps of a long fill cost no more than writing
+// its rows twice; neither waits for the disk, and one that cannot be written
+// leaves the fill as it is.
+class TFillDumps {
+public:
+    void Portion(const TStringList &lines, const TStringList &rows) {
+        write("TMPL-bas.txt", lines);
+        if (2 * static_cast<long long>(rows.Count()) >= 3 * static_cast<long long>(written_))
+            writeRows(rows);
+    }
+    void End(const TStringList &rows) {
+        if (portions_ && rows.Count() != written_)
+            writeRows(rows);
+    }
+
+private:
+    void writeRows(const TStringList &rows) {
+        write("TabRecBuf-bas.txt", rows);
+        written_ = rows.Count();
+    }
+    void write(const char *name, const TStringList &lines) {
+        portions_ = true;
+        const QString folder = WorkFolder();
+        if (QDir().mkpath(folder))
+            SaveDisposableFile(folder + QString::fromUtf8(name), lines.Text());
+    }
+
+    int written_ = 0;
+    bool portions_ = false;
+};
+
+} // namespace
+
 void FillLinkTableAll(TBooksState &state, TGridAccess &grid, const TStringList *mfns,
                       const TSearchQuery &query, TProgressDisplay *progress,
                       const std::string &format) {
@@ -388,6 +428,7 @@ void FillLinkTableAll(TBooksState &state, TGridAccess &grid, const TStringList *
     if (progress)
         scope.emplace(state, progress);
     bool ranOut = false;
+    TFillDumps dumps;
     for (long long done = portion;; done += portion) {
         TStringList answer;
         int from = 0;
@@ -418,14 +459,14 @@ void FillLinkTableAll(TBooksState &state, TGridAccess &grid, const TStringList *
         TStringList portionLines;
         for (int i = from; i < answer.Count(); ++i)
             portionLines.AddObject(answer[i], answer.Objects(i));
-        WriteTraceFile(state, "TMPL-bas.txt", portionLines);
         SplitTableHitRows(answer, from, pane.TableRows);
-        WriteTraceFile(state, "TabRecBuf-bas.txt", pane.TableRows);
+        dumps.Portion(portionLines, pane.TableRows);
         if (pane.TableRows.Count() < portion)
             pane.TablePosition += portion;
         else
             pane.TablePosition += answer.Count() - from;
     }
+    dumps.End(pane.TableRows);
     if (pane.TableRows.IsEmpty())
         pane.TablePosition = -1;
     if (ranOut)

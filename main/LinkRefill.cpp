@@ -421,6 +421,8 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
             link.BriefFormat = FormatEntryText(briefFormatEntry(state, item, linkDb), linkDb);
             takeSemesterValue(state, item, link.SelectedRecord, leftDb, {});
             link.QueryCopy = link.Query;
+            // The query a link mask narrows: the one the pane was filled with.
+            state.MarksArea.LinkBaseQuery = link.Query;
             link.HitCount =
                 std::max(0, countHits(linkDb, dbList, link.Query.UpperCased(), std::string()));
             if (!item.TableWorksheet.empty()) {
@@ -461,6 +463,7 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
                 link.Query = term;
             }
             link.QueryCopy = link.Query;
+            state.MarksArea.LinkBaseQuery = link.Query;
             if (leftTable && !refined) {
                 link.LeftSelectionMfns.Append(std::to_string(mfn));
                 link.HitCount = 1;

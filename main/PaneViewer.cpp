@@ -160,6 +160,40 @@ bool linkPaneRequest(TBooksState &state, bool briefShown, const TGridAccess &gri
                        briefShown ? link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns, grid);
 }
 
+// A computed provision table, each record in its own database: the marked
+// records (each in the database of the first marked row that shows it), or
+// the current row's; column 8 numbers the database in the table's list, 0
+// standing for the link pane's database and a number past the list's end
+// for none.
+bool provisionEditLists(TBooksState &state, const TGridAccess &grid, const TStringList &databases) {
+    const std::string &paneDb = state.Pane(kLinkPane).DbName;
+    const auto rowDatabase = [&](int row) {
+        const int index = grid.Objects(8, row) - 1;
+        if (index < 0)
+            return paneDb;
+        return index < databases.Count() ? databases[index] : std::string();
+    };
+    TViewerLists &viewer = state.Viewer;
+    const TIntList &marked = state.Marks[kLinkPane].MarkedMfns;
+    if (marked.Count() > 0) {
+        for (int i = 0; i < marked.Count(); ++i) {
+            const int mfn = marked.Get(i);
+            if (mfn <= 0)
+                continue;
+            std::string database = paneDb;
+            for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
+                if (!grid.Cells(0, row).isEmpty() && grid.Objects(0, row) == mfn) {
+                    database = rowDatabase(row);
+                    break;
+                }
+            addEditRecord(viewer, mfn, database);
+        }
+    } else if (const int mfn = CurrentRowMfn(grid); mfn > 0) {
+        addEditRecord(viewer, mfn, rowDatabase(grid.Row()));
+    }
+    return editListsRequest(viewer);
+}
+
 } // namespace
 
 int CurrentRowMfn(const TGridAccess &grid) {
@@ -207,21 +241,21 @@ bool PrepareLinkPaneView(TBooksState &state, bool briefShown, const TGridAccess 
     const bool shown = linkPaneRequest(state, briefShown, grid);
     if (!provision || briefShown)
         return shown;
-    const TLinkPaneState &link = state.Link;
-    if (!state.Settings.Text(Key("DbNameForKKO")).empty() && !link.DatabaseList.IsEmpty()) {
+    // A computed table numbers its rows' databases in its own list (column
+    // 8), which need not be the link search's list of further databases.
+    const TStringList &databases = state.Provision.TableDatabases;
+    const std::string &paneDb = state.Pane(kLinkPane).DbName;
+    if (!state.Settings.Text(Key("DbNameForKKO")).empty() && !databases.IsEmpty()) {
         resetViewerLists(state.Viewer);
         resetEditLists(state.Viewer);
-        return severalTableRequest(state, grid);
+        return provisionEditLists(state, grid, databases);
     }
-    // The row's database: its column-8 object is one more than its index in
-    // the link database list; past the list's end, the pane's own.
+    // The row's database: past the list's end, the pane's own.
     const int index = grid.Row() >= grid.FixedRows() && grid.Row() < grid.RowCount()
                           ? grid.Objects(8, grid.Row())
                           : 0;
-    const std::string &paneDb = state.Pane(kLinkPane).DbName;
     if (index > 0 && openFirst) {
-        const std::string rowDb =
-            index <= link.DatabaseList.Count() ? link.DatabaseList[index - 1] : paneDb;
+        const std::string rowDb = index <= databases.Count() ? databases[index - 1] : paneDb;
         if (QString::fromStdString(rowDb).compare(QString::fromStdString(paneDb),
                                                   Qt::CaseInsensitive) != 0)
             *openFirst = rowDb;

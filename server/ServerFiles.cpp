@@ -1,6 +1,5 @@
 #include "ServerFiles.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -10,8 +9,11 @@
 #include "server/WaitForm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 std::string TServerFileCache::Key(std::string_view reference) {
     return asciiUpperCase(reference);
@@ -226,41 +228,44 @@ int PutServerFileFromDisk(const std::string &pathCode, const std::string &databa
     if (localFile.empty())
         return RequestReadTextFile(pathCode, database, target, answer);
     std::ifstream in(localFile, std::ios::binary);
-    if (!in) {
+    if (!in || QFileInfo(QFile::decodeName(QByteArray::fromStdString(localFile))).isDir()) {
         answer.Clear();
         answer.Append("-5555");
         return 0;
     }
-    // The server keeps binary resources up to [MAIN] MAXBINRESOURCE kilobytes
-    // (a file of exactly that size is taken): a larger file is refused before
-    // it is read, and the read stops past the limit should the file grow.
-    const long long limit =
-        static_cast<long long>(WorkstationIni().ReadInteger("MAIN", "MAXBINRESOURCE", 50)) * 1024;
-    in.seekg(0, std::ios::end);
-    long long size = std::max<long long>(0, in.tellg());
-    in.seekg(0, std::ios::beg);
-    std::string bytes;
-    if (size <= limit) {
-        bytes.reserve(static_cast<std::size_t>(size));
+    // How large a file the server keeps is the server's to answer; what the
+    // workstation refuses is a file it cannot read whole, or one larger than
+    // a request can carry (the encoded text is up to three times its size).
+    std::string bytes, encoded;
+    QString problem;
+    try {
         char chunk[65536];
-        while (in && static_cast<long long>(bytes.size()) <= limit) {
+        while (in && static_cast<long long>(bytes.size()) <= kUploadBudget) {
             in.read(chunk, sizeof chunk);
             bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
         }
-        size = std::max<long long>(size, static_cast<long long>(bytes.size()));
+        if (static_cast<long long>(bytes.size()) > kUploadBudget)
+            problem = QStringLiteral("больше %1 байт, передаваемых на сервер за один раз")
+                          .arg(kUploadBudget);
+        else if (in.bad() || !in.eof())
+            problem = QStringLiteral("ошибка чтения");
+        else
+            encoded = EncodeUrlBytes(bytes);
+    } catch (const std::bad_alloc &) {
+        problem = QStringLiteral("не хватает памяти");
+    } catch (const std::length_error &) {
+        problem = QStringLiteral("не хватает памяти");
     }
-    if (size > limit) {
+    if (!problem.isEmpty()) {
         msgbox::error(MessageCaption(138, false),
-                      QStringLiteral("Превышен максимальный размер двоичного ресурса! Файл %1: "
-                                     "%2 байт, допускается не более %3 байт.")
-                          .arg(QFile::decodeName(QByteArray::fromStdString(localFile)))
-                          .arg(size)
-                          .arg(std::max<long long>(0, limit)));
+                      QStringLiteral("Файл %1 не передан на сервер: %2.")
+                          .arg(QFile::decodeName(QByteArray::fromStdString(localFile)), problem));
         answer.Clear();
-        answer.Append(kUploadTooLarge);
+        answer.Append(kUploadNotRead);
         return 0;
     }
-    return RequestReadTextFile(pathCode, database, target + EncodeUrlBytes(bytes), answer);
+    std::string().swap(bytes);
+    return RequestReadTextFile(pathCode, database, target + encoded, answer);
 }
 
 void ClearServerFileCache() {

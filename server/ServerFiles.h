@@ -71,14 +71,18 @@ int PutServerTextFile(const std::string &pathCode, const std::string &database,
 // first line is no negative code.
 bool ServerFileWritten(int result, const TStringList &answer);
 
-// The answer of an upload refused for its size.
-inline constexpr const char *kUploadTooLarge = "-6666";
+// The answer of an upload refused because the local file could not be read
+// whole (a read error, or more than kUploadBudget bytes).
+inline constexpr const char *kUploadNotRead = "-6666";
+// The most bytes one upload carries: far beyond any picture or document, and
+// small enough for its request (about three times as long) to be made.
+inline constexpr long long kUploadBudget = 64LL * 1024 * 1024;
 // Uploads a local file's bytes as the file (a name ending in "\\" asks for a
 // folder): 0 with "-2222" for a name that is empty or whose file or folder
 // names ServerFileName refuses, "-5555" for a missing local file or
-// kUploadTooLarge (after an error box naming the file and its size) for a file
-// over the workstation ini's [MAIN] MAXBINRESOURCE kilobytes (default 50),
-// nothing sent; otherwise 1, 2 or 7.
+// kUploadNotRead (after an error box naming the file and why) for a file
+// that cannot be read whole, nothing sent; otherwise 1, 2 or 7, the server's
+// answer deciding whether it keeps the file.
 int PutServerFileFromDisk(const std::string &pathCode, const std::string &database,
                           const std::string &name, const std::string &localFile,
                           TStringList &answer);

@@ -1,5 +1,6 @@
 #include "BatchWindows.h"
 
+#include "batch/BatchRun.h"
 #include "batch/BatchState.h"
 #include "batch/ui/FormGlobMy.h"
 #include "batch/ui/FormShowBuf.h"
@@ -14,8 +15,6 @@
 #include "main/WorkstationSettings.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -59,15 +58,15 @@ int TBatchWindowsImpl::ShowBatchJobs(const TPaneView &view) {
         if (batch_.BatchMfns.IndexOf(marks.Get(i)) < 0)
             batch_.BatchMfns.Add(marks.Get(i));
     const std::string database = state_.CurrentPaneRecord().DbName;
-    // Nothing marked, no pane wholly marked and no marked terms choosing:
-    // the job would go over the whole database.
-    const bool allMarked = std::any_of(state_.Marks.begin(), state_.Marks.end(),
-                                       [](const TPaneMarks &m) { return m.AllMarked != 0; });
-    const bool markedTerms =
-        view.ListShown && pane != kLinkPane &&
-        !state_.Marks[static_cast<std::size_t>(pane)].MarkedTermQuery.IsEmpty();
+    // Nothing marked and no search of the pane to run over (its query, its
+    // marked terms, its table's search): the job would go over the whole
+    // database, which is asked first.
+    TSearchQuery paneQuery;
+    TSequentialCondition paneFilter;
+    TStringList wholeList;
+    BatchRecordSet(state_, view, paneQuery, paneFilter, wholeList);
     bool whole = false;
-    if (batch_.BatchMfns.Count() == 0 && !allMarked && !markedTerms) {
+    if (batch_.BatchMfns.Count() == 0 && paneQuery.IsEmpty()) {
         const auto &s = state_.Settings;
         if (s.On(Key("ShowMes"))) {
             if (msgbox::question(MessageCaption(138),

@@ -8,19 +8,23 @@
 //
 // Two refills are measured: the discipline's textbooks (a brief list of the
 // catalogue) and the discipline's contingents with the totals of books and
-// students per half-year.
+// students per half-year. A third measure is a link table read whole, with
+// and without the debug dumps such a fill writes.
 #include "bench/BenchHelpers.h"
 #include "bench/testserver/BenchServer.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/TextUtils.h"
 #include "format/FormatBackends.h"
 #include "format/Formatter.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
+#include "main/LinkFillers.h"
 #include "main/LinkRefill.h"
 #include "main/PaneChoice.h"
 #include "main/PaneDatabase.h"
+#include "server/Commands.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -124,55 +128,76 @@ public:
     QString caption;
 };
 
-void runRefill(benchmark::State &state, const std::string &linkDb) {
-    msgbox::resetForTest();
-    TWaitForm::setProgramTerminator([] {});
+// The server over the large data, logged in, and the main window's state with
+// the university database in the left pane and the link database in the link
+// pane, its item lists and link table set as the panes set them.
+struct LargeSession {
+    explicit LargeSession(const std::string &linkDb)
+        : data(folder.path() + QStringLiteral("/data")),
+          log(folder.path() + QStringLiteral("/server.log")) {
+        msgbox::resetForTest();
+        TWaitForm::setProgramTerminator([] {});
+        writeLargeData(data);
+        server = std::make_unique<BenchServerThread>(data, log);
+        if (server->port() == 0)
+            return;
+        WaitForm = &wait;
+        TStringList answer;
+        ConnectToServer("127.0.0.1", std::to_string(server->port()), "K", "LIBRARIAN", "lib",
+                        answer);
+        TStringList ini;
+        for (int i = 2; i < answer.Count(); ++i)
+            ini.Append(answer[i]);
+        WorkstationIni().SetStrings(ini);
+        books = std::make_unique<TBooksState>();
+        books->Settings.Read(WorkstationIni());
+        InitFormatter(&WorkstationIni(), books->UpperCaseTable);
+        UseServerForFormats();
+        books->HalfYearCode = "0";
+        books->CurrentPane = kLeftPane;
+        OpenPaneDatabase(*books, "VUZ");
+        books->CurrentPane = kLinkPane;
+        OpenPaneDatabase(*books, linkDb);
+        books->Link.Database = linkDb;
+        TPaneViewsState &views = books->Views;
+        CopySearchItemLists(books->Settings, TDatabaseKind::University,
+                            DatabaseKind(books->Settings, linkDb), views.Items);
+        if (!views.Items.LinkTables[0].empty()) {
+            TStringList lines;
+            views.LinkTableWorksheet = TableWorksheetName(views.Items.LinkTables[0]);
+            GetServerTextFile("10", linkDb, WorksheetFileName(views.LinkTableWorksheet), lines);
+            views.LinkColumns = ReadTableWorksheet(lines);
+            views.LinkRowFormat = TableRowFormat(views.LinkColumns);
+        }
+    }
+    ~LargeSession() {
+        WaitForm = nullptr;
+        ClearServerFileCache();
+        ResetFormatter();
+    }
+    bool started() const { return books != nullptr; }
+
     QTemporaryDir folder;
-    const QString data = folder.path() + QStringLiteral("/data");
-    writeLargeData(data);
-    const QString log = folder.path() + QStringLiteral("/server.log");
-    BenchServerThread server(data, log);
-    if (server.port() == 0) {
+    QString data;
+    QString log;
+    std::unique_ptr<BenchServerThread> server;
+    TWaitForm wait;
+    std::unique_ptr<TBooksState> books;
+};
+
+void runRefill(benchmark::State &state, const std::string &linkDb) {
+    LargeSession session(linkDb);
+    if (!session.started()) {
         state.SkipWithError("the test server did not start");
         return;
     }
-    TWaitForm wait;
-    WaitForm = &wait;
-    TStringList answer;
-    ConnectToServer("127.0.0.1", std::to_string(server.port()), "K", "LIBRARIAN", "lib", answer);
-    TStringList ini;
-    for (int i = 2; i < answer.Count(); ++i)
-        ini.Append(answer[i]);
-    WorkstationIni().SetStrings(ini);
-    auto books = std::make_unique<TBooksState>();
-    books->Settings.Read(WorkstationIni());
-    InitFormatter(&WorkstationIni(), books->UpperCaseTable);
-    UseServerForFormats();
-    books->HalfYearCode = "0";
-    books->CurrentPane = kLeftPane;
-    OpenPaneDatabase(*books, "VUZ");
-    books->CurrentPane = kLinkPane;
-    OpenPaneDatabase(*books, linkDb);
-    books->Link.Database = linkDb;
-    // The item lists and the link table as the panes set them when the link
-    // database is chosen.
-    TPaneViewsState &views = books->Views;
-    CopySearchItemLists(books->Settings, TDatabaseKind::University,
-                        DatabaseKind(books->Settings, linkDb), views.Items);
-    if (!views.Items.LinkTables[0].empty()) {
-        TStringList lines;
-        views.LinkTableWorksheet = TableWorksheetName(views.Items.LinkTables[0]);
-        GetServerTextFile("10", linkDb, WorksheetFileName(views.LinkTableWorksheet), lines);
-        views.LinkColumns = ReadTableWorksheet(lines);
-        views.LinkRowFormat = TableRowFormat(views.LinkColumns);
-    }
-
+    TBooksState *books = session.books.get();
     TGridModel left(4, 3, 1);
     left.SetCell(2, 1, disciplineName(1));
     left.SetRow(1);
     MemoryView view;
     qint64 position = 0;
-    serverLogShare(log, position);
+    serverLogShare(session.log, position);
     std::vector<double> times;
     int requests = 0;
     double serverMs = 0;
@@ -181,7 +206,7 @@ void runRefill(benchmark::State &state, const std::string &linkDb) {
         timer.start();
         FillLinkPane(*books, view, left, false, 1, nullptr, linkDb, 0);
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        const auto [lines, ms] = serverLogShare(log, position);
+        const auto [lines, ms] = serverLogShare(session.log, position);
         requests = lines;
         serverMs += ms;
     }
@@ -191,9 +216,6 @@ void runRefill(benchmark::State &state, const std::string &linkDb) {
     state.counters["hits"] = books->Link.HitCount;
     state.counters["server_ms"] = serverMs / static_cast<double>(times.size());
     state.SetLabel(view.caption.isEmpty() ? view.title.toStdString() : view.caption.toStdString());
-    WaitForm = nullptr;
-    ClearServerFileCache();
-    ResetFormatter();
 }
 
 void BM_RefillTextbooks(benchmark::State &state) {
@@ -206,8 +228,57 @@ void BM_RefillContingentsWithTotals(benchmark::State &state) {
 
 } // namespace
 
+// A link table read whole (as a title click's sort reads it): the 1,111
+// textbooks whose title begins with "Учебник 10", in portions of 38 hits,
+// each portion leaving the fill's two dumps in the work folder. Reported
+// beside the fill's time: the same fill's time while the work folder cannot
+// be made (no dump is written), and the dumps' share of the fill.
+void BM_WholeLinkTableWithItsDumps(benchmark::State &state) {
+    LargeSession session("KVCAT");
+    if (!session.started()) {
+        state.SkipWithError("the test server did not start");
+        return;
+    }
+    TBooksState &books = *session.books;
+    const TSearchQuery query("\"T=Учебник 10$\"");
+    TEntryContext &pane = books.Pane(kLinkPane);
+    TStringList answer;
+    RequestSearch("KVCAT", query, 0, 0, {}, answer);
+    pane.HitTotal = answer.Count() > 1 ? StrToIntOrZero(answer[1]) : 0;
+    pane.QueryFlag = 1;
+    TGridModel grid(3, 20, 1);
+    const QString work = session.folder.path() + QStringLiteral("/work");
+    // A file where the folder would have to be: no dump can be written.
+    const QString blocked = session.folder.path() + QStringLiteral("/blocked");
+    QFile(blocked).open(QIODevice::WriteOnly);
+    const auto fill = [&](const QString &folder) {
+        WorkstationIni().WriteString("Main", "Workdir", QFile::encodeName(folder).toStdString());
+        pane.TableRows.Clear();
+        pane.TablePosition = 0;
+        books.Link.TableEnd = false;
+        QElapsedTimer timer;
+        timer.start();
+        FillLinkTableAll(books, grid, nullptr, query, nullptr, "'&&&&&',v903,'&&&&&',v200^A");
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    };
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        with.push_back(fill(work));
+        state.PauseTiming();
+        without.push_back(fill(blocked + QStringLiteral("/work")));
+        state.ResumeTiming();
+    }
+    const double p50 = benchPercentile(with, 0.5);
+    const double bare = benchPercentile(without, 0.5);
+    state.counters["rows"] = pane.TableRows.Count();
+    state.counters["p50_ms"] = p50;
+    state.counters["without_dumps_p50_ms"] = bare;
+    state.counters["dumps_share_pct"] = p50 > 0 ? 100.0 * (p50 - bare) / p50 : 0;
+}
+
 BENCHMARK(BM_RefillTextbooks)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_RefillContingentsWithTotals)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_WholeLinkTableWithItsDumps)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

@@ -444,6 +444,9 @@ private:
     // FormBooksPanes.cpp
     void showPaneDatabase(TStatusPanels *statusBar, const TEntryContext &pane);
     void fillSearchTypes(THSHintTntComboBox *combo, int pane);
+    // The right pane's delete and add buttons by its current transfer item
+    // (both hidden without one).
+    void showRightItemButtons();
     // --- Panes area (FormBooksPanes.cpp, FormBooksPaging.cpp, FormBooksKeys.cpp).
     void createPaneViews();
     bool setTableMode(int pane);
@@ -553,6 +556,9 @@ private:
     // --- provision commands ---
     void createProvisionCommands();
     void computeProvisionTable(bool severalDatabases, TStringList &protocol);
+    // The computed table's own scroll bar in place of the brief list's: one
+    // position per row, disabled when every row is in view.
+    void showProvisionScrollBar();
     void releaseProvisionView();
     // Lays the provision header out over the table's columns as they are now:
     // the computed table's description, autumn and spring, or the current

@@ -67,7 +67,16 @@ TPaneWidgets::TPaneWidgets(TFormBooks *form)
             }
             paint.ProvisionView =
                 form->ToolButtonKum->isVisible() && form->ToolButtonKum->isChecked();
-            const TDatabaseKind current = DatabaseKind(s, state.Panes[state.CurrentPane].DbName);
+            const TLinkPaneState &link = state.Link;
+            paint.ProvisionColouring = link.ProvisionTable || !link.DatabaseList.IsEmpty();
+            paint.SeveralDatabases = paint.ProvisionView
+                                         ? state.Provision.TableDatabases.Count() > 1
+                                         : !link.DatabaseList.IsEmpty();
+            // The link grids' shades follow the link pane's database, so that a
+            // click in another pane leaves them as they are.
+            const bool linkGrid = kind == TPaneGrid::LinkTable || kind == TPaneGrid::LinkBrief;
+            const TDatabaseKind current =
+                DatabaseKind(s, state.Panes[linkGrid ? kLinkPane : state.CurrentPane].DbName);
             paint.CurrentPaneUniversityOrReaders = current != TDatabaseKind::Catalogue;
             paint.ColorNoSem = s.Int(Key("ColorNoSem"));
             paint.ColorAnalog = s.Int(Key("ColorAnalog"));

@@ -249,6 +249,9 @@ void TFormBooks::PanelLinkResize() {
             }
             LinkScrollBar->setValue(0);
             LinkScrollBar->setMaximum(std::max(0, StrgTabLink->RowCount() - 2));
+            // A computed table's bar is enabled while rows lie out of view.
+            if (link.ProvisionTable && !LinkScrollBar->isHidden())
+                showProvisionScrollBar();
         } else {
             const int fit = fittingRows(StrgTabLink);
             StrgTabLink->SetRowCount(fit + 1);

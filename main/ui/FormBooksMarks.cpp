@@ -506,8 +506,9 @@ void TFormBooks::BitBtnMaskLinkClick() {
     link.ColumnTest = state_.MarksArea.LinkMask.ColumnTest;
     if (state_.MarksArea.LinkMask.ConditionTest.empty())
         return finish();
-    if (state_.MarksArea.LinkBaseQuery.IsEmpty() ||
-        link.Query.Text().rfind(state_.MarksArea.LinkBaseQuery.Text(), 0) != 0)
+    // The mask narrows the query the link pane was last filled with, never
+    // the query an earlier mask made of it.
+    if (state_.MarksArea.LinkBaseQuery.IsEmpty())
         state_.MarksArea.LinkBaseQuery = link.Query;
     link.Query =
         MaskedLinkQuery(state_.MarksArea.LinkBaseQuery, state_.MarksArea.LinkMask.MaskQuery);

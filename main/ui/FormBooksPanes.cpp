@@ -580,17 +580,34 @@ void TFormBooks::ComboBoxDbName2Change() {
         showPaneDatabase(StatusBarRight, state_.Pane(kRightPane));
         CopyTransferItemLists(s, rightKind, v.Transfer);
         fillSearchTypes(ComboBoxSchType2, kRightPane);
-        if (ComboBoxSchType2->count() > 0)
-            ComboBoxSchType2Change();
+        // Also a database without transfer items resets the pane's search
+        // state; its search prefix is then none.
+        ComboBoxSchType2Change();
+        if (ComboBoxSchType2->currentIndex() < 0)
+            v.RightPrefix.clear();
     }
     ToolButtonMove->setVisible(s.On(Key("AccessMove")) && !v.LeftToRight.Format.empty());
     ToolButtonMove2->setVisible(s.On(Key("AccessMove")) && !v.LinkToRight.Format.empty());
+    showRightItemButtons();
     if (!ReaderMode(s)) {
         const bool corr = rightKind == TDatabaseKind::University ? s.On(Key("AccessCorrVuz"))
                           : rightKind == TDatabaseKind::Readers  ? s.On(Key("AccessCorrRdr"))
                                                                  : s.On(Key("AccessCorrCat"));
         ToolButtonCorRight->setVisible(s.On(Key("AccessCorrRt")) && corr);
     }
+}
+
+void TFormBooks::showRightItemButtons() {
+    const TWorkstationSettings &s = state_.Settings;
+    const TPaneViewsState &v = state_.Views;
+    const int item = ComboBoxSchType2->currentIndex();
+    const bool known = item >= 0 && item < v.Transfer.Prefixes.Count();
+    ToolButtonDel->setVisible(known && s.On(Key("AccessDel")) &&
+                              item < v.Transfer.DeleteTables.Count() &&
+                              !v.Transfer.DeleteTables[item].empty() && subsystems_.Batch);
+    ToolButtonAdd->setVisible(known && s.On(Key("AccessCorr")) && !v.RightPrefix.empty() &&
+                              s.Text(Key("PrefAddNewCont")).find(v.RightPrefix) !=
+                                  std::string::npos);
 }
 
 void TFormBooks::ComboBoxSchType2Change() {
@@ -618,11 +635,7 @@ void TFormBooks::ComboBoxSchType2Change() {
         return;
     ClearPaneMarks(marks, nullptr);
     v.RightPrefix = v.Transfer.Prefixes[item];
-    ToolButtonDel->setVisible(s.On(Key("AccessDel")) && !v.Transfer.DeleteTables[item].empty() &&
-                              subsystems_.Batch);
-    ToolButtonAdd->setVisible(s.On(Key("AccessCorr")) && !v.RightPrefix.empty() &&
-                              s.Text(Key("PrefAddNewCont")).find(v.RightPrefix) !=
-                                  std::string::npos);
+    showRightItemButtons();
     v.RightTableWorksheet = TableWorksheetName(v.Transfer.Tables[item]);
     if (!v.RightTableWorksheet.empty()) {
         if (!setTableMode(kRightPane))

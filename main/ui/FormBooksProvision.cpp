@@ -348,6 +348,7 @@ void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &proto
     StrgTabLink->setFocus();
     BriefRecScrollBar->hide();
     PanelLinkResize();
+    showProvisionScrollBar();
     ToolButtonBuf->show();
 
     HeaderKKO->model()->setHeaderData(1, Qt::Horizontal,
@@ -357,6 +358,24 @@ void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &proto
     HeaderKKO->setFixedHeight(20);
     HeaderKKO->show();
     layoutProvisionHeader();
+}
+
+void TFormBooks::showProvisionScrollBar() {
+    TMyAdvStringGrid *table = StrgTabLink;
+    BriefRecScrollBar->hide();
+    LinkScrollBar->show();
+    LinkScrollBar->raise();
+    // The grid's own bar is off: this bar reaches every row, the first row
+    // shown at the top.
+    table->scrollToTop();
+    const int last = table->RowCount() - 1;
+    const bool allShown = last < 1 || table->rowViewportPosition(last) + table->rowHeight(last) <=
+                                          table->viewport()->height();
+    const QSignalBlocker quiet(LinkScrollBar);
+    LinkScrollBar->setRange(0, std::max(0, table->RowCount() - 2));
+    LinkScrollBar->setPageStep(std::max(1, table->RowCount() - 2));
+    LinkScrollBar->setValue(0);
+    LinkScrollBar->setEnabled(!allShown);
 }
 
 void TFormBooks::layoutProvisionHeader() {

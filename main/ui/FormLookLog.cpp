@@ -230,8 +230,12 @@ bool TFormLookLog::fileView() const {
 }
 
 int TFormLookLog::Execute() {
-    if (!FormShow())
+    if (!FormShow()) {
+        // The window closes at once: the database the log was shown over
+        // comes back as after any close.
+        FormClose();
         return 0;
+    }
     return exec();
 }
 
@@ -344,11 +348,15 @@ void TFormLookLog::reject() {
         QDialog::reject();
 }
 
-void TFormLookLog::closeEvent(QCloseEvent *event) {
+void TFormLookLog::FormClose() {
     // The database that was current when the window was shown comes back.
     const std::string current = state_.CurrentPaneRecord().DbName;
     if (!shownDatabase_.empty() && compareTextCp1251(current, shownDatabase_) != 0)
         OpenPaneDatabase(state_, shownDatabase_);
+}
+
+void TFormLookLog::closeEvent(QCloseEvent *event) {
+    FormClose();
     QDialog::closeEvent(event);
 }
 

@@ -53,8 +53,12 @@ public:
     // Prepares the view for the log file or the log database; false when
     // the window has nothing to show (it closes at once).
     bool FormShow();
-    // FormShow, then the window modally.
+    // FormShow, then the window modally; a window with nothing to show
+    // closes at once.
     int Execute();
+    // Opens the database that was current when the window was shown again
+    // when the current pane now holds another.
+    void FormClose();
 
     void ButtonDelClick();
     void ButtonDelAllClick();

@@ -692,13 +692,51 @@ TEST_F(BatchWindowsTest, BatchJobCommandTakesTheShownGridsRecords) {
     msgbox::resetForTest();
     EXPECT_TRUE(jobsOver(table).empty());
     EXPECT_TRUE(msgbox::shown().isEmpty());
-    // Nothing marked anywhere: the question first, No opens nothing.
+    // Nothing marked, but the table's own search chooses: no question either.
     state_.Marks[kLeftPane].AllMarked = 0;
+    EXPECT_TRUE(jobsOver(table).empty());
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    // Nothing chooses (no marked term in the term list): the question first,
+    // No opens nothing.
+    TPaneView terms;
+    terms.ListShown = true;
     msgbox::setNextAnswer(msgbox::No);
-    EXPECT_EQ(jobsOver(table), std::vector<int>{-1});
+    EXPECT_EQ(jobsOver(terms), std::vector<int>{-1});
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown().first().text,
               QStringLiteral("Выполнить корректировку для всей БД KVCAT?"));
+}
+
+// The link pane's own query chooses the records of a batch job: the window
+// opens without the whole-database question, whatever the question's
+// switches, and the job runs over the query's hits alone.
+TEST_F(BatchWindowsTest, TheLinkPanesQueryChoosesTheRecordsWithoutAQuestion) {
+    data_.writeFile("databases/KVCAT/stamp.mnu", "Stamp\nОтметка\n*****\n");
+    data_.writeFile("databases/KVCAT/Stamp.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    useSampleMessages();
+    TBatchState batch;
+    TBatchWindowsImpl windows(state_, batch, nullptr);
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.Pane(kLinkPane).QueryFlag = 1;
+    state_.Link.Query = TSearchQuery("\"I=Д02$\"");
+    const std::vector<int> hits = windowHits("KVCAT", state_.Link.Query, 10);
+    ASSERT_EQ(hits.size(), 2u);
+    TPaneView link;
+    link.Pane = kLinkPane;
+    link.ListShown = true;
+    for (const char *switches : {"ShowMes=1", "ShowMes=0"}) {
+        SCOPED_TRACE(switches);
+        settings({"[MAIN]", "GlobMnuKO=stamp.mnu", "MaxPortionGlob=10", switches, "ShowMesYes=0"});
+        msgbox::resetForTest();
+        ModalDriver driver;
+        EXPECT_EQ(windows.ShowBatchJobs(link), 1);
+        EXPECT_TRUE(driver.ran);
+        EXPECT_TRUE(msgbox::shown().isEmpty());
+    }
+    for (const int mfn : hits)
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000), (std::vector<std::string>{"x", "x"})) << mfn;
+    EXPECT_TRUE(fieldTexts("KVCAT", 1, 9000).empty());
 }
 
 TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {

@@ -59,6 +59,9 @@ TEST_F(SafeFileTest, ReplacesTheFileWhole) {
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(fileBytes(path_), "first second");
     EXPECT_EQ(folderFiles(), QStringList{"target.txt"});
+    ASSERT_TRUE(SaveDisposableFile(path_, "dump"));
+    EXPECT_EQ(fileBytes(path_), "dump");
+    EXPECT_EQ(folderFiles(), QStringList{"target.txt"});
 }
 
 TEST_F(SafeFileTest, AFileThatCannotBeMadeIsAFailure) {
@@ -73,6 +76,7 @@ TEST_F(SafeFileTest, AFileThatCannotBeMadeIsAFailure) {
     for (const QString &special : {pipe, folder_.path()}) {
         SCOPED_TRACE(special.toStdString());
         EXPECT_FALSE(SaveFileSafely(special, "text"));
+        EXPECT_FALSE(SaveDisposableFile(special, "text"));
         EXPECT_FALSE(QFileInfo(special).isFile());
         EXPECT_TRUE(QFileInfo(special).exists());
     }
@@ -85,6 +89,7 @@ TEST_F(SafeFileTest, AFullDiskLeavesTheOldFileAndReportsFailure) {
     const std::string path = QFile::encodeName(path_).toStdString();
     const std::vector<std::pair<const char *, std::function<bool()>>> writers = {
         {"SaveFileSafely", [&] { return SaveFileSafely(path_, lines.Text()); }},
+        {"SaveDisposableFile", [&] { return SaveDisposableFile(path_, lines.Text()); }},
         {"TSafeFile in pieces",
          [&] {
              TSafeFile file(path_);

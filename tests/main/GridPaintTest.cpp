@@ -123,6 +123,42 @@ TEST(GridPaintTest, ProvisionShadesOfTheLinkTable) {
     EXPECT_EQ(PaneCellPaint(TPaneGrid::LinkTable, narrow, 3, 1, false, state).fillColour, -1);
 }
 
+// A computed provision table holds each row's colour (any number) in column
+// 4 and its database's number in the table's list in column 8: the rows of
+// each database take one shade, the total rows (no record, marker 5) the
+// fourth.
+TEST(GridPaintTest, ProvisionRowsTakeTheShadeOfTheirDatabase) {
+    TGridModel link = linkTable(5);
+    const struct {
+        int mfn, colour, database, marker, shade;
+    } rows[] = {
+        {11, 0x02E6F0FA, 1, 0, 1}, {12, 0x02FAF0E6, 2, 0, 2}, {13, 0x02E6F0FA, 3, 0, 1},
+        {12, 0x02FAF0E6, 2, 0, 2}, {0, 0, 0, 5, 4},
+    };
+    for (int r = 1; r <= 5; ++r) {
+        link.SetObject(0, r, rows[r - 1].mfn);
+        link.SetObject(4, r, rows[r - 1].colour);
+        link.SetObject(8, r, rows[r - 1].database);
+        link.SetObject(5, r, rows[r - 1].marker);
+    }
+    TGridPaintState state;
+    state.ProvisionColouring = true;
+    state.ProvisionView = true;
+    state.SeveralDatabases = true;
+    const int shades[] = {0, state.StrgColor1, state.StrgColor2, 0, state.StrgColor4};
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(PaneCellPaint(TPaneGrid::LinkTable, link, 2, r, false, state).fillColour,
+                  shades[rows[r - 1].shade])
+            << "row " << r;
+    // One database: the table's colour, no shades.
+    state.SeveralDatabases = false;
+    for (int r = 1; r <= 5; ++r) {
+        const TCellPaint paint = PaneCellPaint(TPaneGrid::LinkTable, link, 2, r, false, state);
+        EXPECT_EQ(paint.fillColour, -1) << "row " << r;
+        EXPECT_EQ(paint.gridColour, kProvisionGridColour) << "row " << r;
+    }
+}
+
 TEST(GridPaintTest, TextColoursOfTextbooks) {
     TGridModel link = linkTable(3);
     for (int r = 1; r <= 3; ++r)

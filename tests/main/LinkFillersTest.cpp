@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 
 #include "common/Codecs.h"
+#include "common/LocalPaths.h"
 #include "common/ServerValues.h"
 #include "main/LinkFillers.h"
 #include "main/LinkKeySearch.h"
@@ -10,6 +11,7 @@
 #include "main/TableBuilders.h"
 #include "server/Commands.h"
 
+#include <QFile>
 #include <QTimer>
 #include <set>
 
@@ -194,6 +196,28 @@ TEST_F(Fillers, InterruptDuringTheFirstPortionLeavesNoRows) {
     EXPECT_FALSE(view_.progressShown);
     ASSERT_FALSE(view_.progress.empty());
     EXPECT_EQ(view_.progress.back(), 100);
+}
+
+// A whole-table fill leaves its two dumps in the work folder, tracing
+// switch or not: the lines of its last portion and every table row.
+TEST_F(Fillers, AWholeTableFillDumpsItsLastPortionAndItsRows) {
+    start();
+    ASSERT_FALSE(state_.Settings.On(Key("show_glob_task")));
+    searchPane("KVCAT", SearchTerm("DISC=", "Математический анализ"));
+    view_.table.SetRowCount(2); // one data row: portions of 2 hits
+    FillLinkTableAll(state_, view_.table, nullptr, query_, nullptr, "'&&&&&',v903");
+    const TStringList &rows = state_.Pane(kLinkPane).TableRows;
+    ASSERT_EQ(rows.Count(), 4);
+    const auto dump = [](const char *name) {
+        TStringList lines;
+        EXPECT_TRUE(lines.LoadFromFile(QFile::encodeName(WorkFolder() + name).toStdString()))
+            << name;
+        return textsOf(lines);
+    };
+    EXPECT_EQ(dump("TabRecBuf-bas.txt"), textsOf(rows));
+    const std::vector<std::string> last = dump("TMPL-bas.txt");
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_NE(last[1].find(rows[3].substr(5)), std::string::npos) << last[1];
 }
 
 TEST_F(Fillers, TablePagesFromAnyRowWithTheirHitIndexes) {

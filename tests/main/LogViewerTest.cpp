@@ -314,6 +314,27 @@ TEST_F(LogTableView, PagesTheLogDatabaseAndFiltersByTheMask) {
     EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
 }
 
+// A log worksheet that cannot be read closes the table view at once, and the
+// pane it opened the log database in gets its own database back.
+TEST_F(LogTableView, AnUnreadableWorksheetGivesThePaneItsDatabaseBack) {
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("NameDbnLog"), QStringLiteral("KVLOG"));
+    data_.setIni(QStringLiteral("ENTRY"), QStringLiteral("LogWssShow"),
+                 QStringLiteral("NoSuchSheet"));
+    start();
+    ASSERT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+    bool shown = false;
+    // Should the window wait for the user after all, it is closed again.
+    QTimer::singleShot(3000, FormLookLog, [&shown] {
+        shown = FormLookLog->isVisible();
+        if (shown)
+            FormLookLog->ButtonExitNew->click();
+    });
+    form_->ToolButtonLog->click();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(FormLookLog->isVisible());
+    EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+}
+
 namespace {
 
 struct LogFakeViewer : TRecordViewer {

@@ -223,7 +223,9 @@ TEST(PaneViewer, LinkPaneOverSeveralDatabasesGivesEachRecordItsDatabase) {
 
 // Provision mode of the link table: with DbNameForKKO each record in its own
 // database; without it, the current row's database is named for opening in
-// the link pane when it is another than the pane's.
+// the link pane when it is another than the pane's. The rows number their
+// databases in the computed table's own list (a menu of further databases
+// computes over databases the link search does not know).
 TEST(PaneViewer, ProvisionRowsAreReadInTheirOwnDatabase) {
     TGridModel grid(9, 4, 1);
     const int rows[][2] = {{4, 2}, {6, 1}, {9, 5}};
@@ -235,8 +237,8 @@ TEST(PaneViewer, ProvisionRowsAreReadInTheirOwnDatabase) {
     state.Pane(kLinkPane).DbName = "kvcat";
     state.Link.Database = "RDR"; // one database kept: no multi-database mode of its own
     state.Settings.SetText(Key("NameRdr"), "RDR");
-    state.Link.DatabaseList.Append("KVCAT");
-    state.Link.DatabaseList.Append("KV2");
+    state.Provision.TableDatabases.Append("KVCAT");
+    state.Provision.TableDatabases.Append("KV2");
     struct Case {
         int row;
         bool provision;
@@ -261,6 +263,18 @@ TEST(PaneViewer, ProvisionRowsAreReadInTheirOwnDatabase) {
     EXPECT_EQ(lines(state.Viewer.EditMfns), std::vector<std::string>{"4"});
     EXPECT_EQ(lines(state.Viewer.EditDatabases), std::vector<std::string>{"KV2"});
     EXPECT_EQ(opened, "");
+    // Marked records, each in the database of its first marked row; a number
+    // past the table's list names no database.
+    for (const int mfn : {9, 6, 4}) {
+        state.Marks[kLinkPane].MarkedMfns.Add(mfn);
+        for (int r = 1; r <= 3; ++r)
+            if (grid.Objects(0, r) == mfn)
+                grid.SetCell(0, r, QStringLiteral("1"));
+    }
+    ASSERT_TRUE(PrepareLinkPaneView(state, false, grid, true, &opened));
+    EXPECT_EQ(state.Viewer.ViewMode, 3);
+    EXPECT_EQ(lines(state.Viewer.EditMfns), (std::vector<std::string>{"9", "6", "4"}));
+    EXPECT_EQ(lines(state.Viewer.EditDatabases), (std::vector<std::string>{"", "KVCAT", "KV2"}));
 }
 
 // What the window hands its subsystems.

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestRecords.h"
 
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
@@ -459,4 +460,83 @@ TEST_F(PanesTest, TheLinkMaskReadsTheMaskedQueryFromItsFirstHit) {
     f.ToolButtonMaskLink->click();
     EXPECT_EQ(pane.TableRows.Count(), rows);
     EXPECT_EQ(f.StrgTabLink->Objects(0, 1), first);
+}
+
+// The link mask narrows the query the link pane was last filled with: after
+// a refill whose query begins with the one an earlier mask narrowed, a new
+// mask keeps every term of the new query.
+TEST_F(PanesTest, TheLinkMaskNarrowsTheQueryOfTheLastFill) {
+    useContingentLinkTable(QStringLiteral("v68^A<>''"));
+    // The second discipline's contingents are searched by two codes, the
+    // first of them the first discipline's.
+    data_.setIni("SearchKO", "ItemSecSch0", "'VDISC=',v3^0/,if p(v7) then 'VDISC=',v7 fi");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    addRecord("VUZ", {{920, "DISC"}, {3, "^0Д01^AМаска первая"}});
+    addRecord("VUZ", {{920, "DISC"}, {3, "^0Д01^AМаска вторая"}, {7, "Д02"}});
+    const TLinkPaneState &link = f.State().Link;
+    const auto selectAndMask = [&](int row) {
+        // A row already current is left first, so that the selection is a change.
+        if (f.StrG1->Row() == row)
+            f.StrG1->FocusCell(2, row % 2 + 1);
+        f.StrG1->FocusCell(2, row);
+        EXPECT_TRUE(linkRefillEnded());
+        const std::string filled = link.Query.Text();
+        onNextDialog([](QWidget *) { MaskForm->accept(); });
+        f.ToolButtonMaskLink->click();
+        EXPECT_EQ(link.Query.Text(), filled);
+        return filled;
+    };
+    showTerms({QStringLiteral("Маска первая"), QStringLiteral("Маска вторая")});
+    const std::string first = selectAndMask(1);
+    const std::string second = selectAndMask(2);
+    EXPECT_EQ(second.rfind(first, 0), 0u) << second;
+    EXPECT_GT(second.size(), first.size());
+}
+
+namespace {
+
+struct NoBatchWindows : TBatchWindows {
+    int ShowBatchJobs(const TPaneView &) override { return 0; }
+    int ShowLinkRecords(const TStringList &, bool, const TPaneView &) override { return 0; }
+};
+
+} // namespace
+
+// The right pane's delete and add buttons follow the transfer item of the
+// database chosen there: a database without transfer items hides them and
+// leaves the pane no search prefix of the database before.
+TEST_F(PanesTest, ARightDatabaseWithoutTransferItemsHidesTheItemsButtons) {
+    data_.setIni("Main", "AccessCorr", "1");
+    data_.setIni("SearchKO", "ItemTabDelMv1", "!Del691");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    NoBatchWindows batch;
+    TSubsystems subsystems;
+    subsystems.Batch = &batch;
+    f.SetSubsystems(subsystems);
+    const auto chooseRight = [&f](const QString &database) {
+        const int index = f.ComboBoxDbName2->findText(database, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << database.toStdString();
+        f.ComboBoxDbName2->setCurrentIndex(index);
+        f.ComboBoxDbName2Change();
+    };
+    TBooksState &state = f.State();
+    chooseRight(QStringLiteral("VUZ"));
+    const int item = state.Views.Transfer.Prefixes.IndexOf("DISCN=");
+    ASSERT_GE(item, 0);
+    f.ComboBoxSchType2->setCurrentIndex(item);
+    f.ComboBoxSchType2Change();
+    ASSERT_FALSE(f.ToolButtonDel->isHidden());
+    ASSERT_FALSE(f.ToolButtonAdd->isHidden());
+    state.Marks[kRightPane].AllMarked = 1;
+
+    chooseRight(QStringLiteral("KVCAT"));
+    EXPECT_EQ(f.ComboBoxSchType2->count(), 0);
+    EXPECT_TRUE(f.ToolButtonDel->isHidden());
+    EXPECT_TRUE(f.ToolButtonAdd->isHidden());
+    EXPECT_EQ(state.Views.RightPrefix, "");
+    EXPECT_EQ(state.Marks[kRightPane].AllMarked, 0);
 }

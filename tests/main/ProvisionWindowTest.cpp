@@ -16,7 +16,9 @@
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/ui/MnuPrivateForm.h"
+#include "main/ui/PaneGridDelegate.h"
 #include "main/ui/SetPrivateForm.h"
+#include "main/ui/WindowsColors.h"
 #include "provision/ProvisionCommands.h"
 #include "provision/ui/FormFilial.h"
 #include "server/Commands.h"
@@ -32,10 +34,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -557,4 +561,85 @@ TEST_F(ProvisionWindow, HandOverFromATableOfTwoDatabasesOpensTheRowsDatabase) {
     msgbox::setNextAnswer(msgbox::No);
     form_->ToolButtonCorr->click();
     EXPECT_EQ(state.Pane(kLinkPane).DbName, "EBS");
+}
+
+// A provision table over two catalogue databases: the rows of each database
+// in their own shade, the total rows in the fourth shade, as drawn.
+TEST_F(ProvisionWindow, TheRowsOfEachDatabaseAndTheTotalsAreShaded) {
+    startWithTestFaculty();
+    const int book = addRecord(
+        "KVCAT",
+        {{200, "^AУчебник каталога"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    const int ebs = addRecord("EBS", {{200, "^AЭлектронный учебник"},
+                                      {691, testDiscipline("Д/О", 1, "01.01")},
+                                      {910, "^AU^15"}});
+    selectDiscipline();
+    TBooksState &state = form_->State();
+    state.Link.DatabaseList = linesOf({"KVCAT", "EBS"});
+    compute();
+    ASSERT_TRUE(state.Link.ProvisionTable);
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    const TWorkstationSettings &s = state.Settings;
+    table->FocusCell(1, 0);
+    table->clearSelection();
+    const QImage shot = table->viewport()->grab().toImage();
+    const auto *delegate = qobject_cast<TPaneGridDelegate *>(table->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    // The shade of a row, as decided and as drawn at the blank right end of a cell.
+    const auto shadeOf = [&](int row) {
+        const int decided = delegate->Decide(4, row, false).fillColour;
+        const QRect cell = table->CellRect(4, row);
+        const QColor drawn = shot.pixelColor(cell.right() - 2, cell.center().y());
+        EXPECT_EQ(drawn, WindowsColor(decided, table->palette())) << "row " << row;
+        return decided;
+    };
+    std::set<int> databases;
+    int totals = 0;
+    for (int r = 1; r < table->RowCount(); ++r) {
+        if (table->Objects(0, r) == book || table->Objects(0, r) == ebs) {
+            const int number = table->Objects(8, r);
+            databases.insert(number);
+            EXPECT_EQ(shadeOf(r), number == 1 ? s.Int(Key("StrgColor1")) : s.Int(Key("StrgColor2")))
+                << "row " << r;
+        } else if (table->Objects(5, r) == 5) {
+            ++totals;
+            EXPECT_EQ(shadeOf(r), s.Int(Key("StrgColor4"))) << "row " << r;
+        }
+    }
+    EXPECT_EQ(databases, (std::set<int>{1, 2}));
+    EXPECT_GE(totals, 2);
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-two-databases.png"))));
+}
+
+// A computed table of more rows than the pane shows is reached through its
+// own scroll bar, from its first row to its last.
+TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
+    startWithTestFaculty();
+    for (int i = 1; i <= 40; ++i)
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                            {691, testDiscipline("Д/О", 1, "01.01")},
+                            {910, "^AU^110"}});
+    selectDiscipline();
+    compute();
+    ASSERT_TRUE(form_->State().Link.ProvisionTable);
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    const int last = table->RowCount() - 1;
+    ASSERT_GE(last, 43);
+    QScrollBar *bar = form_->LinkScrollBar;
+    ASSERT_TRUE(bar->isVisibleTo(form_.get()));
+    EXPECT_FALSE(form_->BriefRecScrollBar->isVisibleTo(form_.get()));
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), last - 1);
+    EXPECT_EQ(bar->value(), 0);
+    const auto shown = [table](int row) {
+        const int top = table->rowViewportPosition(row);
+        return top >= 0 && top + table->rowHeight(row) <= table->viewport()->height();
+    };
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(last));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(table->Row(), last);
+    EXPECT_TRUE(shown(last));
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table-long.png"))));
 }

@@ -6,6 +6,7 @@
 #include "server/WaitForm.h"
 #include "tests/server/TestPeer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
@@ -221,47 +222,55 @@ TEST_F(ServerFilesTest, UploadEncodesBytesAndChecksItsInput) {
     EXPECT_EQ(lastParameters(), "10.VUZ.&q.bin&&&&&");
 }
 
-TEST_F(ServerFilesTest, UploadOverTheBinaryResourceLimitIsRefusedBeforeItIsSent) {
+// The size of an upload is the server's to judge: the limit of binary values
+// read in formats does not apply, and only a file larger than one request
+// can carry is refused, with a box that names it, before anything is sent.
+TEST_F(ServerFilesTest, UploadSizeIsTheServersToJudge) {
     QTemporaryDir dir;
-    const auto fileOf = [&](const char *name, std::size_t size) {
-        const std::string path = dir.filePath(name).toStdString();
-        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-        return path;
+    const auto fileOf = [&](const char *name, long long size) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(size));
+        return path.toStdString();
     };
+    WorkstationIni().WriteString("MAIN", "MAXBINRESOURCE", "1");
     TStringList a;
     struct Case {
-        const char *limit; // [MAIN] MAXBINRESOURCE, nullptr for the default
-        std::size_t size;
-        bool sent;
+        const char *what;
+        long long size;
+        const char *serverAnswer; // nullptr: nothing is sent
     };
     const Case cases[] = {
-        {"1", 1024, true},
-        {"1", 1025, false},
-        {nullptr, 50 * 1024, true},
-        {nullptr, 50 * 1024 + 1, false},
+        {"a picture of 300 KB", 300 * 1024, "0"},
+        {"the server refuses it", 300 * 1024, "-608"},
+        {"one byte more", kUploadBudget + 1, nullptr},
     };
     for (const Case &c : cases) {
-        WorkstationIni().SetStrings({});
-        if (c.limit)
-            WorkstationIni().WriteString("MAIN", "MAXBINRESOURCE", c.limit);
+        SCOPED_TRACE(c.what);
         msgbox::resetForTest();
         const int before = sent();
         const std::string local = fileOf("big.bin", c.size);
-        if (c.sent) {
-            answer({"0"});
-            EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "big.bin", local, a), 1) << c.size;
-            EXPECT_EQ(sent(), before + 1) << c.size;
-            EXPECT_TRUE(msgbox::shown().isEmpty()) << c.size;
+        if (c.serverAnswer) {
+            answer({c.serverAnswer});
+            EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "big.bin", local, a), 1);
+            EXPECT_EQ(sent(), before + 1);
+            ASSERT_FALSE(a.IsEmpty());
+            EXPECT_EQ(a[0], c.serverAnswer);
+            EXPECT_EQ(ServerFileWritten(1, a), std::string(c.serverAnswer) == "0");
+            EXPECT_TRUE(msgbox::shown().isEmpty());
             continue;
         }
-        EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "big.bin", local, a), 0) << c.size;
-        EXPECT_EQ(a[0], kUploadTooLarge);
+        EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "big.bin", local, a), 0);
+        EXPECT_EQ(a[0], kUploadNotRead);
         EXPECT_EQ(sent(), before) << "nothing is sent";
         ASSERT_EQ(msgbox::shown().size(), 1);
         const QString text = msgbox::shown()[0].text;
         EXPECT_TRUE(text.contains(QString::fromStdString(local))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::number(c.size))) << text.toStdString();
     }
+    // A folder is no file to upload.
+    EXPECT_EQ(PutServerFileFromDisk("10", "VUZ", "big.bin", dir.path().toStdString(), a), 0);
+    EXPECT_EQ(a[0], "-5555");
     WorkstationIni().SetStrings({});
 }
 

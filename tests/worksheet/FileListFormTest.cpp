@@ -76,7 +76,8 @@ protected:
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (!FileListForm || !FileListForm->isVisible() || FileListForm->FileListBox->count() == 0)
+            if (!FileListForm || !FileListForm->isVisible() ||
+                FileListForm->FileListBox->count() == 0)
                 return;
             timer.stop();
             ran = true;
@@ -154,12 +155,14 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
               [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
     EXPECT_EQ(byName, sorted);
     // By extension every .pft comes before every .wss.
-    const auto lastPft = std::find_if(byExtension.rbegin(), byExtension.rend(), [](const QString &s) {
-        return s.endsWith(QStringLiteral(".pft"), Qt::CaseInsensitive);
-    });
-    const auto firstWss = std::find_if(byExtension.begin(), byExtension.end(), [](const QString &s) {
-        return s.endsWith(QStringLiteral(".wss"), Qt::CaseInsensitive);
-    });
+    const auto lastPft =
+        std::find_if(byExtension.rbegin(), byExtension.rend(), [](const QString &s) {
+            return s.endsWith(QStringLiteral(".pft"), Qt::CaseInsensitive);
+        });
+    const auto firstWss =
+        std::find_if(byExtension.begin(), byExtension.end(), [](const QString &s) {
+            return s.endsWith(QStringLiteral(".wss"), Qt::CaseInsensitive);
+        });
     EXPECT_LT(std::distance(byExtension.begin(), lastPft.base()),
               std::distance(byExtension.begin(), firstWss) + 1);
     EXPECT_EQ(result, 1);
@@ -226,7 +229,8 @@ TEST_F(FileListTest, AFolderMadeEnteredFilledAndLeft) {
 // "&" separates a written file's name from its content on the wire: a folder
 // "a&b" would become a text file "a", an upload of "R&D.txt" a file "R". Such
 // names are refused with a box before anything is sent; a write the server
-// refuses is shown with its code.
+// refuses is shown with its code. The size of an upload is the server's to
+// judge: a file beyond the bound of binary values read in formats is kept.
 TEST_F(FileListTest, NamesThatCannotBeServerFilesAreRefusedAndRefusedWritesShown) {
     QTemporaryDir local;
     const auto localFile = [&](const QString &name) {
@@ -238,12 +242,12 @@ TEST_F(FileListTest, NamesThatCannotBeServerFilesAreRefusedAndRefusedWritesShown
     };
     const QString ampersand = localFile(QStringLiteral("R&D.txt"));
     const QString clash = localFile(QStringLiteral("taken"));
-    // Over the default limit of 50 KB: refused for its size, in one box.
+    // An ordinary picture's size, over [MAIN] MAXBINRESOURCE's 50 KB.
     const QString big = local.filePath(QStringLiteral("big.txt"));
     {
         QFile file(big);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(51 * 1024, 'x'));
+        file.write(QByteArray(300 * 1024, 'x'));
     }
     msgbox::resetForTest();
     TPickerCall call;
@@ -271,12 +275,11 @@ TEST_F(FileListTest, NamesThatCannotBeServerFilesAreRefusedAndRefusedWritesShown
     for (const char *written : {"a", "\\a", "a&b", "R", "R&D.txt"})
         EXPECT_FALSE(after.contains(QString::fromUtf8(written))) << written;
     EXPECT_TRUE(after.contains(QStringLiteral("\\taken")));
-    EXPECT_FALSE(after.contains(QStringLiteral("big.txt")));
-    ASSERT_EQ(boxes.size(), 4) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("big.txt")));
+    ASSERT_EQ(boxes.size(), 3) << boxes.join(u'|').toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("\"a&b\""))) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("\"R&D.txt\""))) << boxes[1].toStdString();
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("\"&\""))) << boxes[1].toStdString();
     EXPECT_TRUE(boxes[2].startsWith(QStringLiteral("Файл taken не записан: ошибка -")))
         << boxes[2].toStdString();
-    EXPECT_TRUE(boxes[3].contains(QStringLiteral("big.txt"))) << boxes[3].toStdString();
 }

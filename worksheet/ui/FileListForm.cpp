@@ -57,8 +57,8 @@ void showWriteRefusal(int request, const TStringList &answer, const QString &wha
     int code = 0;
     if (request == 1 && !answer.IsEmpty() && tryStrToInt(answer[0], code) && code >= 0)
         return;
-    // An upload refused for its size has said so, naming the file.
-    if (request == 0 && !answer.IsEmpty() && answer[0] == kUploadTooLarge)
+    // An upload whose file could not be read whole has said so, naming the file.
+    if (request == 0 && !answer.IsEmpty() && answer[0] == kUploadNotRead)
         return;
     msgbox::error(MessageCaption(140, false),
                   what + QStringLiteral(": ошибка ") +
