@@ -392,7 +392,10 @@ private:
                 return false;
             pending_.push_back({row, column, std::move(line)});
             last = row;
-            highestRow_ = std::max(highestRow_, row);
+            // Only a value below the record's row takes a row of its own:
+            // values met before the first record share its row.
+            if (row > recordRow_)
+                highestRow_ = std::max(highestRow_, row);
         }
         grid_.SetCell(column, 1, QString::number(column - 1));
         grid_.SetCell(column, 0, element.Column);
