@@ -181,7 +181,10 @@ TReadResult ReadSheetIntoGrid(TImportGrid &grid, const TSheet &sheet, const QStr
     const qsizetype count = static_cast<qsizetype>(sheet.Rows.size());
     if (count == 0)
         return TReadResult::Read;
-    const auto [rows, columns] = gridWithSheet(grid, sheet, rowOffset);
+    // Named, not bound: a lambda of the older compilers cannot capture a binding.
+    const std::pair<qint64, qint64> size = gridWithSheet(grid, sheet, rowOffset);
+    const qint64 rows = size.first;
+    const qint64 columns = size.second;
     if (!gridFits(rows, columns, error))
         return TReadResult::Refused;
     const TReadResult result = fillGrid(grid, error, [&] {
