@@ -80,6 +80,48 @@ bool partRefused(const TImportXmlReader &xml, const QString &part, QString &erro
     return true;
 }
 
+// A part of the zip as the XML reader pulls it: never more than the limit in
+// all, so that a part that unpacks to gigabytes of what no count covers
+// (white space, comments, elements that are no cells) cannot keep the read
+// busy. (The reader itself takes no piece longer than
+// kMaxWorkbookPieceBytes.)
+class PartStream : public QIODevice {
+public:
+    PartStream(QIODevice &part, qint64 limit) : part_(part), limit_(limit) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool TooLarge() const { return tooLarge_; }
+    // Whether the zip could not unpack the part.
+    bool Failed() const { return failed_; }
+    // The bytes unpacked so far.
+    qint64 Taken() const { return taken_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 size) override {
+        const qint64 room = std::min(size, limit_ - taken_);
+        if (room <= 0) {
+            if (part_.atEnd())
+                return 0;
+            tooLarge_ = true;
+            return -1;
+        }
+        const qint64 n = part_.read(data, room);
+        if (n > 0)
+            taken_ += n;
+        failed_ = failed_ || n < 0;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &part_;
+    qint64 limit_;
+    qint64 taken_ = 0;
+    bool tooLarge_ = false;
+    bool failed_ = false;
+};
+
 // Reads the next token of a part read whole, asking the progress first (at
 // nought: the share of the read it shows follows the sheet) so that a stop
 // is answered while any part is read. False when the progress asked to stop.
@@ -90,14 +132,22 @@ bool nextToken(TImportXmlReader &xml, TReadProgressStep &step) {
     return true;
 }
 
-// Texts of the shared-string table, rich runs joined. A table of more
-// strings than a sheet may have cells is refused: each costs room even when
-// it is empty. A string is refused as it grows past what a cell holds, its
-// text read no further.
-TReadResult sharedStrings(const QByteArray &data, QStringList &strings, QString &error,
+// Texts of the shared-string table, rich runs joined, read from the zip as a
+// stream of at most maxSize bytes. A table of more strings than a sheet may
+// have cells is refused: each costs room even when it is empty. A string is
+// refused as it grows past what a cell holds, its text read no further.
+TReadResult sharedStrings(QuaZip &zip, QStringList &strings, QString &error, qint64 maxSize,
                           TReadProgressStep &step) {
     const QString part = QStringLiteral("xl/sharedStrings.xml");
-    TImportXmlReader xml(data, kMaxWorkbookPieceBytes);
+    if (!zip.setCurrentFile(part, QuaZip::csInsensitive))
+        return TReadResult::Read;
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("часть %1 не читается").arg(part);
+        return TReadResult::Refused;
+    }
+    PartStream stream(file, maxSize);
+    TImportXmlReader xml(&stream, kMaxWorkbookPieceBytes);
     QString current;
     bool inItem = false;
     const auto tooLong = [&] {
@@ -134,6 +184,14 @@ TReadResult sharedStrings(const QByteArray &data, QStringList &strings, QString 
             strings.append(current);
             inItem = false;
         }
+    }
+    if (stream.Failed()) {
+        error = QStringLiteral("часть %1 не читается").arg(part);
+        return TReadResult::Refused;
+    }
+    if (stream.TooLarge()) {
+        error = QStringLiteral("часть %1 больше %2 байт").arg(part).arg(maxSize);
+        return TReadResult::Refused;
     }
     return partRefused(xml, part, error) ? TReadResult::Refused : TReadResult::Read;
 }
@@ -333,43 +391,6 @@ private:
     qint64 characters_ = 0;
 };
 
-// The sheet part as the XML reader pulls it from the zip: never more than
-// kMaxSheetPartSize in all, so that a part that unpacks to gigabytes of what
-// no count covers (white space, comments, elements that are no cells)
-// cannot keep the read busy. (The reader itself takes no piece longer than
-// kMaxWorkbookPieceBytes.)
-class SheetPartStream : public QIODevice {
-public:
-    explicit SheetPartStream(QIODevice &part) : part_(part) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool TooLarge() const { return tooLarge_; }
-    // The bytes unpacked so far.
-    qint64 Taken() const { return taken_; }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 size) override {
-        const qint64 room = std::min(size, kMaxSheetPartSize - taken_);
-        if (room <= 0) {
-            if (part_.atEnd())
-                return 0;
-            tooLarge_ = true;
-            return -1;
-        }
-        const qint64 n = part_.read(data, room);
-        if (n > 0)
-            taken_ += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice &part_;
-    qint64 taken_ = 0;
-    bool tooLarge_ = false;
-};
-
 } // namespace
 
 QString TSheet::Text(int row, int column) const {
@@ -408,15 +429,11 @@ TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
     TNumberFormats formats;
     std::vector<int> styles;
     TReadProgressStep step(progress);
+    if (const TReadResult read = sharedStrings(zip, strings, error, maxPartSize, step);
+        read != TReadResult::Read)
+        return read;
     {
         QByteArray data;
-        if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error, maxPartSize)) {
-            if (const TReadResult read = sharedStrings(data, strings, error, step);
-                read != TReadResult::Read)
-                return read;
-        } else if (!error.isEmpty()) {
-            return TReadResult::Refused;
-        }
         if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize)) {
             if (const TReadResult read = readStyles(data, formats, styles, error, step);
                 read != TReadResult::Read)
@@ -441,7 +458,7 @@ TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
         error = QStringLiteral("часть %1 не читается").arg(sheetPath);
         return TReadResult::Refused;
     }
-    SheetPartStream stream(part);
+    PartStream stream(part, kMaxSheetPartSize);
     TImportXmlReader xml(&stream, kMaxWorkbookPieceBytes);
     SheetCells cells(sheet);
     // The sheet part's packed bytes run from here; the zip reads ahead in
