@@ -232,10 +232,13 @@ public:
         TImportXmlReader xml(data);
         TReadProgressStep step(progress);
         while (!xml.atEnd()) {
-            switch (xml.readNext()) {
+            // Asked at every token: a file may hold little but comments or
+            // white space between its elements.
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (!step(xml.characterOffset(), data.size()))
+                return TReadResult::Stopped;
+            switch (token) {
             case QXmlStreamReader::StartElement:
-                if (!step(xml.characterOffset(), data.size()))
-                    return TReadResult::Stopped;
                 if (open_.size() >= static_cast<std::size_t>(kMaxXmlDepth)) {
                     error_ = QStringLiteral("элементы вложены глубже %1 уровней (строка %2)")
                                  .arg(kMaxXmlDepth)

@@ -284,6 +284,11 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
     EXPECT_EQ(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error, stopHalfWay),
               TReadResult::Stopped);
     EXPECT_EQ(grid.RowCount(), 3);
+    // Past its last element a file of comments answers the stop too.
+    const QByteArray comments = "<Records><Record><t>1</t></Record>" +
+                                QByteArray("<!-- c -->").repeated(100'000) + "</Records>";
+    EXPECT_EQ(ReadXmlIntoGrid(grid, comments, TXmlImportNames(), error, stopHalfWay),
+              TReadResult::Stopped);
 
     // A workbook's sheet read shows its progress through the packed part.
     QTemporaryDir dir;
