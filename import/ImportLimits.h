@@ -37,10 +37,11 @@ inline constexpr qint64 kMaxImportCharacters = kMaxImportFileSize;
 // The most characters one cell of a workbook may hold, as in the spreadsheet
 // programs: a cell holding more comes from no office program.
 inline constexpr qint64 kMaxCellCharacters = 32767;
-// The longest stretch of a streamed sheet part the XML reader may take as one
-// piece (a text, a name with its attributes, white space). A cell holds at
-// most kMaxCellCharacters, so a longer piece is no cell of a workbook.
-inline constexpr qint64 kMaxSheetPieceBytes = 1024 * 1024;
+// The longest stretch of a workbook part the XML reader may take as one
+// piece (a text, a name with its attributes, white space). A cell or a shared
+// string holds at most kMaxCellCharacters, so a longer piece is none of a
+// workbook's.
+inline constexpr qint64 kMaxWorkbookPieceBytes = 1024 * 1024;
 // The most a sheet part may unpack to, whatever it holds: a sheet of as many
 // cells as the import takes, each with its reference, style and value,
 // unpacks to about 170 MB.

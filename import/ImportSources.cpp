@@ -181,7 +181,10 @@ TReadResult ReadSheetIntoGrid(TImportGrid &grid, const TSheet &sheet, const QStr
     const qsizetype count = static_cast<qsizetype>(sheet.Rows.size());
     if (count == 0)
         return TReadResult::Read;
-    const auto [rows, columns] = gridWithSheet(grid, sheet, rowOffset);
+    // Named, not bound: a lambda of the older compilers cannot capture a binding.
+    const std::pair<qint64, qint64> size = gridWithSheet(grid, sheet, rowOffset);
+    const qint64 rows = size.first;
+    const qint64 columns = size.second;
     if (!gridFits(rows, columns, error))
         return TReadResult::Refused;
     const TReadResult result = fillGrid(grid, error, [&] {
@@ -229,10 +232,13 @@ public:
         TImportXmlReader xml(data);
         TReadProgressStep step(progress);
         while (!xml.atEnd()) {
-            switch (xml.readNext()) {
+            // Asked at every token: a file may hold little but comments or
+            // white space between its elements.
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (!step(xml.characterOffset(), data.size()))
+                return TReadResult::Stopped;
+            switch (token) {
             case QXmlStreamReader::StartElement:
-                if (!step(xml.characterOffset(), data.size()))
-                    return TReadResult::Stopped;
                 if (open_.size() >= static_cast<std::size_t>(kMaxXmlDepth)) {
                     error_ = QStringLiteral("элементы вложены глубже %1 уровней (строка %2)")
                                  .arg(kMaxXmlDepth)
@@ -392,7 +398,10 @@ private:
                 return false;
             pending_.push_back({row, column, std::move(line)});
             last = row;
-            highestRow_ = std::max(highestRow_, row);
+            // Only a value below the record's row takes a row of its own:
+            // values met before the first record share its row.
+            if (row > recordRow_)
+                highestRow_ = std::max(highestRow_, row);
         }
         grid_.SetCell(column, 1, QString::number(column - 1));
         grid_.SetCell(column, 0, element.Column);

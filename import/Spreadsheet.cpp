@@ -70,30 +70,108 @@ int columnOfReference(QStringView reference) {
     return letters ? column - 1 : -1;
 }
 
-// Whether a part read whole ended at a document type declaration; the
-// refusal, naming the part, in error when it did.
-bool doctypeRefused(const TImportXmlReader &xml, const QString &part, QString &error) {
-    if (!xml.DoctypeRefused())
+// Whether the reader refused a part read whole (a declaration, an encoding it
+// does not read, a piece longer than a workbook holds); the refusal, naming
+// the part, in error when it did.
+bool partRefused(const TImportXmlReader &xml, const QString &part, QString &error) {
+    if (!xml.DeclarationRefused() && !xml.PieceTooLong())
         return false;
     error = QStringLiteral("часть %1: %2").arg(part, xml.errorString());
     return true;
 }
 
-// Texts of the shared-string table, rich runs joined. A table of more
-// strings than a sheet may have cells is refused: each costs room even when
-// it is empty.
-bool sharedStrings(const QByteArray &data, QStringList &strings, QString &error) {
-    TImportXmlReader xml(data);
+// A part of the zip as the XML reader pulls it: never more than the limit in
+// all, so that a part that unpacks to gigabytes of what no count covers
+// (white space, comments, elements that are no cells) cannot keep the read
+// busy. (The reader itself takes no piece longer than
+// kMaxWorkbookPieceBytes.)
+class PartStream : public QIODevice {
+public:
+    PartStream(QIODevice &part, qint64 limit) : part_(part), limit_(limit) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool TooLarge() const { return tooLarge_; }
+    // Whether the zip could not unpack the part.
+    bool Failed() const { return failed_; }
+    // The bytes unpacked so far.
+    qint64 Taken() const { return taken_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 size) override {
+        const qint64 room = std::min(size, limit_ - taken_);
+        if (room <= 0) {
+            if (part_.atEnd())
+                return 0;
+            tooLarge_ = true;
+            return -1;
+        }
+        const qint64 n = part_.read(data, room);
+        if (n > 0)
+            taken_ += n;
+        failed_ = failed_ || n < 0;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &part_;
+    qint64 limit_;
+    qint64 taken_ = 0;
+    bool tooLarge_ = false;
+    bool failed_ = false;
+};
+
+// Reads the next token of a part read whole, asking the progress first (at
+// nought: the share of the read it shows follows the sheet) so that a stop
+// is answered while any part is read. False when the progress asked to stop.
+bool nextToken(TImportXmlReader &xml, TReadProgressStep &step) {
+    if (!step(0, 1))
+        return false;
+    xml.readNext();
+    return true;
+}
+
+// Texts of the shared-string table, rich runs joined, read from the zip as a
+// stream of at most maxSize bytes. A table of more strings than a sheet may
+// have cells is refused: each costs room even when it is empty. A string is
+// refused as it grows past what a cell holds, its text read no further.
+TReadResult sharedStrings(QuaZip &zip, QStringList &strings, QString &error, qint64 maxSize,
+                          TReadProgressStep &step) {
+    const QString part = QStringLiteral("xl/sharedStrings.xml");
+    if (!zip.setCurrentFile(part, QuaZip::csInsensitive))
+        return TReadResult::Read;
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("часть %1 не читается").arg(part);
+        return TReadResult::Refused;
+    }
+    PartStream stream(file, maxSize);
+    TImportXmlReader xml(&stream, kMaxWorkbookPieceBytes);
     QString current;
     bool inItem = false;
+    const auto tooLong = [&] {
+        error = QStringLiteral("в таблице строк книги строка %1 длиннее %2 символов")
+                    .arg(strings.size() + 1)
+                    .arg(kMaxCellCharacters);
+        error += xml.PieceTooLong()
+                     ? QStringLiteral(" (её текст длиннее %1 байт)").arg(kMaxWorkbookPieceBytes)
+                     : QStringLiteral(" (%1 символов)").arg(current.size());
+        error +=
+            QStringLiteral("; ячейка книги вмещает не больше %1 символов").arg(kMaxCellCharacters);
+        return TReadResult::Refused;
+    };
     while (!xml.atEnd()) {
-        xml.readNext();
+        if (!nextToken(xml, step))
+            return TReadResult::Stopped;
         if (xml.isStartElement()) {
             if (xml.name() == u"si") {
                 inItem = true;
                 current.clear();
             } else if (xml.name() == u"t" && inItem) {
-                current += xml.readElementText();
+                current += xml.readElementText(kMaxCellCharacters - current.size());
+                if (current.size() > kMaxCellCharacters || xml.PieceTooLong())
+                    return tooLong();
             } else if (xml.name() == u"rPh") {
                 xml.skipCurrentElement(); // phonetic hints are not cell text
             }
@@ -101,26 +179,35 @@ bool sharedStrings(const QByteArray &data, QStringList &strings, QString &error)
             if (strings.size() >= kMaxImportCells) {
                 error =
                     QStringLiteral("в таблице строк книги больше %1 строк").arg(kMaxImportCells);
-                return false;
+                return TReadResult::Refused;
             }
             strings.append(current);
             inItem = false;
         }
     }
-    return !doctypeRefused(xml, QStringLiteral("xl/sharedStrings.xml"), error);
+    if (stream.Failed()) {
+        error = QStringLiteral("часть %1 не читается").arg(part);
+        return TReadResult::Refused;
+    }
+    if (stream.TooLarge()) {
+        error = QStringLiteral("часть %1 больше %2 байт").arg(part).arg(maxSize);
+        return TReadResult::Refused;
+    }
+    return partRefused(xml, part, error) ? TReadResult::Refused : TReadResult::Read;
 }
 
 // The format id of every cell style (index into cellXfs), and the number
 // formats of the workbook that a style names: the formats come first in the
 // part, so it is read twice, and a code no style names takes no room.
-bool readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int> &styles,
-                QString &error) {
+TReadResult readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int> &styles,
+                       QString &error, TReadProgressStep &step) {
     const QString part = QStringLiteral("xl/styles.xml");
     {
-        TImportXmlReader xml(data);
+        TImportXmlReader xml(data, kMaxWorkbookPieceBytes);
         bool inCellXfs = false;
         while (!xml.atEnd()) {
-            xml.readNext();
+            if (!nextToken(xml, step))
+                return TReadResult::Stopped;
             if (xml.isStartElement()) {
                 if (xml.name() == u"cellXfs")
                     inCellXfs = true;
@@ -130,13 +217,14 @@ bool readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int
                 inCellXfs = false;
             }
         }
-        if (doctypeRefused(xml, part, error))
-            return false;
+        if (partRefused(xml, part, error))
+            return TReadResult::Refused;
     }
     const QSet<int> named(styles.begin(), styles.end());
-    TImportXmlReader xml(data);
+    TImportXmlReader xml(data, kMaxWorkbookPieceBytes);
     while (!xml.atEnd()) {
-        xml.readNext();
+        if (!nextToken(xml, step))
+            return TReadResult::Stopped;
         if (xml.isStartElement() && xml.name() == u"numFmt") {
             const auto attrs = xml.attributes();
             const int id = attrs.value(QLatin1StringView("numFmtId")).toInt();
@@ -144,27 +232,29 @@ bool readStyles(const QByteArray &data, TNumberFormats &formats, std::vector<int
                 formats.Define(id, attrs.value(QLatin1StringView("formatCode")).toString());
         }
     }
-    return !doctypeRefused(xml, part, error);
+    return partRefused(xml, part, error) ? TReadResult::Refused : TReadResult::Read;
 }
 
 // The path of the sheet the workbook marks active (its bookView's active
 // tab, an index into its sheets), the first when none is marked, from the
 // workbook and its relations; and whether its dates count from 1904.
-// A part that declares a document type refuses the workbook: false with the
-// reason in error.
-bool activeSheetPath(QuaZip &zip, bool &date1904, QString &path, QString &error) {
+// A part the reader refuses (a document type, a piece longer than a workbook
+// holds) refuses the workbook, with the reason in error.
+TReadResult activeSheetPath(QuaZip &zip, bool &date1904, QString &path, QString &error,
+                            TReadProgressStep &step) {
     path = QStringLiteral("xl/worksheets/sheet1.xml");
     QByteArray workbook;
     QByteArray relations;
     if (!readPart(zip, QStringLiteral("xl/workbook.xml"), workbook, error) ||
         !readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), relations, error))
-        return true;
+        return TReadResult::Read;
     QStringList ids;
     qsizetype active = 0;
     bool viewSeen = false;
-    TImportXmlReader xml(workbook);
+    TImportXmlReader xml(workbook, kMaxWorkbookPieceBytes);
     while (!xml.atEnd()) {
-        xml.readNext();
+        if (!nextToken(xml, step))
+            return TReadResult::Stopped;
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"workbookPr") {
@@ -182,23 +272,26 @@ bool activeSheetPath(QuaZip &zip, bool &date1904, QString &path, QString &error)
             ids.append(id);
         }
     }
-    if (doctypeRefused(xml, QStringLiteral("xl/workbook.xml"), error))
-        return false;
+    if (partRefused(xml, QStringLiteral("xl/workbook.xml"), error))
+        return TReadResult::Refused;
     if (ids.isEmpty())
-        return true;
+        return TReadResult::Read;
     const QString id = ids[active >= 0 && active < ids.size() ? active : 0];
-    TImportXmlReader rels(relations);
+    TImportXmlReader rels(relations, kMaxWorkbookPieceBytes);
     while (!rels.atEnd()) {
-        rels.readNext();
+        if (!nextToken(rels, step))
+            return TReadResult::Stopped;
         if (rels.isStartElement() && rels.name() == u"Relationship" &&
             rels.attributes().value(QLatin1StringView("Id")) == id) {
             const QString target = rels.attributes().value(QLatin1StringView("Target")).toString();
             path = target.startsWith(QLatin1Char('/')) ? target.mid(1)
                                                        : QStringLiteral("xl/") + target;
-            return true;
+            return TReadResult::Read;
         }
     }
-    return !doctypeRefused(rels, QStringLiteral("xl/_rels/workbook.xml.rels"), error);
+    return partRefused(rels, QStringLiteral("xl/_rels/workbook.xml.rels"), error)
+               ? TReadResult::Refused
+               : TReadResult::Read;
 }
 
 // Puts cells into a sheet as a reader meets them, in any order, counting
@@ -298,48 +391,6 @@ private:
     qint64 characters_ = 0;
 };
 
-// The sheet part as the XML reader pulls it from the zip: never more than
-// kMaxSheetPieceBytes past the point where the reader last gave a piece, so
-// that one endless text, name or run of white space cannot fill the memory,
-// and never more than kMaxSheetPartSize in all, so that a part that unpacks
-// to gigabytes of what no count covers (white space, comments, elements
-// that are no cells) cannot keep the read busy.
-class SheetPartStream : public QIODevice {
-public:
-    explicit SheetPartStream(QIODevice &part) : part_(part) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    // Called whenever the reader has given a piece.
-    void PieceRead() { allowed_ = std::min(taken_ + kMaxSheetPieceBytes, kMaxSheetPartSize); }
-    bool Overrun() const { return overrun_; }
-    bool TooLarge() const { return overrun_ && taken_ >= kMaxSheetPartSize; }
-    // The bytes unpacked so far.
-    qint64 Taken() const { return taken_; }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 size) override {
-        const qint64 room = std::min(size, allowed_ - taken_);
-        if (room <= 0) {
-            if (taken_ >= kMaxSheetPartSize && part_.atEnd())
-                return 0;
-            overrun_ = true;
-            return -1;
-        }
-        const qint64 n = part_.read(data, room);
-        if (n > 0)
-            taken_ += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice &part_;
-    qint64 taken_ = 0;
-    qint64 allowed_ = kMaxSheetPieceBytes;
-    bool overrun_ = false;
-};
-
 } // namespace
 
 QString TSheet::Text(int row, int column) const {
@@ -377,25 +428,25 @@ TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
     QStringList strings;
     TNumberFormats formats;
     std::vector<int> styles;
+    TReadProgressStep step(progress);
+    if (const TReadResult read = sharedStrings(zip, strings, error, maxPartSize, step);
+        read != TReadResult::Read)
+        return read;
     {
         QByteArray data;
-        if (readPart(zip, QStringLiteral("xl/sharedStrings.xml"), data, error, maxPartSize)) {
-            if (!sharedStrings(data, strings, error))
-                return TReadResult::Refused;
-        } else if (!error.isEmpty()) {
-            return TReadResult::Refused;
-        }
         if (readPart(zip, QStringLiteral("xl/styles.xml"), data, error, maxPartSize)) {
-            if (!readStyles(data, formats, styles, error))
-                return TReadResult::Refused;
+            if (const TReadResult read = readStyles(data, formats, styles, error, step);
+                read != TReadResult::Read)
+                return read;
         } else if (!error.isEmpty()) {
             return TReadResult::Refused;
         }
     }
     bool date1904 = false;
     QString sheetPath;
-    if (!activeSheetPath(zip, date1904, sheetPath, error))
-        return TReadResult::Refused;
+    if (const TReadResult read = activeSheetPath(zip, date1904, sheetPath, error, step);
+        read != TReadResult::Read)
+        return read;
     formats.SetDate1904(date1904);
     error.clear();
     if (!zip.setCurrentFile(sheetPath, QuaZip::csInsensitive)) {
@@ -407,10 +458,9 @@ TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
         error = QStringLiteral("часть %1 не читается").arg(sheetPath);
         return TReadResult::Refused;
     }
-    SheetPartStream stream(part);
-    TImportXmlReader xml(&stream);
+    PartStream stream(part, kMaxSheetPartSize);
+    TImportXmlReader xml(&stream, kMaxWorkbookPieceBytes);
     SheetCells cells(sheet);
-    TReadProgressStep step(progress);
     // The sheet part's packed bytes run from here; the zip reads ahead in
     // blocks, so the position may pass their end by a block.
     const qint64 packedStart = packed.pos();
@@ -422,7 +472,6 @@ TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
     // part may unpack to, which a part packed small reaches first.
     const auto next = [&] {
         xml.readNext();
-        stream.PieceRead();
         const qint64 packedDone = std::min(packed.pos() - packedStart, packedSize);
         return step(
             std::max(packedDone * 1000 / packedSize, stream.Taken() * 1000 / kMaxSheetPartSize),
@@ -470,17 +519,21 @@ TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
                 if (!next())
                     return stopped();
                 if (xml.isStartElement() && xml.name() == u"v") {
-                    value = xml.readElementText();
+                    value = xml.readElementText(kMaxCellCharacters);
                     hasValue = true;
+                    // Read no further than a cell holds.
+                    if (value.size() > kMaxCellCharacters) {
+                        cells.TextFits(rowIndex, column, value.size(), error);
+                        return refused();
+                    }
                 } else if (xml.isStartElement() && xml.name() == u"t") {
-                    inlineText += xml.readElementText();
+                    inlineText += xml.readElementText(kMaxCellCharacters - inlineText.size());
                     // An inline text of many runs is counted as it grows.
                     if (!cells.TextFits(rowIndex, column, inlineText.size(), error))
                         return refused();
                 } else if (xml.isStartElement() && xml.name() == u"f") {
                     hasFormula = true;
                 }
-                stream.PieceRead();
             }
             QString text;
             if (type == u"s") {
@@ -518,10 +571,10 @@ TReadResult readXlsx(const QString &path, TSheet &sheet, QString &error,
                     .arg(kMaxSheetPartSize);
         return refused();
     }
-    if (stream.Overrun()) {
+    if (xml.PieceTooLong()) {
         error = QStringLiteral("в листе книги (строка %1) текст или элемент длиннее %2 байт")
                     .arg(xml.lineNumber())
-                    .arg(kMaxSheetPieceBytes);
+                    .arg(kMaxWorkbookPieceBytes);
         return refused();
     }
     if (xml.hasError()) {

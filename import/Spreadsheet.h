@@ -1,10 +1,10 @@
 // Spreadsheets read directly: the sheet a workbook marks active (the first
 // when none is marked) of an .xlsx workbook (a zip of XML parts, the sheet
-// read as a stream) or of an .xls workbook (its compound file,
-// XlsRecords.h), as the texts its cells show. The sheet is kept sparse: every
-// row of the used range is there, but only the cells that hold text take
-// room; a CSV copy pads each row to the width of the range, so empty cells,
-// trailing ones included, stay pieces.
+// and the shared strings read as streams) or of an .xls workbook (its
+// compound file, XlsRecords.h), as the texts its cells show. The sheet is
+// kept sparse: every row of the used range is there, but only the cells that
+// hold text take room; a CSV copy pads each row to the width of the range,
+// so empty cells, trailing ones included, stay pieces.
 //
 // A read stays within the import's limits (ImportLimits.h): the sheet's size,
 // its cells and the characters of their texts, each cell's text counted
@@ -42,8 +42,8 @@ struct TSheet {
 
 // Read, or Refused with a message in error when the file cannot be read as
 // a workbook or its sheet is larger than the import takes; Stopped when the
-// progress asked to stop. maxPartSize bounds the parts read whole (the shared
-// strings, the styles, the workbook).
+// progress asked to stop. maxPartSize bounds what the shared strings (read
+// as a stream) and the styles (read whole) may unpack to.
 TReadResult ReadXlsxSheet(const QString &path, TSheet &sheet, QString &error,
                           const TReadProgress &progress = {},
                           qint64 maxPartSize = kMaxImportFileSize);

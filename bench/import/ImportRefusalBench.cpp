@@ -5,9 +5,11 @@
 // records that each name an element of their own. And the hostile files of
 // the tests (WorkbookFixtures.h): small workbooks that ask for 100 million
 // characters of text or more (one long format code or one long shared string
-// named by many cells), entities declared by a document type, codes that
-// differ, sheet parts of millions of rows or cells or of 280 MB of comments,
-// each refused within a few seconds.
+// named by many cells), entities declared by a document type, a parameter
+// entity named 100,000 times inside one (refused before the XML reader sees
+// it, in well under a millisecond), a shared string of 67 million characters
+// (refused as it grows), codes that differ, sheet parts of millions of rows
+// or cells or of 280 MB of comments, each refused within a few seconds.
 #include "import/ImportSources.h"
 #include "import/Spreadsheet.h"
 #include "tests/import/WorkbookFixtures.h"

@@ -785,4 +785,51 @@ TEST(FormXmlWorkbook, StopAnswersWhileASheetOfCommentsIsRead) {
     FileDialog::resetForTest();
 }
 
+// A workbook of a few hundred bytes whose shared strings declare a document
+// type naming a parameter entity 100,000 times, and an XML file of the same:
+// each is refused at once with the window's message, the reader seeing none
+// of the declaration. Run in a test program of its own that may take 100 MB
+// more.
+TEST(FormXmlWorkbook, ADocumentTypeIsRefusedBeforeItIsRead) {
+    if (!runsInProcessOfItsOwn())
+        return;
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString book = home.filePath("entity.xlsx");
+    const QString xml = home.filePath("entity.xml");
+    ASSERT_TRUE(writeParameterEntityStrings(book, 4'000, 100'000));
+    ASSERT_TRUE(writeParameterEntityXml(xml, 4'000, 100'000));
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+    boundThisProcess(100LL << 20, 120);
+
+    TBooksState state;
+    const struct {
+        const char *radio;
+        QString path;
+        const char *said;
+    } cases[] = {
+        {"RadioGroup1Item2", book, "Неудача при чтении файла "},
+        {"RadioGroup1Item0", xml, "Ошибка в файле XML "},
+    };
+    for (const auto &c : cases) {
+        TFormXML form(state, nullptr);
+        form.show();
+        form.findChild<QRadioButton *>(c.radio)->click();
+        FileDialog::setNextFileName(c.path);
+        form.BitBtnOpenClick();
+        ASSERT_FALSE(msgbox::shown().isEmpty()) << c.radio;
+        const QString text = msgbox::shown().last().text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.said) + c.path)) << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("объявление типа документа (DOCTYPE) не допускается")))
+            << text.toStdString();
+        EXPECT_FALSE(form.BitBtnStop->isVisible()) << c.radio;
+        EXPECT_TRUE(form.BitBtnOpen->isEnabled()) << c.radio;
+    }
+    EXPECT_TRUE(workbookCopies().isEmpty());
+    msgbox::resetForTest();
+    FileDialog::resetForTest();
+}
+
 } // namespace

@@ -6,15 +6,19 @@
 // them.
 #include "import/ImportGrid.h"
 #include "import/ImportSources.h"
+#include "import/ImportXml.h"
 #include "import/Spreadsheet.h"
 #include "import/XlsRecords.h"
 #include "tests/import/BoundedChild.h"
 #include "tests/import/ZipFixture.h"
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cctype>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -211,6 +215,9 @@ TEST(ImportLimits, HostileXmlIsRefusedAndLeavesTheGridEmpty) {
         // The stream reader takes a declaration inside an element too.
         {"inner", R"(<Records><Record><!DOCTYPE r [<!ENTITY e "x">]><t>&e;</t></Record></Records>)",
          "DOCTYPE"},
+        // Named where it stands, the reader having read up to it.
+        {"placed", "<Records>\n<Record><t>1</t></Record>\n  <!DOCTYPE r []></Records>",
+         "(DOCTYPE) не допускается (строка 3, позиция 2)"},
     };
     for (const auto &c : cases) {
         TImportGrid grid;
@@ -277,6 +284,11 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
     EXPECT_EQ(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error, stopHalfWay),
               TReadResult::Stopped);
     EXPECT_EQ(grid.RowCount(), 3);
+    // Past its last element a file of comments answers the stop too.
+    const QByteArray comments = "<Records><Record><t>1</t></Record>" +
+                                QByteArray("<!-- c -->").repeated(100'000) + "</Records>";
+    EXPECT_EQ(ReadXmlIntoGrid(grid, comments, TXmlImportNames(), error, stopHalfWay),
+              TReadResult::Stopped);
 
     // A workbook's sheet read shows its progress through the packed part.
     QTemporaryDir dir;
@@ -293,6 +305,16 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
     ASSERT_GT(seen.size(), 2u);
     EXPECT_LT(seen.front(), 50);
     EXPECT_GE(seen.back(), 50);
+
+    // The parts read before the sheet answer a stop too: workbooks of one
+    // such part and no sheet, stopped at the read's first look.
+    for (const char *part : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/workbook.xml"}) {
+        const QString path = dir.filePath("part.xlsx");
+        writeZip(path, {{part, "<x><y/></x>"}, {"xl/_rels/workbook.xml.rels", "<Relationships/>"}});
+        EXPECT_EQ(ReadSpreadsheet(path, read, error, [](int) { return false; }),
+                  TReadResult::Stopped)
+            << part << ": " << error.toStdString();
+    }
 }
 
 // The hostile files (WorkbookFixtures.h): one thing stored once and named by
@@ -300,12 +322,16 @@ TEST(ImportLimits, StoppedReadsLeaveTheGridAsItWas) {
 // for its length, and one of 254 in 400,000 cells, a shared string of 32,767
 // characters in 4,000 cells; in an .xls a string in 16,000 cells and a code
 // in 400,000), an entity of 4,000 characters named 330,000 times in each kind
-// of part and in an XML file, 65,536 codes that differ, sheet parts of more
+// of part and in an XML file, a parameter entity of 4,000 characters named
+// 100,000 times inside the document type of the shared strings, the sheet,
+// the styles and an XML file, 65,536 codes that differ, sheet parts of more
 // empty rows than a sheet has, of millions of listings of one cell, or of
-// 280 MB of comments.
+// 280 MB of comments, a shared string of 67,108,800 characters.
 // Each is refused with what was found and the limit, in a child that may
 // take 512 MB more than it holds at the start (the read keeps at most its
-// budget of characters, 128 MB of text). The time a refusal takes is
+// budget of characters, 128 MB of text); a document type naming a parameter
+// entity within 100 MB, the reader seeing none of it, and the long shared
+// string within 150 MB, refused as it grows. The time a refusal takes is
 // measured by bench_import_ImportRefusal; the child's time limit only
 // ends a read that runs away.
 // One test per file, so that each has the whole time limit of a test and a
@@ -324,7 +350,7 @@ TEST_P(ImportLimitsAmplifying, WorkbooksAreRefusedInBoundedMemory) {
             const TReadResult result = readHostileFile(path, error);
             return QByteArray::number(int(result)) + ' ' + error.toUtf8();
         },
-        512LL << 20, 120);
+        book.Memory, 120);
     QFile::remove(path);
     ASSERT_TRUE(end.Finished()) << name << ": exit " << end.Code << ", signal " << end.Signal;
     const QString said = QString::fromUtf8(end.Said);
@@ -376,18 +402,22 @@ TEST(ImportLimits, NumberFormatsNoStyleNamesTakeNoRoom) {
 }
 
 // A cell holds at most 32,767 characters in both kinds of workbook; one that
-// holds more is refused by its reference, however the text is stored.
+// holds more is refused by its reference. An .xlsx's shared string longer
+// than that is refused in its table, by its number, before any cell names it.
 TEST(ImportLimits, ACellOfMoreCharactersThanACellHoldsIsRefusedByItsReference) {
     QTemporaryDir dir;
     const struct {
         const char *name;
         bool (*write)(const QString &, int, int);
         int length;
+        const char *said; // with %1 the length
     } cases[] = {
-        {"fits.xlsx", writeStringAmplifier, 32'767},
-        {"long.xlsx", writeStringAmplifier, 32'768},
-        {"fits.xls", writeXlsStringAmplifier, 32'767},
-        {"long.xls", writeXlsStringAmplifier, 65'535},
+        {"fits.xlsx", writeStringAmplifier, 32'767, nullptr},
+        {"long.xlsx", writeStringAmplifier, 32'768,
+         "в таблице строк книги строка 1 длиннее 32767 символов (%1 символов)"},
+        {"fits.xls", writeXlsStringAmplifier, 32'767, nullptr},
+        {"long.xls", writeXlsStringAmplifier, 65'535,
+         "в ячейке A1 текст длиннее 32767 символов (%1 символов)"},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(c.name);
@@ -395,15 +425,13 @@ TEST(ImportLimits, ACellOfMoreCharactersThanACellHoldsIsRefusedByItsReference) {
         TSheet sheet;
         QString error;
         const TReadResult result = ReadSpreadsheet(path, sheet, error);
-        if (c.length <= kMaxCellCharacters) {
+        if (!c.said) {
             ASSERT_EQ(result, TReadResult::Read) << c.name << ": " << error.toStdString();
             EXPECT_EQ(sheet.Text(0, 1).size(), c.length) << c.name;
             continue;
         }
         EXPECT_EQ(result, TReadResult::Refused) << c.name;
-        EXPECT_TRUE(error.contains(QStringLiteral("в ячейке A1 текст длиннее 32767 символов (%1 "
-                                                  "символов)")
-                                       .arg(c.length)))
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.said).arg(c.length)))
             << c.name << ": " << error.toStdString();
         EXPECT_TRUE(sheet.Rows.empty()) << c.name;
     }
@@ -436,6 +464,149 @@ TEST(ImportLimits, ADocumentTypeInsideAnElementIsRefused) {
         QString error;
         EXPECT_EQ(ReadSpreadsheet(path, sheet, error), TReadResult::Refused) << c.name;
         EXPECT_TRUE(error.contains("DOCTYPE")) << c.name << ": " << error.toStdString();
+    }
+}
+
+// Hands its bytes out a few at a time, as a streamed part may come (the
+// first kFirstPiece at once: the stream reader takes fewer, which may hold
+// no character after a byte order mark, for the end), and counts what it
+// handed out.
+constexpr qint64 kFirstPiece = 16;
+class PiecewiseDevice : public QIODevice {
+public:
+    PiecewiseDevice(const QByteArray &bytes, qint64 step) : bytes_(bytes), step_(step) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 Given() const { return given_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 size) override {
+        const qint64 n =
+            std::min({size, std::max<qint64>(step_, kFirstPiece - given_), bytes_.size() - given_});
+        std::memcpy(data, bytes_.constData() + given_, size_t(n));
+        given_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 step_;
+    qint64 given_ = 0;
+};
+
+QByteArray encoded(const QString &text, const char *encoding, bool bom) {
+    return QStringEncoder(encoding, bom ? QStringConverter::Flag::WriteBom
+                                        : QStringConverter::Flag::Default)(text);
+}
+
+// A document in the encoding (with its byte order mark when bom) read through
+// the import's reader, whole or handed to it `step` bytes at a time.
+struct EncodedRead {
+    EncodedRead(const QString &document, const char *encoding, bool bom, qint64 step)
+        : bytes(encoded(document, encoding, bom)), device(bytes, step),
+          xml(step ? std::make_unique<TImportXmlReader>(&device)
+                   : std::make_unique<TImportXmlReader>(bytes)) {
+        while (!xml->atEnd())
+            if (xml->readNext() == QXmlStreamReader::StartElement && xml->name() == u"a")
+                texts.append(xml->readElementText());
+    }
+    QByteArray bytes;
+    PiecewiseDevice device;
+    std::unique_ptr<TImportXmlReader> xml;
+    QStringList texts; // of the elements "a"
+};
+
+// The reader never sees a markup declaration, wherever it stands and however
+// the document is encoded or cut into pieces: the bytes handed to it stop
+// within the declaration's first three characters. A document that declares
+// an encoding in which markup may hide is refused at its declaration. A
+// declaration within a comment, a CDATA section or an instruction is text.
+TEST(ImportLimits, TheReaderSeesNoDeclarationInAnyEncodingOrPieces) {
+    const QString doctype = QStringLiteral("объявление типа документа (DOCTYPE)");
+    const QString subset =
+        QStringLiteral(R"(<!DOCTYPE r [<!ENTITY % pe "<!ENTITY q 'x'>"> %pe;]>)");
+    const QString utf7 = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-7"?>)");
+    const struct {
+        const char *what;
+        QString document;
+        const char *encoding;
+        bool bom;
+        QString refusal;
+        QString from; // where the refused bytes start
+    } refused[] = {
+        {"after a comment and instructions",
+         R"(<?xml version="1.0"?><!-- c --><?p x?>)" + subset + "<r/>", "UTF-8", false, doctype,
+         "<!DOCTYPE"},
+        {"with a byte order mark", subset + "<r/>", "UTF-8", true, doctype, "<!DOCTYPE"},
+        {"in UTF-16", R"(<?xml version="1.0"?>)" + subset + "<r/>", "UTF-16LE", true, doctype,
+         "<!DOCTYPE"},
+        {"in UTF-16 without its mark", "<r><a>1</a>" + subset + "</r>", "UTF-16BE", false, doctype,
+         "<!DOCTYPE"},
+        {"in UTF-32", subset + "<r/>", "UTF-32LE", true, doctype, "<!DOCTYPE"},
+        {"inside an element", "<r><a>1</a>" + subset + "</r>", "UTF-8", false, doctype,
+         "<!DOCTYPE"},
+        {"after the root", "<r/>" + subset, "UTF-8", false, doctype, "<!DOCTYPE"},
+        {"after a tag holding > and quotes", R"(<r><a b=">" c='"'/>)" + subset + "</r>", "UTF-8",
+         false, doctype, "<!DOCTYPE"},
+        {"another declaration", R"(<r><!ENTITY q "x"><a>&q;</a></r>)", "UTF-8", false, doctype,
+         "<!ENTITY"},
+        {"UTF-7", utf7 + "<r>+ADw-!DOCTYPE r +AFsAXQ->+AD4-</r>", "UTF-8", false,
+         "кодировка документа UTF-7 не поддерживается", "<r>"},
+        {"a one-byte encoding in UTF-16", R"(<?xml version='1.0' encoding='windows-1251'?><r/>)",
+         "UTF-16LE", true, "кодировка документа windows-1251 не поддерживается", "<r/>"},
+    };
+    // Pieces of fewer bytes than a character the stream reader takes for the
+    // end; pieces of 3 and 5 bytes split the characters of UTF-16 and UTF-32.
+    for (const auto &c : refused) {
+        const qint64 from =
+            encoded(c.document, c.encoding, c.bom).size() -
+            encoded(c.document.mid(c.document.indexOf(c.from)), c.encoding, false).size();
+        const qint64 unit = encoded(QStringLiteral("<"), c.encoding, false).size();
+        for (const qint64 step : {0, 1, 2, 3, 5}) {
+            if (step && step < unit)
+                continue;
+            const std::string what = std::string(c.what) + ", step " + std::to_string(step);
+            const EncodedRead r(c.document, c.encoding, c.bom, step);
+            EXPECT_TRUE(r.xml->DeclarationRefused()) << what;
+            EXPECT_TRUE(r.xml->errorString().contains(c.refusal))
+                << what << ": " << r.xml->errorString().toStdString();
+            if (step) {
+                EXPECT_LT(r.device.Given(), std::max(from + 3 * unit + step, kFirstPiece + 1))
+                    << what;
+            }
+        }
+    }
+
+    const struct {
+        const char *what;
+        QString document;
+        const char *encoding;
+        bool bom;
+        QString texts;
+    } read[] = {
+        {"text of a comment, a CDATA section and an instruction",
+         R"(<r><!-- <!DOCTYPE r []> -> --><a><![CDATA[<!DOCTYPE ]> ]] x]]></a>)"
+         R"(<?p <!DOCTYPE ?><a>2</a></r>)",
+         "UTF-8", false, "<!DOCTYPE ]> ]] x|2"},
+        {"UTF-16", "<r><a>Иванов</a></r>", "UTF-16BE", true, "Иванов"},
+        {"windows-1251", R"(<?xml version="1.0" encoding="windows-1251"?><r><a>Иванов</a></r>)",
+         "windows-1251", false, "Иванов"},
+    };
+    // The stream reader itself takes a declared encoding only from a first
+    // block that holds the whole declaration: such a document is read whole.
+    for (const auto &c : read) {
+        const qint64 unit = encoded(QStringLiteral("<"), c.encoding, false).size();
+        const bool declared = c.document.startsWith(QStringLiteral("<?xml"));
+        for (const qint64 step : {0, 1, 2, 3, 5}) {
+            if (step && (step < unit || declared))
+                continue;
+            const std::string what = std::string(c.what) + ", step " + std::to_string(step);
+            const EncodedRead r(c.document, c.encoding, c.bom, step);
+            EXPECT_EQ(r.texts.join(QLatin1Char('|')), c.texts) << what;
+            EXPECT_FALSE(r.xml->hasError()) << what << ": " << r.xml->errorString().toStdString();
+        }
     }
 }
 

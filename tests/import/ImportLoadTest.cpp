@@ -196,6 +196,35 @@ TEST(ImportLoad, XmlRowsGroupIntoRecordsByRecordNumber) {
     EXPECT_TRUE(error.contains(QStringLiteral("Автор - 700")));
 }
 
+// Values met before the first record element share its row, so that they
+// load into record 1; the next record starts below.
+TEST(ImportLoad, XmlValuesBeforeTheFirstRecordLoadIntoIt) {
+    const QByteArray xml = "<root><info>head</info>"
+                           "<Record><field tag=\"700\">Ivanov</field></Record>"
+                           "<Record><field tag=\"700\">Petrov</field></Record></root>";
+    TImportGrid grid;
+    QString error;
+    ASSERT_EQ(ReadXmlIntoGrid(grid, xml, TXmlImportNames(), error), TReadResult::Read)
+        << error.toStdString();
+    ASSERT_EQ(grid.Cell(2, 0), "info");
+    ASSERT_EQ(grid.Cell(3, 0), "field700");
+    EXPECT_EQ(grid.RowCount(), 5);
+    grid.SetCell(2, kImportLabelRow, "10");
+    grid.SetCell(3, kImportLabelRow, "700");
+    TFieldTable table;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error)) << error.toStdString();
+    RecordingStore store;
+    TLoadOptions options;
+    options.Kind = TImportKind::Xml;
+    options.RecordType = "DISC";
+    options.Check = false;
+    TLoadResult result;
+    ASSERT_TRUE(LoadImportRows(grid, table, options, store, result, error)) << error.toStdString();
+    ASSERT_EQ(store.written.size(), 2u);
+    EXPECT_EQ(store.written[0], (std::vector<std::string>{"920=DISC", "10=head", "700=Ivanov"}));
+    EXPECT_EQ(store.written[1], (std::vector<std::string>{"920=DISC", "700=Petrov"}));
+}
+
 TEST(ImportTables, NamesAndImportListEntries) {
     EXPECT_EQ(ImportTableBaseName("/home/u/RDR.csv", "RDR"), "RDRImport");
     EXPECT_EQ(ImportTableBaseName("/home/u/plan.2024.csv", "RDR"), "plan");

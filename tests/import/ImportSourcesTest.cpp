@@ -243,14 +243,13 @@ TEST(Spreadsheet, BadFilesGiveAClearMessage) {
     // A shared-strings part that unpacks beyond the limit is refused, however
     // small it is packed (the limit is lowered here to keep the fixture small).
     const QString bomb = dir.filePath("bomb.xlsx");
-    QByteArray big("<sst><si><t>");
-    big.append(QByteArray(1 << 20, 'a'));
-    big.append("</t></si></sst>");
+    const QByteArray big =
+        "<sst>" + ("<si><t>" + QByteArray(1000, 'a') + "</t></si>").repeated(1000) + "</sst>";
     writeZip(bomb, {{"xl/sharedStrings.xml", big},
                     {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}});
     error.clear();
     EXPECT_EQ(ReadXlsxSheet(bomb, sheet, error, {}, 1 << 19), TReadResult::Refused);
-    EXPECT_TRUE(error.contains("sharedStrings")) << error.toStdString();
+    EXPECT_TRUE(error.contains("xl/sharedStrings.xml больше 524288 байт")) << error.toStdString();
 
     const QString notXls = dir.filePath("bad.xls");
     QFile::copy(notZip, notXls);

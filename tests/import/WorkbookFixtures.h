@@ -300,6 +300,59 @@ inline bool writeEntityXml(const QString &path, int length, int references) {
                                 entityReferences(references) + "</title></Record></Records>");
 }
 
+// A document type whose parameter entity declares the entity "q" of `length`
+// characters, named `references` times inside the internal subset: a reader
+// that parses the subset declares the entity again at every reference. The
+// part holds the declaration before `body`; packed, a few hundred bytes.
+inline TRepeatedPart parameterEntityPart(const QString &name, const QByteArray &root, int length,
+                                         int references, const QByteArray &body) {
+    return {name,
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE " + root + " [<!ENTITY % pe \"<!ENTITY q '" +
+                QByteArray(length, 'x') + "'>\">",
+            "%pe;", references, "]>\n" + body};
+}
+
+// The parameter entity in the shared strings, the sheet, the styles, and an
+// XML import file.
+inline bool writeParameterEntityStrings(const QString &path, int length, int references) {
+    const TRepeatedPart part = parameterEntityPart("xl/sharedStrings.xml", "sst", length,
+                                                   references, "<sst><si><t>a</t></si></sst>");
+    return zipParts(path, {{"xl/worksheets/sheet1.xml", kOneSharedCell}}, &part);
+}
+
+inline bool writeParameterEntitySheet(const QString &path, int length, int references) {
+    const TRepeatedPart part = parameterEntityPart(
+        "xl/worksheets/sheet1.xml", "worksheet", length, references,
+        R"(<worksheet><sheetData><row r="1"><c r="A1" t="str"><v>a</v></c></row></sheetData></worksheet>)");
+    return zipParts(path, {}, &part);
+}
+
+inline bool writeParameterEntityStyles(const QString &path, int length, int references) {
+    const TRepeatedPart part =
+        parameterEntityPart("xl/styles.xml", "styleSheet", length, references,
+                            R"(<styleSheet><cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>)");
+    return zipParts(
+        path,
+        {{"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)"}},
+        &part);
+}
+
+inline bool writeParameterEntityXml(const QString &path, int length, int references) {
+    const TRepeatedPart part = parameterEntityPart(
+        {}, "Records", length, references, "<Records><Record><title>a</title></Record></Records>");
+    return writeBytes(path, part.Head + part.Piece.repeated(part.Count) + part.Tail);
+}
+
+// One shared string of `length` characters (a multiple of 100) that one cell
+// names: its part unpacks to about `length` bytes, within what a part read
+// whole may be.
+inline bool writeLongSharedString(const QString &path, int length, int) {
+    const TRepeatedPart part{"xl/sharedStrings.xml", "<sst><si><t>", QByteArray(100, 'x'),
+                             length / 100, "</t></si></sst>"};
+    return zipParts(path, {{"xl/worksheets/sheet1.xml", kOneSharedCell}}, &part);
+}
+
 // An .xlsx of `cells` cells, each under a number format of its own: codes of
 // `length` characters that alternate a digit and a literal character, so
 // that each is as many pieces as a code can be.
@@ -350,15 +403,19 @@ inline bool writeComments(const QString &path, int length, int count) {
 // allow is refused as such, the others by the text budget. Files of a few
 // hundred kilobytes whose document type declares an entity named hundreds of
 // thousands of times, in each kind of part and in an XML import file (the
-// length is the entity's, the count its references). Codes that each compile
-// to hundreds of pieces; a sheet part of more empty rows than a sheet has,
-// or of one empty cell listed millions of times; one of 280 MB of comments.
+// length is the entity's, the count its references), and workbooks of a few
+// hundred bytes whose document type names a parameter entity 100,000 times.
+// Codes that each compile to hundreds of pieces; a sheet part of more empty
+// rows than a sheet has, or of one empty cell listed millions of times; one
+// of 280 MB of comments; a shared string of 67 million characters.
 struct TAmplifier {
     const char *Name;
     bool (*Write)(const QString &path, int length, int cells);
     int Length;
     int Cells;
     const char *Refusal; // what the refusal says
+    // The most memory its refusal may take.
+    qint64 Memory = 512LL << 20;
 };
 // Test names and failures show the file's name, not the bytes of the case.
 inline void PrintTo(const TAmplifier &book, std::ostream *out) {
@@ -375,6 +432,12 @@ inline const TAmplifier kAmplifiers[] = {
     {"entity-styles.xlsx", writeEntityStyles, 4'000, 330'000, "DOCTYPE"},
     {"entity-workbook.xlsx", writeEntityWorkbook, 4'000, 330'000, "DOCTYPE"},
     {"entity.xml", writeEntityXml, 4'000, 330'000, "DOCTYPE"},
+    {"parameter-strings.xlsx", writeParameterEntityStrings, 4'000, 100'000, "DOCTYPE", 100LL << 20},
+    {"parameter-sheet.xlsx", writeParameterEntitySheet, 4'000, 100'000, "DOCTYPE", 100LL << 20},
+    {"parameter-styles.xlsx", writeParameterEntityStyles, 4'000, 100'000, "DOCTYPE", 100LL << 20},
+    {"parameter.xml", writeParameterEntityXml, 4'000, 100'000, "DOCTYPE", 100LL << 20},
+    {"shared-string.xlsx", writeLongSharedString, 67'108'800, 1, "строка 1 длиннее 32767 символов",
+     150LL << 20},
     {"distinct-formats.xlsx", writeDistinctFormats, 255, 65'536, "форматы чисел книги слишком"},
     {"rows.xlsx", writeEmptyRows, 0, 1'100'000, "больше 1048576 строк"},
     {"cells.xlsx", writeRepeatedCell, 0, 4'100'000, "больше 4000000 ячеек"},
