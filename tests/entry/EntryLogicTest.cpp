@@ -149,6 +149,11 @@ TEST(ValueChoice, ParametersNameTheirFilesAndDatabases) {
     EXPECT_EQ(keyed.Prefix, "K=");
     EXPECT_EQ(keyed.Format, "v3");
     EXPECT_EQ(ParseDictionParameter("VUZ", "@MAIN/None/tez,T=", ini).Database, "TEZ");
+    // A key that is there but empty gives the default too, and without one
+    // the current database.
+    ini.WriteString("PRIVATE", "DBN", "");
+    EXPECT_EQ(ParseDictionParameter("VUZ", "@PRIVATE/DBN/KVCAT,A=", ini).Database, "KVCAT");
+    EXPECT_EQ(ParseDictionParameter("VUZ", "@PRIVATE/DBN/,A=", ini).Database, "VUZ");
     EXPECT_EQ(ParseDictionParameter("VUZ", ",T=", ini).Database, "VUZ");
 
     const TTreeParameter tree = ParseTreeParameter("VUZ", "kaf.tre\\db\\ -");
