@@ -100,16 +100,17 @@ protected:
     TStringList record_;
 };
 
-// The rows show the occurrence; the defaults fill only an occurrence that
-// holds nothing yet, so that an unchanged OK gives the occurrence back.
-TEST_F(EntryForms, RecordValuesFillTheRowsAndDefaultsOnlyANewOccurrence) {
-    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
+// The rows show the occurrence; a row whose subfield the occurrence does not
+// hold shows its default, a stored subfield is never replaced by one.
+TEST_F(EntryForms, RowsShowTheOccurrenceAndTheDefaultsOfTheSubfieldsItLacks) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", "'d'"},
                              {"C", "Курс", "0", "", "", ""},
                              {"N", "Примечание", "0", "", "", "'x'"}});
     prepare("Par.wss");
+    EXPECT_EQ(cell(1), "d");
     EXPECT_EQ(cell(3), "x");
     form_->OKBitBtnClick();
-    EXPECT_EQ(field1(), "^Nx");
+    EXPECT_EQ(field1(), "^Ad^Nx");
 
     InitNewRecord(record_);
     AddField(record_, 1, -1, "^A1^C1");
@@ -118,26 +119,39 @@ TEST_F(EntryForms, RecordValuesFillTheRowsAndDefaultsOnlyANewOccurrence) {
     EXPECT_EQ(form_->WSSStringGrid->Cells(0, 1), QStringLiteral("Факультет"));
     EXPECT_EQ(cell(1), "1");
     EXPECT_EQ(cell(2), "1");
-    EXPECT_EQ(cell(3), "");
+    EXPECT_EQ(cell(3), "x");
     form_->OKBitBtnClick();
     EXPECT_EQ(form_->result(), QDialog::Accepted);
-    EXPECT_EQ(field1(), "^A1^C1");
+    EXPECT_EQ(field1(), "^A1^C1^Nx");
 
-    // Emptied rows: the occurrence is deleted; a missing one is appended empty.
+    // Emptied rows: the occurrence is deleted; over a missing one nothing is added.
     form_->ClearValues();
     form_->OKBitBtnClick();
     EXPECT_EQ(CountFieldOccurrences(record_, 1), 0);
     form_->OKBitBtnClick();
-    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 0);
 }
 
+// An "@" default appends a field for its format. Over a missing occurrence
+// that field becomes the occurrence the rows replace; over one the record
+// holds it goes again, so that no occurrence is added.
 TEST_F(EntryForms, TheFieldAnAtDefaultAppendsIsReplacedByTheRows) {
-    putWorksheet("At.wss", {{"A", "Значение", "0", "", "", "@'y'"}});
+    putWorksheet("At.wss",
+                 {{"A", "Значение", "0", "", "", "@'y'"}, {"B", "Другое", "0", "", "", ""}});
     prepare("At.wss");
     EXPECT_EQ(cell(1), "y");
     form_->OKBitBtnClick();
     EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
     EXPECT_EQ(field1(), "^Ay");
+
+    InitNewRecord(record_);
+    AddField(record_, 1, -1, "^B2");
+    prepare("At.wss");
+    EXPECT_EQ(cell(1), "y");
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+    form_->OKBitBtnClick();
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+    EXPECT_EQ(field1(), "^B2^Ay");
 }
 
 TEST_F(EntryForms, AMissingWorksheetWarnsAndOkAnswersNothing) {
@@ -166,8 +180,8 @@ TEST_F(EntryForms, TheSameWorksheetIsReadAgainOnlyAfterTheDialogWasShown) {
 
 // Prepared on occurrence 1 and then on occurrence 2, with and without a
 // showing in between (which reloads the worksheet): the rows show the second
-// occurrence, never what the first left in them; a third, new occurrence
-// shows the default.
+// occurrence, never what the first left in them, and the default where it
+// lacks the subfield; a third, new occurrence shows the default.
 TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
     putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
                              {"C", "Курс", "0", "", "", ""},
@@ -185,7 +199,7 @@ TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
         form_->PrepareSubfields();
         EXPECT_EQ(cell(1), "2") << shownBetween;
         EXPECT_EQ(cell(2), "") << shownBetween;
-        EXPECT_EQ(cell(3), "") << shownBetween;
+        EXPECT_EQ(cell(3), "x") << shownBetween;
         form_->Occurrence = 3;
         form_->PrepareSubfields();
         EXPECT_EQ(cell(1), "") << shownBetween;

@@ -91,8 +91,10 @@ TEST(SubfieldWorksheet, OccurrenceIsStoredOrAppended) {
     StoreSubfieldOccurrence(record, 1, 2, "");
     EXPECT_EQ(CountFieldOccurrences(record, 1), 1) << "an empty text deletes the occurrence";
     StoreSubfieldOccurrence(record, 1, 2, "");
-    EXPECT_EQ(CountFieldOccurrences(record, 1), 2)
-        << "a missing occurrence is appended, even empty";
+    EXPECT_EQ(CountFieldOccurrences(record, 1), 1)
+        << "nothing over a missing occurrence adds no field";
+    StoreSubfieldOccurrence(record, 1, 2, "^Cc");
+    EXPECT_EQ(SubfieldOccurrenceText(record, 1, 2), "^Cc") << "a missing occurrence is appended";
 }
 
 TEST(SubfieldWorksheet, AnswerIsSpreadByCodeAndTheRestGoesToTheCurrentRow) {
