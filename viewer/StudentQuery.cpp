@@ -130,8 +130,12 @@ void addVirtualFields(TStringList &record, const TCurriculumContext &context) {
     AddField(record, 1020, 0, "1");
     const char *keys[] = {"VidInKKO", "FOInKKO", "SemInKKO", "SpecInKKO", "NaprInKKO", "FakInKKO"};
     int tag = 1008;
-    for (const char *key : keys)
-        AddField(record, tag++, 0, AnsiToUtf8Text(ini.ReadString("PRIVATE", key, "")));
+    // A switch that is off is handed over empty: an ini of an earlier version
+    // may hold "0", which a format testing the field would take as set.
+    for (const char *key : keys) {
+        const std::string value = ini.ReadString("PRIVATE", key, "");
+        AddField(record, tag++, 0, StrToIntOrZero(value) != 0 ? AnsiToUtf8Text(value) : "");
+    }
 }
 
 std::string catalogueQuery(const TCurriculumContext &context, int mfn) {

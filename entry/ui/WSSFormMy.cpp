@@ -243,6 +243,11 @@ void TWSSFormMy::applyDefault(int row) {
         setCellValue(row, QString::fromStdString(value));
 }
 
+bool TWSSFormMy::isCalculationWorksheet() const {
+    return Environment.CalculationWorksheet &&
+           cp1251UpperCase(WorksheetName) == cp1251UpperCase(Environment.CalculationWorksheet());
+}
+
 bool TWSSFormMy::LoadSubfields() {
     TStringList text;
     GetServerTextFile("10", DatabaseName, WorksheetName, text);
@@ -300,6 +305,12 @@ void TWSSFormMy::PrepareSubfields(int) {
         if (cellValue(r).isEmpty())
             setCellValue(r, QString::fromStdString(recordSubfield(r)));
     }
+    // The calculation's parameter field leaves out the flags that are off: a
+    // flag row that neither the field nor a default fills shows "0", off.
+    if (isCalculationWorksheet())
+        for (int r = 0; r < worksheet_.RowCount(); ++r)
+            if (worksheet_.Mode(r) == 7 && cellValue(r).isEmpty())
+                setCellValue(r, QStringLiteral("0"));
     placing_ = true;
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;

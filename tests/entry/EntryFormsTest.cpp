@@ -5,6 +5,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "server/ServerFiles.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -152,6 +154,55 @@ TEST_F(EntryForms, TheFieldAnAtDefaultAppendsIsReplacedByTheRows) {
     form_->OKBitBtnClick();
     EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
     EXPECT_EQ(field1(), "^B2^Ay");
+}
+
+// The provision calculation's parameter field leaves out the flags that are
+// off: its dialog shows such a flag as "Нет" (checked when its row is current,
+// read so on the other rows), and an untouched OK answers it "0", off.
+TEST_F(EntryForms, CalculationFlagsTheFieldLeavesOutShowAsNo) {
+    putFile("yesno.mnu", {"1", "Да", "0", "Нет", "*****"});
+    putWorksheet("Kofor693.wss", {{"A", "Факультет", "7", "yesno.mnu", "", ""},
+                                  {"C", "Специальность", "7", "yesno.mnu", "", ""},
+                                  {"9", "Аналоги и ЭУ", "7", "yesno.mnu", "", ""},
+                                  {"4", "Меню баз данных", "0", "", "", ""}});
+    form_->Environment.CalculationWorksheet = [] { return std::string("KOFOR693.WSS"); };
+    AddField(record_, 1, -1, "^A1^9");
+    prepare("Kofor693.wss");
+    EXPECT_EQ(cell(1), "1");
+    EXPECT_EQ(cell(2), "0");
+    EXPECT_EQ(cell(3), "0") << "an empty ^9 is off too";
+    EXPECT_EQ(cell(4), "") << "a row that is no flag";
+    QString shownAnalogues, checkedFaculty, checkedSpeciality;
+    const auto checkedCaption = [this] {
+        for (const QRadioButton *b : form_->WSSVarPanel->findChildren<QRadioButton *>())
+            if (b->isVisible() && b->isChecked())
+                return b->text();
+        return QString();
+    };
+    actWhenReady(
+        form_.get(), [this] { return form_->WSSVarPanel->isVisible(); },
+        [&] {
+            const auto *cells =
+                dynamic_cast<const TRadioCellDelegate *>(form_->WSSStringGrid->itemDelegate());
+            ASSERT_NE(cells, nullptr);
+            shownAnalogues = cells->ShownText(form_->WSSStringGrid->model()->index(3, 1));
+            checkedFaculty = checkedCaption();
+            form_->WSSStringGrid->FocusCell(1, 2);
+            checkedSpeciality = checkedCaption();
+            form_->OKBitBtnClick();
+        });
+    EXPECT_EQ(form_->exec(), QDialog::Accepted);
+    EXPECT_EQ(checkedFaculty, QStringLiteral("Да"));
+    EXPECT_EQ(checkedSpeciality, QStringLiteral("Нет"));
+    EXPECT_EQ(shownAnalogues, QStringLiteral("Нет"));
+    EXPECT_EQ(field1(), "^A1^90^C0");
+
+    // Another worksheet's radio rows are left as the record has them.
+    InitNewRecord(record_);
+    AddField(record_, 1, -1, "^A1");
+    putWorksheet("Other.wss", {{"C", "Специальность", "7", "yesno.mnu", "", ""}});
+    prepare("Other.wss");
+    EXPECT_EQ(cell(1), "");
 }
 
 TEST_F(EntryForms, AMissingWorksheetWarnsAndOkAnswersNothing) {
