@@ -137,7 +137,8 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
         if (row < 1 || placing_)
             return;
         const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
-        if (before.compare(text, Qt::CaseInsensitive) != 0 && MarkChanged)
+        // A change of letter case alone is a change too, in every alphabet.
+        if (before != text && MarkChanged)
             MarkChanged();
         WSDefaultStringGrid->SetCellText(kValueColumn, row, text);
     });
@@ -375,13 +376,19 @@ void TWsFormMy::setEditorValue(const QString &value) {
     const int row = WSDefaultStringGrid->Row();
     if (row < 1)
         return;
+    const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
     WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
-    if (WSVarPanel->isVisible())
+    if (WSVarPanel->isVisible()) {
         SelectRadioChoiceMy(radio_, WideToAnsi(value));
-    else if (WSVarMask->isVisible())
+    } else if (WSVarMask->isVisible()) {
         WSVarMask->setText(value);
-    else
+    } else {
+        // A value a tool or a private value puts into the text editor changes
+        // the record as much as a typed one.
+        if (before != value && MarkChanged)
+            MarkChanged();
         WsVarEdit->setText(value);
+    }
 }
 
 QString TWsFormMy::editorValue() const {
@@ -402,6 +409,7 @@ std::vector<TOnePageRow> TWsFormMy::gridRows() const {
     for (int r = 1; r < WSDefaultStringGrid->RowCount(); ++r) {
         TOnePageRow row;
         row.Tag = WSDefaultStringGrid->Cells(kTagColumn, r).toInt();
+        row.Occurrence = WSDefaultStringGrid->Cells(kNumberColumn, r).toInt();
         row.Value = wideToUtf8(WSDefaultStringGrid->Cells(kValueColumn, r));
         rows.push_back(std::move(row));
     }

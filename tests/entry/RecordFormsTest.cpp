@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -186,6 +187,62 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
     EXPECT_EQ(shown, (QStringList{"FIRST|B1", "SECOND|B2"}));
     EXPECT_EQ(occurrences(record_, 910), (std::vector<std::string>{"^aFIRST^bB1", "^aSECOND^bB2"}));
     WSSFormMy = nullptr;
+}
+
+// OK of the one-page dialog gives each row's value the place of the
+// occurrence it showed: unchanged, a line that is not repeatable over two
+// occurrences keeps both, and every field stays where it was. A change of
+// letter case alone, typed into a row, marks the record changed and is
+// stored; so is a value put into the text editor by a key (Alt+3).
+TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
+    TStringList ws = onePageWorksheet({"200", "Заглавие", "0", "0", "0", "", "", "", "", "", //
+                                       "700", "Автор",    "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 200, -1, "заглавие");
+    AddField(record_, 700, -1, "Автор");
+    AddField(record_, 200, -1, "второе");
+    const TStringList before = record_;
+    struct Case {
+        const char *what;
+        std::function<void(TWsFormMy &)> edit;
+        std::string stored; // the first 200 after OK
+        bool changed;
+    };
+    const Case cases[] = {
+        {"unchanged", [](TWsFormMy &) {}, "заглавие", false},
+        {"case retyped",
+         [](TWsFormMy &form) {
+             // The first letter selected and typed over: one edit, case alone.
+             form.WsVarEdit->setSelection(0, 1);
+             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("З"));
+             QApplication::sendEvent(form.WsVarEdit, &press);
+         },
+         "Заглавие", true},
+        {"private value",
+         [](TWsFormMy &form) { QTest::keyClick(form.WsVarEdit, Qt::Key_3, Qt::AltModifier); },
+         "Частное", true},
+    };
+    for (const Case &c : cases) {
+        record_ = before;
+        TStringList pane;
+        TWsFormMy form;
+        setUpOnePage(form, ws, pane);
+        form.Environment.PrivateValue = [](int n) {
+            return n == 3 ? Utf8ToAnsiText("Частное") : std::string();
+        };
+        bool changed = false;
+        form.MarkChanged = [&changed] { changed = true; };
+        actWhenReady(
+            &form, [&] { return form.WsVarEdit->isVisible(); },
+            [&] {
+                c.edit(form);
+                form.OKBitBtnClick();
+            });
+        ASSERT_EQ(form.exec(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(changed, c.changed) << c.what;
+        TStringList expected = before;
+        ReplaceFieldValue(expected, 1, c.stored);
+        EXPECT_EQ(record_.Text(), expected.Text()) << c.what;
+    }
 }
 
 // The text editor of a mode-5 row colours the subfield marks of its field
