@@ -3,7 +3,9 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/OnePageWorksheet.h"
@@ -185,7 +187,14 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     connect(WSDefaultStringGrid, &QTableWidget::cellDoubleClicked, this,
             &TWsFormMy::WSDefaultStringGridDblClick);
     connect(WSDefaultStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { hideEditors(); });
+            &TWsFormMy::followMovedCells);
+    connect(WSDefaultStringGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &TWsFormMy::followMovedCells);
+    WSDefaultStringGrid->viewport()->installEventFilter(this);
+    // A cell whose text does not fit shows it whole as the grid's hint.
+    new TMouseMoveFilter(WSDefaultStringGrid->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(WSDefaultStringGrid, x, y, this);
+    });
 
     InitRadioChoiceMy(
         radio_, WSVarPanel,
@@ -315,6 +324,17 @@ void TWsFormMy::hideEditors() {
     editedRow_ = -1;
 }
 
+void TWsFormMy::followMovedCells() {
+    const int row = editedRow_;
+    if (row < 1 || placing_)
+        return;
+    hideEditors();
+    const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, row)
+                           .intersected(WSDefaultStringGrid->viewport()->rect());
+    if (row == WSDefaultStringGrid->Row() && !cell.isEmpty())
+        placeEditor();
+}
+
 // The editor of the row's input mode over its value cell: the radio choice
 // (7), the mask (9) or the text editor with the tool button of its mode.
 void TWsFormMy::placeEditor() {
@@ -328,6 +348,7 @@ void TWsFormMy::placeEditor() {
     editedRow_ = row;
     QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, row);
     rect = rect.intersected(WSDefaultStringGrid->viewport()->rect());
+    placedCell_ = rect;
     const int m = mode(row);
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
@@ -633,6 +654,17 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
+    // A resize moves the cells (the value column stretches with the grid) by
+    // the time they are drawn: an editor whose cell moved since it was placed
+    // is placed again.
+    if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::Paint &&
+        editedRow_ >= 1 && !placing_) {
+        const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
+                               .intersected(WSDefaultStringGrid->viewport()->rect());
+        if (cell != placedCell_)
+            QMetaObject::invokeMethod(this, &TWsFormMy::followMovedCells, Qt::QueuedConnection);
+        return false;
+    }
     // A lent grid gets its editor once the window that borrowed it shows.
     if (watched == PanelForGrid && event->type() == QEvent::Show &&
         PanelForGrid->parentWidget() != this) {

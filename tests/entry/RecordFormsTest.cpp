@@ -14,6 +14,7 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -243,6 +245,41 @@ TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
         ReplaceFieldValue(expected, 1, c.stored);
         EXPECT_EQ(record_.Text(), expected.Text()) << c.what;
     }
+}
+
+// The one-page dialog's editor follows its value cell when the window is
+// resized and when the grid scrolls sideways; a cell cut by its column shows
+// its whole text as the grid's hint.
+TEST_F(RecordForms, TheOnePageDialogsEditorFollowsItsCellAndCutCellsGetAHint) {
+    TStringList ws = onePageWorksheet({"200", "Заглавие", "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 200, -1, "Заглавие книги");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    const auto overItsCell = [&] {
+        return form.WsVarEdit->isVisible() &&
+               form.WsVarEdit->geometry() ==
+                   grid->CellRect(2, 1).intersected(grid->viewport()->rect());
+    };
+    actWhenReady(
+        &form, [&] { return form.WsVarEdit->isVisible(); },
+        [&] {
+            const int before = form.WsVarEdit->width();
+            form.resize(form.width() + 160, form.height());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.WsVarEdit->width() > before; }));
+            EXPECT_TRUE(overItsCell()) << "after a resize";
+            // A name column wider than the grid makes it scroll sideways.
+            grid->setColumnWidth(0, grid->viewport()->width());
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return grid->horizontalScrollBar()->maximum() > 0; }));
+            grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+            EXPECT_TRUE(overItsCell()) << "after a scroll sideways";
+            grid->horizontalScrollBar()->setValue(0);
+            grid->setColumnWidth(0, 240);
+            ExpectHintOnlyForTheClippedCell(grid);
+        });
+    form.exec();
 }
 
 // The text editor of a mode-5 row colours the subfield marks of its field
