@@ -11,6 +11,7 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
 
@@ -189,6 +190,8 @@ TEST_F(EntryForms, CalculationFlagsTheFieldLeavesOutShowAsNo) {
             checkedFaculty = checkedCaption();
             form_->WSSStringGrid->FocusCell(1, 2);
             checkedSpeciality = checkedCaption();
+            EXPECT_TRUE(
+                form_->grab().save(ScreenshotPath(QStringLiteral("calculation-flags.png"))));
             form_->OKBitBtnClick();
         });
     EXPECT_EQ(form_->exec(), QDialog::Accepted);
