@@ -412,6 +412,14 @@ void TWsFormMy::setEditorValue(const QString &value) {
     }
 }
 
+void TWsFormMy::takeEditorValue(int row) {
+    const QString value = editorValue();
+    if (WsVarEdit->isVisible() && WSDefaultStringGrid->Cells(kValueColumn, row) != value &&
+        MarkChanged)
+        MarkChanged();
+    WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
+}
+
 QString TWsFormMy::editorValue() const {
     if (WSVarPanel->isVisible())
         return AnsiToWide(radio_.state.value);
@@ -624,7 +632,7 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_F6:
         if (WsVarEdit->isVisible() || WSVarMask->isVisible()) {
             RetypeEditorText(WsVarEdit->isVisible() ? WsVarEdit : WSVarMask, true);
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
+            takeEditorValue(row);
         }
         return true;
     case Qt::Key_V:
@@ -632,7 +640,7 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         // Ctrl+V and Ctrl+Insert paste text, or a picture encoded as text.
         if (ctrl && !alt && WsVarEdit->isVisible()) {
             PasteClipboardToLineEdit(WsVarEdit);
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
+            takeEditorValue(row);
             return true;
         }
         return false;
@@ -643,8 +651,7 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
                 WsVarEdit->insert(today);
             else if (WSVarMask->isVisible())
                 WSVarMask->insert(today);
-            const int r = WSDefaultStringGrid->Row();
-            WSDefaultStringGrid->SetCellText(kValueColumn, r, editorValue());
+            takeEditorValue(WSDefaultStringGrid->Row());
             return true;
         }
         return false;

@@ -87,6 +87,9 @@ private:
     int mode(int row) const;
     bool rowProtected(int row) const;
     void setEditorValue(const QString &value);
+    // The shown editor's value into the row's value cell; a change the text
+    // editor makes there marks the record changed, as a typed one does.
+    void takeEditorValue(int row);
     QString editorValue() const;
     void selectRow(int row);
 

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/TextEscapes.h"
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -195,7 +196,7 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
 // occurrence it showed: unchanged, a line that is not repeatable over two
 // occurrences keeps both, and every field stays where it was. A change of
 // letter case alone, typed into a row, marks the record changed and is
-// stored; so is a value put into the text editor by a key (Alt+3).
+// stored; so is a value put into the text editor by a key (Alt+3, F6).
 TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
     TStringList ws = onePageWorksheet({"200", "Заглавие", "0", "0", "0", "", "", "", "", "", //
                                        "700", "Автор",    "0", "0", "0", "", "", "", "", ""});
@@ -222,6 +223,12 @@ TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
         {"private value",
          [](TWsFormMy &form) { QTest::keyClick(form.WsVarEdit, Qt::Key_3, Qt::AltModifier); },
          "Частное", true},
+        {"retyped in the other layout by F6",
+         [](TWsFormMy &form) {
+             form.WsVarEdit->deselect(); // the whole value, nothing selected
+             QTest::keyClick(form.WsVarEdit, Qt::Key_F6);
+         },
+         AnsiToUtf8Text(SwitchTextLayout(Utf8ToAnsiText("заглавие"))), true},
     };
     for (const Case &c : cases) {
         record_ = before;
