@@ -51,12 +51,46 @@ std::vector<TOnePageRow> OnePageRows(const TStringList &worksheet, const TString
 }
 
 void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows) {
+    std::vector<int> tags;
     for (const TOnePageRow &row : rows)
-        if (row.Tag >= 1 && !row.Value.empty())
-            deleteTag(record, row.Tag);
-    for (const TOnePageRow &row : rows)
-        if (row.Tag >= 1 && !row.Value.empty())
-            AddField(record, row.Tag, -1, row.Value);
+        if (row.Tag >= 1 && std::find(tags.begin(), tags.end(), row.Tag) == tags.end())
+            tags.push_back(row.Tag);
+    for (const int tag : tags) {
+        std::vector<std::string> values;
+        int tagRows = 0;
+        bool repeatable = false;
+        for (const TOnePageRow &row : rows) {
+            if (row.Tag != tag)
+                continue;
+            ++tagRows;
+            repeatable = repeatable || row.Occurrence > 0;
+            if (!row.Value.empty())
+                values.push_back(row.Value);
+        }
+        if (values.empty())
+            continue;
+        // The occurrences the rows showed: all of a repeatable field, the
+        // first of one that is not. The others are no row's and stay as they are.
+        const int count = CountFieldOccurrences(record, tag);
+        const int shown = repeatable ? count : std::min(count, tagRows);
+        std::vector<int> places;
+        for (int k = 1; k <= shown; ++k)
+            places.push_back(FindFieldOccurrence(record, tag, k));
+        const std::size_t kept = std::min(values.size(), places.size());
+        for (std::size_t i = 0; i < kept; ++i)
+            ReplaceFieldValue(record, places[i], values[i]);
+        // More rows than occurrences: the new ones follow the last shown, or
+        // end the record when the field had none. Fewer: the occurrences of
+        // emptied rows go, from the last so that the places stay true.
+        int at = places.empty() ? -1 : places.back() + 1;
+        for (std::size_t i = kept; i < values.size(); ++i) {
+            AddField(record, tag, at, values[i]);
+            if (at > 0)
+                ++at;
+        }
+        for (std::size_t i = places.size(); i-- > kept;)
+            SetFieldValue(record, places[i], std::string());
+    }
 }
 
 int StoredRowOccurrence(const std::vector<TOnePageRow> &rows, std::size_t index) {

@@ -28,9 +28,13 @@ std::vector<TOnePageRow> OnePageRows(const TStringList &worksheet, const TString
 // Entry e of the worksheet line at index line (empty beyond the list).
 std::string WorksheetLineEntry(const TStringList &worksheet, int line, int entry);
 
-// OK of the dialog: every tag with a non-empty row loses its occurrences, then
-// each non-empty row is appended as a field of its tag, in row order. A tag
-// whose rows are all empty keeps its occurrences.
+// OK of the dialog, tag by tag: the non-empty rows of a tag, in row order,
+// take the places of the occurrences the rows showed (every occurrence of a
+// repeatable field, the first of one that is not: Occurrence 0); further
+// rows are inserted after the last of them (appended when the record has
+// none), and the shown occurrences left over, whose rows were emptied, are
+// deleted. Occurrences no row showed and the other fields keep their places.
+// A tag whose rows are all empty keeps its occurrences.
 void StoreOnePageRows(TStringList &record, const std::vector<TOnePageRow> &rows);
 // The occurrence of its tag that row `index` stands for once the rows are
 // stored so: its place among the tag's non-empty rows, or the next new

@@ -104,7 +104,7 @@ void StoreSubfieldOccurrence(TStringList &record, int fieldTag, int occurrence,
     const int n = FindFieldOccurrence(record, fieldTag, occurrence);
     if (n > 0)
         SetFieldValue(record, n, text);
-    else
+    else if (!text.empty())
         AddField(record, fieldTag, -1, text);
 }
 

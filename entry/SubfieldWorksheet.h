@@ -60,7 +60,8 @@ std::string RunSubfieldDefault(TStringList &record, const std::string &database,
                                const std::string &defaultText, bool &applied);
 
 // Stores the occurrence: its text replaced when the record has it (an empty
-// text deletes the field), otherwise a field of the tag appended, even empty.
+// text deletes the field), otherwise a field of the tag appended when the
+// text is not empty (nothing typed over a missing occurrence adds nothing).
 void StoreSubfieldOccurrence(TStringList &record, int fieldTag, int occurrence,
                              const std::string &text);
 

@@ -66,7 +66,10 @@ TDictionParameter ParseDictionParameter(const std::string &currentDatabase,
         const std::string key =
             a == std::string::npos ? std::string() : spec.substr(a + 1, b - a - 1);
         const std::string fallback = b == std::string::npos ? std::string() : spec.substr(b + 1);
-        database = ini.ReadString(section, key, fallback);
+        // A key that is there but empty counts as missing: the default holds.
+        database = ini.ReadString(section, key, "");
+        if (database.empty())
+            database = fallback;
     }
     dictionary.Database = database.empty() ? currentDatabase : cp1251UpperCase(database);
     return dictionary;

@@ -25,8 +25,8 @@ TMenuParameter ParseMenuParameter(const std::string &currentDatabase, const std:
 
 // A dictionary parameter: database "," prefix "," format part. The database
 // is upper-cased; empty, it is the current database; "@" + section "/" + key
-// "/" + default is that key of the workstation ini, its default, or the
-// current database when both are empty.
+// "/" + default is that key of the workstation ini, its default when the key
+// is missing or empty, or the current database when both are empty.
 struct TDictionParameter {
     std::string Database;
     std::string Prefix;

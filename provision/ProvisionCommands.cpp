@@ -52,13 +52,18 @@ bool LiteratureTypeOfItem(int item, std::string &type) {
 std::string KKOFlagSubfields(const TWorkstationSettings &settings) {
     std::string field;
     for (const TKKOFlagSubfield &f : kKKOFlagSubfields)
-        field += std::string("^") + f.code + (StrToIntOrZero(settings.Text(f.id)) != 0 ? "1" : "0");
+        if (StrToIntOrZero(settings.Text(f.id)) != 0)
+            field += std::string("^") + f.code + "1";
     return field;
 }
 
 void TakeKKOFlagSubfields(const std::string &field, TWorkstationSettings &settings) {
-    for (const TKKOFlagSubfield &f : kKKOFlagSubfields)
-        settings.SetText(f.id, GetSubfield(field, f.code));
+    // "0" (the dialog's "no", or a field of an earlier version) and a missing
+    // subfield are both off, and off is kept as nothing.
+    for (const TKKOFlagSubfield &f : kKKOFlagSubfields) {
+        const std::string value = GetSubfield(field, f.code);
+        settings.SetText(f.id, StrToIntOrZero(value) != 0 ? value : std::string());
+    }
 }
 
 std::string KKOParameterField(const TWorkstationSettings &settings) {

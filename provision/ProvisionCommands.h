@@ -25,11 +25,12 @@ class TWorkstationSettings;
 bool LiteratureTypeOfItem(int item, std::string &type);
 
 // The grouping flags as subfields ^A ^C ^N ^V ^O ^F ^E: "1" for a flag that
-// reads as a number other than 0, "0" for one that does not. Every flag is
-// written, so that the dialog's yes/no choice shows what the flag is (a
-// missing code would show the menu's first answer, "yes").
+// reads as a number other than 0; a flag that is off is left out (the
+// parameter dialog shows a missing flag as off).
 std::string KKOFlagSubfields(const TWorkstationSettings &settings);
-// Takes the grouping flags back; an absent subfield gives an empty value.
+// Takes the grouping flags back: a subfield that reads as a number other than
+// 0 is taken as it stands; "0", any other text and an absent subfield give
+// an empty value (off).
 void TakeKKOFlagSubfields(const std::string &field, TWorkstationSettings &settings);
 // Field 1 of the parameter record: the grouping flags, ^9 [Private]
 // AnalogElRes always, ^4 [PRIVATE] AddDbnListName when set.

@@ -127,8 +127,12 @@ void addVirtualFields(TStringList &record, const TCurriculumContext &context) {
     const TSettingId keys[] = {Key("VidInKKO"),  Key("FOInKKO"),   Key("SemInKKO"),
                                Key("SpecInKKO"), Key("NaprInKKO"), Key("FakInKKO")};
     int tag = 1008;
-    for (const TSettingId key : keys)
-        AddField(record, tag++, 0, AnsiToUtf8Text(s.Text(key)));
+    // A switch that is off is handed over empty: an ini of an earlier version
+    // may hold "0", which a format testing the field would take as set.
+    for (const TSettingId key : keys) {
+        const std::string value = s.Text(key);
+        AddField(record, tag++, 0, StrToIntOrZero(value) != 0 ? AnsiToUtf8Text(value) : "");
+    }
 }
 
 std::string catalogueQuery(const TCurriculumContext &context, int mfn) {

@@ -229,11 +229,23 @@ std::string TWSSFormMy::recordSubfield(int row) const {
 void TWSSFormMy::applyDefault(int row) {
     if (!RecordList)
         return;
+    // Over an occurrence the record holds, the field an "@" default appends
+    // for its format would stay behind as one more occurrence nobody asked
+    // for: it goes again once the format ran.
+    const bool held = FindFieldOccurrence(*RecordList, FieldTag, Occurrence) > 0;
+    const int fields = GetFieldCount(*RecordList);
     bool applied = false;
     const std::string value = RunSubfieldDefault(*RecordList, DatabaseName, FieldTag,
                                                  worksheet_.Entry(row, kSubfieldDefault), applied);
+    while (held && GetFieldCount(*RecordList) > fields)
+        SetFieldValue(*RecordList, GetFieldCount(*RecordList), std::string());
     if (applied)
         setCellValue(row, QString::fromStdString(value));
+}
+
+bool TWSSFormMy::isCalculationWorksheet() const {
+    return Environment.CalculationWorksheet &&
+           cp1251UpperCase(WorksheetName) == cp1251UpperCase(Environment.CalculationWorksheet());
 }
 
 bool TWSSFormMy::LoadSubfields() {
@@ -279,19 +291,26 @@ void TWSSFormMy::PrepareSubfields(int) {
         prepared_ = true;
     }
     // Every opening starts from the occurrence it was given, never from what
-    // an earlier use left in the rows. The defaults are for an occurrence
-    // that holds nothing yet: over one that holds values they would replace
-    // what the user never touched.
-    const bool holdsNothing = preparedOccurrence_.empty();
+    // an earlier use left in the rows. A row whose subfield the occurrence
+    // does not hold shows its default; a subfield the occurrence holds is
+    // never replaced by one, so that an unchanged OK gives it back.
+    const std::vector<std::string> held =
+        OccurrenceRowValues(SubfieldRowCodes(worksheet_), preparedOccurrence_);
     for (int r = 0; r < worksheet_.RowCount(); ++r) {
         setCellValue(r, QString());
-        if (holdsNothing)
+        if (held[static_cast<std::size_t>(r)].empty())
             applyDefault(r);
     }
     for (int r = 0; r < worksheet_.RowCount(); ++r) {
         if (cellValue(r).isEmpty())
             setCellValue(r, QString::fromStdString(recordSubfield(r)));
     }
+    // The calculation's parameter field leaves out the flags that are off: a
+    // flag row that neither the field nor a default fills shows "0", off.
+    if (isCalculationWorksheet())
+        for (int r = 0; r < worksheet_.RowCount(); ++r)
+            if (worksheet_.Mode(r) == 7 && cellValue(r).isEmpty())
+                setCellValue(r, QStringLiteral("0"));
     placing_ = true;
     WSSStringGrid->FocusCell(1, 1);
     placing_ = false;

@@ -105,6 +105,9 @@ private:
     QString cellValue(int row) const;
     void setCellValue(int row, const QString &value);
     void applyDefault(int row);
+    // The provision calculation's worksheet ([Main] WssFor693), whose radio
+    // rows are yes/no flags.
+    bool isCalculationWorksheet() const;
     // Widens the dialog until the value column shows every radio-choice
     // row's buttons with their whole captions.
     void fitRadioRows();

@@ -3,7 +3,9 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/OnePageWorksheet.h"
@@ -138,7 +140,8 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
         if (row < 1 || placing_)
             return;
         const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
-        if (before.compare(text, Qt::CaseInsensitive) != 0 && MarkChanged)
+        // A change of letter case alone is a change too, in every alphabet.
+        if (before != text && MarkChanged)
             MarkChanged();
         WSDefaultStringGrid->SetCellText(kValueColumn, row, text);
     });
@@ -185,7 +188,14 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     connect(WSDefaultStringGrid, &QTableWidget::cellDoubleClicked, this,
             &TWsFormMy::WSDefaultStringGridDblClick);
     connect(WSDefaultStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { hideEditors(); });
+            &TWsFormMy::followMovedCells);
+    connect(WSDefaultStringGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &TWsFormMy::followMovedCells);
+    WSDefaultStringGrid->viewport()->installEventFilter(this);
+    // A cell whose text does not fit shows it whole as the grid's hint.
+    new TMouseMoveFilter(WSDefaultStringGrid->viewport(), [this](int x, int y) {
+        ShowClippedTextHint(WSDefaultStringGrid, x, y, this);
+    });
 
     InitRadioChoiceMy(
         radio_, WSVarPanel,
@@ -314,6 +324,17 @@ void TWsFormMy::hideEditors() {
     editedRow_ = -1;
 }
 
+void TWsFormMy::followMovedCells() {
+    const int row = editedRow_;
+    if (row < 1 || placing_)
+        return;
+    hideEditors();
+    const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, row)
+                           .intersected(WSDefaultStringGrid->viewport()->rect());
+    if (row == WSDefaultStringGrid->Row() && !cell.isEmpty())
+        placeEditor();
+}
+
 // The editor of the row's input mode over its value cell: the radio choice
 // (7), the mask (9) or the text editor with the tool button of its mode.
 void TWsFormMy::placeEditor() {
@@ -327,6 +348,7 @@ void TWsFormMy::placeEditor() {
     editedRow_ = row;
     QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, row);
     rect = rect.intersected(WSDefaultStringGrid->viewport()->rect());
+    placedCell_ = rect;
     const int m = mode(row);
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
@@ -373,13 +395,27 @@ void TWsFormMy::setEditorValue(const QString &value) {
     const int row = WSDefaultStringGrid->Row();
     if (row < 1)
         return;
+    const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
     WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
-    if (WSVarPanel->isVisible())
+    if (WSVarPanel->isVisible()) {
         SelectRadioChoiceMy(radio_, WideToAnsi(value));
-    else if (WSVarMask->isVisible())
+    } else if (WSVarMask->isVisible()) {
         WSVarMask->setText(value);
-    else
+    } else {
+        // A value a tool or a private value puts into the text editor changes
+        // the record as much as a typed one.
+        if (before != value && MarkChanged)
+            MarkChanged();
         WsVarEdit->setText(value);
+    }
+}
+
+void TWsFormMy::takeEditorValue(int row) {
+    const QString value = editorValue();
+    if (WsVarEdit->isVisible() && WSDefaultStringGrid->Cells(kValueColumn, row) != value &&
+        MarkChanged)
+        MarkChanged();
+    WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
 }
 
 QString TWsFormMy::editorValue() const {
@@ -400,6 +436,7 @@ std::vector<TOnePageRow> TWsFormMy::gridRows() const {
     for (int r = 1; r < WSDefaultStringGrid->RowCount(); ++r) {
         TOnePageRow row;
         row.Tag = WSDefaultStringGrid->Cells(kTagColumn, r).toInt();
+        row.Occurrence = WSDefaultStringGrid->Cells(kNumberColumn, r).toInt();
         row.Value = wideToUtf8(WSDefaultStringGrid->Cells(kValueColumn, r));
         rows.push_back(std::move(row));
     }
@@ -593,7 +630,7 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_F6:
         if (WsVarEdit->isVisible() || WSVarMask->isVisible()) {
             RetypeEditorText(WsVarEdit->isVisible() ? WsVarEdit : WSVarMask, true);
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
+            takeEditorValue(row);
         }
         return true;
     case Qt::Key_V:
@@ -601,7 +638,7 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         // Ctrl+V and Ctrl+Insert paste text, or a picture encoded as text.
         if (ctrl && !alt && WsVarEdit->isVisible()) {
             PasteClipboardToLineEdit(WsVarEdit);
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, editorValue());
+            takeEditorValue(row);
             return true;
         }
         return false;
@@ -612,8 +649,7 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
                 WsVarEdit->insert(today);
             else if (WSVarMask->isVisible())
                 WSVarMask->insert(today);
-            const int r = WSDefaultStringGrid->Row();
-            WSDefaultStringGrid->SetCellText(kValueColumn, r, editorValue());
+            takeEditorValue(WSDefaultStringGrid->Row());
             return true;
         }
         return false;
@@ -623,6 +659,17 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
+    // A resize moves the cells (the value column stretches with the grid) by
+    // the time they are drawn: an editor whose cell moved since it was placed
+    // is placed again.
+    if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::Paint &&
+        editedRow_ >= 1 && !placing_) {
+        const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
+                               .intersected(WSDefaultStringGrid->viewport()->rect());
+        if (cell != placedCell_)
+            QMetaObject::invokeMethod(this, &TWsFormMy::followMovedCells, Qt::QueuedConnection);
+        return false;
+    }
     // A lent grid gets its editor once the window that borrowed it shows.
     if (watched == PanelForGrid && event->type() == QEvent::Show &&
         PanelForGrid->parentWidget() != this) {

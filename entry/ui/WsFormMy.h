@@ -12,6 +12,7 @@
 #include "entry/ui/WSSFormMy.h"
 
 #include <QDialog>
+#include <QRect>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,17 +79,25 @@ private:
     void placeEditor();
     void colourSubfieldMarks();
     void hideEditors();
+    // After a scroll or a resize of the grid: the editors are hidden, and
+    // placed again over the current cell where it still shows.
+    void followMovedCells();
     int lineOf(int row) const;
     std::string entry(int row, int e) const;
     int mode(int row) const;
     bool rowProtected(int row) const;
     void setEditorValue(const QString &value);
+    // The shown editor's value into the row's value cell; a change the text
+    // editor makes there marks the record changed, as a typed one does.
+    void takeEditorValue(int row);
     QString editorValue() const;
     void selectRow(int row);
 
     TMyRadioGroup radio_;
     TEditMask mask_{QString()};
     int editedRow_ = -1;
+    // The part of the value cell the editors were last placed over.
+    QRect placedCell_;
     bool placing_ = false;
     // The scratch record as the dialog was shown with it: the sub-editors
     // work on the record with the rows stored, and Cancel gives it back.

@@ -5,11 +5,13 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/UpMnuFormMy.h"
 #include "entry/ui/WSSFormMy.h"
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
 
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -100,16 +103,17 @@ protected:
     TStringList record_;
 };
 
-// The rows show the occurrence; the defaults fill only an occurrence that
-// holds nothing yet, so that an unchanged OK gives the occurrence back.
-TEST_F(EntryForms, RecordValuesFillTheRowsAndDefaultsOnlyANewOccurrence) {
-    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
+// The rows show the occurrence; a row whose subfield the occurrence does not
+// hold shows its default, a stored subfield is never replaced by one.
+TEST_F(EntryForms, RowsShowTheOccurrenceAndTheDefaultsOfTheSubfieldsItLacks) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", "'d'"},
                              {"C", "Курс", "0", "", "", ""},
                              {"N", "Примечание", "0", "", "", "'x'"}});
     prepare("Par.wss");
+    EXPECT_EQ(cell(1), "d");
     EXPECT_EQ(cell(3), "x");
     form_->OKBitBtnClick();
-    EXPECT_EQ(field1(), "^Nx");
+    EXPECT_EQ(field1(), "^Ad^Nx");
 
     InitNewRecord(record_);
     AddField(record_, 1, -1, "^A1^C1");
@@ -118,26 +122,90 @@ TEST_F(EntryForms, RecordValuesFillTheRowsAndDefaultsOnlyANewOccurrence) {
     EXPECT_EQ(form_->WSSStringGrid->Cells(0, 1), QStringLiteral("Факультет"));
     EXPECT_EQ(cell(1), "1");
     EXPECT_EQ(cell(2), "1");
-    EXPECT_EQ(cell(3), "");
+    EXPECT_EQ(cell(3), "x");
     form_->OKBitBtnClick();
     EXPECT_EQ(form_->result(), QDialog::Accepted);
-    EXPECT_EQ(field1(), "^A1^C1");
+    EXPECT_EQ(field1(), "^A1^C1^Nx");
 
-    // Emptied rows: the occurrence is deleted; a missing one is appended empty.
+    // Emptied rows: the occurrence is deleted; over a missing one nothing is added.
     form_->ClearValues();
     form_->OKBitBtnClick();
     EXPECT_EQ(CountFieldOccurrences(record_, 1), 0);
     form_->OKBitBtnClick();
-    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 0);
 }
 
+// An "@" default appends a field for its format. Over a missing occurrence
+// that field becomes the occurrence the rows replace; over one the record
+// holds it goes again, so that no occurrence is added.
 TEST_F(EntryForms, TheFieldAnAtDefaultAppendsIsReplacedByTheRows) {
-    putWorksheet("At.wss", {{"A", "Значение", "0", "", "", "@'y'"}});
+    putWorksheet("At.wss",
+                 {{"A", "Значение", "0", "", "", "@'y'"}, {"B", "Другое", "0", "", "", ""}});
     prepare("At.wss");
     EXPECT_EQ(cell(1), "y");
     form_->OKBitBtnClick();
     EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
     EXPECT_EQ(field1(), "^Ay");
+
+    InitNewRecord(record_);
+    AddField(record_, 1, -1, "^B2");
+    prepare("At.wss");
+    EXPECT_EQ(cell(1), "y");
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+    form_->OKBitBtnClick();
+    EXPECT_EQ(CountFieldOccurrences(record_, 1), 1);
+    EXPECT_EQ(field1(), "^B2^Ay");
+}
+
+// The provision calculation's parameter field leaves out the flags that are
+// off: its dialog shows such a flag as "Нет" (checked when its row is current,
+// read so on the other rows), and an untouched OK answers it "0", off.
+TEST_F(EntryForms, CalculationFlagsTheFieldLeavesOutShowAsNo) {
+    putFile("yesno.mnu", {"1", "Да", "0", "Нет", "*****"});
+    putWorksheet("Kofor693.wss", {{"A", "Факультет", "7", "yesno.mnu", "", ""},
+                                  {"C", "Специальность", "7", "yesno.mnu", "", ""},
+                                  {"9", "Аналоги и ЭУ", "7", "yesno.mnu", "", ""},
+                                  {"4", "Меню баз данных", "0", "", "", ""}});
+    form_->Environment.CalculationWorksheet = [] { return std::string("KOFOR693.WSS"); };
+    AddField(record_, 1, -1, "^A1^9");
+    prepare("Kofor693.wss");
+    EXPECT_EQ(cell(1), "1");
+    EXPECT_EQ(cell(2), "0");
+    EXPECT_EQ(cell(3), "0") << "an empty ^9 is off too";
+    EXPECT_EQ(cell(4), "") << "a row that is no flag";
+    QString shownAnalogues, checkedFaculty, checkedSpeciality;
+    const auto checkedCaption = [this] {
+        for (const QRadioButton *b : form_->WSSVarPanel->findChildren<QRadioButton *>())
+            if (b->isVisible() && b->isChecked())
+                return b->text();
+        return QString();
+    };
+    actWhenReady(
+        form_.get(), [this] { return form_->WSSVarPanel->isVisible(); },
+        [&] {
+            const auto *cells =
+                dynamic_cast<const TRadioCellDelegate *>(form_->WSSStringGrid->itemDelegate());
+            ASSERT_NE(cells, nullptr);
+            shownAnalogues = cells->ShownText(form_->WSSStringGrid->model()->index(3, 1));
+            checkedFaculty = checkedCaption();
+            form_->WSSStringGrid->FocusCell(1, 2);
+            checkedSpeciality = checkedCaption();
+            EXPECT_TRUE(
+                form_->grab().save(ScreenshotPath(QStringLiteral("calculation-flags.png"))));
+            form_->OKBitBtnClick();
+        });
+    EXPECT_EQ(form_->exec(), QDialog::Accepted);
+    EXPECT_EQ(checkedFaculty, QStringLiteral("Да"));
+    EXPECT_EQ(checkedSpeciality, QStringLiteral("Нет"));
+    EXPECT_EQ(shownAnalogues, QStringLiteral("Нет"));
+    EXPECT_EQ(field1(), "^A1^90^C0");
+
+    // Another worksheet's radio rows are left as the record has them.
+    InitNewRecord(record_);
+    AddField(record_, 1, -1, "^A1");
+    putWorksheet("Other.wss", {{"C", "Специальность", "7", "yesno.mnu", "", ""}});
+    prepare("Other.wss");
+    EXPECT_EQ(cell(1), "");
 }
 
 TEST_F(EntryForms, AMissingWorksheetWarnsAndOkAnswersNothing) {
@@ -166,8 +234,8 @@ TEST_F(EntryForms, TheSameWorksheetIsReadAgainOnlyAfterTheDialogWasShown) {
 
 // Prepared on occurrence 1 and then on occurrence 2, with and without a
 // showing in between (which reloads the worksheet): the rows show the second
-// occurrence, never what the first left in them; a third, new occurrence
-// shows the default.
+// occurrence, never what the first left in them, and the default where it
+// lacks the subfield; a third, new occurrence shows the default.
 TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
     putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""},
                              {"C", "Курс", "0", "", "", ""},
@@ -185,7 +253,7 @@ TEST_F(EntryForms, EveryPreparationStartsFromTheOccurrenceItIsGiven) {
         form_->PrepareSubfields();
         EXPECT_EQ(cell(1), "2") << shownBetween;
         EXPECT_EQ(cell(2), "") << shownBetween;
-        EXPECT_EQ(cell(3), "") << shownBetween;
+        EXPECT_EQ(cell(3), "x") << shownBetween;
         form_->Occurrence = 3;
         form_->PrepareSubfields();
         EXPECT_EQ(cell(1), "") << shownBetween;

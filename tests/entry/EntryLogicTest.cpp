@@ -91,8 +91,10 @@ TEST(SubfieldWorksheet, OccurrenceIsStoredOrAppended) {
     StoreSubfieldOccurrence(record, 1, 2, "");
     EXPECT_EQ(CountFieldOccurrences(record, 1), 1) << "an empty text deletes the occurrence";
     StoreSubfieldOccurrence(record, 1, 2, "");
-    EXPECT_EQ(CountFieldOccurrences(record, 1), 2)
-        << "a missing occurrence is appended, even empty";
+    EXPECT_EQ(CountFieldOccurrences(record, 1), 1)
+        << "nothing over a missing occurrence adds no field";
+    StoreSubfieldOccurrence(record, 1, 2, "^Cc");
+    EXPECT_EQ(SubfieldOccurrenceText(record, 1, 2), "^Cc") << "a missing occurrence is appended";
 }
 
 TEST(SubfieldWorksheet, AnswerIsSpreadByCodeAndTheRestGoesToTheCurrentRow) {
@@ -149,6 +151,11 @@ TEST(ValueChoice, ParametersNameTheirFilesAndDatabases) {
     EXPECT_EQ(keyed.Prefix, "K=");
     EXPECT_EQ(keyed.Format, "v3");
     EXPECT_EQ(ParseDictionParameter("VUZ", "@MAIN/None/tez,T=", ini).Database, "TEZ");
+    // A key that is there but empty gives the default too, and without one
+    // the current database.
+    ini.WriteString("PRIVATE", "DBN", "");
+    EXPECT_EQ(ParseDictionParameter("VUZ", "@PRIVATE/DBN/KVCAT,A=", ini).Database, "KVCAT");
+    EXPECT_EQ(ParseDictionParameter("VUZ", "@PRIVATE/DBN/,A=", ini).Database, "VUZ");
     EXPECT_EQ(ParseDictionParameter("VUZ", ",T=", ini).Database, "VUZ");
 
     const TTreeParameter tree = ParseTreeParameter("VUZ", "kaf.tre\\db\\ -");

@@ -25,6 +25,14 @@ TStringList paneWorksheet(std::initializer_list<Field> fields) {
     return list;
 }
 
+// Every field of the record as "tag=text", in record order (UTF-8).
+std::vector<std::string> fields(const TStringList &record) {
+    std::vector<std::string> out;
+    for (int n = 1; n <= GetFieldCount(record); ++n)
+        out.push_back(std::to_string(GetFieldTag(record, n)) + "=" + GetFieldValue(record, n, ""));
+    return out;
+}
+
 std::vector<std::string> values(const TStringList &record, int tag) {
     std::vector<std::string> out;
     for (int k = 1; k <= CountFieldOccurrences(record, tag); ++k)
@@ -54,27 +62,60 @@ TEST(OnePageWorksheet, RowsFollowTheOccurrencesAndOkRebuildsTheFields) {
     EXPECT_EQ(rows[3].Occurrence, 0) << "a field that is not repeatable has no number";
     EXPECT_EQ(rows[3].Value, "Без заглавия") << "a field without occurrences shows its default";
 
+    // The rows' values take the places of the occurrences they showed; the
+    // other fields stay where they are.
     struct Case {
         const char *what;
         std::vector<std::string> authors;
         std::vector<std::string> expected;
     };
-    for (const Case &c :
-         std::initializer_list<Case>{{"all three changed", {"x", "y", "z"}, {"x", "y", "z"}},
-                                     {"all emptied keep theirs", {"", "", ""}, {"a", "b", "c"}},
-                                     {"only the first kept", {"a", "", ""}, {"a"}}}) {
+    for (const Case &c : std::initializer_list<Case>{
+             {"unchanged", {"a", "b", "c"}, {"10=a", "5=other", "10=b", "10=c", "20=Без заглавия"}},
+             {"all three changed",
+              {"x", "y", "z"},
+              {"10=x", "5=other", "10=y", "10=z", "20=Без заглавия"}},
+             {"all emptied keep theirs",
+              {"", "", ""},
+              {"10=a", "5=other", "10=b", "10=c", "20=Без заглавия"}},
+             {"only the first kept", {"a", "", ""}, {"10=a", "5=other", "20=Без заглавия"}},
+             {"the middle one emptied",
+              {"a", "", "c"},
+              {"10=a", "5=other", "10=c", "20=Без заглавия"}},
+             {"a row more",
+              {"a", "b", "c", "d"},
+              {"10=a", "5=other", "10=b", "10=c", "10=d", "20=Без заглавия"}}}) {
         TStringList copy = record;
         std::vector<TOnePageRow> edited = rows;
-        for (int i = 0; i < 3; ++i)
+        if (c.authors.size() > 3) {
+            TOnePageRow added = rows[2];
+            added.Occurrence = 4;
+            edited.insert(edited.begin() + 3, added);
+        }
+        for (std::size_t i = 0; i < c.authors.size(); ++i)
             edited[i].Value = c.authors[i];
         StoreOnePageRows(copy, edited);
-        EXPECT_EQ(values(copy, 10), c.expected) << c.what;
-        EXPECT_EQ(values(copy, 20), std::vector<std::string>{"Без заглавия"}) << c.what;
-        EXPECT_EQ(values(copy, 5), std::vector<std::string>{"other"}) << c.what;
-        if (c.expected[0] == "x") {
-            EXPECT_EQ(GetFieldTag(copy, 1), 5) << "the new fields follow the record's others";
-        }
+        EXPECT_EQ(fields(copy), c.expected) << c.what;
     }
+}
+
+// A field that is not repeatable shows its first occurrence; OK gives that
+// occurrence the row's value in its place and keeps the others, in order.
+TEST(OnePageWorksheet, ALineThatIsNotRepeatableKeepsTheOccurrencesItDoesNotShow) {
+    const TStringList ws = paneWorksheet({{"200", "Заглавие", "0", "0", ""}});
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "A");
+    AddField(record, 700, -1, "author");
+    AddField(record, 200, -1, "B");
+    std::vector<TOnePageRow> rows = OnePageRows(ws, record);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Value, "A");
+    TStringList copy = record;
+    StoreOnePageRows(copy, rows);
+    EXPECT_EQ(fields(copy), (std::vector<std::string>{"200=A", "700=author", "200=B"}));
+    rows[0].Value = "C";
+    StoreOnePageRows(copy, rows);
+    EXPECT_EQ(fields(copy), (std::vector<std::string>{"200=C", "700=author", "200=B"}));
 }
 
 TEST(OnePageWorksheet, TableRowsBecomeFieldNumbers) {

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/TextEscapes.h"
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -14,16 +15,19 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -189,6 +193,103 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
     EXPECT_EQ(shown, (QStringList{"FIRST|B1", "SECOND|B2"}));
     EXPECT_EQ(occurrences(record_, 910), (std::vector<std::string>{"^aFIRST^bB1", "^aSECOND^bB2"}));
     WSSFormMy = nullptr;
+}
+
+// OK of the one-page dialog gives each row's value the place of the
+// occurrence it showed: unchanged, a line that is not repeatable over two
+// occurrences keeps both, and every field stays where it was. A change of
+// letter case alone, typed into a row, marks the record changed and is
+// stored; so is a value put into the text editor by a key (Alt+3, F6).
+TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
+    TStringList ws = onePageWorksheet({"200", "Заглавие", "0", "0", "0", "", "", "", "", "", //
+                                       "700", "Автор",    "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 200, -1, "заглавие");
+    AddField(record_, 700, -1, "Автор");
+    AddField(record_, 200, -1, "второе");
+    const TStringList before = record_;
+    struct Case {
+        const char *what;
+        std::function<void(TWsFormMy &)> edit;
+        std::string stored; // the first 200 after OK
+        bool changed;
+    };
+    const Case cases[] = {
+        {"unchanged", [](TWsFormMy &) {}, "заглавие", false},
+        {"case retyped",
+         [](TWsFormMy &form) {
+             // The first letter selected and typed over: one edit, case alone.
+             form.WsVarEdit->setSelection(0, 1);
+             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("З"));
+             QApplication::sendEvent(form.WsVarEdit, &press);
+         },
+         "Заглавие", true},
+        {"private value",
+         [](TWsFormMy &form) { QTest::keyClick(form.WsVarEdit, Qt::Key_3, Qt::AltModifier); },
+         "Частное", true},
+        {"retyped in the other layout by F6",
+         [](TWsFormMy &form) {
+             form.WsVarEdit->deselect(); // the whole value, nothing selected
+             QTest::keyClick(form.WsVarEdit, Qt::Key_F6);
+         },
+         AnsiToUtf8Text(SwitchTextLayout(Utf8ToAnsiText("заглавие"))), true},
+    };
+    for (const Case &c : cases) {
+        record_ = before;
+        TStringList pane;
+        TWsFormMy form;
+        setUpOnePage(form, ws, pane);
+        form.Environment.PrivateValue = [](int n) {
+            return n == 3 ? Utf8ToAnsiText("Частное") : std::string();
+        };
+        bool changed = false;
+        form.MarkChanged = [&changed] { changed = true; };
+        actWhenReady(
+            &form, [&] { return form.WsVarEdit->isVisible(); },
+            [&] {
+                c.edit(form);
+                form.OKBitBtnClick();
+            });
+        ASSERT_EQ(form.exec(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(changed, c.changed) << c.what;
+        TStringList expected = before;
+        ReplaceFieldValue(expected, 1, c.stored);
+        EXPECT_EQ(record_.Text(), expected.Text()) << c.what;
+    }
+}
+
+// The one-page dialog's editor follows its value cell when the window is
+// resized and when the grid scrolls sideways; a cell cut by its column shows
+// its whole text as the grid's hint.
+TEST_F(RecordForms, TheOnePageDialogsEditorFollowsItsCellAndCutCellsGetAHint) {
+    TStringList ws = onePageWorksheet({"200", "Заглавие", "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 200, -1, "Заглавие книги");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    const auto overItsCell = [&] {
+        return form.WsVarEdit->isVisible() &&
+               form.WsVarEdit->geometry() ==
+                   grid->CellRect(2, 1).intersected(grid->viewport()->rect());
+    };
+    actWhenReady(
+        &form, [&] { return form.WsVarEdit->isVisible(); },
+        [&] {
+            const int before = form.WsVarEdit->width();
+            form.resize(form.width() + 160, form.height());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.WsVarEdit->width() > before; }));
+            EXPECT_TRUE(overItsCell()) << "after a resize";
+            // A name column wider than the grid makes it scroll sideways.
+            grid->setColumnWidth(0, grid->viewport()->width());
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return grid->horizontalScrollBar()->maximum() > 0; }));
+            grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+            EXPECT_TRUE(overItsCell()) << "after a scroll sideways";
+            grid->horizontalScrollBar()->setValue(0);
+            grid->setColumnWidth(0, 240);
+            ExpectHintOnlyForTheClippedCell(grid);
+        });
+    form.exec();
 }
 
 // The text editor of a mode-5 row colours the subfield marks of its field

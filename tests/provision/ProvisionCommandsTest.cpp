@@ -34,13 +34,15 @@ TEST(ProvisionCommands, ParameterRecordCarriesTheGroupingFlags) {
     s.SetText(Key("SemInKKO"), "");
     s.SetText(Key("GrInKKO"), "1");
     s.SetText(Key("AnalogElRes"), "");
-    EXPECT_EQ(KKOParameterField(s), "^A1^C0^N1^V0^O1^F0^E1^9");
+    // Flags that are off ("0", not a number, empty) are left out.
+    EXPECT_EQ(KKOParameterField(s), "^A1^N1^O1^E1^9");
     s.SetText(Key("AnalogElRes"), "1");
     s.SetText(Key("AddDbnListName"), "kat2");
-    EXPECT_EQ(KKOParameterField(s), "^A1^C0^N1^V0^O1^F0^E1^91^4kat2");
+    EXPECT_EQ(KKOParameterField(s), "^A1^N1^O1^E1^91^4kat2");
 
-    // Read back: absent subfields give empty values; ^9 is not taken.
-    TakeKKOParameterField("^V1^F1^91^4dbs.mnu", s);
+    // Read back: absent subfields and "0" (the dialog's "no", or a field an
+    // earlier version wrote) alike give empty values; ^9 is not taken.
+    TakeKKOParameterField("^V1^F1^A0^C0^E^91^4dbs.mnu", s);
     EXPECT_EQ(s.Text(Key("VidInKKO")), "1");
     EXPECT_EQ(s.Text(Key("SemInKKO")), "1");
     for (TSettingId id :
@@ -79,7 +81,7 @@ TEST(ProvisionCommands, ParameterDialogOnlyWhileOfferedAndItsAnswersTakenAfterOk
     EXPECT_EQ(s.Text(Key("FakInKKO")), "1");
 
     ASSERT_TRUE(AskKKOParameters(state, &dialog));
-    EXPECT_EQ(dialog.given, "^A1^C1^N0^V1^O1^F1^E0^91");
+    EXPECT_EQ(dialog.given, "^A1^C1^V1^O1^F1^91");
     EXPECT_EQ(dialog.givenWorksheet, "Kofor693.wss");
     EXPECT_EQ(dialog.givenDatabase, "KVCAT");
     EXPECT_EQ(s.Text(Key("FakInKKO")), "");

@@ -81,6 +81,34 @@ TEST_F(CurriculumLists, StudentQueryOfATextbookByHalfYearBranchAndAccess) {
     EXPECT_EQ(ComputeStudentQuery(context("KVCAT", "0"), 0, 0, book), "");
 }
 
+// In the provision view the grouping switches reach the student format as
+// fields 1008 to 1013; one that is off is empty there, also when an ini of an
+// earlier version holds "0" for it (a format testing the field reads it unset).
+TEST_F(CurriculumLists, SwitchesThatAreOffReachTheStudentFormatEmpty) {
+    const int book = writeRecord(
+        "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
+    for (const auto &[key, value] : {std::pair{"VidInKKO", "0"},
+                                     {"FOInKKO", "1"},
+                                     {"SemInKKO", ""},
+                                     {"SpecInKKO", "0"},
+                                     {"NaprInKKO", "x"},
+                                     {"FakInKKO", "1"}})
+        WorkstationIni().WriteString("PRIVATE", key, value);
+    WorkstationIni().WriteString("Main", "show_glob_task", "1");
+    TCurriculumContext provision = context("KVCAT", "0");
+    provision.ProvisionView = "1";
+    ComputeStudentQuery(provision, 0, book, 0);
+    WorkstationIni().WriteString("Main", "show_glob_task", "0");
+    TStringList trace;
+    trace.LoadFromFile(QFile::encodeName(WorkFolder() + "Temp_record.txt").toStdString());
+    std::vector<std::string> switches;
+    for (int i = 0; i < trace.Count(); ++i)
+        if (trace[i].rfind("#10", 0) == 0 && trace[i] >= "#1008" && trace[i] < "#1014")
+            switches.push_back(trace[i]);
+    EXPECT_EQ(switches, (std::vector<std::string>{"#1008: ", "#1009: 1",
+                                                  "#1010: ", "#1011: ", "#1012: ", "#1013: 1"}));
+}
+
 // A discipline's textbooks, found by its code in the catalogue, and a reader's
 // disciplines; a missing format file lists no data.
 TEST_F(CurriculumLists, TextbooksAndDisciplinesLists) {
