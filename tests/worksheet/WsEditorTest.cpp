@@ -77,7 +77,7 @@ void writeFixtures(SampleDataCopy &data) {
     data.writeFile(db + "BROKEN.WS", "1\nA\nx\n");
     // GUARDWS: plain, repeatable, local-file, radio, menu, structured and
     // linked-data lines on one page.
-    data.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n");
+    data.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
     data.writeFile(db + "GUARDWS.WS",
                    "1\nПоля\n9\n" + wsLine("200", "Заглавие") + wsLine("700", "Автор", "1") +
                        wsLine("701", "Файлы", "1", "12", "0") +
