@@ -228,6 +228,26 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
     EXPECT_TRUE(displayAfterExternal);
 }
 
+// A line whose format names its tool (input mode 17) opens that tool with the
+// parameter the format gives: the tool button and F3.
+TEST_F(WsToolsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
+    std::vector<std::string> menus;
+    RegisterPicker(TPickerKind::MultiMenu, [&](TPickerCall &call, QWidget *) {
+        menus.push_back(call.InputParam);
+        call.SelectedValues = {"A"};
+        return 1;
+    });
+    TStringList record;
+    InitNewRecord(record);
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("По формату")));
+        ASSERT_TRUE(WSForm->WSVarBitBtn0->isVisible());
+        WSForm->WSVarBitBtn0->click();
+        key(Qt::Key_F3);
+    });
+    EXPECT_EQ(menus, (std::vector<std::string>{"real.mnu", "real.mnu"}));
+}
+
 TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     TStringList record;
     InitNewRecord(record);
