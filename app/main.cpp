@@ -86,6 +86,7 @@ public:
         ::LoadNavigatorSettings(ini, ClientIni());
     }
     void Browse() override { OpenWebNavigator(&books_); }
+    void EmptyStartAddress() override { EmptyNavigatorStartAddress(); }
 
 private:
     TFormBooks &books_;
