@@ -245,7 +245,9 @@ TEST_F(AuthorityPicker, ANumberInTheFragmentIsSearched) {
             for (const QString &line : SharedTestServer().logText().mid(logged).split(u'\n'))
                 if (line.contains(QStringLiteral("K=")))
                     searched += line.section(QStringLiteral(" client="), 0, 0);
-            EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(154));
+            EXPECT_TRUE(!msgbox::shown().isEmpty() &&
+                        msgbox::shown().last().text == MessageTable().Message(154))
+                << "the search was sent and found nothing";
             form_->CancelBitBtn->click();
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
