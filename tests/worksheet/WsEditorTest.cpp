@@ -671,6 +671,7 @@ TEST_F(WsEditorTest, AWheelTurnOverThePageTabsTurnsThePageTheEditorTypesInto) {
             rowAfterDown = grid()->Cells(1, grid()->Row());
             textAfterDown = WSForm->WSVarEdit->text();
             editorOnPageTwo = editorOnShownPage();
+            WSForm->grab().save(ScreenshotPath(QStringLiteral("ws-wheel-page2.png")));
             wheel(120);
             shownAfterUp = WSForm->WSNotebook->currentIndex();
             textAfterUp = WSForm->WSVarEdit->text();
