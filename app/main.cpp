@@ -86,6 +86,7 @@ public:
         ::LoadNavigatorSettings(ini, ClientIni());
     }
     void Browse() override { OpenWebNavigator(&books_); }
+    void EmptyStartAddress() override { EmptyNavigatorStartAddress(); }
 
 private:
     TFormBooks &books_;
@@ -173,23 +174,12 @@ private:
     TPreparedJobs *jobHost_ = nullptr;
 };
 
-// The personal-settings window's private values, as the worksheet editors
-// take them with Alt and a digit.
+// The record-entry library's editors take the private values as every other
+// editor does: those of the personal settings window.
 class PrivateValuesOfSettings : public TWsPrivateValues {
 public:
-    PrivateValuesOfSettings(TSetPrivateForm &settings, TMnuPrivateForm &pickList)
-        : settings_(settings), pickList_(pickList) {}
-    QString Value(int n) override { return settings_.SetUnnamedStringGrid->Cells(2, n); }
-    bool Choose(QString &value) override {
-        if (pickList_.exec() != QDialog::Accepted)
-            return false;
-        value = pickList_.SelectedValue();
-        return true;
-    }
-
-private:
-    TSetPrivateForm &settings_;
-    TMnuPrivateForm &pickList_;
+    QString Value(int n) override { return PrivateValueOfSettings(n); }
+    bool Choose(QString &value) override { return ChoosePrivateValueOfSettings(value); }
 };
 
 // The navigator in picker mode, as the record-entry library's editors open it.
@@ -316,7 +306,7 @@ int main(int argc, char *argv[]) {
     WaitForm = &waitForm;
     TWaitWindow waitWindow(waitForm);
 
-    PrivateValuesOfSettings privateValues(setPrivateForm, mnuPrivateForm);
+    PrivateValuesOfSettings privateValues;
     TWorksheetLibraryImpl worksheets(&privateValues);
     RegisterServerFileList();
     RegisterWorksheetTools();

@@ -112,10 +112,10 @@ TTreeParameter ParseMultiTreeParameter(const std::string &database, const std::s
 }
 
 std::vector<TMenuRow> MenuRows(const TStringList &lines) {
-    const TStringList kept = MenuLinesBeforeEnd(lines, TMenuEnd::EndLineOrEofMark);
+    const TStringList pairs = MenuPairs(lines, TMenuEnd::EndLineOrEofMark);
     std::vector<TMenuRow> rows;
-    for (int i = 0; i < kept.Count(); i += 2)
-        rows.push_back({kept[i], i + 1 < kept.Count() ? kept[i + 1] : std::string()});
+    for (int i = 0; i + 1 < pairs.Count(); i += 2)
+        rows.push_back({pairs[i], pairs[i + 1]});
     return rows;
 }
 
@@ -173,7 +173,8 @@ TMenuParameter ParseMultiMenuParameter(const std::string &currentDatabase,
     TMenuParameter menu;
     const std::size_t slash = parameter.find('\\');
     menu.Name = parameter.substr(0, slash);
-    std::string rest = slash == std::string::npos ? std::string() : asciiUpperCase(parameter.substr(slash + 1));
+    std::string rest =
+        slash == std::string::npos ? std::string() : asciiUpperCase(parameter.substr(slash + 1));
     const std::size_t second = rest.find('\\');
     if (second != std::string::npos) {
         const int column = StrToIntOrZero(rest.substr(second + 1));

@@ -53,7 +53,7 @@ TTreeParameter ParseTreeParameter(const std::string &database, const std::string
 TTreeParameter ParseMultiTreeParameter(const std::string &database, const std::string &parameter);
 
 // The menu's rows: its lines cut before the first "*****" or 0x1A line, in
-// pairs of code and text (a last code without text gets an empty one).
+// pairs of code and text (a last code without text is no row).
 struct TMenuRow {
     std::string Code;
     std::string Text;

@@ -43,6 +43,9 @@ public:
     virtual void LoadNavigatorSettings(const TIniFile &ini) = 0;
     // Opens the navigator for browsing from its start page.
     virtual void Browse() = 0;
+    // The refresh: the start address emptied, so that the next opening of
+    // the navigator, a picker's too, starts afresh.
+    virtual void EmptyStartAddress() = 0;
 };
 
 // The record viewer and the text viewer.

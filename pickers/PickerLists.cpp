@@ -1,7 +1,6 @@
 #include "pickers/PickerLists.h"
 
 #include "common/Codecs.h"
-#include "common/MenuFiles.h"
 #include "entry/ValueChoice.h"
 #include "format/FormatRunner.h"
 #include "server/Commands.h"
@@ -88,7 +87,7 @@ void LoadMultiMenu(int inputMode, std::string &inputParam, TStringList &lines, i
         inputParam = menu.Name;
         keyColumn = menu.SearchColumn;
         if (!menu.Name.empty())
-            GetServerTextFile(menu.PathCode, menu.Database, MenuFileName(menu.Name), lines);
+            GetServerTextFile(menu.PathCode, menu.Database, menu.Name, lines);
     }
     // A menu ends at its end line: what follows it goes first, then the line.
     while (true) {

@@ -7,6 +7,7 @@
 #include "common/WordEndings.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "worksheet/WsLibrary.h"
 
 #include <algorithm>
 
@@ -74,7 +75,7 @@ TStringList TezFragmentWords(const std::string &text) {
     for (int i = 0; i < stopWords.Count(); ++i)
         stopWords.Put(i, AnsiToUtf8Text(stopWords[i]));
     TStringList words;
-    SplitIntoWords(text, {}, stopWords, true, nullptr, words);
+    SplitIntoWords(text, {}, stopWords, true, &WsState().Alphabet, words);
     return words;
 }
 

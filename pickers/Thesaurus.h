@@ -36,8 +36,8 @@ std::vector<TTezTerm> SearchThesaurus(const TSearchQuery &expression);
 // "$", in double quotes, joined by "*"; empty without words.
 TSearchQuery TezFragmentExpression(const TStringList &words, bool morphology);
 
-// The words of a fragment text (UTF-8): the thesaurus stop words
-// ("TEZ.STW") left out, endings cut.
+// The words of a fragment text (UTF-8), letters being those of the library's
+// alphabet: the thesaurus stop words ("TEZ.STW") left out, endings cut.
 TStringList TezFragmentWords(const std::string &text);
 
 // The chain from a term up to the top of its hierarchy, the term first and

@@ -1,6 +1,5 @@
 #include "ReportParams.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -164,14 +163,6 @@ TFormatInputMode ResolveFormatInputMode(const TSelectionWorksheet &worksheet,
 bool IsRowReadOnly(const TWorkstationSettings &settings, const TSelectionWorksheet &worksheet,
                    int row) {
     return settings.On(Key("AdvEntry")) || worksheet.Protected(row);
-}
-
-QString PrivateValue(int n) {
-    return AnsiToWide(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE" + std::to_string(n), ""));
-}
-
-void StorePrivateValue(int n, const QString &value) {
-    WorkstationIni().WriteString("PRIVATE", "PRPARVALUE" + std::to_string(n), WideToAnsi(value));
 }
 
 QString ParameterHeading() {

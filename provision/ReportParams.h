@@ -1,8 +1,7 @@
 // The report parameter grid without its widgets: the selection worksheet
 // (".wss") whose rows the grid shows, the values a row starts with, the rows
-// a picked value fills, the input mode a format gives (mode 17), which rows
-// are read-only, and the personal values the keys Ctrl+n and Alt+n store and
-// insert.
+// a picked value fills, the input mode a format gives (mode 17) and which rows
+// are read-only.
 #pragma once
 
 #include "common/StringList.h"
@@ -92,10 +91,6 @@ TFormatInputMode ResolveFormatInputMode(const TSelectionWorksheet &worksheet,
 // Typing is refused on a row when [Main] AdvEntry is on or the row is protected.
 bool IsRowReadOnly(const TWorkstationSettings &settings, const TSelectionWorksheet &worksheet,
                    int row);
-
-// Personal value n (1 to 9): [PRIVATE] PRPARVALUEn of the workstation ini.
-QString PrivateValue(int n);
-void StorePrivateValue(int n, const QString &value);
 
 // The heading of the grid's name column: its rows are the report's parameters.
 QString ParameterHeading();

@@ -229,7 +229,7 @@ void TAdvEntryFormMy::setUpMenuPage() {
         if (!ModeParameter.empty()) {
             const TMenuParameter menu = ParseMenuParameter(database, ModeParameter);
             searchColumn_ = menu.SearchColumn;
-            GetServerTextFile(menu.PathCode, menu.Database, MenuFileName(menu.Name), lines);
+            GetServerTextFile(menu.PathCode, menu.Database, menu.Name, lines);
         }
     } else {
         lines = MenuItems;

@@ -1,8 +1,6 @@
 #include "main/ui/EntryFormsAdapter.h"
 
-#include "common/ClientConfig.h"
 #include "common/Codecs.h"
-#include "common/IniFile.h"
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "entry/SubfieldWorksheet.h"
@@ -15,7 +13,6 @@
 #include "entry/ui/WsFormMy.h"
 #include "main/BooksState.h"
 #include "main/PaneDatabase.h"
-#include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
 #include "main/ui/TermPagerAdapter.h"
 
@@ -23,14 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
-
-namespace {
-
-QString privateValueKey(int n) {
-    return QStringLiteral("PRPARVALUE") + QString::number(n);
-}
-
-} // namespace
 
 EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
     if (AdvEntryFormMy) {
@@ -57,22 +46,16 @@ EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
     if (!WSSFormMy)
         return;
     TWSSFormEnvironment &env = WSSFormMy->Environment;
-    // Private value n is column 2, row n of the personal settings' grid and
-    // [PRIVATE] PRPARVALUEn of the workstation ini.
+    // The personal settings' private values, as every editor takes them.
     env.StorePrivateValue = [](int n, const std::string &value) {
-        WorkstationIni().WriteString("PRIVATE", privateValueKey(n).toStdString(), value);
-        if (SetPrivateForm)
-            SetPrivateForm->SetUnnamedStringGrid->SetCellText(2, n, AnsiToWide(value));
+        StorePrivateValueOfSettings(n, AnsiToWide(value));
     };
-    env.PrivateValue = [](int n) {
-        if (SetPrivateForm)
-            return WideToAnsi(SetPrivateForm->SetUnnamedStringGrid->Cells(2, n));
-        return WorkstationIni().ReadString("PRIVATE", privateValueKey(n).toStdString(), "");
-    };
+    env.PrivateValue = [](int n) { return WideToAnsi(PrivateValueOfSettings(n)); };
     env.PickPrivateValue = [](std::string &value) {
-        if (!MnuPrivateForm || MnuPrivateForm->exec() != QDialog::Accepted)
+        QString chosen;
+        if (!ChoosePrivateValueOfSettings(chosen))
             return false;
-        value = WideToAnsi(MnuPrivateForm->SelectedValue());
+        value = WideToAnsi(chosen);
         return true;
     };
     env.AskCalculationParameters = [this] { return state_.Settings.On(Key("PrModeCalcKKO")); };
@@ -252,8 +235,5 @@ bool EntryFormsAdapter::ChooseFromUpMenu(std::string &value) {
 }
 
 bool EntryFormsAdapter::ChoosePrivateValue(QString &value) {
-    if (!MnuPrivateForm || MnuPrivateForm->exec() != QDialog::Accepted)
-        return false;
-    value = MnuPrivateForm->SelectedValue();
-    return true;
+    return ChoosePrivateValueOfSettings(value);
 }

@@ -163,8 +163,10 @@ TFormFilial &TFormBooks::BranchDialog() {
 TSetPrivateForm &TFormBooks::PrivateSettingsDialog() {
     if (SetPrivateForm)
         return *SetPrivateForm;
+    // Made here, it is the program's window: the editors' private values are its.
     if (!ownSetPrivateForm_)
         ownSetPrivateForm_ = new TSetPrivateForm(state_, this);
+    SetPrivateForm = ownSetPrivateForm_;
     return *ownSetPrivateForm_;
 }
 

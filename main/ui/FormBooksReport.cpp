@@ -2,6 +2,7 @@
 // отчетов") and what it asks of the main window (the left pane's key cell,
 // showing a pane whose database it opened, the left pane put back after a run).
 #include "FormBooks.h"
+#include "SetPrivateForm.h"
 #include "StatusPanels.h"
 
 #include "common/Codecs.h"
@@ -30,6 +31,10 @@ public:
     void RestoreLeftPane(const std::string &keyCell) override {
         form_.ShowReopenedPane(kLeftPane);
         form_.FindKeyEdit->setText(utf8ToWide(keyCell));
+    }
+    QString PrivateValue(int n) override { return PrivateValueOfSettings(n); }
+    void StorePrivateValue(int n, const QString &value) override {
+        StorePrivateValueOfSettings(n, value);
     }
 
 private:

@@ -263,6 +263,8 @@ void TFormBooks::ControlBarMainDblClick() {
     if (FormAnalog)
         FormAnalog->ResetPanelWidths();
     ClearServerFileCache();
+    if (subsystems_.Navigator)
+        subsystems_.Navigator->EmptyStartAddress();
     const int current = state_.CurrentPane;
     const TSearchPanePlace left = searchPanePlace();
     const bool rightTable = StrgTab2->isVisibleTo(PanelRight);

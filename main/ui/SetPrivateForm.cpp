@@ -11,6 +11,7 @@
 #include "entry/FileRefLines.h"
 #include "entry/RadioChoice.h"
 #include "main/BooksState.h"
+#include "main/ui/MnuPrivateForm.h"
 #include "main/ui/ValuePickers.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -36,6 +37,10 @@ TSetPrivateForm *SetPrivateForm = nullptr;
 
 namespace {
 
+std::string privateValueKey(int n) {
+    return "PRPARVALUE" + std::to_string(n);
+}
+
 void prepareSettingsGrid(TMyAdvStringGrid *grid, int columns, int rows) {
     grid->SetColCount(columns);
     grid->SetRowCount(rows);
@@ -46,6 +51,25 @@ void prepareSettingsGrid(TMyAdvStringGrid *grid, int columns, int rows) {
 }
 
 } // namespace
+
+QString PrivateValueOfSettings(int n) {
+    if (SetPrivateForm)
+        return SetPrivateForm->SetUnnamedStringGrid->Cells(2, n);
+    return AnsiToWide(WorkstationIni().ReadString("PRIVATE", privateValueKey(n), ""));
+}
+
+void StorePrivateValueOfSettings(int n, const QString &value) {
+    WorkstationIni().WriteString("PRIVATE", privateValueKey(n), WideToAnsi(value));
+    if (SetPrivateForm)
+        SetPrivateForm->SetUnnamedStringGrid->SetCellText(2, n, value);
+}
+
+bool ChoosePrivateValueOfSettings(QString &value) {
+    if (!MnuPrivateForm || MnuPrivateForm->exec() != QDialog::Accepted)
+        return false;
+    value = MnuPrivateForm->SelectedValue();
+    return true;
+}
 
 TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     : QDialog(parent), state_(state) {
@@ -135,6 +159,11 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
                                                            WSSVarEdit, WSSVarPanel, HelpLabel})
             SetControlFontSize(w, points);
     RefillPrivateValues();
+}
+
+TSetPrivateForm::~TSetPrivateForm() {
+    if (SetPrivateForm == this)
+        SetPrivateForm = nullptr;
 }
 
 void TSetPrivateForm::RefillPrivateValues() {

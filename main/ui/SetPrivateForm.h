@@ -23,6 +23,7 @@ class TSetPrivateForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSetPrivateForm(TBooksState &state, QWidget *parent = nullptr);
+    ~TSetPrivateForm() override;
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2;
@@ -67,4 +68,18 @@ private:
     int editedRow_ = -1;
 };
 
+// The program's personal settings window, once it is made.
 extern TSetPrivateForm *SetPrivateForm;
+
+// The nine private values as every editor takes and keeps them (the record
+// editors, the subfield editors, the table inputs, the report parameter
+// grid): private value n (1 to 9) is cell (2, n) of the personal settings
+// window's grid, which that window's Apply sends back, so that what an editor
+// stores there is what Apply keeps; while no window is made it is [PRIVATE]
+// PRPARVALUEn of the workstation ini, from which the window fills that cell.
+QString PrivateValueOfSettings(int n);
+// Ctrl+n: the value into that cell and into [PRIVATE] PRPARVALUEn.
+void StorePrivateValueOfSettings(int n, const QString &value);
+// Ctrl+0, Alt+0: the pick list of the nine values; true with the value chosen
+// after OK.
+bool ChoosePrivateValueOfSettings(QString &value);

@@ -604,7 +604,8 @@ void TAthrForm::FragBitBtnClick() {
         stopWords.Put(i, AnsiToUtf8Text(stopWords[i]));
     const QString text = FragComboBox->currentText();
     TStringList words;
-    SplitIntoWords(UpperCaseUtf8(text.toStdString()), {}, stopWords, true, nullptr, words);
+    SplitIntoWords(UpperCaseUtf8(text.toStdString()), {}, stopWords, true, &WsState().Alphabet,
+                   words);
     if (!text.isEmpty() && FragComboBox->findText(text) < 0)
         FragComboBox->addItem(text);
     FragComboBox->setEditText(text);

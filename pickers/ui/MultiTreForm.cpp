@@ -69,7 +69,7 @@ void TMultiTreForm::FormActivate() {
     TreeView->clear();
     TStringList lines;
     if (!tree.Name.empty())
-        GetServerTextFile(tree.PathCode, tree.Database, MenuFileName(tree.Name), lines);
+        GetServerTextFile(tree.PathCode, tree.Database, tree.Name, lines);
     std::vector<TTreeMenuNode> nodes;
     std::string error;
     const bool whole = ParseTreeMenu(lines, nodes, error);

@@ -53,6 +53,10 @@ public:
     // After a run put the left pane back on its database: the search type is
     // applied again and the key cell's text (UTF-8) goes into the key field.
     virtual void RestoreLeftPane(const std::string &keyCell) = 0;
+    // Personal value n (1 to 9) as every editor of the program takes it, and
+    // Ctrl+n's keeping of a value as personal value n.
+    virtual QString PrivateValue(int n) = 0;
+    virtual void StorePrivateValue(int n, const QString &value) = 0;
 };
 
 class TFormReport : public QDialog {

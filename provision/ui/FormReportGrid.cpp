@@ -283,9 +283,11 @@ void TFormReport::pickValue(int mode, const std::string &parameter, int depth) {
 }
 
 void TFormReport::storePrivateValue(int n) {
-    StorePrivateValue(n, radioChoiceShown()
-                             ? AnsiToWide(RadioChoiceCode(radio_.state, radio_.state.checkedIndex))
-                             : WSSVarEdit->text());
+    if (!mainWindow_)
+        return;
+    mainWindow_->StorePrivateValue(
+        n, radioChoiceShown() ? AnsiToWide(RadioChoiceCode(radio_.state, radio_.state.checkedIndex))
+                              : WSSVarEdit->text());
 }
 
 // A personal value goes into the radio choice (the button of that code is
@@ -326,7 +328,8 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
         if (readOnly)
             return false;
         if (digit >= 1) {
-            insertPrivateValue(PrivateValue(digit));
+            if (mainWindow_)
+                insertPrivateValue(mainWindow_->PrivateValue(digit));
             return true;
         }
         QString value;

@@ -337,6 +337,29 @@ TEST_F(EntryForms, PastingGivesTextAtTheCaretAndAPictureAsItsEncodedFile) {
     QApplication::clipboard()->clear();
 }
 
+// The menu a parameter names is read as named (a namesake with ".mnu" is
+// another file), and its last code line without a text is no row.
+TEST_F(EntryForms, TheMenuPageReadsTheFileAsNamedAndShowsNoLoneCodeLine) {
+    putFile("vid", {"У", "Учебник", "П", "Пособие", "М"});
+    putFile("vid.mnu", {"X", "не тот"});
+    choice_->InputMode = 1;
+    choice_->ModeParameter = "vid";
+    choice_->Value.clear();
+    int rows = 0;
+    QString first;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([this] { return !choice_->MNUStringGrid->Cells(0, 1).isEmpty(); });
+        rows = choice_->MNUStringGrid->RowCount();
+        first = choice_->MNUStringGrid->Cells(1, 1);
+        QTest::keyClick(choice_->MNUStringGrid, Qt::Key_End, Qt::ControlModifier);
+        choice_->OKBitBtn->click();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(first, QStringLiteral("Учебник"));
+    EXPECT_EQ(rows, 3) << "the header and two pairs";
+    EXPECT_EQ(choice_->Value, "П") << "the last row is the last pair";
+}
+
 TEST_F(EntryForms, TheMenuPageOffersPairsBeforeTheEndAndSortsBySearchColumn) {
     putFile("fo.mnu", {"О", "Очная", "З", "Заочная", "*****", "В", "Вечерняя"});
     choice_->InputMode = 1;

@@ -303,6 +303,7 @@ struct FakeNavigator : TWebNavigator {
     int browsed = 0;
     void LoadNavigatorSettings(const TIniFile &) override {}
     void Browse() override { ++browsed; }
+    void EmptyStartAddress() override {}
 };
 
 class PaneViewerWindowTest : public MainWindowTest {

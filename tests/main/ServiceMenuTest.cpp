@@ -1,5 +1,6 @@
 // The Service menu: the entries it offers, the log launcher's checks and the
-// refresh that empties the file cache and reopens the panes.
+// refresh that empties the file cache and the navigator's start address and
+// reopens the panes.
 #include "MainWindowFixture.h"
 
 #include "common/ClientConfig.h"
@@ -416,8 +417,23 @@ TEST_F(ServiceMenu, AHelpFileTheDesktopCannotOpenIsSaidSo) {
     EXPECT_EQ(msgbox::shown().first().text, QStringLiteral("Не удалось открыть файл ") + help);
 }
 
+namespace {
+
+struct FakeNavigator : TWebNavigator {
+    void LoadNavigatorSettings(const TIniFile &) override {}
+    void Browse() override {}
+    void EmptyStartAddress() override { ++emptied; }
+    int emptied = 0;
+};
+
+} // namespace
+
 TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
     start();
+    FakeNavigator navigator;
+    TSubsystems subsystems = form_->Subsystems();
+    subsystems.Navigator = &navigator;
+    form_->SetSubsystems(subsystems);
     TStringList lines;
     const int before = loggedRequests("L").size();
     GetServerTextFile("10", "KVCAT", "fak.mnu", lines);
@@ -435,6 +451,9 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
     const int afterRefresh = loggedRequests("L").size();
     GetServerTextFile("10", "KVCAT", "fak.mnu", lines);
     EXPECT_EQ(loggedRequests("L").size(), afterRefresh + 1);
+    // The navigator's next opening starts at its start address.
+    EXPECT_EQ(navigator.emptied, 1);
+    form_->SetSubsystems({});
 }
 
 TEST_F(ServiceMenu, TitleSearchPositionsTheTransferDictionaryOnTheSearchPaneTitle) {

@@ -231,4 +231,28 @@ TEST_F(AuthorityPicker, FragmentPageAndTheSecondCall) {
     EXPECT_TRUE(call_.SelectedValues.empty());
 }
 
+// The alphabet counts digits as letters: a heading searched with a year
+// sends the year as a word of its own.
+TEST_F(AuthorityPicker, ANumberInTheFragmentIsSearched) {
+    QString searched;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            form_->AthrTabbedNotebook->setCurrentIndex(0);
+            const qsizetype logged = SharedTestServer().logText().size();
+            form_->FragComboBox->setEditText(QStringLiteral("Пушкин 1799"));
+            QTest::keyClick(form_->FragComboBox, Qt::Key_Return);
+            for (const QString &line : SharedTestServer().logText().mid(logged).split(u'\n'))
+                if (line.contains(QStringLiteral("K=")))
+                    searched += line.section(QStringLiteral(" client="), 0, 0);
+            EXPECT_TRUE(!msgbox::shown().isEmpty() &&
+                        msgbox::shown().last().text == MessageTable().Message(154))
+                << "the search was sent and found nothing";
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
+    EXPECT_TRUE(searched.contains(QStringLiteral("\"K=ПУШК"))) << searched.toStdString();
+    EXPECT_TRUE(searched.contains(QStringLiteral("\"K=1799$\""))) << searched.toStdString();
+}
+
 } // namespace

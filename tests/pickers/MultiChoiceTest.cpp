@@ -56,8 +56,10 @@ protected:
         PickerTest::SetUp();
         if (HasFatalFailure())
             return;
-        putFile("10", "VUZ", "m1.mnu",
+        // Menus are read as the worksheet names them: "m1" is not "m1.mnu".
+        putFile("10", "VUZ", "m1",
                 {"A", "Альфа", "C", "Гамма", "B", "Бета", "*****", "D", "после конца"});
+        putFile("10", "VUZ", "m1.mnu", {"X", "не тот"});
         form_ = std::make_unique<TMultiMnuForm>();
         MultiMnuForm = form_.get();
     }
@@ -221,7 +223,7 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
     }
     form_->hide();
     {
-        putFile("10", "VUZ", "short.mnu", {"A", "*****"});
+        putFile("10", "VUZ", "short", {"A", "*****"});
         form_->InputMode = 1;
         form_->InputParam = "short";
         form_->SelectedValues.Clear();
@@ -240,8 +242,10 @@ protected:
         PickerTest::SetUp();
         if (HasFatalFailure())
             return;
-        putFile("10", "VUZ", "tree1.mnu",
+        // Tree menus too are read as named: "tree1" is not "tree1.mnu".
+        putFile("10", "VUZ", "tree1",
                 {"Sciences", "\t01 - Mathematics", "\t02 - Physics", "Arts", "\t-nameless"});
+        putFile("10", "VUZ", "tree1.mnu", {"Not this one"});
         form_ = std::make_unique<TMultiTreForm>();
         MultiTreForm = form_.get();
     }
@@ -324,7 +328,7 @@ TEST_F(MultiTree, ValuesCutAtTheSeparatorInTickingOrderAndKeys) {
     {
         // A line two levels deeper ends the reading with a message; the nodes
         // before it stay.
-        putFile("10", "VUZ", "tree2.mnu", {"Sciences", "\t01 - Mathematics", "\t\t\tdeep", "Arts"});
+        putFile("10", "VUZ", "tree2", {"Sciences", "\t01 - Mathematics", "\t\t\tdeep", "Arts"});
         form_->InputParam = "tree2";
         form_->ResultFormat.clear();
         form_->SelectedValues.Clear();

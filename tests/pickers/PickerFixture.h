@@ -50,6 +50,12 @@ protected:
                   1);
         resetWsStateForTest();
         WsState().CurrentDatabase = "VUZ";
+        // The alphabet WsInit makes from the sample table: the bytes from 128
+        // on, the digits and the Latin letters.
+        for (std::size_t bit = 0; bit < 256; ++bit)
+            if (bit >= 128 || (bit >= '0' && bit <= '9') || (bit >= 'A' && bit <= 'Z') ||
+                (bit >= 'a' && bit <= 'z'))
+                WsState().Alphabet.set(bit);
         LoadSampleMessages();
     }
     void TearDown() override {

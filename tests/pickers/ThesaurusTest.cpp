@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <memory>
 #include <tuple>
@@ -216,6 +217,38 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Thesaurus, call, nullptr), 1);
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"^aИНФОРМАТИКА"});
+}
+
+// The alphabet counts digits as letters: a number of the fragment text is a
+// word searched with the others, and a fragment of a number alone is searched.
+TEST_F(ThesaurusPicker, ANumberInTheFragmentIsSearched) {
+    TPickerCall call;
+    QStringList searched;
+    int notFound = 0;
+    DriveModal(
+        form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
+        [&] {
+            form_->TezTabbedNotebook->setCurrentIndex(0);
+            for (const QString &text :
+                 {QStringLiteral("1812"), QStringLiteral("Война 1812 года")}) {
+                const qsizetype logged = SharedTestServer().logText().size();
+                const int shown = static_cast<int>(msgbox::shown().size());
+                form_->FragComboBox->setEditText(text);
+                QTest::keyClick(form_->FragComboBox, Qt::Key_Return);
+                for (const QString &line : SharedTestServer().logText().mid(logged).split(u'\n'))
+                    if (line.contains(QStringLiteral("K=")))
+                        searched << line.section(QStringLiteral(" client="), 0, 0);
+                notFound += msgbox::shown().size() > shown &&
+                            msgbox::shown().last().text == MessageTable().Message(154);
+            }
+            form_->CancelBitBtn->click();
+        });
+    OpenPicker(TPickerKind::Thesaurus, call, nullptr);
+    ASSERT_EQ(searched.size(), 2) << searched.join(u'\n').toStdString();
+    EXPECT_TRUE(searched[0].contains(QStringLiteral("\"K=1812$\""))) << searched[0].toStdString();
+    EXPECT_TRUE(searched[1].contains(QStringLiteral("\"K=1812$\""))) << searched[1].toStdString();
+    EXPECT_TRUE(searched[1].contains(QStringLiteral("\"K=Войн"))) << searched[1].toStdString();
+    EXPECT_EQ(notFound, 2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
+#include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -15,12 +16,17 @@
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
+#include "main/ui/SetPrivateForm.h"
 #include "server/Commands.h"
 #include "tests/support/FakeXdgOpen.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WorksheetLibrary.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
@@ -736,6 +742,57 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     report_->WSSVarBitBtn->click();
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Недопустимый метод ввод - 7"),
                                        QStringLiteral("Недопустимый метод ввод - -1")}));
+}
+
+// Ctrl+3 keeps the value as private value 3 where every editor takes it: the
+// personal settings window's Apply keeps it (not the value its grid held
+// before), and Alt+3 in the record editor inserts it.
+TEST_F(ReportWindowTest, APrivateValueKeptInTheGridIsTheOneApplyAndTheRecordEditorUse) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.setIni("PRIVATE", "PRPARVALUE3", "старое");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    data_.writeFile("databases/KVCAT/ALT3.ws", "1\nПоля\n1\n200\nЗаглавие\n0\n0\n0\n\n\n\n\n\n");
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("новое"));
+    QTest::keyClick(report_->WSSVarEdit, Qt::Key_3, Qt::ControlModifier);
+
+    onNextDialog([](QWidget *dialog) {
+        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->SetUnnamedStringGrid->Cells(2, 3), QStringLiteral("новое"));
+        settings->ApplyBitBtn->click();
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_EQ(AnsiToWide(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE3", "")),
+              QStringLiteral("новое"));
+    EXPECT_GE(form_->State().ChangedSettings.IndexOf(Utf8ToAnsiText("PRPARVALUE3=новое")), 0);
+
+    // The record editor takes its private values as the program hands them.
+    class SettingsValues : public TWsPrivateValues {
+    public:
+        QString Value(int n) override { return PrivateValueOfSettings(n); }
+        bool Choose(QString &value) override { return ChoosePrivateValueOfSettings(value); }
+    } values;
+    resetWsStateForTest();
+    TWorksheetLibraryImpl library(&values);
+    TIniFile ini;
+    ini.WriteBool("WS", "DISPLAYABLE", false);
+    ASSERT_EQ(library.WsInit(ini), 0);
+    TStringList record;
+    InitNewRecord(record);
+    onNextDialog([](QWidget *) {
+        QApplication::processEvents();
+        ASSERT_TRUE(WSForm->WSVarEdit->isVisible());
+        QTest::keyClick(WSForm->WSVarEdit, Qt::Key_3, Qt::AltModifier);
+        WSForm->EntrySaveToolButton->click();
+    });
+    EXPECT_EQ(library.WsEditRecords("KVCAT", "ALT3", "", record, QString()), kWsSave);
+    resetWsStateForTest();
+    const int title = FindFieldOccurrence(record, 200, 1);
+    ASSERT_GT(title, 0);
+    EXPECT_EQ(record[title + 3], "новое");
 }
 
 TEST_F(ReportWindowTest, RadioChoiceOfInputModeSeven) {

@@ -2,6 +2,7 @@
 #include "tests/viewer/NavigatorFixture.h"
 #include "tests/viewer/PageScript.h"
 #include "viewer/ui/FullTextForm.h"
+#include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/ViewerBrowser.h"
 #include "viewer/ui/WebNavigatorForm.h"
@@ -42,6 +43,8 @@ protected:
         form_ = std::make_unique<TWebNavigatorForm>();
     }
     void TearDown() override {
+        if (WebNavigatorForm == form_.get())
+            WebNavigatorForm = nullptr;
         form_.reset();
         NavigatorServerTest::TearDown();
     }
@@ -177,6 +180,31 @@ TEST_F(NavigatorForm, PickerHandsBackTheTickedValues) {
     form_->show();
     EXPECT_EQ(form_->Stack().size(), 1u);
     EXPECT_TRUE(form_->SelectedValues.IsEmpty());
+}
+
+// A picker whose caller keeps the address it was left on goes on there when
+// shown again with the same start address; after the main window's refresh it
+// starts afresh at that address.
+TEST_F(NavigatorForm, AfterTheRefreshAPickerStartsAtItsStartAddress) {
+    WebNavigatorForm = form_.get();
+    const std::string start = "KVORN:3,10,KVCAT,webstart.htm";
+    open(start, 0);
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    js(QStringLiteral("document.querySelector('a[href*=\"webrec?\"]').click()"));
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"rec\"")));
+    form_->hide();
+    form_->StartUrl = start;
+    form_->show();
+    EXPECT_EQ(form_->Stack().size(), 2u) << "the page it was left on";
+    form_->hide();
+
+    EmptyNavigatorStartAddress();
+    const int shown = form_->PagesShown();
+    form_->StartUrl = start;
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 10000));
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    EXPECT_EQ(form_->Stack().size(), 1u);
 }
 
 // The status bar's icon tells the navigator's own addresses from others: the

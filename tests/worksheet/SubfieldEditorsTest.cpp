@@ -110,6 +110,11 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "TNAV.wss", "2\n" + subfieldLine("a", "Текст") +
                                         subfieldLine("b", "Адрес", "13", "@navurl"));
     data.writeFile(db + "navurl.pft", "'KVORN:page'");
+    // Rows whose formats name a tool and its parameter.
+    data.writeFile(db + "TM17.wss", "3\n" +
+                                        subfieldLine("a", "Меню", "17", "'1,real.mnu'", "", "R; ") +
+                                        subfieldLine("b", "Автор", "17", "'10,ATHRA'") +
+                                        subfieldLine("c", "Адрес", "17", "'13,KVORN:real'"));
     data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
                                           subfieldLine("B", "Номер"));
     data.writeFile(db + "status.mnu",
@@ -697,6 +702,52 @@ TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
     // The button's value in the row, F3's values in rows of their own.
     EXPECT_EQ(occurrences(WsState().Record, 910),
               (std::vector<std::string>{"^aX^bone", "^bone", "^btwo"}));
+}
+
+// A row whose format names its tool (input mode 17) opens that tool with the
+// parameter the format gives, not with the format: the tool button of both
+// editors and F3 of the table input.
+TEST_F(SubfieldEditorsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
+    std::vector<std::string> menus, authorities, starts;
+    RegisterPicker(TPickerKind::MultiMenu, [&](TPickerCall &call, QWidget *) {
+        menus.push_back(call.InputParam);
+        call.SelectedValues = {"X"};
+        return 1;
+    });
+    RegisterPicker(TPickerKind::Authority, [&](TPickerCall &call, QWidget *) {
+        authorities.push_back(call.InputParam);
+        call.SelectedValues = {"Y"};
+        return 1;
+    });
+    RegisterPicker(TPickerKind::Navigator, [&](TPickerCall &call, QWidget *) {
+        starts.push_back(call.StartUrl);
+        call.SelectedValues = {"Z"};
+        return 1;
+    });
+    WsState().Record = recordOf({{910, "^aA"}});
+    whenShown([] { return WSSForm; },
+              [] {
+                  for (int row = 1; row <= 3; ++row) {
+                      WSSForm->WSSStringGrid->setCurrentCell(row, 1);
+                      WSSForm->WSSVarBitBtnClick();
+                  }
+                  WSSForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("TM17.wss"), 1);
+    EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{"^aX^bY^cZ"});
+    whenShown([] { return TBIForm; },
+              [] {
+                  TBIForm->EnterCell(1, 1);
+                  TBIForm->TBIVarBitBtnClick();
+                  press(TBIForm->TBIVarEdit, Qt::Key_F3);
+                  TBIForm->EnterCell(3, 1);
+                  press(TBIForm->TBIVarEdit, Qt::Key_F3);
+                  TBIForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openTableInput("TM17.wss"), 1);
+    EXPECT_EQ(menus, (std::vector<std::string>{"real.mnu", "real.mnu", "real.mnu"}));
+    EXPECT_EQ(authorities, std::vector<std::string>{"ATHRA"});
+    EXPECT_EQ(starts, (std::vector<std::string>{"KVORN:real", "KVORN:real"}));
 }
 
 // With [Main] AdvEntry every cell of the table input is protected: a typed

@@ -45,10 +45,13 @@ class ValueChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString db = QStringLiteral("databases/KVCAT/");
-        data_.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n*****\nC\nGamma\n");
-        data_.writeFile(db + "m3.mnu", "2\nГамма\n1\nБета\n3\nАльфа\n");
-        data_.writeFile(db + "m4.mnu", "A\n");
-        data_.writeFile(db + "t1.mnu", "Sciences\n\t01 - Mathematics\n\t02 - Physics\nArts\n");
+        // Menus are read as the worksheet names them: "m1" is not "m1.mnu".
+        data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n*****\nC\nGamma\n");
+        data_.writeFile(db + "m1.mnu", "X\nnot this one\n");
+        data_.writeFile(db + "m3", "2\nГамма\n1\nБета\n3\nАльфа\n");
+        data_.writeFile(db + "m4", "A\n");
+        data_.writeFile(db + "t1", "Sciences\n\t01 - Mathematics\n\t02 - Physics\nArts\n");
+        data_.writeFile(db + "t1.mnu", "Not this one\n");
         // Two binary resources, at and just over a limit of one kilobyte.
         for (const int size : {1024, 1025}) {
             QFile file(data_.path() + "/" + db + QString("r%1.bin").arg(size));

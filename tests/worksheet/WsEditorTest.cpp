@@ -17,6 +17,7 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/WindowManagerDisplay.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,7 +78,7 @@ void writeFixtures(SampleDataCopy &data) {
     data.writeFile(db + "BROKEN.WS", "1\nA\nx\n");
     // GUARDWS: plain, repeatable, local-file, radio, menu, structured and
     // linked-data lines on one page.
-    data.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n");
+    data.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
     data.writeFile(db + "GUARDWS.WS",
                    "1\nПоля\n9\n" + wsLine("200", "Заглавие") + wsLine("700", "Автор", "1") +
                        wsLine("701", "Файлы", "1", "12", "0") +
@@ -628,6 +630,86 @@ TEST_F(WsEditorTest, TheMouseOnTheRowsAndTheValueEdit) {
     EXPECT_EQ(rowAfterWheelDown, authorRow + 1);
     EXPECT_EQ(rowAfterWheelUp, authorRow - 1);
     EXPECT_EQ(hint, longTitle);
+}
+
+// The wheel over the page tabs turns the page as a click on a tab does: the
+// value typed is posted first (a refused one keeps the page), the page shown
+// is the page the tab names, and what is typed next goes into the row the
+// editor sits over on that page.
+TEST_F(WsEditorTest, AWheelTurnOverThePageTabsTurnsThePageTheEditorTypesInto) {
+    TStringList record;
+    InitNewRecord(record);
+    int pageAfterRefusal = -1, tabAfterRefusal = -1;
+    int shownAfterDown = -1, tabAfterDown = -1, shownAfterUp = -1;
+    bool editorOnPageTwo = false, editorOnPageOne = false;
+    QString rowAfterDown, textAfterDown, textAfterUp;
+    const int result = edit(
+        record,
+        [&] {
+            const auto wheel = [](int delta) {
+                const QPointF at = WSForm->WSTabSet->tabRect(0).center();
+                QWheelEvent turn(at, WSForm->WSTabSet->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(WSForm->WSTabSet, &turn);
+            };
+            // The editor is shown over the current row of the page shown.
+            const auto editorOnShownPage = [] {
+                const auto *shown = WSForm->WSNotebook->currentWidget();
+                if (shown != grid() || !WSForm->WSVarEdit->isVisible())
+                    return false;
+                const QRect cell = grid()->visualRect(grid()->model()->index(grid()->Row(), 3));
+                const QRect onForm(grid()->viewport()->mapTo(WSForm, cell.topLeft()), cell.size());
+                return WSForm->WSVarEdit->geometry().intersects(onForm);
+            };
+            goTo(QStringLiteral("Заглавие"));
+            type(QStringLiteral("плохо"));
+            msgbox::setNextAnswer(msgbox::Ok);
+            msgbox::setNextAnswer(msgbox::Ok);
+            wheel(-120);
+            pageAfterRefusal = WSForm->WSNotebook->currentIndex();
+            tabAfterRefusal = WSForm->WSTabSet->currentIndex();
+            type(QStringLiteral("Текст"));
+            wheel(-120);
+            shownAfterDown = WSForm->WSNotebook->currentIndex();
+            tabAfterDown = WSForm->WSTabSet->currentIndex();
+            rowAfterDown = grid()->Cells(1, grid()->Row());
+            textAfterDown = WSForm->WSVarEdit->text();
+            editorOnPageTwo = editorOnShownPage();
+            WSForm->grab().save(ScreenshotPath(QStringLiteral("ws-wheel-page2.png")));
+            wheel(120);
+            shownAfterUp = WSForm->WSNotebook->currentIndex();
+            textAfterUp = WSForm->WSVarEdit->text();
+            editorOnPageOne = editorOnShownPage();
+            type(QStringLiteral("Текст набран"));
+            WSForm->EntrySaveToolButton->click();
+        },
+        "TESTWS");
+    EXPECT_EQ(pageAfterRefusal, 0);
+    EXPECT_EQ(tabAfterRefusal, 0);
+    EXPECT_EQ(shownAfterDown, 1);
+    EXPECT_EQ(tabAfterDown, 1);
+    EXPECT_EQ(rowAfterDown, QStringLiteral("Тип"));
+    EXPECT_EQ(textAfterDown, QStringLiteral("первая"));
+    EXPECT_TRUE(editorOnPageTwo);
+    EXPECT_EQ(shownAfterUp, 0);
+    EXPECT_EQ(textAfterUp, QStringLiteral("Текст"));
+    EXPECT_TRUE(editorOnPageOne);
+    EXPECT_EQ(result, kWsSave);
+    EXPECT_EQ(field(record, 200), "Текст набран");
+    EXPECT_EQ(field(record, 900, 1), "первая");
+    EXPECT_EQ(field(record, 900, 2), "вторая");
+}
+
+// The page tabs' wheel on a real display with a window manager, where the
+// tab bar takes the wheel as a desktop mouse sends it.
+TEST(WsEditorUnderAWindowManager, AWheelTurnOverThePageTabsTurnsThePage) {
+    QString skipped;
+    const QString failed = RunTestsUnderAWindowManager(
+        QStringLiteral("WsEditorTest.AWheelTurnOverThePageTabsTurnsThePageTheEditorTypesInto"),
+        skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 // A switched-on keyboard floats over the editor while it is shown, goes

@@ -74,13 +74,14 @@ class WsToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString db = QStringLiteral("databases/KVCAT/");
-        data_.writeFile(db + "m1.mnu", "A\nAlpha\nB\nBeta\n");
+        data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n5\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n6\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
-                line("210", "Защищено", "0", "!1", "m1"));
+                line("210", "Защищено", "0", "!1", "m1") +
+                line("220", "По формату", "1", "17", "'1,real.mnu'", "", "R; "));
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
         msgbox::resetForTest();
@@ -225,6 +226,26 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
     EXPECT_TRUE(displayAfterMemo);
     EXPECT_TRUE(displayAfterFiles);
     EXPECT_TRUE(displayAfterExternal);
+}
+
+// A line whose format names its tool (input mode 17) opens that tool with the
+// parameter the format gives: the tool button and F3.
+TEST_F(WsToolsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
+    std::vector<std::string> menus;
+    RegisterPicker(TPickerKind::MultiMenu, [&](TPickerCall &call, QWidget *) {
+        menus.push_back(call.InputParam);
+        call.SelectedValues = {"A"};
+        return 1;
+    });
+    TStringList record;
+    InitNewRecord(record);
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("По формату")));
+        ASSERT_TRUE(WSForm->WSVarBitBtn0->isVisible());
+        WSForm->WSVarBitBtn0->click();
+        key(Qt::Key_F3);
+    });
+    EXPECT_EQ(menus, (std::vector<std::string>{"real.mnu", "real.mnu"}));
 }
 
 TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {

@@ -17,6 +17,13 @@ int OpenWebNavigator(QWidget *caller) {
     return ShowFormModal(form, caller);
 }
 
+void EmptyNavigatorStartAddress() {
+    if (!WebNavigatorForm)
+        return;
+    WebNavigatorForm->StartUrl.clear();
+    WebNavigatorForm->LastUrl.clear();
+}
+
 int ShowFullText(QWidget *caller, const QStringList &lines) {
     if (!FullTextForm)
         FullTextForm = new TFullTextForm(caller);

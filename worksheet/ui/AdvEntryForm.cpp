@@ -493,7 +493,7 @@ void TAdvEntryForm::prepareMenuPage() {
         const TMenuParameter menu = ParseMenuParameter(s.CurrentDatabase, InputParam);
         keyColumn_ = menu.SearchColumn == 1 || menu.SearchColumn == 2 ? menu.SearchColumn : 0;
         GetServerTextFile(menu.PathCode, menu.PathCode == "0" ? std::string() : menu.Database,
-                          MenuFileName(menu.Name), lines);
+                          menu.Name, lines);
     }
     CutMenuEnd(lines);
     if (lines.Count() < 2) {
@@ -651,7 +651,7 @@ void TAdvEntryForm::prepareTreePage() {
     treeSeparator_ = tree.Separator;
     TStringList lines;
     if (!tree.Name.empty())
-        GetServerTextFile(tree.PathCode, tree.Database, MenuFileName(tree.Name), lines);
+        GetServerTextFile(tree.PathCode, tree.Database, tree.Name, lines);
     std::vector<TTreeMenuNode> nodes;
     std::string error;
     const bool whole = ParseTreeMenu(lines, nodes, error);

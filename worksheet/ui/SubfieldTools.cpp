@@ -115,7 +115,6 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
             const TPickerKind kind = mode == 2   ? TPickerKind::MultiTerm
                                      : mode == 6 ? TPickerKind::MultiTree
                                                  : TPickerKind::MultiMenu;
-            call.InputParam = request.Parameter;
             call.ResultFormat = resultFormat;
             return OpenPicker(kind, call, owner) == 1 && itemZero(mode != 2, value);
         }
@@ -134,7 +133,6 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
         value = call.AdvMemo;
         return true;
     case 8:
-        call.InputParam = request.Parameter;
         call.ResultFormat = resultFormat;
         call.AllowMultiple = multiple;
         call.CurrentValue = request.CurrentValue;
@@ -144,7 +142,6 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
         return true;
     case 10:
     case 11:
-        call.InputParam = request.Parameter;
         call.ResultFormat = resultFormat;
         call.AllowMultiple = multiple;
         return OpenPicker(mode == 10 ? TPickerKind::Authority : TPickerKind::Thesaurus, call,
@@ -170,7 +167,7 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
     case 13:
         call.Caption = AnsiToWide(request.Name);
         call.NavigatorMode = 0;
-        call.StartUrl = ResolveFormatParam(request.Parameter, request.Record, request.Database);
+        call.StartUrl = ResolveFormatParam(parameter, request.Record, request.Database);
         call.KeepLastUrl = true;
         call.ResultFormat = resultFormat;
         call.AllowMultiple = multiple;
@@ -194,7 +191,7 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
     }
     values.clear();
     spread = true;
-    TPickerCall call = baseCall(request, mode, request.Parameter);
+    TPickerCall call = baseCall(request, mode, parameter);
     const auto lines = [&values](const std::string &text, bool eightBit) {
         TStringList list;
         list.SetText(text);
@@ -238,7 +235,7 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
         call.AllowMultiple = true;
         if (mode == 13) {
             call.Caption = AnsiToWide(request.Name);
-            call.StartUrl = ResolveFormatParam(request.Parameter, request.Record, request.Database);
+            call.StartUrl = ResolveFormatParam(parameter, request.Record, request.Database);
             call.KeepLastUrl = true;
         }
         if (OpenPicker(mode == 10   ? TPickerKind::Authority

@@ -287,7 +287,6 @@ std::string ChooseServerFileInput(const std::string &parameter, bool multi,
 bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
     int mode = call.InputMode;
     std::string param = call.InputParam;
-    const std::string &entry5 = call.InputParam;
     const std::string &rf = call.ResultFormat;
     const bool several = !rf.empty();
     const QString caption = toolCaption(call.CaptionMessage, call.FieldName, false);
@@ -310,7 +309,6 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
         };
         const auto multi = [&](TPickerKind kind, bool utf8) {
             pick.Caption = multiCaption;
-            pick.InputParam = entry5;
             pick.ResultFormat = rf;
             if (OpenPicker(kind, pick, owner) != 1)
                 return false;
@@ -337,7 +335,6 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
             call.Value = QString::fromStdString(pick.AdvMemo);
             return true;
         case 8:
-            pick.InputParam = entry5;
             pick.ResultFormat = rf;
             pick.AllowMultiple = several;
             pick.CurrentValue = call.CurrentText.toStdString();
@@ -347,7 +344,6 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
             return true;
         case 10:
         case 11:
-            pick.InputParam = entry5;
             pick.ResultFormat = rf;
             pick.AllowMultiple = several;
             if (OpenPicker(mode == 10 ? TPickerKind::Authority : TPickerKind::Thesaurus, pick,
@@ -360,7 +356,7 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
             pick.Caption = call.FieldName;
             pick.NavigatorMode = 0;
             pick.StartUrl =
-                ResolveFormatParam(entry5, call.Record ? *call.Record : noRecord, call.Database);
+                ResolveFormatParam(param, call.Record ? *call.Record : noRecord, call.Database);
             if (!call.KeepNavigatorLastUrl)
                 pick.LastUrl.clear();
             pick.ResultFormat = rf;
@@ -398,7 +394,6 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
     replaceAll = false;
     int mode = call.InputMode;
     std::string param = call.InputParam;
-    const std::string &entry5 = call.InputParam;
     const QString multiCaption = toolCaption(call.CaptionMessage, call.FieldName, true);
     const auto lines = [&values](const std::string &text) {
         TStringList list;
@@ -412,7 +407,7 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
         TPickerCall pick;
         pick.Caption = multiCaption;
         pick.InputMode = mode;
-        pick.InputParam = entry5;
+        pick.InputParam = param;
         pick.AllowMultiple = true;
         const auto items = [&](TPickerKind kind, bool utf8) {
             if (OpenPicker(kind, pick, owner) != 1)
@@ -430,7 +425,7 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
         case 6:
             return items(TPickerKind::MultiTree, false);
         case 3: {
-            RubricatorSettings(entry5, pick.RubricatorDatabase, pick.RubricatorPrefix);
+            RubricatorSettings(param, pick.RubricatorDatabase, pick.RubricatorPrefix);
             if (OpenPicker(TPickerKind::Rubricator, pick, owner) != 1)
                 return false;
             for (const std::string &item : pick.SelectedValues)
@@ -470,7 +465,7 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
             static const TStringList noRecord;
             pick.Caption = call.FieldName;
             pick.StartUrl =
-                ResolveFormatParam(entry5, call.Record ? *call.Record : noRecord, call.Database);
+                ResolveFormatParam(param, call.Record ? *call.Record : noRecord, call.Database);
             pick.LastUrl.clear();
             return items(TPickerKind::Navigator, true);
         }

@@ -209,7 +209,7 @@ void TWSForm::buildPages() {
     WSTabSet->setShape(QTabBar::RoundedSouth);
     WSTabSet->setFocusPolicy(Qt::NoFocus);
     WSTabSet->setExpanding(false);
-    WSTabSet->installEventFilter(this);
+    connect(WSTabSet, &QTabBar::currentChanged, this, [this](int page) { WSTabSetChange(page); });
     column->addWidget(WSTabSet);
 
     WSVarEdit = new QLineEdit(this);
@@ -468,8 +468,8 @@ void TWSForm::FillWorksheetPage(int page) {
 
 void TWSForm::setReadOnlyState() {
     const TWsState &s = WsState();
-    const bool lastTab = WSTabSet->currentIndex() == WSTabSet->count() - 1 &&
-                         WSTabSet->count() > s.Worksheet.PageCount();
+    const bool lastTab =
+        CurrentPage() == WSTabSet->count() - 1 && WSTabSet->count() > s.Worksheet.PageCount();
     const bool readOnly =
         (s.RecordState != kRecordExisting && s.RecordState != kRecordNewDefaults &&
          s.RecordState != kRecordNewContent) ||
@@ -490,8 +490,9 @@ TMyAdvStringGrid *TWSForm::CurrentGrid() const {
                : nullptr;
 }
 
+// The page shown, which the cell editor sits on; the tab bar follows it.
 int TWSForm::CurrentPage() const {
-    return WSTabSet->currentIndex();
+    return WSNotebook->currentIndex();
 }
 
 bool TWSForm::GoToPage(int page) {
@@ -499,8 +500,28 @@ bool TWSForm::GoToPage(int page) {
         return false;
     if (IsRequestInProgressMy() || !PostCellToRecord())
         return false;
-    const QSignalBlocker block(WSTabSet);
-    WSTabSet->setCurrentIndex(page);
+    showPage(page);
+    return true;
+}
+
+void TWSForm::WSTabSetChange(int page) {
+    const int shown = CurrentPage();
+    if (page == shown)
+        return;
+    if (page < 0 || IsRequestInProgressMy() || !PostCellToRecord()) {
+        const QSignalBlocker block(WSTabSet);
+        WSTabSet->setCurrentIndex(shown);
+        SetFocusToWS();
+        return;
+    }
+    showPage(page);
+}
+
+void TWSForm::showPage(int page) {
+    {
+        const QSignalBlocker block(WSTabSet);
+        WSTabSet->setCurrentIndex(page);
+    }
     WSNotebook->setCurrentIndex(page);
     hideCellEditors();
     TWsState &s = WsState();
@@ -510,7 +531,6 @@ bool TWSForm::GoToPage(int page) {
     }
     setReadOnlyState();
     placeCellEditor();
-    return true;
 }
 
 void TWSForm::statusHelpText(const QString &text) {

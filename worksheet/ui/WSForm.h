@@ -105,6 +105,9 @@ public:
     // Moves to a row or page of the current page after posting; false when refused.
     bool GoToRow(int row);
     bool GoToPage(int page);
+    // The tab bar's current tab changed (a click, the wheel): the page follows
+    // as GoToPage goes, or the tab goes back when the change is refused.
+    void WSTabSetChange(int page);
 
     // Tool buttons.
     void EntrySaveToolButtonClick();
@@ -263,6 +266,8 @@ private:
     QFont libraryFont() const;
     void applyGridFont(TMyAdvStringGrid *grid);
     void setTabs();
+    // Shows the page of the tab: the tab, the notebook, the editors' state.
+    void showPage(int page);
     void hideCellEditors();
     void placeCellEditor();
     void setReadOnlyState();

@@ -618,12 +618,6 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         }
         return QDialog::eventFilter(watched, event);
     }
-    if (watched == WSTabSet && type == QEvent::MouseButtonPress) {
-        const int tab = WSTabSet->tabAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        if (tab >= 0 && tab != CurrentPage() && !GoToPage(tab))
-            SetFocusToWS();
-        return true;
-    }
     if (type == QEvent::KeyPress) {
         const bool ours = watched == WSVarEdit || watched == WSVarMask ||
                           std::find(grids_.begin(), grids_.end(), watched) != grids_.end() ||
