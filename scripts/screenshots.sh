@@ -3,10 +3,14 @@
 # into the source tree): runs the tests as scripts/test.sh does, with
 # KV_SCREENSHOT_DIR pointing at a folder of the build, then copies over every
 # picture docs/ holds that a test saved again. Extra arguments go to ctest
-# (for example -R Viewer to refresh only the viewers' pictures).
+# (for example -R Viewer to refresh only the viewers' pictures); KV_SANITIZE
+# and KV_JOBS as for scripts/test.sh.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build/test}
+case ${KV_SANITIZE:-ON} in
+OFF | off | 0 | no) build=${BUILD_DIR:-$root/build/test-release} ;;
+*) build=${BUILD_DIR:-$root/build/test} ;;
+esac
 shots=$build/screenshots-docs
 rm -rf "$shots"
 mkdir -p "$shots"

@@ -3,46 +3,23 @@
 // test run itself taking the memory when it does not: a forked child, or the
 // test program started again for one test that bounds itself.
 //
-// Without a sanitizer the child's address space is limited (RLIMIT_AS) to
-// what it holds at the start plus the allowance. AddressSanitizer reserves
-// terabytes of address space for its shadow, so there a limit on the address
-// space cannot tell what the work takes: the child instead counts the heap
-// through the sanitizer's allocation hooks and ends itself the moment the
-// bytes allocated since the start (less those freed) pass the allowance.
-// Either way the child ends with kChildOverMemory.
+// The memory is the heap the child allocates after the start, less what it
+// frees, counted the same way with and without sanitizers
+// (HeapAllowance.h): the child ends itself with kChildOverMemory the moment
+// it passes the allowance. Address space is not limited, so the child's
+// threads get their stacks and malloc arenas on a machine of any size.
 #pragma once
 
+#include "tests/import/HeapAllowance.h"
 #include "tests/support/ChildTests.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_CHILD_COUNTS_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_CHILD_COUNTS_HEAP 1
-#endif
-#endif
-
-#ifdef KV_CHILD_COUNTS_HEAP
-#include <atomic>
-#include <cstddef>
-// The sanitizer's allocator interface (its header does not come with every
-// compiler).
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void *, size_t),
-                                              void (*freed)(const volatile void *));
-size_t __sanitizer_get_allocated_size(const volatile void *p);
-}
-#endif
 
 inline constexpr int kChildOverMemory = 86;
 
@@ -56,37 +33,11 @@ struct TChildEnd {
     bool Finished() const { return Code == 0; }
 };
 
-#ifdef KV_CHILD_COUNTS_HEAP
-namespace childheap {
-inline qint64 allowance = -1;
-inline std::atomic<qint64> held{0};
-inline void allocated(const volatile void *, size_t size) {
-    if (allowance >= 0 && (held += static_cast<qint64>(size)) > allowance)
-        _exit(kChildOverMemory);
-}
-inline void freed(const volatile void *p) {
-    if (allowance >= 0)
-        held -= static_cast<qint64>(__sanitizer_get_allocated_size(p));
-}
-} // namespace childheap
-#endif
-
 // Lets this process take at most `bytes` more memory than it holds now and
 // `seconds` of time: past the memory it ends with kChildOverMemory, past the
 // time by SIGALRM.
 inline void boundThisProcess(qint64 bytes, int seconds) {
-#ifdef KV_CHILD_COUNTS_HEAP
-    __sanitizer_install_malloc_and_free_hooks(childheap::allocated, childheap::freed);
-    childheap::allowance = bytes;
-#else
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    qint64 pages = 0;
-    if (statm.open(QIODevice::ReadOnly))
-        pages = statm.readAll().split(' ').value(0).toLongLong();
-    const rlim_t limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + bytes);
-    const rlimit address{limit, limit};
-    setrlimit(RLIMIT_AS, &address);
-#endif
+    limitHeapFromNow(bytes, kChildOverMemory);
     alarm(static_cast<unsigned>(seconds));
 }
 
