@@ -87,18 +87,17 @@ TEST_F(CurriculumLists, StudentQueryOfATextbookByHalfYearBranchAndAccess) {
 TEST_F(CurriculumLists, SwitchesThatAreOffReachTheStudentFormatEmpty) {
     const int book = writeRecord(
         "KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}, {691, "^AФИТ^N09.03.01^VБ^OД/О^F1"}});
-    for (const auto &[key, value] : {std::pair{"VidInKKO", "0"},
-                                     {"FOInKKO", "1"},
-                                     {"SemInKKO", ""},
-                                     {"SpecInKKO", "0"},
-                                     {"NaprInKKO", "x"},
-                                     {"FakInKKO", "1"}})
-        WorkstationIni().WriteString("PRIVATE", key, value);
-    WorkstationIni().WriteString("Main", "show_glob_task", "1");
+    settings_.SetText(Key("VidInKKO"), "0");
+    settings_.SetText(Key("FOInKKO"), "1");
+    settings_.SetText(Key("SemInKKO"), "");
+    settings_.SetText(Key("SpecInKKO"), "0");
+    settings_.SetText(Key("NaprInKKO"), "x");
+    settings_.SetText(Key("FakInKKO"), "1");
+    settings_.SetOn(Key("show_glob_task"), true);
     TCurriculumContext provision = context("KVCAT", "0");
     provision.ProvisionView = "1";
     ComputeStudentQuery(provision, 0, book, 0);
-    WorkstationIni().WriteString("Main", "show_glob_task", "0");
+    settings_.SetOn(Key("show_glob_task"), false);
     TStringList trace;
     trace.LoadFromFile(QFile::encodeName(WorkFolder() + "Temp_record.txt").toStdString());
     std::vector<std::string> switches;
