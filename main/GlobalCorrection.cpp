@@ -748,19 +748,19 @@ void TServerProtLines::Add(int mfn, const TProtForms::TServerFormat &format,
     forms_.ReadServerOutput(format, output, lines_[mfn]);
 }
 
-TStatementLines TServerProtLines::Of(int mfn) const {
+const TStatementLines &TServerProtLines::Of(int mfn) const {
+    static const TStatementLines none;
     const auto found = lines_.find(mfn);
-    return found == lines_.end() ? TStatementLines(forms_.Count()) : found->second;
+    return found == lines_.end() ? none : found->second;
 }
 
 void TakeJobLines(std::span<const TRecordProtocol> records, const TProtForms &forms,
                   const TServerProtLines &server, TAnswerJobLines &lines) {
     for (const TRecordProtocol &record : records) {
-        const TProtForms::TVerdict verdict =
-            record.StrayItem
-                ? TProtForms::TVerdict::Forged
-                : forms.Check(record.Parts,
-                              holdsFollowUp(record) ? server.Of(record.Mfn) : TStatementLines());
+        // Check takes lines without a follow-up line as they stand.
+        const TProtForms::TVerdict verdict = record.StrayItem
+                                                 ? TProtForms::TVerdict::Forged
+                                                 : forms.Check(record.Parts, server.Of(record.Mfn));
         if (verdict != TProtForms::TVerdict::Taken) {
             lines.Refusals.push_back(verdict == TProtForms::TVerdict::Forged || record.Cut
                                          ? SeparatorRefusal(record)

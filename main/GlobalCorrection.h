@@ -158,7 +158,7 @@ public:
     // One record's output of a format, formatted by the caller.
     void Add(int mfn, const TProtForms::TServerFormat &format, const TStringList &output);
     // A record's lines; none of a statement whose lines were not read.
-    TStatementLines Of(int mfn) const;
+    const TStatementLines &Of(int mfn) const;
 
 private:
     const TProtForms &forms_;
