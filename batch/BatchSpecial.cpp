@@ -340,7 +340,9 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     one.Add(std::to_string(serviceMfn));
     // "&" closes the command: the server runs no autoinput after the job.
     const TProtForms forms(lines);
-    TServerProtLines server(forms, false);
+    TProtRun run;
+    run.Autoinput = false;
+    TServerProtLines server(forms, run);
     server.Read(TProtMoment::Before, database_, one);
     TStringList answer;
     const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), {}, 0, 0,

@@ -1,6 +1,9 @@
 #include "Codecs.h"
 
+#include <QByteArrayView>
 #include <QList>
+#include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -229,6 +232,16 @@ std::string Utf8ToAnsiText(std::string_view text) {
     if (ascii)
         return std::string(text);
     return WideToAnsi(utf8ToWide(text));
+}
+
+bool Utf8IsAnsiText(std::string_view text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString wide =
+        decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (decoder.hasError())
+        return false;
+    return std::all_of(wide.begin(), wide.end(),
+                       [](QChar c) { return unicodeToCp1251(c.unicode()) >= 0; });
 }
 
 std::string UpperCaseUtf8(std::string_view text) {

@@ -25,6 +25,9 @@ QString AnsiToWide(std::string_view text);
 // code page 1251 writes as "?".
 std::string AnsiToUtf8Text(std::string_view text);
 std::string Utf8ToAnsiText(std::string_view text);
+// Whether the text is valid UTF-8 whose every character code page 1251 holds,
+// so that Utf8ToAnsiText loses nothing of it.
+bool Utf8IsAnsiText(std::string_view text);
 // Code page 1251 to the OEM code page 866 and back, byte by byte; characters
 // the other page lacks become "?".
 std::string AnsiToOemText(std::string_view text);

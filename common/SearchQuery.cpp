@@ -90,6 +90,26 @@ TSearchQuery operator+(const TSearchQuery &first, const TSearchQuery &second) {
     return TSearchQuery::joined(first, "+", second);
 }
 
+TSearchQuery TSearchQuery::AnyOf(const std::vector<TSearchQuery> &queries) {
+    std::size_t size = 0;
+    for (const TSearchQuery &query : queries) {
+        // A refused operand makes the result refused.
+        if (!query.Ok())
+            return query;
+        size += query.text_.size() + 1;
+    }
+    std::string text;
+    text.reserve(size);
+    for (const TSearchQuery &query : queries) {
+        if (query.IsEmpty())
+            continue;
+        if (!text.empty())
+            text += '+';
+        text += query.text_;
+    }
+    return made<TSearchQuery>(std::move(text));
+}
+
 TSearchQuery operator*(const TSearchQuery &first, const TSearchQuery &second) {
     return TSearchQuery::joined(first, "*", second);
 }

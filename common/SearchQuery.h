@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text the program itself writes: an operator, a qualifier, a format's own
 // words. Only a string literal becomes one (the constructor runs at compile
@@ -103,6 +104,8 @@ public:
     friend TSearchQuery operator+(const TSearchQuery &first, const TSearchQuery &second);
     friend TSearchQuery operator*(const TSearchQuery &first, const TSearchQuery &second);
     TSearchQuery &operator+=(const TSearchQuery &other) { return *this = *this + other; }
+    // The queries joined by "+" in one pass, as adding them one by one would.
+    static TSearchQuery AnyOf(const std::vector<TSearchQuery> &queries);
     TSearchQuery &operator*=(const TSearchQuery &other) { return *this = *this * other; }
 
 private:

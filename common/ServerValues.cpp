@@ -198,6 +198,9 @@ QString ValueRefusalText(const TServerValue &refused, bool utf8) {
     case TValueFault::FileNameForm:
         why = QStringLiteral("недопустимое имя файла");
         break;
+    case TValueFault::NotText:
+        why = QStringLiteral("его байты не текст в UTF-8 или в нём знак вне кодовой страницы 1251");
+        break;
     }
     return QStringLiteral("Значение \"%1\" не передано серверу: %2.").arg(value, why);
 }

@@ -50,6 +50,7 @@ enum class TValueFault {
     FormatQuery,  // a format's query not made of whole quoted terms as the format writes them
     FileNameChar, // a character no server file name may hold ("&", "\", "/", ":" ...)
     FileNameForm, // ".", "..", blanks at either end or a trailing dot
+    NotText,      // bytes that are not UTF-8 text, or a character code page 1251 lacks
 };
 
 // What a builder made of a value: the text to send, or the refusal.

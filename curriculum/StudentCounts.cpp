@@ -50,7 +50,7 @@ std::string totalText(TStudentLabels &labels, const std::string &db, const TSear
 
 // The autumn and the spring number of the contingents' key lines.
 std::string halfYearsText(TStudentLabels &labels, const std::string &db, const std::string &pattern,
-                          const std::string &lines) {
+                          const TLinkLines &lines) {
     return countText(labels, CountStudentsForLink(db, "O", pattern, '!', lines)) + " (OC) / " +
            countText(labels, CountStudentsForLink(db, "V", pattern, '!', lines)) + " (ВC)";
 }
@@ -66,11 +66,11 @@ TSearchQuery readersQuery(const std::string &faculty, const std::string &form) {
 }
 
 // Key lines of the contingents' field 68 texts that pass the filter.
-template <typename Filter> std::string keyLines(const TSearchHits &hits, Filter keep) {
-    std::string lines;
+template <typename Filter> TLinkLines keyLines(const TSearchHits &hits, Filter keep) {
+    TLinkLines lines;
     for (const auto &hit : hits.Hits)
         if (keep(hit.text))
-            lines += ContingentKeyLine(hit.text) + "\r\n";
+            lines.Add(hit.text, "LOAFVCN", '!');
     return lines;
 }
 
@@ -79,13 +79,6 @@ bool sameNoCase(const std::string &a, const std::string &b) {
 }
 
 } // namespace
-
-std::string ContingentKeyLine(const std::string &field68) {
-    std::string line;
-    for (const char code : {'L', 'O', 'A', 'F', 'V', 'C', 'N'})
-        line += upper(GetSubfield(field68, std::string(1, code))) + '!';
-    return Utf8ToAnsiText(line);
-}
 
 std::string ContingentPattern(const std::string &branch, const std::string &form,
                               const std::string &faculty, const std::string &semester) {
@@ -151,7 +144,7 @@ TStudentLabels TStudentCounter::faculty(const TFakRec &fak, const std::string &f
         }
         if (!hits.Found)
             return labels;
-        const std::string lines = keyLines(hits, [](const std::string &) { return true; });
+        const TLinkLines lines = keyLines(hits, [](const std::string &) { return true; });
         labels.Number =
             halfYearsText(labels, settings_.VuzDb, ContingentPattern(b, form, "", ""), lines);
     }
@@ -179,7 +172,7 @@ TStudentLabels TStudentCounter::semester(const TVuzSem &sem, const std::string &
             if (hits.Failed) {
                 number = searchFailed(labels, hits);
             } else if (hits.Found) {
-                const std::string lines = keyLines(hits, [&](const std::string &field) {
+                const TLinkLines lines = keyLines(hits, [&](const std::string &field) {
                     return sameNoCase(GetSubfield(field, "L"), b) &&
                            sameNoCase(GetSubfield(field, "A"), k) &&
                            sameNoCase(GetSubfield(field, "F"), s) &&
@@ -317,7 +310,7 @@ TStudentLabels TStudentCounter::discipline(const TCurriculumNode &node, const st
         if (hits.Failed) {
             halves = searchFailed(labels, hits);
         } else if (hits.Found) {
-            const std::string lines = keyLines(hits, [&](const std::string &field) {
+            const TLinkLines lines = keyLines(hits, [&](const std::string &field) {
                 return sameNoCase(GetSubfield(field, "L"), b);
             });
             halves =

@@ -47,9 +47,6 @@ private:
     TCountSettings settings_;
 };
 
-// The key line of a contingent's field 68 for CountStudentsForLink: ^L ^O ^A
-// ^F ^V ^C ^N, each upper-cased and followed by "!", 8-bit.
-std::string ContingentKeyLine(const std::string &field68);
 // The pattern of the same seven parts (UTF-8 in, 8-bit out; empty parts match any value).
 std::string ContingentPattern(const std::string &branch, const std::string &form,
                               const std::string &faculty, const std::string &semester);

@@ -12,6 +12,8 @@
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 
+#include <algorithm>
+
 TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSettings &settings) {
     const std::string upper = cp1251UpperCase(database);
     TUpdateFiles files;
@@ -76,11 +78,13 @@ std::string UpdateJobText(const TStringList &jobLines) {
 namespace {
 
 // What a row's answer is checked against: the update job's PROT statements,
-// and the output of their server formats over the row's record before "J"
-// (which runs with autoinput on, so no record after it gives their lines).
+// the output of their server formats over the row's record before "J" (as
+// sent, or with the job's changes of literals made to it), and after it over
+// the record a MERGE stored.
 struct TRowCheck {
     const TProtForms &forms;
     TServerProtLines &server;
+    TUpdateService &service;
     std::vector<std::pair<const TProtForms::TServerFormat *, TStringList>> outputs;
 };
 
@@ -97,9 +101,22 @@ void takeAnswer(const TStringList &answer, TUpdateResult &result, TRowCheck *che
     TAnswerJobLines taken;
     if (check) {
         check->server.Clear();
-        for (const TRecordProtocol &record : records)
+        for (const TRecordProtocol &record : records) {
             for (const auto &[format, output] : check->outputs)
                 check->server.Add(record.Mfn, *format, output);
+            const bool followUp =
+                std::any_of(record.Parts.begin(), record.Parts.end(), [](const std::string &p) {
+                    return asciiUpperCase(p.substr(0, 8)) == "LINKCORR";
+                });
+            if (record.Mfn <= 0 || !followUp)
+                continue;
+            for (const TProtForms::TServerFormat &format : check->server.Formats()) {
+                TStringList output;
+                if (format.Moment == TProtMoment::Merged &&
+                    check->service.FormatStoredRecord(format.Text, record.Mfn, output))
+                    check->server.Add(record.Mfn, format, output);
+            }
+        }
         TakeJobLines(records, check->forms, check->server, taken);
     } else {
         for (const TRecordProtocol &record : records)
@@ -145,7 +162,11 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
     TStringList correspondence;
     ReadCorrespondenceLines(table.Lines, correspondence);
     const TProtForms forms(JobLinesOfText(options.JobText));
-    TServerProtLines server(forms, true);
+    // "J" runs the job over the record sent, with the server's autoinput on.
+    TProtRun run;
+    run.SentRecord = true;
+    run.AppliesLiterals = true;
+    TServerProtLines server(forms, run);
     const bool marks = grid.HasMarks();
     const int rows = grid.RowCount();
     for (int row = kImportFirstDataRow; row < rows; ++row) {
@@ -188,10 +209,14 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
                 lines.Add(Utf8ToAnsiText(job[i]));
             trace(options.JobName, lines);
         }
-        TRowCheck check{forms, server, {}};
+        TRowCheck check{forms, server, service, {}};
         for (const TProtForms::TServerFormat &format : server.Formats()) {
+            if (format.Moment != TProtMoment::Before && format.Moment != TProtMoment::Applied)
+                continue;
+            TStringList record = target;
+            ApplyLiteralChanges(format.Changes, record);
             TStringList output;
-            if (service.FormatRecord(format.Text, target, output))
+            if (service.FormatRecord(format.Text, record, output))
                 check.outputs.emplace_back(&format, std::move(output));
         }
         TStringList answer;
@@ -268,6 +293,18 @@ bool TServerUpdateService::FormatRecord(const std::string &format, const TString
                                         TStringList &lines) {
     TStringList answer;
     if (RequestFormatVirtualRecord(database_, format, record, answer) != 1 || answer.IsEmpty() ||
+        answer[0] != "0")
+        return false;
+    lines.Clear();
+    for (int i = 1; i < answer.Count(); ++i)
+        lines.Append(answer[i]);
+    return true;
+}
+
+bool TServerUpdateService::FormatStoredRecord(const std::string &format, int mfn,
+                                              TStringList &lines) {
+    TStringList answer;
+    if (RequestFormatRecord(database_, mfn, format, answer) != 1 || answer.IsEmpty() ||
         answer[0] != "0")
         return false;
     lines.Clear();

@@ -69,6 +69,9 @@ public:
     // output lines; false when the server did not format it.
     virtual bool FormatRecord(const std::string &format, const TStringList &record,
                               TStringList &lines) = 0;
+    // Command "G" over the stored record of the update's database: its
+    // output lines; false when the server did not format it.
+    virtual bool FormatStoredRecord(const std::string &format, int mfn, TStringList &lines) = 0;
 };
 
 struct TUpdateOptions {
@@ -122,6 +125,7 @@ public:
     std::string FormatFirstLine(const TStringList &record, const std::string &format) override;
     bool FormatRecord(const std::string &format, const TStringList &record,
                       TStringList &lines) override;
+    bool FormatStoredRecord(const std::string &format, int mfn, TStringList &lines) override;
 
 private:
     std::string database_;

@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/TextUtils.h"
 #include "main/BooksState.h"
 #include "main/GlobalCorrectionProtocol.h"
 #include "server/Commands.h"
@@ -16,8 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -78,6 +81,10 @@ private:
     bool first_ = true;
 };
 
+// The records a batch of portions may name, whose statements' lines one
+// request of command "G" gives.
+constexpr int kServerLinesBatch = 1000;
+
 bool isLinkCorr(const std::string &line) {
     return line.size() >= 8 && asciiUpperCase(line.substr(0, 8)) == "LINKCORR";
 }
@@ -91,12 +98,23 @@ std::vector<std::string> splitLines(const std::string &text) {
     return out;
 }
 
+// How the engine's command "5" meets its records: stored, with the server's
+// autoinput unless the command closes with "&"; the job's literals ahead of a
+// statement (a parameter in field 991, a record's own value) are made to the
+// records read before it.
+TProtRun runOf(const TGlobalCorrectionJob &job) {
+    TProtRun run;
+    run.Autoinput = job.Autoin;
+    run.AppliesLiterals = true;
+    return run;
+}
+
 class TCorrectionRun {
 public:
     TCorrectionRun(TBooksState &state, TGlobalCorrectionView *view, const TGlobalCorrectionJob &job,
                    TStringList &protocol, TStringList *errors)
         : state_(state), view_(view), job_(job), protocol_(protocol), errors_(errors),
-          jobLines_(JobLinesOfText(job.JobText)), forms_(jobLines_), server_(forms_, job.Autoin) {}
+          jobLines_(JobLinesOfText(job.JobText)), forms_(jobLines_), server_(forms_, runOf(job)) {}
 
     int Run(TGlobalCorrectionReport &report);
 
@@ -239,6 +257,21 @@ bool TCorrectionRun::collectSearch(const std::string &database, const TSearchQue
     return set.Total > 0;
 }
 
+namespace {
+
+// The records a portion names.
+int portionRecords(const TStringList &portion) {
+    if (portion.IsEmpty())
+        return 0;
+    if (portion[0] == "0")
+        return portion.Count() < 3
+                   ? 0
+                   : std::max(0, StrToIntOrZero(portion[2]) - StrToIntOrZero(portion[1]) + 1);
+    return portion.Count() - 1;
+}
+
+} // namespace
+
 void TCorrectionRun::runPortions(const std::string &database, const std::string &jobText,
                                  int number1, int number2, const std::string &text,
                                  const TRecordSet &set, bool followUp,
@@ -250,53 +283,51 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         if (!job_.Query.IsEmpty() || set.Range)
             view_->ShowProgressBar();
     }
-    TStringList portion;
-    bool more = portions.Next(portion);
-    TStringList answer;
-    TStringList lines;
-    std::vector<TRecordProtocol> records;
-    for (int pass = 1; more; ++pass) {
-        if (view_) {
-            view_->ProcessMessages();
-            view_->SetProgress(
-                static_cast<int>(std::lround(std::min(pass, passes) * 100.0 / passes)));
-            view_->ShowLabels(database);
-        }
-        trace(portion);
-        if (!followUp) {
-            server_.Clear();
-            server_.Read(TProtMoment::Before, database, portion);
-        }
-        answer.Clear();
-        const int sent =
-            RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1, number2, text,
-                                    portion, job_.ThirdFlag, job_.Autoin, answer);
-        const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
-        const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
-        if (sent != 1)
-            failed(Utf8ToAnsiText("Неудача при выполнении ") + bounds);
-        else if (code < 0)
-            failed(Utf8ToAnsiText("Неудача при выполнении ") + bounds + " (" + answer[0] + ")");
+    // A job whose statements' lines the server gives runs its portions in
+    // batches: the lines of a batch's records are asked for in one request
+    // before the batch and in one after it (for the records whose lines hold
+    // a follow-up line), and the batch's answers are taken then, in order.
+    const bool checked = !followUp && !server_.Formats().empty();
+    std::deque<TStringList> ahead;
+    bool exhausted = false;
+    auto pull = [&] {
+        TStringList next;
+        if (exhausted || !portions.Next(next))
+            exhausted = true;
         else
-            // Line 0 of an accepted answer counts the records the server went through.
-            processed_ += answer.IsEmpty() ? 0 : code;
-        lastPortion_ = bounds + " БД " + AnsiToUtf8Text(database);
-
-        records.clear();
-        changed_ += ParseGlobalCorrectionProtocol(answer, &lines, records, false, true);
-        if (!lines.IsEmpty())
-            lines.Delete(0);
-        if (job_.ProtocolMode != kProtocolNone && !job_.JobProtocolOnly)
-            for (int i = 0; i < lines.Count(); ++i)
-                protocol_.AddObject(AnsiToUtf8Text(lines[i]), lines.Objects(i));
-        if (followUp) {
-            // Follow-ups start no follow-ups of their own.
-            for (const TRecordProtocol &record : records)
-                for (const std::string &part : record.Parts)
-                    if (!isLinkCorr(part))
-                        addProtocol(part);
-        } else {
-            server_.ReadAnswered(database, records);
+            ahead.push_back(std::move(next));
+        return !exhausted;
+    };
+    pull();
+    struct TPending {
+        TStringList lines;     // the parser's lines, each with its record's MFN
+        std::string failure;   // for Errors
+        std::size_t first = 0; // the portion's records in answered
+        std::size_t count = 0;
+    };
+    std::vector<TPending> pending;
+    std::vector<TRecordProtocol> answered;
+    auto takeBatch = [&] {
+        if (checked && !server_.ReadAnswered(database, answered) && pending.size() > 1)
+            for (const TPending &p : pending)
+                server_.ReadAnswered(
+                    database, std::span<const TRecordProtocol>(answered).subspan(p.first, p.count));
+        for (TPending &p : pending) {
+            if (!p.failure.empty())
+                failed(std::move(p.failure));
+            if (job_.ProtocolMode != kProtocolNone && !job_.JobProtocolOnly)
+                for (int i = 0; i < p.lines.Count(); ++i)
+                    protocol_.AddObject(AnsiToUtf8Text(p.lines[i]), p.lines.Objects(i));
+            const std::span<const TRecordProtocol> records =
+                std::span<const TRecordProtocol>(answered).subspan(p.first, p.count);
+            if (followUp) {
+                // Follow-ups start no follow-ups of their own.
+                for (const TRecordProtocol &record : records)
+                    for (const std::string &part : record.Parts)
+                        if (!isLinkCorr(part))
+                            addProtocol(part);
+                continue;
+            }
             TAnswerJobLines taken;
             TakeJobLines(records, forms_, server_, taken);
             for (const std::string &refusal : taken.Refusals)
@@ -305,16 +336,109 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
                 addProtocol(line.text);
             state_.FollowUpTasks.AddStrings(taken.FollowUps);
         }
+        pending.clear();
+        answered.clear();
+        server_.Clear();
+    };
 
-        more = portions.Next(portion);
-        if (!more)
-            break;
-        if (set.Range && view_)
-            view_->EnableForm();
-        if (stopRequested()) {
-            interrupted_ = true;
-            break;
+    TStringList answer;
+    int pass = 0;
+    bool stopped = false;
+    while (!ahead.empty() && !stopped) {
+        // The batch: the portions ahead up to kServerLinesBatch records, none
+        // naming a record an earlier one of the batch names (the job changes
+        // it in between).
+        std::size_t batch = 1;
+        TStringList records;
+        if (checked) {
+            std::unordered_set<std::string> named;
+            int total = 0;
+            batch = 0;
+            for (;;) {
+                if (batch == ahead.size() && !pull())
+                    break;
+                const TStringList &portion = ahead[batch];
+                const int size = portionRecords(portion);
+                bool repeats = false;
+                if (portion[0] != "0")
+                    for (int i = 1; i < portion.Count() && !repeats; ++i)
+                        repeats = named.count(portion[i]) > 0;
+                if (batch > 0 && (repeats || total + size > kServerLinesBatch))
+                    break;
+                if (portion[0] != "0")
+                    for (int i = 1; i < portion.Count(); ++i)
+                        named.insert(portion[i]);
+                total += size;
+                ++batch;
+            }
+            const TStringList &first = ahead.front();
+            if (first[0] == "0") {
+                records = first;
+                records.Put(2, ahead[batch - 1][2]);
+            } else {
+                for (std::size_t k = 0; k < batch; ++k)
+                    for (int i = 1; i < ahead[k].Count(); ++i)
+                        records.Append(ahead[k][i]);
+                records.Insert(0, std::to_string(records.Count()));
+            }
         }
+        bool beforeRead = true;
+        if (checked) {
+            beforeRead = server_.Read(TProtMoment::Before, database, records);
+            beforeRead = server_.ReadApplied(database, records) && beforeRead;
+        }
+        for (std::size_t k = 0; k < batch; ++k) {
+            const TStringList portion = std::move(ahead.front());
+            ahead.pop_front();
+            ++pass;
+            if (view_) {
+                view_->ProcessMessages();
+                view_->SetProgress(
+                    static_cast<int>(std::lround(std::min(pass, passes) * 100.0 / passes)));
+                view_->ShowLabels(database);
+            }
+            trace(portion);
+            // A batch the server would not format: each portion asks on its own.
+            if (!beforeRead && batch > 1) {
+                server_.Read(TProtMoment::Before, database, portion);
+                server_.ReadApplied(database, portion);
+            }
+            answer.Clear();
+            const int sent =
+                RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1, number2,
+                                        text, portion, job_.ThirdFlag, job_.Autoin, answer);
+            const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
+            const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
+            TPending &done = pending.emplace_back();
+            if (sent != 1) {
+                result_ = 2;
+                done.failure = Utf8ToAnsiText("Неудача при выполнении ") + bounds;
+            } else if (code < 0) {
+                result_ = 2;
+                done.failure =
+                    Utf8ToAnsiText("Неудача при выполнении ") + bounds + " (" + answer[0] + ")";
+            } else {
+                // Line 0 of an accepted answer counts the records the server went through.
+                processed_ += answer.IsEmpty() ? 0 : code;
+            }
+            lastPortion_ = bounds + " БД " + AnsiToUtf8Text(database);
+            done.first = answered.size();
+            changed_ += ParseGlobalCorrectionProtocol(answer, &done.lines, answered, false, true);
+            done.count = answered.size() - done.first;
+            if (!done.lines.IsEmpty())
+                done.lines.Delete(0);
+
+            if (ahead.empty() && !pull())
+                break;
+            if (set.Range && view_)
+                view_->EnableForm();
+            if (stopRequested()) {
+                interrupted_ = true;
+                stopped = true;
+                break;
+            }
+        }
+        takeBatch();
     }
 }
 
@@ -418,22 +542,39 @@ int RunGlobalCorrection(TBooksState &state, TGlobalCorrectionView *view,
 
 std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
                                               TStringList *skipped) {
-    std::vector<TFollowUpTask> retained;
-    std::vector<TFollowUpTask> seen;
-    auto same = [](const TFollowUpTask &a, const TFollowUpTask &b) {
-        return a.Task == b.Task && a.Dbn == b.Dbn && a.Query.Text() == b.Query.Text() &&
-               a.V991 == b.V991;
+    // Each retained entry's queries and values as they come, joined at the
+    // end, and what it holds already: every line is looked up, never compared
+    // with the lines before it.
+    struct TEntry {
+        TFollowUpTask task;
+        std::vector<TSearchQuery> queries;
+        std::unordered_set<std::string> queryTexts;
+        std::vector<std::string> values;
+        std::unordered_set<std::string> valueTexts;
     };
-    auto hasPart = [](const std::string &joined, const std::string &part, char separator) {
-        std::size_t from = 0;
-        for (;;) {
-            const std::size_t end = joined.find(separator, from);
-            if (joined.compare(from, end == std::string::npos ? end : end - from, part) == 0)
-                return true;
+    std::vector<TEntry> retained;
+    std::unordered_map<std::string, std::size_t> entryOf;
+    std::unordered_set<std::string> seen;
+    std::unordered_set<std::string> skippedLines;
+    auto notePieces = [](const std::string &text, char separator,
+                         std::unordered_set<std::string> &pieces) {
+        for (std::size_t from = 0;;) {
+            const std::size_t end = text.find(separator, from);
+            pieces.insert(text.substr(from, end == std::string::npos ? end : end - from));
             if (end == std::string::npos)
-                return false;
+                return;
             from = end + 1;
         }
+    };
+    auto key = [](std::initializer_list<std::string_view> parts) {
+        std::string text;
+        for (std::string_view part : parts) {
+            // A length before each part keeps any two lists of parts apart.
+            text += std::to_string(part.size());
+            text += ':';
+            text += part;
+        }
+        return text;
     };
     for (const TCheckedFollowUp &followUp : followUps) {
         if (!followUp.Refusal.empty())
@@ -442,30 +583,47 @@ std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp
         TFollowUpTask task{Utf8ToAnsiText(params.Task), Utf8ToAnsiText(params.Dbn), followUp.Query,
                            params.V991};
         if (task.Task.empty()) {
-            if (skipped && skipped->IndexOf(followUp.Line) < 0)
+            if (skipped && skippedLines.insert(followUp.Line).second)
                 skipped->Append(followUp.Line);
             continue;
         }
-        if (std::any_of(seen.begin(), seen.end(),
-                        [&](const TFollowUpTask &s) { return same(s, task); }))
+        if (!seen.insert(key({task.Task, task.Dbn, task.Query.Text(), task.V991})).second)
             continue;
-        seen.push_back(task);
         // A query joins another only when both name records: an empty query
         // stands for the run's own records, which a "+" cannot add.
-        auto into = std::find_if(retained.begin(), retained.end(), [&](const TFollowUpTask &r) {
-            return r.Task == task.Task && r.Dbn == task.Dbn &&
-                   r.Query.IsEmpty() == task.Query.IsEmpty();
-        });
-        if (into == retained.end()) {
-            retained.push_back(task);
-            continue;
+        const auto [at, added] = entryOf.try_emplace(
+            key({task.Task, task.Dbn, task.Query.IsEmpty() ? "0" : "1"}), retained.size());
+        TEntry &entry = added ? retained.emplace_back() : retained[at->second];
+        // A query or value joins when no part of the entry's (between "+",
+        // or bytes 0x1F) is it already.
+        if (!task.Query.IsEmpty() && !entry.queryTexts.contains(task.Query.Text())) {
+            notePieces(task.Query.Text(), '+', entry.queryTexts);
+            entry.queries.push_back(task.Query);
         }
-        if (!task.Query.IsEmpty() && !hasPart(into->Query.Text(), task.Query.Text(), '+'))
-            into->Query += task.Query;
-        if (!task.V991.empty() && !hasPart(into->V991, task.V991, '\x1F'))
-            into->V991 += (into->V991.empty() ? "" : "\x1F") + task.V991;
+        if (!task.V991.empty() && !entry.valueTexts.contains(task.V991)) {
+            notePieces(task.V991, '\x1F', entry.valueTexts);
+            entry.values.push_back(task.V991);
+        }
+        if (added)
+            entry.task = std::move(task);
     }
-    return retained;
+    std::vector<TFollowUpTask> tasks;
+    tasks.reserve(retained.size());
+    for (TEntry &entry : retained) {
+        TFollowUpTask &task = tasks.emplace_back(std::move(entry.task));
+        task.Query = TSearchQuery::AnyOf(entry.queries);
+        std::size_t size = 0;
+        for (const std::string &value : entry.values)
+            size += value.size() + 1;
+        task.V991.clear();
+        task.V991.reserve(size);
+        for (const std::string &value : entry.values) {
+            if (!task.V991.empty())
+                task.V991 += '\x1F';
+            task.V991 += value;
+        }
+    }
+    return tasks;
 }
 
 namespace {
@@ -488,7 +646,8 @@ std::string SeparatorRefusal(const TRecordProtocol &record) {
 
 namespace {
 
-// The refusal of a record whose repeat group's lines could not be had (UTF-8).
+// The refusal of a record whose statements' lines could not be had, or were
+// not the record's (UTF-8).
 std::string UncheckedRefusal(const TRecordProtocol &record) {
     return recordRefusal(record,
                          "строки задания по записи не удалось сверить с записью на сервере");
@@ -500,47 +659,88 @@ bool holdsFollowUp(const TRecordProtocol &record) {
 
 } // namespace
 
-TServerProtLines::TServerProtLines(const TProtForms &forms, bool autoinput)
-    : forms_(forms), formats_(forms.ServerFormats(autoinput)) {}
+TServerProtLines::TServerProtLines(const TProtForms &forms, const TProtRun &run)
+    : forms_(forms), formats_(forms.ServerFormats(run)) {}
 
 bool TServerProtLines::Needs(TProtMoment moment) const {
     return std::any_of(formats_.begin(), formats_.end(),
                        [moment](const TProtForms::TServerFormat &f) { return f.Moment == moment; });
 }
 
-void TServerProtLines::Read(TProtMoment moment, const std::string &database,
+bool TServerProtLines::Read(TProtMoment moment, const std::string &database,
                             const TStringList &mfns) {
     if (mfns.Count() < 2)
-        return;
+        return true;
+    bool read = true;
+    TStringList answer;
+    TStringList output;
     for (const TProtForms::TServerFormat &format : formats_) {
         if (format.Moment != moment)
             continue;
-        TStringList answer;
+        answer.Clear();
         if (RequestFormatRecords(database, mfns, format.Text, answer) != 1 || answer.IsEmpty() ||
-            answer[0] != "0")
+            answer[0] != "0") {
+            read = false;
             continue;
+        }
         for (int i = 1; i < answer.Count(); ++i) {
-            TStringList output;
             output.SetText(DecodeLineBreaks(answer[i]));
             // A logically deleted record comes with its MFN negated.
             Add(std::abs(answer.Objects(i)), format, output);
         }
     }
+    return read;
 }
 
-void TServerProtLines::ReadAnswered(const std::string &database,
-                                    const std::vector<TRecordProtocol> &records) {
-    if (!Needs(TProtMoment::After))
-        return;
+bool TServerProtLines::ReadApplied(const std::string &database, const TStringList &mfns) {
+    if (!Needs(TProtMoment::Applied) || mfns.Count() < 2)
+        return true;
+    TStringList stored;
+    if (RequestFormatRecords(database, mfns, "&unifor('+0')", stored) != 1 || stored.IsEmpty() ||
+        stored[0] != "0")
+        return false;
+    bool read = true;
+    TStringList record;
+    TStringList answer;
+    TStringList output;
+    for (int i = 1; i < stored.Count(); ++i) {
+        const int mfn = stored.Objects(i);
+        // A record that is not there, or logically deleted, the job leaves alone.
+        if (mfn <= 0 || stored[i].empty())
+            continue;
+        for (const TProtForms::TServerFormat &format : formats_) {
+            if (format.Moment != TProtMoment::Applied)
+                continue;
+            TextToRecordMy(record, stored[i]);
+            ApplyLiteralChanges(format.Changes, record);
+            answer.Clear();
+            if (RequestFormatVirtualRecord(database, format.Text, record, answer) != 1 ||
+                answer.IsEmpty() || answer[0] != "0") {
+                read = false;
+                continue;
+            }
+            output.Clear();
+            for (int k = 1; k < answer.Count(); ++k)
+                output.Append(answer[k]);
+            Add(mfn, format, output);
+        }
+    }
+    return read;
+}
+
+bool TServerProtLines::ReadAnswered(const std::string &database,
+                                    std::span<const TRecordProtocol> records) {
+    if (!Needs(TProtMoment::After) && !Needs(TProtMoment::Merged))
+        return true;
     TStringList mfns;
     mfns.Add("0");
-    for (const TRecordProtocol &record : records) {
-        const std::string mfn = std::to_string(record.Mfn);
-        if (record.Mfn > 0 && holdsFollowUp(record) && mfns.IndexOf(mfn) < 1)
-            mfns.Add(mfn);
-    }
+    std::unordered_set<int> listed;
+    for (const TRecordProtocol &record : records)
+        if (record.Mfn > 0 && holdsFollowUp(record) && listed.insert(record.Mfn).second)
+            mfns.Add(std::to_string(record.Mfn));
     mfns.Put(0, std::to_string(mfns.Count() - 1));
-    Read(TProtMoment::After, database, mfns);
+    const bool after = Read(TProtMoment::After, database, mfns);
+    return Read(TProtMoment::Merged, database, mfns) && after;
 }
 
 void TServerProtLines::Add(int mfn, const TProtForms::TServerFormat &format,
@@ -548,20 +748,21 @@ void TServerProtLines::Add(int mfn, const TProtForms::TServerFormat &format,
     forms_.ReadServerOutput(format, output, lines_[mfn]);
 }
 
-TStatementLines TServerProtLines::Of(int mfn) const {
+const TStatementLines &TServerProtLines::Of(int mfn) const {
+    static const TStatementLines none;
     const auto found = lines_.find(mfn);
-    return found == lines_.end() ? TStatementLines(forms_.Count()) : found->second;
+    return found == lines_.end() ? none : found->second;
 }
 
-void TakeJobLines(const std::vector<TRecordProtocol> &records, const TProtForms &forms,
+void TakeJobLines(std::span<const TRecordProtocol> records, const TProtForms &forms,
                   const TServerProtLines &server, TAnswerJobLines &lines) {
     for (const TRecordProtocol &record : records) {
-        const TProtForms::TVerdict verdict = record.StrayItem ? TProtForms::TVerdict::Forged
-                                             : holdsFollowUp(record)
-                                                 ? forms.Check(record.Parts, server.Of(record.Mfn))
-                                                 : TProtForms::TVerdict::Taken;
+        // Check takes lines without a follow-up line as they stand.
+        const TProtForms::TVerdict verdict = record.StrayItem
+                                                 ? TProtForms::TVerdict::Forged
+                                                 : forms.Check(record.Parts, server.Of(record.Mfn));
         if (verdict != TProtForms::TVerdict::Taken) {
-            lines.Refusals.push_back(verdict == TProtForms::TVerdict::Forged
+            lines.Refusals.push_back(verdict == TProtForms::TVerdict::Forged || record.Cut
                                          ? SeparatorRefusal(record)
                                          : UncheckedRefusal(record));
             continue;
@@ -636,9 +837,17 @@ TServerValue InsertV991Statements(TStringList &jobLines, const std::string &v991
              {std::string("ADD"), std::string("991"), std::string(), literal.Text(), std::string()})
             statements.push_back(std::move(line));
     }
-    int at = std::min(1, jobLines.Count());
+    // Built anew rather than inserted line by line: a merged follow-up may
+    // carry many thousand values.
+    TStringList lines;
+    const int at = std::min(1, jobLines.Count());
+    for (int i = 0; i < at; ++i)
+        lines.AddObject(jobLines[i], jobLines.Objects(i));
     for (std::string &line : statements)
-        jobLines.Insert(at++, std::move(line));
+        lines.Append(std::move(line));
+    for (int i = at; i < jobLines.Count(); ++i)
+        lines.AddObject(jobLines[i], jobLines.Objects(i));
+    jobLines = std::move(lines);
     return {};
 }
 

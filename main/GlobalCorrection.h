@@ -18,8 +18,9 @@
 #include "services/SearchHelpers.h"
 
 #include <QString>
-#include <map>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TBooksState;
@@ -130,50 +131,56 @@ struct TFollowUpTask {
 // left out and given, each once, in skipped.
 std::vector<TFollowUpTask> MergeFollowUpTasks(const std::vector<TCheckedFollowUp> &followUps,
                                               TStringList *skipped);
-// The lines a job's repeat groups write over records, as the server formats
-// them (TProtForms::ServerFormats), by MFN. Only a job that can write
-// follow-up lines asks: before the job, one command "G" a portion over its
-// records; after it, one over the records of its answer whose lines hold a
-// follow-up line.
+// The lines a job's PROT statements write over records, as the server
+// formats them (TProtForms::ServerFormats), by MFN. Only a job that can write
+// follow-up lines asks: before the job, over its records (the engine asks
+// once for many portions); after it, over the records of its answer whose
+// lines hold a follow-up line.
 class TServerProtLines {
 public:
-    // autoinput: the job's command has the server's autoinput on.
-    TServerProtLines(const TProtForms &forms, bool autoinput);
+    TServerProtLines(const TProtForms &forms, const TProtRun &run);
     const std::vector<TProtForms::TServerFormat> &Formats() const { return formats_; }
     bool Needs(TProtMoment moment) const;
     void Clear() { lines_.clear(); }
-    // The records (a count line and the MFNs, or "0", first, last) formatted
-    // with the formats of the moment in the database; a format the server
-    // refuses gives no lines.
-    void Read(TProtMoment moment, const std::string &database, const TStringList &mfns);
-    // After the job: the records of its answer that hold a follow-up line.
-    void ReadAnswered(const std::string &database, const std::vector<TRecordProtocol> &records);
+    // The stored records (a count line and the MFNs, or "0", first, last)
+    // formatted with the formats of the moment (Before, After or Merged) in the
+    // database; false when the server formatted them not (those records then
+    // have no lines of those formats).
+    bool Read(TProtMoment moment, const std::string &database, const TStringList &mfns);
+    // Before the job: the records read, each with the changes of an Applied
+    // format made to it, and formatted with it on the server as a record in
+    // memory (one request a record); false when a request failed.
+    bool ReadApplied(const std::string &database, const TStringList &mfns);
+    // After the job (After, and Merged for a job over a sent record, whose
+    // answer names the record the MERGE stored): the records of its answer
+    // that hold a follow-up line; false when the server formatted them not.
+    bool ReadAnswered(const std::string &database, std::span<const TRecordProtocol> records);
     // One record's output of a format, formatted by the caller.
     void Add(int mfn, const TProtForms::TServerFormat &format, const TStringList &output);
     // A record's lines; none of a statement whose lines were not read.
-    TStatementLines Of(int mfn) const;
+    const TStatementLines &Of(int mfn) const;
 
 private:
     const TProtForms &forms_;
     std::vector<TProtForms::TServerFormat> formats_;
-    std::map<int, TStatementLines> lines_;
+    std::unordered_map<int, TStatementLines> lines_;
 };
 
-// The job's own lines of an answer, each record's lines taken only when its
-// job's PROT statements can have written them (TProtForms), a repeat group's
-// only as the server formats it over the record (server). A record whose
-// lines hold a follow-up line, or an item cut at "#", and whose lines those
-// statements cannot have written as they stand (a value held the answer's
-// separators "#" or "@@@": it cut a line, added one, or named another task or
-// database), or a repeat group's lines that could not be had, gives one
-// refusal naming the record, and nothing else: none of its lines is shown or
-// run.
+// The job's own lines of an answer, each record's lines taken only as its
+// job's PROT statements write them (TProtForms::Check with the server's lines
+// of the record). A record whose lines hold a follow-up line and are not
+// exactly what its statements wrote over it (a value held the answer's
+// separator "@@@": it cut a line, added one, or named another task or
+// database), or whose statements' lines could not be had, and a record with an
+// item its answer line cannot hold, gives one refusal naming the record, and
+// nothing else: none of its lines is shown or run. A "#" in a record's lines
+// cuts nothing (TRecordProtocol).
 struct TAnswerJobLines {
     TStringList Protocol;  // the plain lines (UTF-8)
     TStringList FollowUps; // the follow-up lines after "LINKCORR", each with its record's MFN
     std::vector<std::string> Refusals; // UTF-8
 };
-void TakeJobLines(const std::vector<TRecordProtocol> &records, const TProtForms &forms,
+void TakeJobLines(std::span<const TRecordProtocol> records, const TProtForms &forms,
                   const TServerProtLines &server, TAnswerJobLines &lines);
 // The refusal of a record whose lines its job cannot have written (UTF-8).
 std::string SeparatorRefusal(const TRecordProtocol &record);

@@ -28,11 +28,17 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
 struct TRecordProtocol {
     int Mfn = 0;     // 0 when the line names none
     std::string Dbn; // code page 1251
-    // Every GBL_PROTOCOL item split at "@@@", each part without its key
-    // (UTF-8), in order; empty parts left out.
+    // The job's lines: the text from the first GBL_PROTOCOL item on, split at
+    // "@@@", each part without its key (UTF-8), in order; empty parts left
+    // out. The server writes its own items before them: an item after them
+    // that it would not write there (one without a key, a key it wrote
+    // already, a second GBL_PROTOCOL) is a piece of a line a value's "#" cut
+    // off, and the text runs to the last such item, joined again with "#".
     std::vector<std::string> Parts;
-    // The line held an item that no key of the answer names, or a key a second
-    // time: a value that held "#" cut the line there.
+    // A "#" stood in the job's lines.
+    bool Cut = false;
+    // Outside the job's lines, an item that no key of the answer names, or a
+    // key a second time.
     bool StrayItem = false;
 };
 // The same parse with the job's lines kept per record: Records receives one

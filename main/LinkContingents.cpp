@@ -498,10 +498,15 @@ bool TMoveCommand::targetRecords(TStringList &list) const {
 
 void TMoveCommand::send() {
     const TProtForms forms(job_);
-    // The command runs with the server's autoinput on.
-    TServerProtLines server(forms, true);
-    if (TStringList records; server.Needs(TProtMoment::Before) && targetRecords(records))
+    // The command runs with the server's autoinput on; its own ADDs and DELs
+    // of literals ahead of a statement are made to the records read before it.
+    TProtRun run;
+    run.AppliesLiterals = true;
+    TServerProtLines server(forms, run);
+    if (TStringList records; !server.Formats().empty() && targetRecords(records)) {
         server.Read(TProtMoment::Before, targetDatabase_, records);
+        server.ReadApplied(targetDatabase_, records);
+    }
     TStringList answer;
     const int result =
         RequestGlobalCorrection(targetDatabase_, settings_.On(Key("RecUpdif")), MoveJobText(job_),

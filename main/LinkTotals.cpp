@@ -97,14 +97,9 @@ void countContingents(TBooksState &state, const std::string &format, TLinkTotals
             notCounted("поиск контингентов не выполнен (код " + code + ")");
         return;
     }
-    std::string lines;
-    for (int i = 2; i < hits.Count(); ++i) {
-        const std::string field = DecodeLineBreaksAll(hits[i]);
-        std::string line;
-        for (const char *code : {"L", "O", "A", "F", "V", "C", "N"})
-            line += UpperCaseUtf8(GetSubfield(field, code)) + '!';
-        lines += Utf8ToAnsiText(line) + "\r\n";
-    }
+    TLinkLines lines;
+    for (int i = 2; i < hits.Count(); ++i)
+        lines.Add(DecodeLineBreaksAll(hits[i]), "LOAFVCN", '!');
     const std::string key = state.Link.BranchCode + "!!!!!!!!";
     for (auto [count, halfYear] : {std::pair{&totals.Autumn, "O"}, {&totals.Spring, "V"}}) {
         const TStudentCount students = CountStudentsForLink(university, halfYear, key, '!', lines);

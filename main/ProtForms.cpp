@@ -1,11 +1,13 @@
 #include "main/ProtForms.h"
 
 #include "common/Codecs.h"
+#include "common/RecordList.h"
 #include "format/Formatter.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <string_view>
 #include <utility>
 
@@ -455,6 +457,40 @@ bool beginsFollowUps(const TNode &node) {
     return std::any_of(node.items.begin(), node.items.end(), beginsFollowUps);
 }
 
+// The follow-up lines a node can begin at most: the "LINKCORR" its literals
+// hold; kUnbounded for a repeat group that holds one.
+int followUpLiterals(const TNode &node) {
+    switch (node.kind) {
+    case TNode::Kind::Literal: {
+        const std::string upper = asciiUpperCase(node.text);
+        int count = 0;
+        for (std::size_t at = upper.find("LINKCORR"); at != std::string::npos;
+             at = upper.find("LINKCORR", at + 1))
+            ++count;
+        return count;
+    }
+    case TNode::Kind::Sequence: {
+        int sum = 0;
+        for (const TNode &item : node.items) {
+            const int n = followUpLiterals(item);
+            if (n == kUnbounded)
+                return kUnbounded;
+            sum += n;
+        }
+        return sum;
+    }
+    case TNode::Kind::Either: {
+        const int a = followUpLiterals(node.items[0]);
+        const int b = followUpLiterals(node.items[1]);
+        return a == kUnbounded || b == kUnbounded ? kUnbounded : std::max(a, b);
+    }
+    case TNode::Kind::Repeat:
+        return followUpLiterals(node.items[0]) == 0 ? 0 : kUnbounded;
+    default:
+        return 0;
+    }
+}
+
 bool isFollowUpLine(std::string_view line) {
     return line.size() >= 8 && asciiUpperCase(line.substr(0, 8)) == "LINKCORR";
 }
@@ -470,7 +506,63 @@ std::string trimmed(const std::string &line) {
 struct TChange {
     bool anyField = false;
     int tag = 0; // 0: none
+    bool merge = false;
+    // An ADD or DEL the client can make itself (TLiteralChange), outside any IF.
+    std::optional<TLiteralChange> literal;
 };
+
+// The text of a format that is one literal and nothing else.
+std::optional<std::string> literalFormat(const std::string &format) {
+    const TStringList record;
+    TFormatRun run(record, std::string(), format);
+    run.NextFormatToken();
+    if (run.errorCode() != 0 || run.token().kind != TFormatTokenKind::UnconditionalLiteral)
+        return std::nullopt;
+    const std::string text = format.substr(static_cast<std::size_t>(run.token().value1),
+                                           static_cast<std::size_t>(run.token().value2));
+    run.NextFormatToken();
+    if (run.errorCode() != 0 || run.token().kind != TFormatTokenKind::End)
+        return std::nullopt;
+    return text;
+}
+
+// An ADD or DEL statement's change when the client can make it itself: the
+// whole field (no subfield), every occurrence or the end, an ADD's value one
+// literal.
+std::optional<TLiteralChange> literalChange(const std::string &op, const std::string &field,
+                                            const std::string &occurrence,
+                                            const std::string &format) {
+    const std::string tag = trimmed(field);
+    const std::string where = trimmed(occurrence);
+    int number = 0;
+    if ((op != "ADD" && op != "DEL") || (!where.empty() && where != "*") || tag.empty() ||
+        tag.find_first_not_of("0123456789") != std::string::npos || !tryStrToInt(tag, number) ||
+        number <= 0)
+        return std::nullopt;
+    TLiteralChange change;
+    change.Add = op == "ADD";
+    change.Tag = number;
+    if (change.Add) {
+        std::optional<std::string> text = literalFormat(format);
+        if (!text)
+            return std::nullopt;
+        change.Value = std::move(*text);
+    }
+    return change;
+}
+
+// The MFN an IF's condition names, when it holds for that one record only
+// ("if val(mfn)=N then '1' fi", as the batch run writes a record's own
+// value); 0 for any other condition.
+int mfnCondition(const std::string &condition) {
+    static const std::regex shape(R"(\s*if\s+val\(mfn\)\s*=\s*([0-9]{1,9})\s+then\s+'1'\s+fi\s*)",
+                                  std::regex::icase);
+    std::smatch match;
+    int mfn = 0;
+    return std::regex_match(condition, match, shape) && tryStrToInt(match.str(1), mfn) && mfn > 0
+               ? mfn
+               : 0;
+}
 
 // A statement's field ("84", "691^W"): its tag, or 0 when it names none.
 int fieldTag(const std::string &field) {
@@ -501,7 +593,9 @@ struct TProtForms::TStatement {
     bool upperCase = false;
     bool namesItsTask = false;
     bool beginsFollowUps = false;
-    int maxLines = 0; // protforms::kUnbounded: one a pass of a repeat group
+    int maxLines = 0;     // protforms::kUnbounded: one a pass of a repeat group
+    int maxFollowUps = 0; // the same for follow-up lines
+    bool underIf = false; // an IF of the job may pass it over
     protforms::TProgram program;
     std::string format;
     std::vector<int> tags;
@@ -518,12 +612,26 @@ struct TProtForms::TStatement {
             return false;
         return program.Matches(upperCase ? UpperCaseUtf8(part) : part, followUp ? 8 : 0);
     }
+    bool touchedBy(const protforms::TChange &c) const {
+        return c.anyField || readsAnything ||
+               std::find(tags.begin(), tags.end(), c.tag) != tags.end();
+    }
     // Whether none of the changes reaches a field the statement reads.
-    bool untouchedBy(const std::vector<protforms::TChange> &changes) const {
-        return std::none_of(changes.begin(), changes.end(), [this](const protforms::TChange &c) {
-            return c.anyField || readsAnything ||
-                   std::find(tags.begin(), tags.end(), c.tag) != tags.end();
-        });
+    template <class It> bool untouchedBy(It first, It last) const {
+        return std::none_of(first, last,
+                            [this](const protforms::TChange &c) { return touchedBy(c); });
+    }
+    // The literal changes ahead of it, when every change ahead that reaches a
+    // field it reads is one.
+    std::optional<std::vector<TLiteralChange>> literalsAhead() const {
+        std::vector<TLiteralChange> changes;
+        for (const protforms::TChange &c : before) {
+            if (c.literal)
+                changes.push_back(*c.literal);
+            else if (touchedBy(c))
+                return std::nullopt;
+        }
+        return changes;
     }
 };
 
@@ -542,6 +650,9 @@ TProtForms::TProtForms(const TStringList &jobLines) : separator_(protforms::rand
     auto lineAt = [&jobLines](long long i) {
         return i < jobLines.Count() ? jobLines[static_cast<int>(i)] : std::string();
     };
+    // The open IFs of the job: the record an IF of one MFN names, 0 for any
+    // other condition.
+    std::vector<int> openIfs;
     for (long long i = 1 + 2LL * entries; i < jobLines.Count();) {
         const std::string op = asciiUpperCase(protforms::trimmed(jobLines[static_cast<int>(i)]));
         if (op.empty()) {
@@ -549,6 +660,7 @@ TProtForms::TProtForms(const TStringList &jobLines) : separator_(protforms::rand
         } else if (op == "PROT") {
             auto statement = std::make_unique<TStatement>();
             statement->format = lineAt(i + 1);
+            statement->underIf = !openIfs.empty();
             protforms::TNode root;
             protforms::TReader reader(statement->format);
             statement->readable = reader.Read(root);
@@ -559,6 +671,7 @@ TProtForms::TProtForms(const TStringList &jobLines) : separator_(protforms::rand
                 const int breaks = protforms::lineBreaks(root);
                 statement->maxLines =
                     breaks == protforms::kUnbounded ? protforms::kUnbounded : breaks + 1;
+                statement->maxFollowUps = protforms::followUpLiterals(root);
                 statement->program.Compile(root);
                 statement->tags = reader.Tags();
                 statement->readsAnything = reader.ReadsAnything();
@@ -569,17 +682,30 @@ TProtForms::TProtForms(const TStringList &jobLines) : separator_(protforms::rand
             changesBefore.push_back(changes.size());
             i += 2;
         } else if (op == "IF") {
+            openIfs.push_back(protforms::mfnCondition(lineAt(i + 1)));
             i += 2;
         } else if (op == "FI") {
+            if (!openIfs.empty())
+                openIfs.pop_back();
             i += 1;
         } else if (op == "MERGE") {
-            changes.push_back({true, 0});
+            changes.push_back({true, 0, true, std::nullopt});
             i += 3;
         } else {
-            const int tag = op == "ADD" || op == "DEL" || op == "REP" || op == "CHA" || op == "CHAC"
-                                ? protforms::fieldTag(lineAt(i + 1))
-                                : 0;
-            changes.push_back({tag == 0, tag});
+            const bool field =
+                op == "ADD" || op == "DEL" || op == "REP" || op == "CHA" || op == "CHAC";
+            const int tag = field ? protforms::fieldTag(lineAt(i + 1)) : 0;
+            TChange change{tag == 0, tag, false, std::nullopt};
+            // Under IFs only of one and the same MFN: a change of that record.
+            const int mfn = openIfs.empty() ? 0 : openIfs.front();
+            if (std::all_of(openIfs.begin(), openIfs.end(),
+                            [mfn](int m) { return m > 0 && m == mfn; })) {
+                change.literal =
+                    protforms::literalChange(op, lineAt(i + 1), lineAt(i + 2), lineAt(i + 3));
+                if (change.literal)
+                    change.literal->Mfn = mfn;
+            }
+            changes.push_back(std::move(change));
             i += 5;
         }
     }
@@ -594,97 +720,146 @@ TProtForms::~TProtForms() = default;
 TProtForms::TProtForms(TProtForms &&) noexcept = default;
 TProtForms &TProtForms::operator=(TProtForms &&) noexcept = default;
 
-bool TProtForms::matches(const std::vector<std::string> &parts,
-                         const TStatementLines *lines) const {
+bool TProtForms::Writes(const std::vector<std::string> &parts) const {
     // reach[i]: the statements so far can have written parts [0, i). A
-    // statement writes none of the parts, or the next ones up to its number.
+    // statement writes none of the parts, or a run of the next ones that its
+    // text allows, no longer than its number of lines and holding no more
+    // follow-up lines than its literals begin. The run from the latest place
+    // reached (the shortest) is the one that keeps within both.
     const std::size_t count = parts.size();
+    std::vector<std::size_t> followUpsBefore(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        followUpsBefore[i + 1] = followUpsBefore[i] + (protforms::isFollowUpLine(parts[i]) ? 1 : 0);
     std::vector<char> reach(count + 1, 0);
     reach[0] = 1;
-    std::vector<char> writable(count);
-    for (std::size_t s = 0; s < statements_.size(); ++s) {
-        const TStatement &statement = *statements_[s];
-        if (!statement.readable)
+    for (const auto &statement : statements_) {
+        if (!statement->readable)
             continue;
         std::vector<char> next = reach;
-        for (std::size_t i = 0; i < count; ++i)
-            writable[i] = statement.writes(parts[i]) ? 1 : 0;
-        if (lines && statement.maxLines == protforms::kUnbounded) {
-            // A repeat group: exactly the lines the server formats over the record.
-            const std::optional<std::vector<std::string>> none;
-            const auto &own = s < lines->size() ? (*lines)[s] : none;
-            const std::size_t n = own ? own->size() : 0;
-            for (std::size_t i = 0; n > 0 && i + n <= count; ++i)
-                if (reach[i] && std::equal(own->begin(), own->end(), parts.begin() + i) &&
-                    std::all_of(writable.begin() + i, writable.begin() + i + n,
-                                [](char w) { return w != 0; }))
-                    next[i + n] = 1;
-        } else {
-            // A run of parts it can write, from the latest place reached in it
-            // (the shortest run), at most its number of lines long.
-            long long from = -1;
-            for (std::size_t j = 0; j < count; ++j) {
-                if (reach[j])
-                    from = static_cast<long long>(j);
-                if (!writable[j]) {
-                    from = -1;
-                    continue;
-                }
-                if (from >= 0 && (statement.maxLines == protforms::kUnbounded ||
-                                  static_cast<long long>(j) + 1 - from <= statement.maxLines))
-                    next[j + 1] = 1;
+        long long from = -1;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (reach[j])
+                from = static_cast<long long>(j);
+            if (!statement->writes(parts[j])) {
+                from = -1;
+                continue;
             }
+            if (from < 0)
+                continue;
+            const auto start = static_cast<std::size_t>(from);
+            const bool lines = statement->maxLines == protforms::kUnbounded ||
+                               static_cast<long long>(j) + 1 - from <= statement->maxLines;
+            const bool followUps = statement->maxFollowUps == protforms::kUnbounded ||
+                                   followUpsBefore[j + 1] - followUpsBefore[start] <=
+                                       static_cast<std::size_t>(statement->maxFollowUps);
+            if (lines && followUps)
+                next[j + 1] = 1;
         }
         reach = std::move(next);
     }
     return reach[count] != 0;
 }
 
-bool TProtForms::Writes(const std::vector<std::string> &parts) const {
-    return matches(parts, nullptr);
-}
-
 TProtForms::TVerdict TProtForms::Check(const std::vector<std::string> &parts,
                                        const TStatementLines &lines) const {
-    if (matches(parts, &lines))
+    if (std::none_of(parts.begin(), parts.end(), protforms::isFollowUpLine))
         return TVerdict::Taken;
-    if (!matches(parts, nullptr))
+    if (!Writes(parts))
         return TVerdict::Forged;
-    // The server's own lines that hold the separator: a value put it there.
-    for (const auto &own : lines)
-        if (own && std::any_of(own->begin(), own->end(), [](const std::string &line) {
+    const std::optional<std::vector<std::string>> none;
+    auto linesOf = [&](std::size_t s) -> const std::optional<std::vector<std::string>> & {
+        return s < lines.size() ? lines[s] : none;
+    };
+    // The server's own lines that hold the separator: a value put it there,
+    // and the record's lines cannot be told from the statements'.
+    for (std::size_t s = 0; s < statements_.size(); ++s)
+        if (const auto &own = linesOf(s);
+            own && std::any_of(own->begin(), own->end(), [](const std::string &line) {
                 return line.find("@@@") != std::string::npos;
             }))
             return TVerdict::Forged;
-    return TVerdict::Unchecked;
+    for (std::size_t s = 0; s < statements_.size(); ++s)
+        if (statements_[s]->readable && !linesOf(s))
+            return TVerdict::Unchecked;
+    // reach[i]: the statements so far wrote exactly parts [0, i).
+    const std::size_t count = parts.size();
+    std::vector<char> reach(count + 1, 0);
+    reach[0] = 1;
+    for (std::size_t s = 0; s < statements_.size(); ++s) {
+        const TStatement &statement = *statements_[s];
+        if (!statement.readable)
+            continue;
+        const std::vector<std::string> &own = *linesOf(s);
+        const std::size_t n = own.size();
+        std::vector<char> next(count + 1, 0);
+        if (n == 0 || statement.underIf)
+            next = reach;
+        const auto followUps = static_cast<std::size_t>(
+            std::count_if(own.begin(), own.end(), protforms::isFollowUpLine));
+        const bool allowed =
+            (statement.maxFollowUps == protforms::kUnbounded ||
+             followUps <= static_cast<std::size_t>(statement.maxFollowUps)) &&
+            std::all_of(own.begin(), own.end(),
+                        [&statement](const std::string &line) { return statement.writes(line); });
+        for (std::size_t i = 0; allowed && n > 0 && i + n <= count; ++i)
+            if (reach[i] &&
+                std::equal(own.begin(), own.end(), parts.begin() + static_cast<std::ptrdiff_t>(i)))
+                next[i + n] = 1;
+        reach = std::move(next);
+    }
+    return reach[count] ? TVerdict::Taken : TVerdict::Unchecked;
 }
 
-std::vector<TProtForms::TServerFormat> TProtForms::ServerFormats(bool autoinput) const {
+std::vector<TProtForms::TServerFormat> TProtForms::ServerFormats(const TProtRun &run) const {
     std::vector<TServerFormat> formats;
     if (!followUps_)
         return formats;
-    // The shared format of each moment, made when its first statement comes.
-    std::optional<std::size_t> shared[2];
+    // The shared format of each moment (and set of changes), made when its
+    // first statement comes.
+    std::vector<std::size_t> shared;
     for (std::size_t s = 0; s < statements_.size(); ++s) {
         const TStatement &statement = *statements_[s];
-        if (!statement.readable || statement.maxLines != protforms::kUnbounded)
+        if (!statement.readable)
             continue;
-        TProtMoment moment;
-        if (!autoinput && statement.untouchedBy(statement.after))
+        const auto &before = statement.before;
+        const auto merge = std::find_if(before.rbegin(), before.rend(),
+                                        [](const protforms::TChange &c) { return c.merge; });
+        std::optional<TProtMoment> moment;
+        std::vector<TLiteralChange> changes;
+        if (run.SentRecord && merge != before.rend()) {
+            // The record the MERGE left is the one it stored.
+            if (statement.untouchedBy(merge.base(), before.end()))
+                moment = TProtMoment::Merged;
+        } else if (!run.SentRecord && !run.Autoinput &&
+                   statement.untouchedBy(statement.after.begin(), statement.after.end())) {
             moment = TProtMoment::After;
-        else if (statement.untouchedBy(statement.before))
+        } else if (statement.untouchedBy(before.begin(), before.end())) {
             moment = TProtMoment::Before;
-        else
+        } else if (auto literals = statement.literalsAhead(); run.AppliesLiterals && literals) {
+            moment = TProtMoment::Applied;
+            changes = std::move(*literals);
+        }
+        if (!moment)
             continue;
-        std::optional<std::size_t> &own = shared[moment == TProtMoment::After ? 1 : 0];
+        auto same = [&](std::size_t at) {
+            const TServerFormat &f = formats[at];
+            return f.Moment == *moment && f.Changes.size() == changes.size() &&
+                   std::equal(changes.begin(), changes.end(), f.Changes.begin(),
+                              [](const TLiteralChange &a, const TLiteralChange &b) {
+                                  return a.Add == b.Add && a.Tag == b.Tag && a.Value == b.Value &&
+                                         a.Mfn == b.Mfn;
+                              });
+        };
+        const auto found =
+            statement.lastsBeyond ? shared.end() : std::find_if(shared.begin(), shared.end(), same);
         std::size_t at;
-        if (!statement.lastsBeyond && own) {
-            at = *own;
+        if (found != shared.end()) {
+            at = *found;
         } else {
             at = formats.size();
-            formats.push_back({moment, "!", {}});
+            formats.push_back({*moment, "!", {}, std::move(changes)});
             if (!statement.lastsBeyond)
-                own = at;
+                shared.push_back(at);
         }
         TServerFormat &format = formats[at];
         format.Text += (format.Statements.empty() ? "'" : ",'") + separator_ + "',#," +
@@ -715,4 +890,19 @@ bool TProtForms::ReadServerOutput(const TServerFormat &format, const TStringList
     for (std::size_t k = 0; k < got.size(); ++k)
         lines[format.Statements[k]] = std::move(got[k]);
     return true;
+}
+
+void ApplyLiteralChanges(const std::vector<TLiteralChange> &changes, TStringList &record) {
+    const int mfn = GetRecordMfn(record);
+    for (const TLiteralChange &change : changes) {
+        if (change.Mfn != 0 && change.Mfn != mfn)
+            continue;
+        if (!change.Add) {
+            for (int i = record.Count() - 1; i >= 4; --i)
+                if (record.Objects(i) == change.Tag)
+                    record.Delete(i);
+        } else if (!change.Value.empty()) {
+            record.AddObject(change.Value, change.Tag);
+        }
+    }
 }

@@ -10,14 +10,19 @@
 // value: a field, a function, a number), in the order of the statements, and
 // no more lines from a statement than it can write.
 //
-// A statement whose lines repeat with a repeat group writes one line a pass,
-// as many passes as the record gives it, which no reading of its text bounds.
-// Its lines are taken only as the server itself formats the statement over
-// the record: the same text, over the record as the statement sees it. That
-// is the stored record before the job when no statement ahead of it changes a
-// field it reads, or after the job when none behind it does (and the server's
-// autoinput is off); for a statement that neither allows, no record gives its
-// lines and it writes none that is taken.
+// For a record whose lines hold a follow-up line that is not enough: every
+// statement's lines are taken only as the server itself formats the statement
+// over the record (command "G", each statement's lines after a separator line
+// drawn at random for each job), and the record's lines must be exactly the
+// lines of the statements that ran, each statement's or none of them. That
+// is the record as the statement sees it: the stored record before the job
+// when no statement ahead of it changes a field it reads, or after the job
+// when none behind it does (and the server's autoinput is off); the record
+// read before the job with the job's own changes of literals ahead of it
+// applied, where the caller can apply them; for a job over a record sent
+// with the request, that record, or the stored record a MERGE ahead of the
+// statement wrote. A statement that none of them gives writes no line that
+// is taken, and a record whose lines hold a follow-up line is then refused.
 #pragma once
 
 #include "common/StringList.h"
@@ -28,8 +33,37 @@
 #include <string>
 #include <vector>
 
-// When the stored record gives a statement's lines.
-enum class TProtMoment { Before, After };
+// Where a statement's lines are had: the stored record before the job or
+// after it, the record read before the job with the literal changes ahead of
+// the statement applied, or (a job over a sent record) the stored record a
+// MERGE wrote, read after the job by the MFN of the answer.
+enum class TProtMoment { Before, After, Applied, Merged };
+
+// How a job meets its records.
+struct TProtRun {
+    // The server runs its autoinput over each record after the job, which
+    // may change any field.
+    bool Autoinput = true;
+    // The job runs over a record sent with the request (command "J"): the
+    // server stores nothing of it but what a MERGE writes.
+    bool SentRecord = false;
+    // The caller reads each record before the job and applies the changes of
+    // a format's TServerFormat::Changes to it before the format runs.
+    bool AppliesLiterals = false;
+};
+
+// A change of a statement ahead of a PROT that the client can make itself:
+// an ADD of a literal (one occurrence at the end, none for an empty literal)
+// or a DEL of every occurrence of a field, over every record or, under the
+// job's IF of one MFN ("if val(mfn)=N then '1' fi"), over that record only.
+struct TLiteralChange {
+    bool Add = false;
+    int Tag = 0;
+    std::string Value; // UTF-8, as the job writes it
+    int Mfn = 0;       // 0: every record
+};
+// Applies the changes to a record list in their order.
+void ApplyLiteralChanges(const std::vector<TLiteralChange> &changes, TStringList &record);
 
 // One record's lines of the statements, as the server formats each over the
 // record (by statement); none for a statement whose lines were not had.
@@ -49,17 +83,21 @@ public:
     // Whether the parts (the protocol lines of one record, in order, UTF-8)
     // are lines the statements' texts allow, in their order and number. A
     // follow-up line is accepted only from a statement whose literals begin it
-    // and name its task and its database themselves. A repeat group may write
-    // any number of lines here.
+    // and name its task and its database themselves, and a statement outside
+    // a repeat group writes no more follow-up lines than its literals begin.
+    // A repeat group may write any number of lines here.
     bool Writes(const std::vector<std::string> &parts) const;
 
-    // The same with the lines the server formats over the record: a repeat
-    // group's lines are exactly those, or none of its own; one whose lines
-    // were not had writes none.
+    // The same with the lines the server formats over the record. Parts that
+    // hold no follow-up line are taken as they stand. Otherwise they must be
+    // exactly the server's lines of the statements that ran, in order: each
+    // statement gives all its lines or, under an IF of the job, none of them
+    // (and each line one its text allows). A server line that holds "@@@"
+    // was cut in the answer by a value: its record is forged.
     enum class TVerdict {
         Taken,
         Forged,    // no statement wrote them so: a value holds the separators
-        Unchecked, // the texts allow them, but a repeat group's lines were not had
+        Unchecked, // a statement's lines were not had, or the record's differ
     };
     TVerdict Check(const std::vector<std::string> &parts, const TStatementLines &lines) const;
 
@@ -70,13 +108,14 @@ public:
         TProtMoment Moment = TProtMoment::Before;
         std::string Text; // "!" and UTF-8, as command "G" takes it
         std::vector<std::size_t> Statements;
+        // Applied: the changes to make to the record read before the job.
+        std::vector<TLiteralChange> Changes;
     };
-    // The formats that give the lines of the repeat groups, for a job that
-    // can write follow-up lines (none otherwise): one a moment, and one of its
-    // own for a statement that sets a mode or writes "%" (its effect would
-    // reach the statement after it). autoinput: the server runs its
-    // autoinput over the records after the job, which may change any field.
-    std::vector<TServerFormat> ServerFormats(bool autoinput) const;
+    // The formats that give the statements' lines, for a job that can write
+    // follow-up lines (none otherwise): one a moment (and a set of changes to
+    // apply), and one of its own for a statement that sets a mode or writes
+    // "%" (its effect would reach the statement after it).
+    std::vector<TServerFormat> ServerFormats(const TProtRun &run) const;
     // Reads one record's output of a server format (its lines) into lines;
     // false when it is not that format's output.
     bool ReadServerOutput(const TServerFormat &format, const TStringList &output,
@@ -85,8 +124,6 @@ public:
     struct TStatement;
 
 private:
-    bool matches(const std::vector<std::string> &parts, const TStatementLines *lines) const;
-
     std::vector<std::unique_ptr<TStatement>> statements_;
     std::string separator_;
     bool followUps_ = false;

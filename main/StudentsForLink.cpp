@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "common/StringList.h"
+#include "common/TextUtils.h"
 #include "format/FormatRunner.h"
 #include "server/Commands.h"
 
@@ -182,6 +183,40 @@ TStudentCount CountStudentsForLink(const std::string &db, const std::string &hal
     }
     const int mode = StrToIntOrZero(WorkstationIni().ReadString("Main", "DefaultModeSpec", ""));
     return {SumLinkStudents(links, mode == 0 || mode == 1), {}};
+}
+
+void TLinkLines::Add(std::string_view field68, std::string_view upperCodes, char separator) {
+    std::string line;
+    for (const char code : std::string_view("LOAFVCN")) {
+        std::string value = GetSubfield(field68, std::string_view(&code, 1));
+        if (!Utf8IsAnsiText(value) && (Refused.empty() || Refused.back().first != count_)) {
+            TServerValue refused;
+            refused.Value = value;
+            refused.Fault = TValueFault::NotText;
+            Refused.emplace_back(count_, std::move(refused));
+        }
+        line += upperCodes.find(code) == std::string_view::npos ? value : UpperCaseUtf8(value);
+        line += separator;
+    }
+    if (count_ > 0)
+        Lines += "\r\n";
+    Lines += Utf8ToAnsiText(line);
+    ++count_;
+}
+
+TStudentCount CountStudentsForLink(const std::string &db, const std::string &halfYear,
+                                   const std::string &key, char separator,
+                                   const TLinkLines &linkLines) {
+    if (!linkLines.Refused.empty()) {
+        const std::array<std::string, 7> keyParts = SplitLinkKey(key, separator);
+        TStringList lines;
+        lines.SetText(linkLines.Lines);
+        for (const auto &[index, value] : linkLines.Refused)
+            if (index < lines.Count() &&
+                LinkLineMatches(keyParts, SplitLinkLine(lines[index], separator)))
+                return {0, "контингент не подсчитан: " + wideToUtf8(ValueRefusalText(value, true))};
+    }
+    return CountStudentsForLink(db, halfYear, key, separator, linkLines.Lines);
 }
 
 TStudentCount StudentCountFailed(const std::string &what, const std::string &code) {

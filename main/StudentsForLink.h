@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One matching link line.
@@ -68,6 +69,23 @@ TStudentCount StudentCountFailed(const std::string &what, const std::string &cod
 // with "0"), or a failure naming what was searched and the server's code.
 TStudentCount StudentSearchCount(const std::string &what, int result, const TStringList &answer);
 
+// Link lines made from the contingents the server gives (UTF-8). A value that
+// code page 1251 cannot carry (bytes that are not UTF-8 text, a character the
+// page lacks) would reach the server's count as another key and find none of
+// its students: a count that such a line matches fails, naming the value.
+struct TLinkLines {
+    std::string Lines; // code page 1251, joined by line breaks
+    // The lines (from 0) that hold such a value, with the value (UTF-8).
+    std::vector<std::pair<int, TServerValue>> Refused;
+    // Adds the line of a contingent's field 68 (UTF-8): its ^L, ^O, ^A, ^F,
+    // ^V, ^C and ^N, each followed by the separator, those whose codes
+    // upperCodes names upper-cased.
+    void Add(std::string_view field68, std::string_view upperCodes, char separator);
+
+private:
+    int count_ = 0;
+};
+
 // The students of the university database Db in the half-year for the key
 // over the link lines (one a line, code page 1251). The covering rule follows
 // [Main] DefaultModeSpec of the workstation ini (on when it reads as 0 or 1).
@@ -77,3 +95,8 @@ TStudentCount StudentSearchCount(const std::string &what, int result, const TStr
 TStudentCount CountStudentsForLink(const std::string &db, const std::string &halfYear,
                                    const std::string &key, char separator,
                                    const std::string &linkLines);
+// The same over lines made from the server's texts: a value they could not
+// carry fails the count.
+TStudentCount CountStudentsForLink(const std::string &db, const std::string &halfYear,
+                                   const std::string &key, char separator,
+                                   const TLinkLines &linkLines);

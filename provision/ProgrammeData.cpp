@@ -284,13 +284,13 @@ TStudentCount TSpecWalk::students(const TSpecRow &row, const std::string &rowPar
         if (hits == kSearchFailed) {
             count = specContingentsFailed(code);
         } else if (hits > 0) {
-            const std::string lines = ContingentKeyLines(found);
+            const TLinkLines lines = ContingentKeyLines(found);
             count = CountStudentsForLink(university,
                                          allSemesters ? "" : (data.HalfYear == "0" ? "O" : "V"),
                                          args.SlotString, '!', lines);
             if (tracing) {
                 data.Trace.Append(Utf8ToAnsiText("Студееты VUZ:"));
-                data.Trace.Append(lines);
+                data.Trace.Append(lines.Lines);
             }
         }
         trace("Студентов по запросу для специальности: " + query.Text() + " - " +

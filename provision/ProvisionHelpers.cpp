@@ -98,17 +98,10 @@ bool SetKKOTableColumns(const TStringList &worksheet, TKKOTable &table, QStringL
     return true;
 }
 
-std::string ContingentKeyLines(const TStringList &hits) {
-    std::string lines;
-    for (int i = 2; i < hits.Count(); ++i) {
-        const std::string &hit = hits[i];
-        std::string line;
-        for (const char *code : {"L", "O", "A", "F", "V", "C", "N"})
-            line += UpperCaseUtf8(GetSubfield(hit, code)) + "!";
-        if (!lines.empty())
-            lines += "\r\n";
-        lines += Utf8ToAnsiText(line);
-    }
+TLinkLines ContingentKeyLines(const TStringList &hits) {
+    TLinkLines lines;
+    for (int i = 2; i < hits.Count(); ++i)
+        lines.Add(hits[i], "LOAFVCN", '!');
     return lines;
 }
 

@@ -43,8 +43,8 @@ TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReader
 
 // The contingent lines that CountStudentsForLink matches, one per hit line of
 // a search formatted with "v68": ^L, ^O, ^A, ^F, ^V, ^C and ^N, each
-// upper-cased and followed by "!", in code page 1251, joined by line breaks.
-std::string ContingentKeyLines(const TStringList &hits);
+// upper-cased and followed by "!", in code page 1251 (TLinkLines::Add).
+TLinkLines ContingentKeyLines(const TStringList &hits);
 
 // The half-year letter of the contingent count: empty when [PRIVATE] SemInKKO
 // reads as 0, else "O" for the half-year code "0" and "V" otherwise.

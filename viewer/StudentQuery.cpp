@@ -274,7 +274,7 @@ TStudentCount countStudents(const TStudentSearch &search, const TCurriculumConte
     const TWorkstationSettings &s = settingsOf(context);
     const bool byZ = s.On(Key("NoBriefKontNoRdr"));
     int total = 0;
-    std::string keys;
+    TLinkLines keys;
     for (int i = 2; i < hits.Count(); ++i) {
         const std::string text = hitText(hits[i]);
         if (counted)
@@ -284,15 +284,7 @@ TStudentCount countStudents(const TStudentSearch &search, const TCurriculumConte
         } else if (byZ) {
             total += StrToIntOrZero(GetSubfield(text, "Z"));
         } else {
-            const auto part = [&text](const char *code, bool upper) {
-                const std::string value = GetSubfield(text, code);
-                return upper ? UpperCaseUtf8(value) : value;
-            };
-            keys +=
-                Utf8ToAnsiText(part("L", false) + "!" + part("O", true) + "!" + part("A", false) +
-                               "!" + part("F", false) + "!" + part("V", true) + "!" +
-                               part("C", false) + "!" + part("N", true)) +
-                "\r\n";
+            keys.Add(text, "OVN", '!');
         }
     }
     if (!search.readers && !byZ)

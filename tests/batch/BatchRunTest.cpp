@@ -657,17 +657,22 @@ TEST_F(BatchRunTest, AFollowUpQueryAValueWidensRunsNothing) {
 // The answer of a global correction separates its items with "#" and the
 // job's protocol lines with "@@@", with no escape. A discipline whose values
 // hold them would forge whole follow-up lines of another task over another
-// database: its record runs none of them, the protocol says why and names
-// it, and the plain discipline beside it is linked as before.
+// database: none of them runs, and the protocol says why, naming the record
+// where its lines are not what the job wrote over it.
 TEST_F(BatchRunTest, AValueHoldingTheAnswersSeparatorsRunsNoFollowUpOfItsRecord) {
     const struct {
         const char *code;
         const char *contingent;
+        const char *said; // in the protocol; "MFN": the record's refusal
     } forged[] = {
-        {"Д77", "^AФИТ@@@GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%@@@"
-                "^OД/О^VБ^F5^C09.03.04"},
+        {"Д77",
+         "^AФИТ@@@GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%@@@"
+         "^OД/О^VБ^F5^C09.03.04",
+         "MFN"},
+        // The "#" cuts nothing: the line is the job's own, and it names its
+        // database twice.
         {"Д78%#GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"",
-         "^AФИТ^OД/О^VБ^F5^C09.03.04"},
+         "^AФИТ^OД/О^VБ^F5^C09.03.04", "параметр назван в строке дважды"},
     };
     start();
     open("VUZ");
@@ -683,21 +688,85 @@ TEST_F(BatchRunTest, AValueHoldingTheAnswersSeparatorsRunsNoFollowUpOfItsRecord)
         EXPECT_EQ(fieldTexts("KVCAT", 49, 951).size(), 1u) << f.code << ": " << shown.toStdString();
         EXPECT_FALSE(server_->logText().contains(QStringLiteral(" 5 KVCAT")))
             << server_->logText().toStdString();
-        EXPECT_TRUE(shown.contains(QStringLiteral("MFN %1").arg(record)) &&
-                    shown.contains(QStringLiteral("разделител")))
-            << f.code << ": " << shown.toStdString();
+        const QString said = f.said == std::string("MFN")
+                                 ? QStringLiteral("Запись MFN %1 БД VUZ: значение записи "
+                                                  "содержит разделитель")
+                                       .arg(record)
+                                 : QString::fromUtf8(f.said);
+        EXPECT_TRUE(shown.contains(said)) << f.code << ": " << shown.toStdString();
     }
-    // A value with "#" that forges nothing is refused all the same, named by its record.
-    const int sharp = addVuzRecord({{920, "DISC"},
-                                    {3, "^0Д79^AДисциплина"},
-                                    {5, "ПИ"},
-                                    {83, "^AC#^OД/О^VБ^F5^C09.03.04"}});
-    host_.shown.clear();
-    mark({sharp});
-    EXPECT_EQ(run("vAdd83"), 1);
-    const QString shown = host_.shown.join(u'|');
-    EXPECT_TRUE(shown.contains(QStringLiteral("MFN %1").arg(sharp))) << shown.toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("Значение \"\"?C"))) << shown.toStdString();
+}
+
+// A faculty code that holds "#" is a value like any other: the discipline is
+// linked to its contingent through vAdd83 and its follow-up AddDiscKont.
+TEST_F(BatchRunTest, AContingentWhoseCodeHoldsASharpIsLinked) {
+    start();
+    open("VUZ");
+    for (const char *faculty : {"C#", "A#B"}) {
+        SCOPED_TRACE(faculty);
+        const int contingent = addVuzRecord(
+            {{920, "VUZ"}, {68, std::string("^A") + faculty + "^OД/О^VБ^F5^C09.03.04^Z12"}});
+        const int discipline =
+            addVuzRecord({{920, "DISC"},
+                          {3, "^0Д79^AДисциплина"},
+                          {5, "ПИ"},
+                          {83, std::string("^A") + faculty + "^OД/О^VБ^F5^C09.03.04"}});
+        ASSERT_GT(discipline, 0);
+        host_.shown.clear();
+        mark({discipline});
+        EXPECT_EQ(run("vAdd83"), 1);
+        const QString shown = host_.shown.join(u'|');
+        EXPECT_EQ(fieldTexts("VUZ", contingent, 69), std::vector<std::string>{"^DД79"})
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("не выполнен"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("MFN %1").arg(discipline)))
+            << shown.toStdString();
+    }
+}
+
+// Two ordinary job shapes that a value's follow-up line fitted: a conditional
+// follow-up after a protocol line (its IF false for the record), and a
+// follow-up line with a line break after it. A discipline whose name or code
+// holds the answer's separators and a line of DelLinkDLS over KVCAT deletes
+// nothing there, and the protocol says what the record wrote or why it was
+// refused.
+TEST_F(BatchRunTest, AFollowUpLineAValueAddsRunsNothingWhateverTheJobsShape) {
+    data_.writeFile("databases/VUZ/ProtIf.gbl",
+                    "0\nPROT\n'Disc 'v3^A\nIF\nif p(v999) then '1' fi\nPROT\n"
+                    "'LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD='v3^0'\"%'\nFI\n");
+    data_.writeFile("databases/VUZ/ProtSlash.gbl",
+                    "0\nPROT\n'LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD='v3^0'\"%'/\n");
+    const std::string line = "LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%";
+    const struct {
+        const char *job;
+        std::string discipline;
+        const char *said; // in the protocol; "MFN": the record's refusal
+    } cases[] = {
+        {"ProtIf", "^0Д96^AName@@@" + line, "MFN"},
+        {"ProtIf", "^0Д96^AName#GBL_PROTOCOL=" + line,
+         "Disc Name#GBL_PROTOCOL=LINKCORRTASK=DelLinkDLS"},
+        {"ProtSlash", "^0Д96\"%@@@LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01^AName", "MFN"},
+    };
+    start();
+    open("VUZ");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.job + (" " + c.discipline));
+        const int record = addVuzRecord({{920, "DISC"}, {3, c.discipline}, {5, "ПИ"}});
+        ASSERT_GT(record, 0);
+        host_.shown.clear();
+        mark({record});
+        EXPECT_EQ(run(c.job), 1);
+        const QString shown = host_.shown.join(u'|');
+        EXPECT_EQ(fieldTexts("KVCAT", 49, 951).size(), 1u) << shown.toStdString();
+        EXPECT_FALSE(server_->logText().contains(QStringLiteral(" 5 KVCAT")))
+            << server_->logText().toStdString();
+        const QString said = c.said == std::string("MFN")
+                                 ? QStringLiteral("Запись MFN %1 БД VUZ: значение записи "
+                                                  "содержит разделитель")
+                                       .arg(record)
+                                 : QString::fromUtf8(c.said);
+        EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
+    }
 }
 
 // vAdd83 writes one follow-up line per contingent of a discipline, a pass of

@@ -273,21 +273,40 @@ TEST_F(FormXmlTest, UpdateKeyEndingInDollarMergesIntoNoRecord) {
               GetFieldValue(before, FindFieldOccurrence(before, 3, 1), ""));
 }
 
-// A name that holds the answer's item separator and a follow-up line of its
-// own: the record it merged into names the separator in the protocol, and
-// no follow-up runs for it, least of all the forged one over another record.
-TEST_F(FormXmlTest, UpdateRowForgingAFollowUpRunsNone) {
-    const TUpdateResult update =
-        updateOneRow(QStringLiteral("forged.csv"),
-                     QStringLiteral("Д02;Имя#GBL_PROTOCOL=LINKCORRTASK=DEL83%DBN=VUZ%MFN=3%"));
-    const QString protocol = update.Protocol.join(u'\n');
-    EXPECT_EQ(update.Sent, 1) << protocol.toStdString();
-    EXPECT_TRUE(update.Mfns.IsEmpty()) << update.Mfns.Text();
-    // D02 is MFN 4 of the sample.
-    EXPECT_TRUE(protocol.contains(QStringLiteral("MFN 4")) &&
-                protocol.contains(QStringLiteral("разделител")))
-        << protocol.toStdString();
-    EXPECT_FALSE(protocol.contains(QStringLiteral("Связи записи"))) << protocol.toStdString();
+// A "#" in a row's name cuts nothing in the answer: the record it merged into
+// runs its own follow-up, whether the name is C# or forges a follow-up line
+// of another task over another record (which never runs). "@@@" cuts the
+// record's line: the record names the separator in the protocol and runs no
+// follow-up.
+TEST_F(FormXmlTest, UpdateRowsRunOnlyTheirOwnFollowUp) {
+    TStringList before;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, before), 1);
+    const struct {
+        const char *name;
+        bool followUp; // its own, over MFN 4 (D02 of the sample)
+    } cases[] = {
+        {"Имя C#", true},
+        {"Имя#GBL_PROTOCOL=LINKCORRTASK=DEL83%DBN=VUZ%MFN=3%", true},
+        {"Имя@@@LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN=3%", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TUpdateResult update = updateOneRow(
+            QStringLiteral("update.csv"), QStringLiteral("Д02;") + QString::fromUtf8(c.name));
+        const QString protocol = update.Protocol.join(u'\n');
+        EXPECT_EQ(update.Sent, 1) << protocol.toStdString();
+        EXPECT_EQ(update.Mfns.Text(), c.followUp ? "4\r\n" : "") << protocol.toStdString();
+        EXPECT_EQ(protocol.contains(QStringLiteral("Связи записи 4 проверены после обновления")),
+                  c.followUp)
+            << protocol.toStdString();
+        EXPECT_EQ(protocol.contains(QStringLiteral("MFN 4 БД VUZ: значение записи содержит "
+                                                   "разделитель")),
+                  !c.followUp)
+            << protocol.toStdString();
+    }
+    TStringList after;
+    ASSERT_EQ(RequestReadRecord("VUZ", 3, false, after), 1);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(FormXmlTest, UpdateMergesRowsIntoFoundRecordsAndRunsTheFollowUp) {

@@ -8,6 +8,7 @@
 #include "main/WorkstationSettings.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -49,7 +50,10 @@ public:
             answer = listOf({"-1011", "DBN=VUZ#GBL_ERROR=PARAM_ERROR=bad@@@IND_ERROR=5"});
             return 1;
         }
-        std::string line = "DBN=VUZ#MFN=0#STATUS=0";
+        std::string line =
+            "DBN=VUZ#MFN=" + std::to_string(merged.empty() ? 0 : merged.front()) + "#STATUS=0";
+        if (!merged.empty())
+            merged.erase(merged.begin());
         if (!protocols.empty()) {
             line += "#" + protocols.front();
             protocols.erase(protocols.begin());
@@ -79,8 +83,16 @@ public:
                       TStringList &lines) override {
         return FormatRecordLocal(record, "VUZ", format, lines) == 0;
     }
+    // The record the last row merged into, as the job's MERGE stored it.
+    bool FormatStoredRecord(const std::string &format, int mfn, TStringList &lines) override {
+        TStringList record = sent.back();
+        SetRecordMfn(record, mfn);
+        return FormatRecordLocal(std::as_const(record), "VUZ", format, lines) == 0;
+    }
 
     std::vector<std::string> jobs, formats, read, protocols;
+    // The record each row's job merged into (none: 0).
+    std::vector<int> merged;
     std::string lostOn;
     std::vector<TStringList> sent;
     std::string followUpJob;
@@ -92,11 +104,11 @@ TUpdateOptions vuzOptions() {
     options.Load.Kind = TImportKind::Csv;
     options.Load.RecordType = "DISC";
     options.Load.Database = "VUZ";
-    // The update job says what it did and names its follow-up task and the
-    // record it merged.
-    options.JobText =
-        UpdateJobText(listOf({"1", "PROT", Utf8ToAnsiText("'Запись обновлена'"), "PROT",
-                              "'LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN='f(mfn,1,0)'%'"}));
+    // The update job merges the record into the one its search finds, says
+    // what it did and names its follow-up task and the record it merged.
+    options.JobText = UpdateJobText(
+        listOf({"1", "MERGE", "v993", "920,991,993", "PROT", Utf8ToAnsiText("'Запись обновлена'"),
+                "PROT", "'LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN='f(mfn,1,0)'%'"}));
     return options;
 }
 
@@ -183,10 +195,12 @@ TEST(ImportUpdate, RowsAreSentWithKeyAndSearchExpressionAndRefusalsNamed) {
     QString error;
     ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
     FakeService service;
+    // Rows 1 and 4 merge into records 3 and 4 (row 3 is refused).
+    service.merged = {3, 4};
     service.protocols = {
         "GBL_PROTOCOL=" + std::string("Запись обновлена") +
             "@@@GBL_PROTOCOL=LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN=3%",
-        "GBL_PROTOCOL=LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN=4%"};
+        "GBL_PROTOCOL=Запись обновлена@@@GBL_PROTOCOL=LINKCORRTASK=MergeDBVuzLink%DBN=VUZ%MFN=4%"};
     TUpdateOptions options = vuzOptions();
     options.KeyField = "^1IDD";
     options.SearchFormats = listOf({"'\"IDD='v3^0'\"'"});

@@ -132,15 +132,19 @@ TEST(FollowUpTasks, ARecordsLinesAreTakenOnlyAsItsJobWritesThem) {
          "(if p(v83) then 'LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?'v83^A'-',if p(v83^N) then "
          "v83^N'-' fi,v83^O'-','\"%V991=^D'v3^0'%'/ fi)"}));
     // As MergeDBVuz writes its line and its follow-up: one line each.
-    const TProtForms oneEach(linesOf({"0", "IF", "if mfn>0 then '1' fi", "PROT",
-                                      "'Запись 'f(mfn,1,0)' обновлена: 'v920", "PROT",
-                                      "'LINKCORRTASK=Next%DBN=VUZ%MFN='f(mfn,1,0)'%'", "FI"}));
+    const TProtForms oneEach(
+        linesOf({"0", "IF", "if mfn>0 then '1' fi", "PROT", "'Запись 'f(mfn,1,0)' обновлена: 'v920",
+                 "PROT", "'LINKCORRTASK=Next%DBN=VUZ%MFN='f(mfn,1,0)'%'", "FI"}));
     const TProtForms fromValue(linesOf({"0", "PROT", "'LINKCORRTASK='v5'%DBN=VUZ%'"}));
-    const TProtForms branches(linesOf(
-        {"0", "PROT", "mpu,if p(v1) then 'linkcorrTASK=A%' else 'LINKCORRTASK=B%'v1 fi"}));
+    const TProtForms branches(
+        linesOf({"0", "PROT", "mpu,if p(v1) then 'linkcorrTASK=A%' else 'LINKCORRTASK=B%'v1 fi"}));
     const TProtForms none(linesOf({"0", "DEL", "991", "*", "", ""}));
     const TProtForms wholeValue(linesOf({"0", "PROT", "v991"}));
-    const std::string contingent = "LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?ФИТ-Д/О-\"%V991=^DД78%";
+    // A follow-up line and a line break after it: two lines, one follow-up.
+    const TProtForms slash(
+        linesOf({"0", "PROT", "'LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD='v3^0'\"%'/"}));
+    const std::string contingent =
+        "LINKCORRTASK=AddDiscKont%DBN=VUZ%QUERY=\"?ФИТ-Д/О-\"%V991=^DД78%";
     struct Case {
         const char *name;
         const TProtForms &forms;
@@ -172,136 +176,262 @@ TEST(FollowUpTasks, ARecordsLinesAreTakenOnlyAsItsJobWritesThem) {
         {"a job that writes nothing", none, {contingent}, false},
         {"a follow-up line a value writes whole", wholeValue, {"LINKCORRTASK=X%DBN=KVCAT%"}, false},
         {"a plain line a value writes whole", wholeValue, {"X"}, true},
+        {"one follow-up a literal begins",
+         slash,
+         {"LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д96\"%"},
+         true},
+        {"a second one its line break allows",
+         slash,
+         {"LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д96\"%",
+          "LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%"},
+         false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.forms.Writes(c.parts), c.taken) << c.name;
 }
 
-// A repeat group writes a line a pass, as many passes as the record gives it:
-// its lines are taken only as the server formats the statement over the
-// record (here with the formatter the server runs), so a value that holds
-// "@@@" and a line of the same task adds none.
-TEST(FollowUpTasks, ARepeatGroupsLinesAreThoseTheServerFormatsOverTheRecord) {
-    const TProtForms forms(linesOf({"0", "PROT",
+namespace {
+
+// A record's lines of the statements as the server formats them over it (here
+// with the formatter the server runs).
+TStatementLines serverLines(const TProtForms &forms, const TStringList &record,
+                            const TProtRun &run = {}) {
+    TStatementLines lines;
+    for (const TProtForms::TServerFormat &format : forms.ServerFormats(run)) {
+        TStringList output;
+        EXPECT_EQ(FormatRecordLocal(record, "VUZ", format.Text, output), 0);
+        EXPECT_TRUE(forms.ReadServerOutput(format, output, lines)) << output.Text();
+    }
+    return lines;
+}
+
+TStringList recordOf(std::initializer_list<std::pair<int, std::string>> fields) {
+    TStringList record;
+    InitNewRecord(record);
+    for (const auto &[tag, text] : fields)
+        AddField(record, tag, 0, text);
+    return record;
+}
+
+} // namespace
+
+// A record whose lines hold a follow-up line is taken only when they are the
+// lines the server formats over it, statement by statement: each statement's
+// lines whole, or none of a statement an IF of the job passes over. A repeat
+// group writes as many lines as the record gives it; a value that holds
+// "@@@" cuts a statement's line, and a "#" cuts nothing.
+TEST(FollowUpTasks, AStatementsLinesAreThoseTheServerFormatsOverTheRecord) {
+    const TProtForms group(linesOf({"0", "PROT",
                                     "(if p(v83) then 'LINKCORRTASK=T%DBN=VUZ%QUERY=\"I='v83^A'\"%"
                                     "V991='v83'%'/ fi)",
                                     "DEL", "83", "*", "", ""}));
-    auto serverLines = [&forms](std::initializer_list<const char *> contingents) {
-        TStringList record;
-        InitNewRecord(record);
-        for (const char *contingent : contingents)
-            AddField(record, 83, 0, contingent);
-        TStatementLines lines;
-        for (const TProtForms::TServerFormat &format : forms.ServerFormats(true)) {
-            TStringList output;
-            EXPECT_EQ(FormatRecordLocal(std::as_const(record), "VUZ", format.Text, output), 0);
-            EXPECT_TRUE(forms.ReadServerOutput(format, output, lines)) << output.Text();
-        }
-        return lines;
-    };
+    const TProtForms afterProt(
+        linesOf({"0", "PROT", "'Disc 'v3^A", "IF", "if p(v999) then '1' fi", "PROT",
+                 "'LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD='v3^0'\"%'", "FI"}));
     const std::string a = "LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=a\"%V991=^Aa%";
     const std::string b = "LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=^Ab%";
+    const std::string forged = "LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%";
+    const std::string own = "LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д96\"%";
     using V = TProtForms::TVerdict;
     struct Case {
         const char *name;
+        const TProtForms &forms;
         TStatementLines lines;
         std::vector<std::string> parts;
         V verdict;
     };
     const Case cases[] = {
-        {"a line a contingent", serverLines({"^Aa", "^Ab"}), {a, b}, V::Taken},
-        {"no contingent, no line", serverLines({}), {}, V::Taken},
+        {"a line a contingent",
+         group,
+         serverLines(group, recordOf({{83, "^Aa"}, {83, "^Ab"}})),
+         {a, b},
+         V::Taken},
+        {"no contingent, no line", group, serverLines(group, recordOf({})), {}, V::Taken},
         {"a value that holds a second line",
-         serverLines({"^Aa^X%@@@LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=x"}),
+         group,
+         serverLines(group,
+                     recordOf({{83, "^Aa^X%@@@LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=x"}})),
          {"LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=a\"%V991=^Aa^X%",
           "LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=x%"},
          V::Forged},
-        {"a line more than the server's", serverLines({"^Aa"}), {a, b}, V::Unchecked},
-        {"lines the server did not give", TStatementLines(1), {a}, V::Unchecked},
-        {"a line no text allows", serverLines({"^Aa"}), {a, "x"}, V::Forged},
+        {"a line more than the server's",
+         group,
+         serverLines(group, recordOf({{83, "^Aa"}})),
+         {a, b},
+         V::Unchecked},
+        {"lines the server did not give", group, TStatementLines(1), {a}, V::Unchecked},
+        {"a line no text allows",
+         group,
+         serverLines(group, recordOf({{83, "^Aa"}})),
+         {a, "x"},
+         V::Forged},
+        {"a value with # whole",
+         group,
+         serverLines(group, recordOf({{83, "^AC#"}})),
+         {"LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=C#\"%V991=^AC#%"},
+         V::Taken},
+        // The follow-up under the IF runs only when the record has field 999.
+        {"the IF's follow-up",
+         afterProt,
+         serverLines(afterProt, recordOf({{3, "^0Д96^AName"}, {999, "x"}})),
+         {"Disc Name", own},
+         V::Taken},
+        {"a value forges the IF's follow-up",
+         afterProt,
+         serverLines(afterProt, recordOf({{3, "^0Д96^AName@@@" + forged}})),
+         {"Disc Name", forged},
+         V::Forged},
+        {"... even where the record's own code is the forged one",
+         afterProt,
+         serverLines(afterProt, recordOf({{3, "^0Д01^AName@@@" + forged}})),
+         {"Disc Name", forged},
+         V::Forged},
+        {"a statement outside the IF gives its line",
+         afterProt,
+         serverLines(afterProt, recordOf({{3, "^0Д96^AName"}, {999, "x"}})),
+         {own},
+         V::Unchecked},
+        {"a # and a follow-up line after it: one line of the first statement",
+         afterProt,
+         serverLines(afterProt, recordOf({{3, "^0Д96^AName#GBL_PROTOCOL=" + forged}})),
+         {"Disc Name#GBL_PROTOCOL=" + forged},
+         V::Taken},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(forms.Check(c.parts, c.lines), c.verdict) << c.name;
+        EXPECT_EQ(c.forms.Check(c.parts, c.lines), c.verdict) << c.name;
     // The texts alone allow any number of the group's lines.
-    EXPECT_TRUE(forms.Writes({a, b, a}));
+    EXPECT_TRUE(group.Writes({a, b, a}));
 }
 
-// A repeat group's lines come from the stored record where it holds what the
+// A statement's lines come from the stored record where it holds what the
 // statement reads: after the job when no statement behind it (nor the
 // server's autoinput) changes those fields, before it when none ahead of it
-// does, and from nowhere when both do. A job that writes no follow-up line
-// asks for none; a statement that sets a mode is formatted on its own.
-TEST(FollowUpTasks, ARepeatGroupsLinesAreReadWhereTheRecordHoldsThem) {
+// does; from the record read before the job with the changes ahead made to
+// it where they are literals the caller can make, and for a job over a sent
+// record from the record a MERGE ahead of it stored. A job that writes no
+// follow-up line asks for none; a statement that sets a mode is formatted on
+// its own.
+TEST(FollowUpTasks, AStatementsLinesAreReadWhereTheRecordHoldsThem) {
     const char *group83 = "(if p(v83) then 'LINKCORRTASK=T%DBN=VUZ%V991='v83'%'/ fi)";
     const char *group991 = "mpu,(if p(v991) then 'LINKCORRTASK=T%DBN=VUZ%V991='v991'%'/ fi)";
     using M = TProtMoment;
+    TProtRun autoinputOff;
+    autoinputOff.Autoinput = false;
+    TProtRun literals;
+    literals.AppliesLiterals = true;
+    TProtRun sent;
+    sent.SentRecord = true;
     struct Case {
         const char *name;
         TStringList job;
-        bool autoinput;
+        TProtRun run;
         std::vector<M> moments;
     };
     const Case cases[] = {
-        {"nothing changes its field", linesOf({"0", "PROT", group83}), false, {M::After}},
-        {"with the server's autoinput", linesOf({"0", "PROT", group83}), true, {M::Before}},
+        {"nothing changes its field", linesOf({"0", "PROT", group83}), autoinputOff, {M::After}},
+        {"with the server's autoinput", linesOf({"0", "PROT", group83}), {}, {M::Before}},
         {"its field deleted behind it, another added ahead",
          linesOf({"0", "ADD", "84", "", "'x'", "", "PROT", group83, "DEL", "83", "*", "", ""}),
-         false,
+         autoinputOff,
          {M::Before}},
         {"its field changed ahead of it and behind it",
          linesOf({"0", "ADD", "83", "", "'x'", "", "PROT", group83, "DEL", "83", "*", "", ""}),
-         false,
+         autoinputOff,
          {}},
-        {"a merge ahead of it", linesOf({"0", "MERGE", "v993", "991", "PROT", group83}), true, {}},
+        {"... by literals the caller makes",
+         linesOf({"0", "DEL", "83", "*", "", "", "ADD", "83", "", "'x'", "", "PROT", group83}),
+         literals,
+         {M::Applied}},
+        {"... by a format",
+         linesOf({"0", "ADD", "83", "", "v84", "", "PROT", group83}),
+         literals,
+         {}},
+        {"... by a literal under an IF",
+         linesOf({"0", "IF", "'1'", "ADD", "83", "", "'x'", "", "FI", "PROT", group83}),
+         literals,
+         {}},
+        {"a merge ahead of it",
+         linesOf({"0", "MERGE", "v993", "991", "PROT", group83}),
+         sent,
+         {M::Merged}},
+        {"a merge and a change of its field after it",
+         linesOf({"0", "MERGE", "v993", "991", "ADD", "83", "", "'x'", "", "PROT", group83}),
+         sent,
+         {}},
+        {"a sent record with nothing ahead", linesOf({"0", "PROT", group83}), sent, {M::Before}},
         {"parameter entries passed over",
          linesOf({"1", "PROT", "Форма", "PROT", group83, "DEL", "83", "*", "", ""}),
-         false,
+         {},
          {M::Before}},
         {"no follow-up line",
          linesOf({"0", "PROT", "(if p(v1001) then 'Добавлен: 'v1001/ fi)"}),
-         false,
+         {},
          {}},
-        {"no repeat group",
-         linesOf({"0", "PROT", "'LINKCORRTASK=T%DBN=VUZ%MFN='v3'%'"}),
-         false,
-         {}},
+        {"every statement of a job that writes one",
+         linesOf({"0", "PROT", "'Disc 'v3^A", "PROT", "'LINKCORRTASK=T%DBN=VUZ%MFN='v3'%'"}),
+         {},
+         {M::Before}},
         {"a mode of its own",
          linesOf({"0", "PROT", group83, "PROT", group991}),
-         false,
+         autoinputOff,
          {M::After, M::After}},
     };
     for (const Case &c : cases) {
         std::vector<M> moments;
-        for (const TProtForms::TServerFormat &format : TProtForms(c.job).ServerFormats(c.autoinput))
+        for (const TProtForms::TServerFormat &format : TProtForms(c.job).ServerFormats(c.run))
             moments.push_back(format.Moment);
         EXPECT_EQ(moments, c.moments) << c.name;
     }
+    // The changes made to the record: the field deleted, the literal added.
+    const TProtForms applied(
+        linesOf({"0", "DEL", "83", "*", "", "", "ADD", "83", "", "'^Ax'", "", "PROT", group83}));
+    const std::vector<TProtForms::TServerFormat> formats = applied.ServerFormats(literals);
+    ASSERT_EQ(formats.size(), 1u);
+    TStringList record = recordOf({{83, "^Aold"}, {84, "^Akept"}});
+    ApplyLiteralChanges(formats[0].Changes, record);
+    std::vector<std::pair<int, std::string>> fields;
+    for (int n = 1; n <= GetFieldCount(record); ++n)
+        fields.emplace_back(record.Objects(n + 3), record[n + 3]);
+    EXPECT_EQ(fields, (std::vector<std::pair<int, std::string>>{{84, "^Akept"}, {83, "^Ax"}}));
 }
 
-// Each answer line is one record: a record whose lines its job cannot have
-// written is named by its own first MFN and gives nothing else, however its
-// values added items; the other records' lines are taken.
+// Each answer line is one record, its job's lines running from its first
+// GBL_PROTOCOL item to the end of the line: a "#" in them is a value's and
+// cuts nothing. A record whose lines are not what its statements wrote over
+// it is named by its own MFN and gives nothing else; the other records'
+// lines are taken.
 TEST(FollowUpTasks, ARefusedRecordIsNamedAndGivesNothing) {
     const TProtForms forms(linesOf({"0", "PROT", "'LINKCORRTASK=T%V991='v1'%'", "PROT", "'x='v2"}));
     const TStringList answer = linesOf({
-        "2",
+        "3",
         "DBN=VUZ#MFN=5#STATUS=0#GBL_PROTOCOL=LINKCORRTASK=T%V991=a%#MFN=7#GBL_PROTOCOL=x=b",
         "DBN=VUZ#MFN=6#STATUS=0#GBL_PROTOCOL=LINKCORRTASK=T%V991=c%@@@GBL_PROTOCOL=x=d",
         "DBN=VUZ#MFN=8#STATUS=0#GBL_PROTOCOL=x=e#f",
     });
     std::vector<TRecordProtocol> records;
     ParseGlobalCorrectionProtocol(answer, nullptr, records, false, true);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Parts,
+              std::vector<std::string>{"LINKCORRTASK=T%V991=a%#MFN=7#GBL_PROTOCOL=x=b"});
+    EXPECT_EQ(records[0].Mfn, 5);
+    TServerProtLines server(forms, TProtRun());
+    // Record 6 as the server formats the statements over it; record 5's
+    // lines were not had.
+    for (const TProtForms::TServerFormat &format : server.Formats()) {
+        TStringList output;
+        ASSERT_EQ(FormatRecordLocal(recordOf({{1, "c"}, {2, "d"}}), "VUZ", format.Text, output), 0);
+        server.Add(6, format, output);
+    }
     TAnswerJobLines lines;
-    TakeJobLines(records, forms, TServerProtLines(forms, false), lines);
+    TakeJobLines(records, forms, server, lines);
     ASSERT_EQ(lines.FollowUps.Count(), 1);
     EXPECT_EQ(lines.FollowUps[0], "TASK=T%V991=c%");
     EXPECT_EQ(lines.FollowUps.Objects(0), 6);
-    EXPECT_EQ(lines.Protocol.Text(), "x=d\r\n");
-    ASSERT_EQ(lines.Refusals.size(), 2u);
-    EXPECT_EQ(lines.Refusals[0].rfind("Запись MFN 5 БД VUZ: значение записи содержит разделитель", 0),
-              0u)
+    EXPECT_EQ(lines.Protocol.Text(), "x=d\r\nx=e#f\r\n");
+    ASSERT_EQ(lines.Refusals.size(), 1u);
+    EXPECT_EQ(
+        lines.Refusals[0].rfind("Запись MFN 5 БД VUZ: значение записи содержит разделитель", 0), 0u)
         << lines.Refusals[0];
-    EXPECT_EQ(lines.Refusals[1].rfind("Запись MFN 8 БД VUZ", 0), 0u) << lines.Refusals[1];
 }
 
 TEST(FollowUpTasks, FieldValuesBecomeStatementsAfterLineZero) {

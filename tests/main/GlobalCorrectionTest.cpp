@@ -2,6 +2,7 @@
 // record sources, failed portions, follow-up jobs and the interruption.
 #include "main/GlobalCorrection.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/server/TestPeer.h"
 #include "tests/support/TestRecords.h"
 
 #include <QRegularExpression>
@@ -235,9 +236,11 @@ TEST_F(EngineTest, FollowUpsMergedIntoOneJobPerTask) {
 // A repeat group writes a follow-up line per occurrence of field 9001. Its
 // lines are taken as the server formats the statement over the record: after
 // the job when nothing changes 9001 behind it and autoinput is off, before it
-// otherwise. A record whose value adds a line of its own gives none, and a
-// job that changes 9001 both ahead of the statement and behind it gives none
-// that can be checked: each such record is named in the protocol.
+// otherwise, and where the job adds a literal to 9001 ahead of it, over the
+// record read before the job with the literal added. A record whose value
+// adds a line of its own gives none, and a job that changes 9001 by a format
+// both ahead of the statement and behind it gives none that can be checked:
+// each such record is named in the protocol.
 TEST_F(EngineTest, ARepeatGroupsFollowUpsAreTheLinesTheServerFormatsOverTheRecord) {
     start();
     const int two = addRecord("KVCAT", {{920, "PAZK"}, {9001, "a"}, {9001, "b"}});
@@ -250,18 +253,24 @@ TEST_F(EngineTest, ARepeatGroupsFollowUpsAreTheLinesTheServerFormatsOverTheRecor
         bool autoinput;
         const char *taken;   // the follow-up lines taken, joined by "|"
         const char *refusal; // the refusal of the records, after their MFN
+        int requests;        // of command "G"
     };
     const Case cases[] = {
         {"after the job", linesOf({"0", "PROT", group}), false,
          "TASK=T%DBN=KVCAT%V991=a%|"
          "TASK=T%DBN=KVCAT%V991=b%",
-         "значение записи содержит разделитель"},
+         "значение записи содержит разделитель", 1},
         {"before it", linesOf({"0", "PROT", group, "DEL", "9001", "*", "", ""}), true,
          "TASK=T%DBN=KVCAT%V991=a%|TASK=T%DBN=KVCAT%V991=b%",
-         "значение записи содержит разделитель"},
+         "значение записи содержит разделитель", 1},
         {"neither",
+         linesOf(
+             {"0", "ADD", "9001", "", "'d',v920", "", "PROT", group, "DEL", "9001", "*", "", ""}),
+         false, "", "строки задания по записи не удалось сверить", 0},
+        // The records read in one request, each formatted with the literal added.
+        {"the job's literal added",
          linesOf({"0", "ADD", "9001", "", "'d'", "", "PROT", group, "DEL", "9001", "*", "", ""}),
-         false, "", "строки задания по записи не удалось сверить"},
+         false, "TASK=T%DBN=KVCAT%V991=d%|TASK=T%DBN=KVCAT%V991=d%", "", 3},
     };
     // The formatting requests ("G") the server has had.
     auto formatted = [this] {
@@ -283,9 +292,12 @@ TEST_F(EngineTest, ARepeatGroupsFollowUpsAreTheLinesTheServerFormatsOverTheRecor
         TStringList protocol;
         ExecuteGlobalCorrection(state_, nullptr, job, protocol, nullptr, nullptr);
         EXPECT_EQ(state_.FollowUpTasks.Join("|"), c.taken);
-        // One request for the portion, none where no record gives the lines.
-        EXPECT_EQ(formatted() - before, *c.taken ? 1 : 0);
+        EXPECT_EQ(formatted() - before, c.requests);
         const std::string shown = protocol.Join("|");
+        if (!*c.refusal) {
+            EXPECT_EQ(shown.find("БД KVCAT: "), std::string::npos) << shown;
+            continue;
+        }
         EXPECT_NE(shown.find("MFN " + std::to_string(forged) + " БД KVCAT: " + c.refusal),
                   std::string::npos)
             << shown;
@@ -295,6 +307,57 @@ TEST_F(EngineTest, ARepeatGroupsFollowUpsAreTheLinesTheServerFormatsOverTheRecor
                 << shown;
         }
     }
+}
+
+// A job whose statements can write follow-up lines asks for their lines
+// once for many portions: 25 records in portions of 10 are three commands
+// "5" and one "G", and every record's line is taken. A server that refuses
+// "G" (the batch's request, then each portion's own) leaves nothing to check
+// the lines against: every record is refused, and the job itself still runs
+// over all of them.
+TEST_F(EngineTest, TheStatementsLinesComeInOneRequestForManyPortions) {
+    start();
+    TStringList job = linesOf({"0", "ADD", "9000", "", "'x'", "", "PROT",
+                               "'LINKCORRTASK=T%DBN=KVCAT%MFN='f(mfn,1,0)'%'"});
+    auto run = [&](TStringList &list) {
+        TGlobalCorrectionJob correction = markingJobOver("KVCAT", list, 10);
+        correction.JobText = InlineJobText(job);
+        correction.ProtocolMode = kProtocolNoFollowUps;
+        TStringList protocol;
+        ExecuteGlobalCorrection(state_, nullptr, correction, protocol, nullptr, nullptr);
+        return protocol;
+    };
+    auto formatted = [this] {
+        return server_->logText().split(u'\n').filter(QRegularExpression("^\\S+ G ")).size();
+    };
+    const qsizetype before = formatted();
+    TStringList list = mfnList(1, 25);
+    run(list);
+    EXPECT_EQ(formatted() - before, 1);
+    EXPECT_EQ(correctionRecords().size(), 3);
+    ASSERT_EQ(state_.FollowUpTasks.Count(), 25);
+    EXPECT_EQ(state_.FollowUpTasks[24], "TASK=T%DBN=KVCAT%MFN=25%");
+
+    TestPeer peer;
+    peer.forwardRefusing(server_->port(),
+                         [](const PeerRequest &r) { return r.lines.value(0) == "G"; });
+    TStringList answer;
+    ASSERT_EQ(ConnectToServer("127.0.0.1", peer.portText(), "K", "LIBRARIAN", "lib", answer), 1);
+    TStringList again = mfnList(1, 25);
+    const TStringList protocol = run(again);
+    EXPECT_EQ(correctionRecords().size(), 6);
+    EXPECT_TRUE(state_.FollowUpTasks.IsEmpty()) << state_.FollowUpTasks.Text();
+    int refused = 0;
+    for (const auto &line : protocol)
+        refused +=
+            line.text.find("строки задания по записи не удалось сверить") != std::string::npos;
+    EXPECT_EQ(refused, 25) << protocol.Text();
+    int asked = 0;
+    for (const PeerRequest &r : peer.requests())
+        asked += r.lines.value(0) == "G";
+    EXPECT_EQ(asked, 4);
+    for (int mfn = 1; mfn <= 25; ++mfn)
+        EXPECT_EQ(marked("KVCAT", mfn), 2) << mfn;
 }
 
 TEST_F(EngineTest, StopDuringTheThirdOfFivePortions) {

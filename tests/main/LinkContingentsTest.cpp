@@ -305,6 +305,68 @@ TEST_F(MoveTest, ARepeatGroupsFollowUpsAreOnePerOccurrence) {
         << shown;
 }
 
+// A follow-up line with a line break after it, as job files often end one:
+// a target whose value holds "@@@" and a second line of the task is refused
+// and runs nothing; the plain target beside it runs its own.
+TEST_F(MoveTest, AFollowUpLineAValueAddsRunsNothing) {
+    data_.writeFile("databases/VUZ/OnceSlash.gbl",
+                    "0\nPROT\nif p(v9004) then 'LINKCORRTASK=Once%DBN=KVCAT%MFN='v9004'%'/ fi\n");
+    data_.writeFile("databases/KVCAT/Once.gbl", "0\nADD\n9002\n\n'once'\n\n");
+    start();
+    const int plain = addRecord("KVCAT", {{920, "PAZK"}, {9004, "8"}});
+    const int forged =
+        addRecord("KVCAT", {{920, "PAZK"}, {9004, "8%@@@LINKCORRTASK=Once%DBN=KVCAT%MFN=9"}});
+    prepare("OnceSlash", {"[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0", "ShowMesYes=0"});
+    state_.Marks[kRightPane].MarkedMfns.Clear();
+    state_.Marks[kRightPane].MarkedMfns.Add(plain);
+    state_.Marks[kRightPane].MarkedMfns.Add(forged);
+
+    EXPECT_TRUE(run());
+
+    const std::string shown = host_.protocol.join(u'|').toStdString();
+    EXPECT_EQ(fieldTexts("KVCAT", 8, 9002), (std::vector<std::string>{"once"})) << shown;
+    EXPECT_TRUE(fieldTexts("KVCAT", 9, 9002).empty()) << shown;
+    EXPECT_EQ(correctionRecords().last(), QStringLiteral("1 | 8"));
+    EXPECT_NE(shown.find("Запись MFN " + std::to_string(forged) +
+                         " БД KVCAT: значение записи содержит разделитель"),
+              std::string::npos)
+        << shown;
+}
+
+// A job whose follow-up reads what the command's job adds ahead of it (a
+// literal of the job, a value moved into the target): its lines are those of
+// the target read before the job with those values added, and the follow-up
+// runs over the record the target names.
+TEST_F(MoveTest, AFollowUpThatReadsAnAddedValueRuns) {
+    data_.writeFile("databases/KVCAT/Once.gbl", "0\nADD\n9002\n\n'once'\n\n");
+    data_.writeFile("databases/VUZ/ReadsLiteral.gbl",
+                    "0\nADD\n9005\n\n'x'\n\n"
+                    "PROT\n(if p(v9005) then 'LINKCORRTASK=Once%DBN=KVCAT%MFN='v9004'%'/ fi)\n");
+    data_.writeFile(
+        "databases/VUZ/ReadsMoved.gbl",
+        "0\nPROT\nif v1001:'09.03.01' then 'LINKCORRTASK=Once%DBN=KVCAT%MFN='v9004'%' fi\n");
+    start();
+    const struct {
+        const char *job;
+        const char *named; // the record the target's 9004 names
+    } cases[] = {{"ReadsLiteral", "12"}, {"ReadsMoved", "13"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.job);
+        const int target = addRecord("KVCAT", {{920, "PAZK"}, {9004, c.named}});
+        prepare(c.job, {"[PRIVATE]", "PrAskCalcKKO=2", "[MAIN]", "ShowMes=0", "ShowMesYes=0"});
+        state_.Marks[kRightPane].MarkedMfns.Clear();
+        state_.Marks[kRightPane].MarkedMfns.Add(target);
+
+        EXPECT_TRUE(run());
+
+        const std::string shown = host_.protocol.join(u'|').toStdString();
+        EXPECT_EQ(fieldTexts("KVCAT", std::stoi(c.named), 9002), (std::vector<std::string>{"once"}))
+            << shown;
+        EXPECT_EQ(correctionRecords().last(), QStringLiteral("1 | ") + c.named) << shown;
+        EXPECT_EQ(shown.find("строки задания по записи"), std::string::npos) << shown;
+    }
+}
+
 TEST_F(MoveTest, ParameterFromAMenuGoesIntoField992) {
     data_.writeFile("databases/VUZ/AskMenu.gbl",
                     "1\n'fo.mnu'\nФорма обучения\nADD\n9003\n\n(v992/)\n\nDEL\n992\n*\n\n\n");

@@ -164,6 +164,31 @@ TEST_F(StudentsForLinkTest, CountsEachLineOnceAndLeavesCoveredLinesOut) {
     EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
+// Lines made from the server's texts: a contingent whose value code page 1251
+// cannot carry (bytes that are not UTF-8, a character the page lacks) is not
+// counted as none but fails the count that takes its line, naming it; a key
+// that leaves its line out counts the others.
+TEST_F(StudentsForLinkTest, ALineOfAValueTheCodePageCannotCarryFailsTheCount) {
+    TLinkLines lines;
+    lines.Add("^AТСТ^OД/О^F1^C01.01^VБ^Z10", "LOAFVCN", '!');
+    lines.Add("^AX\xFF\xFEY^OД/О^F1^C01.01^VБ", "LOAFVCN", '!');
+    lines.Add("^AТСТ^OД/О^F1^C01.01^VБ^N日本", "LOAFVCN", '!');
+    ASSERT_EQ(lines.Refused.size(), 2u);
+    EXPECT_EQ(lines.Refused[0].first, 1);
+    EXPECT_EQ(lines.Refused[1].first, 2);
+    const TStudentCount all = CountStudentsForLink("VUZ", "O", "!!!!!!!!", '!', lines);
+    EXPECT_FALSE(all.Ok());
+    EXPECT_NE(all.Failure.find("контингент не подсчитан: Значение \"X"), std::string::npos)
+        << all.Failure;
+    TLinkLines plain;
+    plain.Add("^AТСТ^OД/О^F1^C01.01^VБ^Z10", "LOAFVCN", '!');
+    plain.Add("^AX\xFF\xFEY^OД/О^F1^C01.01^VБ", "LOAFVCN", '!');
+    const TStudentCount own =
+        CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("!!ТСТ!!!!!!"), '!', plain);
+    EXPECT_TRUE(own.Ok()) << own.Failure;
+    EXPECT_EQ(own.Students, 10);
+}
+
 TEST_F(StudentsForLinkTest, AskTheServerOncePerMatchingLine) {
     const int before = queries();
     const std::string lines = Utf8ToAnsiText("КФ!Д/О!ТСТ!1!Б!01.01!!\r\n!Д/О!ТСТ!1!Б!01.01!!\r\n"

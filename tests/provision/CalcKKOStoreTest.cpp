@@ -204,18 +204,22 @@ TEST_F(ProvisionTest, ReadersOrContingentsCountTheStudents) {
     }
 }
 
-// A faculty code with an apostrophe or a "|" in a contingent's key: the
-// students of that contingent are counted with the others, or the record is
-// left as it was with a line that names the value; never counted as none.
+// A faculty code with an apostrophe, a "|" or bytes that are not text in a
+// contingent's key: the students of that contingent are counted with the
+// others, or the record is left as it was with a line that names the value;
+// never counted as none.
 TEST_F(ProvisionTest, AContingentKeyWithAnApostropheOrABarCountsItsStudentsOrLeavesTheRecord) {
     const std::string stored = "^D1^E1^P1^F1^CO^B2024";
     struct Case {
         const char *faculty;
         const char *expected; // empty: the record is left as it was
+        const char *named;    // what its line says (UTF-8)
     };
     const Case cases[] = {
-        {"O'Reilly", "^D10^E32^P0.31^F0.31^CO^B2025"},
-        {"A|B", ""},
+        {"O'Reilly", "^D10^E32^P0.31^F0.31^CO^B2025", ""},
+        {"A|B", "", "A|B"},
+        // Bytes that are not text: the count's key in code page 1251 could not hold them.
+        {"X\xFF\xFEY", "", "не текст в UTF-8"},
     };
     for (const Case &c : cases) {
         add("VUZ", {{920, "VUZ"}, {68, std::string("^A") + c.faculty + "^OД/О^F1^C01.01^VБ^Z12"}});
@@ -236,7 +240,7 @@ TEST_F(ProvisionTest, AContingentKeyWithAnApostropheOrABarCountsItsStudentsOrLea
                 << c.faculty;
             ASSERT_EQ(noData.Count(), 1) << c.faculty;
             EXPECT_EQ(noData[0].rfind("MFN=" + std::to_string(mfn) + " - ", 0), 0u) << noData[0];
-            EXPECT_NE(AnsiToUtf8Text(noData[0]).find(c.faculty), std::string::npos) << noData[0];
+            EXPECT_NE(AnsiToUtf8Text(noData[0]).find(c.named), std::string::npos) << noData[0];
         }
     }
 }

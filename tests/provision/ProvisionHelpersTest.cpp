@@ -69,8 +69,8 @@ TEST(ContingentKeyLines, SubfieldsInTheLinkOrder) {
     hits.Append("2");
     hits.Append("^Aфит^OД/О^F1^C09.03.01^VБ^Z25");
     hits.Append("^LКф^AФИТ^OЗ/О^F3^Nмаг^Z4");
-    EXPECT_EQ(ContingentKeyLines(hits), Utf8ToAnsiText("!Д/О!ФИТ!1!Б!09.03.01!!\r\n"
-                                                       "КФ!З/О!ФИТ!3!!!МАГ!"));
+    EXPECT_EQ(ContingentKeyLines(hits).Lines, Utf8ToAnsiText("!Д/О!ФИТ!1!Б!09.03.01!!\r\n"
+                                                             "КФ!З/О!ФИТ!3!!!МАГ!"));
 }
 
 TEST(KKOTable, TheLinkTableShowsItsCellsAndMarkers) {
