@@ -326,7 +326,7 @@ void TWsFormMy::placeEditor() {
     placing_ = true;
     editedRow_ = row;
     QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, row);
-    rect = rect.intersected(WSDefaultStringGrid->viewport()->rect());
+    rect = rect.intersected(WSDefaultStringGrid->ScrolledArea());
     const int m = mode(row);
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
