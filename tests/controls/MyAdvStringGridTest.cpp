@@ -1,10 +1,13 @@
 #include "controls/MyAdvStringGrid.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -211,14 +214,25 @@ protected:
         }
         form.resize(360, 260);
         form.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
 
     void scrollToEnd() {
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     }
-    QImage shot() { return grid->viewport()->grab().toImage(); }
+    // What the viewport shows: on a real display the screen's pixels (where a
+    // scroll moves what was drawn before), else the widget's own picture.
+    QImage shot() {
+        QApplication::processEvents();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = grid->viewport()->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), grid->viewport()->width(), grid->viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 
     QWidget form;
     TMyAdvStringGrid *grid = nullptr;
@@ -227,17 +241,20 @@ protected:
 TEST_F(ScrolledGridTest, FixedRowAndColumnStayInViewAndAreDrawnThere) {
     const QRect title = grid->CellRect(3, 0), number = grid->CellRect(0, 5);
     const QImage before = shot();
-    // Down only: the title row shows the same pixels as before.
-    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-    ASSERT_GT(grid->verticalScrollBar()->value(), 0);
+    // Down a step at a time, and at once to the end: the title row shows the
+    // same pixels as before.
     const QRect band(0, 0, grid->viewport()->width(), title.bottom() + 1);
-    EXPECT_EQ(shot().copy(band), before.copy(band));
+    for (int step : {1, 1, grid->verticalScrollBar()->maximum()}) {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + step);
+        EXPECT_EQ(shot().copy(band), before.copy(band)) << grid->verticalScrollBar()->value();
+    }
     // Right only: the number column (of the rows now shown) stays at the left.
     grid->verticalScrollBar()->setValue(0);
-    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
-    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
     const QRect column(0, 0, number.right() + 1, grid->viewport()->height());
-    EXPECT_EQ(shot().copy(column), before.copy(column));
+    for (int step : {1, grid->horizontalScrollBar()->maximum()}) {
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->value() + step);
+        EXPECT_EQ(shot().copy(column), before.copy(column)) << grid->horizontalScrollBar()->value();
+    }
 
     scrollToEnd();
     EXPECT_EQ(grid->CellRect(0, 0).topLeft(), QPoint(0, 0));
@@ -365,6 +382,17 @@ TEST_F(ScrolledGridTest, KeysKeepTheCurrentCellBelowAndRightOfTheBands) {
     EXPECT_EQ(grid->Col(), 1);
     EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+}
+
+// The same on a real X display with a window manager, where a scroll moves
+// the pixels already on the screen and keys come through the window system.
+TEST(ScrolledGridUnderAWindowManager, BandsStayDrawnAndTheCurrentCellShown) {
+    QString skipped;
+    const QString failed =
+        RunTestsUnderAWindowManager(QStringLiteral("ScrolledGridTest.*"), skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 } // namespace
