@@ -315,15 +315,17 @@ TEST_F(ScrolledGridTest, WhatScrollsAwayWithTheData) {
 TEST_F(ScrolledGridTest, AClickOnTheTitleAfterAScrollHitsRowZero) {
     scrollToEnd();
     QSignalSpy clicked(grid, &QTableWidget::cellClicked);
-    const QRect title = grid->CellRect(11, 0);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title.center());
+    // Where the title of the last column shows: above its last row.
+    const QRect last = grid->CellRect(11, 39);
+    const QPoint title(last.center().x(), grid->rowHeight(0) / 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title);
     ASSERT_EQ(clicked.size(), 1);
     EXPECT_EQ(clicked[0][0].toInt(), 0);
     EXPECT_EQ(clicked[0][1].toInt(), 11);
     // The titles' borders size their columns where they are drawn.
     grid->ColSizing = true;
     const int width = grid->columnWidth(11);
-    const QPoint from(title.left() - 1, title.center().y()), to(title.left() - 21, from.y());
+    const QPoint from(last.left() - 1, title.y()), to(last.left() - 21, title.y());
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, to, grid->viewport()->mapToGlobal(to), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
