@@ -29,7 +29,10 @@ int textWidth(const QFont &font, const QString &text) {
 }
 
 void tableHint(QTableWidget *grid, int x, int y) {
-    const int row = grid->rowAt(y), column = grid->columnAt(x);
+    int row = grid->rowAt(y), column = grid->columnAt(x);
+    // The forms' grid knows its fixed rows and columns held in place.
+    if (const auto *own = qobject_cast<const TMyAdvStringGrid *>(grid))
+        own->MouseToCell(x, y, column, row);
     if (row < 0)
         return;
     QString text;

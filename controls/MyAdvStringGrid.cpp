@@ -4,10 +4,38 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 
 namespace {
 constexpr int kObjectRole = Qt::UserRole;
 constexpr int kBorderGrip = 3; // pixels either side of a border that start sizing
+
+// The extent of a header's first sections (hidden ones take none).
+int leadingExtent(const QHeaderView *header, int count) {
+    int extent = 0;
+    for (int i = 0; i < count; ++i)
+        extent += header->sectionSize(i);
+    return extent;
+}
+
+// How many of a header's first sections stay in place: all of them while they
+// leave room for a section of the default size beside them, none otherwise.
+int heldSections(const QHeaderView *header, int fixed, int count, int room) {
+    const int held = std::min(fixed, count);
+    if (held <= 0)
+        return 0;
+    const int extent = leadingExtent(header, held);
+    return extent > 0 && extent + header->defaultSectionSize() <= room ? held : 0;
+}
+
+// Scrolls back (by pixels or by one item a step) while a cell still starts
+// under a band: `covered` is how far it reaches under it.
+void uncover(QScrollBar *bar, bool perPixel, const std::function<int()> &covered) {
+    for (int under = covered(); under > 0 && bar->value() > bar->minimum(); under = covered())
+        bar->setValue(bar->value() - (perPixel ? under : 1));
+}
 } // namespace
 
 QString TGridLineList::Strings(int index) const {
@@ -176,6 +204,153 @@ QRect TMyAdvStringGrid::CellRect(int column, int row) const {
     return visualRect(model()->index(row, column));
 }
 
+int TMyAdvStringGrid::frozenRows() const {
+    return heldSections(verticalHeader(), fixedRows_, rowCount(), viewport()->height());
+}
+
+int TMyAdvStringGrid::frozenCols() const {
+    return heldSections(horizontalHeader(), fixedCols_, columnCount(), viewport()->width());
+}
+
+int TMyAdvStringGrid::frozenHeight() const {
+    return leadingExtent(verticalHeader(), frozenRows());
+}
+
+int TMyAdvStringGrid::frozenWidth() const {
+    return leadingExtent(horizontalHeader(), frozenCols());
+}
+
+int TMyAdvStringGrid::rowAt(int y) const {
+    const int rows = frozenRows();
+    if (y >= 0 && y < frozenHeight())
+        for (int r = 0; r < rows; ++r)
+            if (y < verticalHeader()->sectionPosition(r) + rowHeight(r))
+                return r;
+    return QTableWidget::rowAt(y);
+}
+
+int TMyAdvStringGrid::columnAt(int x) const {
+    const int columns = frozenCols();
+    if (x >= 0 && x < frozenWidth())
+        for (int c = 0; c < columns; ++c)
+            if (x < horizontalHeader()->sectionPosition(c) + columnWidth(c))
+                return c;
+    return QTableWidget::columnAt(x);
+}
+
+int TMyAdvStringGrid::rowViewportPosition(int row) const {
+    if (row >= 0 && row < frozenRows())
+        return verticalHeader()->sectionPosition(row);
+    return QTableWidget::rowViewportPosition(row);
+}
+
+int TMyAdvStringGrid::columnViewportPosition(int column) const {
+    if (column >= 0 && column < frozenCols())
+        return horizontalHeader()->sectionPosition(column);
+    return QTableWidget::columnViewportPosition(column);
+}
+
+int TMyAdvStringGrid::TopRow() const {
+    const int band = frozenHeight();
+    int row = std::max(QTableWidget::rowAt(band), fixedRows_);
+    if (row < rowCount() && QTableWidget::rowViewportPosition(row) < band)
+        ++row;
+    return row;
+}
+
+QRect TMyAdvStringGrid::ScrolledArea() const {
+    return viewport()->rect().adjusted(frozenWidth(), frozenHeight(), 0, 0);
+}
+
+QModelIndex TMyAdvStringGrid::indexAt(const QPoint &pos) const {
+    if (frozenRows() == 0 && frozenCols() == 0)
+        return QTableWidget::indexAt(pos);
+    const int row = rowAt(pos.y()), column = columnAt(pos.x());
+    return row >= 0 && column >= 0 ? model()->index(row, column) : QModelIndex();
+}
+
+QRect TMyAdvStringGrid::visualRect(const QModelIndex &index) const {
+    QRect rect = QTableWidget::visualRect(index);
+    if (!rect.isValid())
+        return rect;
+    if (index.row() < frozenRows())
+        rect.translate(0, verticalOffset());
+    if (index.column() < frozenCols())
+        rect.translate(horizontalOffset(), 0);
+    return rect;
+}
+
+void TMyAdvStringGrid::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    const int rows = frozenRows(), columns = frozenCols();
+    if (!index.isValid() || (rows == 0 && columns == 0)) {
+        QTableWidget::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar *vertical = verticalScrollBar();
+    QScrollBar *horizontal = horizontalScrollBar();
+    const int top = vertical->value(), left = horizontal->value();
+    QTableWidget::scrollTo(index, hint);
+    // Qt's view counts a cell under a band as shown: it is brought out below
+    // (right of) the band; a cell of the band itself needs no move on its axis.
+    if (index.row() < rows)
+        vertical->setValue(top);
+    else if (rows > 0)
+        uncover(vertical, verticalScrollMode() == ScrollPerPixel,
+                [&] { return frozenHeight() - rowViewportPosition(index.row()); });
+    if (index.column() < columns)
+        horizontal->setValue(left);
+    else if (columns > 0)
+        uncover(horizontal, horizontalScrollMode() == ScrollPerPixel,
+                [&] { return frozenWidth() - columnViewportPosition(index.column()); });
+}
+
+void TMyAdvStringGrid::paintEvent(QPaintEvent *event) {
+    // Only a band whose cells have scrolled away from it is painted apart.
+    const int height = frozenRows() > 0 && verticalOffset() != 0 ? frozenHeight() : 0;
+    const int width = frozenCols() > 0 && horizontalOffset() != 0 ? frozenWidth() : 0;
+    if (height == 0 && width == 0) {
+        QTableWidget::paintEvent(event);
+        return;
+    }
+    const QRect all = viewport()->rect();
+    const QRegion dirty = event->region();
+    const QRegion scrolled = dirty.subtracted(QRect(0, 0, all.width(), height))
+                                 .subtracted(QRect(0, 0, width, all.height()));
+    if (!scrolled.isEmpty()) {
+        QPaintEvent part(scrolled);
+        QTableWidget::paintEvent(&part);
+    }
+    // Whole cells are drawn, so each part reaches into the next: the bands
+    // are painted over the scrolled cells, the corner over both bands.
+    paintAtRest(dirty.intersected(QRect(width, 0, all.width() - width, height)), true, false);
+    paintAtRest(dirty.intersected(QRect(0, height, width, all.height() - height)), false, true);
+    paintAtRest(dirty.intersected(QRect(0, 0, width, height)), true, true);
+}
+
+void TMyAdvStringGrid::paintAtRest(const QRegion &region, bool rowsAtRest, bool columnsAtRest) {
+    if (region.isEmpty())
+        return;
+    {
+        QPainter painter(viewport());
+        const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect &rect : region)
+            painter.fillRect(rect, background);
+    }
+    // The view paints by its headers' offsets (the headers themselves are
+    // hidden): at 0 for the axis at rest, the same cells, delegates and states.
+    QHeaderView *rows = verticalHeader();
+    QHeaderView *columns = horizontalHeader();
+    const int top = rows->offset(), left = columns->offset();
+    if (rowsAtRest)
+        rows->setOffset(0);
+    if (columnsAtRest)
+        columns->setOffset(0);
+    QPaintEvent part(region);
+    QTableWidget::paintEvent(&part);
+    rows->setOffset(top);
+    columns->setOffset(left);
+}
+
 TGridLineList &TMyAdvStringGrid::GetColumnList(int column) {
     list_.OnChange = nullptr;
     list_.Clear();
@@ -272,14 +447,35 @@ void TMyAdvStringGrid::RemoveCellControl(QWidget *control) {
     for (int i = cellControls_.size() - 1; i >= 0; --i)
         if (cellControls_[i].control == control || !cellControls_[i].control)
             cellControls_.removeAt(i);
-    if (control)
+    if (control) {
         control->hide();
+        control->clearMask();
+    }
 }
 
 void TMyAdvStringGrid::placeCellControls() {
-    for (const CellControl &cc : cellControls_)
-        if (cc.control)
-            cc.control->setGeometry(CellRect(cc.column, cc.row));
+    const QRect all = viewport()->rect();
+    const int height = frozenHeight(), width = frozenWidth();
+    for (const CellControl &cc : cellControls_) {
+        if (!cc.control)
+            continue;
+        const QRect cell = CellRect(cc.column, cc.row);
+        cc.control->setGeometry(cell);
+        // What a band drawn over the cell covers is cut off the control; a
+        // control covered whole keeps a mask outside itself (an empty one would
+        // show it all), so it stays what it was, focus included.
+        QRegion shown(cell);
+        if (cc.row >= frozenRows())
+            shown -= QRect(0, 0, all.width(), height);
+        if (cc.column >= frozenCols())
+            shown -= QRect(0, 0, width, all.height());
+        if (shown == QRegion(cell))
+            cc.control->clearMask();
+        else if (shown.isEmpty())
+            cc.control->setMask(QRegion(-1, -1, 1, 1));
+        else
+            cc.control->setMask(shown.translated(-cell.topLeft()));
+    }
 }
 
 void TMyAdvStringGrid::updateGeometries() {
@@ -289,14 +485,20 @@ void TMyAdvStringGrid::updateGeometries() {
 
 void TMyAdvStringGrid::scrollContentsBy(int dx, int dy) {
     QTableWidget::scrollContentsBy(dx, dy);
+    // The viewport's pixels moved, a band's with them: it is painted anew.
+    if ((dy != 0 && frozenRows() > 0) || (dx != 0 && frozenCols() > 0))
+        viewport()->update();
     placeCellControls();
 }
 
 int TMyAdvStringGrid::columnBorderAt(const QPoint &pos) const {
     if (!ColSizing || rowAt(pos.y()) < 0 || rowAt(pos.y()) >= fixedRows_)
         return -1;
+    const int held = frozenCols(), band = frozenWidth();
     for (int c = 0; c < columnCount(); ++c) {
         const int right = columnViewportPosition(c) + columnWidth(c);
+        if (c >= held && right < band)
+            continue; // scrolled under the fixed columns
         if (std::abs(pos.x() - right) <= kBorderGrip)
             return c;
     }
@@ -306,8 +508,11 @@ int TMyAdvStringGrid::columnBorderAt(const QPoint &pos) const {
 int TMyAdvStringGrid::rowBorderAt(const QPoint &pos) const {
     if (!RowSizing || columnAt(pos.x()) < 0 || columnAt(pos.x()) >= fixedCols_)
         return -1;
+    const int held = frozenRows(), band = frozenHeight();
     for (int r = 0; r < rowCount(); ++r) {
         const int bottom = rowViewportPosition(r) + rowHeight(r);
+        if (r >= held && bottom < band)
+            continue; // scrolled under the fixed rows
         if (std::abs(pos.y() - bottom) <= kBorderGrip)
             return r;
     }

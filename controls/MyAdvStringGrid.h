@@ -2,6 +2,12 @@
 // text and an integer object per cell, fixed rows and columns that are ordinary
 // cells drawn as headings (row 0 holds the titles when there is one fixed row),
 // and a live line list that stands for one row or column at a time.
+//
+// The fixed rows stay at the top of the viewport and the fixed columns at its
+// left while the grid scrolls, as long as they leave room for a row (column)
+// of the default size beside them; taller (wider) ones scroll with the data.
+// The grid paints them there with its own delegates, and every position the
+// grid answers (rowAt, visualRect, indexAt, scrollTo ...) knows the band.
 #pragma once
 
 #include "common/SortHelpers.h"
@@ -85,9 +91,26 @@ public:
     void RemoveRows(int row, int count);
 
     // The cell under a point of the viewport (-1 outside) and a cell's rectangle
-    // in viewport coordinates.
+    // in viewport coordinates, fixed cells where they are drawn.
     void MouseToCell(int x, int y, int &column, int &row) const;
     QRect CellRect(int column, int row) const;
+    // QTableView's own positions, aware of the fixed rows and columns held in
+    // place (they hide the base class's, which know nothing of them).
+    int rowAt(int y) const;
+    int columnAt(int x) const;
+    int rowViewportPosition(int row) const;
+    int columnViewportPosition(int column) const;
+    // The first non-fixed row shown whole below the fixed rows.
+    int TopRow() const;
+    // The part of the viewport where the scrolling cells show: below the fixed
+    // rows and right of the fixed columns held in place.
+    QRect ScrolledArea() const;
+
+    QModelIndex indexAt(const QPoint &pos) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    // Scrolls a cell into view below the fixed rows and right of the fixed
+    // columns; a fixed cell held in place moves the other axis only.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     // The live line lists: the one owned list, filled with the column's (or
     // row's) cells; every later change of it goes back into the same cells.
@@ -117,6 +140,7 @@ public:
     bool RowSizing = false;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -124,6 +148,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The fixed rows (columns) held in place now, 0 when none, and the height
+    // (width) of their band.
+    int frozenRows() const;
+    int frozenCols() const;
+    int frozenHeight() const;
+    int frozenWidth() const;
+    // Paints a region of the viewport with the rows and/or the columns at
+    // their unscrolled places, over the viewport's background.
+    void paintAtRest(const QRegion &region, bool rowsAtRest, bool columnsAtRest);
     // The column (or row) whose right (or bottom) border lies under a point of
     // a fixed cell, or -1.
     int columnBorderAt(const QPoint &pos) const;

@@ -9,6 +9,7 @@
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -225,7 +226,7 @@ int KKOAutumnLastColumn(bool autumn, bool bokoWorksheet) {
 }
 
 TKKOHeaderWidths KKOHeaderWidths(const std::vector<int> &columnWidths, bool autumn,
-                                 bool bokoWorksheet) {
+                                 bool bokoWorksheet, const TKKOHeaderWidths &captions) {
     const int last = KKOAutumnLastColumn(autumn, bokoWorksheet);
     const int columns = static_cast<int>(columnWidths.size());
     auto width = [&columnWidths](int c) { return columnWidths[static_cast<std::size_t>(c)]; };
@@ -239,6 +240,10 @@ TKKOHeaderWidths KKOHeaderWidths(const std::vector<int> &columnWidths, bool autu
         for (int c = last + 1; c < columns; ++c)
             w.Spring += width(c);
     }
+    if (w.Autumn > 0)
+        w.Autumn = std::max(w.Autumn, captions.Autumn);
+    if (w.Spring > 0)
+        w.Spring = std::max(w.Spring, captions.Spring);
     return w;
 }
 

@@ -70,13 +70,14 @@ bool BranchCodeOfItem(const TStringList &branches, int item, int object, std::st
 // The engine's last column under the autumn section of the header.
 int KKOAutumnLastColumn(bool autumn, bool bokoWorksheet);
 // Widths of sections 1 and 2 of the provision header over the result
-// table's column widths.
+// table's column widths. A section shown is never narrower than its caption
+// needs (`captions`, 0 for none): it reaches beyond its columns instead.
 struct TKKOHeaderWidths {
     int Autumn = 0;
     int Spring = 0;
 };
 TKKOHeaderWidths KKOHeaderWidths(const std::vector<int> &columnWidths, bool autumn,
-                                 bool bokoWorksheet);
+                                 bool bokoWorksheet, const TKKOHeaderWidths &captions = {});
 
 // The table of stored current values laid out by its worksheet (a count line,
 // then ten lines a column: the title is the second, the format the tenth).

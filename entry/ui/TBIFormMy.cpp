@@ -255,7 +255,7 @@ void TTBIFormMy::placeEditor() {
         return;
     placing_ = true;
     const QRect rect =
-        TBIStringGrid->CellRect(column, row).intersected(TBIStringGrid->viewport()->rect());
+        TBIStringGrid->CellRect(column, row).intersected(TBIStringGrid->ScrolledArea());
     const int mode = worksheet_.Mode(column - 1);
     const QString value = TBIStringGrid->Cells(column, row);
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);

@@ -401,7 +401,7 @@ void TWSSFormMy::placeEditor() {
     }
     placing_ = true;
     QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row + 1, 1));
-    rect = rect.intersected(WSSStringGrid->viewport()->rect());
+    rect = rect.intersected(WSSStringGrid->ScrolledArea());
     const int mode = worksheet_.Mode(row);
     WSSVarEdit->hide();
     WSSVarMask->hide();

@@ -347,7 +347,7 @@ void TWsFormMy::placeEditor() {
     placing_ = true;
     editedRow_ = row;
     QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, row);
-    rect = rect.intersected(WSDefaultStringGrid->viewport()->rect());
+    rect = rect.intersected(WSDefaultStringGrid->ScrolledArea());
     placedCell_ = rect;
     const int m = mode(row);
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);

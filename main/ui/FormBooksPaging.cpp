@@ -534,7 +534,7 @@ void TFormBooks::StrgTab2TopLeftChanged() {
     ActivatePaneColours(kRightPane);
     StrgTab2->viewport()->update();
     TPaneViewsState &v = state_.Views;
-    const int top = StrgTab2->rowAt(0);
+    const int top = StrgTab2->TopRow();
     const int before = v.RightTopRow;
     const int current = StrgTab2->Row();
     const int moved = current + top - before;
@@ -559,7 +559,7 @@ void TFormBooks::FindKeyEdit2Change() {
         LocateDictionTableTerm(v.RightTable, key);
         showView(v.RightTable);
         StrgTab2->FocusCell(std::max(1, StrgTab2->Col()), 1);
-        v.RightTopRow = std::max(0, StrgTab2->rowAt(0));
+        v.RightTopRow = StrgTab2->TopRow();
     } else if (DictionScrollBar2->isEnabled() || v.RightTerms.FreeKey) {
         LocateDictionTermMy(v.RightTerms, key);
         showView(v.RightTerms);

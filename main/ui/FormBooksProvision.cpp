@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QStyle>
 
 // What the provision calculation shows in the main window: the link pane's
 // table, totals panel, provision header and progress bar.
@@ -385,8 +386,16 @@ void TFormBooks::layoutProvisionHeader() {
         std::vector<int> widths;
         for (int c = 0; c < StrgTabLink->ColCount(); ++c)
             widths.push_back(StrgTabLink->isColumnHidden(c) ? 0 : StrgTabLink->columnWidth(c));
+        // What a caption needs: its text and the header's margins either side.
+        const int margin =
+            HeaderKKO->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, HeaderKKO);
+        const auto caption = [this, margin](int section) {
+            const QString text = HeaderKKO->model()->headerData(section, Qt::Horizontal).toString();
+            return HeaderKKO->fontMetrics().horizontalAdvance(text) + 2 * margin + 2;
+        };
         const TKKOHeaderWidths header = KKOHeaderWidths(
-            widths, state_.HalfYearCode == "0", isBokoWorksheet(state_.Views.ProvisionWorksheet));
+            widths, state_.HalfYearCode == "0", isBokoWorksheet(state_.Views.ProvisionWorksheet),
+            {caption(1), caption(2)});
         int description = 0;
         for (int c = 0; c < 3 && c < static_cast<int>(widths.size()); ++c)
             description += widths[static_cast<std::size_t>(c)];

@@ -451,7 +451,7 @@ void TTBIForm::placeEditor() {
     if (!loaded_ || !isVisible() || column < 1 || row < 1 || column > table_.ColumnCount())
         return;
     const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
-                           .intersected(TBIStringGrid->viewport()->rect());
+                           .intersected(TBIStringGrid->ScrolledArea());
     const std::string &parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
     placing_ = true;
     const QString value = table_.Cell(column, row);
@@ -508,7 +508,7 @@ void TTBIForm::fitEditorToCell() {
     if (column < 1 || row < 1)
         return;
     const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
-                           .intersected(TBIStringGrid->viewport()->rect());
+                           .intersected(TBIStringGrid->ScrolledArea());
     for (QWidget *editor : {PanelTBIVarEdit, static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
         if (editor->isVisible())
             editor->setGeometry(rect);

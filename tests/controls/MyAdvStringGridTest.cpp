@@ -1,9 +1,15 @@
 #include "controls/MyAdvStringGrid.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -181,6 +187,214 @@ TEST_F(GridTest, UserSizesColumnsInTheTitleRowAndRowsInTheNumberColumn) {
     const QRect data = g->CellRect(1, 2);
     drag(QPoint(data.right() + 1, data.center().y()), QPoint(data.right() + 30, data.center().y()));
     EXPECT_EQ(g->columnWidth(1), 120);
+}
+
+// A grid of more rows and columns than it shows: titles in the fixed row 0,
+// numbers in the fixed column 0.
+class ScrolledGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto *layout = new QVBoxLayout(&form);
+        grid = new TMyAdvStringGrid(&form);
+        grid->setObjectName("StrgTabLink");
+        layout->addWidget(grid);
+        grid->SetColCount(12);
+        grid->SetRowCount(40);
+        grid->SetFixedRows(1);
+        grid->SetFixedCols(1);
+        grid->verticalHeader()->setDefaultSectionSize(20);
+        for (int c = 0; c < 12; ++c) {
+            grid->setColumnWidth(c, 70);
+            grid->SetCellText(c, 0, QString("Заглавие %1").arg(c));
+        }
+        for (int r = 1; r < 40; ++r) {
+            grid->SetCellText(0, r, QString::number(r));
+            for (int c = 1; c < 12; ++c)
+                grid->SetCellText(c, r, QString("c%1r%2").arg(c).arg(r));
+        }
+        form.resize(360, 260);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    void scrollToEnd() {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    }
+    // What the viewport shows: on a real display the screen's pixels (where a
+    // scroll moves what was drawn before), else the widget's own picture.
+    QImage shot() {
+        QApplication::processEvents();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = grid->viewport()->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), grid->viewport()->width(), grid->viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    QWidget form;
+    TMyAdvStringGrid *grid = nullptr;
+};
+
+TEST_F(ScrolledGridTest, FixedRowAndColumnStayInViewAndAreDrawnThere) {
+    const QRect title = grid->CellRect(3, 0), number = grid->CellRect(0, 5);
+    const QImage before = shot();
+    // Down a step at a time, and at once to the end: the title row shows the
+    // same pixels as before.
+    const QRect band(0, 0, grid->viewport()->width(), title.bottom() + 1);
+    for (int step : {1, 1, grid->verticalScrollBar()->maximum()}) {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + step);
+        EXPECT_EQ(shot().copy(band), before.copy(band)) << grid->verticalScrollBar()->value();
+    }
+    // Right only: the number column (of the rows now shown) stays at the left.
+    grid->verticalScrollBar()->setValue(0);
+    const QRect column(0, 0, number.right() + 1, grid->viewport()->height());
+    for (int step : {1, grid->horizontalScrollBar()->maximum()}) {
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->value() + step);
+        EXPECT_EQ(shot().copy(column), before.copy(column)) << grid->horizontalScrollBar()->value();
+    }
+
+    scrollToEnd();
+    EXPECT_EQ(grid->CellRect(0, 0).topLeft(), QPoint(0, 0));
+    EXPECT_EQ(grid->CellRect(3, 0).top(), 0);
+    EXPECT_EQ(grid->CellRect(0, 39).left(), 0);
+    EXPECT_EQ(grid->CellRect(0, 39).bottom(), grid->CellRect(11, 39).bottom());
+    // What a point of the bands names is the fixed cell drawn there.
+    int c = -1, r = -1;
+    const QRect last = grid->CellRect(11, 39);
+    grid->MouseToCell(last.center().x(), 5, c, r);
+    EXPECT_EQ(c, 11);
+    EXPECT_EQ(r, 0);
+    grid->MouseToCell(5, last.center().y(), c, r);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(r, 39);
+    EXPECT_EQ(grid->indexAt(QPoint(last.center().x(), 5)), grid->model()->index(0, 11));
+    EXPECT_EQ(grid->rowAt(5), 0);
+    EXPECT_EQ(grid->columnAt(5), 0);
+    // The first row shown below the titles is a data row shown whole.
+    const int top = grid->TopRow();
+    EXPECT_GT(top, 1);
+    EXPECT_GE(grid->rowViewportPosition(top), grid->CellRect(0, 0).bottom());
+    EXPECT_EQ(grid->ScrolledArea().topLeft(), QPoint(grid->columnWidth(0), grid->rowHeight(0)));
+    form.grab().save(ScreenshotPath(QStringLiteral("ctl-Grid-scrolled.png")));
+}
+
+// Only fixed rows and columns that leave the data room stay in place; a grid
+// without them scrolls as it always did.
+TEST_F(ScrolledGridTest, WhatScrollsAwayWithTheData) {
+    struct Case {
+        const char *what;
+        int fixedRows, fixedCols, titleHeight;
+        bool hideNumbers, held;
+    };
+    const Case cases[] = {
+        {"no fixed rows or columns", 0, 0, 20, false, false},
+        {"titles taller than the viewport", 1, 0, 400, false, false},
+        {"a hidden number column", 0, 1, 20, true, false},
+        {"one fixed row", 1, 0, 20, false, true},
+    };
+    for (const Case &k : cases) {
+        grid->SetFixedRows(k.fixedRows);
+        grid->SetFixedCols(k.fixedCols);
+        grid->setRowHeight(0, k.titleHeight);
+        grid->setColumnHidden(0, k.hideNumbers);
+        grid->verticalScrollBar()->setValue(0);
+        grid->horizontalScrollBar()->setValue(0);
+        const QRect atRest = grid->CellRect(3, 0);
+        scrollToEnd();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->CellRect(3, 0).top() == atRest.top(), k.held) << k.what;
+        EXPECT_EQ(grid->rowAt(5) == 0, k.held) << k.what;
+        EXPECT_EQ(grid->ScrolledArea().top(), k.held ? k.titleHeight : 0) << k.what;
+        EXPECT_EQ(grid->ScrolledArea().left(), 0) << k.what;
+    }
+}
+
+TEST_F(ScrolledGridTest, AClickOnTheTitleAfterAScrollHitsRowZero) {
+    scrollToEnd();
+    QSignalSpy clicked(grid, &QTableWidget::cellClicked);
+    // Where the title of the last column shows: above its last row.
+    const QRect last = grid->CellRect(11, 39);
+    const QPoint title(last.center().x(), grid->rowHeight(0) / 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, title);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].toInt(), 0);
+    EXPECT_EQ(clicked[0][1].toInt(), 11);
+    // The titles' borders size their columns where they are drawn.
+    grid->ColSizing = true;
+    const int width = grid->columnWidth(11);
+    const QPoint from(last.left() - 1, title.y()), to(last.left() - 21, title.y());
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, grid->viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(grid->columnWidth(10), 50);
+    EXPECT_EQ(grid->columnWidth(11), width);
+}
+
+TEST_F(ScrolledGridTest, CellControlsStayOverTheirCells) {
+    grid->setRowHeight(0, 30); // a step down leaves row 2 half under the titles
+    auto *filter = new QLineEdit(&form);
+    auto *value = new QLineEdit(&form);
+    grid->SetCellControl(4, 0, filter); // a cell of the fixed row
+    grid->SetCellControl(4, 2, value);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    grid->horizontalScrollBar()->setValue(1);
+    EXPECT_EQ(filter->geometry(), grid->CellRect(4, 0));
+    EXPECT_EQ(filter->y(), 0);
+    EXPECT_TRUE(filter->mask().isEmpty()); // shown whole
+    // A data cell scrolled under the titles: its control does not cover them.
+    grid->verticalScrollBar()->setValue(1);
+    EXPECT_EQ(value->geometry(), grid->CellRect(4, 2));
+    const QRect titles(0, 0, grid->viewport()->width(), grid->rowHeight(0));
+    ASSERT_TRUE(value->geometry().intersects(titles));
+    const QRegion shown = value->mask().translated(value->pos());
+    EXPECT_EQ(shown, QRegion(value->geometry()).subtracted(titles));
+    grid->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(value->mask().isEmpty());
+}
+
+TEST_F(ScrolledGridTest, KeysKeepTheCurrentCellBelowAndRightOfTheBands) {
+    grid->setFocus();
+    grid->FocusCell(1, 1);
+    const auto shownWhole = [this] {
+        const QRect cell = grid->CellRect(grid->Col(), grid->Row());
+        return grid->ScrolledArea().contains(cell) && grid->CellRect(0, 0).topLeft() == QPoint();
+    };
+    for (int i = 0; i < 25; ++i) {
+        QTest::keyClick(grid, Qt::Key_Down);
+        if (i < 10)
+            QTest::keyClick(grid, Qt::Key_Right);
+        EXPECT_TRUE(shownWhole()) << "down and right to " << grid->Col() << "," << grid->Row();
+    }
+    ASSERT_EQ(grid->Row(), 26);
+    ASSERT_EQ(grid->Col(), 11);
+    ASSERT_GT(grid->verticalScrollBar()->value(), 0);
+    // Back up and left: the rows and columns scrolled under the bands come out.
+    for (int i = 0; i < 25; ++i) {
+        QTest::keyClick(grid, Qt::Key_Up);
+        if (i < 10)
+            QTest::keyClick(grid, Qt::Key_Left);
+        EXPECT_TRUE(shownWhole()) << "up and left to " << grid->Col() << "," << grid->Row();
+    }
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+}
+
+// The same on a real X display with a window manager, where a scroll moves
+// the pixels already on the screen and keys come through the window system.
+TEST(ScrolledGridUnderAWindowManager, BandsStayDrawnAndTheCurrentCellShown) {
+    QString skipped;
+    const QString failed =
+        RunTestsUnderAWindowManager(QStringLiteral("ScrolledGridTest.*"), skipped);
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 } // namespace

@@ -156,6 +156,42 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     WSSFormMy = nullptr;
 }
 
+// A page of more rows than the dialog shows scrolls below its title row, which
+// stays; the value editor goes down with the current row and never covers it.
+TEST_F(RecordForms, TheOnePageDialogScrolledDownKeepsItsTitleRow) {
+    TStringList ws = onePageWorksheet({"10", "Автор", "1", "0", "0", "", "", "", "", ""});
+    for (int i = 1; i <= 30; ++i)
+        AddField(record_, 10, -1, "Автор " + std::to_string(i));
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 31 && form.WsVarEdit->isVisible(); },
+        [&] {
+            for (int i = 1; i < 30; ++i)
+                QTest::keyClick(form.WsVarEdit, Qt::Key_Down);
+            ASSERT_EQ(grid->Row(), 30);
+            EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+            EXPECT_EQ(grid->CellRect(2, 0).top(), 0);
+            EXPECT_TRUE(grid->ScrolledArea().contains(grid->CellRect(2, 30)));
+            EXPECT_EQ(form.WsVarEdit->geometry(), grid->CellRect(2, 30));
+            // Back up: the first rows come out below the titles, not under them.
+            for (int i = 1; i < 30; ++i)
+                QTest::keyClick(form.WsVarEdit, Qt::Key_Up);
+            ASSERT_EQ(grid->Row(), 1);
+            EXPECT_EQ(form.WsVarEdit->geometry(), grid->CellRect(2, 1));
+            EXPECT_TRUE(grid->ScrolledArea().contains(form.WsVarEdit->geometry()));
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            EXPECT_EQ(grid->CellRect(0, 0).top(), 0);
+            EXPECT_TRUE(form.grab().save(
+                ScreenshotPath(QStringLiteral("one-page-worksheet-scrolled.png"))));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 10).size(), 30u);
+}
+
 // The subfield editor opened from the one-page dialog on each occurrence of a
 // repeatable field in turn shows that occurrence, whatever the last opening
 // left in its rows, and the default of row b does not replace what the

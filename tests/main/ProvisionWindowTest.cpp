@@ -175,8 +175,9 @@ TEST_F(ProvisionWindow, ComputeShowsTheProvisionTableAndReleaseReturnsTheBriefLi
             widths.push_back(table->isColumnHidden(c) ? 0 : table->columnWidth(c));
         const TKKOHeaderWidths halves = KKOHeaderWidths(widths, true, false);
         const QHeaderView *header = form_->HeaderKKO;
+        // The last section may reach beyond its column for its caption.
         return header->sectionSize(0) == widths[0] + widths[1] + widths[2] &&
-               header->sectionSize(1) == halves.Autumn && header->sectionSize(2) == halves.Spring;
+               header->sectionSize(1) == halves.Autumn && header->sectionSize(2) >= halves.Spring;
     };
     EXPECT_TRUE(headerFits());
     const int firstColumn = table->columnWidth(1);
@@ -634,12 +635,22 @@ TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
     EXPECT_EQ(bar->value(), 0);
     const auto shown = [table](int row) {
         const int top = table->rowViewportPosition(row);
-        return top >= 0 && top + table->rowHeight(row) <= table->viewport()->height();
+        return top >= table->rowHeight(0) &&
+               top + table->rowHeight(row) <= table->viewport()->height();
     };
     EXPECT_TRUE(shown(1));
     EXPECT_FALSE(shown(last));
+    const QRect titles(0, 0, table->viewport()->width(), table->rowHeight(0));
+    const QImage titlesAtTop = table->viewport()->grab().toImage().copy(titles);
     bar->setValue(bar->maximum());
     EXPECT_EQ(table->Row(), last);
     EXPECT_TRUE(shown(last));
+    // The title row stays above the rows, drawn as it was.
+    EXPECT_EQ(table->CellRect(3, 0).top(), 0);
+    EXPECT_EQ(table->viewport()->grab().toImage().copy(titles), titlesAtTop);
+    // The header above the table shows its captions whole, within its width.
+    const QHeaderView *header = form_->HeaderKKO;
+    EXPECT_EQ(CutTexts(header->parentWidget()).join(u'\n').toStdString(), "");
+    EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), header->width());
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table-long.png"))));
 }

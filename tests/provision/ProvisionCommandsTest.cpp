@@ -140,6 +140,14 @@ TEST(ProvisionCommands, HeaderSectionsOverTheResultColumns) {
     }
     // A table narrower than column L has no spring section in autumn.
     EXPECT_EQ(KKOHeaderWidths({20, 200, 40, 50}, true, false).Spring, 0);
+    // A section shown is as wide as its caption needs at least; one not shown
+    // stays so.
+    const TKKOHeaderWidths captions{500, 120};
+    const TKKOHeaderWidths wide = KKOHeaderWidths(widths, true, false, captions);
+    EXPECT_EQ(wide.Autumn, 500);
+    EXPECT_EQ(wide.Spring, 120);
+    EXPECT_EQ(KKOHeaderWidths(widths, false, false, {10, 10}).Spring, 3 * 50 + 60 + 70 + 80);
+    EXPECT_EQ(KKOHeaderWidths({20, 200, 40, 50}, true, false, captions).Spring, 0);
 }
 
 TEST(ProvisionCommands, CurrentValuesLayoutFromItsWorksheet) {

@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -792,6 +793,40 @@ TEST_F(SubfieldEditorsTest, TableCellEditorFollowsItsResizedCell) {
                   cell = grid->visualRect(grid->model()->index(1, 2));
               });
     openTableInput("T910.wss");
+    EXPECT_EQ(editor, cell);
+}
+
+// A table wider than its window scrolls sideways under the number column,
+// which stays at the left with the titles; the cell editor stays in its cell.
+TEST_F(SubfieldEditorsTest, TableScrolledSidewaysKeepsItsNumberColumn) {
+    WsState().Record =
+        recordOf({{910, "Введение к первому экземпляру учебника^aВ^bНомер первого экземпляра"},
+                  {910, "Введение ко второму экземпляру^aУ^bНомер второго экземпляра"}});
+    QRect numbers, editor, cell, shown;
+    int scrolled = 0, column = 0;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TMyAdvStringGrid *grid = TBIForm->TBIStringGrid;
+                  TBIForm->resize(260, TBIForm->height());
+                  QApplication::processEvents();
+                  TBIForm->EnterCell(1, 2);
+                  for (int i = 0; i < 2; ++i)
+                      press(TBIForm->TBIVarEdit, Qt::Key_Right, Qt::ControlModifier);
+                  QApplication::processEvents();
+                  column = grid->Col();
+                  scrolled = grid->horizontalScrollBar()->value();
+                  numbers = grid->CellRect(0, 2);
+                  editor = TBIForm->PanelTBIVarEdit->geometry();
+                  cell = grid->CellRect(3, 2);
+                  shown = grid->ScrolledArea();
+                  TBIForm->grab().save(ScreenshotPath(QStringLiteral("table-input-scrolled.png")));
+              });
+    openTableInput("T910.wss");
+    EXPECT_EQ(column, 3);
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(numbers.left(), 0);
+    EXPECT_EQ(shown.left(), numbers.width() + 1); // the number column and its grid line
+    EXPECT_TRUE(shown.contains(cell));
     EXPECT_EQ(editor, cell);
 }
 

@@ -344,7 +344,7 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     table->FocusCell(1, 1);
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
     const int afterDown = table->Row();
-    const int firstShown = table->rowAt(0);
+    const int firstShown = table->TopRow();
     table->verticalScrollBar()->setValue(0);
     const int afterUp = table->Row();
     const int lastShown = table->rowAt(table->viewport()->height() - 1);

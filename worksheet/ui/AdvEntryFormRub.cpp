@@ -204,9 +204,7 @@ void TAdvEntryForm::buildRubricatorPage() {
     connect(RubGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         const int row = RubGrid->Row();
         const int height = RubGrid->viewport()->height();
-        int first = std::max(RubGrid->rowAt(0), 1);
-        if (first < RubGrid->RowCount() && RubGrid->rowViewportPosition(first) < 0)
-            ++first;
+        const int first = RubGrid->TopRow();
         int last = RubGrid->rowAt(height - 1);
         if (last < 0)
             last = RubGrid->RowCount() - 1;

@@ -94,7 +94,9 @@ void TWSForm::placeCellEditor() {
         return;
     const int row = grid->Row();
     const QRect cell = grid->visualRect(grid->model()->index(row, 3));
-    if (!cell.isValid() || cell.bottom() < 0 || cell.top() > grid->viewport()->height())
+    // A row scrolled under the titles (or out of the viewport) gets no editor.
+    if (!cell.isValid() || cell.bottom() < grid->ScrolledArea().top() ||
+        cell.top() > grid->viewport()->height())
         return;
     const QRect rect(grid->viewport()->mapTo(this, cell.topLeft()), cell.size());
     TWsState &s = WsState();

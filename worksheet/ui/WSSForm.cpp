@@ -562,7 +562,7 @@ void TWSSForm::placeEditor() {
         return;
     placing_ = true;
     const QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row, 1))
-                           .intersected(WSSStringGrid->viewport()->rect());
+                           .intersected(WSSStringGrid->ScrolledArea());
     const int mode = SubfieldLines.Mode(row - 1);
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
     if (mode == 7) {
