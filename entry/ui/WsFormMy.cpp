@@ -330,7 +330,7 @@ void TWsFormMy::followMovedCells() {
         return;
     hideEditors();
     const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, row)
-                           .intersected(WSDefaultStringGrid->viewport()->rect());
+                           .intersected(WSDefaultStringGrid->ScrolledArea());
     if (row == WSDefaultStringGrid->Row() && !cell.isEmpty())
         placeEditor();
 }
@@ -665,7 +665,7 @@ bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
     if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::Paint &&
         editedRow_ >= 1 && !placing_) {
         const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
-                               .intersected(WSDefaultStringGrid->viewport()->rect());
+                               .intersected(WSDefaultStringGrid->ScrolledArea());
         if (cell != placedCell_)
             QMetaObject::invokeMethod(this, &TWsFormMy::followMovedCells, Qt::QueuedConnection);
         return false;
