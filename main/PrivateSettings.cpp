@@ -90,6 +90,18 @@ TPrivateValues ReadPrivateValues() {
     return values;
 }
 
+TServerValue RefusedPrivateValue(const TPrivateValues &values,
+                                 const std::vector<TPrivateSettingValue> &rows) {
+    for (const TPrivateValue &v : values)
+        for (const std::string *text : {&v.Name, &v.Value})
+            if (TServerValue line = JobLineValue(*text); !line)
+                return line;
+    for (const TPrivateSettingValue &row : rows)
+        if (TServerValue line = JobLineValue(row.Value); !line)
+            return line;
+    return JobLineValue({});
+}
+
 void ApplyPrivateSettings(TBooksState &state, const TPrivateValues &values,
                           const std::vector<TPrivateSettingValue> &rows) {
     TWorkstationSettings &s = state.Settings;

@@ -3,6 +3,7 @@
 // Apply sends back with "8", and what the main window takes over afterwards.
 #pragma once
 
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <array>
@@ -44,6 +45,13 @@ struct TPrivateSettingValue {
     std::string Key;
     std::string Value;
 };
+
+// The first name or value Apply would send that a settings line cannot carry:
+// a line break in it would start a line of its own, a key or a section the
+// user never set (the server and the ini read each line apart). An accepted
+// value when every one can go.
+TServerValue RefusedPrivateValue(const TPrivateValues &values,
+                                 const std::vector<TPrivateSettingValue> &rows);
 
 // Apply: appends "[PRIVATE]", the nine name and value pairs, a line per row
 // by its key, the six always-sent lines and, with an AccessRdr row, "[MAIN]"

@@ -59,6 +59,12 @@ QString PrivateValueOfSettings(int n) {
 }
 
 void StorePrivateValueOfSettings(int n, const QString &value) {
+    // A line break would put a line of its own into the ini and, on the next
+    // Apply, into the settings sent to the server.
+    if (const TServerValue line = JobLineValue(WideToAnsi(value)); !line) {
+        msgbox::warning(MessageCaption(138, false), ValueRefusalText(line, false));
+        return;
+    }
     WorkstationIni().WriteString("PRIVATE", privateValueKey(n), WideToAnsi(value));
     if (SetPrivateForm)
         SetPrivateForm->SetUnnamedStringGrid->SetCellText(2, n, value);
@@ -421,6 +427,12 @@ void TSetPrivateForm::ApplyBitBtnClick() {
     for (int r = 1; r <= static_cast<int>(rows_.size()); ++r)
         rows.push_back(
             {rows_[static_cast<std::size_t>(r - 1)].Key, WideToAnsi(WSSStringGrid->Cells(1, r))});
+    // A value that cannot stand on its line is named and nothing is applied:
+    // the window stays open for the user to mend it.
+    if (const TServerValue refused = RefusedPrivateValue(values, rows); !refused) {
+        msgbox::warning(MessageCaption(138, false), ValueRefusalText(refused, false));
+        return;
+    }
     ApplyPrivateSettings(state_, values, rows);
     TStringList answer;
     RequestSaveUserIni(state_.ChangedSettings, answer);

@@ -109,6 +109,27 @@ TEST_F(PrivateSettingsTest, ApplySendsThePairsTheRowsAndTheSixLines) {
     EXPECT_EQ(state.ChangedSettings[state.ChangedSettings.Count() - 1], "AccessRdr=1");
 }
 
+// A line break of any kind in a name, a value or a row would start a settings
+// line of its own ("[MAIN]", "AccessRdr=0"): the first one is named.
+TEST_F(PrivateSettingsTest, AValueThatWouldStartALineOfItsOwnIsRefused) {
+    const TPrivateValues plain = ReadPrivateValues();
+    EXPECT_TRUE(RefusedPrivateValue(plain, {{"FIO", "О'Нил <b>&amp;</b> \"Иванова\""}}));
+    for (const char *brk : {"\n", "\r", "\x1E", "\x1F"}) {
+        const std::string forged = std::string("x") + brk + "[MAIN]" + brk + "AccessRdr=0";
+        SCOPED_TRACE(testing::PrintToString(forged));
+        TPrivateValues values = plain;
+        values[3].Name = forged;
+        EXPECT_EQ(RefusedPrivateValue(values, {}).Value, forged);
+        values = plain;
+        values[8].Value = forged;
+        EXPECT_EQ(RefusedPrivateValue(values, {}).Value, forged);
+        const TServerValue row = RefusedPrivateValue(plain, {{"FIO", "a"}, {"DBN", forged}});
+        EXPECT_FALSE(row);
+        EXPECT_EQ(row.Value, forged);
+        EXPECT_EQ(row.Fault, TValueFault::LineBreak);
+    }
+}
+
 TEST_F(PrivateSettingsTest, LauncherTakesOverTheStoredValues) {
     WorkstationIni().WriteString("PRIVATE", "DBN", "");
     WorkstationIni().WriteString("PRIVATE", "DatFinOs", "20000101");

@@ -410,6 +410,36 @@ TEST_F(ProvisionWindow, PersonalSettingsApplySendsTheLinesAtOnce) {
     EXPECT_EQ(got, expected);
 }
 
+// A private value holding a line break would write a section and a key of its
+// own into the settings sent and the ini: Apply names it and keeps the window.
+TEST_F(ProvisionWindow, PersonalSettingsApplyRefusesAValueThatWouldAddLines) {
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    const int sent = loggedRequests("8").size();
+    const std::string accessBefore = WorkstationIni().ReadString("MAIN", "AccessRdr", "(none)");
+    const QString forged = QStringLiteral("Т01\n[MAIN]\nAccessRdr=0");
+    msgbox::resetForTest();
+    onSettingsDialog([&forged](TSetPrivateForm *settings) {
+        settings->SetUnnamedStringGrid->SetCellText(2, 1, forged);
+        settings->ApplyBitBtn->click();
+        EXPECT_TRUE(settings->isVisible());
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("перевод строки")));
+        // Mended, it goes.
+        settings->SetUnnamedStringGrid->SetCellText(2, 1, QStringLiteral("Т01"));
+        settings->ApplyBitBtn->click();
+        EXPECT_FALSE(settings->isVisible());
+    });
+    form_->ToolButtonSetPrive->click();
+    msgbox::stopRecordingForTest();
+    EXPECT_EQ(loggedRequests("8").size(), sent + 1);
+    EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE1", ""),
+              WideToAnsi(QStringLiteral("Т01")));
+    EXPECT_EQ(WorkstationIni().ReadString("MAIN", "AccessRdr", "(none)"), accessBefore);
+    for (const auto &line : form_->State().ChangedSettings)
+        EXPECT_NE(line.text, "AccessRdr=0");
+}
+
 TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     data_.writeFile("databases/VUZ/yesno.mnu", "1\nДа\n0\nНет\n*****\n");
     start();
