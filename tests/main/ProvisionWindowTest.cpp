@@ -431,8 +431,11 @@ TEST_F(ProvisionWindow, PersonalSettingsApplyRefusesAValueThatWouldAddLines) {
         EXPECT_FALSE(settings->isVisible());
     });
     form_->ToolButtonSetPrive->click();
-    msgbox::stopRecordingForTest();
     EXPECT_EQ(loggedRequests("8").size(), sent + 1);
+    // Ctrl+n in an editor stores its value at once: refused alike.
+    StorePrivateValueOfSettings(1, forged);
+    EXPECT_EQ(msgbox::shown().size(), 2);
+    msgbox::stopRecordingForTest();
     EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE1", ""),
               WideToAnsi(QStringLiteral("Т01")));
     EXPECT_EQ(WorkstationIni().ReadString("MAIN", "AccessRdr", "(none)"), accessBefore);
