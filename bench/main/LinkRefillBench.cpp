@@ -153,7 +153,7 @@ struct LargeSession {
         books->Settings.Read(WorkstationIni());
         InitFormatter(&WorkstationIni(), books->UpperCaseTable);
         UseServerForFormats();
-        books->HalfYearCode = "0";
+        books->HalfYearCode.assign(1, '0'); // GCC -O2 takes "= \"0\"" here for an overlapping copy (-Wrestrict)
         books->CurrentPane = kLeftPane;
         OpenPaneDatabase(*books, "VUZ");
         books->CurrentPane = kLinkPane;
