@@ -225,6 +225,8 @@ protected:
     // scroll moves what was drawn before), else the widget's own picture.
     QImage shot() {
         QApplication::processEvents();
+        QGuiApplication::sync();
+        QApplication::processEvents();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint at = grid->viewport()->mapToGlobal(QPoint(0, 0));
@@ -234,26 +236,47 @@ protected:
             .convertToFormat(QImage::Format_RGB32);
     }
 
+    // Whether the part of the viewport comes to show what `expected` shows: a
+    // busy X server puts the pixels on the screen a while after they were
+    // sent, so the screen is looked at again until it does or time runs out.
+    bool comesToShow(const QRect &part, const QImage &expected) {
+        return QTest::qWaitFor([&] { return shot().copy(part) == expected.copy(part); }, 5000);
+    }
+    // The viewport once two looks in a row agree: the first paint has landed.
+    QImage settledShot() {
+        QImage last = shot();
+        // A screen that never settles is compared as last seen.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                QImage now = shot();
+                const bool same = now == last;
+                last = std::move(now);
+                return same;
+            },
+            5000));
+        return last;
+    }
+
     QWidget form;
     TMyAdvStringGrid *grid = nullptr;
 };
 
 TEST_F(ScrolledGridTest, FixedRowAndColumnStayInViewAndAreDrawnThere) {
     const QRect title = grid->CellRect(3, 0), number = grid->CellRect(0, 5);
-    const QImage before = shot();
+    const QImage before = settledShot();
     // Down a step at a time, and at once to the end: the title row shows the
     // same pixels as before.
     const QRect band(0, 0, grid->viewport()->width(), title.bottom() + 1);
     for (int step : {1, 1, grid->verticalScrollBar()->maximum()}) {
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + step);
-        EXPECT_EQ(shot().copy(band), before.copy(band)) << grid->verticalScrollBar()->value();
+        EXPECT_TRUE(comesToShow(band, before)) << grid->verticalScrollBar()->value();
     }
     // Right only: the number column (of the rows now shown) stays at the left.
     grid->verticalScrollBar()->setValue(0);
     const QRect column(0, 0, number.right() + 1, grid->viewport()->height());
     for (int step : {1, grid->horizontalScrollBar()->maximum()}) {
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->value() + step);
-        EXPECT_EQ(shot().copy(column), before.copy(column)) << grid->horizontalScrollBar()->value();
+        EXPECT_TRUE(comesToShow(column, before)) << grid->horizontalScrollBar()->value();
     }
 
     scrollToEnd();
