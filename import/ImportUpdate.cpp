@@ -285,6 +285,20 @@ int TServerUpdateService::CorrectRecords(const std::string &job, const TStringLi
                                    answer);
 }
 
+namespace {
+
+// The lines a format request gave, when it ran and its answer says "0" first.
+bool formattedLines(int request, const TStringList &answer, TStringList &lines) {
+    if (request != 1 || answer.IsEmpty() || answer[0] != "0")
+        return false;
+    lines.Clear();
+    for (int i = 1; i < answer.Count(); ++i)
+        lines.Append(answer[i]);
+    return true;
+}
+
+} // namespace
+
 void TServerUpdateService::ReadFile(const std::string &name, TStringList &lines) {
     GetServerTextFile("10", database_, name, lines);
 }
@@ -292,25 +306,14 @@ void TServerUpdateService::ReadFile(const std::string &name, TStringList &lines)
 bool TServerUpdateService::FormatRecord(const std::string &format, const TStringList &record,
                                         TStringList &lines) {
     TStringList answer;
-    if (RequestFormatVirtualRecord(database_, format, record, answer) != 1 || answer.IsEmpty() ||
-        answer[0] != "0")
-        return false;
-    lines.Clear();
-    for (int i = 1; i < answer.Count(); ++i)
-        lines.Append(answer[i]);
-    return true;
+    return formattedLines(RequestFormatVirtualRecord(database_, format, record, answer), answer,
+                          lines);
 }
 
 bool TServerUpdateService::FormatStoredRecord(const std::string &format, int mfn,
                                               TStringList &lines) {
     TStringList answer;
-    if (RequestFormatRecord(database_, mfn, format, answer) != 1 || answer.IsEmpty() ||
-        answer[0] != "0")
-        return false;
-    lines.Clear();
-    for (int i = 1; i < answer.Count(); ++i)
-        lines.Append(answer[i]);
-    return true;
+    return formattedLines(RequestFormatRecord(database_, mfn, format, answer), answer, lines);
 }
 
 std::string TServerUpdateService::FormatFirstLine(const TStringList &record,

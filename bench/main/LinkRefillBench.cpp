@@ -153,7 +153,8 @@ struct LargeSession {
         books->Settings.Read(WorkstationIni());
         InitFormatter(&WorkstationIni(), books->UpperCaseTable);
         UseServerForFormats();
-        books->HalfYearCode.assign(1, '0'); // GCC -O2 takes "= \"0\"" here for an overlapping copy (-Wrestrict)
+        // Not `= "0"`: GCC -O2 takes that for an overlapping copy here (-Wrestrict).
+        books->HalfYearCode.assign(1, '0');
         books->CurrentPane = kLeftPane;
         OpenPaneDatabase(*books, "VUZ");
         books->CurrentPane = kLinkPane;

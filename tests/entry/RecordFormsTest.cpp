@@ -16,6 +16,7 @@
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/GridHint.h"
+#include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
@@ -780,22 +781,6 @@ TEST_F(RecordForms, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
         EXPECT_EQ(occurrences(record, 7), c.expected) << "table input: " << c.what;
     }
 }
-
-// Keys and text as a user gives them: to the widget that has the focus,
-// wherever the editor put it.
-void keyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClick(focus, key, modifiers);
-}
-void typeToFocus(const QString &text) {
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClicks(focus, text);
-}
-using TKeyMoves = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
-// How long a window may take to become active on a busy machine.
-constexpr int kActiveWaitMs = 30000;
 
 // The subfield editor over occurrence `occurrence` of the tag, prepared as
 // its callers prepare it.

@@ -21,6 +21,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
@@ -1114,22 +1115,6 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
               std::vector<std::string>{"^a" + chosen.toStdString() + "^bИнструмент^fС^gplan.wss"});
     delete BarForm;
 }
-
-// The keys and the text of a test as a user gives them: to the widget that
-// has the focus, wherever the editor put it.
-void keyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClick(focus, key, modifiers);
-}
-void typeToFocus(const QString &text) {
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClicks(focus, text);
-}
-using TKeyMoves = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
-// How long a window may take to become active on a busy machine.
-constexpr int kActiveWaitMs = 30000;
 
 // Digits typed into a mask row arrive, in each editor of the library: the row
 // is reached with the editor's own keys and the digits go where the focus is
