@@ -8,8 +8,10 @@
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "entry/EditMask.h"
 #include "entry/FileRefLines.h"
 #include "entry/RadioChoice.h"
+#include "entry/ui/MaskCell.h"
 #include "main/BooksState.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/ValuePickers.h"
@@ -149,7 +151,16 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     connect(ApplyBitBtn, &QPushButton::clicked, this, &TSetPrivateForm::ApplyBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
     connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row) { WSSStringGridSelectCell(row); });
+            [this](int row, int, int previous) {
+                // A row its check refuses to leave is made current again.
+                if (!returningToRow_ && previous != row && !rowMayBeLeft(previous)) {
+                    returningToRow_ = true;
+                    WSSStringGrid->FocusCell(1, previous);
+                    returningToRow_ = false;
+                    return;
+                }
+                WSSStringGridSelectCell(row);
+            });
     connect(WSSVarEdit, &QLineEdit::textChanged, this, &TSetPrivateForm::WSSVarEditChange);
     connect(radio_, &QButtonGroup::idClicked, this, [this](int id) {
         if (QAbstractButton *b = radio_->button(id))
@@ -229,6 +240,12 @@ const TPrivateSettingRow *TSetPrivateForm::rowOf(int gridRow) const {
     if (gridRow < 1 || gridRow > static_cast<int>(rows_.size()))
         return nullptr;
     return &rows_[static_cast<std::size_t>(gridRow - 1)];
+}
+
+bool TSetPrivateForm::rowMayBeLeft(int gridRow) const {
+    const TPrivateSettingRow *setting = rowOf(gridRow);
+    return !setting || ValidateCellMy(nullptr, TEditMask(QString()), setting->Check,
+                                      WSSStringGrid->Cells(1, gridRow));
 }
 
 void TSetPrivateForm::WSSStringGridSelectCell(int row) {

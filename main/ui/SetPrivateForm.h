@@ -60,12 +60,16 @@ private:
     void placeEditor();
     void fillRadioChoice(const TPrivateSettingRow &row, const QString &value);
     const TPrivateSettingRow *rowOf(int gridRow) const;
+    // Leaving a row: the built-in check its format control names ("!" + name)
+    // runs on its value; false keeps the user on the row.
+    bool rowMayBeLeft(int gridRow) const;
 
     TBooksState &state_;
     TStringList worksheetLines_;
     std::vector<TPrivateSettingRow> rows_;
     QButtonGroup *radio_;
     int editedRow_ = -1;
+    bool returningToRow_ = false;
 };
 
 // The program's personal settings window, once it is made.
