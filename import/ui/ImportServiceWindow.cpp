@@ -1,8 +1,6 @@
 #include "import/ui/ImportServiceWindow.h"
 
 #include "common/Codecs.h"
-#include "common/MessageBox.h"
-#include "common/MessageTable.h"
 #include "import/ui/FormXML.h"
 #include "main/BooksState.h"
 
@@ -16,12 +14,7 @@ void TImportServiceWindow::Show() {
         form_.ImportRecordType = "DISC";
         form_.ImportViewFormat = "VUZ";
     } else {
-        msgbox::warning(MessageCaption(138, false),
-                        QStringLiteral("Импорт выполняется в базу данных ") +
-                            AnsiToWide(s.Text(Key("NameVUZ"))) + QStringLiteral(" или ") +
-                            AnsiToWide(s.Text(Key("NameRdr"))) +
-                            QStringLiteral(": откройте ее в текущем окне."));
-        return;
+        return; // only those two databases take an import
     }
     form_.exec();
 }

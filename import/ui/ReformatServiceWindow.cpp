@@ -25,15 +25,8 @@ void TReformatServiceWindow::Show() {
         worksheet = s.Text(Key("WsConvertVuz"));
     else if (database == s.Text(Key("NameRdr")))
         worksheet = s.Text(Key("WsConvertRdr"));
-    if (worksheet.empty()) {
-        msgbox::warning(MessageCaption(138, false),
-                        QStringLiteral("Переформатирование выполняется в базе данных ") +
-                            AnsiToWide(s.Text(Key("NameVUZ"))) + QStringLiteral(" или ") +
-                            AnsiToWide(s.Text(Key("NameRdr"))) +
-                            QStringLiteral(": откройте ее в текущем окне."));
-        return;
-    }
-    if (!LoadWorksheetMy(state_, worksheet) || pane.WorksheetLines.IsEmpty() ||
+    // Another database has no worksheet: it is named as missing, empty.
+    if (worksheet.empty() || !LoadWorksheetMy(state_, worksheet) || pane.WorksheetLines.IsEmpty() ||
         StrToIntOrZero(pane.WorksheetLines[0]) < 1) {
         msgbox::error(MessageCaption(140), MessageTable().Message(139) + QStringLiteral(" РЛ ") +
                                                AnsiToWide(worksheet) + QStringLiteral(" в БД ") +

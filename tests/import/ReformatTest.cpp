@@ -444,7 +444,8 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     dialog.RecordList = nullptr;
 
     // The Service command: only the university and the readers databases are
-    // reformatted, a worksheet that cannot be loaded is named, and the values
+    // reformatted (another has no worksheet, named as missing), a worksheet
+    // that cannot be loaded is named, and the values
     // kept by the run above are the worksheet's defaults next time.
     int refreshed = 0;
     TReformatServiceWindow command(state_, form, dialog, [&refreshed] { ++refreshed; });
@@ -452,8 +453,8 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     state_.CurrentPaneRecord().DbName = "KVCAT";
     command.Show();
     ASSERT_EQ(msgbox::shown().size(), 1);
-    EXPECT_TRUE(
-        msgbox::shown()[0].text.startsWith(QStringLiteral("Переформатирование выполняется")));
+    EXPECT_TRUE(msgbox::shown()[0].text.endsWith(QStringLiteral(" РЛ  в БД KVCAT")));
+    EXPECT_EQ(msgbox::shown()[0].icon, msgbox::Critical);
     state_.CurrentPaneRecord().DbName = "VUZ";
     state_.Settings.SetText(Key("WsConvertVuz"), "NoSuchSheet");
     command.Show();
