@@ -424,8 +424,16 @@ bool TFormLookLog::showTable() {
     PanelForTab->show();
     const std::string logDb = state_.Settings.Text(Key("NameDbnLog"));
     setWindowTitle(createdCaption_);
-    if (state_.Settings.Text(Key("LogWssShow")).empty())
+    if (state_.Settings.Text(Key("LogWssShow")).empty()) {
+        // No columns to show: the caption still names the log database and
+        // its highest record number.
+        TStringList answer;
+        const int maxMfn = RequestMaxMfn(logDb, answer) == 1 && !answer.IsEmpty()
+                               ? std::max(0, StrToIntOrZero(answer[0]) - 1)
+                               : 0;
+        setTableCaption(logDb, maxMfn);
         return true;
+    }
     OpenPaneDatabase(state_, logDb);
     if (!readWorksheet(tableWorksheet_))
         return false;
@@ -452,9 +460,13 @@ bool TFormLookLog::showTable() {
         const QSignalBlocker quiet(FindKeyLink);
         FindKeyLink->clear();
     }
-    setWindowTitle(createdCaption_ + QStringLiteral(" по БД ") + AnsiToWide(logDb) +
-                   QStringLiteral(" (") + QString::number(pane.MaxMfn) + u')');
+    setTableCaption(logDb, pane.MaxMfn);
     return true;
+}
+
+void TFormLookLog::setTableCaption(const std::string &logDb, int maxMfn) {
+    setWindowTitle(createdCaption_ + QStringLiteral(" по БД ") + AnsiToWide(logDb) +
+                   QStringLiteral(" (") + QString::number(maxMfn) + u')');
 }
 
 void TFormLookLog::readPage(int start) {

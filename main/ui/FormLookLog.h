@@ -87,6 +87,9 @@ protected:
 private:
     bool showFile();
     bool showTable();
+    // The table view's caption: the one at creation, the log database and its
+    // highest MFN.
+    void setTableCaption(const std::string &logDb, int maxMfn);
     void readPage(int start);
     void layoutTable();
     void enablePaging();

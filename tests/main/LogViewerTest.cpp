@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,6 +333,25 @@ TEST_F(LogTableView, AnUnreadableWorksheetGivesThePaneItsDatabaseBack) {
     form_->ToolButtonLog->click();
     EXPECT_FALSE(shown);
     EXPECT_FALSE(FormLookLog->isVisible());
+    EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+}
+
+// Without a worksheet to show the table, the window still names the log
+// database and its highest record number, and opens no database in the pane.
+TEST_F(LogTableView, WithoutAWorksheetTheCaptionNamesTheLogDatabase) {
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("NameDbnLog"), QStringLiteral("KVLOG"));
+    data_.setIni(QStringLiteral("ENTRY"), QStringLiteral("LogWssShow"), QString());
+    start();
+    QString caption;
+    whenShown(FormLookLog, [&caption] {
+        caption = FormLookLog->windowTitle();
+        FormLookLog->ButtonExitNew->click();
+    });
+    form_->ToolButtonLog->click();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral(" по БД KVLOG \\((\\d+)\\)$")).match(caption);
+    ASSERT_TRUE(match.hasMatch()) << caption.toStdString();
+    EXPECT_GT(match.captured(1).toInt(), 0);
     EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
 }
 
