@@ -48,21 +48,6 @@ std::string LibrarySubfieldDefault(const TStringList &record, const std::string 
     return firstLine(lines);
 }
 
-std::string RunModeFormat(const TStringList &record, const std::string &database,
-                          const std::string &format, const std::string &currentValue) {
-    TStringList copy = record;
-    if (!currentValue.empty())
-        AddField(copy, 1001, -1, currentValue);
-    TStringList lines;
-    const int result =
-        !format.empty() && format[0] == '@'
-            ? FormatRecordByFile(std::as_const(copy), database, format.substr(1), lines)
-            : FormatRecordLocal(std::as_const(copy), database, format, lines);
-    if (result != 0)
-        return {};
-    return Utf8ToAnsiText(firstLine(lines));
-}
-
 QRect SubfieldPromptGeometry(const QRect &cell, int gridClientWidth, int formClientHeight,
                              int choiceWindowWidth) {
     const int x = cell.x(), y = cell.y(), w = cell.width(), h = cell.height();

@@ -1,7 +1,7 @@
 // The record-entry library's rules for editing a field subfield by subfield,
 // shared by its subfield editor and its table input, without their windows:
-// the occurrence stored into the record, row defaults, the answer of a row's
-// input-mode-17 format, and where the inline prompt is placed beside a cell.
+// the occurrence stored into the record, row defaults, and where the inline
+// prompt is placed beside a cell.
 // The rows' values and the occurrence built back from them are the
 // workstation's own (entry/OccurrenceRows.h), which both editions share.
 //
@@ -30,12 +30,6 @@ void StoreFieldOccurrence(TStringList &record, int fieldTag, int occurrence,
 // the format fails.
 std::string LibrarySubfieldDefault(const TStringList &record, const std::string &database,
                                    const std::string &defaultText);
-
-// The first output line of a row's mode-17 format (a format file for "@" +
-// name) on a copy of the record to which `currentValue`, when not empty, is
-// added as field 1001; 8-bit text, empty without output.
-std::string RunModeFormat(const TStringList &record, const std::string &database,
-                          const std::string &format, const std::string &currentValue);
 
 // The subfield editor's inline prompt beside the current value cell: `cell`
 // in form coordinates, the grid's client width, the form's client height and

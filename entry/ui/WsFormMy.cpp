@@ -73,6 +73,38 @@ public:
     }
 };
 
+// The name cell of the current row is drawn black and bold, 2 pixels in;
+// the further occurrence rows of a field, whose names are empty, show "<...>"
+// there. Only the drawing: the cell's text stays as it is.
+class TCurrentNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const auto *grid = qobject_cast<const QTableWidget *>(option.widget);
+        if (index.row() < 1 || !grid || index.row() != grid->currentRow()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QString name = cell.text.isEmpty() ? QStringLiteral("<...>") : cell.text;
+        cell.text.clear();
+        QStyle *style = grid->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, grid);
+        QFont bold = cell.font;
+        bold.setBold(true);
+        const QRect text = option.rect.adjusted(2, 0, -2, 0);
+        painter->save();
+        painter->setFont(bold);
+        painter->setPen(Qt::black);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(bold).elidedText(name, Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
@@ -166,6 +198,11 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
                 }
                 placeEditor();
             });
+    WSDefaultStringGrid->setItemDelegateForColumn(kNameColumn,
+                                                  new TCurrentNameDelegate(WSDefaultStringGrid));
+    // The name cells of the rows left and entered are drawn anew.
+    connect(WSDefaultStringGrid, &QTableWidget::currentCellChanged, WSDefaultStringGrid->viewport(),
+            qOverload<>(&QWidget::update));
     auto *numberButtons = new TOccurrenceButtonDelegate(WSDefaultStringGrid);
     WSDefaultStringGrid->setItemDelegateForColumn(kNumberColumn, numberButtons);
     // A press on a number button inserts the next occurrence; the button looks

@@ -719,6 +719,7 @@ void TTBIForm::TBIVarBitBtnClick() {
     request.Database = Database;
     if (Record)
         request.Record = *Record;
+    request.FieldValue = RecordEditorText;
     std::string value;
     std::optional<std::string> plugin;
     if (RunSubfieldTool(request, this, true, value, &plugin))
@@ -743,6 +744,7 @@ void TTBIForm::MultiRowInput() {
     request.Database = Database;
     if (Record)
         request.Record = *Record;
+    request.FieldValue = RecordEditorText;
     std::vector<std::string> values;
     std::optional<std::string> plugin;
     bool spread = true;
@@ -1001,6 +1003,7 @@ void RegisterSubfieldPickers() {
         form.Record = &WsState().Record;
         form.FieldTag = call.FieldTag;
         form.DefaultHelpContext = call.HelpContext > 0 ? call.HelpContext : 5301;
+        form.RecordEditorText = call.CurrentValue;
         form.LoadSubWorksheet();
         return ShowModalForKeyboard(&form, owner) == QDialog::Accepted ? 1 : 2;
     });

@@ -38,6 +38,9 @@ public:
     TStringList *Record = nullptr;
     int FieldTag = 0;
     int DefaultHelpContext = 5301;
+    // The record editor's value edit as the table opened (UTF-8): a column's
+    // mode-17 format gets it as field 1001, as the record editor's own does.
+    std::string RecordEditorText;
 
     TMyAdvStringGrid *TBIStringGrid;
     QWidget *PanelTBIVarEdit;

@@ -157,6 +157,46 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     WSSFormMy = nullptr;
 }
 
+// The current row's name cell is drawn bold; on a further occurrence row,
+// whose name is empty, it shows "<...>", and the cell's text stays empty.
+TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
+    TStringList ws = onePageWorksheet({"10", "Автор",    "1", "0", "0", "", "", "", "", "", //
+                                       "20", "Заглавие", "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 10, -1, "a");
+    AddField(record_, 10, -1, "b");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    // The dark pixels inside a row's name cell, as the user sees them.
+    const auto ink = [grid](int row) {
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cell = grid->CellRect(0, row).adjusted(1, 1, -2, -2);
+        int dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 4 && form.WsVarEdit->isVisible(); },
+        [&] {
+            const int firstCurrent = ink(1), secondLeft = ink(2);
+            QTest::keyClick(form.WsVarEdit, Qt::Key_Down);
+            ASSERT_EQ(grid->Row(), 2);
+            const int firstLeft = ink(1), secondCurrent = ink(2);
+            EXPECT_EQ(secondLeft, 0);
+            EXPECT_GT(secondCurrent, 0) << "the empty name is drawn as <...>";
+            EXPECT_GT(firstCurrent, firstLeft) << "the current name is bold";
+            EXPECT_TRUE(grid->Cells(0, 2).isEmpty());
+            EXPECT_TRUE(
+                form.grab().save(ScreenshotPath(QStringLiteral("one-page-worksheet-name.png"))));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 10), (std::vector<std::string>{"a", "b"}));
+}
+
 // A page of more rows than the dialog shows scrolls below its title row, which
 // stays; the value editor goes down with the current row and never covers it.
 TEST_F(RecordForms, TheOnePageDialogScrolledDownKeepsItsTitleRow) {

@@ -117,6 +117,14 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                         subfieldLine("a", "Меню", "17", "'1,real.mnu'", "", "R; ") +
                                         subfieldLine("b", "Автор", "17", "'10,ATHRA'") +
                                         subfieldLine("c", "Адрес", "17", "'13,KVORN:real'"));
+    // Formats that answer a mode number alone (the thesaurus, the memo) and
+    // one whose parameter is the record editor's value edit (field 1001).
+    data.writeFile(db + "TM17N.wss", "3\n" + subfieldLine("a", "Термин", "17", "'11'") +
+                                         subfieldLine("b", "Текст", "17", "'4'") +
+                                         subfieldLine("c", "Автор", "17", "'10,'v1001^a"));
+    data.writeFile(db + "TEST17.WS", "1\nЭкземпляры\n2\n"
+                                     "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                                     "910\nЭкземпляр\n1\n0\n5\nTM17N.wss\n\n\n\n\n");
     data.writeFile(db + "TRADIO.wss", "2\n" + subfieldLine("A", "Статус", "7", "status.mnu") +
                                           subfieldLine("B", "Номер"));
     data.writeFile(db + "status.mnu",
@@ -750,6 +758,60 @@ TEST_F(SubfieldEditorsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
     EXPECT_EQ(menus, (std::vector<std::string>{"real.mnu", "real.mnu", "real.mnu"}));
     EXPECT_EQ(authorities, std::vector<std::string>{"ATHRA"});
     EXPECT_EQ(starts, (std::vector<std::string>{"KVORN:real", "KVORN:real"}));
+}
+
+// In the table input opened by F3 of the record editor, a column format that
+// answers a mode number alone opens that tool with an empty parameter (tool
+// button and F3), and a format reads the record editor's value edit, the
+// field's first occurrence, as field 1001.
+TEST_F(SubfieldEditorsTest, TableColumnFormatsNameAToolAloneAndSeeTheRecordEditorsValue) {
+    std::vector<std::string> thesaurus, authorities;
+    std::vector<int> choiceModes;
+    RegisterPicker(TPickerKind::Thesaurus, [&](TPickerCall &call, QWidget *) {
+        thesaurus.push_back(call.InputParam);
+        call.SelectedValues = {"T" + std::to_string(thesaurus.size())};
+        return 1;
+    });
+    RegisterPicker(TPickerKind::ValueChoice, [&](TPickerCall &call, QWidget *) {
+        choiceModes.push_back(call.InputMode);
+        call.AdvMemo = "M";
+        return 1;
+    });
+    RegisterPicker(TPickerKind::Authority, [&](TPickerCall &call, QWidget *) {
+        authorities.push_back(call.InputParam);
+        call.SelectedValues = {"A"};
+        return 1;
+    });
+    TStringList record = recordOf({{920, "TEST"}, {910, "^aПервый^cC1"}, {910, "^aВторой"}});
+    std::vector<std::string> after;
+    whenShown([] { return WSForm; },
+              [&, this] {
+                  TMyAdvStringGrid *grid = WSForm->CurrentGrid();
+                  for (int r = grid->RowCount() - 1; r >= 1; --r)
+                      if (grid->Cells(1, r) == "Экземпляр")
+                          WSForm->GoToRow(r);
+                  whenShown([] { return TBIForm; },
+                            [] {
+                                TBIForm->EnterCell(1, 1);
+                                TBIForm->TBIVarBitBtnClick();
+                                press(TBIForm->TBIVarEdit, Qt::Key_F3);
+                                TBIForm->EnterCell(2, 2);
+                                TBIForm->TBIVarBitBtnClick();
+                                TBIForm->EnterCell(3, 2);
+                                TBIForm->TBIVarBitBtnClick();
+                                TBIForm->OKBitBtn->click();
+                            });
+                  QTest::keyClick(WSForm->WSVarEdit, Qt::Key_F3);
+                  after = occurrences(WsState().Record, 910);
+                  WSForm->done(kWsExit);
+              });
+    library_->WsEditRecords("kvcat", "TEST17", "", record, QString());
+    EXPECT_EQ(thesaurus, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(choiceModes, std::vector<int>{4});
+    // The format's answer is 8-bit text.
+    EXPECT_EQ(authorities, std::vector<std::string>{Utf8ToAnsiText("Первый")});
+    EXPECT_EQ(after, (std::vector<std::string>{"^aT1^cC1", "^aВторой^bM^cA", "^aT2"}));
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
 }
 
 // With [Main] AdvEntry every cell of the table input is protected: a typed

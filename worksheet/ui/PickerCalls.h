@@ -48,8 +48,10 @@ struct TPickerCall {
     std::string InputParam;
     std::string ResultFormat;
     bool AllowMultiple = false;
-    std::string CurrentValue; // UTF-8 (the memo page's text, the external program's values)
-    std::string AdvMemo;      // the memo page's text (UTF-8)
+    // UTF-8: the memo page's text, the external program's values; for the
+    // table input the record editor's value edit (field 1001 of a mode-17 format).
+    std::string CurrentValue;
+    std::string AdvMemo; // the memo page's text (UTF-8)
     int HelpContext = 0;
 
     // The rubricator picker.

@@ -1,11 +1,8 @@
 #include "worksheet/ui/SubfieldTools.h"
 
 #include "common/Codecs.h"
-#include "common/MessageBox.h"
-#include "common/MessageTable.h"
 #include "controls/FileChoiceDialog.h"
 #include "worksheet/SubfieldEditing.h"
-#include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -27,41 +24,18 @@ bool multipleChoice(const std::string &resultFormat) {
     return !resultFormat.empty();
 }
 
-// The modes the record editor's format may name for a table cell.
-bool tableModeAllowed(int mode) {
-    return (mode >= 1 && mode <= 6) || mode == 8 || (mode >= 10 && mode <= 16);
-}
-
-void refuseMode(int mode) {
-    msgbox::warning(MessageCaption(140, false),
-                    QStringLiteral("Недопустимый метод ввод - ") + QString::number(mode));
-}
-
-// Mode 17: the tool the row's format names. False when nothing opens.
+// Mode 17: the tool the row's format names, as the record editor follows it.
+// The table input asks the record editor's format, which allows 1-6, 8 and
+// 10-16 (5 and 16 then open nothing there); the subfield editor allows 1-16
+// without 5, 7 and 9. False when nothing opens.
 bool resolveModeFormat(const TSubfieldToolRequest &request, bool table, int &mode,
                        std::string &parameter) {
-    const std::string answer = RunModeFormat(request.Record, request.Database, request.Parameter,
-                                             table ? std::string() : request.FieldValue);
-    TModeAnswer parsed;
-    const bool allowed = ReadModeAnswer(answer, false, parsed);
-    if (!answer.empty() && answer[0] == '@') {
-        msgbox::warning(MessageCaption(140, false), AnsiToWide(parsed.Message));
-        return false;
-    }
-    if (table) {
-        if (!tableModeAllowed(parsed.Mode)) {
-            refuseMode(parsed.Mode);
-            return false;
-        }
-        if (answer.find(',') == std::string::npos)
-            return false;
-    } else if (!allowed) {
-        refuseMode(parsed.Mode);
-        return false;
-    }
-    mode = parsed.Mode;
-    parameter = parsed.Info;
-    return true;
+    TValueToolCall call;
+    call.Record = &request.Record;
+    call.Database = request.Database;
+    call.Mode17Value = request.FieldValue;
+    call.Mode17AllowsSubfieldEditor = table;
+    return FollowInputModeFormat(call, mode, parameter);
 }
 
 TPickerCall baseCall(const TSubfieldToolRequest &request, int mode, const std::string &parameter) {

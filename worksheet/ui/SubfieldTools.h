@@ -28,8 +28,10 @@ struct TSubfieldToolRequest {
     std::string ResultFormat; // entry 9
     std::string CurrentValue; // the editor's text (UTF-8)
     std::string Database;
-    TStringList Record;     // the record a mode-17 format runs on
-    std::string FieldValue; // the subfield editor's field as built now (UTF-8)
+    TStringList Record; // the record a mode-17 format runs on
+    // Field 1001 of a mode-17 format (UTF-8): the subfield editor's field as
+    // built now; the record editor's value edit for the table input.
+    std::string FieldValue;
     int FieldTag = 0;
     int Occurrence = 0;
 };

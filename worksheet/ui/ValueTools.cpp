@@ -137,8 +137,8 @@ bool evalInputModeAnswer(const TValueToolCall &call, const std::string &paramete
     TStringList copy = call.Record ? *call.Record : TStringList();
     while (copy.Count() < 4)
         copy.Add("");
-    if (!call.Mode17Value.isEmpty())
-        AddField(copy, 1001, -1, call.Mode17Value.toStdString());
+    if (!call.Mode17Value.empty())
+        AddField(copy, 1001, -1, call.Mode17Value);
     TStringList lines;
     if (!parameter.empty() && parameter[0] == '@')
         FormatRecordByFile(std::as_const(copy), call.Database, parameter.substr(1), lines);
@@ -152,9 +152,9 @@ bool evalInputModeAnswer(const TValueToolCall &call, const std::string &paramete
     return true;
 }
 
-// Mode 17 of a tool: the mode and parameter its format names take the place
-// of the current ones.
-bool followInputModeFormat(const TValueToolCall &call, int &mode, std::string &param) {
+} // namespace
+
+bool FollowInputModeFormat(const TValueToolCall &call, int &mode, std::string &param) {
     TModeAnswer answer;
     if (!evalInputModeAnswer(call, param, answer))
         return false;
@@ -162,8 +162,6 @@ bool followInputModeFormat(const TValueToolCall &call, int &mode, std::string &p
     param = answer.Info;
     return true;
 }
-
-} // namespace
 
 std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &parameter) {
     TModeAnswer mode;
@@ -378,7 +376,7 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
             return true;
         }
         case 17:
-            if (!followInputModeFormat(call, mode, param))
+            if (!FollowInputModeFormat(call, mode, param))
                 return false;
             continue;
         default:
@@ -481,7 +479,7 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
             return !values.empty();
         }
         case 17:
-            if (!followInputModeFormat(call, mode, param))
+            if (!FollowInputModeFormat(call, mode, param))
                 return false;
             continue;
         default:

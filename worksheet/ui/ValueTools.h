@@ -35,12 +35,13 @@ struct TValueToolCall {
     QString CurrentText;
 
     // Mode 17: the format runs on a copy of this record (with field 1001
-    // holding Mode17Value when it is not empty) with this database.
+    // holding Mode17Value, UTF-8, when it is not empty) with this database.
     const TStringList *Record = nullptr;
     std::string Database;
-    QString Mode17Value;
-    // Modes a mode-17 answer may name: the record editor allows 1-6, 8 and
-    // 10-16; the subfield editor has no mode 5 (it opens no further editor).
+    std::string Mode17Value;
+    // Modes a mode-17 answer may name: the record editor (and the table input,
+    // which asks it) allows 1-6, 8 and 10-16; the subfield editor has no mode
+    // 5 (it opens no further editor).
     bool Mode17AllowsSubfieldEditor = true;
     // The navigator picker: the record editor empties its last address, the
     // subfield editor keeps it.
@@ -80,6 +81,11 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
 // warning box (an "@" answer shows its own text; any other mode
 // "Недопустимый метод ввод - " + the number).
 std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &parameter);
+// Mode 17 as every editor follows it: the format in `param` run as above;
+// for an allowed mode true with `mode` and `param` replaced by the mode and
+// its info (empty when the answer is a mode number alone), else false after
+// the warning box.
+bool FollowInputModeFormat(const TValueToolCall &call, int &mode, std::string &param);
 
 // A parameter beginning with "@" names a format file: its first output line
 // on the record with the database; any other parameter is returned as it is.

@@ -125,7 +125,7 @@ TValueToolCall TWSForm::toolCall(int line) const {
     call.CurrentText = WSVarEdit->text();
     call.Record = &s.Record;
     call.Database = s.CurrentDatabase;
-    call.Mode17Value = WSVarEdit->text();
+    call.Mode17Value = WSVarEdit->text().toStdString();
     return call;
 }
 
@@ -425,6 +425,8 @@ void TWSForm::tableInput(int firstRow, int line) {
     const bool changedBefore = s.RecordChanged;
     bool stored = false, accepted = false;
     for (;;) {
+        // A column's mode-17 format sees the value edit as the record editor's does.
+        pick.CurrentValue = WSVarEdit->text().toStdString();
         if (OpenPicker(TPickerKind::TableInput, pick, this) != 1) {
             if (stored) {
                 s.Record = before;
