@@ -189,6 +189,15 @@ TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
             EXPECT_GT(secondCurrent, 0) << "the empty name is drawn as <...>";
             EXPECT_GT(firstCurrent, firstLeft) << "the current name is bold";
             EXPECT_TRUE(grid->Cells(0, 2).isEmpty());
+            // The title row: white bold text on grey.
+            const QImage shown = grid->viewport()->grab().toImage();
+            const QRect title = grid->CellRect(0, 0);
+            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), QColor(Qt::gray));
+            int white = 0;
+            for (int x = title.left(); x < title.right(); ++x)
+                for (int y = title.top(); y < title.bottom(); ++y)
+                    white += shown.pixelColor(x, y) == QColor(Qt::white);
+            EXPECT_GT(white, 0);
             EXPECT_TRUE(
                 form.grab().save(ScreenshotPath(QStringLiteral("one-page-worksheet-name.png"))));
             form.OKBitBtnClick();
