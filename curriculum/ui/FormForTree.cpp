@@ -591,6 +591,8 @@ void TFormForTree::PageControlLeftChange() {
             button->setVisible(entryForms_ != nullptr);
         ToolButtonNewKaf->setVisible(false);
         ToolButtonNewDisc->setVisible(false);
+        // A speciality's click shows it again (its students are entered).
+        ToolButtonEntRdr->setVisible(false);
         ToolButtonLookSel->setVisible(true);
         ToolButtonNoSelFak->setVisible(true);
         ToolButtonDel->setVisible(true);
