@@ -666,6 +666,13 @@ TEST_F(FormForTreeTest, StudentsEntryButtonWaitsForASpecialityOnTheFacultyPage) 
     EXPECT_FALSE(entry->isVisible());
     QTest::mouseClick(left, Qt::LeftButton, {}, left->tabRect(0).center());
     EXPECT_FALSE(entry->isVisible());
+    // The faculty page's own commands follow the right to change records.
+    state_.Settings.SetOn(Key("AccessCorr"), false);
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->tabRect(1).center());
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->tabRect(0).center());
+    for (QToolButton *button :
+         {form_->ToolButtonNewFak, form_->ToolButtonNewSem, form_->ToolButtonNewSpec})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 }
 
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
