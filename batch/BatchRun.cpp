@@ -80,7 +80,8 @@ void TBatchRun::AddProtocol(const QString &line) {
         if (fileOpen_)
             fileLines_ << line;
     } else {
-        batch_.Protocol << line;
+        // Only the lines shown are limited: the file takes every line.
+        AddScreenProtocolLine(batch_.Protocol, line, state_.Settings.Int(Key("MaxSizeLog")));
     }
 }
 

@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kCutLine = QStringLiteral("Формирование протокола прервано");
-
 std::vector<std::string> outputLines(const std::string &text) {
     std::vector<std::string> out;
     std::size_t from = 0;
@@ -148,14 +146,8 @@ void TLinkProtocol::AddData(const QString &line) {
         file_ << line;
         return;
     }
-    if (mode_ != kProtocolOnScreen)
-        return;
-    if (window_.size() < maxLines_) {
-        window_ << line;
-    } else if (window_.isEmpty() || !window_.last().contains(kCutLine)) {
-        window_ << kCutLine + QStringLiteral(" - более ") + QString::number(maxLines_) +
-                       QStringLiteral(" строк!");
-    }
+    if (mode_ == kProtocolOnScreen)
+        AddScreenProtocolLine(window_, line, maxLines_);
 }
 
 std::string LinkTaskJob(const TStringList &menu, const std::string &kind, bool firstWins,

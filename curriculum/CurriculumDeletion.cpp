@@ -11,8 +11,6 @@
 
 namespace {
 
-const char *const kCut = "Формирование протокола прервано";
-
 std::string toAnsi8(const std::string &utf8) {
     return Utf8ToAnsiText(utf8);
 }
@@ -129,14 +127,17 @@ bool allAccepted(std::initializer_list<const TServerValue *> built) {
 } // namespace
 
 void TDeletionProtocol::Add(const std::string &line) {
-    if (Lines.Count() < max_) {
+    const QString last = Lines.IsEmpty() ? QString() : AnsiToWide(Lines[Lines.Count() - 1]);
+    switch (ScreenProtocolStep(Lines.Count(), last, max_)) {
+    case TScreenProtocolStep::AddLine:
         Lines.Append(line);
-        return;
+        break;
+    case TScreenProtocolStep::AddCutLine:
+        Lines.Append(WideToAnsi(ScreenProtocolCutLine(max_)));
+        break;
+    case TScreenProtocolStep::Drop:
+        break;
     }
-    const std::string cut = toAnsi8(kCut);
-    if (!Lines.IsEmpty() && Lines[Lines.Count() - 1].find(cut) != std::string::npos)
-        return;
-    Lines.Append(cut + toAnsi8(" - более ") + std::to_string(max_) + toAnsi8(" строк!"));
 }
 
 TStringList PrepareNamedJob(const TStringList &file, const TServerValue &key) {

@@ -860,3 +860,31 @@ void WriteWorkFolderTrace(const QString &name, const TStringList &lines) {
 std::string InlineJobText(const TStringList &jobLines) {
     return "!" + EncodeLineBreaks(jobLines.Text());
 }
+
+TScreenProtocolStep ScreenProtocolStep(int lines, const QString &lastLine, int maxLines) {
+    if (lines < maxLines)
+        return TScreenProtocolStep::AddLine;
+    if (lines > 0 && lastLine.contains(QStringLiteral("Формирование протокола прервано")))
+        return TScreenProtocolStep::Drop;
+    return TScreenProtocolStep::AddCutLine;
+}
+
+QString ScreenProtocolCutLine(int maxLines) {
+    return QStringLiteral("Формирование протокола прервано - более ") + QString::number(maxLines) +
+           QStringLiteral(" строк!");
+}
+
+bool AddScreenProtocolLine(QStringList &window, const QString &line, int maxLines) {
+    const QString last = window.isEmpty() ? QString() : window.last();
+    switch (ScreenProtocolStep(static_cast<int>(window.size()), last, maxLines)) {
+    case TScreenProtocolStep::AddLine:
+        window << line;
+        return true;
+    case TScreenProtocolStep::AddCutLine:
+        window << ScreenProtocolCutLine(maxLines);
+        break;
+    case TScreenProtocolStep::Drop:
+        break;
+    }
+    return false;
+}

@@ -18,6 +18,7 @@
 #include "services/SearchHelpers.h"
 
 #include <QString>
+#include <QStringList>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,17 @@ inline constexpr int kProtocolOnScreen = 0;
 inline constexpr int kProtocolToFile = 1;
 inline constexpr int kProtocolNone = 2;
 inline constexpr int kProtocolNoFollowUps = 9;
+
+// The protocol window's size limit ([Main] MaxSizeLog), kept by every caller
+// that shows a run's lines on screen: a window holding fewer than maxLines
+// lines takes the next one; a full one takes once the line that says the
+// protocol was cut, and nothing after it.
+enum class TScreenProtocolStep { AddLine, AddCutLine, Drop };
+TScreenProtocolStep ScreenProtocolStep(int lines, const QString &lastLine, int maxLines);
+// "Формирование протокола прервано - более " + maxLines + " строк!"
+QString ScreenProtocolCutLine(int maxLines);
+// Adds the line to the window as the limit allows; true when it was added.
+bool AddScreenProtocolLine(QStringList &window, const QString &line, int maxLines);
 
 struct TGlobalCorrectionJob {
     // Records per command (callers pass [Main] MaxPortionGlob).

@@ -587,10 +587,14 @@ void TFormForTree::PageControlLeftChange() {
         PageControlRightChange();
     } else {
         PanelBotTree->layout()->addWidget(ToolBar1);
-        for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec})
+        for (QToolButton *button : {ToolButtonNewFak, ToolButtonNewSem, ToolButtonNewSpec}) {
             button->setVisible(entryForms_ != nullptr);
+            button->setEnabled(access);
+        }
         ToolButtonNewKaf->setVisible(false);
         ToolButtonNewDisc->setVisible(false);
+        // A speciality's click shows it again (its students are entered).
+        ToolButtonEntRdr->setVisible(false);
         ToolButtonLookSel->setVisible(true);
         ToolButtonNoSelFak->setVisible(true);
         ToolButtonDel->setVisible(true);

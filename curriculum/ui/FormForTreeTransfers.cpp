@@ -10,6 +10,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextUtils.h"
+#include "controls/FormLog.h"
 #include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/Subsystems.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -70,6 +72,9 @@ void TFormForTree::ListBoxDblClick(QListWidget *list) {
     TFormListBoxMove *staging = FormListBoxMove;
     QString caption;
     std::string mode;
+    // Disciplines and specialities start a protocol of their own.
+    if ((list == ListBoxDisc || list == ListBoxSpec) && FormLog)
+        FormLog->LogMemo->clear();
     if (list == ListBoxDisc) {
         const TCurriculumNode *node = NodeOf(TreeViewKaf->currentItem());
         if (!node) {

@@ -384,6 +384,28 @@ TEST_F(BatchRunTest, AProtocolFileIsNamedOnceItIsWritten) {
                                         work_.filePath(QStringLiteral("taken.txt"))});
 }
 
+// The protocol window takes lines up to [Main] MaxSizeLog and then once the
+// line that says it was cut; the protocol file keeps every line.
+TEST_F(BatchRunTest, TheProtocolShownStopsAtItsSizeAndTheFileKeepsEveryLine) {
+    data_.writeFile("databases/KVCAT/Said.gbl", "0\nADD\n9000\n\n'x'\n\nPROT\n'said'\n");
+    start();
+    settings({"[MAIN]", "MaxSizeLog=3", "MaxPortionGlob=2"});
+    open("KVCAT");
+    mark({1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(run("Said"), 1);
+    const QString cut = QStringLiteral("Формирование протокола прервано - более 3 строк!");
+    ASSERT_EQ(host_.shown.size(), 4) << host_.shown.join(u'|').toStdString();
+    EXPECT_EQ(host_.shown.last(), cut);
+    EXPECT_EQ(host_.shown.count(cut), 1);
+    for (int mfn : {1, 6})
+        EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000).size(), 1u) << mfn;
+    host_.fileName = QStringLiteral("prot");
+    EXPECT_EQ(run("Said", 1), 1);
+    const QString file = workFile(QStringLiteral("prot.txt"));
+    EXPECT_FALSE(file.contains(cut));
+    EXPECT_EQ(file.count(QStringLiteral("said")), 6) << file.toStdString();
+}
+
 TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
     data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
     start();

@@ -8,6 +8,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/FormLog.h"
 #include "controls/WindowHelpers.h"
 #include "curriculum/ui/CurriculumLauncher.h"
 #include "curriculum/ui/FormForTree.h"
@@ -22,7 +23,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
@@ -528,6 +531,33 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
 }
 
+// Staging disciplines or specialities starts from an empty protocol window;
+// faculties and departments leave it as it is.
+TEST_F(FormForTreeTest, StagingDisciplinesOrSpecialitiesEmptiesTheProtocolWindow) {
+    TFormLog log;
+    FormLog = &log;
+    const auto forget = qScopeGuard([] { FormLog = nullptr; });
+    const auto earlier = [&] { log.LogMemo->setPlainText(QStringLiteral("прежний протокол")); };
+    form_->show();
+    earlier();
+    doubleClick(form_->ListBoxFak, form_->ListBoxFak->item(0));
+    EXPECT_EQ(log.Lines(), QStringList{"прежний протокол"});
+    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *eighth = fit->child(7);
+    eighth->setCheckState(0, Qt::Checked);
+    form_->PageTrees[0]->setCurrentItem(eighth);
+    doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
+    ASSERT_EQ(form_->FormListBoxMove->StagingMode, "S");
+    EXPECT_TRUE(log.Lines().isEmpty());
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    form_->TreeViewKaf->setCurrentItem(department("ВМ"));
+    earlier();
+    doubleClick(form_->ListBoxDisc, entry(form_->ListBoxDisc, "Дискретная математика"));
+    ASSERT_EQ(form_->FormListBoxMove->StagingMode, "D");
+    EXPECT_TRUE(log.Lines().isEmpty());
+}
+
 // A department sent to a faculty of a form the window has no page for, by
 // the list's button or staged: the form gets its page with the faculty on it,
 // and the next show reads the trees again.
@@ -602,6 +632,47 @@ TEST_F(FormForTreeTest, ReferenceListsFollowTheLeftPageAfterTheRightDepartmentPa
     click(left, 1);
     EXPECT_TRUE(form_->ListBoxDisc->isVisible() && form_->ListBoxKaf->isVisible());
     EXPECT_FALSE(form_->ListBoxFak->isVisible());
+}
+
+// Without the readers database the students-entry button belongs to a
+// speciality: the faculty page hides it, at the first show as on every change
+// of page, and a speciality's click shows it.
+TEST_F(FormForTreeTest, StudentsEntryButtonWaitsForASpecialityOnTheFacultyPage) {
+    state_.Settings.SetOn(Key("AccessRDR"), false);
+    state_.Settings.SetOn(Key("AccessCorr"), true);
+    form_->show();
+    QToolButton *entry = form_->ToolButtonEntRdr;
+    EXPECT_FALSE(entry->isVisible()) << "the first show lays out the faculty page";
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *first = fit->child(0);
+    first->setExpanded(true);
+    const auto clickSpeciality = [&] {
+        tree->setCurrentItem(first->child(1));
+        form_->TreeView11Click();
+        ASSERT_TRUE(entry->isVisible());
+        EXPECT_TRUE(entry->isEnabled());
+    };
+    clickSpeciality();
+    QTabBar *right = form_->PageControlRight->tabBar();
+    QTest::mouseClick(right, Qt::LeftButton, {}, right->tabRect(1).center());
+    ASSERT_EQ(form_->PageControlRight->currentWidget(), form_->TabSheet22);
+    EXPECT_FALSE(entry->isVisible()) << "the faculty page laid out again";
+    QTest::mouseClick(right, Qt::LeftButton, {}, right->tabRect(0).center());
+    clickSpeciality();
+    QTabBar *left = form_->PageControlLeft->tabBar();
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->tabRect(1).center());
+    EXPECT_FALSE(entry->isVisible());
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->tabRect(0).center());
+    EXPECT_FALSE(entry->isVisible());
+    // The faculty page's own commands follow the right to change records.
+    state_.Settings.SetOn(Key("AccessCorr"), false);
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->tabRect(1).center());
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->tabRect(0).center());
+    for (QToolButton *button :
+         {form_->ToolButtonNewFak, form_->ToolButtonNewSem, form_->ToolButtonNewSpec})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 }
 
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
