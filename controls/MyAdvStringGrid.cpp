@@ -157,10 +157,15 @@ void TMyAdvStringGrid::SetFixedCols(int count) {
     refreshFixedLook();
 }
 
+void TMyAdvStringGrid::SetFixedColor(const QColor &color) {
+    fixedColor_ = color;
+    refreshFixedLook();
+}
+
 void TMyAdvStringGrid::applyFixedLook(QTableWidgetItem *item, bool fixed) {
     if (fixed) {
         item->setFlags(Qt::ItemIsEnabled);
-        item->setBackground(palette().button());
+        item->setBackground(fixedColor_.isValid() ? QBrush(fixedColor_) : palette().button());
     } else {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setBackground(QBrush());

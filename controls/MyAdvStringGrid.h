@@ -80,6 +80,9 @@ public:
     void SetFixedRows(int count);
     int FixedCols() const { return fixedCols_; }
     void SetFixedCols(int count);
+    // The background of the fixed cells (the palette's button colour while
+    // none is set).
+    void SetFixedColor(const QColor &color);
 
     // The current cell.
     int Col() const { return currentColumn(); }
@@ -169,6 +172,7 @@ private:
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
+    QColor fixedColor_;
     TGridLineList list_;
     int listIndex_ = -1;
     bool listIsColumn_ = false;

@@ -117,6 +117,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     WSDefaultStringGrid->SetColCount(5);
     WSDefaultStringGrid->SetRowCount(2);
     WSDefaultStringGrid->SetFixedRows(1);
+    WSDefaultStringGrid->SetFixedColor(QColor(Qt::gray));
     WSDefaultStringGrid->verticalHeader()->hide();
     WSDefaultStringGrid->horizontalHeader()->hide();
     WSDefaultStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -323,15 +324,13 @@ void TWsFormMy::FillWSStringGrid() {
         WSDefaultStringGrid->SetCellText(kLineColumn, r + 1, QString::number(row.Line));
         WSDefaultStringGrid->SetCellText(kTagColumn, r + 1, QString::number(row.Tag));
     }
-    // The title row: white bold on grey (a new row count gives fixed cells
-    // the grid's own look again).
+    // The title row: white bold on grey.
     for (const int column : {kNameColumn, kNumberColumn, kValueColumn})
         if (QTableWidgetItem *title = WSDefaultStringGrid->item(0, column)) {
             QFont bold = title->font();
             bold.setBold(true);
             title->setFont(bold);
             title->setForeground(QColor(Qt::white));
-            title->setBackground(QColor(Qt::gray));
         }
     WSDefaultStringGrid->FocusCell(kValueColumn, 1);
     placing_ = false;

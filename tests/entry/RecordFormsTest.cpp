@@ -148,6 +148,11 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
             QTest::keyClicks(form.WsVarEdit, "q");
             EXPECT_EQ(typed, QStringLiteral("q"));
             EXPECT_EQ(grid->Cells(2, 4), QStringLiteral("^Aq"));
+            // Rows added since the dialog was filled leave the title row grey.
+            const QRect title = grid->CellRect(2, 0);
+            EXPECT_EQ(grid->viewport()->grab().toImage().pixelColor(title.right() - 3,
+                                                                    title.center().y()),
+                      QColor(Qt::gray));
             EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("one-page-worksheet.png"))));
             form.OKBitBtnClick();
         });
