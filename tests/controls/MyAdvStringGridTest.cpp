@@ -412,12 +412,7 @@ TEST_F(ScrolledGridTest, KeysKeepTheCurrentCellBelowAndRightOfTheBands) {
 // The same on a real X display with a window manager, where a scroll moves
 // the pixels already on the screen and keys come through the window system.
 TEST(ScrolledGridUnderAWindowManager, BandsStayDrawnAndTheCurrentCellShown) {
-    QString skipped;
-    const QString failed =
-        RunTestsUnderAWindowManager(QStringLiteral("ScrolledGridTest.*"), skipped);
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
-    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(QStringLiteral("ScrolledGridTest.*"));
 }
 
 } // namespace

@@ -469,12 +469,8 @@ TEST_F(EntryForms, AMoveToTheNextRowStaysThereAfterAShorterWorksheet) {
 // leaves a hidden editor as it does on a user's desktop: the offscreen run
 // starts Xvfb and openbox and runs it there, when both are installed.
 TEST(EntryFormsUnderAWindowManager, AMoveToTheNextRowStaysThere) {
-    QString skipped;
-    const QString failed = RunTestsUnderAWindowManager(
-        QStringLiteral("EntryForms.AMoveToTheNextRowStaysThereAfterAShorterWorksheet"), skipped);
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
-    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("EntryForms.AMoveToTheNextRowStaysThereAfterAShorterWorksheet"));
 }
 
 TEST_F(EntryForms, FormsShowTheirTexts) {

@@ -1040,14 +1040,9 @@ TEST_F(RecordForms, EscRestoresOneRowAndKeepsTheOthers) {
 // Both tests above on a real X display with a window manager, where the focus
 // goes as on a user's desktop.
 TEST(RecordFormsUnderAWindowManager, MaskRowsTakeDigitsAndEscRestoresOneRow) {
-    QString skipped;
-    const QString failed = RunTestsUnderAWindowManager(
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
         QStringLiteral("RecordForms.DigitsTypedIntoAMaskRowArrive:"
-                       "RecordForms.EscRestoresOneRowAndKeepsTheOthers"),
-        skipped);
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
-    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+                       "RecordForms.EscRestoresOneRowAndKeepsTheOthers"));
 }
 
 // A new row or occurrence stores the status its checked button shows (the

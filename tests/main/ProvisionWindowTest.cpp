@@ -99,6 +99,21 @@ protected:
         answerLiterature(literatureItem);
         form_->ToolButtonKum->click();
     }
+    // A textbook of the catalogue and one of the electronic library for the
+    // test discipline, computed over both databases; the two MFNs.
+    std::pair<int, int> computeOverTwoDatabases() {
+        startWithTestFaculty();
+        const int book = addRecord("KVCAT", {{200, "^AУчебник каталога"},
+                                             {691, testDiscipline("Д/О", 1, "01.01")},
+                                             {910, "^AU^110"}});
+        const int ebs = addRecord("EBS", {{200, "^AЭлектронный учебник"},
+                                          {691, testDiscipline("Д/О", 1, "01.01")},
+                                          {910, "^AU^15"}});
+        selectDiscipline();
+        form_->State().Link.DatabaseList = linesOf({"KVCAT", "EBS"});
+        compute();
+        return {book, ebs};
+    }
     // The row of the link table whose column 0 object is the MFN.
     int rowOf(int mfn) const {
         for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
@@ -573,17 +588,8 @@ TEST(ProvisionWindows, TextsFit) {
 }
 
 TEST_F(ProvisionWindow, HandOverFromATableOfTwoDatabasesOpensTheRowsDatabase) {
-    startWithTestFaculty();
-    addRecord(
-        "KVCAT",
-        {{200, "^AУчебник каталога"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
-    const int ebs = addRecord("EBS", {{200, "^AЭлектронный учебник"},
-                                      {691, testDiscipline("Д/О", 1, "01.01")},
-                                      {910, "^AU^15"}});
-    selectDiscipline();
+    const int ebs = computeOverTwoDatabases().second;
     TBooksState &state = form_->State();
-    state.Link.DatabaseList = linesOf({"KVCAT", "EBS"});
-    compute();
     ASSERT_TRUE(state.Link.ProvisionTable);
     int row = -1;
     for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
@@ -600,17 +606,8 @@ TEST_F(ProvisionWindow, HandOverFromATableOfTwoDatabasesOpensTheRowsDatabase) {
 // A provision table over two catalogue databases: the rows of each database
 // in their own shade, the total rows in the fourth shade, as drawn.
 TEST_F(ProvisionWindow, TheRowsOfEachDatabaseAndTheTotalsAreShaded) {
-    startWithTestFaculty();
-    const int book = addRecord(
-        "KVCAT",
-        {{200, "^AУчебник каталога"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
-    const int ebs = addRecord("EBS", {{200, "^AЭлектронный учебник"},
-                                      {691, testDiscipline("Д/О", 1, "01.01")},
-                                      {910, "^AU^15"}});
-    selectDiscipline();
+    const auto [book, ebs] = computeOverTwoDatabases();
     TBooksState &state = form_->State();
-    state.Link.DatabaseList = linesOf({"KVCAT", "EBS"});
-    compute();
     ASSERT_TRUE(state.Link.ProvisionTable);
     TMyAdvStringGrid *table = form_->StrgTabLink;
     const TWorkstationSettings &s = state.Settings;

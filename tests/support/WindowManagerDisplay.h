@@ -168,3 +168,15 @@ inline QString RunTestsUnderAWindowManager(const QString &filter, QString &skipp
         return problem;
     return x.RunTests(filter);
 }
+
+// The body of a test that runs the tests `filter` names under a window manager:
+// skipped (with the reason) where they cannot run here, failed with what went
+// wrong otherwise.
+#define KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(filter)                                            \
+    do {                                                                                           \
+        QString skippedWhy;                                                                        \
+        const QString failedWhy = RunTestsUnderAWindowManager(filter, skippedWhy);                 \
+        if (!skippedWhy.isEmpty())                                                                 \
+            GTEST_SKIP() << skippedWhy.toStdString();                                              \
+        EXPECT_TRUE(failedWhy.isEmpty()) << failedWhy.toStdString();                               \
+    } while (false)

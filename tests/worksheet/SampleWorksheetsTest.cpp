@@ -273,12 +273,7 @@ TEST_F(SampleWorksheetsTest, EveryOpeningShowsThePageTabsAndTheConfiguredSize) {
 // modal no more: the offscreen run starts Xvfb and openbox and runs those
 // tests there, when both are installed.
 TEST(SampleWorksheetsUnderAWindowManager, EveryOpeningShowsThePageTabs) {
-    QString skipped;
-    const QString failed = RunTestsUnderAWindowManager(
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
         QStringLiteral("SampleWorksheetsTest.EveryOpeningShowsThePageTabsAndTheConfiguredSize:"
-                       "WsWindowTest.TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage"),
-        skipped);
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
-    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+                       "WsWindowTest.TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage"));
 }

@@ -1348,15 +1348,10 @@ TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
 // The tests above on a real X display with a window manager, where the focus
 // goes as on a user's desktop.
 TEST(SubfieldEditorsUnderAWindowManager, MaskRowsTakeDigitsAndEscRestoresOneRow) {
-    QString skipped;
-    const QString failed = RunTestsUnderAWindowManager(
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
         QStringLiteral("SubfieldEditorsTest.DigitsTypedIntoAMaskRowArrive:"
                        "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers:"
-                       "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping"),
-        skipped);
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
-    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+                       "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping"));
 }
 
 // A new row or occurrence stores the status its checked button shows (the

@@ -871,11 +871,6 @@ TEST_F(WsWindowTest, AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole) {
 // shown again after its renderer died kept the earlier picture of its
 // widgets: the offscreen run starts Xvfb and openbox and runs it there.
 TEST(WsWindowUnderAWindowManager, AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole) {
-    QString skipped;
-    const QString failed = RunTestsUnderAWindowManager(
-        QStringLiteral("WsWindowTest.AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole"),
-        skipped);
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
-    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("WsWindowTest.AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole"));
 }

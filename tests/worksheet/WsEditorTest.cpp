@@ -703,13 +703,8 @@ TEST_F(WsEditorTest, AWheelTurnOverThePageTabsTurnsThePageTheEditorTypesInto) {
 // The page tabs' wheel on a real display with a window manager, where the
 // tab bar takes the wheel as a desktop mouse sends it.
 TEST(WsEditorUnderAWindowManager, AWheelTurnOverThePageTabsTurnsThePage) {
-    QString skipped;
-    const QString failed = RunTestsUnderAWindowManager(
-        QStringLiteral("WsEditorTest.AWheelTurnOverThePageTabsTurnsThePageTheEditorTypesInto"),
-        skipped);
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
-    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("WsEditorTest.AWheelTurnOverThePageTabsTurnsThePageTheEditorTypesInto"));
 }
 
 // A switched-on keyboard floats over the editor while it is shown, goes
