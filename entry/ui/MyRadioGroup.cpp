@@ -142,10 +142,16 @@ void RestoreRadioValueMy(TMyRadioGroup &group, const std::string &value) {
     check(group, RadioChoiceIndexOf(group.state, value));
 }
 
+QWidget *RadioChoiceFocusMy(const TMyRadioGroup &group) {
+    if (group.state.count == 0)
+        return group.hostPanel;
+    const int index = std::max(group.state.checkedIndex, 0);
+    return group.buttons[static_cast<std::size_t>(index)];
+}
+
 void FocusRadioChoiceMy(TMyRadioGroup &group) {
-    const int index = group.state.checkedIndex >= 0 ? group.state.checkedIndex : 0;
-    if (index < group.state.count)
-        group.buttons[static_cast<std::size_t>(index)]->setFocus();
+    if (group.state.count > 0)
+        RadioChoiceFocusMy(group)->setFocus();
 }
 
 int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth,

@@ -56,8 +56,10 @@ bool ShowRadioValueMy(TMyRadioGroup &group, const std::string &value, const std:
 // its code checked, or none when it is none of the codes; the group's value
 // becomes it. The click handler runs for a checked button.
 void RestoreRadioValueMy(TMyRadioGroup &group, const std::string &value);
-// The focus to the checked button, or to the first in use when none is
-// checked, so that the editor's keys reach it.
+// The widget that takes the choice's focus: the checked button, or the first
+// in use when none is checked; the host panel when the choice has no buttons.
+QWidget *RadioChoiceFocusMy(const TMyRadioGroup &group);
+// The focus to that widget, so that the editor's keys reach it.
 void FocusRadioChoiceMy(TMyRadioGroup &group);
 // The width a host panel needs to show every button of a menu text side by
 // side with its whole caption: the buttons' width as LayoutRadioChoiceMy

@@ -374,11 +374,35 @@ void TWsFormMy::followMovedCells() {
     const int row = editedRow_;
     if (row < 1 || placing_)
         return;
-    hideEditors();
     const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, row)
                            .intersected(WSDefaultStringGrid->ScrolledArea());
-    if (row == WSDefaultStringGrid->Row() && !cell.isEmpty())
-        placeEditor();
+    if (row != WSDefaultStringGrid->Row() || cell.isEmpty()) {
+        hideEditors();
+        return;
+    }
+    // Only moved: the editor keeps its text, caret and selection.
+    fitEditorsToCell();
+}
+
+// The shown editors over the part of the edited row's value cell that the
+// grid shows, a tool button at its right end.
+void TWsFormMy::fitEditorsToCell() {
+    const QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
+                           .intersected(WSDefaultStringGrid->ScrolledArea());
+    placedCell_ = rect;
+    WSVarPanel->setGeometry(rect);
+    WSVarMask->setGeometry(rect);
+    QRect editRect = rect;
+    const QWidget *viewport = WSDefaultStringGrid->viewport();
+    for (QToolButton *tool : {WSVarBitBtn0, WSVarBitBtn1})
+        if (tool->isVisibleTo(viewport)) {
+            const int width = std::min(rect.height() + 4, rect.width() / 2);
+            editRect.setWidth(rect.width() - width);
+            tool->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+        }
+    WsVarEdit->setGeometry(editRect);
+    if (WSVarPanel->isVisibleTo(viewport))
+        LayoutRadioChoiceMy(radio_);
 }
 
 // The editor of the row's input mode over its value cell: the radio choice
@@ -392,38 +416,28 @@ void TWsFormMy::placeEditor() {
     hideEditors();
     placing_ = true;
     editedRow_ = row;
-    QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, row);
-    rect = rect.intersected(WSDefaultStringGrid->ScrolledArea());
-    placedCell_ = rect;
     const int m = mode(row);
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
-        WSVarPanel->setGeometry(rect);
         // An empty row (a new occurrence) takes the code its checked button shows.
         if (ShowRadioValueMy(radio_, WideToAnsi(value), entry(row, 5), true))
             WSDefaultStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
         WSVarPanel->show();
+        fitEditorsToCell();
         FocusRadioChoiceMy(radio_);
     } else if (m == 9) {
         mask_ = TEditMask(AnsiToWide(entry(row, 5)));
         PlaceMaskValue(WSVarMask, mask_, value);
-        WSVarMask->setGeometry(rect);
         WSVarMask->show();
+        fitEditorsToCell();
         WSVarMask->setFocus();
     } else {
-        QRect editRect = rect;
-        if (m != 0) {
-            QToolButton *tool = m == 5 ? WSVarBitBtn1 : WSVarBitBtn0;
-            const int width = std::min(rect.height() + 4, rect.width() / 2);
-            editRect.setWidth(rect.width() - width);
-            tool->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
-            tool->show();
-        }
+        if (m != 0)
+            (m == 5 ? WSVarBitBtn1 : WSVarBitBtn0)->show();
         WsVarEdit->setText(value);
         colourSubfieldMarks();
-        WsVarEdit->setGeometry(editRect);
         WsVarEdit->show();
+        fitEditorsToCell();
         WsVarEdit->setFocus();
     }
     placing_ = false;

@@ -79,9 +79,11 @@ private:
     void placeEditor();
     void colourSubfieldMarks();
     void hideEditors();
-    // After a scroll or a resize of the grid: the editors are hidden, and
-    // placed again over the current cell where it still shows.
+    // After a scroll or a resize of the grid: the editors move with the
+    // current cell, or are hidden where it no longer shows.
     void followMovedCells();
+    // Sets the shown editors' places over the edited cell, as much of it as shows.
+    void fitEditorsToCell();
     int lineOf(int row) const;
     std::string entry(int row, int e) const;
     int mode(int row) const;

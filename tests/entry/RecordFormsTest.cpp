@@ -374,8 +374,11 @@ TEST_F(RecordForms, TheOnePageDialogsEditorFollowsItsCellAndCutCellsGetAHint) {
             grid->setColumnWidth(0, grid->viewport()->width());
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return grid->horizontalScrollBar()->maximum() > 0; }));
+            form.WsVarEdit->setCursorPosition(3);
             grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
             EXPECT_TRUE(overItsCell()) << "after a scroll sideways";
+            // Only moved: the caret stays where the user left it.
+            EXPECT_EQ(form.WsVarEdit->cursorPosition(), 3);
             grid->horizontalScrollBar()->setValue(0);
             grid->setColumnWidth(0, 240);
             ExpectHintOnlyForTheClippedCell(grid);

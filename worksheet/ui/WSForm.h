@@ -276,9 +276,6 @@ private:
     int currentLine() const;
     int currentOccurrence() const;
     QString editorText() const;
-    // The radio button that takes the focus: the checked one, or the first
-    // when none is checked.
-    QWidget *radioFocus() const;
     void setEditorText(const QString &text);
     void cellEdited();
     void radioClicked();

@@ -93,10 +93,11 @@ void TWSForm::placeCellEditor() {
     if (!grid || line < 0 || !isVisible())
         return;
     const int row = grid->Row();
-    const QRect cell = grid->visualRect(grid->model()->index(row, 3));
-    // A row scrolled under the titles (or out of the viewport) gets no editor.
-    if (!cell.isValid() || cell.bottom() < grid->ScrolledArea().top() ||
-        cell.top() > grid->viewport()->height())
+    // The editor covers only what shows of the cell: a row scrolled under the
+    // titles (or out of the viewport) gets none, one partly under them a part.
+    const QRect cell =
+        grid->visualRect(grid->model()->index(row, 3)).intersected(grid->ScrolledArea());
+    if (cell.isEmpty())
         return;
     const QRect rect(grid->viewport()->mapTo(this, cell.topLeft()), cell.size());
     TWsState &s = WsState();
@@ -120,7 +121,7 @@ void TWSForm::placeCellEditor() {
         WSVarPanel->setGeometry(rect);
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         radio_.onClick = [this](QRadioButton *) { radioClicked(); };
-        editor = s.RecordState != kRecordDeleted ? radioFocus() : WSVarPanel;
+        editor = s.RecordState != kRecordDeleted ? RadioChoiceFocusMy(radio_) : WSVarPanel;
         break;
     }
     case kModeEditMask: {
@@ -262,16 +263,9 @@ void TWSForm::SetFocusToWS() {
     else if (WSVarMask->isVisible())
         WSVarMask->setFocus();
     else if (WSVarPanel->isVisible())
-        radioFocus()->setFocus();
+        RadioChoiceFocusMy(radio_)->setFocus();
     else if (TMyAdvStringGrid *grid = CurrentGrid())
         grid->setFocus();
-}
-
-QWidget *TWSForm::radioFocus() const {
-    if (radio_.state.count == 0)
-        return WSVarPanel;
-    const int index = std::max(radio_.state.checkedIndex, 0);
-    return radio_.buttons[static_cast<std::size_t>(index)];
 }
 
 bool TWSForm::GoToRow(int row) {
