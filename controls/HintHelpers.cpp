@@ -30,8 +30,10 @@ int textWidth(const QFont &font, const QString &text) {
 
 void tableHint(QTableWidget *grid, int x, int y) {
     int row = grid->rowAt(y), column = grid->columnAt(x);
-    // The forms' grid knows its fixed rows and columns held in place.
-    if (const auto *own = qobject_cast<const TMyAdvStringGrid *>(grid))
+    // The forms' grid knows its fixed rows and columns held in place; a cell
+    // that scrolls shows only right of its fixed columns.
+    const auto *own = qobject_cast<const TMyAdvStringGrid *>(grid);
+    if (own)
         own->MouseToCell(x, y, column, row);
     if (row < 0)
         return;
@@ -43,7 +45,8 @@ void tableHint(QTableWidget *grid, int x, int y) {
         const QFont font = item ? item->font() : grid->font();
         // A cell that shows whole, text and cell, needs no hint (a last column
         // stretched to the viewport's edge shows whole).
-        if (textWidth(font, text) < grid->columnWidth(column) && cell.left() >= 0 &&
+        const int shownFrom = own && column >= own->FixedCols() ? own->ScrolledArea().left() : 0;
+        if (textWidth(font, text) < grid->columnWidth(column) && cell.left() >= shownFrom &&
             cell.left() + grid->columnWidth(column) <= grid->viewport()->width())
             text.clear();
     }

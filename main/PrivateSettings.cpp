@@ -80,12 +80,16 @@ std::string ShownPrivateValue(const TBooksState &state, const std::string &key) 
     return privateIniValue(key);
 }
 
+std::string PrivateValueKey(int n) {
+    return "PRPARVALUE" + std::to_string(n);
+}
+
 TPrivateValues ReadPrivateValues() {
     TPrivateValues values;
     for (int n = 1; n <= 9; ++n) {
         TPrivateValue &v = values[static_cast<std::size_t>(n - 1)];
         v.Name = privateIniValue("PRPARNAME" + std::to_string(n));
-        v.Value = privateIniValue("PRPARVALUE" + std::to_string(n));
+        v.Value = privateIniValue(PrivateValueKey(n));
     }
     return values;
 }
@@ -109,7 +113,7 @@ void ApplyPrivateSettings(TBooksState &state, const TPrivateValues &values,
     for (int n = 1; n <= 9; ++n) {
         const TPrivateValue &v = values[static_cast<std::size_t>(n - 1)];
         sendPrivateLine(state, "PRIVATE", "PRPARNAME" + std::to_string(n), v.Name);
-        sendPrivateLine(state, "PRIVATE", "PRPARVALUE" + std::to_string(n), v.Value);
+        sendPrivateLine(state, "PRIVATE", PrivateValueKey(n), v.Value);
     }
     bool accessRdrRow = false;
     for (const TPrivateSettingValue &row : rows) {

@@ -39,6 +39,8 @@ struct TPrivateValue {
 };
 using TPrivateValues = std::array<TPrivateValue, 9>;
 TPrivateValues ReadPrivateValues();
+// The [PRIVATE] key of private value n: "PRPARVALUE" + n.
+std::string PrivateValueKey(int n);
 
 // A row of the first page as the user left it.
 struct TPrivateSettingValue {

@@ -39,10 +39,6 @@ TSetPrivateForm *SetPrivateForm = nullptr;
 
 namespace {
 
-std::string privateValueKey(int n) {
-    return "PRPARVALUE" + std::to_string(n);
-}
-
 void prepareSettingsGrid(TMyAdvStringGrid *grid, int columns, int rows) {
     grid->SetColCount(columns);
     grid->SetRowCount(rows);
@@ -57,7 +53,7 @@ void prepareSettingsGrid(TMyAdvStringGrid *grid, int columns, int rows) {
 QString PrivateValueOfSettings(int n) {
     if (SetPrivateForm)
         return SetPrivateForm->SetUnnamedStringGrid->Cells(2, n);
-    return AnsiToWide(WorkstationIni().ReadString("PRIVATE", privateValueKey(n), ""));
+    return AnsiToWide(WorkstationIni().ReadString("PRIVATE", PrivateValueKey(n), ""));
 }
 
 void StorePrivateValueOfSettings(int n, const QString &value) {
@@ -67,7 +63,7 @@ void StorePrivateValueOfSettings(int n, const QString &value) {
         msgbox::warning(MessageCaption(138, false), ValueRefusalText(line, false));
         return;
     }
-    WorkstationIni().WriteString("PRIVATE", privateValueKey(n), WideToAnsi(value));
+    WorkstationIni().WriteString("PRIVATE", PrivateValueKey(n), WideToAnsi(value));
     if (SetPrivateForm)
         SetPrivateForm->SetUnnamedStringGrid->SetCellText(2, n, value);
 }
@@ -444,6 +440,9 @@ void TSetPrivateForm::ApplyBitBtnClick() {
     for (int r = 1; r <= static_cast<int>(rows_.size()); ++r)
         rows.push_back(
             {rows_[static_cast<std::size_t>(r - 1)].Key, WideToAnsi(WSSStringGrid->Cells(1, r))});
+    // The row being edited is left by Apply too: its check may keep it.
+    if (!rowMayBeLeft(WSSStringGrid->Row()))
+        return;
     // A value that cannot stand on its line is named and nothing is applied:
     // the window stays open for the user to mend it.
     if (const TServerValue refused = RefusedPrivateValue(values, rows); !refused) {

@@ -1,4 +1,6 @@
 #include "controls/MyAdvStringGrid.h"
+#include "controls/HintHelpers.h"
+#include "controls/MouseMoveFilter.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WindowManagerDisplay.h"
 
@@ -356,6 +358,24 @@ TEST_F(ScrolledGridTest, AClickOnTheTitleAfterAScrollHitsRowZero) {
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
     EXPECT_EQ(grid->columnWidth(10), 50);
     EXPECT_EQ(grid->columnWidth(11), width);
+}
+
+// A cell that scrolled partly under the fixed column shows only a part of
+// its text: the mouse over that part gets the whole text as the hint.
+TEST_F(ScrolledGridTest, ACellPartlyUnderTheFixedColumnGetsItsHint) {
+    new TMouseMoveFilter(grid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(grid, x, y, &form); });
+    grid->setColumnWidth(1, 100);
+    grid->horizontalScrollBar()->setValue(1);
+    const QRect cell = grid->CellRect(1, 3), shown = cell.intersected(grid->ScrolledArea());
+    ASSERT_LT(shown.width(), cell.width());
+    ASSERT_FALSE(shown.isEmpty());
+    grid->setToolTip(QStringLiteral("stale"));
+    const QPoint at = shown.center();
+    QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+    EXPECT_EQ(grid->toolTip(), QStringLiteral("c1r3"));
 }
 
 TEST_F(ScrolledGridTest, CellControlsStayOverTheirCells) {
