@@ -343,7 +343,7 @@ bool TBatchRun::RunReplaceMarked(int serviceMfn) {
     TProtRun run;
     run.Autoinput = false;
     TServerProtLines server(forms, run);
-    server.Read(TProtMoment::Before, database_, one);
+    server.ReadBefore(database_, one);
     TStringList answer;
     const int result = RequestGlobalCorrection(database_, true, InlineJobText(lines), {}, 0, 0,
                                                std::string(), one, false, false, answer);

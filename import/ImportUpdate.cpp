@@ -13,6 +13,7 @@
 #include "server/ServerFiles.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 TUpdateFiles UpdateFilesFor(const std::string &database, const TWorkstationSettings &settings) {
     const std::string upper = cp1251UpperCase(database);
@@ -101,14 +102,14 @@ void takeAnswer(const TStringList &answer, TUpdateResult &result, TRowCheck *che
     TAnswerJobLines taken;
     if (check) {
         check->server.Clear();
+        std::unordered_set<int> seen;
         for (const TRecordProtocol &record : records) {
+            // A record named twice has its lines once.
+            if (!seen.insert(record.Mfn).second)
+                continue;
             for (const auto &[format, output] : check->outputs)
                 check->server.Add(record.Mfn, *format, output);
-            const bool followUp =
-                std::any_of(record.Parts.begin(), record.Parts.end(), [](const std::string &p) {
-                    return asciiUpperCase(p.substr(0, 8)) == "LINKCORR";
-                });
-            if (record.Mfn <= 0 || !followUp)
+            if (record.Mfn <= 0 || !HoldsFollowUp(record))
                 continue;
             for (const TProtForms::TServerFormat &format : check->server.Formats()) {
                 TStringList output;

@@ -384,8 +384,7 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
         }
         bool beforeRead = true;
         if (checked) {
-            beforeRead = server_.Read(TProtMoment::Before, database, records);
-            beforeRead = server_.ReadApplied(database, records) && beforeRead;
+            beforeRead = server_.ReadBefore(database, records);
         }
         for (std::size_t k = 0; k < batch; ++k) {
             const TStringList portion = std::move(ahead.front());
@@ -399,10 +398,8 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
             }
             trace(portion);
             // A batch the server would not format: each portion asks on its own.
-            if (!beforeRead && batch > 1) {
-                server_.Read(TProtMoment::Before, database, portion);
-                server_.ReadApplied(database, portion);
-            }
+            if (!beforeRead && batch > 1)
+                server_.ReadBefore(database, portion);
             answer.Clear();
             const int sent =
                 RequestGlobalCorrection(database, job_.Actualize, jobText, {}, number1, number2,
@@ -410,11 +407,10 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
             const std::string bounds = portion[1] + "-" + portion[portion.Count() - 1];
             const int code = sent == 1 ? StrToIntOrZero(answer[0]) : 0;
             TPending &done = pending.emplace_back();
+            // The failure is counted with the portion's lines (failed()).
             if (sent != 1) {
-                result_ = 2;
                 done.failure = Utf8ToAnsiText("Неудача при выполнении ") + bounds;
             } else if (code < 0) {
-                result_ = 2;
                 done.failure =
                     Utf8ToAnsiText("Неудача при выполнении ") + bounds + " (" + answer[0] + ")";
             } else {
@@ -653,11 +649,11 @@ std::string UncheckedRefusal(const TRecordProtocol &record) {
                          "строки задания по записи не удалось сверить с записью на сервере");
 }
 
-bool holdsFollowUp(const TRecordProtocol &record) {
+} // namespace
+
+bool HoldsFollowUp(const TRecordProtocol &record) {
     return std::any_of(record.Parts.begin(), record.Parts.end(), isLinkCorr);
 }
-
-} // namespace
 
 TServerProtLines::TServerProtLines(const TProtForms &forms, const TProtRun &run)
     : forms_(forms), formats_(forms.ServerFormats(run)) {}
@@ -690,6 +686,11 @@ bool TServerProtLines::Read(TProtMoment moment, const std::string &database,
         }
     }
     return read;
+}
+
+bool TServerProtLines::ReadBefore(const std::string &database, const TStringList &mfns) {
+    const bool before = Read(TProtMoment::Before, database, mfns);
+    return ReadApplied(database, mfns) && before;
 }
 
 bool TServerProtLines::ReadApplied(const std::string &database, const TStringList &mfns) {
@@ -736,7 +737,7 @@ bool TServerProtLines::ReadAnswered(const std::string &database,
     mfns.Add("0");
     std::unordered_set<int> listed;
     for (const TRecordProtocol &record : records)
-        if (record.Mfn > 0 && holdsFollowUp(record) && listed.insert(record.Mfn).second)
+        if (record.Mfn > 0 && HoldsFollowUp(record) && listed.insert(record.Mfn).second)
             mfns.Add(std::to_string(record.Mfn));
     mfns.Put(0, std::to_string(mfns.Count() - 1));
     const bool after = Read(TProtMoment::After, database, mfns);
@@ -874,17 +875,16 @@ QString ScreenProtocolCutLine(int maxLines) {
            QStringLiteral(" строк!");
 }
 
-bool AddScreenProtocolLine(QStringList &window, const QString &line, int maxLines) {
+void AddScreenProtocolLine(QStringList &window, const QString &line, int maxLines) {
     const QString last = window.isEmpty() ? QString() : window.last();
     switch (ScreenProtocolStep(static_cast<int>(window.size()), last, maxLines)) {
     case TScreenProtocolStep::AddLine:
         window << line;
-        return true;
+        break;
     case TScreenProtocolStep::AddCutLine:
         window << ScreenProtocolCutLine(maxLines);
         break;
     case TScreenProtocolStep::Drop:
         break;
     }
-    return false;
 }

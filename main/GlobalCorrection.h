@@ -58,8 +58,8 @@ enum class TScreenProtocolStep { AddLine, AddCutLine, Drop };
 TScreenProtocolStep ScreenProtocolStep(int lines, const QString &lastLine, int maxLines);
 // "Формирование протокола прервано - более " + maxLines + " строк!"
 QString ScreenProtocolCutLine(int maxLines);
-// Adds the line to the window as the limit allows; true when it was added.
-bool AddScreenProtocolLine(QStringList &window, const QString &line, int maxLines);
+// Adds the line to the window as the limit allows.
+void AddScreenProtocolLine(QStringList &window, const QString &line, int maxLines);
 
 struct TGlobalCorrectionJob {
     // Records per command (callers pass [Main] MaxPortionGlob).
@@ -159,10 +159,9 @@ public:
     // database; false when the server formatted them not (those records then
     // have no lines of those formats).
     bool Read(TProtMoment moment, const std::string &database, const TStringList &mfns);
-    // Before the job: the records read, each with the changes of an Applied
-    // format made to it, and formatted with it on the server as a record in
-    // memory (one request a record); false when a request failed.
-    bool ReadApplied(const std::string &database, const TStringList &mfns);
+    // Before the job: the Before formats over the stored records, and the
+    // Applied ones (ReadApplied); false when either was not had whole.
+    bool ReadBefore(const std::string &database, const TStringList &mfns);
     // After the job (After, and Merged for a job over a sent record, whose
     // answer names the record the MERGE stored): the records of its answer
     // that hold a follow-up line; false when the server formatted them not.
@@ -173,6 +172,10 @@ public:
     const TStatementLines &Of(int mfn) const;
 
 private:
+    // Before the job: the records read, each with the changes of an Applied
+    // format made to it, and formatted with it on the server as a record in
+    // memory (one request a record); false when a request failed.
+    bool ReadApplied(const std::string &database, const TStringList &mfns);
     const TProtForms &forms_;
     std::vector<TProtForms::TServerFormat> formats_;
     std::unordered_map<int, TStatementLines> lines_;
@@ -194,6 +197,8 @@ struct TAnswerJobLines {
 };
 void TakeJobLines(std::span<const TRecordProtocol> records, const TProtForms &forms,
                   const TServerProtLines &server, TAnswerJobLines &lines);
+// Whether one of the record's parts is a follow-up line ("LINKCORR...").
+bool HoldsFollowUp(const TRecordProtocol &record);
 // The refusal of a record whose lines its job cannot have written (UTF-8).
 std::string SeparatorRefusal(const TRecordProtocol &record);
 // The lines of a job text as the engine sends it (inline, with or without the

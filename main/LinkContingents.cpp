@@ -504,8 +504,7 @@ void TMoveCommand::send() {
     run.AppliesLiterals = true;
     TServerProtLines server(forms, run);
     if (TStringList records; !server.Formats().empty() && targetRecords(records)) {
-        server.Read(TProtMoment::Before, targetDatabase_, records);
-        server.ReadApplied(targetDatabase_, records);
+        server.ReadBefore(targetDatabase_, records);
     }
     TStringList answer;
     const int result =

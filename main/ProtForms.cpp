@@ -26,15 +26,15 @@ struct TNode {
 // No bound on the lines (a repeat group that writes a line per pass).
 constexpr int kUnbounded = -1;
 
-// The line breaks a node can write at most; kUnbounded without a bound.
-int lineBreaks(const TNode &node) {
+// The most a node can write of what `leaf` counts in a leaf node: the sum
+// over a sequence, the larger of two branches; kUnbounded for a repeat group
+// that writes any.
+template <typename Leaf> int mostWritten(const TNode &node, const Leaf &leaf) {
     switch (node.kind) {
-    case TNode::Kind::LineBreak:
-        return 1;
     case TNode::Kind::Sequence: {
         int sum = 0;
         for (const TNode &item : node.items) {
-            const int n = lineBreaks(item);
+            const int n = mostWritten(item, leaf);
             if (n == kUnbounded)
                 return kUnbounded;
             sum += n;
@@ -42,15 +42,21 @@ int lineBreaks(const TNode &node) {
         return sum;
     }
     case TNode::Kind::Either: {
-        const int a = lineBreaks(node.items[0]);
-        const int b = lineBreaks(node.items[1]);
+        const int a = mostWritten(node.items[0], leaf);
+        const int b = mostWritten(node.items[1], leaf);
         return a == kUnbounded || b == kUnbounded ? kUnbounded : std::max(a, b);
     }
     case TNode::Kind::Repeat:
-        return lineBreaks(node.items[0]) == 0 ? 0 : kUnbounded;
+        return mostWritten(node.items[0], leaf) == 0 ? 0 : kUnbounded;
     default:
-        return 0;
+        return leaf(node);
     }
+}
+
+// The line breaks a node can write at most; kUnbounded without a bound.
+int lineBreaks(const TNode &node) {
+    return mostWritten(node,
+                       [](const TNode &n) { return n.kind == TNode::Kind::LineBreak ? 1 : 0; });
 }
 
 // Reads a format's statements through the formatter's own lexer. Conditions
@@ -450,45 +456,19 @@ bool namesItsTask(const TNode &node) {
     return naming.named && !naming.open;
 }
 
-// Whether a literal of the format holds "LINKCORR".
-bool beginsFollowUps(const TNode &node) {
-    if (node.kind == TNode::Kind::Literal)
-        return asciiUpperCase(node.text).find("LINKCORR") != std::string::npos;
-    return std::any_of(node.items.begin(), node.items.end(), beginsFollowUps);
-}
-
 // The follow-up lines a node can begin at most: the "LINKCORR" its literals
 // hold; kUnbounded for a repeat group that holds one.
 int followUpLiterals(const TNode &node) {
-    switch (node.kind) {
-    case TNode::Kind::Literal: {
-        const std::string upper = asciiUpperCase(node.text);
+    return mostWritten(node, [](const TNode &n) {
+        if (n.kind != TNode::Kind::Literal)
+            return 0;
+        const std::string upper = asciiUpperCase(n.text);
         int count = 0;
         for (std::size_t at = upper.find("LINKCORR"); at != std::string::npos;
              at = upper.find("LINKCORR", at + 1))
             ++count;
         return count;
-    }
-    case TNode::Kind::Sequence: {
-        int sum = 0;
-        for (const TNode &item : node.items) {
-            const int n = followUpLiterals(item);
-            if (n == kUnbounded)
-                return kUnbounded;
-            sum += n;
-        }
-        return sum;
-    }
-    case TNode::Kind::Either: {
-        const int a = followUpLiterals(node.items[0]);
-        const int b = followUpLiterals(node.items[1]);
-        return a == kUnbounded || b == kUnbounded ? kUnbounded : std::max(a, b);
-    }
-    case TNode::Kind::Repeat:
-        return followUpLiterals(node.items[0]) == 0 ? 0 : kUnbounded;
-    default:
-        return 0;
-    }
+    });
 }
 
 bool isFollowUpLine(std::string_view line) {
@@ -592,7 +572,6 @@ struct TProtForms::TStatement {
     bool readable = false;
     bool upperCase = false;
     bool namesItsTask = false;
-    bool beginsFollowUps = false;
     int maxLines = 0;     // protforms::kUnbounded: one a pass of a repeat group
     int maxFollowUps = 0; // the same for follow-up lines
     bool underIf = false; // an IF of the job may pass it over
@@ -667,7 +646,6 @@ TProtForms::TProtForms(const TStringList &jobLines) : separator_(protforms::rand
             if (statement->readable) {
                 statement->upperCase = reader.UpperCase();
                 statement->namesItsTask = protforms::namesItsTask(root);
-                statement->beginsFollowUps = protforms::beginsFollowUps(root);
                 const int breaks = protforms::lineBreaks(root);
                 statement->maxLines =
                     breaks == protforms::kUnbounded ? protforms::kUnbounded : breaks + 1;
@@ -677,7 +655,7 @@ TProtForms::TProtForms(const TStringList &jobLines) : separator_(protforms::rand
                 statement->readsAnything = reader.ReadsAnything();
                 statement->lastsBeyond = reader.LastsBeyond();
             }
-            followUps_ = followUps_ || (statement->namesItsTask && statement->beginsFollowUps);
+            followUps_ = followUps_ || (statement->namesItsTask && statement->maxFollowUps != 0);
             statements_.push_back(std::move(statement));
             changesBefore.push_back(changes.size());
             i += 2;
@@ -843,12 +821,7 @@ std::vector<TProtForms::TServerFormat> TProtForms::ServerFormats(const TProtRun 
             continue;
         auto same = [&](std::size_t at) {
             const TServerFormat &f = formats[at];
-            return f.Moment == *moment && f.Changes.size() == changes.size() &&
-                   std::equal(changes.begin(), changes.end(), f.Changes.begin(),
-                              [](const TLiteralChange &a, const TLiteralChange &b) {
-                                  return a.Add == b.Add && a.Tag == b.Tag && a.Value == b.Value &&
-                                         a.Mfn == b.Mfn;
-                              });
+            return f.Moment == *moment && f.Changes == changes;
         };
         const auto found =
             statement.lastsBeyond ? shared.end() : std::find_if(shared.begin(), shared.end(), same);

@@ -61,6 +61,8 @@ struct TLiteralChange {
     int Tag = 0;
     std::string Value; // UTF-8, as the job writes it
     int Mfn = 0;       // 0: every record
+
+    bool operator==(const TLiteralChange &) const = default;
 };
 // Applies the changes to a record list in their order.
 void ApplyLiteralChanges(const std::vector<TLiteralChange> &changes, TStringList &record);

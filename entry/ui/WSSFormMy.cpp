@@ -320,10 +320,8 @@ void TWSSFormMy::PrepareSubfields(int) {
 
 void TWSSFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    const bool calculation =
-        Environment.CalculationWorksheet && Environment.AskCalculationParameters &&
-        cp1251UpperCase(WorksheetName) == cp1251UpperCase(Environment.CalculationWorksheet()) &&
-        Environment.AskCalculationParameters();
+    const bool calculation = isCalculationWorksheet() && Environment.AskCalculationParameters &&
+                             Environment.AskCalculationParameters();
     CheckBox1->setVisible(calculation);
     CheckBox1->setChecked(false);
     loadedWorksheet_.clear();

@@ -75,8 +75,12 @@ void *__libc_pvalloc(std::size_t size);
 }
 
 namespace {
+// A block's size, looked up only while counting: every allocation of the
+// program passes here.
 inline std::int64_t blockSize(void *p) {
-    return p ? static_cast<std::int64_t>(malloc_usable_size(p)) : 0;
+    return p && counting.load(std::memory_order_acquire)
+               ? static_cast<std::int64_t>(malloc_usable_size(p))
+               : 0;
 }
 inline void *counted(void *p) {
     count(blockSize(p));
