@@ -72,8 +72,6 @@ private:
         Comment,     // until "-->"
         Cdata,       // until "]]>"
         Instruction, // until "?>"
-        Tag,         // until ">"
-        Quoted,      // an attribute value, until its quote
     };
 
     void detect() {
@@ -222,14 +220,7 @@ private:
         return true;
     }
 
-    // Markup opened again by a "<" at the unit.
-    void reopen(qint64 at) {
-        openedAt_ = at;
-        openedAtStart_ = false;
-        state_ = State::Open;
-    }
-
-    // A unit of a tag or of the opening of "<!" or "<?", at the unit.
+    // A unit after "<" or of the opening of "<!" or "<?", at the unit.
     bool markupUnit(uchar c, qint64 at) {
         static const char cdata[] = "CDATA[";
         switch (state_) {
@@ -241,10 +232,14 @@ private:
                 declaration_ = openedAtStart_;
                 declarationText_.clear();
             } else if (c == '<') {
-                reopen(at);
+                // Markup opened again.
+                openedAt_ = at;
+                openedAtStart_ = false;
             } else {
-                state_ = State::Tag;
-                return markupUnit(c, at);
+                // A tag: only the next "<" can open markup again (no tag or
+                // attribute value holds one, and the reader stops there), so
+                // the rest is passed over as text is.
+                state_ = State::Text;
             }
             return true;
         case State::Bang:
@@ -268,24 +263,6 @@ private:
                 return refuse(doctypeRefusal(), true);
             if (++matched_ == 6)
                 enter(State::Cdata);
-            return true;
-        case State::Tag:
-            if (c == '"' || c == '\'') {
-                quote_ = c;
-                state_ = State::Quoted;
-            } else if (c == '>') {
-                state_ = State::Text;
-            } else if (c == '<') {
-                // No tag holds "<": the reader stops there, the screen takes
-                // it for new markup.
-                reopen(at);
-            }
-            return true;
-        case State::Quoted:
-            if (c == quote_)
-                state_ = State::Tag;
-            else if (c == '<')
-                reopen(at);
             return true;
         default:
             return true;
@@ -364,7 +341,6 @@ private:
     State state_ = State::Text;
     bool openedAtStart_ = false;
     int matched_ = 0;
-    uchar quote_ = 0;
     uchar last_[2] = {0, 0};
     bool declaration_ = false;
     QByteArray declarationText_;
