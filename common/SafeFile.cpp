@@ -4,11 +4,33 @@
 #include <QTemporaryFile>
 #include <cstdio>
 
-TSafeFile::TSafeFile(const QString &path) : file_(path) {
-    // Only a regular file (or a new one) is replaced: renaming over a device,
-    // a pipe or a folder would put a plain file in its place.
+namespace {
+
+// Only a regular file (or a new one) is replaced: renaming over a device, a
+// pipe or a folder would put a plain file in its place.
+bool replaceable(const QString &path) {
     const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) {
+    return !target.exists() || target.isFile();
+}
+
+// Writes every byte, however many writes it takes; false on a failed write.
+bool writeAll(QFileDevice &file, std::string_view bytes) {
+    const char *data = bytes.data();
+    qint64 left = static_cast<qint64>(bytes.size());
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+TSafeFile::TSafeFile(const QString &path) : file_(path) {
+    if (!replaceable(path)) {
         error_ = QStringLiteral("not a regular file");
         return;
     }
@@ -31,16 +53,9 @@ void TSafeFile::fail() {
 bool TSafeFile::Write(std::string_view bytes) {
     if (!ok_)
         return false;
-    const char *data = bytes.data();
-    qint64 left = static_cast<qint64>(bytes.size());
-    while (left > 0) {
-        const qint64 written = file_.write(data, left);
-        if (written <= 0) {
-            fail();
-            return false;
-        }
-        data += written;
-        left -= written;
+    if (!writeAll(file_, bytes)) {
+        fail();
+        return false;
     }
     return true;
 }
@@ -67,23 +82,12 @@ bool SaveFileSafely(const QString &path, std::string_view bytes) {
 }
 
 bool SaveDisposableFile(const QString &path, std::string_view bytes) {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
+    if (!replaceable(path))
         return false;
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    if (!file.open() || !writeAll(file, bytes))
         return false;
-    const char *data = bytes.data();
-    qint64 left = static_cast<qint64>(bytes.size());
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return false;
+    // close() flushes; its error is the write's.
     file.close();
     if (file.error() != QFileDevice::NoError)
         return false;
