@@ -61,6 +61,10 @@ bool ValidateCellMy(QLineEdit *maskEdit, const TEditMask &mask, const std::strin
     std::string answer;
     RunBuiltinCheckMy(WideToAnsi(maskEdit ? MaskValue(maskEdit, mask) : value), control.substr(1),
                       answer);
+    return TakeBuiltinCheckAnswer(answer);
+}
+
+bool TakeBuiltinCheckAnswer(const std::string &answer) {
     if (answer.empty() || answer[0] == '0')
         return true;
     msgbox::warning(MessageCaption(314, false), AnsiToWide(answer.substr(1)));

@@ -39,3 +39,7 @@ bool CheckMaskValue(QLineEdit *edit, const TEditMask &mask);
 // with "1". Other format controls are not run.
 bool ValidateCellMy(QLineEdit *maskEdit, const TEditMask &mask, const std::string &control,
                     const QString &value);
+// The answer of a built-in check: one that does not begin with "0" is shown
+// from its second character (caption message 314); false when it begins
+// with "1", which keeps the row or cell.
+bool TakeBuiltinCheckAnswer(const std::string &answer);

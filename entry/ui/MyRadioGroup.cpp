@@ -154,6 +154,17 @@ void FocusRadioChoiceMy(TMyRadioGroup &group) {
         RadioChoiceFocusMy(group)->setFocus();
 }
 
+void FocusCellEditorMy(TMyRadioGroup &radio, QWidget *mask, QWidget *edit, QWidget *otherwise) {
+    if (radio.hostPanel->isVisible())
+        FocusRadioChoiceMy(radio);
+    else if (mask->isVisible())
+        mask->setFocus();
+    else if (edit->isVisible())
+        edit->setFocus();
+    else if (otherwise)
+        otherwise->setFocus();
+}
+
 int RadioChoiceFitWidthMy(const std::string &itemsText, int characterWidth,
                           const QWidget *hostPanel) {
     TRadioChoiceState state;

@@ -61,6 +61,11 @@ void RestoreRadioValueMy(TMyRadioGroup &group, const std::string &value);
 QWidget *RadioChoiceFocusMy(const TMyRadioGroup &group);
 // The focus to that widget, so that the editor's keys reach it.
 void FocusRadioChoiceMy(TMyRadioGroup &group);
+// The focus to an editor's cell editor that is shown: the radio choice, the
+// mask edit or the text edit, in that order; `otherwise` (when given) when
+// none is.
+void FocusCellEditorMy(TMyRadioGroup &radio, QWidget *mask, QWidget *edit,
+                       QWidget *otherwise = nullptr);
 // The width a host panel needs to show every button of a menu text side by
 // side with its whole caption: the buttons' width as LayoutRadioChoiceMy
 // makes it with no panel to share (measured in the font of the host panel,

@@ -306,12 +306,7 @@ bool TTBIFormMy::validateCurrentCell() {
 }
 
 void TTBIFormMy::focusEditor() {
-    if (TBIVarPanel->isVisible())
-        FocusRadioChoiceMy(radio_);
-    else if (TBIVarMask->isVisible())
-        TBIVarMask->setFocus();
-    else if (TBIVarEdit->isVisible())
-        TBIVarEdit->setFocus();
+    FocusCellEditorMy(radio_, TBIVarMask, TBIVarEdit);
 }
 
 void TTBIFormMy::setCell(int row, int column, const QString &value) {

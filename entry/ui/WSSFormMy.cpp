@@ -449,12 +449,7 @@ bool TWSSFormMy::ValidateCurrentRow() {
 }
 
 void TWSSFormMy::focusEditor() {
-    if (WSSVarPanel->isVisible())
-        FocusRadioChoiceMy(radio_);
-    else if (WSSVarMask->isVisible())
-        WSSVarMask->setFocus();
-    else if (WSSVarEdit->isVisible())
-        WSSVarEdit->setFocus();
+    FocusCellEditorMy(radio_, WSSVarMask, WSSVarEdit);
 }
 
 void TWSSFormMy::OKBitBtnClick() {

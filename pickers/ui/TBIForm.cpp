@@ -495,12 +495,8 @@ void TTBIForm::placeEditor() {
 }
 
 void TTBIForm::focusEditor() {
-    if (PanelTBIVarMRG->isVisible())
-        FocusRadioChoiceMy(radio_);
-    else if (TBIVarMask->isVisible())
-        TBIVarMask->setFocus();
-    else if (PanelTBIVarEdit->isVisible())
-        TBIVarEdit->setFocus();
+    // The text edit shows within its panel.
+    FocusCellEditorMy(radio_, TBIVarMask, TBIVarEdit);
 }
 
 void TTBIForm::fitEditorToCell() {
@@ -554,15 +550,9 @@ bool TTBIForm::ValidateCurrentCell() {
     if (TBIVarMask->isVisible() && !CheckMaskValue(TBIVarMask, mask_))
         return false;
     const std::string &control = table_.Worksheet().Entry(column - 1, kSubfieldControl);
-    if (!control.empty() && control[0] == '!') {
-        const std::string answer =
-            RunBuiltinCheck(table_.Cell(column, row).toStdString(), control.substr(1));
-        if (!answer.empty() && answer[0] != '0') {
-            msgbox::warning(MessageCaption(314, false), AnsiToWide(answer.substr(1)));
-            if (answer[0] == '1')
-                return false;
-        }
-    }
+    if (!control.empty() && control[0] == '!')
+        return TakeBuiltinCheckAnswer(
+            RunBuiltinCheck(table_.Cell(column, row).toStdString(), control.substr(1)));
     return true;
 }
 

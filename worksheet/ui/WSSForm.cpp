@@ -643,14 +643,9 @@ bool TWSSForm::ValidateCurrentRow() {
     if (WSSVarMask->isVisible() && !CheckMaskValue(WSSVarMask, mask_))
         return false;
     const std::string &control = SubfieldLines.Entry(row - 1, kSubfieldControl);
-    if (!control.empty() && control[0] == '!') {
-        const std::string answer = RunBuiltinCheck(RowValue(row).toStdString(), control.substr(1));
-        if (!answer.empty() && answer[0] != '0') {
-            msgbox::warning(MessageCaption(314, false), AnsiToWide(answer.substr(1)));
-            if (answer[0] == '1')
-                return false;
-        }
-    }
+    if (!control.empty() && control[0] == '!')
+        return TakeBuiltinCheckAnswer(
+            RunBuiltinCheck(RowValue(row).toStdString(), control.substr(1)));
     return true;
 }
 
@@ -904,14 +899,7 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TWSSForm::focusEditor() {
-    if (PanelWSSVarMRG->isVisible())
-        FocusRadioChoiceMy(radio_);
-    else if (WSSVarMask->isVisible())
-        WSSVarMask->setFocus();
-    else if (WSSVarEdit->isVisible())
-        WSSVarEdit->setFocus();
-    else
-        WSSStringGrid->setFocus();
+    FocusCellEditorMy(radio_, WSSVarMask, WSSVarEdit, WSSStringGrid);
 }
 
 void TWSSForm::privateValue(int n) {
