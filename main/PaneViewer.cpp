@@ -84,13 +84,15 @@ std::string markedLinkDatabase(const TLinkPaneState &link, int mfn) {
     return link.Database;
 }
 
-// The database of a link table row: column 8's object is one more than its
-// index in the link database list; 0 stands for the link database.
-std::string linkRowDatabase(const TLinkPaneState &link, const TGridAccess &grid, int row) {
+// The database of a table row: column 8's object is one more than its index
+// in the table's database list; 0 stands for `own`, a number past the list's
+// end for none.
+std::string rowDatabase(const TStringList &databases, const std::string &own,
+                        const TGridAccess &grid, int row) {
     const int index = grid.Objects(8, row) - 1;
     if (index < 0)
-        return link.Database;
-    return index < link.DatabaseList.Count() ? link.DatabaseList[index] : std::string();
+        return own;
+    return index < databases.Count() ? databases[index] : std::string();
 }
 
 bool severalBriefRequest(TBooksState &state, const TGridAccess &grid) {
@@ -120,7 +122,7 @@ bool severalTableRequest(TBooksState &state, const TGridAccess &grid) {
         for (int i = 0; i < marked.Count(); ++i)
             addEditRecord(viewer, marked.Get(i), markedLinkDatabase(link, marked.Get(i)));
     } else if (const int mfn = CurrentRowMfn(grid); mfn > 0) {
-        addEditRecord(viewer, mfn, linkRowDatabase(link, grid, grid.Row()));
+        addEditRecord(viewer, mfn, rowDatabase(link.DatabaseList, link.Database, grid, grid.Row()));
     }
     return editListsRequest(viewer);
 }
@@ -167,12 +169,6 @@ bool linkPaneRequest(TBooksState &state, bool briefShown, const TGridAccess &gri
 // for none.
 bool provisionEditLists(TBooksState &state, const TGridAccess &grid, const TStringList &databases) {
     const std::string &paneDb = state.Pane(kLinkPane).DbName;
-    const auto rowDatabase = [&](int row) {
-        const int index = grid.Objects(8, row) - 1;
-        if (index < 0)
-            return paneDb;
-        return index < databases.Count() ? databases[index] : std::string();
-    };
     TViewerLists &viewer = state.Viewer;
     const TIntList &marked = state.Marks[kLinkPane].MarkedMfns;
     if (marked.Count() > 0) {
@@ -183,13 +179,13 @@ bool provisionEditLists(TBooksState &state, const TGridAccess &grid, const TStri
             std::string database = paneDb;
             for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
                 if (!grid.Cells(0, row).isEmpty() && grid.Objects(0, row) == mfn) {
-                    database = rowDatabase(row);
+                    database = rowDatabase(databases, paneDb, grid, row);
                     break;
                 }
             addEditRecord(viewer, mfn, database);
         }
     } else if (const int mfn = CurrentRowMfn(grid); mfn > 0) {
-        addEditRecord(viewer, mfn, rowDatabase(grid.Row()));
+        addEditRecord(viewer, mfn, rowDatabase(databases, paneDb, grid, grid.Row()));
     }
     return editListsRequest(viewer);
 }
