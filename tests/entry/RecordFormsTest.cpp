@@ -921,8 +921,7 @@ TEST_F(RecordForms, DigitsTypedIntoAMaskRowArrive) {
             window, [&] { return QApplication::focusWidget() != nullptr; },
             [&] {
                 EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
-                for (const auto &[key, modifiers] : c.moves)
-                    keyToFocus(key, modifiers);
+                keysToFocus(c.moves);
                 typeToFocus(c.typed);
                 window->grab().save(
                     ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(QLatin1String(c.editor))));
@@ -1007,11 +1006,9 @@ TEST_F(RecordForms, EscRestoresOneRowAndKeepsTheOthers) {
             window, [&] { return QApplication::focusWidget() != nullptr; },
             [&] {
                 EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
-                for (const auto &[key, modifiers] : c.toTyped)
-                    keyToFocus(key, modifiers);
+                keysToFocus(c.toTyped);
                 typeToFocus(QStringLiteral("z"));
-                for (const auto &[key, modifiers] : c.toRestored)
-                    keyToFocus(key, modifiers);
+                keysToFocus(c.toRestored);
                 if (c.radio) {
                     auto *second = subfields.WSSVarPanel->findChild<QRadioButton *>(
                         QStringLiteral("RadioChoice1"));
@@ -1117,15 +1114,13 @@ TEST_F(RecordForms, RadioRowsStoreTheStatusTheyShow) {
             window, [&] { return QApplication::focusWidget() != nullptr; },
             [&] {
                 EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
-                for (const auto &[key, modifiers] : c.toRadio)
-                    keyToFocus(key, modifiers);
+                keysToFocus(c.toRadio);
                 const auto buttons = panel->findChildren<QRadioButton *>();
                 auto *first = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
                 firstChecked = first && first->isVisible() && first->isChecked();
                 anyChecked = std::any_of(buttons.begin(), buttons.end(),
                                          [](QRadioButton *b) { return b->isChecked(); });
-                for (const auto &[key, modifiers] : c.toNumber)
-                    keyToFocus(key, modifiers);
+                keysToFocus(c.toNumber);
                 typeToFocus(c.typed);
                 if (c.table)
                     table.OKBitBtnClick();

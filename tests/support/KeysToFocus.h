@@ -24,5 +24,11 @@ inline void typeToFocus(const QString &text) {
 
 using TKeyMoves = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
 
+// The keys one after the other, each to the widget that has the focus then.
+inline void keysToFocus(const TKeyMoves &moves) {
+    for (const auto &[key, modifiers] : moves)
+        keyToFocus(key, modifiers);
+}
+
 // How long a window may take to become active on a busy machine.
 constexpr int kActiveWaitMs = 30000;

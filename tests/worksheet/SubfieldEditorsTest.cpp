@@ -1231,8 +1231,7 @@ TEST_F(SubfieldEditorsTest, DigitsTypedIntoAMaskRowArrive) {
         whenShown(c.window, [&] {
             QDialog *window = c.window();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
-            for (const auto &[key, modifiers] : c.moves)
-                keyToFocus(key, modifiers);
+            keysToFocus(c.moves);
             typeToFocus(c.typed);
             window->grab().save(
                 ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(QLatin1String(c.editor))));
@@ -1429,8 +1428,7 @@ TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
         };
         whenShown(window, [&] {
             EXPECT_TRUE(QTest::qWaitForWindowActive(window(), kActiveWaitMs)) << c.what;
-            for (const auto &[key, modifiers] : c.toRadio)
-                keyToFocus(key, modifiers);
+            keysToFocus(c.toRadio);
             QWidget *panel = editor == "table"       ? TBIForm->PanelTBIVarMRG
                              : editor == "subfields" ? WSSForm->PanelWSSVarMRG
                                                      : WSForm->WSVarPanel;
@@ -1442,8 +1440,7 @@ TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
             window()->grab().save(
                 ScreenshotPath(QStringLiteral("radio-row-%1.png")
                                    .arg(QString::fromUtf8(c.what).replace(u' ', u'-'))));
-            for (const auto &[key, modifiers] : c.toNumber)
-                keyToFocus(key, modifiers);
+            keysToFocus(c.toNumber);
             typeToFocus(c.typed);
             if (editor == "table")
                 TBIForm->OKBitBtn->click();
