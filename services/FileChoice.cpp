@@ -106,11 +106,14 @@ std::string FilesInputValue(int kind, const QStringList &files, bool nonEmptyLin
 
 void DeleteFilesByMask(const QString &pathWithMask) {
     const QFileInfo where(LocalPathFromSetting(pathWithMask));
-    QString mask = where.fileName();
-    if (mask == u"*.*")
-        mask = QStringLiteral("*");
+    // A mask that ends in ".*" also takes names without an extension, as the
+    // Windows masks the settings are written in do ("*.*" is every file).
+    const QString mask = where.fileName();
+    QStringList masks{mask};
+    if (mask.endsWith(u".*"))
+        masks.append(mask.chopped(2));
     QDir folder = where.dir();
-    folder.setNameFilters({mask});
+    folder.setNameFilters(masks);
     folder.setFilter(QDir::Files);
     // A file without its owner's write permission counts as read-only and stays
     // (the permission check alone lets a superuser delete anything).

@@ -75,8 +75,16 @@ TEST_F(FileChoiceTest, DeletingByMaskSparesHiddenAndReadOnlyFiles) {
     EXPECT_TRUE(QDir(folder_.filePath("dir.tmp")).exists());
 
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    write("README", "6");
     DeleteFilesByMask(folder_.path() + "\\*.*");
     EXPECT_EQ(names(), QStringList{".hidden.tmp"});
+
+    // A mask ending in ".*" takes a name without an extension, as Windows does.
+    write("@KVORN_0__README", "7");
+    write("@KVORN_10_KVCAT_LOGO.GIF", "8");
+    write("keep", "9");
+    DeleteFilesByMask(folder_.filePath("@KVORN_*.*"));
+    EXPECT_EQ(names(), (QStringList{".hidden.tmp", "keep"}));
 }
 
 TEST(BuiltinCheck, AlwaysNoError) {
