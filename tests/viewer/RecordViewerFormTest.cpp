@@ -271,6 +271,23 @@ TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
     EXPECT_TRUE(viewer->NextRecordBitBtn->isEnabled());
 }
 
+// A link to records of another database brings that database's own actions.
+TEST_F(ViewerForm, ALinkToAnotherDatabaseShowsThatDatabasesActions) {
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1});
+    TFormForEntryMemo *viewer = open(in);
+    EXPECT_FALSE(viewer->BitBtnReader->isHidden());
+    EXPECT_TRUE(viewer->BitBtnBook->isHidden());
+    EXPECT_TRUE(viewer->BitBtnDisc->isHidden());
+
+    viewer->DisplayRichEditClickLink(QStringLiteral("\"1,RDR,,A=ПОПОВА\""));
+    ASSERT_EQ(viewer->Engine().CurrentDatabase(), "RDR");
+    ASSERT_GT(viewer->Engine().Current().mfn, 0);
+    EXPECT_TRUE(viewer->BitBtnReader->isHidden());
+    EXPECT_FALSE(viewer->BitBtnBook->isHidden());
+    EXPECT_FALSE(viewer->BitBtnDisc->isHidden());
+}
+
 TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
     std::vector<QUrl> opened;
     SetDesktopOpenerForTest([&](const QUrl &url) {

@@ -378,6 +378,8 @@ void TFormForEntryMemo::openMfns(const std::string &database, const TStringList 
     if (!format.empty())
         engine_.ChooseFormatByName(Utf8ToAnsiText(format), readAgain);
     fillFormats();
+    // The records may be of another database: its own actions apply to them.
+    setActionButtons();
     ShowViewerRecord();
     computeStudentQuery();
     setButtons();
