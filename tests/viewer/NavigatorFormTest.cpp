@@ -250,6 +250,36 @@ TEST_F(NavigatorForm, StatusIconAndHistoryHintsSayWhatIsCut) {
     EXPECT_TRUE(list->item(0)->toolTip().isEmpty());
 }
 
+// The history opens an entry chosen with the keys as it opens a clicked one;
+// a click opens it once.
+TEST_F(NavigatorForm, TheHistoryOpensAnEntryChosenWithTheKeys) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=10");
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+    form_->HistoryToolButton->click();
+    QListWidget *list = form_->HistoryListBox;
+    ASSERT_EQ(list->count(), 2);
+    const int current = list->currentRow();
+    ASSERT_GE(current, 0);
+    const int other = 1 - current;
+
+    int shown = form_->PagesShown();
+    QTest::keyClick(list, other > current ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 10000));
+    EXPECT_TRUE(showsText(other == 0 ? QStringLiteral("Каталог учебной литературы")
+                                     : QStringLiteral("class=\"terms\"")));
+    EXPECT_EQ(list->currentRow(), other);
+
+    shown = form_->PagesShown();
+    const QRect row = list->visualItemRect(list->item(current));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(form_->PagesShown(), shown + 1);
+    EXPECT_EQ(list->currentRow(), current);
+}
+
 // A web view makes its drawing surface at its first load. Made while a modal
 // window shows, the system builds that window anew, no longer modal: the
 // windows behind it take clicks, and a second click on the main window's

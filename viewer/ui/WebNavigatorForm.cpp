@@ -246,6 +246,12 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     connect(sortGroup_, &QActionGroup::triggered, this, [this] { RefreshHistoryList(true); });
     connect(HistoryListBox, &QListWidget::itemClicked, this,
             &TWebNavigatorForm::HistoryListBoxClick);
+    // An entry chosen with the keys opens as a clicked one does; a mouse press
+    // moves the current row too, and its click opens the entry once.
+    connect(HistoryListBox, &QListWidget::currentRowChanged, this, [this] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            HistoryListBoxClick();
+    });
     connect(OKBitBtn, &QPushButton::clicked, this, &TWebNavigatorForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -747,6 +753,7 @@ void TWebNavigatorForm::RefreshHistoryList(bool resort) {
                              return key(a).compare(key(b), Qt::CaseInsensitive) < 0;
                          });
     }
+    const QSignalBlocker filling(HistoryListBox);
     HistoryListBox->clear();
     for (const THistoryEntry &entry : history_) {
         new QListWidgetItem(addressIcon(this, IsKvornAddress(entry.address)), entry.title,
@@ -759,6 +766,7 @@ void TWebNavigatorForm::selectCurrentInHistory() {
     if (position_ < 0)
         return;
     const TStackEntry &entry = stack_[static_cast<std::size_t>(position_)];
+    const QSignalBlocker showing(HistoryListBox);
     for (std::size_t i = 0; i < history_.size(); ++i)
         if (history_[i].address == entry.address && history_[i].post == entry.post &&
             static_cast<int>(i) < HistoryListBox->count())
