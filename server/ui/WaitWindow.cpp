@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 constexpr int kWidth = 270;
@@ -34,6 +35,9 @@ TWaitWindow::TWaitWindow(TWaitForm &form, QWidget *parent)
 
     BitBtnWait = new QPushButton(QStringLiteral("Прервать"), this);
     BitBtnWait->setObjectName(QStringLiteral("BitBtnWait"));
+    // Only a click interrupts: keys typed during the wait never press it.
+    BitBtnWait->setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     connect(BitBtnWait, &QPushButton::clicked, this, [this] { form_.TerminatorButtonClick(); });
 
     auto *layout = new QVBoxLayout(this);
@@ -64,6 +68,13 @@ void TWaitWindow::beginWait() {
 }
 
 void TWaitWindow::showWaitWindow() {
+    // A request made from a modal window would leave the button blocked with
+    // every other window; the wait window stands above that window instead.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        winId();
+        windowHandle()->setTransientParent(modal->window()->windowHandle());
+    }
     show();
     // Centred by the frames, which are known once the window is shown.
     if (activeFormAtStart_) {
@@ -81,6 +92,8 @@ void TWaitWindow::setProgress(int position) {
 
 void TWaitWindow::endWait() {
     hide();
+    if (windowHandle())
+        windowHandle()->setTransientParent(nullptr);
     ProgressBarWait->setValue(0);
     if (disabledForm_ && activeFormAtStart_) {
         activeFormAtStart_->setEnabled(true);

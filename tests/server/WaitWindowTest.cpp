@@ -4,8 +4,10 @@
 #include "tests/server/TestPeer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -91,4 +93,58 @@ TEST_F(WaitWindowTest, InterruptButtonTwiceEndsRequest) {
               QStringLiteral("Обращение к серверу КВОРН64 прервано. Повторить?"));
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(mainForm.isEnabled());
+}
+
+// A click reaches "Прервать" through the window system also while the request
+// runs from a modal window, as most requests of the program do.
+TEST_F(WaitWindowTest, TheInterruptButtonTakesAClickWhileAModalWindowWaits) {
+    peer.push([](const PeerRequest &) { return PeerReply{PeerReply::Hold, {}, 0}; });
+    auto *button = window.findChild<QPushButton *>("BitBtnWait");
+    const auto clickAsTheUser = [&] {
+        if (!window.isVisible() || !window.windowHandle())
+            return;
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(&window, button->rect().center()));
+    };
+    QDialog dialog;
+    dialog.setGeometry(200, 150, 640, 480);
+    int result = -1;
+    std::size_t stops = 0;
+    QTimer::singleShot(200, &timerContext, [&] {
+        QTimer::singleShot(400, &timerContext, clickAsTheUser);
+        QTimer::singleShot(700, &timerContext, clickAsTheUser);
+        // Ends a request the clicks did not reach, so that the test ends.
+        QTimer::singleShot(5000, &timerContext, [&] {
+            if (form.RequestRunning()) {
+                form.TerminatorButtonClick();
+                form.TerminatorButtonClick();
+            }
+        });
+        result = form.RunRequest("O", "IBIS", answer);
+        stops = peer.stopPackets().size();
+        dialog.done(0);
+    });
+    dialog.exec();
+    EXPECT_EQ(result, 2);
+    EXPECT_GE(stops, 1u);
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
+}
+
+// Keys typed while the wait window shows go nowhere near the interrupt button.
+TEST_F(WaitWindowTest, ABlankTypedDuringTheWaitDoesNotInterrupt) {
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 1200;
+        return reply;
+    });
+    QTimer::singleShot(600, &timerContext, [&] {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.BitBtnWait->hasFocus());
+        for (QWidget *w : {QApplication::activeWindow(), static_cast<QWidget *>(&window)})
+            if (w && w->windowHandle())
+                QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+    });
+    EXPECT_EQ(form.RunRequest("O", "IBIS", answer), 1);
+    EXPECT_TRUE(peer.stopPackets().isEmpty());
+    EXPECT_TRUE(msgbox::shown().empty());
 }
