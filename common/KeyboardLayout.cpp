@@ -1,6 +1,7 @@
 #include "common/KeyboardLayout.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace {
 
@@ -24,6 +25,25 @@ int keyboardLanguageId(const QLocale &locale) {
     default:
         return 0;
     }
+}
+
+int xkbLayoutLanguageId(const QString &layouts, int group) {
+    const QStringList names = layouts.split(u',');
+    if (group < 0 || group >= names.size())
+        return 0;
+    // A layout may carry a variant in brackets ("us(intl)"): the language is the layout's.
+    const QString name = names[group].section(u'(', 0, 0).trimmed().toLower();
+    if (name == u"us")
+        return KeyboardLayout::usEnglish;
+    if (name == u"gb")
+        return 2057;
+    if (name == u"ru")
+        return 1049;
+    if (name == u"ua")
+        return 1058;
+    if (name == u"by")
+        return 1059;
+    return 0;
 }
 
 int SystemKeyboardLayout::languageId() const {

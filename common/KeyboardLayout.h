@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLocale;
+class QString;
 
 class KeyboardLayout {
 public:
@@ -34,6 +35,11 @@ private:
 // The Windows language identifier of a locale's keyboard layout: those a Russian
 // library meets; others only need to differ from US English (0).
 int keyboardLanguageId(const QLocale &locale);
+
+// The Windows language identifier of an X keyboard layout: the layout names of
+// the keyboard's rules ("us,ru"), comma-separated, and the active group's index
+// among them; 0 when the group names no layout there.
+int xkbLayoutLanguageId(const QString &layouts, int group);
 
 // The layout retyping consults; the system one until another is installed.
 const KeyboardLayout &currentKeyboardLayout();

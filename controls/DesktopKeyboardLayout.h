@@ -1,5 +1,6 @@
-// The keyboard layout of the desktop's current input method, which the program
-// installs for retyping (common/KeyboardLayout.h).
+// The keyboard layout the user types in, which the program installs for
+// retyping (common/KeyboardLayout.h): the active group of the X keyboard on an
+// X display, asked anew at each use; elsewhere the input method's locale.
 #pragma once
 
 #include "common/KeyboardLayout.h"

@@ -12,7 +12,8 @@ packages=(
   qt6-webchannel-dev libpoppler-qt6-dev libzint-dev
   libhunspell-dev hunspell-ru
   libquazip1-qt6-dev
-  xvfb openbox x11-utils
+  libx11-dev
+  xvfb openbox x11-utils x11-xkb-utils
 )
 
 missing=()

@@ -160,3 +160,18 @@ TEST(TextEscapes, SystemLayoutIsTheDefault) {
     setKeyboardLayout(nullptr);
     EXPECT_NE(dynamic_cast<const SystemKeyboardLayout *>(&currentKeyboardLayout()), nullptr);
 }
+
+// The X keyboard's active group names the layout retyping starts from.
+TEST(TextEscapes, AnXKeyboardGroupNamesItsLanguage) {
+    const struct {
+        const char *layouts;
+        int group, id;
+    } cases[] = {
+        {"us,ru", 0, 1033}, {"us,ru", 1, 1049}, {"ru,us", 0, 1049}, {"us(intl),ua", 1, 1058},
+        {"by", 0, 1059},    {"gb,ru", 0, 2057}, {"de,ru", 0, 0},    {"us,ru", 2, 0},
+        {"us", -1, 0},      {"", 0, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(xkbLayoutLanguageId(QString::fromLatin1(c.layouts), c.group), c.id)
+            << c.layouts << " " << c.group;
+}
