@@ -286,6 +286,44 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     EXPECT_EQ(form_->CurrentValue, "first");
 }
 
+// After an empty menu no row is left to choose, whichever page the window
+// showed before: OK does nothing, and Cancel returns no value.
+TEST_F(ValueChoiceTest, AfterAnEmptyMenuNothingCanBeChosen) {
+    const auto menuShown = [this] { return menuCell(0, 1) == QStringLiteral("A"); };
+    for (const bool dictionaryBefore : {false, true}) {
+        SCOPED_TRACE(dictionaryBefore ? "after the dictionary page" : "after a menu");
+        EXPECT_EQ(openDriven(1, "m1", menuShown,
+                             [this] {
+                                 clickCell(form_->MNUStringGrid, 1, 1);
+                                 QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
+                             }),
+                  1);
+        EXPECT_EQ(chosen_, "A");
+        if (dictionaryBefore) {
+            EXPECT_NE(openDriven(
+                          2, ",T=", [this] { return !form_->TRMStringGrid->Cells(1, 1).isEmpty(); },
+                          [this] { QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton); }),
+                      1);
+        }
+        msgbox::resetForTest();
+        bool openAfterOk = false;
+        QString shownRow;
+        EXPECT_NE(openDriven(
+                      1, "m4", [] { return !msgbox::shown().isEmpty(); },
+                      [&] {
+                          shownRow = menuCell(0, 1) + menuCell(1, 1);
+                          clickCell(form_->MNUStringGrid, 1, 1);
+                          QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
+                          openAfterOk = form_->isVisible();
+                          QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                      }),
+                  1);
+        EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Пустой справочник"));
+        EXPECT_TRUE(shownRow.isEmpty());
+        EXPECT_TRUE(openAfterOk);
+    }
+}
+
 // Made taller, the dictionary page reads terms for its new rows: the rows
 // fill the grid, the last row shows a term, Down and Page Down move on from
 // there, and the current term stays current.

@@ -397,6 +397,9 @@ void TAdvEntryForm::ClearListRows() {
     TMyAdvStringGrid *grid = page == 0 ? MNUStringGrid : page == 1 ? TRMStringGrid : nullptr;
     if (!grid)
         return;
+    // Emptied rows hold no pair of the menu any more.
+    if (page == 0)
+        menuOrder_.clear();
     for (int r = 1; r < grid->RowCount(); ++r)
         for (int c = 0; c < grid->ColCount(); ++c)
             grid->SetCellText(c, r, QString());
@@ -500,6 +503,12 @@ void TAdvEntryForm::prepareMenuPage() {
     }
     CutMenuEnd(lines);
     if (lines.Count() < 2) {
+        // No row of an earlier menu may stay to be chosen: one empty row.
+        menuLines_.Clear();
+        menuOrder_.clear();
+        keyColumn_ = 0;
+        fillMenuGrid();
+        MNUStringGrid->SetRowCount(2);
         msgbox::error(MessageCaption(138, false), QStringLiteral("Пустой справочник"));
         return;
     }
@@ -821,8 +830,9 @@ void TAdvEntryForm::OKBitBtnClick() {
         return;
     switch (ModeNotebook->currentIndex()) {
     case 0: {
+        // Only a row that shows a pair of the menu gives a value.
         const int row = MNUStringGrid->Row();
-        if (row < 1)
+        if (row < 1 || row > static_cast<int>(menuOrder_.size()))
             return;
         CurrentValue = AnsiToUtf8Text(WideToAnsi(MNUStringGrid->Cells(0, row)));
         acceptOrClose();
