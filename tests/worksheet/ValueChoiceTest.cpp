@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -420,6 +421,8 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     EXPECT_EQ(object(list->currentRow()) / 100 - 1, 2);
     EXPECT_EQ(text(0).substr(0, 2), "01");
     EXPECT_EQ(object(0) % 10, 2); // open
+    form_->layout()->activate();
+    list->grab().save(ScreenshotPath("value-choice-rubrics.png"));
     // Closing and reopening a rubric; a rubric without sub-rubrics is chosen.
     list->setCurrentRow(0);
     form_->RubListBoxDblClick(true);
