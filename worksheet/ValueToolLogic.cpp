@@ -189,6 +189,28 @@ int RubItemLevel(const std::string &text) {
     return static_cast<int>(((blank == std::string::npos ? text.size() : blank) + 1) / 3);
 }
 
+TRubTreeLines RubTreeLines(int index, int count, const std::function<int(int)> &levelAt) {
+    TRubTreeLines lines;
+    const int level = levelAt(index);
+    // f is the lowest level met so far: an item of a level below it is the
+    // next sibling of an ancestor of that level.
+    int f = level;
+    for (int j = index + 1; j < count; ++j) {
+        const int h = levelAt(j);
+        if (h == level && f == level) {
+            lines.HasNext = true;
+            if (level <= 1)
+                break;
+        } else if (h < f) {
+            lines.Continuing.push_back(h);
+            f = h;
+            if (h <= 1)
+                break;
+        }
+    }
+    return lines;
+}
+
 void RubricatorSettings(const std::string &parameter, std::string &database, std::string &prefix) {
     const std::size_t comma = parameter.find(',');
     database = parameter.substr(0, comma);

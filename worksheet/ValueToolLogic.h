@@ -7,6 +7,7 @@
 #include "common/SearchQuery.h"
 #include "common/StringList.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,15 @@ inline long long RubWithCount(long long object, long long count) {
 std::string RubItemCode(const std::string &text);
 // The level of an item: the position of its first blank divided by 3.
 int RubItemLevel(const std::string &text);
+// The tree lines beside list item `index` of `count` items whose levels
+// `levelAt` gives: whether a sibling follows it (an item of its level before
+// any item of a lower one), and the levels of its ancestors whose lists go on
+// below it, each drawn as a line through that level's connector column.
+struct TRubTreeLines {
+    bool HasNext = false;
+    std::vector<int> Continuing;
+};
+TRubTreeLines RubTreeLines(int index, int count, const std::function<int(int)> &levelAt);
 // The database and prefix a parameter names: "database,prefix", an empty
 // part "HELP" and "R=" respectively.
 void RubricatorSettings(const std::string &parameter, std::string &database, std::string &prefix);

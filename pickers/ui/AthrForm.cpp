@@ -739,8 +739,8 @@ void TAthrForm::LayoutTermGrid() {
         return;
     const bool changed = rows != TRMStringGrid->RowCount();
     const THeadingRow first = rowAt(1);
-    const QString current =
-        TRMStringGrid->Row() >= 1 ? TRMStringGrid->Cells(2, TRMStringGrid->Row()) : QString();
+    const THeadingRow current =
+        TRMStringGrid->Row() >= 1 ? rowAt(TRMStringGrid->Row()) : THeadingRow{};
     if (changed)
         TRMStringGrid->SetRowCount(rows);
     // The rows fill the grid exactly: the pixels left over go one each to the
@@ -757,12 +757,16 @@ void TAthrForm::LayoutTermGrid() {
     PrevRowTags.clear();
     PrevTRMBitBtn->setEnabled(false);
     FillTermPage(TermPrefix + rowKey(first.Mfn, first.Tag, first.Occurrence));
+    if (current.Text.isEmpty())
+        return;
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
-        if (!current.isEmpty() && TRMStringGrid->Cells(2, r) == current) {
+        if (TRMStringGrid->Cells(2, r) == current.Text) {
             TRMStringGrid->FocusCell(2, r);
-            break;
+            return;
         }
     }
+    // A page too short to show the current heading starts with it instead.
+    FillTermPage(TermPrefix + rowKey(current.Mfn, current.Tag, current.Occurrence));
 }
 
 // The dictionary grid's scrolling keys; emptyKey tells whether the key edit

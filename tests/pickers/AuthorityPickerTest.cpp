@@ -163,6 +163,36 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
               std::vector<std::string>{"^aБахвалов, Николай Сергеевич^aЖидков, Николай Петрович"});
 }
 
+// Made smaller, the dictionary page keeps the current heading current: when
+// the shorter page from the first heading no longer reaches it, the page
+// starts with it.
+TEST_F(AuthorityPicker, AShrunkDictionaryPageKeepsTheCurrentHeading) {
+    const QString heading = kDictionary[11];
+    int rowsTall = 0, rowsShort = 0;
+    QString currentAfter;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            const int step = dict()->verticalHeader()->defaultSectionSize();
+            form_->resize(form_->width(), form_->height() + (15 - dict()->RowCount()) * step);
+            if (QTest::qWaitFor([&] { return dict()->Cells(2, 12) == heading; })) {
+                rowsTall = dict()->RowCount();
+                QTest::mouseClick(dict()->viewport(), Qt::LeftButton, {},
+                                  dict()->visualRect(dict()->model()->index(12, 2)).center());
+                form_->resize(form_->width(), form_->height() - (rowsTall - 4) * step);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return dict()->RowCount() < 12; }));
+                rowsShort = dict()->RowCount();
+                currentAfter = dict()->Cells(2, dict()->Row());
+            }
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
+    ASSERT_GT(rowsTall, 12);
+    ASSERT_LT(rowsShort, 12);
+    EXPECT_EQ(currentAfter, heading);
+    EXPECT_TRUE(call_.SelectedValues.empty());
+}
+
 TEST_F(AuthorityPicker, FragmentPageAndTheSecondCall) {
     call_.AllowMultiple = false;
     DriveModal(

@@ -8,12 +8,14 @@
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "format/FormatBackends.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/Screenshots.h"
 #include "worksheet/WorksheetFile.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
@@ -26,9 +28,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -37,6 +42,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -91,11 +97,44 @@ protected:
         ASSERT_TRUE(form_->SelectModePage());
     }
     QString menuCell(int column, int row) const { return form_->MNUStringGrid->Cells(column, row); }
+    // Shows the window for the call as a tool does, runs act once its page is
+    // ready and no request runs, and returns the window's result; a window
+    // that never gets ready is closed, so that a failure cannot hang the test.
+    int openDriven(int mode, const std::string &param, std::function<bool()> ready,
+                   std::function<void()> act) {
+        auto *timer = new QTimer;
+        auto ticks = std::make_shared<int>(0);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [=, this] {
+            if (QApplication::activeModalWidget() == form_ && !IsRequestInProgressMy() && ready()) {
+                timer->stop();
+                timer->deleteLater();
+                act();
+            } else if (++*ticks > 3000) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "the window was never ready";
+                form_->reject();
+            }
+        });
+        timer->start();
+        TPickerCall call;
+        call.InputMode = mode;
+        call.InputParam = param;
+        const int result = TAdvEntryForm::Open(call, nullptr);
+        chosen_ = call.CurrentValue;
+        return result;
+    }
+    static void clickCell(TMyAdvStringGrid *grid, int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+    }
 
     SampleDataCopy data_;
     std::unique_ptr<TestServerProcess> server_;
     std::unique_ptr<TWaitForm> waitForm_;
     TAdvEntryForm *form_ = nullptr;
+    std::string chosen_;
 };
 
 } // namespace
@@ -248,6 +287,89 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     EXPECT_EQ(form_->CurrentValue, "first");
 }
 
+// After an empty menu no row is left to choose, whichever page the window
+// showed before: OK does nothing, and Cancel returns no value.
+TEST_F(ValueChoiceTest, AfterAnEmptyMenuNothingCanBeChosen) {
+    const auto menuShown = [this] { return menuCell(0, 1) == QStringLiteral("A"); };
+    for (const bool dictionaryBefore : {false, true}) {
+        SCOPED_TRACE(dictionaryBefore ? "after the dictionary page" : "after a menu");
+        EXPECT_EQ(openDriven(1, "m1", menuShown,
+                             [this] {
+                                 clickCell(form_->MNUStringGrid, 1, 1);
+                                 QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
+                             }),
+                  1);
+        EXPECT_EQ(chosen_, "A");
+        if (dictionaryBefore) {
+            EXPECT_NE(openDriven(
+                          2, ",T=", [this] { return !form_->TRMStringGrid->Cells(1, 1).isEmpty(); },
+                          [this] { QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton); }),
+                      1);
+        }
+        msgbox::resetForTest();
+        bool openAfterOk = false;
+        QString shownRow;
+        EXPECT_NE(openDriven(
+                      1, "m4", [] { return !msgbox::shown().isEmpty(); },
+                      [&] {
+                          shownRow = menuCell(0, 1) + menuCell(1, 1);
+                          clickCell(form_->MNUStringGrid, 1, 1);
+                          QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
+                          openAfterOk = form_->isVisible();
+                          QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                      }),
+                  1);
+        EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Пустой справочник"));
+        EXPECT_TRUE(shownRow.isEmpty());
+        EXPECT_TRUE(openAfterOk);
+    }
+}
+
+// Made taller, the dictionary page reads terms for its new rows: the rows
+// fill the grid, the last row shows a term, Down and Page Down move on from
+// there, and the current term stays current.
+TEST_F(ValueChoiceTest, TheDictionaryPageMadeTallerShowsATermInEveryRow) {
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    int rowsBefore = 0, rowsAfter = 0, rowsHeight = 0, gridHeight = -1;
+    QString current, currentAfter, secondRow, lastRow, firstAfterDown, firstAfterPageDown;
+    EXPECT_NE(openDriven(
+                  2, ",T=", [grid] { return !grid->Cells(1, 1).isEmpty(); },
+                  [&] {
+                      rowsBefore = grid->RowCount();
+                      grid->setFocus();
+                      QTest::keyClick(grid, Qt::Key_Down);
+                      QTest::keyClick(grid, Qt::Key_Down);
+                      current = grid->Cells(1, grid->Row());
+                      // Rows for more terms than the window read for its first page.
+                      const int more = 2 * rowsBefore + 4;
+                      form_->resize(form_->width(), form_->height() + more * grid->rowHeight(1));
+                      if (QTest::qWaitFor([&] { return grid->RowCount() >= rowsBefore + more; })) {
+                          rowsAfter = grid->RowCount();
+                          currentAfter = grid->Cells(1, grid->Row());
+                          secondRow = grid->Cells(1, 2);
+                          const int last = rowsAfter - 1;
+                          lastRow = grid->Cells(1, last);
+                          gridHeight = grid->viewport()->height();
+                          for (int r = 0; r <= last; ++r)
+                              rowsHeight += grid->rowHeight(r);
+                          form_->grab().save(ScreenshotPath("value-choice-taller.png"));
+                          clickCell(grid, last, 1);
+                          QTest::keyClick(grid, Qt::Key_Down);
+                          firstAfterDown = grid->Cells(1, 1);
+                          QTest::keyClick(grid, Qt::Key_PageDown);
+                          firstAfterPageDown = grid->Cells(1, 1);
+                      }
+                      QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                  }),
+              1);
+    ASSERT_GT(rowsAfter - 1, 3 * rowsBefore) << "rows before: " << rowsBefore;
+    EXPECT_EQ(currentAfter, current);
+    EXPECT_EQ(rowsHeight, gridHeight); // every row shown whole
+    EXPECT_FALSE(lastRow.isEmpty());
+    EXPECT_EQ(firstAfterDown, secondRow);
+    EXPECT_NE(firstAfterPageDown, firstAfterDown);
+}
+
 // The dictionary lines of the sample worksheets name the current database and
 // a prefix, and their dictionaries open with terms; a dictionary the server
 // cannot read is said, not shown as an empty page.
@@ -299,6 +421,8 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     EXPECT_EQ(object(list->currentRow()) / 100 - 1, 2);
     EXPECT_EQ(text(0).substr(0, 2), "01");
     EXPECT_EQ(object(0) % 10, 2); // open
+    form_->layout()->activate();
+    list->grab().save(ScreenshotPath("value-choice-rubrics.png"));
     // Closing and reopening a rubric; a rubric without sub-rubrics is chosen.
     list->setCurrentRow(0);
     form_->RubListBoxDblClick(true);

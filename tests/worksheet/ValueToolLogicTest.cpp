@@ -142,6 +142,32 @@ TEST(ValueToolLogic, RubricatorItemsSettingsAndJump) {
     EXPECT_EQ(RubJumpScan(codes, "00", equal), -1);
 }
 
+// The tree lines beside each item of an opened list: a connector on to a
+// next sibling (a cousin of the same level is none), and lines for the
+// ancestors whose lists go on below.
+TEST(ValueToolLogic, RubricTreeLines) {
+    const std::vector<int> levels = {1, 2, 3, 3, 2, 3, 1, 2};
+    const struct {
+        bool hasNext;
+        std::vector<int> continuing;
+    } expected[] = {
+        {true, {}},      // 01
+        {true, {1}},     // 01.01
+        {true, {2, 1}},  // 01.01.01
+        {false, {2, 1}}, // 01.01.02: 01.02.01 after it is a cousin
+        {false, {1}},    // 01.02
+        {false, {1}},    // 01.02.01: 01.02 was the last of its level
+        {false, {}},     // 02
+        {false, {}},     // 02.01
+    };
+    for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+        const TRubTreeLines lines =
+            RubTreeLines(i, static_cast<int>(levels.size()), [&](int row) { return levels[row]; });
+        EXPECT_EQ(lines.HasNext, expected[i].hasNext) << "item " << i;
+        EXPECT_EQ(lines.Continuing, expected[i].continuing) << "item " << i;
+    }
+}
+
 TEST(ValueToolLogic, FragmentAndSeeAlsoExpressions) {
     EXPECT_EQ(RubFragmentExpression("история", true).Text(), "\"история@\"");
     EXPECT_EQ(RubFragmentExpression("история", false).Text(), "\"истори$\"");

@@ -77,11 +77,12 @@ protected:
         data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n6\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n7\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
                 line("210", "Защищено", "0", "!1", "m1") +
-                line("220", "По формату", "1", "17", "'1,real.mnu'", "", "R; "));
+                line("220", "По формату", "1", "17", "'1,real.mnu'", "", "R; ") +
+                line("310", "Примечания", "1", "4", ""));
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
         msgbox::resetForTest();
@@ -226,6 +227,49 @@ TEST_F(WsToolsTest, ToolButtonMemoLoopAndF3) {
     EXPECT_TRUE(displayAfterMemo);
     EXPECT_TRUE(displayAfterFiles);
     EXPECT_TRUE(displayAfterExternal);
+}
+
+// F3 on a memo line: each line typed into the memo becomes an occurrence,
+// empty lines inside kept; a final line break adds no empty one, and an
+// empty memo adds nothing and leaves the record unchanged.
+TEST_F(WsToolsTest, F3OnAMemoAddsEachOfItsLines) {
+    const struct {
+        QString typed;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        std::vector<std::string> stored;
+        bool changedBefore = true, changedAfter = true;
+        edit(record, [&] {
+            ASSERT_TRUE(goTo(QStringLiteral("Примечания")));
+            whenReady([] { return AdvEntryForm(); },
+                      [&] {
+                          QPlainTextEdit *memo = AdvEntryForm()->AdvMemo;
+                          memo->setFocus();
+                          const QStringList pieces = c.typed.split(QLatin1Char('\n'));
+                          for (qsizetype i = 0; i < pieces.size(); ++i) {
+                              if (i > 0)
+                                  QTest::keyClick(memo, Qt::Key_Return);
+                              QTest::keyClicks(memo, pieces[i]);
+                          }
+                          QTest::mouseClick(AdvEntryForm()->OKBitBtn, Qt::LeftButton);
+                      });
+            changedBefore = WsState().RecordChanged;
+            key(Qt::Key_F3);
+            changedAfter = WsState().RecordChanged;
+            for (int k = 1; field(310, k) != "<none>"; ++k)
+                stored.push_back(field(310, k));
+        });
+        EXPECT_EQ(stored, c.stored) << c.typed.toStdString();
+        EXPECT_FALSE(changedBefore);
+        EXPECT_EQ(changedAfter, !c.stored.empty()) << c.typed.toStdString();
+    }
 }
 
 // A line whose format names its tool (input mode 17) opens that tool with the

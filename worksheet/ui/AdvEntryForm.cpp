@@ -355,6 +355,7 @@ void TAdvEntryForm::showEvent(QShowEvent *event) {
     if (InlineDocked && InlineHost)
         InlineHost->CloseAdvPanel();
     QDialog::showEvent(event);
+    resizeBound_ = false;
     QTimer::singleShot(0, this, &TAdvEntryForm::FormActivate);
 }
 
@@ -376,6 +377,8 @@ void TAdvEntryForm::FormActivate() {
         AdvTreeView->setFocus();
     else if (page == 0)
         MNUStringGrid->setFocus();
+    // Resizing is handled from here on, once the page shows this call's content.
+    resizeBound_ = true;
 }
 
 bool TAdvEntryForm::SelectModePage() {
@@ -394,6 +397,9 @@ void TAdvEntryForm::ClearListRows() {
     TMyAdvStringGrid *grid = page == 0 ? MNUStringGrid : page == 1 ? TRMStringGrid : nullptr;
     if (!grid)
         return;
+    // Emptied rows hold no pair of the menu any more.
+    if (page == 0)
+        menuOrder_.clear();
     for (int r = 1; r < grid->RowCount(); ++r)
         for (int c = 0; c < grid->ColCount(); ++c)
             grid->SetCellText(c, r, QString());
@@ -497,6 +503,12 @@ void TAdvEntryForm::prepareMenuPage() {
     }
     CutMenuEnd(lines);
     if (lines.Count() < 2) {
+        // No row of an earlier menu may stay to be chosen: one empty row.
+        menuLines_.Clear();
+        menuOrder_.clear();
+        keyColumn_ = 0;
+        fillMenuGrid();
+        MNUStringGrid->SetRowCount(2);
         msgbox::error(MessageCaption(138, false), QStringLiteral("Пустой справочник"));
         return;
     }
@@ -592,29 +604,52 @@ void TAdvEntryForm::reportDictionError() {
     ReportDictionError(diction_, QStringLiteral("Словарь не прочитан: ошибка при обращении к БД "));
 }
 
-void TAdvEntryForm::fitTermRows() {
+bool TAdvEntryForm::fitTermRows() {
     const int height = TRMStringGrid->viewport()->height();
     if (height == termHeight_)
-        return;
+        return false;
     termHeight_ = height;
-    const int rowHeight = TRMStringGrid->verticalHeader()->defaultSectionSize();
-    const int rows = rowHeight > 0 ? height / rowHeight : 0;
-    if (rows > 1 && rows != TRMStringGrid->RowCount()) {
-        TRMStringGrid->SetRowCount(rows);
-        if (!diction_.Portion.IsEmpty() && diction_.FirstShown >= 0)
-            RedrawDictionView(diction_);
-    }
+    // A section's height includes its grid line; no row is lower than the
+    // header lets it be for the grid's font.
+    const QHeaderView *header = TRMStringGrid->verticalHeader();
+    const int rowHeight = std::max({1, header->defaultSectionSize(), header->minimumSectionSize()});
+    const int rows = height / rowHeight;
+    if (rows <= 1)
+        return true;
+    TRMStringGrid->SetRowCount(rows);
+    // The rows fill the grid exactly: the pixels left over go one each to the
+    // rows from the top.
+    const int spare = height - rows * rowHeight;
+    for (int r = 0; r < rows; ++r)
+        TRMStringGrid->setRowHeight(r, rowHeight + spare / rows + (r < spare % rows ? 1 : 0));
+    return true;
 }
 
 void TAdvEntryForm::resizeEvent(QResizeEvent *event) {
     QDialog::resizeEvent(event);
-    if (!isVisible() || IsRequestInProgressMy() || ModeNotebook->currentIndex() != 1)
+    if (!resizeBound_ || !isVisible() || IsRequestInProgressMy() ||
+        ModeNotebook->currentIndex() != 1 || diction_.Reading)
         return;
-    const QString current = TRMStringGrid->Cells(1, TRMStringGrid->Row());
-    fitTermRows();
+    const int before = TRMStringGrid->RowCount();
+    const QString first = TRMStringGrid->Cells(1, 1);
+    const QString current =
+        TRMStringGrid->Row() >= 1 ? TRMStringGrid->Cells(1, TRMStringGrid->Row()) : QString();
+    if (!fitTermRows() || TRMStringGrid->RowCount() == before || first.isEmpty())
+        return;
+    // The terms in memory filled the old page only: the page is read again
+    // from the term shown first, and the current term stays current, or the
+    // view moves to it when the new page does not show it.
+    LocateDictionTermAdv(diction_, first.toStdString());
+    reportDictionError();
+    if (current.isEmpty())
+        return;
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
-        if (TRMStringGrid->Cells(1, r) == current && !current.isEmpty())
+        if (TRMStringGrid->Cells(1, r) == current) {
             TRMStringGrid->FocusCell(1, r);
+            return;
+        }
+    LocateDictionTermAdv(diction_, current.toStdString());
+    reportDictionError();
 }
 
 // --- Memo and tree pages ---
@@ -795,8 +830,9 @@ void TAdvEntryForm::OKBitBtnClick() {
         return;
     switch (ModeNotebook->currentIndex()) {
     case 0: {
+        // Only a row that shows a pair of the menu gives a value.
         const int row = MNUStringGrid->Row();
-        if (row < 1)
+        if (row < 1 || row > static_cast<int>(menuOrder_.size()))
             return;
         CurrentValue = AnsiToUtf8Text(WideToAnsi(MNUStringGrid->Cells(0, row)));
         acceptOrClose();

@@ -130,7 +130,9 @@ private:
     void fillMenuGrid();
     void menuHeaderClicked(int column);
     void prepareDictionPage();
-    void fitTermRows();
+    // Gives the term grid the rows that fit its height; false when the
+    // height is the one the rows were last fitted to.
+    bool fitTermRows();
     void reportDictionError();
     void prepareMemoPage();
     void prepareTreePage();
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<TGridAccess> termAccess_;
     TDictionContext diction_;
     int termHeight_ = -1;
+    bool resizeBound_ = false;
     std::string treeSeparator_;
     int lentPage_ = -1;
     std::vector<QWidget *> lent_;

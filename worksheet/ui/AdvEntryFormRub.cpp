@@ -73,6 +73,7 @@ public:
         if (selected)
             painter->fillRect(QRect(r.left() + w, r.top(), (level - 1) * kRubIndent, r.height()),
                               Qt::white);
+        drawTreeLines(painter, index, level, QRect(r.left() + w, r.top(), 0, r.height()));
         int x = r.left() + w + level * kRubIndent;
         const QString state = RubState(object) == 0   ? QStringLiteral("·")
                               : RubState(object) == 1 ? QStringLiteral("+")
@@ -88,6 +89,32 @@ public:
                           Qt::AlignLeft | Qt::AlignVCenter, text);
         painter->restore();
     }
+    // The lines of the ancestors that go on below the item, and the item's
+    // own connector: on to its next sibling, or ending at it.
+    static void drawTreeLines(QPainter *painter, const QModelIndex &index, int level,
+                              const QRect &start) {
+        const QAbstractItemModel *model = index.model();
+        const TRubTreeLines lines =
+            RubTreeLines(index.row(), model->rowCount(index.parent()), [&](int row) {
+                return std::max(1, RubItemLevel(model->index(row, 0, index.parent())
+                                                    .data(Qt::DisplayRole)
+                                                    .toString()
+                                                    .toStdString()));
+            });
+        painter->save();
+        painter->setPen(QPen(QColor(128, 128, 128), 1));
+        const int top = start.top(), bottom = start.bottom(), middle = start.center().y();
+        const auto column = [&](int of) { return start.left() + (of - 1) * kRubIndent; };
+        for (const int h : lines.Continuing) {
+            const int x = column(h) + kRubIndent / 2;
+            painter->drawLine(x, top, x, bottom);
+        }
+        const int x = column(level) + kRubIndent / 2;
+        painter->drawLine(x, top, x, lines.HasNext ? bottom : middle);
+        painter->drawLine(x, middle, column(level) + kRubIndent - 1, middle);
+        painter->restore();
+    }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(std::max(size.height(), kRubIndent));

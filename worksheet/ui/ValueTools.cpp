@@ -435,10 +435,10 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
             pick.AdvMemo.clear();
             if (OpenPicker(TPickerKind::ValueChoice, pick, owner) != 1)
                 return false;
-            for (const QString &line :
-                 QString::fromStdString(pick.AdvMemo).split(QLatin1Char('\n')))
-                values.push_back(line.toStdString());
-            return true;
+            // Each line of the memo, empty lines among them; an empty memo
+            // has none, and a final line break ends the last line.
+            lines(pick.AdvMemo);
+            return !values.empty();
         case 8: {
             pick.CurrentValue = call.CurrentText.toStdString();
             if (OpenPicker(TPickerKind::ExternalInput, pick, owner) != 1)
