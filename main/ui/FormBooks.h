@@ -12,6 +12,7 @@
 
 #include "main/BooksState.h"
 #include "main/ChosenRecords.h"
+#include "main/PaneFlcContext.h"
 #include "main/Subsystems.h"
 #include "main/UserPlugins.h"
 
@@ -578,6 +579,8 @@ private:
     // --- end of the provision commands ---
 
     TBooksState state_;
+    // The format-logic checks of the import and the curriculum read the current pane's database.
+    TScopedFlcContext flcContext_{state_};
     TSubsystems subsystems_;
     // Reports (FormBooksReport.cpp): made there, so its deleter is too.
     std::shared_ptr<TReportMainWindow> reportMainWindow_;

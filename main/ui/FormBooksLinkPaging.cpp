@@ -273,7 +273,7 @@ bool TFormBooks::StrgTabLinkMouseDown(int column, int row) {
         return true;
     }
     if (column < 1 || (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) ||
-        ToolButton693->isChecked() || link.ProvisionTable || link.HitCount <= 0)
+        link.ProvisionTable || link.HitCount <= 0)
         return false;
     const TScopedWaitCursor hourglass;
     TGridAdapter grid(StrgTabLink);

@@ -223,7 +223,7 @@ void TFormBooks::showChosenRecords(int kind) {
     const QString purpose =
         ChosenRecordsPurpose(state_, ToolButtonDel->isVisible(), ToolButtonAdd->isVisible());
     if (state_.Settings.On(Key("ShowMes")) && !purpose.isEmpty())
-        msgbox::warning(MessageCaption(138), purpose);
+        msgbox::warning(MessageCaption(138, false), purpose);
     ShowMarkCount(kRightPane, state_.RightMarkedRecords.Count());
 }
 

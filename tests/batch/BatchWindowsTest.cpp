@@ -8,6 +8,7 @@
 #include "batch/ui/FormGlobMy.h"
 #include "batch/ui/FormShowBuf.h"
 #include "batch/ui/FormaskLink.h"
+#include "common/MessageTable.h"
 #include "controls/FormLog.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
@@ -895,6 +896,7 @@ TEST_F(ChosenRecordsWindow, UnmarkingATermsRecordsDropsItsMarkAndCancelKeepsTheC
     // The transfer pane's disciplines take new contingents.
     EXPECT_EQ(msgbox::shown().last().text.toStdString(),
               "Отмечено записей для: корректировки/корр.пакет./добавления контингента - 1!");
+    EXPECT_EQ(msgbox::shown().last().caption, MessageCaption(138, false));
 
     // The filter searches the marked term's records for the value typed.
     const std::vector<int> secondRecords = windowHits("VUZ", TermQueryPart(prefix, second), 10);

@@ -377,6 +377,28 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     EXPECT_EQ(form_->HeaderKKO->height(), 0);
 }
 
+// A title click sorts the current values as it sorts any link table.
+TEST_F(ProvisionWindow, CurrentValuesSortByATitleClick) {
+    startWithTestFaculty();
+    for (int copies : {3, 1, 2})
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(copies)},
+                            {691, testDiscipline("Д/О", 1, "01.01")},
+                            {693, "^D" + std::to_string(copies) + "^E20^F0.25^CO^B2025"}});
+    selectDiscipline();
+    form_->ToolButton693->click();
+    TMyAdvStringGrid *grid = form_->StrgTabLink;
+    ASSERT_EQ(grid->Cells(2, 0), QStringLiteral("Экземпляры"));
+    const auto copies = [grid] {
+        QStringList texts;
+        for (int r = 1; r < grid->RowCount() && !grid->Cells(2, r).isEmpty(); ++r)
+            texts << grid->Cells(2, r);
+        return texts;
+    };
+    ASSERT_EQ(copies(), (QStringList{"3", "1", "2"}));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 0).center());
+    EXPECT_EQ(copies(), (QStringList{"1", "2", "3"}));
+}
+
 TEST_F(ProvisionWindow, MissingCurrentValuesWorksheetIsNamed) {
     data_.setIni("MAIN", "Wss693", "absent.wss");
     startWithTestFaculty();

@@ -11,6 +11,7 @@
 #include "main/ui/FormComplSch.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

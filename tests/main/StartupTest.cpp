@@ -9,7 +9,9 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/RecordList.h"
 #include "controls/HintComboBox.h"
+#include "format/FormatLogicCheck.h"
 #include "main/Startup.h"
 
 #include <QAction>
@@ -96,6 +98,29 @@ TEST_F(StartupTest, PanesOpenOnTheConfiguredDatabases) {
     EXPECT_EQ(loggedRequests("L").size(), 4);
     // The left search type ends with the link database opened again.
     EXPECT_EQ(loggedRequests("O").size(), 4);
+}
+
+// The format-logic check of new records reads the check format of the
+// current pane's database and runs it over that database.
+TEST_F(StartupTest, TheFormatLogicCheckReadsTheCurrentPanesDatabase) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TBooksState &state = form_->State();
+    TStringList nameless;
+    InitNewRecord(nameless);
+    AddField(nameless, 920, 0, "DISC");
+    AddField(nameless, 5, 0, ansi("ПИ"));
+    TStringList remarks;
+    ASSERT_EQ(state.CurrentPane, kLeftPane);
+    EXPECT_FALSE(CheckRecordByFlc(nameless, "DBNFLCK", &remarks));
+    ASSERT_EQ(remarks.Count(), 1);
+    EXPECT_EQ(remarks[0], ansi(" Не задано название дисциплины"));
+    // The catalogue has no such check: nothing to refuse.
+    state.CurrentPane = kLinkPane;
+    remarks.Clear();
+    EXPECT_TRUE(CheckRecordByFlc(nameless, "DBNFLCK", &remarks));
+    EXPECT_TRUE(remarks.IsEmpty());
+    state.CurrentPane = kLeftPane;
 }
 
 TEST_F(StartupTest, DatabaseListIsFilteredForTheCombos) {
