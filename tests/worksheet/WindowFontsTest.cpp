@@ -391,6 +391,11 @@ std::vector<WindowFonts> windows() {
         {"TFormLookRead", Face::Interface, S{"EntryMemoTemp", "DisplayRichEdit"},
          plain<TFormLookRead>()},
         {"TFullTextForm", Face::Interface, S{"RichEdit1"}, plain<TFullTextForm>()},
+        {"TFullTextForm.FindDialog1", Face::Interface, {},
+         [](const Check &check) {
+             TFullTextForm viewer;
+             check(viewer.FindDialog1);
+         }},
         {"TOperstatForm", Face::Interface, {}, plain<TOperstatForm>()},
         {"TWebNavigatorForm", Face::Interface, {}, plain<TWebNavigatorForm>()},
         // The record-entry library.
