@@ -51,8 +51,9 @@ TFormLog::TFormLog(QWidget *parent) : QDialog(parent) {
     connect(BitBtnLog, &QPushButton::clicked, this, &TFormLog::BitBtnLogClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &TFormLog::CancelBitBtnClick);
 
+    // The memo shows the interface face in bold.
     const int pointSize = localizeForm(this);
-    QFont memoFont("Arial");
+    QFont memoFont = LogMemo->font();
     memoFont.setBold(true);
     if (pointSize != 8)
         memoFont.setPointSize(pointSize);

@@ -120,9 +120,10 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     StringGrid1->setItemDelegateForColumn(0, new TTickDelegate(StringGrid1));
     StringGrid2->setItemDelegateForColumn(0, new TTickDelegate(StringGrid2));
     StringGrid2->viewport()->installEventFilter(this);
-    const int points = localizeForm(this);
-    if (points != 8)
+    if (const int points = localizeForm(this); points != 8) {
         SetControlFontSize(StringGrid1, points);
+        SetControlFontSize(StringGrid2, points);
+    }
     resize(620, 360);
 
     connect(BitBtnOk, &QPushButton::clicked, this, [this] { done(1); });

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "curriculum/CurriculumDeletion.h"
 #include "curriculum/GlobalAnswer.h"
@@ -42,6 +43,7 @@ TFormEntryTab::TFormEntryTab(QWidget *parent) : QDialog(parent) {
     layout->addWidget(Panel1);
     connect(ButtonSave, &QPushButton::clicked, this, &TFormEntryTab::ButtonSaveClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    localizeForm(this);
     resize(640, 360);
 }
 

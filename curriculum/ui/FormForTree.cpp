@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/EditorText.h"
@@ -86,6 +87,13 @@ TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent
     setObjectName("FormForTree");
     setWindowTitle("Учебный план");
     createControls();
+    // The first form-of-study tree, the department tree, the reference lists
+    // and their search edits take the interface size; the other trees keep theirs.
+    if (const int points = localizeForm(this); points != 8)
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 PageTrees[0], TreeViewKaf, ListBoxFak, ListBoxSpec, ListBoxDisc, ListBoxKaf,
+                 KeyFakEdit, KeySpecEdit, KeyDiscEdit, KeyKafEdit})
+            SetControlFontSize(w, points);
     FormListBoxMove = new TFormListBoxMove(this);
     FormListBoxMove->CurrentForm = [this] {
         return TransferForm.empty() ? CurrentForm() : TransferForm;

@@ -1,5 +1,7 @@
 #include "curriculum/ui/FormListBoxMove.h"
 
+#include "controls/Localize.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -64,6 +66,7 @@ TFormListBoxMove::TFormListBoxMove(QWidget *parent) : QDialog(parent) {
     main->addWidget(Panel6, 1);
     connect(ToolButton1, &QToolButton::clicked, this, &TFormListBoxMove::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &TFormListBoxMove::ToolButton2Click);
+    localizeForm(this);
     resize(380, 420);
 }
 

@@ -175,7 +175,11 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     connect(AdvTreeView, &QTreeWidget::itemCollapsed, this,
             [](QTreeWidgetItem *item) { item->setData(0, Qt::UserRole, 1); });
 
-    localizeForm(this);
+    if (const int points = localizeForm(this); points != 8)
+        for (QWidget *w :
+             {static_cast<QWidget *>(MNUStringGrid), static_cast<QWidget *>(TRMStringGrid),
+              static_cast<QWidget *>(KeyEdit), static_cast<QWidget *>(AdvMemo)})
+            SetControlFontSize(w, points);
 }
 
 void TAdvEntryFormMy::showEvent(QShowEvent *event) {

@@ -154,7 +154,16 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
             setCell(TBIStringGrid->Row(), TBIStringGrid->Col(),
                     AnsiToWide(RadioChoiceCode(radio_.state, index)));
         });
-    localizeForm(this);
+    // The table, its cell editors and the radio panel take the interface size,
+    // the table's rows and columns twice that in pixels.
+    if (const int points = localizeForm(this); points != 8) {
+        for (QWidget *w :
+             {static_cast<QWidget *>(TBIStringGrid), static_cast<QWidget *>(TBIVarEdit),
+              static_cast<QWidget *>(TBIVarMask), TBIVarPanel})
+            SetControlFontSize(w, points);
+        TBIStringGrid->verticalHeader()->setDefaultSectionSize(2 * points);
+        TBIStringGrid->horizontalHeader()->setDefaultSectionSize(2 * points);
+    }
 }
 
 TTBIFormMy::~TTBIFormMy() {

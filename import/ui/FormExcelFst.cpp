@@ -1,5 +1,7 @@
 #include "import/ui/FormExcelFst.h"
 
+#include "controls/Localize.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,9 +16,17 @@ TFormExcelFst::TFormExcelFst(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormExcelFst"));
     setWindowTitle(QStringLiteral("Запомнить таблицу преобразования?"));
     auto *grid = new QGridLayout;
-    const auto row = [&](int r, const QString &label, QLineEdit *&edit, const char *name) {
-        grid->addWidget(new QLabel(label, this), r, 0);
+    QList<QWidget *> labelsAndEdits;
+    const auto label = [&](int r, const QString &text) {
+        auto *caption = new QLabel(text, this);
+        caption->setObjectName(QStringLiteral("Label%1").arg(r + 1));
+        grid->addWidget(caption, r, 0);
+        labelsAndEdits << caption;
+    };
+    const auto row = [&](int r, const QString &text, QLineEdit *&edit, const char *name) {
+        label(r, text);
         edit = new QLineEdit(this);
+        labelsAndEdits << edit;
         edit->setObjectName(QLatin1String(name));
         edit->setMinimumWidth(260);
         grid->addWidget(edit, r, 1);
@@ -25,8 +35,7 @@ TFormExcelFst::TFormExcelFst(QWidget *parent) : QDialog(parent) {
     row(1, QStringLiteral("Коментарий в списке  для импорта:"), Edit2, "Edit2");
     row(2, QStringLiteral("Имя таблицы соответствия полей:"), Edit3, "Edit3");
     Edit3->setText(QStringLiteral("ColonMetka.mnu"));
-    grid->addWidget(new QLabel(QStringLiteral("Включить таблицу в список для импорта (IMPORTW.mnu)?"), this),
-                    3, 0);
+    label(3, QStringLiteral("Включить таблицу в список для импорта (IMPORTW.mnu)?"));
     RadioGroup1 = new QGroupBox(this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     auto *choice = new QHBoxLayout(RadioGroup1);
@@ -50,6 +59,10 @@ TFormExcelFst::TFormExcelFst(QWidget *parent) : QDialog(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+
+    if (const int points = localizeForm(this); points != 8)
+        for (QWidget *w : labelsAndEdits)
+            SetControlFontSize(w, points);
 }
 
 bool TFormExcelFst::AddToList() const {

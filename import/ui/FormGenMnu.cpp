@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
 #include "controls/HintHelpers.h"
+#include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
@@ -82,6 +83,7 @@ TFormGenMnuSave::TFormGenMnuSave(QWidget *parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBoxDeposit, &QCheckBox::clicked, this, [this] { CheckBoxDepositClick(); });
+    localizeForm(this);
 }
 
 void TFormGenMnuSave::SetTargets(const TSaveTargets &t, bool accessRdr) {
@@ -261,6 +263,7 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
     StringGridMnu->viewport()->installEventFilter(this);
     new TMouseMoveFilter(StringGridMnu->viewport(),
                          [this](int x, int y) { ShowClippedTextHint(StringGridMnu, x, y, this); });
+    localizeForm(this);
     resize(860, 520);
 }
 

@@ -259,7 +259,7 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
         else
             KeyEdit->setFocus();
     });
-    if (const int size = localizeForm(this); size != 8) {
+    if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(FragStringGrid, size);
         SetControlFontSize(TRMStringGrid, size);
         SetControlFontSize(FragComboBox, size);

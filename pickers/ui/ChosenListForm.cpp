@@ -3,6 +3,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
+#include "worksheet/ui/DialogHelpers.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -35,7 +36,7 @@ TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
     // An item too long for the list shows whole as the list's hint.
     new TMouseMoveFilter(SelListBox->viewport(),
                          [this](int x, int y) { ShowClippedTextHint(SelListBox, x, y, this); });
-    if (const int size = localizeForm(this); size != 8)
+    if (const int size = localizeLibraryForm(this); size != 8)
         SetControlFontSize(SelListBox, size);
 }
 

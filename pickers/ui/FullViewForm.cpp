@@ -14,6 +14,7 @@
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -89,7 +90,7 @@ TFullViewForm::TFullViewForm(QWidget *picker) : QDialog(picker) {
         if (!IsRequestInProgressMy())
             FullComboBoxChange();
     });
-    if (const int size = localizeForm(this); size != 8) {
+    if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(FullCheckListBox, size);
         SetControlFontSize(FullRichEdit, size);
     }
@@ -113,6 +114,8 @@ QPushButton *TFullViewForm::addButton(int message, const char *name) {
     auto *button = new QPushButton(MessageTable().Message(message), this);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    // Made after the form took the library's font.
+    SetControlTreeFont(button, WsState().Settings.FontName, WsState().Settings.FontCharSet);
     buttons_->insertWidget(buttons_->count() - 2, button);
     return button;
 }

@@ -52,7 +52,7 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     new TMouseMoveFilter(MNUSelectListBox->viewport(), [this](int x, int y) {
         ShowClippedTextHint(MNUSelectListBox, x, y, this);
     });
-    if (const int size = localizeForm(this); size != 8)
+    if (const int size = localizeLibraryForm(this); size != 8)
         SetControlFontSize(MNUSelectListBox, size);
 }
 
@@ -164,7 +164,7 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
         if (row >= 1)
             ToggleRow(row);
     });
-    if (const int size = localizeForm(this); size != 8) {
+    if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(MNUStringGrid, size);
         SetControlFontSize(KeyEdit, size);
         MNUStringGrid->verticalHeader()->setDefaultSectionSize(2 * size);

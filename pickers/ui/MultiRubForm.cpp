@@ -176,7 +176,7 @@ TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
                 this, [this] { FragEnterBitBtnClick(); }, Qt::QueuedConnection);
         }
     });
-    if (const int size = localizeForm(this); size != 8) {
+    if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(RubFragCheckListBox, size);
         SetControlFontSize(RubTreeView, size);
         SetControlFontSize(FindKeyEdit, size);

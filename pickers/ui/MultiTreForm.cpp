@@ -8,6 +8,7 @@
 #include "pickers/PickerLists.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ TMultiTreForm::TMultiTreForm(QWidget *parent) : QDialog(parent) {
 
     connect(OKBitBtn, &QPushButton::clicked, this, &TMultiTreForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    if (const int size = localizeForm(this); size != 8)
+    if (const int size = localizeLibraryForm(this); size != 8)
         SetControlFontSize(TreeView, size);
 }
 

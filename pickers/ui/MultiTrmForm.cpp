@@ -59,7 +59,7 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
     new TMouseMoveFilter(TRMSelectListBox->viewport(), [this](int x, int y) {
         ShowClippedTextHint(TRMSelectListBox, x, y, this);
     });
-    if (const int size = localizeForm(this); size != 8)
+    if (const int size = localizeLibraryForm(this); size != 8)
         SetControlFontSize(TRMSelectListBox, size);
 }
 
@@ -208,7 +208,7 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     // toggled it already, so the tick ends as it was.
     connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { ToggleRow(row); });
-    if (const int size = localizeForm(this); size != 8) {
+    if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(TRMStringGrid, size);
         SetControlFontSize(KeyEdit, size);
         TRMStringGrid->verticalHeader()->setDefaultSectionSize(2 * size);

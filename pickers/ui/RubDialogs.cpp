@@ -62,7 +62,7 @@ TRubFragForm::TRubFragForm(QWidget *parent) : QDialog(parent) {
     });
     connect(RunBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    localizeForm(this);
+    localizeLibraryForm(this);
 }
 
 void TRubFragForm::showEvent(QShowEvent *event) {
@@ -109,7 +109,7 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     new TMouseMoveFilter(SelectedRubListBox->viewport(), [this](int x, int y) {
         ShowClippedTextHint(SelectedRubListBox, x, y, this);
     });
-    if (const int size = localizeForm(this); size != 8)
+    if (const int size = localizeLibraryForm(this); size != 8)
         SetControlFontSize(SelectedRubListBox, size);
 }
 
@@ -194,7 +194,7 @@ TRubSeeAlsoForm::TRubSeeAlsoForm(TRubSelectForm *selection, QWidget *parent)
         if (OnTicked)
             OnTicked(mfn, ticked);
     });
-    if (const int size = localizeForm(this); size != 8)
+    if (const int size = localizeLibraryForm(this); size != 8)
         SetControlFontSize(RubSeeAlsoCheckListBox, size);
     InitNewRecord(RubricRecord);
 }

@@ -218,6 +218,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
 
     LocalizeControlMy(this, MessageTable());
     ownFontSize_ = TBIStringGrid->font().pointSize();
+    ApplyFontSize();
 }
 
 TTBIForm::~TTBIForm() {

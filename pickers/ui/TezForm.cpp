@@ -216,7 +216,7 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
         else
             KeyEdit->setFocus();
     });
-    if (const int size = localizeForm(this); size != 8) {
+    if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(FragStringGrid, size);
         SetControlFontSize(TezTreeView, size);
         SetControlFontSize(FragComboBox, size);

@@ -3,12 +3,12 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "controls/HintHelpers.h"
-#include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
     new TMouseMoveFilter(UpMnuStringGrid->viewport(), [this](int x, int y) {
         ShowClippedTextHint(UpMnuStringGrid, x, y, this);
     });
-    localizeForm(this);
+    localizeLibraryForm(this);
 }
 
 void TUpMnuForm::LoadUpMenu() {

@@ -172,7 +172,7 @@ void TConnectForm::OKBitBtnClick() {
     const QString userName = UserEdit->text();
     if (userName.isEmpty())
         return;
-    const QString caption = MessageCaption(138);
+    const QString caption = MessageCaption(138, false);
     if (!AccountLogin && PasswordEdit->text() == QLatin1String("!")) {
         msgbox::error(caption, QStringLiteral("Пароль не может иметь значение !"));
         return;

@@ -1,3 +1,4 @@
+#include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/HintComboBox.h"
@@ -10,6 +11,7 @@
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
 #include "tests/support/TextFit.h"
+#include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QComboBox>
@@ -203,12 +205,14 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
 TEST(FullViews, ButtonsAndLabelsFitTheirTexts) {
     LoadSampleMessages();
     for (const int fontSize : {1, 4}) {
-        FontSizeScope scope(fontSize);
+        // The library's dialogs take the library's size.
+        WsState().Settings.FontSize = FontSizeToPoints(fontSize);
         TTezForm thesaurus;
         EXPECT_TEXTS_FIT(*thesaurus.TezFullForm);
         TAthrForm authority;
         EXPECT_TEXTS_FIT(*authority.AthrFullForm);
     }
+    WsState().Settings = TWsSettings();
     resetMessageTableForTest();
 }
 

@@ -120,7 +120,7 @@ TEST_F(ConnectFormTest, EveryReturnCode) {
         login(form, "secret");
         ASSERT_EQ(msgbox::shown().size(), 1) << c.answer.first().constData();
         EXPECT_EQ(msgbox::shown()[0].text, c.message);
-        EXPECT_EQ(msgbox::shown()[0].caption, "m138!");
+        EXPECT_EQ(msgbox::shown()[0].caption, "m138");
         EXPECT_EQ(msgbox::shown()[0].icon, msgbox::Critical);
         if (c.result < 0) {
             EXPECT_TRUE(form.isVisible());
@@ -144,7 +144,7 @@ TEST_F(ConnectFormTest, BadNumbersAreReportedAndTheDialogStays) {
     TConnectForm form;
     login(form, "secret");
     ASSERT_EQ(msgbox::shown().size(), 1);
-    EXPECT_EQ(msgbox::shown()[0].caption, "m138!");
+    EXPECT_EQ(msgbox::shown()[0].caption, "m138");
     EXPECT_TRUE(form.isVisible());
 
     writeIni("UserName=ivanov\r\n", "port");
@@ -153,7 +153,7 @@ TEST_F(ConnectFormTest, BadNumbersAreReportedAndTheDialogStays) {
     TConnectForm second;
     login(second, "secret");
     ASSERT_EQ(msgbox::shown().size(), 1);
-    EXPECT_EQ(msgbox::shown()[0].caption, "m138!");
+    EXPECT_EQ(msgbox::shown()[0].caption, "m138");
     EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(peer_.requests().size(), before);
 }

@@ -322,7 +322,16 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
             OKBitBtnClick();
     });
 
-    localizeForm(this);
+    if (const int size = localizeLibraryForm(this); size != 8) {
+        for (TMyAdvStringGrid *grid : {TRMStringGrid, MNUStringGrid}) {
+            SetControlFontSize(grid, size);
+            grid->verticalHeader()->setDefaultSectionSize(2 * size);
+            grid->horizontalHeader()->setDefaultSectionSize(2 * size);
+        }
+        for (QWidget *w : {static_cast<QWidget *>(AdvMemo), static_cast<QWidget *>(AdvTreeView),
+                           static_cast<QWidget *>(KeyEdit)})
+            SetControlFontSize(w, size);
+    }
 }
 
 TAdvEntryForm::~TAdvEntryForm() = default;

@@ -1,9 +1,12 @@
 #include "worksheet/ui/DialogHelpers.h"
 
+#include "common/MessageTable.h"
 #include "common/TextEscapes.h"
 #include "controls/BarForm.h"
+#include "controls/Localize.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/RtfStream.h"
+#include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/WSForm.h"
 
@@ -60,6 +63,13 @@ void takeBarcode(QWidget *control, QLineEdit *edit) {
 }
 
 } // namespace
+
+int localizeLibraryForm(QWidget *form) {
+    const TWsSettings &settings = WsState().Settings;
+    LocalizeControlMy(form, MessageTable());
+    SetControlTreeFont(form, settings.FontName, settings.FontCharSet);
+    return settings.FontSize;
+}
 
 bool ScanBarcode(QString &text) {
     if (!BarForm) {

@@ -1,7 +1,8 @@
 // Helpers that the record-entry library's dialogs share beside those of
-// controls/ (IsRequestInProgressMy, localizeForm, ShowClippedTextHint,
-// SortGridByColumn ...): the hot keys of the pickers' search edits, starting an
-// external program, and the RTF clean-up of rich displays.
+// controls/ (IsRequestInProgressMy, ShowClippedTextHint, SortGridByColumn ...):
+// the creation step with the library's font, the hot keys of the pickers'
+// search edits, starting an external program, and the RTF clean-up of rich
+// displays.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +13,12 @@
 class QLineEdit;
 class QTextEdit;
 class QWidget;
+
+// The creation step of every dialog of the library: its texts from the message
+// table, then the library's font name and charset, which WsInit reads from the
+// workstation ini. Returns the library's font size, which the dialog gives its
+// main text controls when it is not 8 points.
+int localizeLibraryForm(QWidget *form);
 
 // What a picker's search edit tells the hot keys: the list its paging keys
 // move (the list of the picker's current page; null when none) and the

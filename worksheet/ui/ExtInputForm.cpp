@@ -1,8 +1,8 @@
 #include "worksheet/ui/ExtInputForm.h"
 
 #include "common/StringList.h"
-#include "controls/Localize.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ TExtInputForm::TExtInputForm(QWidget *parent) : QDialog(parent) {
         else
             done(2);
     });
-    localizeForm(this);
+    localizeLibraryForm(this);
 }
 
 int TExtInputForm::Open(TPickerCall &call, QWidget *owner) {

@@ -13,6 +13,7 @@
 #include "controls/Localize.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QActionGroup>
@@ -149,7 +150,7 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
     connect(FileListBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu->popup(FileListBox->mapToGlobal(at)); });
     SetFormPopupMenu(this, PopupMenu);
-    localizeForm(this);
+    localizeLibraryForm(this);
     resize(420, 440);
 }
 

@@ -1,10 +1,10 @@
 #include "worksheet/ui/RecBufForm.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/VirtualKeyboards.h"
 
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
-#include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "worksheet/RecordBuffer.h"
 #include "worksheet/TextHelpers.h"
@@ -102,7 +102,7 @@ TRecBufForm::TRecBufForm(QWidget *parent) : QWidget(parent, Qt::Window) {
         if (shown)
             show();
     });
-    localizeForm(this);
+    localizeLibraryForm(this);
     updateButtons();
 }
 

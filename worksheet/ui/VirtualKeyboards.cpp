@@ -1,10 +1,10 @@
 #include "worksheet/ui/VirtualKeyboards.h"
 
 #include "common/Codecs.h"
-#include "common/InterfaceFont.h"
 #include "common/KeyboardLayout.h"
-#include "controls/Localize.h"
 #include "server/ServerFiles.h"
+#include "worksheet/WsLibrary.h"
+#include "worksheet/ui/DialogHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,8 +165,8 @@ QPointer<TargetWatcher> watcher;
 
 TKBVirtualForm::TKBVirtualForm(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KBVirtualForm"));
-    KBPanel0 = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint |
-                                        Qt::WindowDoesNotAcceptFocus);
+    KBPanel0 =
+        new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     KBPanel0->setObjectName(QStringLiteral("KBPanel0"));
     KBPanel0->setAttribute(Qt::WA_ShowWithoutActivating);
     KBPanel0->setWindowTitle(QStringLiteral("Языковая ВК"));
@@ -222,7 +222,7 @@ TKBVirtualForm::TKBVirtualForm(QWidget *parent) : QWidget(parent) {
             &TKBVirtualForm::KBScalePlusSpeedButtonClick);
     connect(KBScaleMinusSpeedButton, &QToolButton::clicked, this,
             &TKBVirtualForm::KBScaleMinusSpeedButtonClick);
-    localizeForm(KBPanel0);
+    localizeLibraryForm(KBPanel0);
     KBPanel0->installEventFilter(this);
     panel_ = KBPanel0;
 }
@@ -383,7 +383,7 @@ TCodeKeyboard::TCodeKeyboard(QWidget *parent)
     KeyBoardPanel = new QWidget(this);
     KeyBoardPanel->setObjectName(QStringLiteral("KeyBoardPanel"));
     KeyBoardPanel->setMinimumSize(16 * 18, 8 * 18);
-    const QString fontName = InterfaceFont().name;
+    const QString fontName = WsState().Settings.FontName;
     for (int i = 0; i < 128; ++i) {
         auto *button = new QToolButton(KeyBoardPanel);
         button->setObjectName(QStringLiteral("CodeKey%1").arg(i));
@@ -414,7 +414,7 @@ TCodeKeyboard::TCodeKeyboard(QWidget *parent)
     connect(KeyBoardSpinUp, &QToolButton::clicked, this, &TCodeKeyboard::KeyBoardSpinButtonUpClick);
     connect(KeyBoardSpinDown, &QToolButton::clicked, this,
             &TCodeKeyboard::KeyBoardSpinButtonDownClick);
-    localizeForm(this);
+    localizeLibraryForm(this);
     LanguageComboBox->setCurrentIndex(0);
     KeyBoardCheckBoxClick();
     resize(300, 224);
@@ -426,9 +426,9 @@ void TCodeKeyboard::showSet(int number) {
         const QChar c = vkb::CodeKeyCharacter(number, i);
         // Control characters show as their glyph characters.
         const QChar shown = c.unicode() < 32 ? QChar(0x2400 + c.unicode()) : c;
-        CodeKeys[i]->setText(c.isNull() ? QString() : QString(shown) == QStringLiteral("&")
-                                                            ? QStringLiteral("&&")
-                                                            : QString(shown));
+        CodeKeys[i]->setText(c.isNull()                              ? QString()
+                             : QString(shown) == QStringLiteral("&") ? QStringLiteral("&&")
+                                                                     : QString(shown));
         CodeKeys[i]->setProperty("character", c.isNull() ? QString() : QString(c));
     }
 }

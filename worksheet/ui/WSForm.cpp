@@ -315,6 +315,7 @@ void TWSForm::ApplySettings() {
     for (TMyAdvStringGrid *grid : grids_)
         applyGridFont(grid);
     LocalizeControlMy(this, MessageTable());
+    SetControlTreeFont(this, st.FontName, st.FontCharSet);
     // The switches of the on-screen keyboards.
     FlyUnicodeCheckBox->setVisible(ini.ReadBool("WS", "KBVirtual1", true));
     FlyUnicodeCheckBox->setToolTip(AnsiToWide(ini.ReadString(

@@ -282,8 +282,20 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
                          [this](int x, int y) { ShowClippedTextHint(WSSVarEdit, x, y, this); });
     PanelWSSVarEdit->installEventFilter(this);
 
-    LocalizeControlMy(this, MessageTable());
-    WSSStringGrid->setColumnWidth(0, 8 * 30);
+    // The table, the value editors and the radio panel take the library's
+    // size; the name column is 30 pixels wide per point.
+    const int size = localizeLibraryForm(this);
+    if (size != 8) {
+        for (QWidget *w :
+             {static_cast<QWidget *>(WSSStringGrid), static_cast<QWidget *>(WSSVarEdit),
+              static_cast<QWidget *>(WSSVarMask), PanelWSSVarMRG})
+            SetControlFontSize(w, size);
+        WSSStringGrid->horizontalHeader()->setDefaultSectionSize(2 * size);
+    }
+    // The panel's style sheet keeps its buttons from taking the panel's font.
+    for (QRadioButton *button : radio_.buttons)
+        button->setFont(PanelWSSVarMRG->font());
+    WSSStringGrid->setColumnWidth(0, size * 30);
 }
 
 TWSSForm::~TWSSForm() {
