@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -242,9 +244,14 @@ namespace {
 bool takesInterfaceFont(QWidget *control) {
     if (qobject_cast<QPushButton *>(control) || qobject_cast<QToolButton *>(control))
         return control->font().family() != QLatin1String("Wingdings");
+    // A plain widget holding controls stands for a panel. Check boxes and radio
+    // buttons take the face too: the forms have no font of their own for them
+    // to keep, and one window shows one face.
     return qobject_cast<QLabel *>(control) || qobject_cast<QLineEdit *>(control) ||
            qobject_cast<QComboBox *>(control) || qobject_cast<QFrame *>(control) ||
-           qobject_cast<QGroupBox *>(control);
+           qobject_cast<QGroupBox *>(control) || qobject_cast<QCheckBox *>(control) ||
+           qobject_cast<QRadioButton *>(control) ||
+           control->metaObject() == &QWidget::staticMetaObject;
 }
 
 } // namespace

@@ -122,14 +122,13 @@ struct WindowFonts {
     bool screenshot = false;
 };
 
-// The controls that take a font name: labels, buttons, edits, combo boxes,
-// frames (grids, lists, trees, memos, panels) and group boxes, leaving out
-// those of the windows the window holds.
+// The controls that show the face: labels, buttons, check boxes and radio
+// buttons, edits, combo boxes, frames (grids, lists, trees, memos, panels) and
+// group boxes, leaving out those of the windows the window holds.
 bool takesFace(const QWidget *w) {
-    return qobject_cast<const QLabel *>(w) || qobject_cast<const QPushButton *>(w) ||
-           qobject_cast<const QToolButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
-           qobject_cast<const QComboBox *>(w) || qobject_cast<const QFrame *>(w) ||
-           qobject_cast<const QGroupBox *>(w);
+    return qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) ||
+           qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QFrame *>(w) || qobject_cast<const QGroupBox *>(w);
 }
 
 void collectTextControls(QWidget *parent, QList<QWidget *> &out) {
@@ -391,7 +390,9 @@ std::vector<WindowFonts> windows() {
         {"TFormLookRead", Face::Interface, S{"EntryMemoTemp", "DisplayRichEdit"},
          plain<TFormLookRead>()},
         {"TFullTextForm", Face::Interface, S{"RichEdit1"}, plain<TFullTextForm>()},
-        {"TFullTextForm.FindDialog1", Face::Interface, {},
+        {"TFullTextForm.FindDialog1",
+         Face::Interface,
+         {},
          [](const Check &check) {
              TFullTextForm viewer;
              check(viewer.FindDialog1);
