@@ -1232,4 +1232,51 @@ TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
     EXPECT_EQ(record_.Text(), before.Text());
 }
 
+// A stored value longer than its mask ("12345" under "9999", which shows
+// "1234"), typed over and given back with Esc, is stored whole.
+TEST_F(RecordForms, EscOverAValueLongerThanItsMaskKeepsIt) {
+    struct Case {
+        const char *what;
+        bool table;
+        TKeyMoves moves;
+    };
+    const Case cases[] = {
+        {"subfield editor",
+         false,
+         {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}}},
+        {"table input",
+         true,
+         {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 910, -1, "^AU^B1001^112345");
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        if (c.table)
+            prepareTable(table, "910.wss", "KVCAT", record, 910);
+        else
+            prepareSubfields(subfields, "910.wss", "KVCAT", record, 910);
+        bool openAfterEsc = false;
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                keysToFocus(c.moves);
+                typeToFocus(QStringLiteral("7"));
+                keyToFocus(Qt::Key_Escape);
+                openAfterEsc = window->isVisible();
+                if (c.table)
+                    table.OKBitBtnClick();
+                else
+                    subfields.OKBitBtnClick();
+            });
+        window->exec();
+        EXPECT_TRUE(openAfterEsc) << c.what;
+        EXPECT_EQ(occurrences(record, 910), std::vector<std::string>{"^AU^B1001^112345"}) << c.what;
+    }
+}
+
 } // namespace

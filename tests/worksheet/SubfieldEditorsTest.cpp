@@ -1465,4 +1465,68 @@ TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
     }
 }
 
+// A stored value longer than its mask ("12345" under "9999", which shows
+// "1234"), typed over and given back with Esc, is stored whole, in the record
+// editor, the subfield editor and the table input.
+TEST_F(SubfieldEditorsTest, EscOverAValueLongerThanItsMaskKeepsIt) {
+    struct Case {
+        const char *editor;
+        std::function<QDialog *()> window;
+        TKeyMoves moves; // from the cell current at opening to the mask's
+        std::function<void()> open;
+        std::function<std::vector<std::string>()> stored;
+        std::vector<std::string> expected;
+    };
+    TStringList record;
+    const Case cases[] = {
+        {"record editor",
+         [] { return WSForm; },
+         {{Qt::Key_Down, Qt::NoModifier}},
+         [&] {
+             record = recordOf({{920, "TEST"}, {215, "12345"}});
+             library_->WsEditRecords("kvcat", "TMASK", "", record, QString());
+         },
+         [&] { return occurrences(record, 215); },
+         {"12345"}},
+        {"subfield editor",
+         [] { return WSSForm; },
+         {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}},
+         [] {
+             WsState().Record = recordOf({{910, "^AU^B1001^112345"}});
+             openSubfieldEditor("910.wss");
+         },
+         [] { return occurrences(WsState().Record, 910); },
+         {"^AU^B1001^112345"}},
+        {"table input",
+         [] { return TBIForm; },
+         {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}},
+         [] {
+             WsState().Record = recordOf({{910, "^AU^B1001^112345"}});
+             openTableInput("910.wss");
+         },
+         [] { return occurrences(WsState().Record, 910); },
+         {"^AU^B1001^112345"}},
+    };
+    for (const Case &c : cases) {
+        bool openAfterEsc = false;
+        whenShown(c.window, [&] {
+            QDialog *window = c.window();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
+            keysToFocus(c.moves);
+            typeToFocus(QStringLiteral("7"));
+            keyToFocus(Qt::Key_Escape);
+            openAfterEsc = window->isVisible();
+            if (window == WSForm)
+                WSForm->EntrySaveToolButton->click();
+            else if (window == WSSForm)
+                WSSForm->OKBitBtn->click();
+            else if (window == TBIForm)
+                TBIForm->OKBitBtn->click();
+        });
+        c.open();
+        EXPECT_TRUE(openAfterEsc) << c.editor;
+        EXPECT_EQ(c.stored(), c.expected) << c.editor;
+    }
+}
+
 } // namespace
