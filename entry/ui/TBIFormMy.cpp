@@ -13,6 +13,7 @@
 #include "entry/OnePageWorksheet.h"
 #include "entry/RadioChoice.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/EditorText.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
@@ -72,6 +73,9 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIVarBitBtn->setToolTip(QStringLiteral("@262"));
     TBIVarEdit->installEventFilter(this);
     TBIVarMask->installEventFilter(this);
+    follow_ = new TCellEditorFollow(
+        TBIStringGrid, {TBIVarEdit, TBIVarMask, TBIVarPanel, TBIVarBitBtn},
+        [this](const QRect &rect) { fitEditors(rect); }, [this] { focusEditor(); });
     hideEditors();
 
     OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
@@ -245,6 +249,7 @@ void TTBIFormMy::hideEditors() {
     for (QWidget *w :
          std::initializer_list<QWidget *>{TBIVarEdit, TBIVarMask, TBIVarPanel, TBIVarBitBtn})
         w->hide();
+    follow_->Stop();
 }
 
 void TTBIFormMy::placeEditor() {
@@ -254,40 +259,44 @@ void TTBIFormMy::placeEditor() {
     if (row < 1 || column < 1 || column > worksheet_.RowCount() || !isVisible())
         return;
     placing_ = true;
-    const QRect rect =
-        TBIStringGrid->CellRect(column, row).intersected(TBIStringGrid->ScrolledArea());
     const int mode = worksheet_.Mode(column - 1);
     const QString value = TBIStringGrid->Cells(column, row);
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
     if (mode == 7) {
-        TBIVarPanel->setGeometry(rect);
         // A new row takes the code its checked button shows; that alone is no
         // change of the table.
         if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter, rowOriginal(row).empty()))
             TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
         TBIVarPanel->show();
-        FocusRadioChoiceMy(radio_);
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(TBIVarMask, mask_, value);
-        TBIVarMask->setGeometry(rect);
         TBIVarMask->show();
-        TBIVarMask->setFocus();
     } else {
-        QRect editRect = rect;
-        if (mode != 0) {
-            const int width = std::min(rect.height() + 4, rect.width() / 2);
-            editRect.setWidth(rect.width() - width);
-            TBIVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+        if (mode != 0)
             TBIVarBitBtn->show();
-        }
         TBIVarEdit->setText(value);
-        TBIVarEdit->setGeometry(editRect);
         TBIVarEdit->show();
-        TBIVarEdit->setFocus();
     }
+    focusEditor();
+    follow_->Follow(column, row);
     placing_ = false;
+}
+
+// The shown editor over the part of the cell that shows, a tool button at the
+// text editor's right end.
+void TTBIFormMy::fitEditors(const QRect &rect) {
+    TBIVarPanel->setGeometry(rect);
+    TBIVarMask->setGeometry(rect);
+    QRect editRect = rect;
+    if (!TBIVarBitBtn->isHidden()) {
+        const int width = std::min(rect.height() + 4, rect.width() / 2);
+        editRect.setWidth(rect.width() - width);
+        TBIVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+    }
+    TBIVarEdit->setGeometry(editRect);
+    if (!TBIVarPanel->isHidden())
+        LayoutRadioChoiceMy(radio_);
 }
 
 bool TTBIFormMy::validateCell(int row, int column) {

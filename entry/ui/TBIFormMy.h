@@ -17,8 +17,10 @@
 
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QToolButton;
 class QWidget;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 class TRadioCellDelegate;
 
@@ -65,6 +67,7 @@ protected:
 private:
     void FormShow();
     void placeEditor();
+    void fitEditors(const QRect &rect);
     void hideEditors();
     // The check of a cell as the subfield editor checks its rows: the mask
     // edit's text (while the mask edit is shown, for the cell it is over) and
@@ -97,6 +100,7 @@ private:
     TMyRadioGroup radio_;
     TRadioCellDelegate *radioCells_;
     TEditMask mask_{QString()};
+    TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
 };
 

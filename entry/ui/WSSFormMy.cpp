@@ -16,6 +16,7 @@
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -39,7 +40,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,8 +164,9 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
                 }
                 placeEditor();
             });
-    connect(WSSStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { placeEditor(); });
+    follow_ = new TCellEditorFollow(
+        WSSStringGrid, {WSSVarEdit, WSSVarMask, WSSVarPanel, WSSVarBitBtn},
+        [this](const QRect &rect) { fitEditors(rect); }, [this] { focusEditor(); });
 
     InitRadioChoiceMy(
         radio_, WSSVarPanel,
@@ -350,11 +351,6 @@ void TWSSFormMy::fitRadioRows() {
         resize(width() + needed - shown, height());
 }
 
-void TWSSFormMy::resizeEvent(QResizeEvent *event) {
-    QDialog::resizeEvent(event);
-    placeEditor();
-}
-
 void TWSSFormMy::done(int result) {
     if (result != Accepted && WSSVarMask->isVisible())
         WSSVarMask->undo();
@@ -368,6 +364,7 @@ void TWSSFormMy::hideEditors() {
     WSSVarPanel->hide();
     WSSVarBitBtn->hide();
     editedRow_ = -1;
+    follow_->Stop();
 }
 
 // Leaving a row validates it first; a refused row keeps the selection.
@@ -398,8 +395,6 @@ void TWSSFormMy::placeEditor() {
         return;
     }
     placing_ = true;
-    QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row + 1, 1));
-    rect = rect.intersected(WSSStringGrid->ScrolledArea());
     const int mode = worksheet_.Mode(row);
     WSSVarEdit->hide();
     WSSVarMask->hide();
@@ -407,37 +402,42 @@ void TWSSFormMy::placeEditor() {
     WSSVarBitBtn->hide();
     editedRow_ = row;
     if (mode == 7) {
-        WSSVarPanel->setGeometry(rect);
         // A new occurrence stores the code its checked button shows.
         if (ShowRadioValueMy(radio_, WideToAnsi(cellValue(row)),
                              worksheet_.Entry(row, kSubfieldParameter),
                              preparedOccurrence_.empty()))
             setCellValue(row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
-        FocusRadioChoiceMy(radio_);
+        WSSVarPanel->show();
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(worksheet_.Entry(row, kSubfieldParameter)));
         PlaceMaskValue(WSSVarMask, mask_, cellValue(row));
-        WSSVarMask->setGeometry(rect);
         WSSVarMask->show();
-        WSSVarMask->setFocus();
     } else {
-        QRect editRect = rect;
-        const bool tool =
-            mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 6 || mode == 12;
-        if (tool) {
-            const int width = std::min(rect.height() + 4, rect.width() / 2);
-            editRect.setWidth(rect.width() - width);
-            WSSVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+        if (mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 6 || mode == 12)
             WSSVarBitBtn->show();
-        }
         WSSVarEdit->setText(cellValue(row));
-        WSSVarEdit->setGeometry(editRect);
         WSSVarEdit->setReadOnly(false);
         WSSVarEdit->show();
-        WSSVarEdit->setFocus();
     }
+    focusEditor();
+    follow_->Follow(1, row + 1);
     placing_ = false;
+}
+
+// The shown editor over the part of the value cell that shows, a tool button
+// at the text editor's right end.
+void TWSSFormMy::fitEditors(const QRect &rect) {
+    WSSVarPanel->setGeometry(rect);
+    WSSVarMask->setGeometry(rect);
+    QRect editRect = rect;
+    if (!WSSVarBitBtn->isHidden()) {
+        const int width = std::min(rect.height() + 4, rect.width() / 2);
+        editRect.setWidth(rect.width() - width);
+        WSSVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+    }
+    WSSVarEdit->setGeometry(editRect);
+    if (!WSSVarPanel->isHidden())
+        LayoutRadioChoiceMy(radio_);
 }
 
 bool TWSSFormMy::ValidateCurrentRow() {

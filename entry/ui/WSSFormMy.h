@@ -26,8 +26,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QToolButton;
 class QWidget;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 class TRadioCellDelegate;
 
@@ -88,7 +90,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
@@ -99,6 +100,7 @@ private:
     void focusEditor();
     void selectRow(int row);
     void placeEditor();
+    void fitEditors(const QRect &rect);
     void hideEditors();
     int currentRow() const; // the worksheet row (from 0), -1 when none
     bool rowProtected(int row) const;
@@ -128,6 +130,7 @@ private:
     TRadioCellDelegate *radioCells_ = nullptr;
     TEditMask mask_{QString()};
     int editedRow_ = -1;
+    TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
 };
 

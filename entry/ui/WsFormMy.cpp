@@ -12,6 +12,7 @@
 #include "entry/RadioChoice.h"
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/EditorText.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -225,11 +225,11 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     });
     connect(WSDefaultStringGrid, &QTableWidget::cellDoubleClicked, this,
             &TWsFormMy::WSDefaultStringGridDblClick);
-    connect(WSDefaultStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TWsFormMy::followMovedCells);
-    connect(WSDefaultStringGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            &TWsFormMy::followMovedCells);
     WSDefaultStringGrid->viewport()->installEventFilter(this);
+    follow_ = new TCellEditorFollow(
+        WSDefaultStringGrid, {WsVarEdit, WSVarMask, WSVarPanel, WSVarBitBtn0, WSVarBitBtn1},
+        [this](const QRect &rect) { fitEditorsToCell(rect); },
+        [this] { FocusCellEditorMy(radio_, WSVarMask, WsVarEdit); });
     // A cell whose text does not fit shows it whole as the grid's hint.
     new TMouseMoveFilter(WSDefaultStringGrid->viewport(), [this](int x, int y) {
         ShowClippedTextHint(WSDefaultStringGrid, x, y, this);
@@ -367,29 +367,12 @@ void TWsFormMy::hideEditors() {
     for (QWidget *w : std::initializer_list<QWidget *>{WsVarEdit, WSVarMask, WSVarPanel,
                                                        WSVarBitBtn0, WSVarBitBtn1})
         w->hide();
-    editedRow_ = -1;
+    follow_->Stop();
 }
 
-void TWsFormMy::followMovedCells() {
-    const int row = editedRow_;
-    if (row < 1 || placing_)
-        return;
-    const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, row)
-                           .intersected(WSDefaultStringGrid->ScrolledArea());
-    if (row != WSDefaultStringGrid->Row() || cell.isEmpty()) {
-        hideEditors();
-        return;
-    }
-    // Only moved: the editor keeps its text, caret and selection.
-    fitEditorsToCell();
-}
-
-// The shown editors over the part of the edited row's value cell that the
-// grid shows, a tool button at its right end.
-void TWsFormMy::fitEditorsToCell() {
-    const QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
-                           .intersected(WSDefaultStringGrid->ScrolledArea());
-    placedCell_ = rect;
+// The shown editors over the part of the value cell that the grid shows, a
+// tool button at its right end.
+void TWsFormMy::fitEditorsToCell(const QRect &rect) {
     WSVarPanel->setGeometry(rect);
     WSVarMask->setGeometry(rect);
     QRect editRect = rect;
@@ -415,7 +398,6 @@ void TWsFormMy::placeEditor() {
     }
     hideEditors();
     placing_ = true;
-    editedRow_ = row;
     const int m = mode(row);
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
@@ -423,23 +405,19 @@ void TWsFormMy::placeEditor() {
         if (ShowRadioValueMy(radio_, WideToAnsi(value), entry(row, 5), true))
             WSDefaultStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
         WSVarPanel->show();
-        fitEditorsToCell();
-        FocusRadioChoiceMy(radio_);
     } else if (m == 9) {
         mask_ = TEditMask(AnsiToWide(entry(row, 5)));
         PlaceMaskValue(WSVarMask, mask_, value);
         WSVarMask->show();
-        fitEditorsToCell();
-        WSVarMask->setFocus();
     } else {
         if (m != 0)
             (m == 5 ? WSVarBitBtn1 : WSVarBitBtn0)->show();
         WsVarEdit->setText(value);
         colourSubfieldMarks();
         WsVarEdit->show();
-        fitEditorsToCell();
-        WsVarEdit->setFocus();
     }
+    FocusCellEditorMy(radio_, WSVarMask, WsVarEdit);
+    follow_->Follow(kValueColumn, row);
     placing_ = false;
 }
 
@@ -719,17 +697,6 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
-    // A resize moves the cells (the value column stretches with the grid) by
-    // the time they are drawn: an editor whose cell moved since it was placed
-    // is placed again.
-    if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::Paint &&
-        editedRow_ >= 1 && !placing_) {
-        const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
-                               .intersected(WSDefaultStringGrid->ScrolledArea());
-        if (cell != placedCell_)
-            QMetaObject::invokeMethod(this, &TWsFormMy::followMovedCells, Qt::QueuedConnection);
-        return false;
-    }
     // A lent grid gets its editor once the window that borrowed it shows.
     if (watched == PanelForGrid && event->type() == QEvent::Show &&
         PanelForGrid->parentWidget() != this) {

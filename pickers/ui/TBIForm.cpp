@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
@@ -171,12 +172,11 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
         if (!placing_)
             cellEdited(MaskValue(TBIVarMask, mask_));
     });
-    // The cell editor moves and sizes with its cell when the user resizes a
-    // row or a column.
-    connect(TBIStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this] { fitEditorToCell(); });
-    connect(TBIStringGrid->verticalHeader(), &QHeaderView::sectionResized, this,
-            [this] { fitEditorToCell(); });
+    // The cell editor moves and sizes with its cell when the grid scrolls or
+    // the user resizes a row or a column.
+    follow_ = new TCellEditorFollow(
+        TBIStringGrid, {PanelTBIVarEdit, TBIVarMask, PanelTBIVarMRG},
+        [this](const QRect &rect) { fitEditorToCell(rect); }, [this] { focusEditor(); });
     connect(TBIStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int previousRow, int previousColumn) {
                 if (placing_ || (row == previousRow && column == previousColumn))
@@ -370,6 +370,7 @@ void TTBIForm::hideEditors() {
     PanelTBIVarEdit->hide();
     TBIVarMask->hide();
     PanelTBIVarMRG->hide();
+    follow_->Stop();
 }
 
 bool TTBIForm::EnterCell(int column, int row) {
@@ -450,14 +451,11 @@ void TTBIForm::placeEditor() {
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
     if (!loaded_ || !isVisible() || column < 1 || row < 1 || column > table_.ColumnCount())
         return;
-    const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
-                           .intersected(TBIStringGrid->ScrolledArea());
     const std::string &parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
     placing_ = true;
     const QString value = table_.Cell(column, row);
     switch (mode(column)) {
     case 7:
-        PanelTBIVarMRG->setGeometry(rect);
         // A new row takes the code its checked button shows, as the value the
         // cell was entered with; that alone is no change of the table.
         if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter,
@@ -466,18 +464,14 @@ void TTBIForm::placeEditor() {
             table_.SetCell(column, row, cellTextOnEntry_);
             TBIStringGrid->SetCellText(column, row, cellTextOnEntry_);
         }
-        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelTBIVarMRG->show();
         PanelTBIVarMRG->raise();
-        FocusRadioChoiceMy(radio_);
         break;
     case 9:
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(TBIVarMask, mask_, value);
-        TBIVarMask->setGeometry(rect);
         TBIVarMask->show();
         TBIVarMask->raise();
-        TBIVarMask->setFocus();
         break;
     default:
         TBIVarBitBtn->setVisible(
@@ -485,12 +479,12 @@ void TTBIForm::placeEditor() {
             SubfieldRowHasTool(mode(column),
                                table_.Worksheet().Entry(column - 1, kSubfieldResultFormat), true));
         TBIVarEdit->setText(value);
-        PanelTBIVarEdit->setGeometry(rect);
         PanelTBIVarEdit->show();
         PanelTBIVarEdit->raise();
-        TBIVarEdit->setFocus();
         break;
     }
+    focusEditor();
+    follow_->Follow(column, row);
     placing_ = false;
 }
 
@@ -499,16 +493,10 @@ void TTBIForm::focusEditor() {
     FocusCellEditorMy(radio_, TBIVarMask, TBIVarEdit);
 }
 
-void TTBIForm::fitEditorToCell() {
-    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
-    if (column < 1 || row < 1)
-        return;
-    const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
-                           .intersected(TBIStringGrid->ScrolledArea());
+void TTBIForm::fitEditorToCell(const QRect &rect) {
     for (QWidget *editor : {PanelTBIVarEdit, static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
-        if (editor->isVisible())
-            editor->setGeometry(rect);
-    if (PanelTBIVarMRG->isVisible())
+        editor->setGeometry(rect);
+    if (!PanelTBIVarMRG->isHidden())
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
 }
 

@@ -18,6 +18,7 @@
 #include "tests/support/GridHint.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/ScrolledEditor.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
 
@@ -1230,6 +1231,94 @@ TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
     for (const msgbox::Request &box : msgbox::shown())
         EXPECT_EQ(box.text, QStringLiteral("Invalid data. Press Escape"));
     EXPECT_EQ(record_.Text(), before.Text());
+}
+
+// A wheel step over the grid of the subfield editor and the table input:
+// the current cell's editor covers no title and no row number. Scrolled
+// down, the first row goes wholly under the titles: its editor is hidden, and
+// what is typed then reaches no cell. Scrolled sideways, the copies' table
+// puts the first column half under the row numbers: its status radio shows
+// in the other half. Scrolled back, the editor is over its cell with the
+// focus.
+TEST_F(RecordForms, AScrolledGridsEditorStaysOverItsShownCell) {
+    putWorksheet("Rows.wss", {{"a", "Первый", "0"},
+                              {"b", "Второй", "0"},
+                              {"c", "Третий", "0"},
+                              {"d", "Четвёртый", "0"},
+                              {"e", "Пятый", "0"},
+                              {"f", "Шестой", "0"}});
+    struct Case {
+        const char *what;
+        bool table;
+        Qt::Orientation axis;
+        const char *worksheet, *database;
+        int tag;
+        std::vector<const char *> fields;
+    };
+    const Case cases[] = {
+        {"subfield editor scrolled down",
+         false,
+         Qt::Vertical,
+         "Rows.wss",
+         "VUZ",
+         1,
+         {"^aA1^bB1^cC1^dD1^eE1^fF1"}},
+        {"table input scrolled down",
+         true,
+         Qt::Vertical,
+         "Rows.wss",
+         "VUZ",
+         1,
+         {"^aA1", "^aA2", "^aA3", "^aA4", "^aA5"}},
+        {"table input scrolled sideways",
+         true,
+         Qt::Horizontal,
+         "910.wss",
+         "KVCAT",
+         910,
+         {"^AU^B1001", "^AC^B1002"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const char *field : c.fields)
+            AddField(record, c.tag, -1, field);
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        TMyAdvStringGrid *grid = c.table ? table.TBIStringGrid : subfields.WSSStringGrid;
+        if (c.table)
+            prepareTable(table, c.worksheet, c.database, record, c.tag);
+        else
+            prepareSubfields(subfields, c.worksheet, c.database, record, c.tag);
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                const bool down = c.axis == Qt::Vertical;
+                const int extent = down ? GridExtent(grid, c.axis, 2) + grid->rowHeight(1) / 2
+                                        : GridExtent(grid, c.axis, 1) + grid->columnWidth(0) / 2;
+                ASSERT_TRUE(SizeGridViewport(window, grid, c.axis, extent)) << c.what;
+                QScrollBar *bar = down ? grid->verticalScrollBar() : grid->horizontalScrollBar();
+                const QString before = grid->Cells(grid->Col(), grid->Row());
+                WheelSteps(grid->viewport(), c.axis);
+                ASSERT_GT(bar->value(), 0) << c.what;
+                ExpectEditorOverShownCell(grid, c.what);
+                window->grab().save(
+                    ScreenshotPath(QStringLiteral("scrolled-editor-my-%1.png")
+                                       .arg(QString::fromUtf8(c.what).replace(u' ', u'-'))));
+                if (down) {
+                    typeToFocus(QStringLiteral("xyz"));
+                    EXPECT_EQ(grid->Cells(grid->Col(), grid->Row()), before) << c.what;
+                } else {
+                    ExpectEditorShownAndFocused(grid, c.what);
+                }
+                WheelSteps(grid->viewport(), c.axis, -1);
+                ASSERT_EQ(bar->value(), 0) << c.what;
+                ExpectEditorShownAndFocused(grid, std::string(c.what) + ", scrolled back");
+            });
+        window->exec();
+    }
 }
 
 // A stored value longer than its mask ("12345" under "9999", which shows

@@ -13,6 +13,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
@@ -252,6 +253,10 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
             radio_.state.value = RadioChoiceCode(radio_.state, button->property("Tag").toInt());
             WSSStringGrid->SetCellText(1, CurrentRow(), AnsiToWide(radio_.state.value));
         });
+    // The value editor moves with its cell as the grid scrolls or sizes.
+    follow_ = new TCellEditorFollow(
+        WSSStringGrid, {PanelWSSVarEdit, WSSVarMask, PanelWSSVarMRG},
+        [this](const QRect &rect) { fitEditor(rect); }, [this] { focusEditor(); });
 
     WSSNewAdvPanel = MakePromptPanel(this, "WSSNewAdvPanel");
     NewAdvTimer = MakePromptTimer(this, "NewAdvTimer", 10);
@@ -457,11 +462,6 @@ void TWSSForm::showEvent(QShowEvent *event) {
     selectRow(1);
 }
 
-void TWSSForm::resizeEvent(QResizeEvent *event) {
-    QDialog::resizeEvent(event);
-    placeEditor();
-}
-
 void TWSSForm::done(int result) {
     NewAdvTimer->stop();
     AutoServiceTimer->stop();
@@ -477,6 +477,14 @@ void TWSSForm::hideEditors() {
     PanelWSSVarEdit->hide();
     WSSVarMask->hide();
     PanelWSSVarMRG->hide();
+    follow_->Stop();
+}
+
+void TWSSForm::fitEditor(const QRect &rect) {
+    for (QWidget *editor : {PanelWSSVarEdit, static_cast<QWidget *>(WSSVarMask), PanelWSSVarMRG})
+        editor->setGeometry(rect);
+    if (!PanelWSSVarMRG->isHidden())
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
 }
 
 void TWSSForm::selectRow(int row) {
@@ -561,33 +569,26 @@ void TWSSForm::placeEditor() {
     if (row < 1 || !isVisible())
         return;
     placing_ = true;
-    const QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row, 1))
-                           .intersected(WSSStringGrid->ScrolledArea());
+    const QRect rect = follow_->ShownPart(1, row);
     const int mode = SubfieldLines.Mode(row - 1);
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
     if (mode == 7) {
-        PanelWSSVarMRG->setGeometry(rect);
         // A new occurrence stores the code its checked button shows.
         const bool newOccurrence =
             !EditedRecord || SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence).empty();
         if (ShowRadioValueMy(radio_, WideToAnsi(RowValue(row)), parameter, newOccurrence))
             WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
-        FocusRadioChoiceMy(radio_);
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(WSSVarMask, mask_, RowValue(row));
-        WSSVarMask->setGeometry(rect);
         WSSVarMask->show();
         WSSVarMask->raise();
-        WSSVarMask->setFocus();
     } else {
         WSSVarBitBtn->setVisible(
             mode > 0 &&
             SubfieldRowHasTool(mode, SubfieldLines.Entry(row - 1, kSubfieldResultFormat), false));
-        PanelWSSVarEdit->setGeometry(rect);
         if (binaryRow(row)) {
             const int index = WSSStringGrid->Objects(1, row);
             const bool valid = index >= 0 && index < static_cast<int>(pictures_.size());
@@ -609,7 +610,6 @@ void TWSSForm::placeEditor() {
             WSSVarImage->show();
             PanelWSSVarEdit->show();
             PanelWSSVarEdit->raise();
-            WSSStringGrid->setFocus();
         } else {
             WSSVarImage->hide();
             WSSVarEdit->show();
@@ -617,9 +617,14 @@ void TWSSForm::placeEditor() {
             WSSVarEdit->setReadOnly(false);
             PanelWSSVarEdit->show();
             PanelWSSVarEdit->raise();
-            WSSVarEdit->setFocus();
         }
     }
+    // A picture row leaves the focus with the grid, whose keys serve it.
+    if (binaryRow(row))
+        WSSStringGrid->setFocus();
+    else
+        focusEditor();
+    follow_->Follow(1, row);
     placing_ = false;
     if (PendingKey != 0) {
         const int key = PendingKey;
