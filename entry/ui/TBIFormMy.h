@@ -83,6 +83,8 @@ private:
     void setCell(int row, int column, const QString &value);
     void setEditorValue(const QString &value);
     QString editorValue() const;
+    // Empties a row's cells; the row stands for no occurrence any more.
+    void clearRow(int row);
     void renumber(int from);
     void spreadAnswer(int row, int column, const std::string &answer);
     // The occurrence a row was filled from; empty for a new row.

@@ -179,6 +179,8 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
                 return;
             const int index = button->property("Tag").toInt();
             setCellValue(row, AnsiToWide(RadioChoiceCode(radio_.state, index)));
+            // A code chosen is the user's, even the one the row showed.
+            setTaken(row, false);
         });
 
     const int size = localizeForm(this);
@@ -212,6 +214,12 @@ QString TWSSFormMy::cellValue(int row) const {
 
 void TWSSFormMy::setCellValue(int row, const QString &value) {
     WSSStringGrid->SetCellText(1, row + 1, value);
+}
+
+void TWSSFormMy::setTaken(int row, bool taken) {
+    if (row >= static_cast<int>(takenCodes_.size()))
+        takenCodes_.resize(static_cast<std::size_t>(row) + 1, false);
+    takenCodes_[static_cast<std::size_t>(row)] = taken;
 }
 
 void TWSSFormMy::ClearValues() {
@@ -295,6 +303,7 @@ void TWSSFormMy::PrepareSubfields(int) {
     // an earlier use left in the rows. A row whose subfield the occurrence
     // does not hold shows its default; a subfield the occurrence holds is
     // never replaced by one, so that an unchanged OK gives it back.
+    takenCodes_.assign(static_cast<std::size_t>(worksheet_.RowCount()), false);
     const std::vector<std::string> held =
         OccurrenceRowValues(SubfieldRowCodes(worksheet_), preparedOccurrence_);
     for (int r = 0; r < worksheet_.RowCount(); ++r) {
@@ -402,11 +411,14 @@ void TWSSFormMy::placeEditor() {
     WSSVarBitBtn->hide();
     editedRow_ = row;
     if (mode == 7) {
-        // A new occurrence stores the code its checked button shows.
+        // A new occurrence shows its first code checked and takes it; taken
+        // so, it stores nothing by itself (WithoutLoneTakenCodes).
         if (ShowRadioValueMy(radio_, WideToAnsi(cellValue(row)),
                              worksheet_.Entry(row, kSubfieldParameter),
-                             preparedOccurrence_.empty()))
+                             preparedOccurrence_.empty())) {
             setCellValue(row, AnsiToWide(radio_.state.value));
+            setTaken(row, true);
+        }
         WSSVarPanel->show();
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(worksheet_.Entry(row, kSubfieldParameter)));
@@ -465,9 +477,10 @@ void TWSSFormMy::OKBitBtnClick() {
         values.push_back(cellValue(r).toStdString());
     // Built against the occurrence the rows were prepared from: what no row
     // shows stays, and unchanged rows give the occurrence back as it was.
-    StoreSubfieldOccurrence(
-        *RecordList, FieldTag, Occurrence,
-        BuildOccurrence(SubfieldRowCodes(worksheet_), values, preparedOccurrence_));
+    StoreSubfieldOccurrence(*RecordList, FieldTag, Occurrence,
+                            BuildOccurrence(SubfieldRowCodes(worksheet_),
+                                            WithoutLoneTakenCodes(values, takenCodes_),
+                                            preparedOccurrence_));
     accept();
 }
 
@@ -579,6 +592,7 @@ void TWSSFormMy::WSSVarBitBtnClick() {
         for (int r = 0; r < worksheet_.RowCount(); ++r)
             values.push_back(cellValue(r).toStdString());
         for (int changed : SpreadSubfieldAnswer(worksheet_, values, row, answer)) {
+            setTaken(changed, false);
             if (changed == row)
                 setEditorValue(QString::fromStdString(values[changed]));
             else

@@ -106,6 +106,7 @@ private:
     bool rowProtected(int row) const;
     QString cellValue(int row) const;
     void setCellValue(int row, const QString &value);
+    void setTaken(int row, bool taken);
     void applyDefault(int row);
     // The provision calculation's worksheet ([Main] WssFor693), whose radio
     // rows are yes/no flags.
@@ -130,6 +131,8 @@ private:
     TRadioCellDelegate *radioCells_ = nullptr;
     TEditMask mask_{QString()};
     int editedRow_ = -1;
+    // The rows whose code a radio choice took by itself.
+    std::vector<bool> takenCodes_;
     TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
 };

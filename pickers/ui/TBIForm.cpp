@@ -457,11 +457,12 @@ void TTBIForm::placeEditor() {
     switch (mode(column)) {
     case 7:
         // A new row takes the code its checked button shows, as the value the
-        // cell was entered with; that alone is no change of the table.
+        // cell was entered with; that alone is no change of the table, and
+        // the row stores nothing by it.
         if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter,
                              table_.RowOriginal(row).empty())) {
             cellTextOnEntry_ = AnsiToWide(radio_.state.value);
-            table_.SetCell(column, row, cellTextOnEntry_);
+            table_.TakeRadioCode(column, row, cellTextOnEntry_);
             TBIStringGrid->SetCellText(column, row, cellTextOnEntry_);
         }
         PanelTBIVarMRG->show();

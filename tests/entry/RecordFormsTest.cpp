@@ -1321,6 +1321,58 @@ TEST_F(RecordForms, AScrolledGridsEditorStaysOverItsShownCell) {
     }
 }
 
+// A new occurrence or a row added below the last shows its radio row's first
+// code checked; OK at once stores nothing of it. A button clicked makes the
+// code the user's, stored as any value typed is.
+TEST_F(RecordForms, OkAtOnceOverANewRadioRowStoresNothing) {
+    struct Case {
+        const char *what;
+        bool table, click;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"subfield editor, a new occurrence", false, false, {"^AU^BX"}},
+        {"table input, a row added below", true, false, {"^AU^BX"}},
+        {"subfield editor, the first code clicked", false, true, {"^AU^BX", "^AU"}},
+        {"table input, the first code clicked", true, true, {"^AU^BX", "^AU"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 910, -1, "^AU^BX");
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        TMyAdvStringGrid *grid = c.table ? table.TBIStringGrid : subfields.WSSStringGrid;
+        if (c.table)
+            prepareTable(table, "910.wss", "KVCAT", record, 910);
+        else
+            prepareSubfields(subfields, "910.wss", "KVCAT", record, 910, 2);
+        QString shownCode;
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                if (c.table)
+                    keyToFocus(Qt::Key_Down);
+                shownCode = grid->Cells(grid->Col(), grid->Row());
+                if (c.click) {
+                    QWidget *panel = c.table ? table.TBIVarPanel : subfields.WSSVarPanel;
+                    auto *first = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+                    ASSERT_NE(first, nullptr);
+                    QTest::mouseClick(first, Qt::LeftButton);
+                }
+                if (c.table)
+                    table.OKBitBtnClick();
+                else
+                    subfields.OKBitBtnClick();
+            });
+        EXPECT_EQ(window->exec(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(shownCode, QStringLiteral("U")) << c.what;
+        EXPECT_EQ(occurrences(record, 910), c.expected) << c.what;
+    }
+}
+
 // A stored value longer than its mask ("12345" under "9999", which shows
 // "1234"), typed over and given back with Esc, is stored whole.
 TEST_F(RecordForms, EscOverAValueLongerThanItsMaskKeepsIt) {

@@ -1544,6 +1544,53 @@ TEST_F(SubfieldEditorsTest, AScrolledGridsEditorStaysOverItsShownCell) {
     }
 }
 
+// A new occurrence or a row added below the last shows its radio row's first
+// code checked; OK at once stores nothing of it: the new row gives no field,
+// and the new occurrence is stored as with every row empty (an empty
+// occurrence beside the tag's others). A button clicked makes the code the
+// user's, stored as any value typed is.
+TEST_F(SubfieldEditorsTest, OkAtOnceOverANewRadioRowStoresNothing) {
+    struct Case {
+        const char *what;
+        bool table, click;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"subfield editor, a new occurrence", false, false, {"^AU^BX", ""}},
+        {"table input, a row added below", true, false, {"^AU^BX"}},
+        {"subfield editor, the first code clicked", false, true, {"^AU^BX", "^AU"}},
+        {"table input, the first code clicked", true, true, {"^AU^BX", "^AU"}},
+    };
+    for (const Case &c : cases) {
+        WsState().Record = recordOf({{910, "^AU^BX"}});
+        const auto window = [&c]() -> QDialog * {
+            return c.table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
+        };
+        QString shownCode;
+        whenShown(window, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window(), kActiveWaitMs)) << c.what;
+            if (c.table)
+                keyToFocus(Qt::Key_Down);
+            TMyAdvStringGrid *grid = c.table ? TBIForm->TBIStringGrid : WSSForm->WSSStringGrid;
+            shownCode = grid->Cells(grid->Col(), grid->Row());
+            if (c.click) {
+                QWidget *panel = c.table ? TBIForm->PanelTBIVarMRG : WSSForm->PanelWSSVarMRG;
+                auto *first = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+                ASSERT_NE(first, nullptr);
+                QTest::mouseClick(first, Qt::LeftButton);
+            }
+            if (c.table)
+                TBIForm->OKBitBtn->click();
+            else
+                WSSForm->OKBitBtn->click();
+        });
+        const int result = c.table ? openTableInput("910.wss") : openSubfieldEditor("910.wss", 2);
+        EXPECT_EQ(result, 1) << c.what;
+        EXPECT_EQ(shownCode, QStringLiteral("U")) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << c.what;
+    }
+}
+
 // A stored value longer than its mask ("12345" under "9999", which shows
 // "1234"), typed over and given back with Esc, is stored whole, in the record
 // editor, the subfield editor and the table input.

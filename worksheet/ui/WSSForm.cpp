@@ -13,6 +13,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/OccurrenceRows.h"
 #include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
@@ -252,6 +253,8 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
                 return;
             radio_.state.value = RadioChoiceCode(radio_.state, button->property("Tag").toInt());
             WSSStringGrid->SetCellText(1, CurrentRow(), AnsiToWide(radio_.state.value));
+            // A code chosen is the user's, even the one the row showed.
+            setTaken(CurrentRow(), false);
         });
     // The value editor moves with its cell as the grid scrolls or sizes.
     follow_ = new TCellEditorFollow(
@@ -380,6 +383,7 @@ std::string TWSSForm::storedSubfield(int row) const {
 
 // The rows from the occurrence, or the rows' defaults for an empty one.
 void TWSSForm::fillRows() {
+    takenCodes_.assign(static_cast<std::size_t>(SubfieldLines.RowCount()), false);
     BinaryValues.Clear();
     pictures_.clear();
     pictureFile_.clear();
@@ -487,6 +491,14 @@ void TWSSForm::fitEditor(const QRect &rect) {
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
 }
 
+void TWSSForm::setTaken(int row, bool taken) {
+    if (row < 1)
+        return;
+    if (row > static_cast<int>(takenCodes_.size()))
+        takenCodes_.resize(static_cast<std::size_t>(row), false);
+    takenCodes_[static_cast<std::size_t>(row - 1)] = taken;
+}
+
 void TWSSForm::selectRow(int row) {
     if (row < 1 || row > SubfieldLines.RowCount())
         return;
@@ -573,11 +585,14 @@ void TWSSForm::placeEditor() {
     const int mode = SubfieldLines.Mode(row - 1);
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
     if (mode == 7) {
-        // A new occurrence stores the code its checked button shows.
+        // A new occurrence shows its first code checked and takes it; taken
+        // so, it stores nothing by itself (WithoutLoneTakenCodes).
         const bool newOccurrence =
             !EditedRecord || SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence).empty();
-        if (ShowRadioValueMy(radio_, WideToAnsi(RowValue(row)), parameter, newOccurrence))
+        if (ShowRadioValueMy(radio_, WideToAnsi(RowValue(row)), parameter, newOccurrence)) {
             WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
+            setTaken(row, true);
+        }
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
     } else if (mode == 9) {
@@ -656,6 +671,7 @@ bool TWSSForm::ValidateCurrentRow() {
 
 std::string TWSSForm::BuiltField() const {
     std::vector<std::string> values;
+    std::vector<bool> taken;
     for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
         if (binaryRow(r)) {
             const int index = WSSStringGrid->Objects(1, r);
@@ -665,10 +681,13 @@ std::string TWSSForm::BuiltField() const {
             values.push_back(
                 RowValue(r).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).toStdString());
         }
+        taken.push_back(r <= static_cast<int>(takenCodes_.size()) &&
+                        takenCodes_[static_cast<std::size_t>(r - 1)]);
     }
     const std::string original =
         EditedRecord ? SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence) : std::string();
-    return BuildOccurrence(SubfieldRowCodes(SubfieldLines), values, original);
+    return BuildOccurrence(SubfieldRowCodes(SubfieldLines), WithoutLoneTakenCodes(values, taken),
+                           original);
 }
 
 void TWSSForm::OKBitBtnClick() {
@@ -696,6 +715,7 @@ void TWSSForm::SpreadValue(const std::string &valueUtf8) {
     const std::string extension = binaryExtension(valueUtf8);
     for (int index : SpreadSubfieldAnswer(SubfieldLines, values, current - 1, valueUtf8)) {
         const int row = index + 1;
+        setTaken(row, false);
         const QString value = QString::fromStdString(values[static_cast<std::size_t>(index)]);
         if (binaryRow(row)) {
             if (row == current && value.contains(QLatin1Char('^')))

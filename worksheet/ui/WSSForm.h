@@ -122,6 +122,8 @@ private:
     void placeEditor();
     void fitEditor(const QRect &rect);
     void hideEditors();
+    // Marks a row (from 1) whose code a radio choice took by itself.
+    void setTaken(int row, bool taken);
     // The focus back to the current row's editor (after a refused move).
     void focusEditor();
     bool rowProtected(int row) const;
@@ -147,6 +149,8 @@ private:
     TEditMask mask_{QString()};
     std::vector<QImage> pictures_;  // per BinaryValues item; null for no picture
     std::vector<bool> pictureFile_; // a value that is no picture
+    // The rows whose code a radio choice took by itself.
+    std::vector<bool> takenCodes_;
     TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
     bool filled_ = false;
