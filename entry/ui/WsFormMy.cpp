@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,19 +171,14 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     connect(WSVarBitBtn1, &QToolButton::clicked, this, &TWsFormMy::WSVarBitBtn1Click);
     connect(WsVarEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int row = WSDefaultStringGrid->Row();
-        if (row < 1 || placing_)
-            return;
-        const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
-        // A change of letter case alone is a change too, in every alphabet.
-        if (before != text && MarkChanged)
-            MarkChanged();
-        WSDefaultStringGrid->SetCellText(kValueColumn, row, text);
+        if (row >= 1 && !placing_)
+            setCellValue(row, text);
     });
     connect(WsVarEdit, &QLineEdit::textChanged, this, [this] { colourSubfieldMarks(); });
     connect(WSVarMask, &QLineEdit::textEdited, this, [this](const QString &) {
         const int row = WSDefaultStringGrid->Row();
         if (row >= 1 && !placing_)
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, MaskValue(WSVarMask, mask_));
+            setCellValue(row, MaskValue(WSVarMask, mask_));
     });
     connect(WSDefaultStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) {
@@ -206,11 +202,11 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
             qOverload<>(&QWidget::update));
     auto *numberButtons = new TOccurrenceButtonDelegate(WSDefaultStringGrid);
     WSDefaultStringGrid->setItemDelegateForColumn(kNumberColumn, numberButtons);
-    // A press on a number button inserts the next occurrence; the button looks
-    // pressed until the mouse lets it go.
+    // A left press on a number button inserts the next occurrence; the
+    // button looks pressed until the mouse lets it go.
     connect(WSDefaultStringGrid, &QTableWidget::cellPressed, this,
             [this, numberButtons](int row, int column) {
-                if (column != kNumberColumn || row < 1 ||
+                if (pressedButton_ != Qt::LeftButton || column != kNumberColumn || row < 1 ||
                     WSDefaultStringGrid->Cells(kNumberColumn, row).isEmpty())
                     return;
                 numberButtons->PressedRow = row;
@@ -245,8 +241,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
             if (row < 1 || placing_)
                 return;
             const int index = button->property("Tag").toInt();
-            WSDefaultStringGrid->SetCellText(kValueColumn, row,
-                                             AnsiToWide(RadioChoiceCode(radio_.state, index)));
+            setCellValue(row, AnsiToWide(RadioChoiceCode(radio_.state, index)));
         });
     localizeForm(this);
 }
@@ -433,25 +428,24 @@ void TWsFormMy::setEditorValue(const QString &value) {
     const int row = WSDefaultStringGrid->Row();
     if (row < 1)
         return;
-    const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
-    WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
-    if (WSVarPanel->isVisible()) {
+    // A value a tool or a private value puts into the editor changes the
+    // record as much as a typed one.
+    setCellValue(row, value);
+    if (WSVarPanel->isVisible())
         SelectRadioChoiceMy(radio_, WideToAnsi(value));
-    } else if (WSVarMask->isVisible()) {
+    else if (WSVarMask->isVisible())
         WSVarMask->setText(value);
-    } else {
-        // A value a tool or a private value puts into the text editor changes
-        // the record as much as a typed one.
-        if (before != value && MarkChanged)
-            MarkChanged();
+    else
         WsVarEdit->setText(value);
-    }
 }
 
 void TWsFormMy::takeEditorValue(int row) {
-    const QString value = editorValue();
-    if (WsVarEdit->isVisible() && WSDefaultStringGrid->Cells(kValueColumn, row) != value &&
-        MarkChanged)
+    setCellValue(row, editorValue());
+}
+
+void TWsFormMy::setCellValue(int row, const QString &value) {
+    // A change of letter case alone is a change too, in every alphabet.
+    if (WSDefaultStringGrid->Cells(kValueColumn, row) != value && MarkChanged)
         MarkChanged();
     WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
 }
@@ -657,6 +651,14 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             return false;
         selectRow(key == Qt::Key_PageUp ? 1 : last);
         return true;
+    case Qt::Key_Escape:
+        // The mask edit gives back the value the cell held on entry; over a
+        // cell as it found it, Esc closes the dialog as Cancel does.
+        if (WSVarMask->isVisible() && RestoreMaskValue(WSVarMask)) {
+            setCellValue(row, MaskValue(WSVarMask, mask_));
+            return true;
+        }
+        return false;
     case Qt::Key_F2:
         if (WsVarEdit->isVisible() && !WsVarEdit->isReadOnly()) {
             if (WSVarBitBtn1->isVisible())
@@ -697,6 +699,9 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
+    // The button of the press the grid reports next.
+    if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::MouseButtonPress)
+        pressedButton_ = static_cast<QMouseEvent *>(event)->button();
     // A lent grid gets its editor once the window that borrowed it shows.
     if (watched == PanelForGrid && event->type() == QEvent::Show &&
         PanelForGrid->parentWidget() != this) {

@@ -87,9 +87,10 @@ private:
     int mode(int row) const;
     bool rowProtected(int row) const;
     void setEditorValue(const QString &value);
-    // The shown editor's value into the row's value cell; a change the text
-    // editor makes there marks the record changed, as a typed one does.
+    // The shown editor's value into the row's value cell.
     void takeEditorValue(int row);
+    // Every change of a value cell marks the record changed.
+    void setCellValue(int row, const QString &value);
     QString editorValue() const;
     void selectRow(int row);
 
@@ -97,6 +98,8 @@ private:
     TEditMask mask_{QString()};
     // Keeps the editors over the current value cell as the grid scrolls.
     TCellEditorFollow *follow_ = nullptr;
+    // The mouse button of the last press on the grid.
+    Qt::MouseButton pressedButton_ = Qt::NoButton;
     bool placing_ = false;
     // The scratch record as the dialog was shown with it: the sub-editors
     // work on the record with the rows stored, and Cancel gives it back.

@@ -124,6 +124,10 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
             const auto plain = grid->viewport()->grab().toImage().pixel(
                 grid->visualRect(grid->model()->index(1, 2)).topLeft() + inside);
             EXPECT_NE(face(first), plain) << "a number cell is no plain cell";
+            // Only a left press adds a row.
+            QTest::mousePress(grid->viewport(), Qt::RightButton, {}, second.center());
+            QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, second.center());
+            ASSERT_EQ(grid->RowCount(), 4) << "a right press adds no row";
             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, second.center());
             ASSERT_EQ(grid->RowCount(), 5);
             EXPECT_NE(face(second), face(first));
@@ -1231,6 +1235,85 @@ TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
     for (const msgbox::Request &box : msgbox::shown())
         EXPECT_EQ(box.text, QStringLiteral("Invalid data. Press Escape"));
     EXPECT_EQ(record_.Text(), before.Text());
+}
+
+// The one-page dialog's mask row takes Esc as the shared mask edit does: the
+// value held on entry comes back, whole ("12345" under "9999"), and the
+// dialog stays open with the row typed before. A mask change and a radio
+// click mark the record changed, as typed text does.
+TEST_F(RecordForms, TheOnePageDialogsMaskRowTakesEscAndEveryChangeMarksTheRecord) {
+    TStringList ws = onePageWorksheet({"200",
+                                       "Заглавие",
+                                       "0",
+                                       "0",
+                                       "0",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       "", //
+                                       "215",
+                                       "Объём",
+                                       "0",
+                                       "0",
+                                       "9",
+                                       "9999",
+                                       "",
+                                       "",
+                                       "",
+                                       "", //
+                                       "901",
+                                       "Статус",
+                                       "0",
+                                       "0",
+                                       "7",
+                                       "U\x1F\x1EГрупповой учёт\x1F\x1E"
+                                       "C\x1F\x1EСписан",
+                                       "",
+                                       "",
+                                       "",
+                                       ""});
+    AddField(record_, 215, -1, "12345");
+    AddField(record_, 901, -1, "U");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    bool changed = false, maskMarked = false, radioMarked = false, openAfterEsc = false;
+    form.MarkChanged = [&changed] { changed = true; };
+    QString restored;
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    actWhenReady(
+        &form, [&] { return form.WsVarEdit->isVisible(); },
+        [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kActiveWaitMs));
+            typeToFocus(QStringLiteral("Title"));
+            keyToFocus(Qt::Key_Down);
+            changed = false;
+            typeToFocus(QStringLiteral("7"));
+            maskMarked = changed;
+            keyToFocus(Qt::Key_Escape);
+            openAfterEsc = form.isVisible();
+            if (!openAfterEsc)
+                return;
+            restored = grid->Cells(2, 2);
+            keyToFocus(Qt::Key_Down);
+            changed = false;
+            auto *second =
+                form.WSVarPanel->findChild<QRadioButton *>(QStringLiteral("RadioChoice1"));
+            ASSERT_NE(second, nullptr);
+            QTest::mouseClick(second, Qt::LeftButton);
+            radioMarked = changed;
+            form.OKBitBtnClick();
+        });
+    const int result = form.exec();
+    EXPECT_TRUE(maskMarked) << "a mask change marks the record";
+    EXPECT_TRUE(openAfterEsc) << "Esc in a changed mask row keeps the dialog";
+    EXPECT_EQ(restored, QStringLiteral("12345"));
+    EXPECT_TRUE(radioMarked) << "a radio click marks the record";
+    ASSERT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 200), std::vector<std::string>{"Title"});
+    EXPECT_EQ(occurrences(record_, 215), std::vector<std::string>{"12345"});
+    EXPECT_EQ(occurrences(record_, 901), std::vector<std::string>{"C"});
 }
 
 // A wheel step over the grid of the subfield editor and the table input:
