@@ -17,6 +17,7 @@
 #include "entry/OccurrenceRows.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/CellEditorFollow.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -74,6 +75,8 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
     WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
     WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
+    SetTitleRowLookMy(WSSStringGrid);
+    MarkCurrentNameMy(WSSStringGrid, 0);
     WSSStringGrid->setMouseTracking(true);
     WSSStringGrid->viewport()->installEventFilter(this);
 

@@ -14,6 +14,7 @@
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/EditorText.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -74,38 +75,6 @@ public:
     }
 };
 
-// The name cell of the current row is drawn black and bold, 2 pixels in;
-// the further occurrence rows of a field, whose names are empty, show "<...>"
-// there. Only the drawing: the cell's text stays as it is.
-class TCurrentNameDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
-        const auto *grid = qobject_cast<const QTableWidget *>(option.widget);
-        if (index.row() < 1 || !grid || index.row() != grid->currentRow()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem cell(option);
-        initStyleOption(&cell, index);
-        const QString name = cell.text.isEmpty() ? QStringLiteral("<...>") : cell.text;
-        cell.text.clear();
-        QStyle *style = grid->style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, grid);
-        QFont bold = cell.font;
-        bold.setBold(true);
-        const QRect text = option.rect.adjusted(2, 0, -2, 0);
-        painter->save();
-        painter->setFont(bold);
-        painter->setPen(Qt::black);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(bold).elidedText(name, Qt::ElideRight, text.width()));
-        painter->restore();
-    }
-};
-
 } // namespace
 
 TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
@@ -118,7 +87,6 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     WSDefaultStringGrid->SetColCount(5);
     WSDefaultStringGrid->SetRowCount(2);
     WSDefaultStringGrid->SetFixedRows(1);
-    WSDefaultStringGrid->SetFixedColor(QColor(Qt::gray));
     WSDefaultStringGrid->verticalHeader()->hide();
     WSDefaultStringGrid->horizontalHeader()->hide();
     WSDefaultStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -195,11 +163,9 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
                 }
                 placeEditor();
             });
-    WSDefaultStringGrid->setItemDelegateForColumn(kNameColumn,
-                                                  new TCurrentNameDelegate(WSDefaultStringGrid));
-    // The name cells of the rows left and entered are drawn anew.
-    connect(WSDefaultStringGrid, &QTableWidget::currentCellChanged, WSDefaultStringGrid->viewport(),
-            qOverload<>(&QWidget::update));
+    // The further occurrence rows of a field, whose names are empty, show
+    // "<...>" while current.
+    MarkCurrentNameMy(WSDefaultStringGrid, kNameColumn, QStringLiteral("<...>"));
     auto *numberButtons = new TOccurrenceButtonDelegate(WSDefaultStringGrid);
     WSDefaultStringGrid->setItemDelegateForColumn(kNumberColumn, numberButtons);
     // A left press on a number button inserts the next occurrence; the
@@ -319,14 +285,7 @@ void TWsFormMy::FillWSStringGrid() {
         WSDefaultStringGrid->SetCellText(kLineColumn, r + 1, QString::number(row.Line));
         WSDefaultStringGrid->SetCellText(kTagColumn, r + 1, QString::number(row.Tag));
     }
-    // The title row: white bold on grey.
-    for (const int column : {kNameColumn, kNumberColumn, kValueColumn})
-        if (QTableWidgetItem *title = WSDefaultStringGrid->item(0, column)) {
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
-            title->setForeground(QColor(Qt::white));
-        }
+    SetTitleRowLookMy(WSDefaultStringGrid);
     WSDefaultStringGrid->FocusCell(kValueColumn, 1);
     placing_ = false;
     WsVarEdit->setReadOnly(false);

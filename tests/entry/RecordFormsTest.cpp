@@ -1316,6 +1316,48 @@ TEST_F(RecordForms, TheOnePageDialogsMaskRowTakesEscAndEveryChangeMarksTheRecord
     EXPECT_EQ(occurrences(record_, 901), std::vector<std::string>{"C"});
 }
 
+// The subfield editor's grid as the one-page dialog's: the title row white
+// bold on grey, the current row's name bold.
+TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
+    putWorksheet("Rows.wss", {{"a", "Первый", "0"}, {"b", "Второй", "0"}});
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 1, -1, "^aA1^bB1");
+    TWSSFormMy form;
+    prepareSubfields(form, "Rows.wss", "VUZ", record, 1);
+    TMyAdvStringGrid *grid = form.WSSStringGrid;
+    const auto ink = [grid](int row) {
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cell = grid->CellRect(0, row).adjusted(1, 1, -2, -2);
+        int dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    actWhenReady(
+        &form, [&] { return form.WSSVarEdit->isVisible(); },
+        [&] {
+            const int firstCurrent = ink(1), secondLeft = ink(2);
+            QTest::keyClick(form.WSSVarEdit, Qt::Key_Down);
+            ASSERT_EQ(grid->Row(), 2);
+            const int firstLeft = ink(1), secondCurrent = ink(2);
+            EXPECT_GT(firstCurrent, firstLeft) << "the current name is bold";
+            EXPECT_GT(secondCurrent, secondLeft) << "the current name is bold";
+            const QImage shown = grid->viewport()->grab().toImage();
+            const QRect title = grid->CellRect(1, 0);
+            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), QColor(Qt::gray));
+            int white = 0;
+            for (int x = title.left(); x < title.right(); ++x)
+                for (int y = title.top(); y < title.bottom(); ++y)
+                    white += shown.pixelColor(x, y) == QColor(Qt::white);
+            EXPECT_GT(white, 0) << "the title is white";
+            form.grab().save(ScreenshotPath(QStringLiteral("subfield-editor-my-title.png")));
+            form.OKBitBtnClick();
+        });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+}
+
 // A wheel step over the grid of the subfield editor and the table input:
 // the current cell's editor covers no title and no row number. Scrolled
 // down, the first row goes wholly under the titles: its editor is hidden, and
