@@ -1545,4 +1545,13 @@ TEST_F(RecordForms, EscOverAValueLongerThanItsMaskKeepsIt) {
     }
 }
 
+// The tests above on a real X display with a window manager.
+TEST(RecordFormsUnderAWindowManager, ScrolledEditorsNewRadioRowsAndEsc) {
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("RecordForms.TheOnePageDialogsMaskRowTakesEscAndEveryChangeMarksTheRecord:"
+                       "RecordForms.AScrolledGridsEditorStaysOverItsShownCell:"
+                       "RecordForms.OkAtOnceOverANewRadioRowStoresNothing:"
+                       "RecordForms.EscOverAValueLongerThanItsMaskKeepsIt"));
+}
+
 } // namespace

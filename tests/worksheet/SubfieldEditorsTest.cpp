@@ -1655,4 +1655,12 @@ TEST_F(SubfieldEditorsTest, EscOverAValueLongerThanItsMaskKeepsIt) {
     }
 }
 
+// The three tests above on a real X display with a window manager.
+TEST(SubfieldEditorsUnderAWindowManager, ScrolledEditorsNewRadioRowsAndLongMaskValues) {
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("SubfieldEditorsTest.AScrolledGridsEditorStaysOverItsShownCell:"
+                       "SubfieldEditorsTest.OkAtOnceOverANewRadioRowStoresNothing:"
+                       "SubfieldEditorsTest.EscOverAValueLongerThanItsMaskKeepsIt"));
+}
+
 } // namespace
