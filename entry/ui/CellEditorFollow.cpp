@@ -33,6 +33,20 @@ void TCellEditorFollow::Stop() {
     fitted_ = QRect();
 }
 
+bool TCellEditorFollow::Placed(const QWidget *widget) const {
+    if (widget->isVisible())
+        return true;
+    for (const QPointer<QWidget> &w : hidden_)
+        if (w == widget)
+            return covered_;
+    return false;
+}
+
+void TCellEditorFollow::Reveal() {
+    if (following_ && covered_)
+        grid_->scrollTo(grid_->model()->index(row_, column_));
+}
+
 QRect TCellEditorFollow::ShownPart(int column, int row) const {
     return grid_->CellRect(column, row).intersected(grid_->ScrolledArea());
 }

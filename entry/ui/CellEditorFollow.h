@@ -8,7 +8,8 @@
 // only moved: it keeps its text, caret and selection.
 //
 // Every editor over a grid places its editor, then calls Follow; hiding its
-// editor for a cell change, Stop.
+// editor for a cell change, Stop. Before it gives its editor the focus (a
+// refused value), Reveal shows the cell.
 #pragma once
 
 #include <QObject>
@@ -33,6 +34,12 @@ public:
     void Follow(int column, int row);
     // The editor was taken out of its cell.
     void Stop();
+    // The widget stands over the cell for the editor: shown, or hidden only
+    // while none of the cell shows. An editor checks such a widget's value
+    // before its cell is left.
+    bool Placed(const QWidget *widget) const;
+    // Scrolls the cell into view, which brings the hidden widgets back.
+    void Reveal();
     // The part of the cell that the grid shows, empty when none does.
     QRect ShownPart(int column, int row) const;
 

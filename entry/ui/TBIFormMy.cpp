@@ -305,7 +305,7 @@ void TTBIFormMy::fitEditors(const QRect &rect) {
 bool TTBIFormMy::validateCell(int row, int column) {
     if (row < 1 || column < 1 || column > worksheet_.RowCount())
         return true;
-    return ValidateCellMy(TBIVarMask->isVisible() ? TBIVarMask : nullptr, mask_,
+    return ValidateCellMy(follow_->Placed(TBIVarMask) ? TBIVarMask : nullptr, mask_,
                           worksheet_.Entry(column - 1, kSubfieldControl),
                           TBIStringGrid->Cells(column, row));
 }
@@ -318,6 +318,7 @@ bool TTBIFormMy::validateCurrentCell() {
 }
 
 void TTBIFormMy::focusEditor() {
+    follow_->Reveal();
     FocusCellEditorMy(radio_, TBIVarMask, TBIVarEdit);
 }
 

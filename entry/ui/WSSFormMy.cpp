@@ -412,6 +412,7 @@ void TWSSFormMy::placeEditor() {
     WSSVarMask->hide();
     WSSVarPanel->hide();
     WSSVarBitBtn->hide();
+    follow_->Stop();
     editedRow_ = row;
     if (mode == 7) {
         // A new occurrence shows its first code checked and takes it; taken
@@ -459,19 +460,22 @@ bool TWSSFormMy::ValidateCurrentRow() {
     const int row = currentRow();
     if (row < 0)
         return true;
-    return ValidateCellMy(WSSVarMask->isVisible() ? WSSVarMask : nullptr, mask_,
+    return ValidateCellMy(follow_->Placed(WSSVarMask) ? WSSVarMask : nullptr, mask_,
                           worksheet_.Entry(row, kSubfieldControl), cellValue(row));
 }
 
 void TWSSFormMy::focusEditor() {
+    follow_->Reveal();
     FocusCellEditorMy(radio_, WSSVarMask, WSSVarEdit);
 }
 
 void TWSSFormMy::OKBitBtnClick() {
     if (!prepared_ || !RecordList)
         return;
-    if (!ValidateCurrentRow())
+    if (!ValidateCurrentRow()) {
+        focusEditor();
         return;
+    }
     const int row = currentRow();
     if (row >= 0)
         setCellValue(row, cellValue(row).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));

@@ -490,6 +490,7 @@ void TTBIForm::placeEditor() {
 }
 
 void TTBIForm::focusEditor() {
+    follow_->Reveal();
     // The text edit shows within its panel.
     FocusCellEditorMy(radio_, TBIVarMask, TBIVarEdit);
 }
@@ -536,7 +537,7 @@ bool TTBIForm::ValidateCurrentCell() {
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
     if (column < 1 || row < 1 || column > table_.ColumnCount())
         return true;
-    if (TBIVarMask->isVisible() && !CheckMaskValue(TBIVarMask, mask_))
+    if (follow_->Placed(TBIVarMask) && !CheckMaskValue(TBIVarMask, mask_))
         return false;
     const std::string &control = table_.Worksheet().Entry(column - 1, kSubfieldControl);
     if (!control.empty() && control[0] == '!')
@@ -546,8 +547,10 @@ bool TTBIForm::ValidateCurrentCell() {
 }
 
 void TTBIForm::OKBitBtnClick() {
-    if (!ValidateCurrentCell())
+    if (!ValidateCurrentCell()) {
+        focusEditor();
         return;
+    }
     if (modified_ && loaded_ && Record)
         table_.WriteToRecord(*Record, FieldTag);
     accept();

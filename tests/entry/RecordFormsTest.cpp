@@ -1446,6 +1446,76 @@ TEST_F(RecordForms, AScrolledGridsEditorStaysOverItsShownCell) {
     }
 }
 
+// A mask entry left incomplete in a cell the grid then scrolls under its
+// titles is still checked: OK is refused with "Invalid data. Press Escape",
+// the cell comes back into view with its editor and the focus, and Esc there
+// gives its value back.
+TEST_F(RecordForms, AnIncompleteMaskScrolledOutOfViewIsStillChecked) {
+    TStringList text, answer;
+    text.Append("6");
+    const char *rows[][2] = {{"A", "9"}, {"B", "0"}, {"C", "0"},
+                             {"D", "0"}, {"E", "0"}, {"F", "0"}};
+    for (const auto &row : rows)
+        for (const char *entry :
+             {row[0], "Поле", "0", "0", row[1], row[1][0] == '9' ? "0000" : "", "", "", "", ""})
+            text.Append(Utf8ToAnsiText(entry));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "Year6.wss", text, answer), 1);
+    ClearServerFileCache();
+    struct Case {
+        const char *what;
+        bool table;
+        std::vector<const char *> fields;
+    };
+    const Case cases[] = {
+        {"subfield editor", false, {"^Bx^Cy^Dz^Ew^Fv"}},
+        {"table input", true, {"^Bx", "^A1202", "^A1203", "^A1204", "^A1205"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const char *field : c.fields)
+            AddField(record, 7, -1, field);
+        const TStringList before = record;
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        TMyAdvStringGrid *grid = c.table ? table.TBIStringGrid : subfields.WSSStringGrid;
+        QPushButton *ok = c.table ? table.OKBitBtn : subfields.OKBitBtn;
+        if (c.table)
+            prepareTable(table, "Year6.wss", "VUZ", record, 7);
+        else
+            prepareSubfields(subfields, "Year6.wss", "VUZ", record, 7);
+        bool openAfterOk = false;
+        QString restored;
+        msgbox::resetForTest();
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                typeToFocus(QStringLiteral("3"));
+                ASSERT_TRUE(
+                    SizeGridViewport(window, grid, Qt::Vertical,
+                                     GridExtent(grid, Qt::Vertical, 2) + grid->rowHeight(1) / 2))
+                    << c.what;
+                WheelSteps(grid->viewport(), Qt::Vertical);
+                ASSERT_TRUE(grid->CellRect(1, 1).intersected(grid->ScrolledArea()).isEmpty())
+                    << c.what;
+                ok->click();
+                openAfterOk = window->isVisible();
+                ExpectEditorShownAndFocused(grid, std::string(c.what) + ", refused");
+                keyToFocus(Qt::Key_Escape);
+                restored = grid->Cells(1, 1);
+                ok->click();
+            });
+        EXPECT_EQ(window->exec(), QDialog::Accepted) << c.what;
+        EXPECT_TRUE(openAfterOk) << c.what;
+        EXPECT_EQ(restored, QString()) << c.what;
+        ASSERT_EQ(msgbox::shown().size(), 1) << c.what;
+        EXPECT_EQ(msgbox::shown().front().text, QStringLiteral("Invalid data. Press Escape"));
+        EXPECT_EQ(record.Text(), before.Text()) << c.what;
+    }
+}
+
 // A new occurrence or a row added below the last shows its radio row's first
 // code checked; OK at once stores nothing of it. A button clicked makes the
 // code the user's, stored as any value typed is.
@@ -1550,6 +1620,7 @@ TEST(RecordFormsUnderAWindowManager, ScrolledEditorsNewRadioRowsAndEsc) {
     KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
         QStringLiteral("RecordForms.TheOnePageDialogsMaskRowTakesEscAndEveryChangeMarksTheRecord:"
                        "RecordForms.AScrolledGridsEditorStaysOverItsShownCell:"
+                       "RecordForms.AnIncompleteMaskScrolledOutOfViewIsStillChecked:"
                        "RecordForms.OkAtOnceOverANewRadioRowStoresNothing:"
                        "RecordForms.EscOverAValueLongerThanItsMaskKeepsIt"));
 }

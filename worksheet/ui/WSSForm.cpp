@@ -660,7 +660,7 @@ bool TWSSForm::ValidateCurrentRow() {
     const int row = CurrentRow();
     if (row < 1)
         return true;
-    if (WSSVarMask->isVisible() && !CheckMaskValue(WSSVarMask, mask_))
+    if (follow_->Placed(WSSVarMask) && !CheckMaskValue(WSSVarMask, mask_))
         return false;
     const std::string &control = SubfieldLines.Entry(row - 1, kSubfieldControl);
     if (!control.empty() && control[0] == '!')
@@ -693,8 +693,10 @@ std::string TWSSForm::BuiltField() const {
 void TWSSForm::OKBitBtnClick() {
     if (LoadedWorksheet.empty() || !EditedRecord || !filled_ || wssFormRequestRunning())
         return;
-    if (!ValidateCurrentRow())
+    if (!ValidateCurrentRow()) {
+        focusEditor();
         return;
+    }
     StoreFieldOccurrence(*EditedRecord, FieldTag, Occurrence, BuiltField());
     accept();
 }
@@ -924,6 +926,7 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TWSSForm::focusEditor() {
+    follow_->Reveal();
     FocusCellEditorMy(radio_, WSSVarMask, WSSVarEdit, WSSStringGrid);
 }
 
