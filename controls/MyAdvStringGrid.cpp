@@ -481,6 +481,7 @@ void TMyAdvStringGrid::placeCellControls() {
         else
             cc.control->setMask(shown.translated(-cell.topLeft()));
     }
+    emit CellsMoved();
 }
 
 void TMyAdvStringGrid::updateGeometries() {

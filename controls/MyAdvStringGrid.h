@@ -142,6 +142,11 @@ public:
     bool ColSizing = false;
     bool RowSizing = false;
 
+signals:
+    // The cells may stand elsewhere in the viewport: the grid scrolled, or a
+    // row, a column or the viewport changed its size.
+    void CellsMoved();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;

@@ -167,3 +167,15 @@ std::string BuildOccurrence(const std::vector<std::string> &codes,
     }
     return text;
 }
+
+std::vector<std::string> WithoutLoneTakenCodes(std::vector<std::string> values,
+                                               const std::vector<bool> &taken) {
+    const auto isTaken = [&taken](std::size_t i) { return i < taken.size() && taken[i]; };
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!values[i].empty() && !isTaken(i))
+            return values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (isTaken(i))
+            values[i].clear();
+    return values;
+}

@@ -42,3 +42,14 @@ std::vector<std::string> OccurrenceRowValues(const std::vector<std::string> &cod
 //   only when nothing is left.
 std::string BuildOccurrence(const std::vector<std::string> &codes,
                             const std::vector<std::string> &values, const std::string &original);
+
+// The object of a table input's cell whose code a radio choice took by itself
+// (the code of the button a new row shows checked, which nobody chose).
+constexpr int kCodeTakenByRadio = 1;
+
+// The rows' values (or one table row's cells) as OK stores them, where
+// `taken` marks the codes a radio choice took by itself: such a code is shown,
+// not typed, so values holding nothing else count as empty and the row adds
+// nothing; once any other value is there, every value is kept.
+std::vector<std::string> WithoutLoneTakenCodes(std::vector<std::string> values,
+                                               const std::vector<bool> &taken);

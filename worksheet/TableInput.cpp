@@ -93,6 +93,15 @@ void TTableInput::SetCell(int column, int row, const QString &text) {
     if (row < 1 || row > RowCount() || column < 1 || column > ColumnCount())
         return;
     grid_.texts[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    grid_.objects[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = 0;
+}
+
+void TTableInput::TakeRadioCode(int column, int row, const QString &code) {
+    if (row < 1 || row > RowCount() || column < 1 || column > ColumnCount())
+        return;
+    SetCell(column, row, code);
+    grid_.objects[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+        kCodeTakenByRadio;
 }
 
 bool TTableInput::RowEmpty(int row) const {
@@ -207,9 +216,14 @@ int TTableInput::RowForNewValue(bool reuseEmptyLast) {
 
 std::string TTableInput::RowText(int row) const {
     std::vector<std::string> values;
-    for (int c = 1; c <= ColumnCount(); ++c)
+    std::vector<bool> taken;
+    for (int c = 1; c <= ColumnCount(); ++c) {
         values.push_back(Cell(c, row).toStdString());
-    return BuildOccurrence(codes_, values, RowOriginal(row));
+        taken.push_back(row >= 1 && row <= RowCount() &&
+                        grid_.objects[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] ==
+                            kCodeTakenByRadio);
+    }
+    return BuildOccurrence(codes_, WithoutLoneTakenCodes(values, taken), RowOriginal(row));
 }
 
 void TTableInput::WriteToRecord(TStringList &record, int fieldTag) const {

@@ -36,7 +36,13 @@ public:
     const QString &Cell(int column, int row) const;
     // Every cell, titles and numbers included (row 0, column 0).
     const TGridCells &Cells() const { return grid_; }
+    // A value given to a cell; it is the user's, also over a code the radio
+    // choice took.
     void SetCell(int column, int row, const QString &text);
+    // The code a radio choice took by itself for a cell of a new row (the
+    // button it shows checked): the row stores nothing by such codes alone
+    // (WithoutLoneTakenCodes).
+    void TakeRadioCode(int column, int row, const QString &code);
     bool RowEmpty(int row) const;
 
     // Undo snapshots of the whole table, newest first, at most kMaxUndo.
@@ -90,7 +96,8 @@ private:
     TSubfieldWorksheet worksheet_;
     std::vector<std::string> codes_;
     // Column 0 of a row holds its number; its object is 1 + the index of the
-    // row's occurrence in originals_ (0: a row added since the filling).
+    // row's occurrence in originals_ (0: a row added since the filling). A
+    // data cell's object is kCodeTakenByRadio for a code a radio choice took.
     TGridCells grid_;
     std::vector<std::string> originals_;
     std::deque<TSnapshot> undo_;

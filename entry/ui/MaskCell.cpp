@@ -26,6 +26,8 @@ void PlaceMaskValue(QLineEdit *edit, const TEditMask &mask, const QString &value
 }
 
 QString MaskValue(const QLineEdit *edit, const TEditMask &mask) {
+    if (edit->displayText() == edit->property(kShownOnEntry).toString())
+        return edit->property(kValueOnEntry).toString();
     return mask.Value(edit->displayText());
 }
 
@@ -42,7 +44,7 @@ bool CheckMaskValue(QLineEdit *edit, const TEditMask &mask) {
     // show or accept (stored before the mask was set).
     if (edit->displayText() == edit->property(kShownOnEntry).toString())
         return true;
-    if (MaskValue(edit, mask).isEmpty()) {
+    if (mask.Value(edit->displayText()).isEmpty()) {
         edit->clear();
         return true;
     }

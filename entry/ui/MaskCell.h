@@ -16,12 +16,13 @@ class TEditMask;
 // is the value Esc gives back.
 void PlaceMaskValue(QLineEdit *edit, const TEditMask &mask, const QString &value);
 // The value the edit's text gives the cell (blanks out, literals as the mask
-// keeps them).
+// keeps them). A text as it was placed gives the value placed, whole: the
+// mask shows only as much of a value as it has slots.
 QString MaskValue(const QLineEdit *edit, const TEditMask &mask);
 // Esc: a text changed since it was placed goes back to what it was, the
 // caret before the first slot again, and the result is true (the key is
-// taken). An unchanged text gives false: Esc then does what the editor does
-// on a cell as it found it.
+// taken); MaskValue then gives the value placed. An unchanged text gives
+// false: Esc then does what the editor does on a cell as it found it.
 bool RestoreMaskValue(QLineEdit *edit);
 // Before the cell is left and at OK: a text as it was placed passes, so that
 // a cell merely passed through keeps its value (also one the mask cannot show

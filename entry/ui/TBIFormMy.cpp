@@ -13,6 +13,7 @@
 #include "entry/OnePageWorksheet.h"
 #include "entry/RadioChoice.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/EditorText.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
@@ -72,6 +73,9 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIVarBitBtn->setToolTip(QStringLiteral("@262"));
     TBIVarEdit->installEventFilter(this);
     TBIVarMask->installEventFilter(this);
+    follow_ = new TCellEditorFollow(
+        TBIStringGrid, {TBIVarEdit, TBIVarMask, TBIVarPanel, TBIVarBitBtn},
+        [this](const QRect &rect) { fitEditors(rect); }, [this] { focusEditor(); });
     hideEditors();
 
     OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
@@ -254,6 +258,7 @@ void TTBIFormMy::hideEditors() {
     for (QWidget *w :
          std::initializer_list<QWidget *>{TBIVarEdit, TBIVarMask, TBIVarPanel, TBIVarBitBtn})
         w->hide();
+    follow_->Stop();
 }
 
 void TTBIFormMy::placeEditor() {
@@ -263,46 +268,53 @@ void TTBIFormMy::placeEditor() {
     if (row < 1 || column < 1 || column > worksheet_.RowCount() || !isVisible())
         return;
     placing_ = true;
-    const QRect rect =
-        TBIStringGrid->CellRect(column, row).intersected(TBIStringGrid->ScrolledArea());
     const int mode = worksheet_.Mode(column - 1);
     const QString value = TBIStringGrid->Cells(column, row);
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
     if (mode == 7) {
-        TBIVarPanel->setGeometry(rect);
-        // A new row takes the code its checked button shows; that alone is no
-        // change of the table.
-        if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter, rowOriginal(row).empty()))
+        // A new row shows its first code checked and takes it; that alone is
+        // no change of the table, and the row stores nothing by it
+        // (WithoutLoneTakenCodes).
+        if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter, rowOriginal(row).empty())) {
             TBIStringGrid->SetCellText(column, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
+            TBIStringGrid->SetObject(column, row, kCodeTakenByRadio);
+        }
         TBIVarPanel->show();
-        FocusRadioChoiceMy(radio_);
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(TBIVarMask, mask_, value);
-        TBIVarMask->setGeometry(rect);
         TBIVarMask->show();
-        TBIVarMask->setFocus();
     } else {
-        QRect editRect = rect;
-        if (mode != 0) {
-            const int width = std::min(rect.height() + 4, rect.width() / 2);
-            editRect.setWidth(rect.width() - width);
-            TBIVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+        if (mode != 0)
             TBIVarBitBtn->show();
-        }
         TBIVarEdit->setText(value);
-        TBIVarEdit->setGeometry(editRect);
         TBIVarEdit->show();
-        TBIVarEdit->setFocus();
     }
+    focusEditor();
+    follow_->Follow(column, row);
     placing_ = false;
+}
+
+// The shown editor over the part of the cell that shows, a tool button at the
+// text editor's right end.
+void TTBIFormMy::fitEditors(const QRect &rect) {
+    TBIVarPanel->setGeometry(rect);
+    TBIVarMask->setGeometry(rect);
+    QRect editRect = rect;
+    if (!TBIVarBitBtn->isHidden()) {
+        const int width = std::min(rect.height() + 4, rect.width() / 2);
+        editRect.setWidth(rect.width() - width);
+        TBIVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+    }
+    TBIVarEdit->setGeometry(editRect);
+    if (!TBIVarPanel->isHidden())
+        LayoutRadioChoiceMy(radio_);
 }
 
 bool TTBIFormMy::validateCell(int row, int column) {
     if (row < 1 || column < 1 || column > worksheet_.RowCount())
         return true;
-    return ValidateCellMy(TBIVarMask->isVisible() ? TBIVarMask : nullptr, mask_,
+    return ValidateCellMy(follow_->Placed(TBIVarMask) ? TBIVarMask : nullptr, mask_,
                           worksheet_.Entry(column - 1, kSubfieldControl),
                           TBIStringGrid->Cells(column, row));
 }
@@ -315,11 +327,13 @@ bool TTBIFormMy::validateCurrentCell() {
 }
 
 void TTBIFormMy::focusEditor() {
+    follow_->Reveal();
     FocusCellEditorMy(radio_, TBIVarMask, TBIVarEdit);
 }
 
 void TTBIFormMy::setCell(int row, int column, const QString &value) {
     TBIStringGrid->SetCellText(column, row, value);
+    TBIStringGrid->SetObject(column, row, 0); // a value given is the user's
     changed_ = true;
 }
 
@@ -344,6 +358,14 @@ bool TTBIFormMy::rowHasValue(int row) const {
         if (!TBIStringGrid->Cells(c, row).isEmpty())
             return true;
     return false;
+}
+
+void TTBIFormMy::clearRow(int row) {
+    for (int c = 1; c < TBIStringGrid->ColCount(); ++c) {
+        TBIStringGrid->SetCellText(c, row, QString());
+        TBIStringGrid->SetObject(c, row, 0);
+    }
+    TBIStringGrid->SetObject(0, row, 0); // the row no longer stands for its occurrence
 }
 
 void TTBIFormMy::renumber(int from) {
@@ -378,9 +400,7 @@ void TTBIFormMy::DelRowBitRtnClick() {
         TBIStringGrid->FocusCell(std::max(1, TBIStringGrid->Col()),
                                  std::min(row, TBIStringGrid->RowCount() - 1));
     } else {
-        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
-            TBIStringGrid->SetCellText(c, 1, QString());
-        TBIStringGrid->SetObject(0, 1, 0); // the row no longer stands for its occurrence
+        clearRow(1);
     }
     placing_ = false;
     hideEditors();
@@ -391,10 +411,8 @@ void TTBIFormMy::DelAllBitBtnClick() {
     placing_ = true;
     hideEditors();
     TBIStringGrid->SetRowCount(2);
-    for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
-        TBIStringGrid->SetCellText(c, 1, QString());
+    clearRow(1);
     TBIStringGrid->SetCellText(0, 1, QStringLiteral("1"));
-    TBIStringGrid->SetObject(0, 1, 0);
     TBIStringGrid->FocusCell(1, 1);
     placing_ = false;
     hideEditors();
@@ -407,16 +425,19 @@ void TTBIFormMy::SortByColumn(int column) {
         return;
     sortColumn_ = sortColumn_ == column ? -column : column;
     const bool descending = sortColumn_ < 0;
-    // The cells of a row with the occurrence it stands for.
+    // The cells of a row with their objects and the occurrence it stands for.
     struct TSortRow {
         std::vector<QString> cells;
+        std::vector<int> objects;
         int occurrence = 0;
     };
     std::vector<TSortRow> rows;
     for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
-        TSortRow row{{}, TBIStringGrid->Objects(0, r)};
-        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+        TSortRow row{{}, {}, TBIStringGrid->Objects(0, r)};
+        for (int c = 1; c < TBIStringGrid->ColCount(); ++c) {
             row.cells.push_back(TBIStringGrid->Cells(c, r));
+            row.objects.push_back(TBIStringGrid->Objects(c, r));
+        }
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const TSortRow &a, const TSortRow &b) {
@@ -426,8 +447,10 @@ void TTBIFormMy::SortByColumn(int column) {
     placing_ = true;
     hideEditors();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+        for (int c = 1; c < TBIStringGrid->ColCount(); ++c) {
             TBIStringGrid->SetCellText(c, r + 1, rows[r].cells[c - 1]);
+            TBIStringGrid->SetObject(c, r + 1, rows[r].objects[c - 1]);
+        }
         TBIStringGrid->SetObject(0, r + 1, rows[r].occurrence);
     }
     renumber(1);
@@ -583,9 +606,13 @@ void TTBIFormMy::writeBack() {
     std::vector<std::string> fields;
     for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
         std::vector<std::string> cells;
-        for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
+        std::vector<bool> taken;
+        for (int c = 1; c < TBIStringGrid->ColCount(); ++c) {
             cells.push_back(wideToUtf8(TBIStringGrid->Cells(c, r)));
-        fields.push_back(BuildOccurrence(codes, cells, rowOriginal(r)));
+            taken.push_back(TBIStringGrid->Objects(c, r) == kCodeTakenByRadio);
+        }
+        fields.push_back(
+            BuildOccurrence(codes, WithoutLoneTakenCodes(cells, taken), rowOriginal(r)));
     }
     StoreTableRows(*RecordList, FieldTag, fields);
 }

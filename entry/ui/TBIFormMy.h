@@ -17,8 +17,10 @@
 
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QToolButton;
 class QWidget;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 class TRadioCellDelegate;
 
@@ -65,6 +67,7 @@ protected:
 private:
     void FormShow();
     void placeEditor();
+    void fitEditors(const QRect &rect);
     void hideEditors();
     // The check of a cell as the subfield editor checks its rows: the mask
     // edit's text (while the mask edit is shown, for the cell it is over) and
@@ -80,6 +83,8 @@ private:
     void setCell(int row, int column, const QString &value);
     void setEditorValue(const QString &value);
     QString editorValue() const;
+    // Empties a row's cells; the row stands for no occurrence any more.
+    void clearRow(int row);
     void renumber(int from);
     void spreadAnswer(int row, int column, const std::string &answer);
     // The occurrence a row was filled from; empty for a new row.
@@ -97,6 +102,7 @@ private:
     TMyRadioGroup radio_;
     TRadioCellDelegate *radioCells_;
     TEditMask mask_{QString()};
+    TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
 };
 

@@ -16,6 +16,8 @@
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/CellEditorFollow.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -39,7 +41,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,8 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
     WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
     WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
+    SetTitleRowLookMy(WSSStringGrid);
+    MarkCurrentNameMy(WSSStringGrid, 0);
     WSSStringGrid->setMouseTracking(true);
     WSSStringGrid->viewport()->installEventFilter(this);
 
@@ -164,8 +167,9 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
                 }
                 placeEditor();
             });
-    connect(WSSStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { placeEditor(); });
+    follow_ = new TCellEditorFollow(
+        WSSStringGrid, {WSSVarEdit, WSSVarMask, WSSVarPanel, WSSVarBitBtn},
+        [this](const QRect &rect) { fitEditors(rect); }, [this] { focusEditor(); });
 
     InitRadioChoiceMy(
         radio_, WSSVarPanel,
@@ -178,6 +182,8 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
                 return;
             const int index = button->property("Tag").toInt();
             setCellValue(row, AnsiToWide(RadioChoiceCode(radio_.state, index)));
+            // A code chosen is the user's, even the one the row showed.
+            setTaken(row, false);
         });
 
     const int size = localizeForm(this);
@@ -211,6 +217,12 @@ QString TWSSFormMy::cellValue(int row) const {
 
 void TWSSFormMy::setCellValue(int row, const QString &value) {
     WSSStringGrid->SetCellText(1, row + 1, value);
+}
+
+void TWSSFormMy::setTaken(int row, bool taken) {
+    if (row >= static_cast<int>(takenCodes_.size()))
+        takenCodes_.resize(static_cast<std::size_t>(row) + 1, false);
+    takenCodes_[static_cast<std::size_t>(row)] = taken;
 }
 
 void TWSSFormMy::ClearValues() {
@@ -294,6 +306,7 @@ void TWSSFormMy::PrepareSubfields(int) {
     // an earlier use left in the rows. A row whose subfield the occurrence
     // does not hold shows its default; a subfield the occurrence holds is
     // never replaced by one, so that an unchanged OK gives it back.
+    takenCodes_.assign(static_cast<std::size_t>(worksheet_.RowCount()), false);
     const std::vector<std::string> held =
         OccurrenceRowValues(SubfieldRowCodes(worksheet_), preparedOccurrence_);
     for (int r = 0; r < worksheet_.RowCount(); ++r) {
@@ -350,11 +363,6 @@ void TWSSFormMy::fitRadioRows() {
         resize(width() + needed - shown, height());
 }
 
-void TWSSFormMy::resizeEvent(QResizeEvent *event) {
-    QDialog::resizeEvent(event);
-    placeEditor();
-}
-
 void TWSSFormMy::done(int result) {
     if (result != Accepted && WSSVarMask->isVisible())
         WSSVarMask->undo();
@@ -368,6 +376,7 @@ void TWSSFormMy::hideEditors() {
     WSSVarPanel->hide();
     WSSVarBitBtn->hide();
     editedRow_ = -1;
+    follow_->Stop();
 }
 
 // Leaving a row validates it first; a refused row keeps the selection.
@@ -398,65 +407,75 @@ void TWSSFormMy::placeEditor() {
         return;
     }
     placing_ = true;
-    QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row + 1, 1));
-    rect = rect.intersected(WSSStringGrid->ScrolledArea());
     const int mode = worksheet_.Mode(row);
     WSSVarEdit->hide();
     WSSVarMask->hide();
     WSSVarPanel->hide();
     WSSVarBitBtn->hide();
+    follow_->Stop();
     editedRow_ = row;
     if (mode == 7) {
-        WSSVarPanel->setGeometry(rect);
-        // A new occurrence stores the code its checked button shows.
+        // A new occurrence shows its first code checked and takes it; taken
+        // so, it stores nothing by itself (WithoutLoneTakenCodes).
         if (ShowRadioValueMy(radio_, WideToAnsi(cellValue(row)),
                              worksheet_.Entry(row, kSubfieldParameter),
-                             preparedOccurrence_.empty()))
+                             preparedOccurrence_.empty())) {
             setCellValue(row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_);
-        FocusRadioChoiceMy(radio_);
+            setTaken(row, true);
+        }
+        WSSVarPanel->show();
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(worksheet_.Entry(row, kSubfieldParameter)));
         PlaceMaskValue(WSSVarMask, mask_, cellValue(row));
-        WSSVarMask->setGeometry(rect);
         WSSVarMask->show();
-        WSSVarMask->setFocus();
     } else {
-        QRect editRect = rect;
-        const bool tool =
-            mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 6 || mode == 12;
-        if (tool) {
-            const int width = std::min(rect.height() + 4, rect.width() / 2);
-            editRect.setWidth(rect.width() - width);
-            WSSVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+        if (mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 6 || mode == 12)
             WSSVarBitBtn->show();
-        }
         WSSVarEdit->setText(cellValue(row));
-        WSSVarEdit->setGeometry(editRect);
         WSSVarEdit->setReadOnly(false);
         WSSVarEdit->show();
-        WSSVarEdit->setFocus();
     }
+    focusEditor();
+    follow_->Follow(1, row + 1);
     placing_ = false;
+}
+
+// The shown editor over the part of the value cell that shows, a tool button
+// at the text editor's right end.
+void TWSSFormMy::fitEditors(const QRect &rect) {
+    WSSVarPanel->setGeometry(rect);
+    WSSVarMask->setGeometry(rect);
+    QRect editRect = rect;
+    if (!WSSVarBitBtn->isHidden()) {
+        const int width = std::min(rect.height() + 4, rect.width() / 2);
+        editRect.setWidth(rect.width() - width);
+        WSSVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+    }
+    WSSVarEdit->setGeometry(editRect);
+    if (!WSSVarPanel->isHidden())
+        LayoutRadioChoiceMy(radio_);
 }
 
 bool TWSSFormMy::ValidateCurrentRow() {
     const int row = currentRow();
     if (row < 0)
         return true;
-    return ValidateCellMy(WSSVarMask->isVisible() ? WSSVarMask : nullptr, mask_,
+    return ValidateCellMy(follow_->Placed(WSSVarMask) ? WSSVarMask : nullptr, mask_,
                           worksheet_.Entry(row, kSubfieldControl), cellValue(row));
 }
 
 void TWSSFormMy::focusEditor() {
+    follow_->Reveal();
     FocusCellEditorMy(radio_, WSSVarMask, WSSVarEdit);
 }
 
 void TWSSFormMy::OKBitBtnClick() {
     if (!prepared_ || !RecordList)
         return;
-    if (!ValidateCurrentRow())
+    if (!ValidateCurrentRow()) {
+        focusEditor();
         return;
+    }
     const int row = currentRow();
     if (row >= 0)
         setCellValue(row, cellValue(row).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
@@ -465,9 +484,10 @@ void TWSSFormMy::OKBitBtnClick() {
         values.push_back(cellValue(r).toStdString());
     // Built against the occurrence the rows were prepared from: what no row
     // shows stays, and unchanged rows give the occurrence back as it was.
-    StoreSubfieldOccurrence(
-        *RecordList, FieldTag, Occurrence,
-        BuildOccurrence(SubfieldRowCodes(worksheet_), values, preparedOccurrence_));
+    StoreSubfieldOccurrence(*RecordList, FieldTag, Occurrence,
+                            BuildOccurrence(SubfieldRowCodes(worksheet_),
+                                            WithoutLoneTakenCodes(values, takenCodes_),
+                                            preparedOccurrence_));
     accept();
 }
 
@@ -579,6 +599,7 @@ void TWSSFormMy::WSSVarBitBtnClick() {
         for (int r = 0; r < worksheet_.RowCount(); ++r)
             values.push_back(cellValue(r).toStdString());
         for (int changed : SpreadSubfieldAnswer(worksheet_, values, row, answer)) {
+            setTaken(changed, false);
             if (changed == row)
                 setEditorValue(QString::fromStdString(values[changed]));
             else

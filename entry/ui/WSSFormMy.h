@@ -26,8 +26,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QToolButton;
 class QWidget;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 class TRadioCellDelegate;
 
@@ -88,7 +90,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
@@ -99,11 +100,13 @@ private:
     void focusEditor();
     void selectRow(int row);
     void placeEditor();
+    void fitEditors(const QRect &rect);
     void hideEditors();
     int currentRow() const; // the worksheet row (from 0), -1 when none
     bool rowProtected(int row) const;
     QString cellValue(int row) const;
     void setCellValue(int row, const QString &value);
+    void setTaken(int row, bool taken);
     void applyDefault(int row);
     // The provision calculation's worksheet ([Main] WssFor693), whose radio
     // rows are yes/no flags.
@@ -128,6 +131,9 @@ private:
     TRadioCellDelegate *radioCells_ = nullptr;
     TEditMask mask_{QString()};
     int editedRow_ = -1;
+    // The rows whose code a radio choice took by itself.
+    std::vector<bool> takenCodes_;
+    TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
 };
 

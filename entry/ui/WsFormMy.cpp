@@ -12,7 +12,9 @@
 #include "entry/RadioChoice.h"
 #include "entry/SubfieldWorksheet.h"
 #include "entry/ui/AdvEntryFormMy.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/EditorText.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
@@ -25,10 +27,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -73,38 +75,6 @@ public:
     }
 };
 
-// The name cell of the current row is drawn black and bold, 2 pixels in;
-// the further occurrence rows of a field, whose names are empty, show "<...>"
-// there. Only the drawing: the cell's text stays as it is.
-class TCurrentNameDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
-        const auto *grid = qobject_cast<const QTableWidget *>(option.widget);
-        if (index.row() < 1 || !grid || index.row() != grid->currentRow()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem cell(option);
-        initStyleOption(&cell, index);
-        const QString name = cell.text.isEmpty() ? QStringLiteral("<...>") : cell.text;
-        cell.text.clear();
-        QStyle *style = grid->style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, grid);
-        QFont bold = cell.font;
-        bold.setBold(true);
-        const QRect text = option.rect.adjusted(2, 0, -2, 0);
-        painter->save();
-        painter->setFont(bold);
-        painter->setPen(Qt::black);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(bold).elidedText(name, Qt::ElideRight, text.width()));
-        painter->restore();
-    }
-};
-
 } // namespace
 
 TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
@@ -117,7 +87,6 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     WSDefaultStringGrid->SetColCount(5);
     WSDefaultStringGrid->SetRowCount(2);
     WSDefaultStringGrid->SetFixedRows(1);
-    WSDefaultStringGrid->SetFixedColor(QColor(Qt::gray));
     WSDefaultStringGrid->verticalHeader()->hide();
     WSDefaultStringGrid->horizontalHeader()->hide();
     WSDefaultStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -170,19 +139,14 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     connect(WSVarBitBtn1, &QToolButton::clicked, this, &TWsFormMy::WSVarBitBtn1Click);
     connect(WsVarEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int row = WSDefaultStringGrid->Row();
-        if (row < 1 || placing_)
-            return;
-        const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
-        // A change of letter case alone is a change too, in every alphabet.
-        if (before != text && MarkChanged)
-            MarkChanged();
-        WSDefaultStringGrid->SetCellText(kValueColumn, row, text);
+        if (row >= 1 && !placing_)
+            setCellValue(row, text);
     });
     connect(WsVarEdit, &QLineEdit::textChanged, this, [this] { colourSubfieldMarks(); });
     connect(WSVarMask, &QLineEdit::textEdited, this, [this](const QString &) {
         const int row = WSDefaultStringGrid->Row();
         if (row >= 1 && !placing_)
-            WSDefaultStringGrid->SetCellText(kValueColumn, row, MaskValue(WSVarMask, mask_));
+            setCellValue(row, MaskValue(WSVarMask, mask_));
     });
     connect(WSDefaultStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) {
@@ -199,18 +163,16 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
                 }
                 placeEditor();
             });
-    WSDefaultStringGrid->setItemDelegateForColumn(kNameColumn,
-                                                  new TCurrentNameDelegate(WSDefaultStringGrid));
-    // The name cells of the rows left and entered are drawn anew.
-    connect(WSDefaultStringGrid, &QTableWidget::currentCellChanged, WSDefaultStringGrid->viewport(),
-            qOverload<>(&QWidget::update));
+    // The further occurrence rows of a field, whose names are empty, show
+    // "<...>" while current.
+    MarkCurrentNameMy(WSDefaultStringGrid, kNameColumn, QStringLiteral("<...>"));
     auto *numberButtons = new TOccurrenceButtonDelegate(WSDefaultStringGrid);
     WSDefaultStringGrid->setItemDelegateForColumn(kNumberColumn, numberButtons);
-    // A press on a number button inserts the next occurrence; the button looks
-    // pressed until the mouse lets it go.
+    // A left press on a number button inserts the next occurrence; the
+    // button looks pressed until the mouse lets it go.
     connect(WSDefaultStringGrid, &QTableWidget::cellPressed, this,
             [this, numberButtons](int row, int column) {
-                if (column != kNumberColumn || row < 1 ||
+                if (pressedButton_ != Qt::LeftButton || column != kNumberColumn || row < 1 ||
                     WSDefaultStringGrid->Cells(kNumberColumn, row).isEmpty())
                     return;
                 numberButtons->PressedRow = row;
@@ -225,11 +187,11 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     });
     connect(WSDefaultStringGrid, &QTableWidget::cellDoubleClicked, this,
             &TWsFormMy::WSDefaultStringGridDblClick);
-    connect(WSDefaultStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TWsFormMy::followMovedCells);
-    connect(WSDefaultStringGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            &TWsFormMy::followMovedCells);
     WSDefaultStringGrid->viewport()->installEventFilter(this);
+    follow_ = new TCellEditorFollow(
+        WSDefaultStringGrid, {WsVarEdit, WSVarMask, WSVarPanel, WSVarBitBtn0, WSVarBitBtn1},
+        [this](const QRect &rect) { fitEditorsToCell(rect); },
+        [this] { FocusCellEditorMy(radio_, WSVarMask, WsVarEdit); });
     // A cell whose text does not fit shows it whole as the grid's hint.
     new TMouseMoveFilter(WSDefaultStringGrid->viewport(), [this](int x, int y) {
         ShowClippedTextHint(WSDefaultStringGrid, x, y, this);
@@ -245,8 +207,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
             if (row < 1 || placing_)
                 return;
             const int index = button->property("Tag").toInt();
-            WSDefaultStringGrid->SetCellText(kValueColumn, row,
-                                             AnsiToWide(RadioChoiceCode(radio_.state, index)));
+            setCellValue(row, AnsiToWide(RadioChoiceCode(radio_.state, index)));
         });
     localizeForm(this);
 }
@@ -324,14 +285,7 @@ void TWsFormMy::FillWSStringGrid() {
         WSDefaultStringGrid->SetCellText(kLineColumn, r + 1, QString::number(row.Line));
         WSDefaultStringGrid->SetCellText(kTagColumn, r + 1, QString::number(row.Tag));
     }
-    // The title row: white bold on grey.
-    for (const int column : {kNameColumn, kNumberColumn, kValueColumn})
-        if (QTableWidgetItem *title = WSDefaultStringGrid->item(0, column)) {
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
-            title->setForeground(QColor(Qt::white));
-        }
+    SetTitleRowLookMy(WSDefaultStringGrid);
     WSDefaultStringGrid->FocusCell(kValueColumn, 1);
     placing_ = false;
     WsVarEdit->setReadOnly(false);
@@ -367,29 +321,12 @@ void TWsFormMy::hideEditors() {
     for (QWidget *w : std::initializer_list<QWidget *>{WsVarEdit, WSVarMask, WSVarPanel,
                                                        WSVarBitBtn0, WSVarBitBtn1})
         w->hide();
-    editedRow_ = -1;
+    follow_->Stop();
 }
 
-void TWsFormMy::followMovedCells() {
-    const int row = editedRow_;
-    if (row < 1 || placing_)
-        return;
-    const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, row)
-                           .intersected(WSDefaultStringGrid->ScrolledArea());
-    if (row != WSDefaultStringGrid->Row() || cell.isEmpty()) {
-        hideEditors();
-        return;
-    }
-    // Only moved: the editor keeps its text, caret and selection.
-    fitEditorsToCell();
-}
-
-// The shown editors over the part of the edited row's value cell that the
-// grid shows, a tool button at its right end.
-void TWsFormMy::fitEditorsToCell() {
-    const QRect rect = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
-                           .intersected(WSDefaultStringGrid->ScrolledArea());
-    placedCell_ = rect;
+// The shown editors over the part of the value cell that the grid shows, a
+// tool button at its right end.
+void TWsFormMy::fitEditorsToCell(const QRect &rect) {
     WSVarPanel->setGeometry(rect);
     WSVarMask->setGeometry(rect);
     QRect editRect = rect;
@@ -415,7 +352,6 @@ void TWsFormMy::placeEditor() {
     }
     hideEditors();
     placing_ = true;
-    editedRow_ = row;
     const int m = mode(row);
     const QString value = WSDefaultStringGrid->Cells(kValueColumn, row);
     if (m == 7) {
@@ -423,23 +359,19 @@ void TWsFormMy::placeEditor() {
         if (ShowRadioValueMy(radio_, WideToAnsi(value), entry(row, 5), true))
             WSDefaultStringGrid->SetCellText(kValueColumn, row, AnsiToWide(radio_.state.value));
         WSVarPanel->show();
-        fitEditorsToCell();
-        FocusRadioChoiceMy(radio_);
     } else if (m == 9) {
         mask_ = TEditMask(AnsiToWide(entry(row, 5)));
         PlaceMaskValue(WSVarMask, mask_, value);
         WSVarMask->show();
-        fitEditorsToCell();
-        WSVarMask->setFocus();
     } else {
         if (m != 0)
             (m == 5 ? WSVarBitBtn1 : WSVarBitBtn0)->show();
         WsVarEdit->setText(value);
         colourSubfieldMarks();
         WsVarEdit->show();
-        fitEditorsToCell();
-        WsVarEdit->setFocus();
     }
+    FocusCellEditorMy(radio_, WSVarMask, WsVarEdit);
+    follow_->Follow(kValueColumn, row);
     placing_ = false;
 }
 
@@ -455,25 +387,24 @@ void TWsFormMy::setEditorValue(const QString &value) {
     const int row = WSDefaultStringGrid->Row();
     if (row < 1)
         return;
-    const QString before = WSDefaultStringGrid->Cells(kValueColumn, row);
-    WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
-    if (WSVarPanel->isVisible()) {
+    // A value a tool or a private value puts into the editor changes the
+    // record as much as a typed one.
+    setCellValue(row, value);
+    if (WSVarPanel->isVisible())
         SelectRadioChoiceMy(radio_, WideToAnsi(value));
-    } else if (WSVarMask->isVisible()) {
+    else if (WSVarMask->isVisible())
         WSVarMask->setText(value);
-    } else {
-        // A value a tool or a private value puts into the text editor changes
-        // the record as much as a typed one.
-        if (before != value && MarkChanged)
-            MarkChanged();
+    else
         WsVarEdit->setText(value);
-    }
 }
 
 void TWsFormMy::takeEditorValue(int row) {
-    const QString value = editorValue();
-    if (WsVarEdit->isVisible() && WSDefaultStringGrid->Cells(kValueColumn, row) != value &&
-        MarkChanged)
+    setCellValue(row, editorValue());
+}
+
+void TWsFormMy::setCellValue(int row, const QString &value) {
+    // A change of letter case alone is a change too, in every alphabet.
+    if (WSDefaultStringGrid->Cells(kValueColumn, row) != value && MarkChanged)
         MarkChanged();
     WSDefaultStringGrid->SetCellText(kValueColumn, row, value);
 }
@@ -679,6 +610,14 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             return false;
         selectRow(key == Qt::Key_PageUp ? 1 : last);
         return true;
+    case Qt::Key_Escape:
+        // The mask edit gives back the value the cell held on entry; over a
+        // cell as it found it, Esc closes the dialog as Cancel does.
+        if (WSVarMask->isVisible() && RestoreMaskValue(WSVarMask)) {
+            setCellValue(row, MaskValue(WSVarMask, mask_));
+            return true;
+        }
+        return false;
     case Qt::Key_F2:
         if (WsVarEdit->isVisible() && !WsVarEdit->isReadOnly()) {
             if (WSVarBitBtn1->isVisible())
@@ -719,17 +658,9 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
-    // A resize moves the cells (the value column stretches with the grid) by
-    // the time they are drawn: an editor whose cell moved since it was placed
-    // is placed again.
-    if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::Paint &&
-        editedRow_ >= 1 && !placing_) {
-        const QRect cell = WSDefaultStringGrid->CellRect(kValueColumn, editedRow_)
-                               .intersected(WSDefaultStringGrid->ScrolledArea());
-        if (cell != placedCell_)
-            QMetaObject::invokeMethod(this, &TWsFormMy::followMovedCells, Qt::QueuedConnection);
-        return false;
-    }
+    // The button of the press the grid reports next.
+    if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::MouseButtonPress)
+        pressedButton_ = static_cast<QMouseEvent *>(event)->button();
     // A lent grid gets its editor once the window that borrowed it shows.
     if (watched == PanelForGrid && event->type() == QEvent::Show &&
         PanelForGrid->parentWidget() != this) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QBoxLayout;
+class TCellEditorFollow;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
@@ -79,27 +80,26 @@ private:
     void placeEditor();
     void colourSubfieldMarks();
     void hideEditors();
-    // After a scroll or a resize of the grid: the editors move with the
-    // current cell, or are hidden where it no longer shows.
-    void followMovedCells();
-    // Sets the shown editors' places over the edited cell, as much of it as shows.
-    void fitEditorsToCell();
+    // Sets the shown editors over the part of the value cell that shows.
+    void fitEditorsToCell(const QRect &rect);
     int lineOf(int row) const;
     std::string entry(int row, int e) const;
     int mode(int row) const;
     bool rowProtected(int row) const;
     void setEditorValue(const QString &value);
-    // The shown editor's value into the row's value cell; a change the text
-    // editor makes there marks the record changed, as a typed one does.
+    // The shown editor's value into the row's value cell.
     void takeEditorValue(int row);
+    // Every change of a value cell marks the record changed.
+    void setCellValue(int row, const QString &value);
     QString editorValue() const;
     void selectRow(int row);
 
     TMyRadioGroup radio_;
     TEditMask mask_{QString()};
-    int editedRow_ = -1;
-    // The part of the value cell the editors were last placed over.
-    QRect placedCell_;
+    // Keeps the editors over the current value cell as the grid scrolls.
+    TCellEditorFollow *follow_ = nullptr;
+    // The mouse button of the last press on the grid.
+    Qt::MouseButton pressedButton_ = Qt::NoButton;
     bool placing_ = false;
     // The scratch record as the dialog was shown with it: the sub-editors
     // work on the record with the rows stored, and Cancel gives it back.

@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
@@ -171,12 +172,11 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
         if (!placing_)
             cellEdited(MaskValue(TBIVarMask, mask_));
     });
-    // The cell editor moves and sizes with its cell when the user resizes a
-    // row or a column.
-    connect(TBIStringGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this] { fitEditorToCell(); });
-    connect(TBIStringGrid->verticalHeader(), &QHeaderView::sectionResized, this,
-            [this] { fitEditorToCell(); });
+    // The cell editor moves and sizes with its cell when the grid scrolls or
+    // the user resizes a row or a column.
+    follow_ = new TCellEditorFollow(
+        TBIStringGrid, {PanelTBIVarEdit, TBIVarMask, PanelTBIVarMRG},
+        [this](const QRect &rect) { fitEditorToCell(rect); }, [this] { focusEditor(); });
     connect(TBIStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int previousRow, int previousColumn) {
                 if (placing_ || (row == previousRow && column == previousColumn))
@@ -371,6 +371,7 @@ void TTBIForm::hideEditors() {
     PanelTBIVarEdit->hide();
     TBIVarMask->hide();
     PanelTBIVarMRG->hide();
+    follow_->Stop();
 }
 
 bool TTBIForm::EnterCell(int column, int row) {
@@ -451,34 +452,28 @@ void TTBIForm::placeEditor() {
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
     if (!loaded_ || !isVisible() || column < 1 || row < 1 || column > table_.ColumnCount())
         return;
-    const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
-                           .intersected(TBIStringGrid->ScrolledArea());
     const std::string &parameter = table_.Worksheet().Entry(column - 1, kSubfieldParameter);
     placing_ = true;
     const QString value = table_.Cell(column, row);
     switch (mode(column)) {
     case 7:
-        PanelTBIVarMRG->setGeometry(rect);
         // A new row takes the code its checked button shows, as the value the
-        // cell was entered with; that alone is no change of the table.
+        // cell was entered with; that alone is no change of the table, and
+        // the row stores nothing by it.
         if (ShowRadioValueMy(radio_, WideToAnsi(value), parameter,
                              table_.RowOriginal(row).empty())) {
             cellTextOnEntry_ = AnsiToWide(radio_.state.value);
-            table_.SetCell(column, row, cellTextOnEntry_);
+            table_.TakeRadioCode(column, row, cellTextOnEntry_);
             TBIStringGrid->SetCellText(column, row, cellTextOnEntry_);
         }
-        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
         PanelTBIVarMRG->show();
         PanelTBIVarMRG->raise();
-        FocusRadioChoiceMy(radio_);
         break;
     case 9:
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(TBIVarMask, mask_, value);
-        TBIVarMask->setGeometry(rect);
         TBIVarMask->show();
         TBIVarMask->raise();
-        TBIVarMask->setFocus();
         break;
     default:
         TBIVarBitBtn->setVisible(
@@ -486,30 +481,25 @@ void TTBIForm::placeEditor() {
             SubfieldRowHasTool(mode(column),
                                table_.Worksheet().Entry(column - 1, kSubfieldResultFormat), true));
         TBIVarEdit->setText(value);
-        PanelTBIVarEdit->setGeometry(rect);
         PanelTBIVarEdit->show();
         PanelTBIVarEdit->raise();
-        TBIVarEdit->setFocus();
         break;
     }
+    focusEditor();
+    follow_->Follow(column, row);
     placing_ = false;
 }
 
 void TTBIForm::focusEditor() {
+    follow_->Reveal();
     // The text edit shows within its panel.
     FocusCellEditorMy(radio_, TBIVarMask, TBIVarEdit);
 }
 
-void TTBIForm::fitEditorToCell() {
-    const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
-    if (column < 1 || row < 1)
-        return;
-    const QRect rect = TBIStringGrid->visualRect(TBIStringGrid->model()->index(row, column))
-                           .intersected(TBIStringGrid->ScrolledArea());
+void TTBIForm::fitEditorToCell(const QRect &rect) {
     for (QWidget *editor : {PanelTBIVarEdit, static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
-        if (editor->isVisible())
-            editor->setGeometry(rect);
-    if (PanelTBIVarMRG->isVisible())
+        editor->setGeometry(rect);
+    if (!PanelTBIVarMRG->isHidden())
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
 }
 
@@ -548,7 +538,7 @@ bool TTBIForm::ValidateCurrentCell() {
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
     if (column < 1 || row < 1 || column > table_.ColumnCount())
         return true;
-    if (TBIVarMask->isVisible() && !CheckMaskValue(TBIVarMask, mask_))
+    if (follow_->Placed(TBIVarMask) && !CheckMaskValue(TBIVarMask, mask_))
         return false;
     const std::string &control = table_.Worksheet().Entry(column - 1, kSubfieldControl);
     if (!control.empty() && control[0] == '!')
@@ -558,8 +548,10 @@ bool TTBIForm::ValidateCurrentCell() {
 }
 
 void TTBIForm::OKBitBtnClick() {
-    if (!ValidateCurrentCell())
+    if (!ValidateCurrentCell()) {
+        focusEditor();
         return;
+    }
     if (modified_ && loaded_ && Record)
         table_.WriteToRecord(*Record, FieldTag);
     accept();

@@ -21,9 +21,11 @@
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QTimer;
 class QToolButton;
 class QWidget;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 class TRadioCellDelegate;
 
@@ -98,7 +100,7 @@ private:
     void fillTable();
     void showTable();
     void placeEditor();
-    void fitEditorToCell();
+    void fitEditorToCell(const QRect &rect);
     void hideEditors();
     // The focus back to the current cell's editor (after a refused move).
     void focusEditor();
@@ -131,6 +133,7 @@ private:
     TRadioCellDelegate *radioCells_;
     TEditMask mask_{QString()};
     int ownFontSize_ = 8; // the size the table shows when the library's is 8 points
+    TCellEditorFollow *follow_ = nullptr;
     QMetaObject::Connection focusWatch_;
 };
 

@@ -18,6 +18,7 @@
 #include "tests/support/GridHint.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/ScrolledEditor.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
 
@@ -123,6 +124,10 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
             const auto plain = grid->viewport()->grab().toImage().pixel(
                 grid->visualRect(grid->model()->index(1, 2)).topLeft() + inside);
             EXPECT_NE(face(first), plain) << "a number cell is no plain cell";
+            // Only a left press adds a row.
+            QTest::mousePress(grid->viewport(), Qt::RightButton, {}, second.center());
+            QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, second.center());
+            ASSERT_EQ(grid->RowCount(), 4) << "a right press adds no row";
             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, second.center());
             ASSERT_EQ(grid->RowCount(), 5);
             EXPECT_NE(face(second), face(first));
@@ -1230,6 +1235,394 @@ TEST_F(RecordForms, TheTableInputRefusesAnIncompleteMaskEntryWithAMessage) {
     for (const msgbox::Request &box : msgbox::shown())
         EXPECT_EQ(box.text, QStringLiteral("Invalid data. Press Escape"));
     EXPECT_EQ(record_.Text(), before.Text());
+}
+
+// The one-page dialog's mask row takes Esc as the shared mask edit does: the
+// value held on entry comes back, whole ("12345" under "9999"), and the
+// dialog stays open with the row typed before. A mask change and a radio
+// click mark the record changed, as typed text does.
+TEST_F(RecordForms, TheOnePageDialogsMaskRowTakesEscAndEveryChangeMarksTheRecord) {
+    TStringList ws = onePageWorksheet({"200",
+                                       "Заглавие",
+                                       "0",
+                                       "0",
+                                       "0",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       "", //
+                                       "215",
+                                       "Объём",
+                                       "0",
+                                       "0",
+                                       "9",
+                                       "9999",
+                                       "",
+                                       "",
+                                       "",
+                                       "", //
+                                       "901",
+                                       "Статус",
+                                       "0",
+                                       "0",
+                                       "7",
+                                       "U\x1F\x1EГрупповой учёт\x1F\x1E"
+                                       "C\x1F\x1EСписан",
+                                       "",
+                                       "",
+                                       "",
+                                       ""});
+    AddField(record_, 215, -1, "12345");
+    AddField(record_, 901, -1, "U");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    bool changed = false, maskMarked = false, radioMarked = false, openAfterEsc = false;
+    form.MarkChanged = [&changed] { changed = true; };
+    QString restored;
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    actWhenReady(
+        &form, [&] { return form.WsVarEdit->isVisible(); },
+        [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kActiveWaitMs));
+            typeToFocus(QStringLiteral("Title"));
+            keyToFocus(Qt::Key_Down);
+            changed = false;
+            typeToFocus(QStringLiteral("7"));
+            maskMarked = changed;
+            keyToFocus(Qt::Key_Escape);
+            openAfterEsc = form.isVisible();
+            if (!openAfterEsc)
+                return;
+            restored = grid->Cells(2, 2);
+            keyToFocus(Qt::Key_Down);
+            changed = false;
+            auto *second =
+                form.WSVarPanel->findChild<QRadioButton *>(QStringLiteral("RadioChoice1"));
+            ASSERT_NE(second, nullptr);
+            QTest::mouseClick(second, Qt::LeftButton);
+            radioMarked = changed;
+            form.OKBitBtnClick();
+        });
+    const int result = form.exec();
+    EXPECT_TRUE(maskMarked) << "a mask change marks the record";
+    EXPECT_TRUE(openAfterEsc) << "Esc in a changed mask row keeps the dialog";
+    EXPECT_EQ(restored, QStringLiteral("12345"));
+    EXPECT_TRUE(radioMarked) << "a radio click marks the record";
+    ASSERT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 200), std::vector<std::string>{"Title"});
+    EXPECT_EQ(occurrences(record_, 215), std::vector<std::string>{"12345"});
+    EXPECT_EQ(occurrences(record_, 901), std::vector<std::string>{"C"});
+}
+
+// The subfield editor's grid as the one-page dialog's: the title row white
+// bold on grey, the current row's name bold.
+TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
+    putWorksheet("Rows.wss", {{"a", "Первый", "0"}, {"b", "Второй", "0"}});
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 1, -1, "^aA1^bB1");
+    TWSSFormMy form;
+    prepareSubfields(form, "Rows.wss", "VUZ", record, 1);
+    TMyAdvStringGrid *grid = form.WSSStringGrid;
+    const auto ink = [grid](int row) {
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cell = grid->CellRect(0, row).adjusted(1, 1, -2, -2);
+        int dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    actWhenReady(
+        &form, [&] { return form.WSSVarEdit->isVisible(); },
+        [&] {
+            const int firstCurrent = ink(1), secondLeft = ink(2);
+            QTest::keyClick(form.WSSVarEdit, Qt::Key_Down);
+            ASSERT_EQ(grid->Row(), 2);
+            const int firstLeft = ink(1), secondCurrent = ink(2);
+            EXPECT_GT(firstCurrent, firstLeft) << "the current name is bold";
+            EXPECT_GT(secondCurrent, secondLeft) << "the current name is bold";
+            const QImage shown = grid->viewport()->grab().toImage();
+            const QRect title = grid->CellRect(1, 0);
+            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), QColor(Qt::gray));
+            int white = 0;
+            for (int x = title.left(); x < title.right(); ++x)
+                for (int y = title.top(); y < title.bottom(); ++y)
+                    white += shown.pixelColor(x, y) == QColor(Qt::white);
+            EXPECT_GT(white, 0) << "the title is white";
+            form.grab().save(ScreenshotPath(QStringLiteral("subfield-editor-my-title.png")));
+            form.OKBitBtnClick();
+        });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+}
+
+// A wheel step over the grid of the subfield editor and the table input:
+// the current cell's editor covers no title and no row number. Scrolled
+// down, the first row goes wholly under the titles: its editor is hidden, and
+// what is typed then reaches no cell. Scrolled sideways, the copies' table
+// puts the first column half under the row numbers: its status radio shows
+// in the other half. Scrolled back, the editor is over its cell with the
+// focus.
+TEST_F(RecordForms, AScrolledGridsEditorStaysOverItsShownCell) {
+    putWorksheet("Rows.wss", {{"a", "Первый", "0"},
+                              {"b", "Второй", "0"},
+                              {"c", "Третий", "0"},
+                              {"d", "Четвёртый", "0"},
+                              {"e", "Пятый", "0"},
+                              {"f", "Шестой", "0"}});
+    struct Case {
+        const char *what;
+        bool table;
+        Qt::Orientation axis;
+        const char *worksheet, *database;
+        int tag;
+        std::vector<const char *> fields;
+    };
+    const Case cases[] = {
+        {"subfield editor scrolled down",
+         false,
+         Qt::Vertical,
+         "Rows.wss",
+         "VUZ",
+         1,
+         {"^aA1^bB1^cC1^dD1^eE1^fF1"}},
+        {"table input scrolled down",
+         true,
+         Qt::Vertical,
+         "Rows.wss",
+         "VUZ",
+         1,
+         {"^aA1", "^aA2", "^aA3", "^aA4", "^aA5"}},
+        {"table input scrolled sideways",
+         true,
+         Qt::Horizontal,
+         "910.wss",
+         "KVCAT",
+         910,
+         {"^AU^B1001", "^AC^B1002"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const char *field : c.fields)
+            AddField(record, c.tag, -1, field);
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        TMyAdvStringGrid *grid = c.table ? table.TBIStringGrid : subfields.WSSStringGrid;
+        if (c.table)
+            prepareTable(table, c.worksheet, c.database, record, c.tag);
+        else
+            prepareSubfields(subfields, c.worksheet, c.database, record, c.tag);
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                const bool down = c.axis == Qt::Vertical;
+                const int extent = down ? GridExtent(grid, c.axis, 2) + grid->rowHeight(1) / 2
+                                        : GridExtent(grid, c.axis, 1) + grid->columnWidth(0) / 2;
+                ASSERT_TRUE(SizeGridViewport(window, grid, c.axis, extent)) << c.what;
+                QScrollBar *bar = down ? grid->verticalScrollBar() : grid->horizontalScrollBar();
+                const QString before = grid->Cells(grid->Col(), grid->Row());
+                WheelSteps(grid->viewport(), c.axis);
+                ASSERT_GT(bar->value(), 0) << c.what;
+                ExpectEditorOverShownCell(grid, c.what);
+                window->grab().save(
+                    ScreenshotPath(QStringLiteral("scrolled-editor-my-%1.png")
+                                       .arg(QString::fromUtf8(c.what).replace(u' ', u'-'))));
+                if (down) {
+                    typeToFocus(QStringLiteral("xyz"));
+                    EXPECT_EQ(grid->Cells(grid->Col(), grid->Row()), before) << c.what;
+                } else {
+                    ExpectEditorShownAndFocused(grid, c.what);
+                }
+                WheelSteps(grid->viewport(), c.axis, -1);
+                ASSERT_EQ(bar->value(), 0) << c.what;
+                ExpectEditorShownAndFocused(grid, std::string(c.what) + ", scrolled back");
+            });
+        window->exec();
+    }
+}
+
+// A mask entry left incomplete in a cell the grid then scrolls under its
+// titles is still checked: OK is refused with "Invalid data. Press Escape",
+// the cell comes back into view with its editor and the focus, and Esc there
+// gives its value back.
+TEST_F(RecordForms, AnIncompleteMaskScrolledOutOfViewIsStillChecked) {
+    TStringList text, answer;
+    text.Append("6");
+    const char *rows[][2] = {{"A", "9"}, {"B", "0"}, {"C", "0"},
+                             {"D", "0"}, {"E", "0"}, {"F", "0"}};
+    for (const auto &row : rows)
+        for (const char *entry :
+             {row[0], "Поле", "0", "0", row[1], row[1][0] == '9' ? "0000" : "", "", "", "", ""})
+            text.Append(Utf8ToAnsiText(entry));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "Year6.wss", text, answer), 1);
+    ClearServerFileCache();
+    struct Case {
+        const char *what;
+        bool table;
+        std::vector<const char *> fields;
+    };
+    const Case cases[] = {
+        {"subfield editor", false, {"^Bx^Cy^Dz^Ew^Fv"}},
+        {"table input", true, {"^Bx", "^A1202", "^A1203", "^A1204", "^A1205"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        for (const char *field : c.fields)
+            AddField(record, 7, -1, field);
+        const TStringList before = record;
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        TMyAdvStringGrid *grid = c.table ? table.TBIStringGrid : subfields.WSSStringGrid;
+        QPushButton *ok = c.table ? table.OKBitBtn : subfields.OKBitBtn;
+        if (c.table)
+            prepareTable(table, "Year6.wss", "VUZ", record, 7);
+        else
+            prepareSubfields(subfields, "Year6.wss", "VUZ", record, 7);
+        bool openAfterOk = false;
+        QString restored;
+        msgbox::resetForTest();
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                typeToFocus(QStringLiteral("3"));
+                ASSERT_TRUE(
+                    SizeGridViewport(window, grid, Qt::Vertical,
+                                     GridExtent(grid, Qt::Vertical, 2) + grid->rowHeight(1) / 2))
+                    << c.what;
+                WheelSteps(grid->viewport(), Qt::Vertical);
+                ASSERT_TRUE(grid->CellRect(1, 1).intersected(grid->ScrolledArea()).isEmpty())
+                    << c.what;
+                ok->click();
+                openAfterOk = window->isVisible();
+                ExpectEditorShownAndFocused(grid, std::string(c.what) + ", refused");
+                keyToFocus(Qt::Key_Escape);
+                restored = grid->Cells(1, 1);
+                ok->click();
+            });
+        EXPECT_EQ(window->exec(), QDialog::Accepted) << c.what;
+        EXPECT_TRUE(openAfterOk) << c.what;
+        EXPECT_EQ(restored, QString()) << c.what;
+        ASSERT_EQ(msgbox::shown().size(), 1) << c.what;
+        EXPECT_EQ(msgbox::shown().front().text, QStringLiteral("Invalid data. Press Escape"));
+        EXPECT_EQ(record.Text(), before.Text()) << c.what;
+    }
+}
+
+// A new occurrence or a row added below the last shows its radio row's first
+// code checked; OK at once stores nothing of it. A button clicked makes the
+// code the user's, stored as any value typed is.
+TEST_F(RecordForms, OkAtOnceOverANewRadioRowStoresNothing) {
+    struct Case {
+        const char *what;
+        bool table, click;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"subfield editor, a new occurrence", false, false, {"^AU^BX"}},
+        {"table input, a row added below", true, false, {"^AU^BX"}},
+        {"subfield editor, the first code clicked", false, true, {"^AU^BX", "^AU"}},
+        {"table input, the first code clicked", true, true, {"^AU^BX", "^AU"}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 910, -1, "^AU^BX");
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        TMyAdvStringGrid *grid = c.table ? table.TBIStringGrid : subfields.WSSStringGrid;
+        if (c.table)
+            prepareTable(table, "910.wss", "KVCAT", record, 910);
+        else
+            prepareSubfields(subfields, "910.wss", "KVCAT", record, 910, 2);
+        QString shownCode;
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                if (c.table)
+                    keyToFocus(Qt::Key_Down);
+                shownCode = grid->Cells(grid->Col(), grid->Row());
+                if (c.click) {
+                    QWidget *panel = c.table ? table.TBIVarPanel : subfields.WSSVarPanel;
+                    auto *first = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+                    ASSERT_NE(first, nullptr);
+                    QTest::mouseClick(first, Qt::LeftButton);
+                }
+                if (c.table)
+                    table.OKBitBtnClick();
+                else
+                    subfields.OKBitBtnClick();
+            });
+        EXPECT_EQ(window->exec(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(shownCode, QStringLiteral("U")) << c.what;
+        EXPECT_EQ(occurrences(record, 910), c.expected) << c.what;
+    }
+}
+
+// A stored value longer than its mask ("12345" under "9999", which shows
+// "1234"), typed over and given back with Esc, is stored whole.
+TEST_F(RecordForms, EscOverAValueLongerThanItsMaskKeepsIt) {
+    struct Case {
+        const char *what;
+        bool table;
+        TKeyMoves moves;
+    };
+    const Case cases[] = {
+        {"subfield editor",
+         false,
+         {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}}},
+        {"table input",
+         true,
+         {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 910, -1, "^AU^B1001^112345");
+        TWSSFormMy subfields;
+        TTBIFormMy table;
+        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+        if (c.table)
+            prepareTable(table, "910.wss", "KVCAT", record, 910);
+        else
+            prepareSubfields(subfields, "910.wss", "KVCAT", record, 910);
+        bool openAfterEsc = false;
+        actWhenReady(
+            window, [&] { return QApplication::focusWidget() != nullptr; },
+            [&] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.what;
+                keysToFocus(c.moves);
+                typeToFocus(QStringLiteral("7"));
+                keyToFocus(Qt::Key_Escape);
+                openAfterEsc = window->isVisible();
+                if (c.table)
+                    table.OKBitBtnClick();
+                else
+                    subfields.OKBitBtnClick();
+            });
+        window->exec();
+        EXPECT_TRUE(openAfterEsc) << c.what;
+        EXPECT_EQ(occurrences(record, 910), std::vector<std::string>{"^AU^B1001^112345"}) << c.what;
+    }
+}
+
+// The tests above on a real X display with a window manager.
+TEST(RecordFormsUnderAWindowManager, ScrolledEditorsNewRadioRowsAndEsc) {
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("RecordForms.TheOnePageDialogsMaskRowTakesEscAndEveryChangeMarksTheRecord:"
+                       "RecordForms.AScrolledGridsEditorStaysOverItsShownCell:"
+                       "RecordForms.AnIncompleteMaskScrolledOutOfViewIsStillChecked:"
+                       "RecordForms.OkAtOnceOverANewRadioRowStoresNothing:"
+                       "RecordForms.EscOverAValueLongerThanItsMaskKeepsIt"));
 }
 
 } // namespace

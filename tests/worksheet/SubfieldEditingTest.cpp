@@ -206,6 +206,26 @@ TEST_F(TableInputTest, InsertsAndDeletesRows) {
     EXPECT_TRUE(table_.RowEmpty(1));
 }
 
+// A code the radio choice took by itself in a new row is no content: alone it
+// writes no field, beside a value given it is kept, and it stays the radio's
+// through a sort until a value is given over it.
+TEST_F(TableInputTest, ACodeTheRadioTookAloneWritesNoField) {
+    TStringList record = recordOf({{30, "^aA^bB"}});
+    table_.Fill(record, 30, {});
+    ASSERT_TRUE(table_.InsertRowAfter(1, {}));
+    table_.TakeRadioCode(1, 2, "U");
+    ASSERT_TRUE(table_.InsertRowAfter(2, {}));
+    table_.TakeRadioCode(1, 3, "C");
+    table_.SetCell(2, 3, "n");
+    table_.SortByColumn(1, 1);
+    EXPECT_EQ(column(1), (std::vector<QString>{"A", "C", "U"}));
+    table_.WriteToRecord(record, 30);
+    EXPECT_EQ(fieldsOf(record), (std::vector<std::string>{"30=^aA^bB", "30=^aC^bn"}));
+    table_.SetCell(1, 3, "U");
+    table_.WriteToRecord(record, 30);
+    EXPECT_EQ(fieldsOf(record), (std::vector<std::string>{"30=^aA^bB", "30=^aC^bn", "30=^aU"}));
+}
+
 TEST_F(TableInputTest, SpreadsValuesOverARow) {
     struct Case {
         std::string value;

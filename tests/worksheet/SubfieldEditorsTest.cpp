@@ -23,6 +23,7 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/ScrolledEditor.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
 #include "worksheet/WsLibrary.h"
@@ -136,6 +137,11 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                     "215\nОбъём\n0\n0\n9\n9999\n\n\n\n\n"
                                     "901\nСтатус\n0\n0\n7\nstatus910.mnu\n\n\n\n\n"
                                     "910\nЭкземпляр\n1\n0\n5\n910.wss\n\n\n\n\n");
+    // Six text rows, more than a small window shows.
+    data.writeFile(db + "TROWS.wss", "6\n" + subfieldLine("a", "Первый") +
+                                         subfieldLine("b", "Второй") + subfieldLine("c", "Третий") +
+                                         subfieldLine("d", "Четвёртый") +
+                                         subfieldLine("e", "Пятый") + subfieldLine("f", "Шестой"));
     // A radio row s before a text row a: the radio row is current at opening.
     data.writeFile(db + "CSA.wss", "2\n" + subfieldLine("s", "Статус", "7", "status.mnu") +
                                        subfieldLine("a", "Номер"));
@@ -1463,6 +1469,198 @@ TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
         EXPECT_EQ(occurrences(WsState().Record, editor == "record" ? 901 : 910), c.expected)
             << c.what;
     }
+}
+
+// A wheel step scrolls the grid of the subfield editor (over its scroll bar:
+// over the rows the wheel moves between them) and of the table input (over
+// the cells): the current cell's editor covers no title and no row number.
+// Scrolled down, the first row goes wholly under the titles: its editor is
+// hidden, and what is typed then reaches no cell. Scrolled sideways, the
+// first column goes half under the row numbers: its radio editor shows in the
+// other half. Scrolled back, the editor is over its cell with the focus.
+TEST_F(SubfieldEditorsTest, AScrolledGridsEditorStaysOverItsShownCell) {
+    struct Case {
+        const char *what;
+        bool table;
+        Qt::Orientation axis;
+        const char *worksheet;
+        std::vector<std::pair<int, const char *>> fields;
+    };
+    const Case cases[] = {
+        {"subfield editor scrolled down",
+         false,
+         Qt::Vertical,
+         "TROWS.wss",
+         {{910, "^aA1^bB1^cC1^dD1^eE1^fF1"}}},
+        {"table input scrolled down",
+         true,
+         Qt::Vertical,
+         "TROWS.wss",
+         {{910, "^aA1"}, {910, "^aA2"}, {910, "^aA3"}, {910, "^aA4"}, {910, "^aA5"}}},
+        {"table input scrolled sideways",
+         true,
+         Qt::Horizontal,
+         "CSA.wss",
+         {{910, "^sU^a1001"}, {910, "^sC^a1002"}}},
+    };
+    for (const Case &c : cases) {
+        WsState().Record = recordOf({});
+        for (const auto &[tag, text] : c.fields)
+            AddField(WsState().Record, tag, -1, text);
+        const auto window = [&c]() -> QDialog * {
+            return c.table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
+        };
+        whenShown(window, [&] {
+            QDialog *shown = window();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(shown, kActiveWaitMs)) << c.what;
+            TMyAdvStringGrid *grid = c.table ? TBIForm->TBIStringGrid : WSSForm->WSSStringGrid;
+            const bool down = c.axis == Qt::Vertical;
+            const int extent = down ? GridExtent(grid, c.axis, 2) + grid->rowHeight(1) / 2
+                                    : GridExtent(grid, c.axis, 1) + grid->columnWidth(0) / 2;
+            ASSERT_TRUE(SizeGridViewport(shown, grid, c.axis, extent)) << c.what;
+            QScrollBar *bar = down ? grid->verticalScrollBar() : grid->horizontalScrollBar();
+            QWidget *wheelOver = c.table ? grid->viewport() : static_cast<QWidget *>(bar);
+            const QString before = grid->Cells(grid->Col(), grid->Row());
+            WheelSteps(wheelOver, c.axis);
+            ASSERT_GT(bar->value(), 0) << c.what;
+            ExpectEditorOverShownCell(grid, c.what);
+            shown->grab().save(
+                ScreenshotPath(QStringLiteral("scrolled-editor-%1.png")
+                                   .arg(QString::fromUtf8(c.what).replace(u' ', u'-'))));
+            if (down) {
+                typeToFocus(QStringLiteral("xyz"));
+                EXPECT_EQ(grid->Cells(grid->Col(), grid->Row()), before) << c.what;
+            } else {
+                ExpectEditorShownAndFocused(grid, c.what);
+            }
+            WheelSteps(wheelOver, c.axis, -1);
+            ASSERT_EQ(bar->value(), 0) << c.what;
+            ExpectEditorShownAndFocused(grid, std::string(c.what) + ", scrolled back");
+        });
+        if (c.table)
+            openTableInput(c.worksheet);
+        else
+            openSubfieldEditor(c.worksheet);
+    }
+}
+
+// A new occurrence or a row added below the last shows its radio row's first
+// code checked; OK at once stores nothing of it: the new row gives no field,
+// and the new occurrence is stored as with every row empty (an empty
+// occurrence beside the tag's others). A button clicked makes the code the
+// user's, stored as any value typed is.
+TEST_F(SubfieldEditorsTest, OkAtOnceOverANewRadioRowStoresNothing) {
+    struct Case {
+        const char *what;
+        bool table, click;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"subfield editor, a new occurrence", false, false, {"^AU^BX", ""}},
+        {"table input, a row added below", true, false, {"^AU^BX"}},
+        {"subfield editor, the first code clicked", false, true, {"^AU^BX", "^AU"}},
+        {"table input, the first code clicked", true, true, {"^AU^BX", "^AU"}},
+    };
+    for (const Case &c : cases) {
+        WsState().Record = recordOf({{910, "^AU^BX"}});
+        const auto window = [&c]() -> QDialog * {
+            return c.table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
+        };
+        QString shownCode;
+        whenShown(window, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window(), kActiveWaitMs)) << c.what;
+            if (c.table)
+                keyToFocus(Qt::Key_Down);
+            TMyAdvStringGrid *grid = c.table ? TBIForm->TBIStringGrid : WSSForm->WSSStringGrid;
+            shownCode = grid->Cells(grid->Col(), grid->Row());
+            if (c.click) {
+                QWidget *panel = c.table ? TBIForm->PanelTBIVarMRG : WSSForm->PanelWSSVarMRG;
+                auto *first = panel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+                ASSERT_NE(first, nullptr);
+                QTest::mouseClick(first, Qt::LeftButton);
+            }
+            if (c.table)
+                TBIForm->OKBitBtn->click();
+            else
+                WSSForm->OKBitBtn->click();
+        });
+        const int result = c.table ? openTableInput("910.wss") : openSubfieldEditor("910.wss", 2);
+        EXPECT_EQ(result, 1) << c.what;
+        EXPECT_EQ(shownCode, QStringLiteral("U")) << c.what;
+        EXPECT_EQ(occurrences(WsState().Record, 910), c.expected) << c.what;
+    }
+}
+
+// A stored value longer than its mask ("12345" under "9999", which shows
+// "1234"), typed over and given back with Esc, is stored whole, in the record
+// editor, the subfield editor and the table input.
+TEST_F(SubfieldEditorsTest, EscOverAValueLongerThanItsMaskKeepsIt) {
+    struct Case {
+        const char *editor;
+        std::function<QDialog *()> window;
+        TKeyMoves moves; // from the cell current at opening to the mask's
+        std::function<void()> open;
+        std::function<std::vector<std::string>()> stored;
+        std::vector<std::string> expected;
+    };
+    TStringList record;
+    const Case cases[] = {
+        {"record editor",
+         [] { return WSForm; },
+         {{Qt::Key_Down, Qt::NoModifier}},
+         [&] {
+             record = recordOf({{920, "TEST"}, {215, "12345"}});
+             library_->WsEditRecords("kvcat", "TMASK", "", record, QString());
+         },
+         [&] { return occurrences(record, 215); },
+         {"12345"}},
+        {"subfield editor",
+         [] { return WSSForm; },
+         {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}},
+         [] {
+             WsState().Record = recordOf({{910, "^AU^B1001^112345"}});
+             openSubfieldEditor("910.wss");
+         },
+         [] { return occurrences(WsState().Record, 910); },
+         {"^AU^B1001^112345"}},
+        {"table input",
+         [] { return TBIForm; },
+         {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}},
+         [] {
+             WsState().Record = recordOf({{910, "^AU^B1001^112345"}});
+             openTableInput("910.wss");
+         },
+         [] { return occurrences(WsState().Record, 910); },
+         {"^AU^B1001^112345"}},
+    };
+    for (const Case &c : cases) {
+        bool openAfterEsc = false;
+        whenShown(c.window, [&] {
+            QDialog *window = c.window();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
+            keysToFocus(c.moves);
+            typeToFocus(QStringLiteral("7"));
+            keyToFocus(Qt::Key_Escape);
+            openAfterEsc = window->isVisible();
+            if (window == WSForm)
+                WSForm->EntrySaveToolButton->click();
+            else if (window == WSSForm)
+                WSSForm->OKBitBtn->click();
+            else if (window == TBIForm)
+                TBIForm->OKBitBtn->click();
+        });
+        c.open();
+        EXPECT_TRUE(openAfterEsc) << c.editor;
+        EXPECT_EQ(c.stored(), c.expected) << c.editor;
+    }
+}
+
+// The three tests above on a real X display with a window manager.
+TEST(SubfieldEditorsUnderAWindowManager, ScrolledEditorsNewRadioRowsAndLongMaskValues) {
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("SubfieldEditorsTest.AScrolledGridsEditorStaysOverItsShownCell:"
+                       "SubfieldEditorsTest.OkAtOnceOverANewRadioRowStoresNothing:"
+                       "SubfieldEditorsTest.EscOverAValueLongerThanItsMaskKeepsIt"));
 }
 
 } // namespace

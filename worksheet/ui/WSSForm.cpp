@@ -13,6 +13,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
+#include "entry/OccurrenceRows.h"
+#include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
@@ -251,7 +253,13 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
                 return;
             radio_.state.value = RadioChoiceCode(radio_.state, button->property("Tag").toInt());
             WSSStringGrid->SetCellText(1, CurrentRow(), AnsiToWide(radio_.state.value));
+            // A code chosen is the user's, even the one the row showed.
+            setTaken(CurrentRow(), false);
         });
+    // The value editor moves with its cell as the grid scrolls or sizes.
+    follow_ = new TCellEditorFollow(
+        WSSStringGrid, {PanelWSSVarEdit, WSSVarMask, PanelWSSVarMRG},
+        [this](const QRect &rect) { fitEditor(rect); }, [this] { focusEditor(); });
 
     WSSNewAdvPanel = MakePromptPanel(this, "WSSNewAdvPanel");
     NewAdvTimer = MakePromptTimer(this, "NewAdvTimer", 10);
@@ -387,6 +395,7 @@ std::string TWSSForm::storedSubfield(int row) const {
 
 // The rows from the occurrence, or the rows' defaults for an empty one.
 void TWSSForm::fillRows() {
+    takenCodes_.assign(static_cast<std::size_t>(SubfieldLines.RowCount()), false);
     BinaryValues.Clear();
     pictures_.clear();
     pictureFile_.clear();
@@ -469,11 +478,6 @@ void TWSSForm::showEvent(QShowEvent *event) {
     selectRow(1);
 }
 
-void TWSSForm::resizeEvent(QResizeEvent *event) {
-    QDialog::resizeEvent(event);
-    placeEditor();
-}
-
 void TWSSForm::done(int result) {
     NewAdvTimer->stop();
     AutoServiceTimer->stop();
@@ -489,6 +493,22 @@ void TWSSForm::hideEditors() {
     PanelWSSVarEdit->hide();
     WSSVarMask->hide();
     PanelWSSVarMRG->hide();
+    follow_->Stop();
+}
+
+void TWSSForm::fitEditor(const QRect &rect) {
+    for (QWidget *editor : {PanelWSSVarEdit, static_cast<QWidget *>(WSSVarMask), PanelWSSVarMRG})
+        editor->setGeometry(rect);
+    if (!PanelWSSVarMRG->isHidden())
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
+}
+
+void TWSSForm::setTaken(int row, bool taken) {
+    if (row < 1)
+        return;
+    if (row > static_cast<int>(takenCodes_.size()))
+        takenCodes_.resize(static_cast<std::size_t>(row), false);
+    takenCodes_[static_cast<std::size_t>(row - 1)] = taken;
 }
 
 void TWSSForm::selectRow(int row) {
@@ -573,33 +593,29 @@ void TWSSForm::placeEditor() {
     if (row < 1 || !isVisible())
         return;
     placing_ = true;
-    const QRect rect = WSSStringGrid->visualRect(WSSStringGrid->model()->index(row, 1))
-                           .intersected(WSSStringGrid->ScrolledArea());
+    const QRect rect = follow_->ShownPart(1, row);
     const int mode = SubfieldLines.Mode(row - 1);
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
     if (mode == 7) {
-        PanelWSSVarMRG->setGeometry(rect);
-        // A new occurrence stores the code its checked button shows.
+        // A new occurrence shows its first code checked and takes it; taken
+        // so, it stores nothing by itself (WithoutLoneTakenCodes).
         const bool newOccurrence =
             !EditedRecord || SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence).empty();
-        if (ShowRadioValueMy(radio_, WideToAnsi(RowValue(row)), parameter, newOccurrence))
+        if (ShowRadioValueMy(radio_, WideToAnsi(RowValue(row)), parameter, newOccurrence)) {
             WSSStringGrid->SetCellText(1, row, AnsiToWide(radio_.state.value));
-        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
+            setTaken(row, true);
+        }
         PanelWSSVarMRG->show();
         PanelWSSVarMRG->raise();
-        FocusRadioChoiceMy(radio_);
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(WSSVarMask, mask_, RowValue(row));
-        WSSVarMask->setGeometry(rect);
         WSSVarMask->show();
         WSSVarMask->raise();
-        WSSVarMask->setFocus();
     } else {
         WSSVarBitBtn->setVisible(
             mode > 0 &&
             SubfieldRowHasTool(mode, SubfieldLines.Entry(row - 1, kSubfieldResultFormat), false));
-        PanelWSSVarEdit->setGeometry(rect);
         if (binaryRow(row)) {
             const int index = WSSStringGrid->Objects(1, row);
             const bool valid = index >= 0 && index < static_cast<int>(pictures_.size());
@@ -621,7 +637,6 @@ void TWSSForm::placeEditor() {
             WSSVarImage->show();
             PanelWSSVarEdit->show();
             PanelWSSVarEdit->raise();
-            WSSStringGrid->setFocus();
         } else {
             WSSVarImage->hide();
             WSSVarEdit->show();
@@ -629,9 +644,14 @@ void TWSSForm::placeEditor() {
             WSSVarEdit->setReadOnly(false);
             PanelWSSVarEdit->show();
             PanelWSSVarEdit->raise();
-            WSSVarEdit->setFocus();
         }
     }
+    // A picture row leaves the focus with the grid, whose keys serve it.
+    if (binaryRow(row))
+        WSSStringGrid->setFocus();
+    else
+        focusEditor();
+    follow_->Follow(1, row);
     placing_ = false;
     if (PendingKey != 0) {
         const int key = PendingKey;
@@ -652,7 +672,7 @@ bool TWSSForm::ValidateCurrentRow() {
     const int row = CurrentRow();
     if (row < 1)
         return true;
-    if (WSSVarMask->isVisible() && !CheckMaskValue(WSSVarMask, mask_))
+    if (follow_->Placed(WSSVarMask) && !CheckMaskValue(WSSVarMask, mask_))
         return false;
     const std::string &control = SubfieldLines.Entry(row - 1, kSubfieldControl);
     if (!control.empty() && control[0] == '!')
@@ -663,6 +683,7 @@ bool TWSSForm::ValidateCurrentRow() {
 
 std::string TWSSForm::BuiltField() const {
     std::vector<std::string> values;
+    std::vector<bool> taken;
     for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
         if (binaryRow(r)) {
             const int index = WSSStringGrid->Objects(1, r);
@@ -672,17 +693,22 @@ std::string TWSSForm::BuiltField() const {
             values.push_back(
                 RowValue(r).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).toStdString());
         }
+        taken.push_back(r <= static_cast<int>(takenCodes_.size()) &&
+                        takenCodes_[static_cast<std::size_t>(r - 1)]);
     }
     const std::string original =
         EditedRecord ? SubfieldOccurrenceText(*EditedRecord, FieldTag, Occurrence) : std::string();
-    return BuildOccurrence(SubfieldRowCodes(SubfieldLines), values, original);
+    return BuildOccurrence(SubfieldRowCodes(SubfieldLines), WithoutLoneTakenCodes(values, taken),
+                           original);
 }
 
 void TWSSForm::OKBitBtnClick() {
     if (LoadedWorksheet.empty() || !EditedRecord || !filled_ || wssFormRequestRunning())
         return;
-    if (!ValidateCurrentRow())
+    if (!ValidateCurrentRow()) {
+        focusEditor();
         return;
+    }
     StoreFieldOccurrence(*EditedRecord, FieldTag, Occurrence, BuiltField());
     accept();
 }
@@ -703,6 +729,7 @@ void TWSSForm::SpreadValue(const std::string &valueUtf8) {
     const std::string extension = binaryExtension(valueUtf8);
     for (int index : SpreadSubfieldAnswer(SubfieldLines, values, current - 1, valueUtf8)) {
         const int row = index + 1;
+        setTaken(row, false);
         const QString value = QString::fromStdString(values[static_cast<std::size_t>(index)]);
         if (binaryRow(row)) {
             if (row == current && value.contains(QLatin1Char('^')))
@@ -911,6 +938,7 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TWSSForm::focusEditor() {
+    follow_->Reveal();
     FocusCellEditorMy(radio_, WSSVarMask, WSSVarEdit, WSSStringGrid);
 }
 

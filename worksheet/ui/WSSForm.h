@@ -27,9 +27,11 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QTimer;
 class QToolButton;
 class QWidget;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 class TRadioCellDelegate;
 struct TPickerCall;
@@ -106,7 +108,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -119,7 +120,10 @@ private:
     void fitRadioRows();
     void selectRow(int row);
     void placeEditor();
+    void fitEditor(const QRect &rect);
     void hideEditors();
+    // Marks a row (from 1) whose code a radio choice took by itself.
+    void setTaken(int row, bool taken);
     // The focus back to the current row's editor (after a refused move).
     void focusEditor();
     bool rowProtected(int row) const;
@@ -145,6 +149,9 @@ private:
     TEditMask mask_{QString()};
     std::vector<QImage> pictures_;  // per BinaryValues item; null for no picture
     std::vector<bool> pictureFile_; // a value that is no picture
+    // The rows whose code a radio choice took by itself.
+    std::vector<bool> takenCodes_;
+    TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
     bool filled_ = false;
     QMetaObject::Connection focusWatch_;
