@@ -14,12 +14,17 @@ THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &
     THtmlTableArgs args;
     args.Database = r.Database;
     // The report's database first; the further catalogues when the
-    // parameters ask for them (subfield "7").
+    // parameters ask for them (subfield "7"), each once: the main window's
+    // list starts with the link database, which the user may also have ticked.
     args.Databases.Append(r.Database);
     if (r.Number > 0)
-        for (const auto &name : state.AdditionalDatabases)
-            if (asciiUpperCase(name.text) != asciiUpperCase(r.Database))
+        for (const auto &name : state.AdditionalDatabases) {
+            bool listed = false;
+            for (const auto &taken : args.Databases)
+                listed = listed || asciiUpperCase(taken.text) == asciiUpperCase(name.text);
+            if (!listed)
                 args.Databases.Append(name.text);
+        }
     args.SearchExpression = r.SearchExpression;
     args.SelectionQuery = r.SelectionQuery;
     args.ContingentQuery = r.ContingentQuery;

@@ -357,7 +357,7 @@ void TFormReport::FormShow() {
     TreeView1->expandAll();
     hideValueEditors();
     BitBtnStop->hide();
-    savedDatabases_ = state_.AdditionalDatabases;
+    state_.AdditionalDatabases = state_.Link.DatabaseList;
 
     // The nodes' captions and reports from the settings as they are now.
     nodes_ = MakeReportNodes(s, state_.PrivateDatabase.empty() ? "KVCAT" : state_.PrivateDatabase,
@@ -469,7 +469,7 @@ void TFormReport::FormClose() {
     if (PanelSort->width() > 10)
         state_.Settings.SetInt(Key("SavePanelSortWidth"), PanelSort->width());
     recs_.clear();
-    state_.AdditionalDatabases = savedDatabases_;
+    state_.AdditionalDatabases.Clear();
 }
 
 void TFormReport::BitBtn2Click() {

@@ -564,8 +564,9 @@ TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
     ASSERT_EQ(runs.size(), 3u);
     for (const auto &[key, records] : runs)
         EXPECT_EQ(records, 11) << key;
-    // The window puts the list of further databases back when it closes.
+    // The report's menu is the report's: the link pane keeps its own databases.
     EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 2);
+    EXPECT_TRUE(form_->State().Link.DatabaseList.IsEmpty());
     report_->close();
     EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 0);
 }
@@ -585,6 +586,44 @@ TEST_F(ReportWindowTest, HtmlTablesOfTheSample) {
         EXPECT_LE(page.find("<HTML>"), 3u) << page.substr(0, 200);
         EXPECT_TRUE(opened_.files.contains(file));
     }
+}
+
+// With "7" above 0 and no menu of databases, the tables cover the catalogues
+// the user ticked beside the link pane; without "7" only the report's own.
+TEST_F(ReportWindowTest, TheDisciplineTableCoversTheTickedCatalogues) {
+    data_.writeFile("databases/KV2/index.keys", "!I= 920 - whole\nDISC= 691 D whole\n");
+    data_.writeFile("records/KV2.txt", "MFN=1\n920#PAZK\n200#^AИз второго каталога\n"
+                                       "691#^DОсобый курс^IД99\n");
+    data_.writeFile("databases/dbnam2.mnu",
+                    "VUZ\nУчебный процесс университета\nRDR\nЧитатели (студенты)\nKVCAT\n"
+                    "Каталог учебной литературы\nKV2\nВторой каталог\nEBS\nЭБС\n*****\n");
+    startReports();
+    ASSERT_TRUE(report_);
+    // The report window is modal: the user ticks while it is closed.
+    report_->close();
+    form_->LoopSBdbn->click();
+    TMyAdvStringGrid *ticks = form_->MNUStringGrid;
+    ASSERT_TRUE(ticks->isVisible());
+    for (int r = 1; r < ticks->RowCount(); ++r)
+        if (ticks->Cells(1, r).startsWith(QStringLiteral("KV2")) ||
+            ticks->Cells(1, r).startsWith(QStringLiteral("EBS")))
+            QTest::mousePress(ticks->viewport(), Qt::LeftButton, {},
+                              ticks->visualRect(ticks->model()->index(r, 0)).center());
+    form_->OKBitBtn->click();
+    ASSERT_EQ(form_->State().Link.DatabaseList.Join(","), "KVCAT,KV2,EBS");
+
+    report_->show();
+    // The node's catalogue is opened in the left pane, which refills the link pane.
+    selectNode(8);
+    setValue("7", QStringLiteral("1"));
+    const std::string page = FileBytes(run(QStringLiteral("ticked.html")));
+    EXPECT_NE(page.find("(данные по БД: KVCAT, KV2, EBS)"), std::string::npos) << page;
+    EXPECT_NE(page.find("Особый курс"), std::string::npos);
+
+    setValue("7", QString());
+    const std::string own = FileBytes(run(QStringLiteral("own.html")));
+    EXPECT_NE(own.find("(данные по БД: KVCAT)"), std::string::npos);
+    EXPECT_EQ(own.find("Особый курс"), std::string::npos);
 }
 
 TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
