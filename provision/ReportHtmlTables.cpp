@@ -40,6 +40,13 @@ THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &
     return args;
 }
 
+// Whether the page was written; its notes go to the request's list.
+bool taken(const THtmlTableResult &result, const THtmlTableRequest &r) {
+    if (r.Notes)
+        r.Notes->AddStrings(result.Notes);
+    return result.Written;
+}
+
 } // namespace
 
 class TReportHtmlTables::Builder : public THtmlTableBuilder {
@@ -48,7 +55,7 @@ public:
     Builder(TBooksState &state, Build_t build) : state_(state), build_(build) {}
 
     bool Build(const THtmlTableRequest &r) override {
-        return build_(state_, htmlTableArgs(state_, r)).Written;
+        return taken(build_(state_, htmlTableArgs(state_, r)), r);
     }
 
 private:
@@ -64,7 +71,7 @@ public:
 
     bool Build(const THtmlTableRequest &r) override {
         const TSpecTableOptions options = SpecTableOptionsFor(state_.Settings, r.Mode);
-        return BuildSpecProvisionTable(state_, htmlTableArgs(state_, r), options, menu_).Written;
+        return taken(BuildSpecProvisionTable(state_, htmlTableArgs(state_, r), options, menu_), r);
     }
 
 private:

@@ -127,12 +127,19 @@ void ReportRun::runHtml(THtmlTableKind kind) {
     request.OutputFile = output_->ChosenFile();
     request.StopFlag = host_.StopFlag();
     request.Progress = host_.Progress();
+    TStringList notes;
+    request.Notes = &notes;
     const bool stoppable = kind == THtmlTableKind::Speciality;
     if (stoppable)
         host_.ShowStopButton(true);
     const bool written = engines_.Builder(kind)->Build(request);
     if (stoppable)
         host_.ShowStopButton(false);
+    // What the table counted otherwise than the records say is named.
+    if (!notes.IsEmpty())
+        host_.ShowProtocol(QStringLiteral("Таблица ") + AnsiToWide(request.Table) +
+                               QStringLiteral(": замечания по данным"),
+                           notes);
     if (written)
         result_.File = output_->ChosenFile();
 }

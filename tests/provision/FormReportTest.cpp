@@ -626,6 +626,31 @@ TEST_F(ReportWindowTest, TheDisciplineTableCoversTheTickedCatalogues) {
     EXPECT_EQ(own.find("Особый курс"), std::string::npos);
 }
 
+// A stored coefficient that is not a number counts 0 in the table, and the
+// protocol window names it after the build.
+TEST_F(ReportWindowTest, TheTableNamesAStoredValueThatIsNotANumber) {
+    startReports();
+    ASSERT_TRUE(report_);
+    TFormLog log;
+    FormLog = &log;
+    const int odd = addRecord(
+        "KVCAT", {{920, "PAZK"}, {691, "^AЭФ^OД/О^VБ^F1^DНечисловой курс^IД77"}, {693, "^Sабв"}});
+    selectNode(8);
+    QString caption, lines;
+    onNextDialog([&](QWidget *dialog) {
+        caption = dialog->windowTitle();
+        lines = log.LogMemo->toPlainText();
+        dialog->close();
+    });
+    const std::string page = FileBytes(run(QStringLiteral("odd.html")));
+    FormLog = nullptr;
+    EXPECT_NE(page.find("Нечисловой курс"), std::string::npos);
+    EXPECT_EQ(caption, QStringLiteral("Таблица KOSTATDISC: замечания по данным"));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("MFN=%1: 693 \"абв\" не число, считается 0").arg(odd)))
+        << lines.toStdString();
+}
+
 TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
     startReports();
     ASSERT_TRUE(report_);
