@@ -10,7 +10,9 @@
 #include "common/TextUtils.h"
 #include "controls/Form2.h"
 #include "controls/FormLog.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
 #include "main/BooksState.h"
@@ -62,6 +64,10 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid2->verticalHeader()->hide();
     StringGrid2->hide();
+    // A cell whose text does not fit shows it whole as the hint.
+    for (TMyAdvStringGrid *grid : {StringGrid1, StringGrid2})
+        new TMouseMoveFilter(grid->viewport(),
+                             [this, grid](int x, int y) { ShowClippedTextHint(grid, x, y, this); });
     BitBtnOk = new QPushButton(QStringLiteral("@344"), this);
     BitBtnOk->setObjectName("BitBtnOk");
     BitBtnDel = new QPushButton(QStringLiteral("@32"), this);

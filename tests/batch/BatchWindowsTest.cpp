@@ -17,6 +17,7 @@
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
@@ -220,6 +221,36 @@ TEST(DeletionBufferTest, ListSortsByTextWithItsMarks) {
         shown << buffer.StringGrid1->Cells(0, row) + buffer.StringGrid1->Cells(1, row) +
                      QString::number(buffer.StringGrid1->Objects(0, row));
     EXPECT_EQ(shown, (QStringList{"1A2", "0b1", "1c3"}));
+}
+
+// A job description or a record's text that its cell cuts shows whole as the
+// hint; a cell that fits shows none.
+TEST(BatchGridHints, CutCellsShowTheirWholeText) {
+    const QString text = QStringLiteral("Пересчитывает коэффициенты книгообеспеченности всех "
+                                        "отмеченных записей каталога по текущему полугодию");
+    TBooksState state;
+    TBatchState batch;
+    TFormGlobMy jobs(state, batch);
+    jobs.TaskStringGrid->SetRowCount(1);
+    jobs.TaskStringGrid->SetCellText(0, 0, QStringLiteral("Form693"));
+    jobs.TaskStringGrid->SetCellText(1, 0, text);
+    jobs.resize(400, 300);
+    jobs.show();
+    EXPECT_EQ(HintUnderMouse(jobs.TaskStringGrid, 1, 0), text);
+    EXPECT_EQ(HintUnderMouse(jobs.TaskStringGrid, 0, 0), QString());
+    jobs.hide();
+
+    TFormShowBuf buffer;
+    TStringList rows;
+    rows.AddObject(text.toStdString(), 1);
+    buffer.FillList(rows, QStringLiteral("Запись"));
+    buffer.resize(400, 300);
+    buffer.show();
+    EXPECT_EQ(HintUnderMouse(buffer.StringGrid1, 1, 1), text);
+    EXPECT_EQ(HintUnderMouse(buffer.StringGrid1, 0, 1), QString());
+    buffer.StringGrid1->hide();
+    buffer.StringGrid2->show();
+    ExpectHintOnlyForTheClippedCell(buffer.StringGrid2);
 }
 
 // The record viewer as the window sees it: what it was asked to show, and a

@@ -19,6 +19,7 @@
 #include "main/ui/SetPrivateForm.h"
 #include "server/Commands.h"
 #include "tests/support/FakeXdgOpen.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
@@ -912,6 +913,46 @@ TEST_F(ReportWindowTest, ReadOnlyDatabaseDisablesTheGrid) {
     ASSERT_TRUE(report_);
     EXPECT_TRUE(messages().contains(QStringLiteral("База данных недоступна для изменения")));
     EXPECT_FALSE(report_->WSSStringGrid->isEnabled());
+}
+
+// A value, a report name or a help text that its place cuts shows whole as
+// the hint of the mouse over it; one that fits shows none.
+TEST_F(ReportWindowTest, CutTextsShowWholeAsHints) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    const int row = rowOf("A");
+    ASSERT_GT(row, 0);
+    TMyAdvStringGrid *grid = report_->WSSStringGrid;
+    const QString value = QStringLiteral("Факультет информационных технологий, "
+                                         "экономический факультет, юридический факультет и "
+                                         "факультет иностранных языков");
+    setValue("A", value);
+    EXPECT_EQ(HintUnderMouse(grid, 1, row), value);
+    setValue("A", QStringLiteral("ЭФ"));
+    EXPECT_EQ(HintUnderMouse(grid, 1, row), QString());
+
+    QTreeWidget *tree = report_->TreeView1;
+    const auto hintOf = [tree](QTreeWidgetItem *node) {
+        const QRect rect = tree->visualItemRect(node);
+        return HintAfterMouseMove(tree, tree->viewport(),
+                                  QPoint(rect.left() + 4, rect.center().y()));
+    };
+    QTreeWidgetItem *section4 = report_->NodeAt(15);
+    tree->scrollToItem(section4);
+    tree->horizontalScrollBar()->setValue(0);
+    ASSERT_GT(tree->visualItemRect(section4).left() +
+                  tree->fontMetrics().horizontalAdvance(section4->text(0)),
+              tree->viewport()->width());
+    EXPECT_EQ(hintOf(section4), section4->text(0));
+    tree->scrollToItem(report_->NodeAt(0));
+    EXPECT_EQ(hintOf(report_->NodeAt(0)), QString());
+
+    QPlainTextEdit *help = report_->MemoHelp;
+    help->setPlainText(value + QStringLiteral(" ") + value);
+    EXPECT_EQ(HintAfterMouseMove(help, help->viewport(), QPoint(5, 5)), help->toPlainText());
+    help->setPlainText(QStringLiteral("Факультет"));
+    EXPECT_EQ(HintAfterMouseMove(help, help->viewport(), QPoint(5, 5)), QString());
 }
 
 TEST_F(ReportWindowTest, TextsFitAndPicture) {
