@@ -272,6 +272,7 @@ void TFormGlobMy::BitBtnRUNClick() {
     TGlobalCorrectionWidgets view(this, LabelDbn, LDbn, ProgressBar1);
     TBatchWindowHost host(this, &view, EntryForms, LinkCorrection, state_, ProgressBar1);
     host.SetRunWindow(LabelMfn, TrimRightBlanks(batch_.CurrentJobName));
+    host.SetRecordViewer(RecordViewer);
     const int result = RunBatchJob(state_, batch_, host, options);
     ProgressBar1->setValue(0);
     BitBtnRUN->setEnabled(true);

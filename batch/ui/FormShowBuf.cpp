@@ -355,8 +355,10 @@ void TFormShowBuf::BitBtnFiltrTabClick() {
     PanelComent->show();
 }
 
-void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer) {
+void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer, const std::string &database) {
     viewer_ = viewer;
+    if (!database.empty())
+        database_ = database;
     BitBtnFull->setVisible(viewer != nullptr);
 }
 
@@ -753,9 +755,11 @@ void TFormShowBuf::BitBtnDelSelDiscClick() {
         StringGrid1->SetCellText(0, row, QStringLiteral("0"));
 }
 
-bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks) {
+bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks,
+                                TRecordViewer *viewer, const std::string &database) {
     TFormShowBuf form(parent);
     form.PickReplacementMode = true;
+    form.SetRecordViewer(viewer, database);
     form.setWindowTitle(QStringLiteral("Отметьте дисциплины для замены"));
     form.FillList(rows, QStringLiteral("Дисциплина - Кафедра"));
     if (form.exec() != 1)

@@ -104,7 +104,9 @@ public:
         shown = lines;
     }
     TLinkCorrection *LinkCorrection() override { return &recompute; }
-    bool PickDisciplines(const TStringList &, std::vector<int> &) override { return false; }
+    bool PickDisciplines(const std::string &, const TStringList &, std::vector<int> &) override {
+        return false;
+    }
     void SetWaitCursor(bool) override {}
     void ShowRecordMfn(int) override {}
     void SetRecordProgress(int) override {}
@@ -699,9 +701,10 @@ TEST_F(BatchRunTest, AValueHoldingTheAnswersSeparatorsRunsNoFollowUpOfItsRecord)
     start();
     open("VUZ");
     for (const auto &f : forged) {
-        const int record = addVuzRecord(
-            {{920, "DISC"}, {3, std::string("^0") + f.code + "^AДисциплина"}, {5, "ПИ"},
-             {83, f.contingent}});
+        const int record = addVuzRecord({{920, "DISC"},
+                                         {3, std::string("^0") + f.code + "^AДисциплина"},
+                                         {5, "ПИ"},
+                                         {83, f.contingent}});
         ASSERT_GT(record, 0);
         host_.shown.clear();
         mark({record});

@@ -770,6 +770,65 @@ TEST_F(BatchWindowsTest, TheLinkPanesQueryChoosesTheRecordsWithoutAQuestion) {
     EXPECT_TRUE(fieldTexts("KVCAT", 1, 9000).empty());
 }
 
+// The contingent replacement's picker of disciplines shows their records
+// through "@227", as the deletion window does.
+TEST_F(BatchWindowsTest, TheReplacementPickerShowsTheDisciplinesRecords) {
+    start();
+    useSampleMessages();
+    settings({"[MAIN]", "GlobMnuKO=globk.mnu"});
+    state_.CurrentPane = kLeftPane;
+    state_.Pane(kLeftPane).DbName = "VUZ";
+    // A contingent taught two disciplines.
+    TStringList record, answer;
+    InitNewRecord(record);
+    AddField(record, 920, 0, "VUZ");
+    AddField(record, 68, 0, "^AФИТ^OД/О^VБ^C09.03.04^F7^Z10");
+    AddField(record, 69, 0, "^DД14^BПИ");
+    AddField(record, 69, 0, "^DД22^BПИ");
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    state_.Marks[kLeftPane].MarkedMfns.Add(GetRecordMfn(record));
+    const std::vector<int> d14 = windowHits("VUZ", SearchTerm("IDD=", "Д14"), 1);
+    const std::vector<int> d22 = windowHits("VUZ", SearchTerm("IDD=", "Д22"), 1);
+    ASSERT_EQ(d14.size() + d22.size(), 2u);
+
+    struct Forms : TEntryForms {
+        void HideCalculationQuestion() override {}
+        bool EditWorksheetParameter(const std::string &, const std::string &, const QString &,
+                                    std::string &value) override {
+            value = "^AФИТ^OД/О^F8^C09.03.04^VБ";
+            return true;
+        }
+        bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
+            return false;
+        }
+    } forms;
+    MarkingViewer viewer;
+    TBatchState batch;
+    TBatchWindowsImpl windows(state_, batch, nullptr);
+    windows.SetEntryForms(&forms);
+    windows.SetRecordViewer(&viewer);
+    bool offered = false;
+    const auto picker = whenModal<TFormShowBuf>([&](TFormShowBuf &buffer) {
+        offered = buffer.BitBtnFull->isVisibleTo(&buffer);
+        buffer.BitBtnFull->click();
+        buffer.BitBtnCancel->click();
+    });
+    const auto jobs = whenModal<TFormGlobMy>([](TFormGlobMy &form) {
+        QTimer::singleShot(0, &form, [&form] {
+            for (int row = 0; row < form.TaskStringGrid->RowCount(); ++row)
+                if (form.TaskStringGrid->Cells(0, row) == QStringLiteral("RepCont"))
+                    form.TaskStringGrid->FocusCell(0, row);
+            form.BitBtnRUN->click();
+            form.reject();
+        });
+    });
+    TPaneView left;
+    windows.ShowBatchJobs(left);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(viewer.shown, (std::vector<std::string>{"VUZ:2," + std::to_string(d14.front()) + "," +
+                                                      std::to_string(d22.front())}));
+}
+
 TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     start();
     useSampleMessages();
