@@ -386,6 +386,23 @@ TEST_F(BatchRunTest, AProtocolFileIsNamedOnceItIsWritten) {
                                         work_.filePath(QStringLiteral("taken.txt"))});
 }
 
+// Cancelling the protocol file's dialog ends a batch job and a link task
+// alike, before anything is sent.
+TEST_F(BatchRunTest, ACancelledProtocolFileEndsTheRunBeforeItSendsAnything) {
+    data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    open("KVCAT");
+    mark({4});
+    host_.fileName.clear();
+    EXPECT_EQ(run("Plain", kProtocolToFile), 0);
+    batch_.MarkedMfnTexts = linesOf({"1"});
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, kProtocolToFile, QDate(2026, 10, 5)), 0);
+    EXPECT_EQ(sent(), 0);
+    EXPECT_EQ(host_.recompute.runs, 0);
+    EXPECT_TRUE(fieldTexts("KVCAT", 4, 9000).empty());
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+}
+
 // The protocol window takes lines up to [Main] MaxSizeLog and then once the
 // line that says it was cut; the protocol file keeps every line.
 TEST_F(BatchRunTest, TheProtocolShownStopsAtItsSizeAndTheFileKeepsEveryLine) {
