@@ -181,7 +181,7 @@ bool TBatchRun::RunReplaceContingent() {
         }
     }
     std::vector<int> picked(static_cast<std::size_t>(disciplines_.Count()), 1);
-    if (disciplines_.Count() > 1 && !host_.PickDisciplines(disciplines_, picked))
+    if (disciplines_.Count() > 1 && !host_.PickDisciplines(database_, disciplines_, picked))
         return false;
     if (sameName(ShortContingentKey(oldKey_), ShortContingentKey(cleanKey))) {
         AddProtocol(QStringLiteral("Контингенты совпадают: замена не нужна"));

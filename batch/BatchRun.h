@@ -41,9 +41,11 @@ public:
     virtual void ShowProtocol(const QString &caption, const QStringList &lines) = 0;
     // The provision engine's batch recomputation.
     virtual TLinkCorrection *LinkCorrection() = 0;
-    // The deletion buffer as a picker of disciplines: rows (text, MFN object),
-    // marked on return in marks (same index, 1 picked); false on Cancel.
-    virtual bool PickDisciplines(const TStringList &rows, std::vector<int> &marks) = 0;
+    // The deletion buffer as a picker of disciplines: rows (text, MFN object
+    // of the discipline's record in database), marked on return in marks
+    // (same index, 1 picked); false on Cancel.
+    virtual bool PickDisciplines(const std::string &database, const TStringList &rows,
+                                 std::vector<int> &marks) = 0;
     // Called with true while a provision recomputation runs, false after.
     virtual void SetWaitCursor(bool on) = 0;
 };

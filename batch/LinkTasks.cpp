@@ -324,14 +324,16 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
     QString fileName;
     if (mode == kProtocolToFile) {
+        // Without a file the protocol asked for would be lost: the run ends
+        // before it changes anything, as the batch-job window's does.
         const QString chosen = host.ProtocolFileName();
-        if (!chosen.isEmpty()) {
-            QString name = QFileInfo(chosen).fileName();
-            if (!name.contains(QStringLiteral(".txt")))
-                name += QStringLiteral(".txt");
-            fileName = QDir(WorkFolder()).filePath(name);
-            protocol.FileLines() << MessageTable().Message(1046) + " - " + day;
-        }
+        if (chosen.isEmpty())
+            return 0;
+        QString name = QFileInfo(chosen).fileName();
+        if (!name.contains(QStringLiteral(".txt")))
+            name += QStringLiteral(".txt");
+        fileName = QDir(WorkFolder()).filePath(name);
+        protocol.FileLines() << MessageTable().Message(1046) + " - " + day;
     }
     const auto closeFile = [&] {
         if (fileName.isEmpty())

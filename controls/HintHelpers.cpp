@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -82,7 +83,20 @@ void ShowClippedTextHint(QWidget *control, int x, int y, QWidget *form) {
         if (!index.isValid())
             return;
         const QString text = index.data().toString();
-        setHint(tree, textWidth(tree->font(), text) < tree->width() ? QString() : text);
+        // The text starts after the node's indentation (and its picture) and
+        // shows whole when it ends inside its column and the visible area.
+        const QRect rect = tree->visualRect(index);
+        const int margin =
+            tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        int right = rect.left() + 2 * margin + textWidth(tree->font(), text);
+        if (!index.data(Qt::DecorationRole).isNull())
+            right += (tree->iconSize().isValid()
+                          ? tree->iconSize().width()
+                          : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree)) +
+                     margin;
+        const bool fits =
+            rect.left() >= 0 && right <= rect.right() + 1 && right <= tree->viewport()->width();
+        setHint(tree, fits ? QString() : text);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "common/TextEscapes.h"
 #include "server/WaitForm.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -85,6 +87,18 @@ void PasteClipboardToLineEdit(QLineEdit *edit) {
 
 void LiftLineEditLimit(QLineEdit *edit) {
     edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+void CommitCellEditor(QAbstractItemView *view) {
+    const QModelIndex index = view->currentIndex();
+    QWidget *editor = index.isValid() ? view->indexWidget(index) : nullptr;
+    QAbstractItemDelegate *delegate = editor ? view->itemDelegateForIndex(index) : nullptr;
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    // An editor that stays open on its cell stays open.
+    if (!view->isPersistentEditorOpen(index))
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 int ShowFormModal(QDialog *form, QWidget *callingForm) {

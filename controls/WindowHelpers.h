@@ -45,6 +45,11 @@ QString PastedPictureFileName();
 // cut value would be written back after any change.
 void LiftLineEditLimit(QLineEdit *edit);
 
+// Writes the text of the view's open cell editor into its cell and closes
+// the editor, as leaving the cell would: a command that reads the cells (a
+// tool button, which takes no focus) sees what the user typed.
+void CommitCellEditor(QAbstractItemView *view);
+
 // The width a list or tree needs to show its longest line whole: the line,
 // the frame and a vertical scroll bar.
 int ViewContentWidth(const QAbstractItemView *view);

@@ -414,8 +414,13 @@ public:
     TFixedTexts Fixed;
 
     // --- Reports (provision/ReportRun.h, provision/ui/FormReport.h) ---
-    // The further catalogue databases that link searches, the provision
-    // calculation and the reports cover, and the switch that makes them do so.
+    // The further catalogue databases a report covers, and the switch that
+    // makes its provision run cover them. The report window takes the
+    // databases ticked beside the link pane (Link.DatabaseList) when it is
+    // shown; a report's own menu replaces them for the rest of the showing.
+    // A copy: reopening a pane for a report refills the link pane, which
+    // empties that list, and a report's menu never changes what the link
+    // pane covers.
     TStringList AdditionalDatabases;
     bool SeveralDatabases = false;
     // The literature type of the provision calculation ("O", "D" or empty).

@@ -89,6 +89,10 @@ struct THtmlTableRequest {
     // Raised by the window's stop button; the builder polls it after each unit.
     unsigned char *StopFlag = nullptr;
     TReportProgress *Progress = nullptr;
+    // Receives the build's notes about the data (code page 1251), such as a
+    // stored coefficient that is not a number or students that could not be
+    // counted, when given.
+    TStringList *Notes = nullptr;
 };
 
 class THtmlTableBuilder {

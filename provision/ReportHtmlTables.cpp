@@ -14,12 +14,17 @@ THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &
     THtmlTableArgs args;
     args.Database = r.Database;
     // The report's database first; the further catalogues when the
-    // parameters ask for them (subfield "7").
+    // parameters ask for them (subfield "7"), each once: the main window's
+    // list starts with the link database, which the user may also have ticked.
     args.Databases.Append(r.Database);
     if (r.Number > 0)
-        for (const auto &name : state.AdditionalDatabases)
-            if (asciiUpperCase(name.text) != asciiUpperCase(r.Database))
+        for (const auto &name : state.AdditionalDatabases) {
+            bool listed = false;
+            for (const auto &taken : args.Databases)
+                listed = listed || asciiUpperCase(taken.text) == asciiUpperCase(name.text);
+            if (!listed)
                 args.Databases.Append(name.text);
+        }
     args.SearchExpression = r.SearchExpression;
     args.SelectionQuery = r.SelectionQuery;
     args.ContingentQuery = r.ContingentQuery;
@@ -35,6 +40,13 @@ THtmlTableArgs htmlTableArgs(const TBooksState &state, const THtmlTableRequest &
     return args;
 }
 
+// Whether the page was written; its notes go to the request's list.
+bool taken(const THtmlTableResult &result, const THtmlTableRequest &r) {
+    if (r.Notes)
+        r.Notes->AddStrings(result.Notes);
+    return result.Written;
+}
+
 } // namespace
 
 class TReportHtmlTables::Builder : public THtmlTableBuilder {
@@ -43,7 +55,7 @@ public:
     Builder(TBooksState &state, Build_t build) : state_(state), build_(build) {}
 
     bool Build(const THtmlTableRequest &r) override {
-        return build_(state_, htmlTableArgs(state_, r)).Written;
+        return taken(build_(state_, htmlTableArgs(state_, r)), r);
     }
 
 private:
@@ -59,7 +71,7 @@ public:
 
     bool Build(const THtmlTableRequest &r) override {
         const TSpecTableOptions options = SpecTableOptionsFor(state_.Settings, r.Mode);
-        return BuildSpecProvisionTable(state_, htmlTableArgs(state_, r), options, menu_).Written;
+        return taken(BuildSpecProvisionTable(state_, htmlTableArgs(state_, r), options, menu_), r);
     }
 
 private:

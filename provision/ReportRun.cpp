@@ -127,12 +127,19 @@ void ReportRun::runHtml(THtmlTableKind kind) {
     request.OutputFile = output_->ChosenFile();
     request.StopFlag = host_.StopFlag();
     request.Progress = host_.Progress();
+    TStringList notes;
+    request.Notes = &notes;
     const bool stoppable = kind == THtmlTableKind::Speciality;
     if (stoppable)
         host_.ShowStopButton(true);
     const bool written = engines_.Builder(kind)->Build(request);
     if (stoppable)
         host_.ShowStopButton(false);
+    // What the table counted otherwise than the records say is named.
+    if (!notes.IsEmpty())
+        host_.ShowProtocol(QStringLiteral("Таблица ") + AnsiToWide(request.Table) +
+                               QStringLiteral(": замечания по данным"),
+                           notes);
     if (written)
         result_.File = output_->ChosenFile();
 }
@@ -357,29 +364,35 @@ std::string ProvisionGroupingText(const TBooksState &state) {
 }
 
 bool ReadAdditionalDatabases(TBooksState &state, const std::string &parameters) {
-    state.AdditionalDatabases.Clear();
+    TStringList &databases = state.AdditionalDatabases;
     int count = 0;
-    if (!tryStrToInt(GetSubfieldMy(parameters, "7"), count) || count <= 0)
+    if (!tryStrToInt(GetSubfieldMy(parameters, "7"), count) || count <= 0) {
+        databases.Clear();
         return true;
+    }
     std::string menu = Utf8ToAnsiText(GetSubfieldMy(parameters, "@"));
     if (menu.empty())
         menu = state.Settings.Text(Key("AddDbnListName"));
-    if (menu.empty())
-        return true;
-    if (menu.find('.') == std::string::npos)
-        menu += ".mnu";
-    TStringList lines;
-    GetServerTextFile("10", state.Settings.Text(Key("NameVUZ")), menu, lines);
-    for (int i = 0; i < lines.Count(); i += 2) {
-        if (lines[i].rfind("*****", 0) == 0)
-            break;
-        state.AdditionalDatabases.Append(lines[i]);
+    bool read = true;
+    // Without a menu the databases ticked beside the link pane stay.
+    if (!menu.empty()) {
+        databases.Clear();
+        if (menu.find('.') == std::string::npos)
+            menu += ".mnu";
+        TStringList lines;
+        GetServerTextFile("10", state.Settings.Text(Key("NameVUZ")), menu, lines);
+        for (int i = 0; i < lines.Count(); i += 2) {
+            if (lines[i].rfind("*****", 0) == 0)
+                break;
+            databases.Append(lines[i]);
+        }
+        if (databases.IsEmpty()) {
+            msgbox::warning(runCaption(140), MessageTable().Message(139) + QStringLiteral(" ") +
+                                                 AnsiToWide(menu) + QStringLiteral("!"));
+            read = false;
+        }
     }
-    if (state.AdditionalDatabases.IsEmpty()) {
-        msgbox::warning(runCaption(140), MessageTable().Message(139) + QStringLiteral(" ") +
-                                             AnsiToWide(menu) + QStringLiteral("!"));
-        return false;
-    }
-    state.SeveralDatabases = true;
-    return true;
+    if (!databases.IsEmpty())
+        state.SeveralDatabases = true;
+    return read;
 }

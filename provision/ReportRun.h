@@ -79,8 +79,11 @@ TReportRunResult RunReport(TBooksState &state, const TReportEngines &engines,
 // (UTF-8).
 std::string ProvisionGroupingText(const TBooksState &state);
 
-// The further catalogue databases the parameter string asks for: with a
-// subfield "7" above 0 the menu named by subfield "@" (or [PRIVATE]
-// AddDbnListName) read from the university database's folder; otherwise none.
-// False when a menu was named but gave no databases (its message shown).
+// The further catalogue databases the parameter string asks for
+// (AdditionalDatabases): with a subfield "7" above 0 the menu named by
+// subfield "@" (or [PRIVATE] AddDbnListName) read from the university
+// database's folder, or, without a menu name, the databases ticked beside the
+// link pane as the report window took them; otherwise none. A list that is
+// not empty turns the several-databases switch on. False when a menu was
+// named but gave no databases (its message shown).
 bool ReadAdditionalDatabases(TBooksState &state, const std::string &parameters);

@@ -135,8 +135,9 @@ TBatchWindowHost::TBatchWindowHost(QWidget *window, TGlobalCorrectionView *view,
                                    QProgressBar *progress)
     : view_(view), dialogs_(window, forms, recompute, state, progress) {}
 
-bool TBatchWindowHost::PickDisciplines(const TStringList &rows, std::vector<int> &marks) {
-    return PickReplacementDisciplines(dialogs_.window_, rows, marks);
+bool TBatchWindowHost::PickDisciplines(const std::string &database, const TStringList &rows,
+                                       std::vector<int> &marks) {
+    return PickReplacementDisciplines(dialogs_.window_, rows, marks, viewer_, database);
 }
 
 void TBatchWindowHost::SetWaitCursor(bool on) {

@@ -75,15 +75,19 @@ public:
         dialogs_.ShowProtocol(caption, lines);
     }
     TLinkCorrection *LinkCorrection() override { return dialogs_.Recompute(); }
-    bool PickDisciplines(const TStringList &rows, std::vector<int> &marks) override;
+    bool PickDisciplines(const std::string &database, const TStringList &rows,
+                         std::vector<int> &marks) override;
     void SetWaitCursor(bool on) override;
     void SetRunWindow(QLabel *mfnLabel, const std::string &jobName) {
         dialogs_.SetRunWindow(mfnLabel, jobName);
     }
+    // The record viewer of the picker's "@227" (null: the button is hidden).
+    void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
 
 private:
     TGlobalCorrectionView *view_;
     TBatchDialogs dialogs_;
+    TRecordViewer *viewer_ = nullptr;
 };
 
 class TLinkWindowHost : public TLinkTaskHost {

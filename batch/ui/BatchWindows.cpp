@@ -88,6 +88,7 @@ int TBatchWindowsImpl::ShowBatchJobs(const TPaneView &view) {
     }
     form->EntryForms = forms_;
     form->LinkCorrection = recompute_;
+    form->RecordViewer = viewer_;
     form->WholeDatabaseConfirmed = whole;
     const int result = form->exec();
     if (result == 1) {

@@ -5,7 +5,9 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextUtils.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
 #include "main/ui/GlobalCorrectionWidgets.h"
@@ -27,8 +29,7 @@
 TFormGlobMy *FormGlobMy = nullptr;
 
 TFormGlobMy::TFormGlobMy(TBooksState &state, TBatchState &batch, QWidget *parent)
-    : QDialog(parent), ShowProtocolWindow(batch.ShowProtocolWindow), state_(state),
-      batch_(batch) {
+    : QDialog(parent), ShowProtocolWindow(batch.ShowProtocolWindow), state_(state), batch_(batch) {
     setObjectName("FormGlobMy");
     setWindowTitle(QStringLiteral("@927"));
 
@@ -46,6 +47,9 @@ TFormGlobMy::TFormGlobMy(TBooksState &state, TBatchState &batch, QWidget *parent
     TaskStringGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     TaskStringGrid->setColumnHidden(2, true);
     TaskStringGrid->setColumnHidden(3, true);
+    // A job name or description that its cell cuts shows whole as the hint.
+    new TMouseMoveFilter(TaskStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(TaskStringGrid, x, y, this); });
 
     RadioGroup1 = new QGroupBox(this);
     RadioGroup1->setObjectName("RadioGroup1");
@@ -137,7 +141,9 @@ TFormGlobMy::TFormGlobMy(TBooksState &state, TBatchState &batch, QWidget *parent
             [this](bool on) { state_.BatchActualization = on; });
 }
 
-int TFormGlobMy::RadioIndex() const { return std::max(0, RadioButtons->checkedId()); }
+int TFormGlobMy::RadioIndex() const {
+    return std::max(0, RadioButtons->checkedId());
+}
 
 void TFormGlobMy::SetRadioIndex(int index) {
     if (QAbstractButton *button = RadioButtons->button(index))
@@ -231,15 +237,16 @@ bool TFormGlobMy::eventFilter(QObject *watched, QEvent *event) {
     // The stop button is pressed while the run holds the event loop: the
     // press raises the interrupt flag before anything else sees it.
     if (watched == EndButton && event->type() == QEvent::MouseButtonPress &&
-        EndButton->isVisible() &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        EndButton->isVisible() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         state_.BatchInterrupt = 1;
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormGlobMy::EndButtonClick() { state_.BatchInterrupt = 1; }
+void TFormGlobMy::EndButtonClick() {
+    state_.BatchInterrupt = 1;
+}
 
 void TFormGlobMy::BitBtnRUNClick() {
     if (running_)
@@ -265,6 +272,7 @@ void TFormGlobMy::BitBtnRUNClick() {
     TGlobalCorrectionWidgets view(this, LabelDbn, LDbn, ProgressBar1);
     TBatchWindowHost host(this, &view, EntryForms, LinkCorrection, state_, ProgressBar1);
     host.SetRunWindow(LabelMfn, TrimRightBlanks(batch_.CurrentJobName));
+    host.SetRecordViewer(RecordViewer);
     const int result = RunBatchJob(state_, batch_, host, options);
     ProgressBar1->setValue(0);
     BitBtnRUN->setEnabled(true);

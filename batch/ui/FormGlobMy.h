@@ -18,6 +18,7 @@ class QGroupBox;
 class TBooksState;
 class TEntryForms;
 class TLinkCorrection;
+class TRecordViewer;
 class TMyAdvStringGrid;
 
 class TFormGlobMy : public QDialog {
@@ -46,6 +47,8 @@ public:
     // The windows the run asks for its parameter and recomputation (may be null).
     TEntryForms *EntryForms = nullptr;
     TLinkCorrection *LinkCorrection = nullptr;
+    // Shows the records of the contingent replacement's picker (may be null).
+    TRecordViewer *RecordViewer = nullptr;
     // Raised by the caller once it asked whether to run over the whole database.
     bool WholeDatabaseConfirmed = false;
 

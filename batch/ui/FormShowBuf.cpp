@@ -10,7 +10,9 @@
 #include "common/TextUtils.h"
 #include "controls/Form2.h"
 #include "controls/FormLog.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
 #include "main/BooksState.h"
@@ -62,6 +64,10 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid2->verticalHeader()->hide();
     StringGrid2->hide();
+    // A cell whose text does not fit shows it whole as the hint.
+    for (TMyAdvStringGrid *grid : {StringGrid1, StringGrid2})
+        new TMouseMoveFilter(grid->viewport(),
+                             [this, grid](int x, int y) { ShowClippedTextHint(grid, x, y, this); });
     BitBtnOk = new QPushButton(QStringLiteral("@344"), this);
     BitBtnOk->setObjectName("BitBtnOk");
     BitBtnDel = new QPushButton(QStringLiteral("@32"), this);
@@ -350,8 +356,10 @@ void TFormShowBuf::BitBtnFiltrTabClick() {
     PanelComent->show();
 }
 
-void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer) {
+void TFormShowBuf::SetRecordViewer(TRecordViewer *viewer, const std::string &database) {
     viewer_ = viewer;
+    if (!database.empty())
+        database_ = database;
     BitBtnFull->setVisible(viewer != nullptr);
 }
 
@@ -748,9 +756,11 @@ void TFormShowBuf::BitBtnDelSelDiscClick() {
         StringGrid1->SetCellText(0, row, QStringLiteral("0"));
 }
 
-bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks) {
+bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks,
+                                TRecordViewer *viewer, const std::string &database) {
     TFormShowBuf form(parent);
     form.PickReplacementMode = true;
+    form.SetRecordViewer(viewer, database);
     form.setWindowTitle(QStringLiteral("Отметьте дисциплины для замены"));
     form.FillList(rows, QStringLiteral("Дисциплина - Кафедра"));
     if (form.exec() != 1)

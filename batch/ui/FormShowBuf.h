@@ -63,8 +63,9 @@ public:
     void ShowWorkProgrammeDeletion(const std::string &term);
     QPushButton *BitBtnDelWP;
     TEntryForms *EntryForms = nullptr;
-    // The record viewer of "@227" (null: the button is hidden).
-    void SetRecordViewer(TRecordViewer *viewer);
+    // The record viewer of "@227" (null: the button is hidden), and the
+    // database of the rows' records when the window is no deletion table.
+    void SetRecordViewer(TRecordViewer *viewer, const std::string &database = {});
 
     // The table sorted by column k (1 on), a row marked "2" kept last; the
     // marks stay on their rows.
@@ -145,5 +146,7 @@ int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *form
                        const std::string *workProgrammeTerm = nullptr, const QString &hint = {});
 
 // The disciplines of a contingent replacement picked in the window: marks
-// gets 1 for each picked row. False on Cancel.
-bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks);
+// gets 1 for each picked row. False on Cancel. With a viewer, "@227" shows the
+// disciplines' records (the rows' MFN objects in database).
+bool PickReplacementDisciplines(QWidget *parent, const TStringList &rows, std::vector<int> &marks,
+                                TRecordViewer *viewer = nullptr, const std::string &database = {});

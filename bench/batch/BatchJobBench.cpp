@@ -53,7 +53,9 @@ public:
     QString ProtocolFileName() override { return {}; }
     void ShowProtocol(const QString &, const QStringList &) override {}
     TLinkCorrection *LinkCorrection() override { return nullptr; }
-    bool PickDisciplines(const TStringList &, std::vector<int> &) override { return false; }
+    bool PickDisciplines(const std::string &, const TStringList &, std::vector<int> &) override {
+        return false;
+    }
     void SetWaitCursor(bool) override {}
 };
 
@@ -68,9 +70,8 @@ void BM_BatchJobOverMarkedRecords(benchmark::State &state) {
     TWaitForm window;
     WaitForm = &window;
     TStringList answer;
-    if (server.port() == 0 ||
-        ConnectToServer("127.0.0.1", std::to_string(server.port()), "K", "LIBRARIAN", "lib",
-                        answer) != 1) {
+    if (server.port() == 0 || ConnectToServer("127.0.0.1", std::to_string(server.port()), "K",
+                                              "LIBRARIAN", "lib", answer) != 1) {
         state.SkipWithError("the test server did not start or the login failed");
         return;
     }

@@ -557,13 +557,23 @@ void TFormForTree::KeyFakEditChange(QLineEdit *edit) {
             return;
         }
     }
-    // The first entry whose beginning is not below the text, else the last.
+    // The list stands in the order of CompareCurriculumLabels (numbers by
+    // their value, so "2" before "10"), and the walk follows that order: the
+    // first entry that begins with the text, else the first whose beginning
+    // is not below it, else the last.
     const auto beginning = [&](int row) {
         return cp1251UpperCase(WideToAnsi(list->item(row)->text())).substr(0, typed.size());
     };
-    int row = 0;
-    while (row < list->count() - 1 && beginning(row) < typed)
-        ++row;
+    const std::string typedUtf8 = AnsiToUtf8Text(typed);
+    int row = -1;
+    for (int r = 0; r < list->count() && row < 0; ++r)
+        if (beginning(r) == typed)
+            row = r;
+    for (int r = 0; r < list->count() && row < 0; ++r)
+        if (CompareCurriculumLabels(AnsiToUtf8Text(beginning(r)), typedUtf8) >= 0)
+            row = r;
+    if (row < 0)
+        row = list->count() - 1;
     list->setCurrentRow(row);
     list->scrollToItem(list->item(row), QAbstractItemView::EnsureVisible);
 }

@@ -10,6 +10,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/WindowHelpers.h"
 #include "import/ImportSources.h"
 #include "import/ImportTables.h"
 #include "import/ServerImportStore.h"
@@ -331,6 +332,11 @@ void TFormXML::enableGridCommands(bool on) {
     ToolButtonFullBr->setEnabled(on && !state_.Settings.Text(Key("NameListFldBrief")).empty());
 }
 
+void TFormXML::commitLabelEditors() {
+    for (QTableView *view : {StringGridXml, StringGridCsv, StringGridExcel})
+        CommitCellEditor(view);
+}
+
 void TFormXML::FormShow() {
     labelTexts_.Clear();
     labelItems_.clear();
@@ -455,12 +461,14 @@ void TFormXML::GridMouseDown(TImportKind kind, int column, int row) {
 }
 
 void TFormXML::ToolButtonNoSelClick() {
+    commitLabelEditors();
     TImportGridModel *model = Model(CurrentKind());
     model->Grid().ClearMarks();
     model->Refresh();
 }
 
 void TFormXML::BitBtnDelRowClick() {
+    commitLabelEditors();
     QTableView *view = CurrentView();
     TImportGridModel *model = Model(CurrentKind());
     const int row = view->currentIndex().row();
@@ -469,6 +477,7 @@ void TFormXML::BitBtnDelRowClick() {
 }
 
 void TFormXML::ToolButtonClearClick() {
+    commitLabelEditors();
     resetGrid(CurrentKind());
     labelTexts_.Clear();
     for (int k = 0; k < 3; ++k)
@@ -512,6 +521,7 @@ void TFormXML::showProtocol(const QString &caption, const QStringList &lines) {
 }
 
 void TFormXML::BitBtnOkClick() {
+    commitLabelEditors();
     const TImportKind kind = CurrentKind();
     const TImportGrid &grid = Model(kind)->Grid();
     QString error;

@@ -121,6 +121,9 @@ private:
     QTableView *makeGrid(TImportKind kind, QWidget *parent, const char *name);
     void showGrid(TImportKind kind, const QString &path);
     void enableGridCommands(bool on);
+    // A label typed into a cell editor reaches the grid before a command
+    // reads the grid or reloads it (which would drop the open editor).
+    void commitLabelEditors();
     void resetGrid(TImportKind kind);
     bool askAppend(TImportKind kind);
     void readXml();

@@ -26,6 +26,7 @@
 #include <QTableView>
 
 void TFormXML::BitBtnTableClick() {
+    commitLabelEditors();
     const QString path = FileDialog::getOpenFileName(
         this, QStringLiteral("Файл соответствия номер колонки - метка КВОРН .mnu"), WorkFolder(),
         QStringLiteral("Файлы *.mnu (*.mnu *.MNU);;Все файлы (*)"));
@@ -59,6 +60,7 @@ void TFormXML::BitBtnTableClick() {
 }
 
 void TFormXML::ToolButtonLookClick() {
+    commitLabelEditors();
     const TImportKind kind = CurrentKind();
     const TImportGrid &grid = Model(kind)->Grid();
     QString error;
@@ -117,6 +119,7 @@ void TFormXML::buildLabelList() {
 }
 
 void TFormXML::VarBitBtn1Click() {
+    commitLabelEditors();
     QTableView *view = CurrentView();
     const int column = view->currentIndex().column();
     if (column < kImportFirstDataColumn)
@@ -163,6 +166,7 @@ void TFormXML::buildBriefLabelList() {
 }
 
 void TFormXML::ToolButtonFullBrClick() {
+    commitLabelEditors();
     if (BriefLabelList()) {
         briefList_.clear();
     } else {

@@ -48,6 +48,7 @@ void TFormXML::setRunning(bool on) {
 void TFormXML::BitBtnUpdateClick() {
     if (running_ || IsRequestInProgressMy())
         return;
+    commitLabelEditors();
     const std::string database = state_.CurrentPaneRecord().DbName;
     const TUpdateFiles files = UpdateFilesFor(database, state_.Settings);
     if (files.Job.empty()) {

@@ -5,7 +5,9 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
 #include "controls/WindowHelpers.h"
@@ -153,6 +155,9 @@ void TFormReport::createTree() {
     layout->addWidget(PanelTreeTop);
     layout->addWidget(TreeView1, 1);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
+    // A report name the tree cuts shows whole as the hint.
+    new TMouseMoveFilter(TreeView1->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(TreeView1, x, y, this); });
 }
 
 void TFormReport::createGridColumn() {
@@ -210,6 +215,12 @@ void TFormReport::createGridColumn() {
     connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { WSSStringGridSelectCell(row); });
     WSSStringGrid->installEventFilter(this);
+    // A parameter or value that its cell cuts, and a help text longer than
+    // the memo's width, show whole as the hint.
+    new TMouseMoveFilter(WSSStringGrid->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(WSSStringGrid, x, y, this); });
+    new TMouseMoveFilter(MemoHelp->viewport(),
+                         [this](int x, int y) { ShowClippedTextHint(MemoHelp, x, y, this); });
 }
 
 void TFormReport::createSortColumn() {
@@ -357,7 +368,7 @@ void TFormReport::FormShow() {
     TreeView1->expandAll();
     hideValueEditors();
     BitBtnStop->hide();
-    savedDatabases_ = state_.AdditionalDatabases;
+    state_.AdditionalDatabases = state_.Link.DatabaseList;
 
     // The nodes' captions and reports from the settings as they are now.
     nodes_ = MakeReportNodes(s, state_.PrivateDatabase.empty() ? "KVCAT" : state_.PrivateDatabase,
@@ -469,7 +480,7 @@ void TFormReport::FormClose() {
     if (PanelSort->width() > 10)
         state_.Settings.SetInt(Key("SavePanelSortWidth"), PanelSort->width());
     recs_.clear();
-    state_.AdditionalDatabases = savedDatabases_;
+    state_.AdditionalDatabases.Clear();
 }
 
 void TFormReport::BitBtn2Click() {

@@ -183,7 +183,6 @@ private:
     // The report of each node of the fixed table (by its row, 32 the user node).
     std::vector<TabRec> recs_;
     TIntList headingFree_;
-    TStringList savedDatabases_;
     TabRec selected_;
     int selectedIndex_ = -1;
     bool readerNodesRemoved_ = false;

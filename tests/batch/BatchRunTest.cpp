@@ -104,7 +104,9 @@ public:
         shown = lines;
     }
     TLinkCorrection *LinkCorrection() override { return &recompute; }
-    bool PickDisciplines(const TStringList &, std::vector<int> &) override { return false; }
+    bool PickDisciplines(const std::string &, const TStringList &, std::vector<int> &) override {
+        return false;
+    }
     void SetWaitCursor(bool) override {}
     void ShowRecordMfn(int) override {}
     void SetRecordProgress(int) override {}
@@ -382,6 +384,23 @@ TEST_F(BatchRunTest, AProtocolFileIsNamedOnceItIsWritten) {
     run("Plain", 1);
     EXPECT_EQ(shownTexts(), QStringList{"Не удалось записать протокол в файл " +
                                         work_.filePath(QStringLiteral("taken.txt"))});
+}
+
+// Cancelling the protocol file's dialog ends a batch job and a link task
+// alike, before anything is sent.
+TEST_F(BatchRunTest, ACancelledProtocolFileEndsTheRunBeforeItSendsAnything) {
+    data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    open("KVCAT");
+    mark({4});
+    host_.fileName.clear();
+    EXPECT_EQ(run("Plain", kProtocolToFile), 0);
+    batch_.MarkedMfnTexts = linesOf({"1"});
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, kProtocolToFile, QDate(2026, 10, 5)), 0);
+    EXPECT_EQ(sent(), 0);
+    EXPECT_EQ(host_.recompute.runs, 0);
+    EXPECT_TRUE(fieldTexts("KVCAT", 4, 9000).empty());
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
 }
 
 // The protocol window takes lines up to [Main] MaxSizeLog and then once the
@@ -699,9 +718,10 @@ TEST_F(BatchRunTest, AValueHoldingTheAnswersSeparatorsRunsNoFollowUpOfItsRecord)
     start();
     open("VUZ");
     for (const auto &f : forged) {
-        const int record = addVuzRecord(
-            {{920, "DISC"}, {3, std::string("^0") + f.code + "^AДисциплина"}, {5, "ПИ"},
-             {83, f.contingent}});
+        const int record = addVuzRecord({{920, "DISC"},
+                                         {3, std::string("^0") + f.code + "^AДисциплина"},
+                                         {5, "ПИ"},
+                                         {83, f.contingent}});
         ASSERT_GT(record, 0);
         host_.shown.clear();
         mark({record});

@@ -18,6 +18,7 @@
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
@@ -221,6 +222,36 @@ TEST(DeletionBufferTest, ListSortsByTextWithItsMarks) {
         shown << buffer.StringGrid1->Cells(0, row) + buffer.StringGrid1->Cells(1, row) +
                      QString::number(buffer.StringGrid1->Objects(0, row));
     EXPECT_EQ(shown, (QStringList{"1A2", "0b1", "1c3"}));
+}
+
+// A job description or a record's text that its cell cuts shows whole as the
+// hint; a cell that fits shows none.
+TEST(BatchGridHints, CutCellsShowTheirWholeText) {
+    const QString text = QStringLiteral("Пересчитывает коэффициенты книгообеспеченности всех "
+                                        "отмеченных записей каталога по текущему полугодию");
+    TBooksState state;
+    TBatchState batch;
+    TFormGlobMy jobs(state, batch);
+    jobs.TaskStringGrid->SetRowCount(1);
+    jobs.TaskStringGrid->SetCellText(0, 0, QStringLiteral("Form693"));
+    jobs.TaskStringGrid->SetCellText(1, 0, text);
+    jobs.resize(400, 300);
+    jobs.show();
+    EXPECT_EQ(HintUnderMouse(jobs.TaskStringGrid, 1, 0), text);
+    EXPECT_EQ(HintUnderMouse(jobs.TaskStringGrid, 0, 0), QString());
+    jobs.hide();
+
+    TFormShowBuf buffer;
+    TStringList rows;
+    rows.AddObject(text.toStdString(), 1);
+    buffer.FillList(rows, QStringLiteral("Запись"));
+    buffer.resize(400, 300);
+    buffer.show();
+    EXPECT_EQ(HintUnderMouse(buffer.StringGrid1, 1, 1), text);
+    EXPECT_EQ(HintUnderMouse(buffer.StringGrid1, 0, 1), QString());
+    buffer.StringGrid1->hide();
+    buffer.StringGrid2->show();
+    ExpectHintOnlyForTheClippedCell(buffer.StringGrid2);
 }
 
 // The record viewer as the window sees it: what it was asked to show, and a
@@ -738,6 +769,65 @@ TEST_F(BatchWindowsTest, TheLinkPanesQueryChoosesTheRecordsWithoutAQuestion) {
     for (const int mfn : hits)
         EXPECT_EQ(fieldTexts("KVCAT", mfn, 9000), (std::vector<std::string>{"x", "x"})) << mfn;
     EXPECT_TRUE(fieldTexts("KVCAT", 1, 9000).empty());
+}
+
+// The contingent replacement's picker of disciplines shows their records
+// through "@227", as the deletion window does.
+TEST_F(BatchWindowsTest, TheReplacementPickerShowsTheDisciplinesRecords) {
+    start();
+    useSampleMessages();
+    settings({"[MAIN]", "GlobMnuKO=globk.mnu"});
+    state_.CurrentPane = kLeftPane;
+    state_.Pane(kLeftPane).DbName = "VUZ";
+    // A contingent taught two disciplines.
+    TStringList record, answer;
+    InitNewRecord(record);
+    AddField(record, 920, 0, "VUZ");
+    AddField(record, 68, 0, "^AФИТ^OД/О^VБ^C09.03.04^F7^Z10");
+    AddField(record, 69, 0, "^DД14^BПИ");
+    AddField(record, 69, 0, "^DД22^BПИ");
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    state_.Marks[kLeftPane].MarkedMfns.Add(GetRecordMfn(record));
+    const std::vector<int> d14 = windowHits("VUZ", SearchTerm("IDD=", "Д14"), 1);
+    const std::vector<int> d22 = windowHits("VUZ", SearchTerm("IDD=", "Д22"), 1);
+    ASSERT_EQ(d14.size() + d22.size(), 2u);
+
+    struct Forms : TEntryForms {
+        void HideCalculationQuestion() override {}
+        bool EditWorksheetParameter(const std::string &, const std::string &, const QString &,
+                                    std::string &value) override {
+            value = "^AФИТ^OД/О^F8^C09.03.04^VБ";
+            return true;
+        }
+        bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
+            return false;
+        }
+    } forms;
+    MarkingViewer viewer;
+    TBatchState batch;
+    TBatchWindowsImpl windows(state_, batch, nullptr);
+    windows.SetEntryForms(&forms);
+    windows.SetRecordViewer(&viewer);
+    bool offered = false;
+    const auto picker = whenModal<TFormShowBuf>([&](TFormShowBuf &buffer) {
+        offered = buffer.BitBtnFull->isVisibleTo(&buffer);
+        buffer.BitBtnFull->click();
+        buffer.BitBtnCancel->click();
+    });
+    const auto jobs = whenModal<TFormGlobMy>([](TFormGlobMy &form) {
+        QTimer::singleShot(0, &form, [&form] {
+            for (int row = 0; row < form.TaskStringGrid->RowCount(); ++row)
+                if (form.TaskStringGrid->Cells(0, row) == QStringLiteral("RepCont"))
+                    form.TaskStringGrid->FocusCell(0, row);
+            form.BitBtnRUN->click();
+            form.reject();
+        });
+    });
+    TPaneView left;
+    windows.ShowBatchJobs(left);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(viewer.shown, (std::vector<std::string>{"VUZ:2," + std::to_string(d14.front()) + "," +
+                                                      std::to_string(d22.front())}));
 }
 
 TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {

@@ -719,6 +719,39 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
         << staging->ListBoxInto->item(0)->text().toStdString();
 }
 
+// The lists stand with numbers by their value; typing a code finds it in that
+// order.
+TEST_F(FormForTreeTest, TypedCodesFindTheirEntryInAListOfNumbers) {
+    form_->show();
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    TStringList menu;
+    for (int code = 12; code >= 1; --code) {
+        menu.Append(std::to_string(code));
+        menu.Append(Utf8ToAnsiText("Кафедра ") + std::to_string(code));
+    }
+    form_->Menus.Department = menu;
+    form_->FillReferenceListBox(form_->BitBtnMoveKaf, true, false);
+    QListWidget *list = form_->ListBoxKaf;
+    ASSERT_EQ(list->count(), 12);
+    ASSERT_EQ(list->item(1)->text(), "2 (Кафедра 2)");
+    ASSERT_EQ(list->item(9)->text(), "10 (Кафедра 10)");
+    QLineEdit *edit = form_->KeyKafEdit;
+    edit->setEnabled(true);
+    edit->setFocus();
+    const struct {
+        const char *typed;
+        const char *selected;
+    } cases[] = {{"1", "1 (Кафедра 1)"},    {"10", "10 (Кафедра 10)"}, {"11", "11 (Кафедра 11)"},
+                 {"12", "12 (Кафедра 12)"}, {"2", "2 (Кафедра 2)"},    {"13", "12 (Кафедра 12)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->clear();
+        QTest::keyClicks(edit, c.typed);
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8(c.selected));
+    }
+}
+
 TEST_F(FormForTreeTest, TextsFitOrScrollAndTheExitKeepsItsPlace) {
     // A narrow window grows for its texts, within the screen.
     form_->resize(600, 620);

@@ -96,7 +96,8 @@ protected:
         form.show();
         form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
         const QString csv = writeFile(
-            file, WideToAnsi(QStringLiteral("Код;Название\r\n") + row + QStringLiteral("\r\n")).c_str());
+            file,
+            WideToAnsi(QStringLiteral("Код;Название\r\n") + row + QStringLiteral("\r\n")).c_str());
         FileDialog::setNextFileName(csv);
         form.BitBtnOpenClick();
         EXPECT_EQ(form.CurrentKind(), TImportKind::Csv);
@@ -117,9 +118,9 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
     ASSERT_TRUE(form.BitBtnOpen->isEnabled());
 
-    const QString csv = writeFile("plan.csv", WideToAnsi(QStringLiteral(
-                                                  "Дисциплина;Часы\r\nФизика;72\r\nХимия;36\r\n"))
-                                                  .c_str());
+    const QString csv = writeFile(
+        "plan.csv",
+        WideToAnsi(QStringLiteral("Дисциплина;Часы\r\nФизика;72\r\nХимия;36\r\n")).c_str());
     FileDialog::setNextFileName(csv);
     form.BitBtnOpenClick();
     ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
@@ -170,9 +171,8 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     form.BitBtnOkClick();
     const TLoadResult &load = form.LastLoad();
     ASSERT_EQ(load.Written.Count(), 2) << load.Protocol.Text();
-    EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Созданы записи: %1-%2")
-                                               .arg(load.FirstMfn)
-                                               .arg(load.LastMfn));
+    EXPECT_EQ(msgbox::shown().last().text,
+              QStringLiteral("Созданы записи: %1-%2").arg(load.FirstMfn).arg(load.LastMfn));
     EXPECT_FALSE(form.BitBtnOk->isEnabled());
 
     TStringList record;
@@ -213,6 +213,49 @@ TEST_F(FormXmlTest, PreviewOfAReadersRowOffersNoTextbooks) {
     EXPECT_TRUE(FormForEntryMemo->isVisible());
     EXPECT_TRUE(FormForEntryMemo->BitBtnBook->isHidden());
     delete FormForEntryMemo;
+}
+
+// A label typed into its cell is what the tool bar's commands see, though a
+// tool button takes no focus from the open cell editor.
+TEST_F(FormXmlTest, ALabelTypedIntoItsCellReachesTheToolBarCommands) {
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(writeFile(
+        "typed.csv", WideToAnsi(QStringLiteral("Дисциплина;Часы\r\nФизика;72\r\n")).c_str()));
+    form.BitBtnOpenClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    QTableView *grid = form.StringGridCsv;
+    const auto type = [grid](int column, const QString &text) {
+        const QModelIndex label = grid->model()->index(kImportLabelRow, column);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(label).center());
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        QWidget *editor = grid->indexWidget(label);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, text.mid(1));
+    };
+    type(2, QStringLiteral("900"));
+    ASSERT_TRUE(model->Grid().Cell(2, kImportLabelRow).isEmpty()) << "still in the editor";
+    // The label row is current: the preview finds the table and asks for a data row.
+    QTest::mouseClick(form.ToolButtonLook, Qt::LeftButton);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().last().text,
+              QStringLiteral("Данные текущей строки не подлежат конверсии."));
+    EXPECT_EQ(model->Grid().Cell(2, kImportLabelRow), QStringLiteral("900"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(model->index(kImportFirstDataRow + 1, 2)).center());
+    QTest::mouseClick(form.ToolButtonLook, Qt::LeftButton);
+    ASSERT_NE(FormForEntryMemo, nullptr);
+    EXPECT_TRUE(FormForEntryMemo->isVisible());
+    const TStringList &record = state_.Scratch[5];
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 900, 1), ""), "Физика");
+    delete FormForEntryMemo;
+
+    // The commands that redraw the grid keep a label still in its editor.
+    type(3, QStringLiteral("10"));
+    QTest::mouseClick(form.ToolButtonNoSel, Qt::LeftButton);
+    EXPECT_EQ(model->Grid().Cell(3, kImportLabelRow), QStringLiteral("10"));
 }
 
 // The import list is written back only when the server takes it: a user
@@ -424,10 +467,12 @@ TEST(FormXmlWorkbook, WorkbookIsReadWithItsCopyAndAppendedOnYes) {
     form.ImportRecordType = "DISC";
     form.show();
     const QString book = home_.filePath("students.xlsx");
-    writeZip(book, {{"xl/sharedStrings.xml",
-                     "<sst><si><t>ФИО</t></si><si><t>Группа</t></si><si><t>Øre</t></si></sst>"},
-                    {"xl/worksheets/sheet1.xml",
-                     R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>
+    writeZip(
+        book,
+        {{"xl/sharedStrings.xml",
+          "<sst><si><t>ФИО</t></si><si><t>Группа</t></si><si><t>Øre</t></si></sst>"},
+         {"xl/worksheets/sheet1.xml",
+          R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>
 <row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2"><v>101</v></c></row></sheetData></worksheet>)"}});
     form.findChild<QRadioButton *>("RadioGroup1Item2")->click();
     FileDialog::setNextFileName(book);
@@ -457,7 +502,8 @@ TEST(FormXmlWorkbook, WorkbookIsReadWithItsCopyAndAppendedOnYes) {
     FileDialog::setNextFileName(writeFile("broken.xlsx", "PK but not really"));
     msgbox::setNextAnswer(msgbox::Ok);
     form.BitBtnOpenClick();
-    EXPECT_TRUE(msgbox::shown().last().text.startsWith(QStringLiteral("Неудача при чтении файла ")));
+    EXPECT_TRUE(
+        msgbox::shown().last().text.startsWith(QStringLiteral("Неудача при чтении файла ")));
     EXPECT_EQ(model->Grid().RowCount(), 8);
     msgbox::resetForTest();
     FileDialog::resetForTest();

@@ -19,6 +19,7 @@
 #include "main/ui/SetPrivateForm.h"
 #include "server/Commands.h"
 #include "tests/support/FakeXdgOpen.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
@@ -564,8 +565,9 @@ TEST_F(ReportWindowTest, TableOverTheWorkDatabase) {
     ASSERT_EQ(runs.size(), 3u);
     for (const auto &[key, records] : runs)
         EXPECT_EQ(records, 11) << key;
-    // The window puts the list of further databases back when it closes.
+    // The report's menu is the report's: the link pane keeps its own databases.
     EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 2);
+    EXPECT_TRUE(form_->State().Link.DatabaseList.IsEmpty());
     report_->close();
     EXPECT_EQ(form_->State().AdditionalDatabases.Count(), 0);
 }
@@ -585,6 +587,69 @@ TEST_F(ReportWindowTest, HtmlTablesOfTheSample) {
         EXPECT_LE(page.find("<HTML>"), 3u) << page.substr(0, 200);
         EXPECT_TRUE(opened_.files.contains(file));
     }
+}
+
+// With "7" above 0 and no menu of databases, the tables cover the catalogues
+// the user ticked beside the link pane; without "7" only the report's own.
+TEST_F(ReportWindowTest, TheDisciplineTableCoversTheTickedCatalogues) {
+    data_.writeFile("databases/KV2/index.keys", "!I= 920 - whole\nDISC= 691 D whole\n");
+    data_.writeFile("records/KV2.txt", "MFN=1\n920#PAZK\n200#^AИз второго каталога\n"
+                                       "691#^DОсобый курс^IД99\n");
+    data_.writeFile("databases/dbnam2.mnu",
+                    "VUZ\nУчебный процесс университета\nRDR\nЧитатели (студенты)\nKVCAT\n"
+                    "Каталог учебной литературы\nKV2\nВторой каталог\nEBS\nЭБС\n*****\n");
+    startReports();
+    ASSERT_TRUE(report_);
+    // The report window is modal: the user ticks while it is closed.
+    report_->close();
+    form_->LoopSBdbn->click();
+    TMyAdvStringGrid *ticks = form_->MNUStringGrid;
+    ASSERT_TRUE(ticks->isVisible());
+    for (int r = 1; r < ticks->RowCount(); ++r)
+        if (ticks->Cells(1, r).startsWith(QStringLiteral("KV2")) ||
+            ticks->Cells(1, r).startsWith(QStringLiteral("EBS")))
+            QTest::mousePress(ticks->viewport(), Qt::LeftButton, {},
+                              ticks->visualRect(ticks->model()->index(r, 0)).center());
+    form_->OKBitBtn->click();
+    ASSERT_EQ(form_->State().Link.DatabaseList.Join(","), "KVCAT,KV2,EBS");
+
+    report_->show();
+    // The node's catalogue is opened in the left pane, which refills the link pane.
+    selectNode(8);
+    setValue("7", QStringLiteral("1"));
+    const std::string page = FileBytes(run(QStringLiteral("ticked.html")));
+    EXPECT_NE(page.find("(данные по БД: KVCAT, KV2, EBS)"), std::string::npos) << page;
+    EXPECT_NE(page.find("Особый курс"), std::string::npos);
+
+    setValue("7", QString());
+    const std::string own = FileBytes(run(QStringLiteral("own.html")));
+    EXPECT_NE(own.find("(данные по БД: KVCAT)"), std::string::npos);
+    EXPECT_EQ(own.find("Особый курс"), std::string::npos);
+}
+
+// A stored coefficient that is not a number counts 0 in the table, and the
+// protocol window names it after the build.
+TEST_F(ReportWindowTest, TheTableNamesAStoredValueThatIsNotANumber) {
+    startReports();
+    ASSERT_TRUE(report_);
+    TFormLog log;
+    FormLog = &log;
+    const int odd = addRecord(
+        "KVCAT", {{920, "PAZK"}, {691, "^AЭФ^OД/О^VБ^F1^DНечисловой курс^IД77"}, {693, "^Sабв"}});
+    selectNode(8);
+    QString caption, lines;
+    onNextDialog([&](QWidget *dialog) {
+        caption = dialog->windowTitle();
+        lines = log.LogMemo->toPlainText();
+        dialog->close();
+    });
+    const std::string page = FileBytes(run(QStringLiteral("odd.html")));
+    FormLog = nullptr;
+    EXPECT_NE(page.find("Нечисловой курс"), std::string::npos);
+    EXPECT_EQ(caption, QStringLiteral("Таблица KOSTATDISC: замечания по данным"));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("MFN=%1: 693 \"абв\" не число, считается 0").arg(odd)))
+        << lines.toStdString();
 }
 
 TEST_F(ReportWindowTest, HtmlTablesGoToTheirBuilder) {
@@ -848,6 +913,46 @@ TEST_F(ReportWindowTest, ReadOnlyDatabaseDisablesTheGrid) {
     ASSERT_TRUE(report_);
     EXPECT_TRUE(messages().contains(QStringLiteral("База данных недоступна для изменения")));
     EXPECT_FALSE(report_->WSSStringGrid->isEnabled());
+}
+
+// A value, a report name or a help text that its place cuts shows whole as
+// the hint of the mouse over it; one that fits shows none.
+TEST_F(ReportWindowTest, CutTextsShowWholeAsHints) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    const int row = rowOf("A");
+    ASSERT_GT(row, 0);
+    TMyAdvStringGrid *grid = report_->WSSStringGrid;
+    const QString value = QStringLiteral("Факультет информационных технологий, "
+                                         "экономический факультет, юридический факультет и "
+                                         "факультет иностранных языков");
+    setValue("A", value);
+    EXPECT_EQ(HintUnderMouse(grid, 1, row), value);
+    setValue("A", QStringLiteral("ЭФ"));
+    EXPECT_EQ(HintUnderMouse(grid, 1, row), QString());
+
+    QTreeWidget *tree = report_->TreeView1;
+    const auto hintOf = [tree](QTreeWidgetItem *node) {
+        const QRect rect = tree->visualItemRect(node);
+        return HintAfterMouseMove(tree, tree->viewport(),
+                                  QPoint(rect.left() + 4, rect.center().y()));
+    };
+    QTreeWidgetItem *section4 = report_->NodeAt(15);
+    tree->scrollToItem(section4);
+    tree->horizontalScrollBar()->setValue(0);
+    ASSERT_GT(tree->visualItemRect(section4).left() +
+                  tree->fontMetrics().horizontalAdvance(section4->text(0)),
+              tree->viewport()->width());
+    EXPECT_EQ(hintOf(section4), section4->text(0));
+    tree->scrollToItem(report_->NodeAt(0));
+    EXPECT_EQ(hintOf(report_->NodeAt(0)), QString());
+
+    QPlainTextEdit *help = report_->MemoHelp;
+    help->setPlainText(value + QStringLiteral(" ") + value);
+    EXPECT_EQ(HintAfterMouseMove(help, help->viewport(), QPoint(5, 5)), help->toPlainText());
+    help->setPlainText(QStringLiteral("Факультет"));
+    EXPECT_EQ(HintAfterMouseMove(help, help->viewport(), QPoint(5, 5)), QString());
 }
 
 TEST_F(ReportWindowTest, TextsFitAndPicture) {

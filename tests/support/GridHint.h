@@ -1,4 +1,4 @@
-// The hint a grid shows after the mouse moved over one of its cells.
+// The hint a control shows after the mouse moved over it.
 #pragma once
 
 #include "controls/MyAdvStringGrid.h"
@@ -8,13 +8,18 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+// The hint of a control after the mouse moved to a point of the widget that
+// takes its mouse (a view's viewport), in that widget's coordinates.
+inline QString HintAfterMouseMove(QWidget *control, QWidget *receiver, QPoint at) {
+    control->setToolTip(QStringLiteral("stale"));
+    QMouseEvent move(QEvent::MouseMove, at, receiver->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &move);
+    return control->toolTip();
+}
+
 inline QString HintUnderMouse(TMyAdvStringGrid *grid, int column, int row) {
-    grid->setToolTip(QStringLiteral("stale"));
-    const QPoint at = grid->CellRect(column, row).center();
-    QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid->viewport(), &move);
-    return grid->toolTip();
+    return HintAfterMouseMove(grid, grid->viewport(), grid->CellRect(column, row).center());
 }
 
 // A grid of a shown window with a long title clipped in cell (1, 1) and a short

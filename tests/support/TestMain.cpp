@@ -65,6 +65,14 @@ int main(int argc, char **argv) {
     for (const char *name :
          {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
+    // The graphics driver finds its shader cache by the user's entry in the
+    // password database, not by HOME: without a folder named here, a test on
+    // a real display (and every program it starts) writes into the real
+    // home's ~/.cache.
+    const QString shaderCache = root.filePath(QStringLiteral("shader-cache"));
+    QDir().mkpath(shaderCache);
+    for (const char *name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
+        qputenv(name, QFile::encodeName(shaderCache));
     const QString runtime = root.filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
