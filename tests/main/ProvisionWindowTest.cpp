@@ -23,21 +23,26 @@
 #include "provision/ui/FormFilial.h"
 #include "server/Commands.h"
 #include "tests/main/Lines.h"
+#include "tests/support/KeysToFocus.h"
 #include "tests/support/TextFit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <set>
 
@@ -683,4 +688,52 @@ TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
     EXPECT_EQ(CutTexts(header->parentWidget()).join(u'\n').toStdString(), "");
     EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), header->width());
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table-long.png"))));
+}
+
+// Dragging the splitter between the panes resizes the search pane's table,
+// which reads its page again: the row the user chose stays selected, and the
+// computed table for it stays in the link pane.
+TEST_F(ProvisionWindow, DraggingTheSplitterKeepsTheComputedTableOfTheSelectedRow) {
+    data_.setIni("SearchKO", "ItemTab0", "DiscTab");
+    startWithTestFaculty();
+    addRecord("KVCAT",
+              {{200, "^AУчебник"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    TMyAdvStringGrid *left = form_->StrgTab;
+    ASSERT_TRUE(left->isVisible());
+    ASSERT_TRUE(linkRefillEnded());
+    // The page begins a discipline or two before the test discipline.
+    form_->FindKeyEdit->setText(QStringLiteral("Т"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [left] { return left->Cells(2, 1).startsWith(QStringLiteral("Т")); }, 5000));
+    int row = 1;
+    while (row < left->RowCount() && left->Cells(2, row) != kDiscipline)
+        ++row;
+    ASSERT_GT(row, 1);
+    ASSERT_LT(row, 5);
+    left->FocusCell(2, row);
+    ASSERT_TRUE(linkRefillEnded());
+    compute();
+    ASSERT_TRUE(form_->State().Link.ProvisionTable);
+    const int firstRows = left->RowCount();
+
+    // The handle dragged up by 40 pixels with the mouse.
+    QSplitterHandle *handle = form_->SplitterMain->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+    for (int dy = 10; dy <= 40; dy += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from.x(), from.y() - dy),
+                         handle->mapToGlobal(QPointF(from.x(), from.y() - dy)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left->RowCount() < firstRows; }, 5000));
+    EXPECT_EQ(left->Row(), row);
+    EXPECT_EQ(left->Cells(2, row), kDiscipline);
+    QTest::qWait(50);
+    EXPECT_FALSE(form_->TimerScroll->isActive());
+    EXPECT_TRUE(form_->State().Link.ProvisionTable);
+    EXPECT_TRUE(form_->ToolButtonKum->isChecked());
+    EXPECT_TRUE(form_->StrgTabLink->isVisible());
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-after-splitter.png"))));
 }
