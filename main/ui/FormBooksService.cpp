@@ -136,6 +136,14 @@ void TFormBooks::ToolButtonGlobMyClick() {
 }
 
 void TFormBooks::ToolButtonLinkClick() {
+    linkRecords(nullptr);
+}
+
+void TFormBooks::LinkEditedRecords() {
+    linkRecords(&state_.Viewer.EditedRecords);
+}
+
+void TFormBooks::linkRecords(const TStringList *edited) {
     if (!subsystems_.Batch)
         return;
     const int remembered = state_.ActivePane;
@@ -143,7 +151,7 @@ void TFormBooks::ToolButtonLinkClick() {
     if (FormLog)
         FormLog->LogMemo->clear();
     const TPaneView view = ActivePaneView();
-    const TLinkRecords chosen = LinkRecordsChoice(state_, view);
+    const TLinkRecords chosen = LinkRecordsChoice(state_, view, edited);
     if (chosen.Count == 0) {
         msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
         return;
