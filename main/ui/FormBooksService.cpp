@@ -54,6 +54,13 @@ void TFormBooks::createServiceCommands() {
     FormShowTab = new TFormShowTab(state_, this);
     FormShowTab->setWindowFlag(Qt::Window);
     FormShowTab->Progress = &ProgressDisplay();
+    FormShowTab->LinkPaneTexts = [this] {
+        return TFormShowTab::TLinkPaneTexts{
+            LabelLinkTit->text(),
+            LabelLinkTitDop->isVisible() ? LabelLinkTitDop->text() : QString(),
+            StrgLink->Cells(1, 0),
+            state_.Link.DatabaseList.IsEmpty() ? QString() : LabelPanelForTotalDBN->text()};
+    };
     connect(ToolButtonBuf, &QToolButton::clicked, this, &TFormBooks::ToolButtonBufClick);
 
     FormMaskLog = new TFormMaskLog(this);
@@ -379,11 +386,7 @@ void TFormBooks::ToolButtonBufClick() {
     TFormShowTab &view = *FormShowTab;
     state_.CurrentPane = kLinkPane;
     view.PanelTopShowTab->hide();
-    view.LinkTitle = LabelLinkTit->text();
-    view.LinkTitleDop = LabelLinkTitDop->isVisible() ? LabelLinkTitDop->text() : QString();
-    view.BriefHeader = StrgLink->Cells(1, 0);
-    view.DatabasesLabel =
-        state_.Link.DatabaseList.IsEmpty() ? QString() : LabelPanelForTotalDBN->text();
+    const QString title = LabelLinkTit->text();
     TGridAdapter linkTable(StrgTabLink);
     const bool provisionDown = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
     switch (ChooseTableViewSource(state_, provisionDown, ToolButton693->isChecked())) {
@@ -393,7 +396,7 @@ void TFormBooks::ToolButtonBufClick() {
         break;
     case TTableViewSource::ProvisionTable:
         view.RadioGroup1->setEnabled(true);
-        view.ShowGridTable(&linkTable, {}, view.LinkTitle);
+        view.ShowGridTable(&linkTable, {}, title);
         PanelForTotal->hide();
         break;
     case TTableViewSource::Table691:
@@ -421,7 +424,7 @@ void TFormBooks::ToolButtonBufClick() {
         if (!state_.Link.TableEnd)
             FillLinkTableAll(state_, linkTable, nullptr, state_.Link.Query, &ProgressDisplay(),
                              format);
-        view.ShowGridTable(&linkTable, state_.Views.LinkRowFormat, view.LinkTitle);
+        view.ShowGridTable(&linkTable, state_.Views.LinkRowFormat, title);
         PanelForTotal->hide();
         ProgressDisplay().HideProgress();
         QApplication::restoreOverrideCursor();
