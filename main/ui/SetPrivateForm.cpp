@@ -246,6 +246,10 @@ bool TSetPrivateForm::rowMayBeLeft(int gridRow) const {
 
 void TSetPrivateForm::WSSStringGridSelectCell(int row) {
     const TPrivateSettingRow *setting = rowOf(row);
+    // A focused editor that hides hands the focus on, and the grid takes it
+    // as a Tab to its next cell: the grid holds the focus meanwhile.
+    if (WSSVarEdit->hasFocus())
+        WSSStringGrid->setFocus(Qt::OtherFocusReason);
     WSSVarEdit->hide();
     WSSVarPanel->hide();
     WSSVarBitBtn->hide();

@@ -496,6 +496,44 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     EXPECT_TRUE(sent);
 }
 
+// On the sample data: Down and Enter go one row at a time through every
+// setting, Up back, and each yes/no row offers its two answers.
+TEST_F(ProvisionWindow, TheKeysGoThroughEveryPersonalSettingOneRowAtATime) {
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    bool ran = false;
+    onSettingsDialog([&ran](TSetPrivateForm *settings) {
+        TMyAdvStringGrid *grid = settings->WSSStringGrid;
+        const int last = grid->RowCount() - 1;
+        ASSERT_EQ(last, 7);
+        ASSERT_TRUE(QTest::qWaitFor([settings] { return settings->WSSVarEdit->hasFocus(); },
+                                    kActiveWaitMs));
+        std::vector<int> rows{grid->Row()};
+        std::vector<int> choices;
+        for (int step = 1; step < last; ++step) {
+            keyToFocus(step % 2 ? Qt::Key_Down : Qt::Key_Return);
+            rows.push_back(grid->Row());
+            if (settings->WSSVarPanel->isVisible())
+                choices.push_back(
+                    static_cast<int>(settings->WSSVarPanel->findChildren<QRadioButton *>().size()));
+        }
+        EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+        // SemInKKO, ShowAnalog, ShowElectro, RecUpdifBatch and DebugKKO.
+        EXPECT_EQ(choices, (std::vector<int>{2, 2, 2, 2, 2}));
+        EXPECT_TRUE(
+            settings->grab().save(ScreenshotPath(QStringLiteral("set-private-yes-no.png"))));
+        rows.clear();
+        for (int step = 1; step < last; ++step) {
+            keyToFocus(Qt::Key_Up);
+            rows.push_back(grid->Row());
+        }
+        EXPECT_EQ(rows, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+        ran = true;
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(ProvisionWindow, PersonalSettingsRadioRowsTakeTheirMenusWhenTheWorksheetIsRead) {
     // A menu of the system folder, which no database's folder holds.
     data_.writeFile("system/SetPriv.WSS",
