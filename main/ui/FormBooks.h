@@ -454,6 +454,7 @@ private:
     bool setTableMode(int pane);
     void setDictionaryMode(int pane, int item);
     void loadLinkTableWorksheet();
+    void showAnalogueCommands();
     void leftSelectionChanged();
     // Positions the search pane's table or dictionary on the key; the
     // selection is made again when the first row changed. False when the
