@@ -715,6 +715,22 @@ TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
     EXPECT_FALSE(shown(last));
     const QRect titles(0, 0, table->viewport()->width(), table->rowHeight(0));
     const QImage titlesAtTop = table->viewport()->grab().toImage().copy(titles);
+    // The wheel over the table moves its bar, and the bar's arrow goes on from there.
+    for (int notch = 0; notch < 5; ++notch) {
+        const QPointF at = table->viewport()->rect().center();
+        QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table->viewport(), &wheel);
+    }
+    const int wheeled = bar->value();
+    EXPECT_GT(wheeled, 3);
+    EXPECT_EQ(table->Row(), wheeled + 1);
+    EXPECT_TRUE(shown(wheeled + 1));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), wheeled + 1);
+    EXPECT_EQ(table->Row(), wheeled + 2);
+    EXPECT_TRUE(shown(wheeled + 2));
+    EXPECT_FALSE(shown(1));
     bar->setValue(bar->maximum());
     EXPECT_EQ(table->Row(), last);
     EXPECT_TRUE(shown(last));
