@@ -108,6 +108,10 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     WSSVarPanel->setObjectName("WSSVarPanel");
     new QHBoxLayout(WSSVarPanel);
     WSSVarPanel->layout()->setContentsMargins(4, 0, 4, 0);
+    // The edit lies under the choice: the choice covers it, so that its
+    // answers read on the grid's own background.
+    WSSVarPanel->setAutoFillBackground(true);
+    WSSVarPanel->setBackgroundRole(QPalette::Base);
     WSSVarPanel->hide();
     radio_ = new QButtonGroup(this);
     HelpPanel = new QFrame(TabSheet1);
