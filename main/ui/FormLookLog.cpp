@@ -519,10 +519,14 @@ void TFormLookLog::fitTable() {
 }
 
 void TFormLookLog::layoutFileGrid() {
-    StringGrid1->setColumnWidth(0, 60);
+    // 60 pixels, or what a whole date needs at a larger font.
+    const int date =
+        std::max(60, StringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 10);
+    StringGrid1->setColumnWidth(0, date);
     StringGrid1->setColumnWidth(1, 150);
     // The rest less the four grid lines, at least 300.
-    StringGrid1->setColumnWidth(2, std::max(300, StringGrid1->viewport()->width() - 60 - 150 - 4));
+    StringGrid1->setColumnWidth(2,
+                                std::max(300, StringGrid1->viewport()->width() - date - 150 - 4));
     StringGrid1->setColumnWidth(3, 0);
 }
 
