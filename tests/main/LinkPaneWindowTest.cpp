@@ -154,6 +154,8 @@ TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase
             for (int x = 0; x < cell.width(); ++x)
                 drawn += cell.pixel(x, y) != cell.pixel(0, 0) ? 1 : 0;
         EXPECT_GT(drawn, 8);
+        EXPECT_TRUE(
+            form_->VarPanel->grab().save(ScreenshotPath(QStringLiteral("further-databases.png"))));
     }
     for (int r = 1; r < form_->MNUStringGrid->RowCount(); ++r) {
         const QString entry = form_->MNUStringGrid->Cells(1, r);
