@@ -506,7 +506,8 @@ void TFormLookLog::fitTable() {
         if (StrgTabLink->RowCount() == pageRows_)
             continue;
         if (IsRequestInProgressMy()) {
-            // Another window's request: the page is read once it has ended.
+            // A request under way (a page being read, or another window's):
+            // the page is read again once it has ended.
             QTimer::singleShot(50, this, [this] {
                 if (tableShown_ && isVisible())
                     fitTable();
