@@ -125,10 +125,11 @@ public:
     }
     void Close() override { CloseRecordViewer(); }
     void HideReaderBookAnalogButtons() override {
-        if (!FormForEntryMemo)
-            return;
-        FormForEntryMemo->BitBtnReader->hide();
-        FormForEntryMemo->BitBtnBook->hide();
+        // Made first when this is its first use: the viewer keeps these
+        // buttons as they are for the log database.
+        TFormForEntryMemo *viewer = CreateFormForEntryMemo(&books_);
+        viewer->BitBtnReader->hide();
+        viewer->BitBtnBook->hide();
     }
     void ShowText(const TStringList &lines) override {
         QStringList texts;

@@ -98,10 +98,14 @@ bool TComboDropDownList::eventFilter(QObject *watched, QEvent *event) {
         if (event->type() == QEvent::MouseButtonPress)
             dropDown = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         else if (event->type() == QEvent::KeyPress) {
+            // Every key with which the combo opens its own list: F4, Alt+Up
+            // or Alt+Down, and Space or Select on a combo without an editor.
             const auto *e = static_cast<QKeyEvent *>(event);
-            dropDown =
-                e->key() == Qt::Key_F4 || ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) &&
-                                           (e->modifiers() & Qt::AltModifier));
+            const int key = e->key();
+            dropDown = key == Qt::Key_F4 ||
+                       ((key == Qt::Key_Down || key == Qt::Key_Up) &&
+                        (e->modifiers() & Qt::AltModifier)) ||
+                       ((key == Qt::Key_Space || key == Qt::Key_Select) && !combo->isEditable());
         }
         if (dropDown && combo->isEnabled()) {
             ComboDropDown(combo);

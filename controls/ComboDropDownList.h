@@ -19,7 +19,8 @@ public:
     TComboDropDownList(QListWidget *varListBox, QWidget *varPanel, QTimer *comboBoxTimer,
                        QObject *parent = nullptr);
 
-    // The combo's own drop-down (mouse press, F4, Alt+Down) becomes this list.
+    // The combo's own drop-down (mouse press, F4, Alt+Up or Alt+Down, Space)
+    // becomes this list.
     void Attach(QComboBox *combo);
     // Called when an attached combo drops down, before the list is shown.
     std::function<void(QComboBox *)> OnDropDown;

@@ -89,8 +89,14 @@ TSequentialCondition TableFilterFormat(const TSequentialCondition &condition) {
     return condition.IsEmpty() ? TSequentialCondition() : condition + "'1' FI";
 }
 
-TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view) {
+TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view,
+                               const TStringList *edited) {
     TLinkRecords chosen;
+    if (edited) {
+        chosen.Mfns = *edited;
+        chosen.Count = edited->Count();
+        return chosen;
+    }
     if (!state.Handover.Mfns.IsEmpty()) {
         chosen.Mfns = state.Handover.Mfns;
         state.Handover.Mfns.Clear();

@@ -86,8 +86,10 @@ struct TLinkRecords {
     // The records come from the cataloguer's hand-over.
     bool Handover = false;
 };
-// The hand-over MFN list when it is not empty (taken and emptied, count 1);
+// After an edit, the records it saved (edited, MFN texts). Otherwise the
+// hand-over MFN list when it is not empty (taken and emptied, count 1);
 // otherwise by the grid the view shows: the marked rows of a record table or
 // of the brief list, the number of records the marks of a term list cover, or
 // the number of records of the pane's search when all its records are marked.
-TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view);
+TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view,
+                               const TStringList *edited = nullptr);

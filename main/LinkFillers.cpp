@@ -183,6 +183,12 @@ void WriteTraceFile(const TBooksState &state, const char *name, const TStringLis
     lines.SaveToFile(QFile::encodeName(WorkFolder() + QString::fromUtf8(name)).toStdString());
 }
 
+void WriteDumpFile(const char *name, const TStringList &lines) {
+    const QString folder = WorkFolder();
+    if (QDir().mkpath(folder))
+        SaveDisposableFile(folder + QString::fromUtf8(name), lines.Text());
+}
+
 void SortHitLines(TStringList &lines, TStringList *databases) {
     std::vector<std::string> keys;
     keys.reserve(static_cast<std::size_t>(lines.Count()));
@@ -405,9 +411,7 @@ private:
     }
     void write(const char *name, const TStringList &lines) {
         portions_ = true;
-        const QString folder = WorkFolder();
-        if (QDir().mkpath(folder))
-            SaveDisposableFile(folder + QString::fromUtf8(name), lines.Text());
+        WriteDumpFile(name, lines);
     }
 
     int written_ = 0;

@@ -104,3 +104,6 @@ bool LinkAnswerAccepted(int result, const TStringList &answer, int minLines);
 // Rewrites a trace file of the work folder with the lines, only while [Main]
 // show_glob_task is on; a file that cannot be written is skipped.
 void WriteTraceFile(const TBooksState &state, const char *name, const TStringList &lines);
+// Rewrites a dump file of the work folder with the lines, whatever the
+// tracing switch says; a file that cannot be written is skipped.
+void WriteDumpFile(const char *name, const TStringList &lines);

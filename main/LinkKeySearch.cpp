@@ -105,7 +105,8 @@ TLinkKeyFound FindKeyInLinkTable(TBooksState &state, TGridAccess &grid, const QS
     const auto textOf = [&](int r) { return rowText(grid, column, r, length); };
     int row = std::clamp(grid.Row(), 1, std::max(1, last));
     if (key.empty()) {
-        fillTable(state, grid, 1);
+        // The table from its first record, as the brief list.
+        fillTable(state, grid, 0);
         row = 1;
     } else if (textOf(row) < key) {
         while (row < last && textOf(row) < key)

@@ -183,7 +183,7 @@ void FillMultiDbTable(TBooksState &state, const TGridAccess &grid, const TString
                 ++nextRow;
             }
         }
-        WriteTraceFile(state, "TabRecBuf-NEW.txt", pane.TableRows);
+        WriteDumpFile("TabRecBuf-NEW.txt", pane.TableRows);
     }
     if (pane.TableRows.Count() < portion)
         pane.TablePosition += portion;

@@ -58,25 +58,31 @@ int TBatchWindowsImpl::ShowBatchJobs(const TPaneView &view) {
         if (batch_.BatchMfns.IndexOf(marks.Get(i)) < 0)
             batch_.BatchMfns.Add(marks.Get(i));
     const std::string database = state_.CurrentPaneRecord().DbName;
-    // Nothing marked and no search of the pane to run over (its query, its
-    // marked terms, its table's search): the job would go over the whole
-    // database, which is asked first.
+    // Nothing marked, no marked terms and not every record of the pane
+    // marked: the job would go over the whole database, or over every record
+    // of a table's search, which the question then names; it is asked first.
+    // The link pane's own query chooses without a question.
     TSearchQuery paneQuery;
     TSequentialCondition paneFilter;
     TStringList wholeList;
     BatchRecordSet(state_, view, paneQuery, paneFilter, wholeList);
+    const bool tableSearch = view.Pane != kLinkPane && !view.ListShown &&
+                             state_.Marks[static_cast<std::size_t>(pane)].AllMarked == 0;
     bool whole = false;
-    if (batch_.BatchMfns.Count() == 0 && paneQuery.IsEmpty()) {
+    if (batch_.BatchMfns.Count() == 0 && (paneQuery.IsEmpty() || tableSearch)) {
         const auto &s = state_.Settings;
         if (s.On(Key("ShowMes"))) {
-            if (msgbox::question(MessageCaption(138),
-                                 QStringLiteral("Выполнить корректировку для всей БД ") +
-                                     AnsiToWide(database) + "?") != msgbox::Yes)
+            QString text =
+                QStringLiteral("Выполнить корректировку для всей БД ") + AnsiToWide(database) + "?";
+            if (!paneQuery.IsEmpty())
+                text += QStringLiteral("\nЗаписи таблицы по запросу: ") +
+                        QString::fromStdString(paneQuery.Text());
+            if (msgbox::question(MessageCaption(138), text) != msgbox::Yes)
                 return 0;
         } else if (!s.On(Key("ShowMesYes"))) {
             return 0;
         }
-        whole = true;
+        whole = paneQuery.IsEmpty();
     }
     TFormGlobMy local(state_, batch_, parent_);
     TFormGlobMy *form = FormGlobMy ? FormGlobMy : &local;

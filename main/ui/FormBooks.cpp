@@ -1,8 +1,8 @@
 // The main window's creation, showing and closing, the colours of the active
 // pane and the sizes of the panes it keeps for the personal settings.
 #include "FormBooks.h"
-#include "FormBooksLinkView.h"
 #include "FormBooksHandover.h"
+#include "FormBooksLinkView.h"
 #include "LabelForm.h"
 #include "WindowsColors.h"
 
@@ -17,11 +17,13 @@
 #include "main/Shutdown.h"
 #include "server/WaitForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,8 +39,8 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createTimers();
     // Panes area: the views behind the pane grids (FormBooksPaging.cpp).
     createPaneViews();
-    createLinkPaneLogic(); // link pane
-    createMarks();         // marks area
+    createLinkPaneLogic();     // link pane
+    createMarks();             // marks area
     createProvisionCommands(); // provision commands and personal settings
     // Viewer area: the navigator button and the panes' view commands (FormBooksViewer.cpp).
     createViewerCommands();
@@ -202,6 +204,15 @@ bool TFormBooks::eventFilter(QObject *watched, QEvent *event) {
     if (watched == MNUStringGrid && event->type() == QEvent::KeyPress &&
         MNUStringGridKeyDown(static_cast<QKeyEvent *>(event)))
         return true;
+    // A table that holds its whole result moves by its own bar: the wheel
+    // turns the bar, so that the bar and its arrows go on from the row the
+    // wheel reached.
+    if (event->type() == QEvent::Wheel && watched == StrgTabLink->viewport() &&
+        LinkScrollBar->isVisible()) {
+        if (LinkScrollBar->isEnabled())
+            QApplication::sendEvent(LinkScrollBar, event);
+        return true;
+    }
     if (event->type() == QEvent::Resize && keepSizes_) {
         if (watched == MainPanel)
             MainPanelResize();

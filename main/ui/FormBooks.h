@@ -378,6 +378,8 @@ public:
     // to the record-linking window, which opens only when there are some;
     // after OK the panes show the links made.
     void ToolButtonLinkClick();
+    // The same command after an edit, over the records the edit saved.
+    void LinkEditedRecords();
     // The link pane's "Удаление данных в записи"; the link pane is the
     // active pane afterwards.
     void ToolButtonDelLinkClick();
@@ -453,6 +455,7 @@ private:
     bool setTableMode(int pane);
     void setDictionaryMode(int pane, int item);
     void loadLinkTableWorksheet();
+    void showAnalogueCommands();
     void leftSelectionChanged();
     // Positions the search pane's table or dictionary on the key; the
     // selection is made again when the first row changed. False when the
@@ -501,6 +504,9 @@ private:
     bool dblMouseDownAttached_ = true;
     // --- Service area (FormBooksService.cpp).
     void createServiceCommands();
+    // The link-records command over the records an edit saved, or (null)
+    // over the hand-over list or the active pane's choice.
+    void linkRecords(const TStringList *edited);
     void showProvidedCommands();
     void parkButton(QToolButton *button, bool provided);
     QWidget *parking_ = nullptr;

@@ -2,6 +2,7 @@
 // the ticked databases are searched together with the link database, and the
 // commands that work on one database only are hidden meanwhile.
 #include "FormBooks.h"
+#include "PaneGridDelegate.h"
 #include "StatusPanels.h"
 
 #include "common/Codecs.h"
@@ -22,14 +23,20 @@
 
 namespace {
 
-// Column 0 of the data rows shows its tick ("1") as a check box.
+// Column 0 of the data rows shows its tick ("1") as a check box, its title
+// the title picture of the mark columns.
 class TTickDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
-        if (index.column() != 0 || index.row() == 0) {
+        if (index.column() != 0) {
             QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        if (index.row() == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            DrawMarkTitlePicture(painter, option.rect, option.palette.color(QPalette::ButtonText));
             return;
         }
         QStyleOptionButton box;

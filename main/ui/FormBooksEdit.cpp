@@ -31,7 +31,7 @@ public:
         FormLog->LogMemo->setPlainText(line);
         FormLog->exec();
     }
-    void RunLinkCommand() override { form_.ToolButtonLink->click(); }
+    void RunLinkCommand() override { form_.LinkEditedRecords(); }
 
 private:
     TFormBooks &form_;

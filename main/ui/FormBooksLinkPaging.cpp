@@ -80,6 +80,8 @@ void TFormBooks::createLinkPaging() {
     connect(BriefRecScrollBar, &QScrollBar::valueChanged, this,
             &TFormBooks::BriefRecScrollBarChange);
     connect(LinkScrollBar, &QScrollBar::valueChanged, this, &TFormBooks::LinkScrollBarScroll);
+    // The wheel over such a table turns its bar (FormBooks.cpp).
+    StrgTabLink->viewport()->installEventFilter(this);
     // The whole table's scroll bar follows the selection.
     connect(StrgTabLink, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!LinkScrollBar->isVisible() || row < 1)

@@ -412,6 +412,11 @@ void TFormBooks::returnSearchPane(const TSearchPanePlace &place) {
 
 void TFormBooks::PanelForDic1Resize() {
     TPaneViewsState &v = state_.Views;
+    // The rows the grid gains or loses, and the page read for the new size,
+    // move the selection: the link pane hears of it only at the end, when the
+    // row the user had is no longer there.
+    const bool attached = LinkSelectionAttached;
+    LinkSelectionAttached = false;
     if (StrgTab->isVisibleTo(PanelLeft)) {
         const int fit = rowsThatFit(StrgTab);
         const int currentRow = StrgTab->Row();
@@ -435,9 +440,17 @@ void TFormBooks::PanelForDic1Resize() {
             v.LeftTable.KeepRow = keep;
             showView(v.LeftTable);
         }
+        // The page kept its first record: the row the user had still shows
+        // the same record while it fits.
+        if (currentRow >= 1 && StrgTab->RowCount() > 1)
+            StrgTab->FocusCell(std::max(1, StrgTab->Col()),
+                               std::min(currentRow, StrgTab->RowCount() - 1));
         v.LeftSelectedRow = -1;
         StrgTabScrollBar->setEnabled(StrgTab->RowCount() - 1 >= visibleRows(StrgTab));
-        if (StrgTab->Row() != currentRow && !ToolButtonKum->isChecked())
+        LinkSelectionAttached = attached;
+        // A computed provision table stays: a refill would throw it away.
+        if (StrgTab->Row() != currentRow && !ToolButtonKum->isChecked() &&
+            !state_.Link.ProvisionTable)
             leftSelectionChanged();
         StrgTabScrollBar->raise();
     } else {
@@ -451,6 +464,7 @@ void TFormBooks::PanelForDic1Resize() {
             // The new rows show what the view holds; nothing is read for them.
             RedrawDictionView(v.LeftTerms);
         }
+        LinkSelectionAttached = attached;
         if (StrG1->Row() != currentRow)
             leftSelectionChanged();
     }

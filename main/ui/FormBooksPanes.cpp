@@ -100,6 +100,16 @@ void TFormBooks::fillSearchTypes(THSHintTntComboBox *combo, int pane) {
         state_.LeftSearchItemIndex = combo->currentIndex();
 }
 
+// The analogue and electronic-textbook commands, on the tool bar and in the
+// Service menu alike, as their rights allow.
+void TFormBooks::showAnalogueCommands() {
+    const TWorkstationSettings &s = state_.Settings;
+    ToolButtonAnal->setVisible(s.On(Key("AccessAnal")));
+    ToolButtonElectro->setVisible(s.On(Key("AccessElectro")));
+    MenuServAnalog->setEnabled(s.On(Key("AccessAnal")));
+    MenuServElectro->setEnabled(s.On(Key("AccessElectro")));
+}
+
 void TFormBooks::ComboBoxDbName1Change() {
     TWorkstationSettings &s = state_.Settings;
     TPaneViewsState &v = state_.Views;
@@ -134,10 +144,7 @@ void TFormBooks::ComboBoxDbName1Change() {
         ToolButtonConv->hide();
         MenuServImp->setEnabled(false);
         MenuServConv->setEnabled(false);
-        ToolButtonAnal->setVisible(s.On(Key("AccessAnal")));
-        ToolButtonElectro->setVisible(s.On(Key("AccessElectro")));
-        MenuServAnalog->setEnabled(s.On(Key("AccessAnal")));
-        MenuServElectro->setEnabled(s.On(Key("AccessElectro")));
+        showAnalogueCommands();
         CopySearchItemLists(s, kind, DatabaseKind(s, link), v.Items);
         v.ProvisionWorksheet.clear();
         hideProvisionButtons();
@@ -181,10 +188,8 @@ void TFormBooks::ComboBoxDbName1Change() {
     takeProvisionItem(v, std::max(0, ComboBoxSchType1->currentIndex()));
 
     PanelForTotalLeft->hide();
-    if (DatabaseKind(s, comboDatabase(ComboBoxLink)) == TDatabaseKind::Catalogue) {
-        ToolButtonAnal->setVisible(s.On(Key("AccessAnal")));
-        ToolButtonElectro->setVisible(s.On(Key("AccessElectro")));
-    }
+    if (DatabaseKind(s, comboDatabase(ComboBoxLink)) == TDatabaseKind::Catalogue)
+        showAnalogueCommands();
     if (!ReaderMode(s)) {
         const auto corrRight = [&s](TDatabaseKind k) {
             return k == TDatabaseKind::University ? s.On(Key("AccessCorrVuz"))
@@ -243,8 +248,7 @@ void TFormBooks::ComboBoxLinkChange() {
     if (leftKind == TDatabaseKind::University) {
         CopyLinkItemLists(s, linkKind, v.Items);
         if (linkKind == TDatabaseKind::Catalogue) {
-            ToolButtonAnal->setVisible(s.On(Key("AccessAnal")));
-            ToolButtonElectro->setVisible(s.On(Key("AccessElectro")));
+            showAnalogueCommands();
             ToolButtonKum->setChecked(false);
             ToolButton693->setChecked(false);
         }

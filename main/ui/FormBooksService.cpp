@@ -54,6 +54,13 @@ void TFormBooks::createServiceCommands() {
     FormShowTab = new TFormShowTab(state_, this);
     FormShowTab->setWindowFlag(Qt::Window);
     FormShowTab->Progress = &ProgressDisplay();
+    FormShowTab->LinkPaneTexts = [this] {
+        return TFormShowTab::TLinkPaneTexts{
+            LabelLinkTit->text(),
+            LabelLinkTitDop->isVisible() ? LabelLinkTitDop->text() : QString(),
+            StrgLink->Cells(1, 0),
+            state_.Link.DatabaseList.IsEmpty() ? QString() : LabelPanelForTotalDBN->text()};
+    };
     connect(ToolButtonBuf, &QToolButton::clicked, this, &TFormBooks::ToolButtonBufClick);
 
     FormMaskLog = new TFormMaskLog(this);
@@ -136,6 +143,14 @@ void TFormBooks::ToolButtonGlobMyClick() {
 }
 
 void TFormBooks::ToolButtonLinkClick() {
+    linkRecords(nullptr);
+}
+
+void TFormBooks::LinkEditedRecords() {
+    linkRecords(&state_.Viewer.EditedRecords);
+}
+
+void TFormBooks::linkRecords(const TStringList *edited) {
     if (!subsystems_.Batch)
         return;
     const int remembered = state_.ActivePane;
@@ -143,7 +158,7 @@ void TFormBooks::ToolButtonLinkClick() {
     if (FormLog)
         FormLog->LogMemo->clear();
     const TPaneView view = ActivePaneView();
-    const TLinkRecords chosen = LinkRecordsChoice(state_, view);
+    const TLinkRecords chosen = LinkRecordsChoice(state_, view, edited);
     if (chosen.Count == 0) {
         msgbox::warning(MessageCaption(140, false), MessageTable().Message(301));
         return;
@@ -371,11 +386,7 @@ void TFormBooks::ToolButtonBufClick() {
     TFormShowTab &view = *FormShowTab;
     state_.CurrentPane = kLinkPane;
     view.PanelTopShowTab->hide();
-    view.LinkTitle = LabelLinkTit->text();
-    view.LinkTitleDop = LabelLinkTitDop->isVisible() ? LabelLinkTitDop->text() : QString();
-    view.BriefHeader = StrgLink->Cells(1, 0);
-    view.DatabasesLabel =
-        state_.Link.DatabaseList.IsEmpty() ? QString() : LabelPanelForTotalDBN->text();
+    const QString title = LabelLinkTit->text();
     TGridAdapter linkTable(StrgTabLink);
     const bool provisionDown = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
     switch (ChooseTableViewSource(state_, provisionDown, ToolButton693->isChecked())) {
@@ -385,7 +396,7 @@ void TFormBooks::ToolButtonBufClick() {
         break;
     case TTableViewSource::ProvisionTable:
         view.RadioGroup1->setEnabled(true);
-        view.ShowGridTable(&linkTable, {}, view.LinkTitle);
+        view.ShowGridTable(&linkTable, {}, title);
         PanelForTotal->hide();
         break;
     case TTableViewSource::Table691:
@@ -413,7 +424,7 @@ void TFormBooks::ToolButtonBufClick() {
         if (!state_.Link.TableEnd)
             FillLinkTableAll(state_, linkTable, nullptr, state_.Link.Query, &ProgressDisplay(),
                              format);
-        view.ShowGridTable(&linkTable, state_.Views.LinkRowFormat, view.LinkTitle);
+        view.ShowGridTable(&linkTable, state_.Views.LinkRowFormat, title);
         PanelForTotal->hide();
         ProgressDisplay().HideProgress();
         QApplication::restoreOverrideCursor();

@@ -39,6 +39,17 @@
 
 TFormLookLog *FormLookLog = nullptr;
 
+struct TFormLookLog::TBorrowedState {
+    int Pane = 0;
+    TEntryContext Record;
+    TSearchQuery Query;
+    std::string RowFormat;
+    int KeyColumn = 1;
+    bool PortionSort = false;
+    bool TableEnd = false;
+    TPaneMarks LinkMarks;
+};
+
 namespace {
 
 QTimer *lookLogTimer(QObject *parent, const char *name, int interval) {
@@ -117,6 +128,7 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     StrgTabLink->setSelectionBehavior(QAbstractItemView::SelectRows);
     StrgTabLink->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StrgTabLink->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StrgTabLink->horizontalHeader()->setMinimumSectionSize(0);
     table_ = std::make_unique<TGridAdapter>(StrgTabLink);
     PanelDG2ScrollBar = new QWidget(PanelForTab);
     PanelDG2ScrollBar->setObjectName("PanelDG2ScrollBar");
@@ -179,10 +191,8 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
 
     localizeForm(this);
     createdCaption_ = windowTitle();
-    StringGrid1->setColumnWidth(0, 60);
-    StringGrid1->setColumnWidth(1, 150);
-    StringGrid1->setColumnWidth(2, 400);
-    StringGrid1->setColumnWidth(3, 0);
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(0);
+    layoutFileGrid();
     const TMessageTable &messages = MessageTable();
     StringGrid1->SetCellText(0, 0, u' ' + messages.Message(1382));
     StringGrid1->SetCellText(1, 0, messages.Message(1301));
@@ -207,6 +217,9 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     PanelLinkBottom->installEventFilter(
         new TDblClickFilter(this, [this] { PanelLinkBottomDblClick(); }));
     StrgTabLink->installEventFilter(this);
+    // Both grids are laid out again at every size.
+    StrgTabLink->viewport()->installEventFilter(this);
+    StringGrid1->viewport()->installEventFilter(this);
     new TMouseMoveFilter(StringGrid1->viewport(),
                          [this](int x, int y) { StringGrid1MouseMove(x, y); });
     new TMouseMoveFilter(StrgTabLink->viewport(),
@@ -241,6 +254,8 @@ int TFormLookLog::Execute() {
 
 bool TFormLookLog::FormShow() {
     closing_ = false;
+    tableShown_ = false;
+    borrowState();
     PanelFiltrName->clear();
     PanelFiltrName->hide();
     shownDatabase_ = state_.CurrentPaneRecord().DbName;
@@ -253,6 +268,7 @@ bool TFormLookLog::FormShow() {
 bool TFormLookLog::showFile() {
     PanelForTab->hide();
     Panel1->show();
+    layoutFileGrid();
     changed_ = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString path =
@@ -348,11 +364,60 @@ void TFormLookLog::reject() {
         QDialog::reject();
 }
 
+void TFormLookLog::borrowState() {
+    // A second showing before a close keeps what the first one kept.
+    if (borrowed_)
+        return;
+    borrowed_ = std::make_unique<TBorrowedState>();
+    TBorrowedState &kept = *borrowed_;
+    kept.Pane = state_.CurrentPane;
+    kept.Record = state_.CurrentPaneRecord();
+    kept.Query = state_.Link.Query;
+    kept.RowFormat = state_.Views.LinkRowFormat;
+    kept.KeyColumn = state_.Link.KeyColumn;
+    kept.PortionSort = state_.Link.PortionSort;
+    kept.TableEnd = state_.Link.TableEnd;
+    kept.LinkMarks = state_.Marks[kLinkPane];
+}
+
+void TFormLookLog::giveStateBack() {
+    if (!borrowed_)
+        return;
+    TBorrowedState &kept = *borrowed_;
+    state_.CurrentPane = kept.Pane;
+    state_.CurrentPaneRecord() = std::move(kept.Record);
+    state_.Link.Query = std::move(kept.Query);
+    state_.Views.LinkRowFormat = std::move(kept.RowFormat);
+    state_.Link.KeyColumn = kept.KeyColumn;
+    state_.Link.PortionSort = kept.PortionSort;
+    state_.Link.TableEnd = kept.TableEnd;
+    state_.Marks[kLinkPane] = std::move(kept.LinkMarks);
+    borrowed_.reset();
+}
+
 void TFormLookLog::FormClose() {
+    // The pane and the link pane get back what the table view paged with:
+    // the link table pages through its own records again, and its commands
+    // act on the records the user chose there.
+    giveStateBack();
     // The database that was current when the window was shown comes back.
     const std::string current = state_.CurrentPaneRecord().DbName;
     if (!shownDatabase_.empty() && compareTextCp1251(current, shownDatabase_) != 0)
         OpenPaneDatabase(state_, shownDatabase_);
+}
+
+void TFormLookLog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // The grids take their last size while the window is shown, not always
+    // with a resize of their own: they are fitted once it is on screen.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        if (tableShown_)
+            fitTable();
+        else
+            layoutFileGrid();
+    });
 }
 
 void TFormLookLog::closeEvent(QCloseEvent *event) {
@@ -384,15 +449,24 @@ bool TFormLookLog::readWorksheet(TStringList &copy) {
     return !copy.IsEmpty();
 }
 
-// Rows of the default height fill the grid; column 4 takes the width the
-// others leave, columns 5 to 7 and a last column beyond them stay hidden.
-void TFormLookLog::layoutTable() {
+// Rows of the default height fill the grid, the pixels left over given one
+// by one to the rows from the top; column 4 takes the width the others leave,
+// columns 5 to 7 and a last column beyond them stay hidden.
+void TFormLookLog::layoutTable(bool sized) {
     const int rowHeight = std::max(1, StrgTabLink->verticalHeader()->defaultSectionSize());
-    // Before the window is first shown its grid has no size yet: the window's own height counts.
-    const int height = isVisible() ? StrgTabLink->viewport()->height()
-                                   : this->height() - PanelLinkBottom->sizeHint().height() -
-                                         StrgTabLink->horizontalHeader()->height() - 8;
-    StrgTabLink->SetRowCount(std::max(2, height / rowHeight));
+    // Before the window is first shown its grid has no size yet: the window's own size counts.
+    const int height = sized ? StrgTabLink->viewport()->height()
+                             : this->height() - PanelLinkBottom->sizeHint().height() -
+                                   StrgTabLink->horizontalHeader()->height() - 8;
+    const int fit = height / rowHeight;
+    StrgTabLink->SetRowCount(std::max(2, fit));
+    if (fit > 1) {
+        const int rows = StrgTabLink->RowCount();
+        const int leftover = height - rowHeight * rows;
+        for (int r = 0; r < rows; ++r)
+            StrgTabLink->setRowHeight(r,
+                                      rowHeight + leftover / rows + (r < leftover % rows ? 1 : 0));
+    }
     const int columns = StrgTabLink->ColCount();
     int used = 0;
     for (int c = 0; c < columns; ++c) {
@@ -403,16 +477,58 @@ void TFormLookLog::layoutTable() {
             width = 70;
         else if (c == 3)
             width = 100;
-        else if (c == 4 || (c > 7 && c < columns - 1))
-            width = c == 4 ? 0 : 70;
-        StrgTabLink->setColumnWidth(c, width);
+        else if (c > 7 && c < columns - 1)
+            width = 70;
+        if (c != 4)
+            StrgTabLink->setColumnWidth(c, width);
         used += width;
     }
-    if (columns > 4)
-        StrgTabLink->setColumnWidth(
-            4, std::max(100, (isVisible() ? StrgTabLink->viewport()->width()
-                                          : width() - PanelDG2ScrollBar->sizeHint().width() - 8) -
-                                 used - 8));
+    if (columns > 4) {
+        const int client = sized ? StrgTabLink->viewport()->width()
+                                 : width() - PanelDG2ScrollBar->sizeHint().width() - 8;
+        StrgTabLink->setColumnWidth(4, std::max(100, client - used - 8));
+    }
+}
+
+// A new size that changes the number of rows reads the page again from the
+// record of its first row. A resize while the page is read (a request lets
+// the window resize) is fitted once the read has ended.
+void TFormLookLog::fitTable() {
+    if (fitting_) {
+        refit_ = true;
+        return;
+    }
+    fitting_ = true;
+    do {
+        refit_ = false;
+        const int first = std::max(0, StrgTabLink->Objects(1, 1));
+        layoutTable(true);
+        if (StrgTabLink->RowCount() == pageRows_)
+            continue;
+        if (IsRequestInProgressMy()) {
+            // A request under way (a page being read, or another window's):
+            // the page is read again once it has ended.
+            QTimer::singleShot(50, this, [this] {
+                if (tableShown_ && isVisible())
+                    fitTable();
+            });
+            break;
+        }
+        readPage(first);
+    } while (refit_);
+    fitting_ = false;
+}
+
+void TFormLookLog::layoutFileGrid() {
+    // 60 pixels, or what a whole date needs at a larger font.
+    const int date =
+        std::max(60, StringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 10);
+    StringGrid1->setColumnWidth(0, date);
+    StringGrid1->setColumnWidth(1, 150);
+    // The rest less the four grid lines, at least 300.
+    StringGrid1->setColumnWidth(2,
+                                std::max(300, StringGrid1->viewport()->width() - date - 150 - 4));
+    StringGrid1->setColumnWidth(3, 0);
 }
 
 std::string TFormLookLog::tableFormat() const {
@@ -442,7 +558,7 @@ bool TFormLookLog::showTable() {
     for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
         StrgTabLink->SetCellText(c, 0, AnsiToWide(columns[static_cast<std::size_t>(c - 1)].Title));
     columnFormat_ = LogColumnFormat(columns);
-    layoutTable();
+    layoutTable(isVisible());
     state_.Views.LinkRowFormat = columnFormat_;
     state_.Link.KeyColumn = 1;
     logQuery_ = LogQuery(state_);
@@ -461,6 +577,7 @@ bool TFormLookLog::showTable() {
         FindKeyLink->clear();
     }
     setTableCaption(logDb, pane.MaxMfn);
+    tableShown_ = true;
     return true;
 }
 
@@ -473,6 +590,7 @@ void TFormLookLog::readPage(int start) {
     TEntryContext &pane = state_.CurrentPaneRecord();
     pane.QueryFlag = 1;
     pane.HitTotal = 1;
+    pageRows_ = StrgTabLink->RowCount();
     ReadLogTablePage(state_, *table_, start, state_.Link.Query, {}, tableFormat());
     enablePaging();
 }
@@ -517,6 +635,12 @@ void TFormLookLog::LinkTabPrevButtonClick() {
 bool TFormLookLog::eventFilter(QObject *watched, QEvent *event) {
     if (watched == StrgTabLink && event->type() == QEvent::KeyPress)
         return StrgTabLinkKeyDown(static_cast<QKeyEvent *>(event)->key());
+    if (event->type() == QEvent::Resize) {
+        if (watched == StrgTabLink->viewport() && tableShown_)
+            fitTable();
+        else if (watched == StringGrid1->viewport())
+            layoutFileGrid();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -633,9 +757,12 @@ void TFormLookLog::SpeedButtonLookClick() {
     state_.Viewer.ViewMfns.Append(std::to_string(mfn));
     state_.Viewer.ViewMode = 1;
     state_.Viewer.Query.Clear();
-    OpenPaneDatabase(state_, state_.Settings.Text(Key("NameDbnLog")));
+    const std::string logDb = state_.Settings.Text(Key("NameDbnLog"));
+    OpenPaneDatabase(state_, logDb);
     viewer_->HideReaderBookAnalogButtons();
-    viewer_->ShowRecords(1, {});
+    // Shown modally: a viewer shown without waiting would take no input
+    // under this modal window.
+    viewer_->ShowRecordsModal(logDb, state_.Viewer.ViewMfns, nullptr);
 }
 
 void TFormLookLog::SpeedButtonSaveClick() {

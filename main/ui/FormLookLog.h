@@ -80,18 +80,32 @@ public:
     void StrgTabLinkMouseMove(int x, int y);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
+    struct TBorrowedState;
+    // The link pane's query, row format, key column, reading state and marks,
+    // and the current pane's record, which the table view pages with: kept
+    // when the window is shown, given back when it closes.
+    void borrowState();
+    void giveStateBack();
     bool showFile();
     bool showTable();
     // The table view's caption: the one at creation, the log database and its
     // highest MFN.
     void setTableCaption(const std::string &logDb, int maxMfn);
     void readPage(int start);
-    void layoutTable();
+    // The table's columns and rows fitted to the grid (sized: the grid has
+    // its size; otherwise the window's size counts).
+    void layoutTable(bool sized);
+    // The same at a new size; a page of another number of rows is read again
+    // from its first row.
+    void fitTable();
+    // The file grid's protocol column takes the rest of the width.
+    void layoutFileGrid();
     void enablePaging();
     void moveTable(TLogTableMove move);
     void emptyFindKeyLink();
@@ -115,6 +129,13 @@ private:
     std::vector<QString> operations_;
     bool changed_ = false;
     bool closing_ = false;
+    // The table has its columns and its first page.
+    bool tableShown_ = false;
+    // The rows the page was read for; a fit under way and one asked meanwhile.
+    int pageRows_ = 0;
+    bool fitting_ = false;
+    bool refit_ = false;
+    std::unique_ptr<TBorrowedState> borrowed_;
 };
 
 extern TFormLookLog *FormLookLog;

@@ -171,9 +171,10 @@ void TFormShowTab::ShowGridTable(const TGridAccess *source, const std::string &r
         FillLinkTablePage(state_, *grid_, 0, state_.Link.Query, state_.Link.TableFilter,
                           state_.Link.KeyPrefix + rowFormat);
     }
-    buffer_.Keep(*grid_, sourceColumns, wideToUtf8(LinkTitle));
-    EditTitle->setText(showTabToday() + u'-' + LinkTitle + LinkTitleDop);
-    ComboBoxTab->addItem(LinkTitle);
+    const TLinkPaneTexts link = linkTexts();
+    buffer_.Keep(*grid_, sourceColumns, wideToUtf8(link.Title));
+    EditTitle->setText(showTabToday() + u'-' + link.Title + link.TitleDop);
+    ComboBoxTab->addItem(link.Title);
     ComboBoxTab->setCurrentIndex(ComboBoxTab->count() - 1);
     StringGrid1->scrollToItem(StringGrid1->CellItem(1, std::min(1, StringGrid1->RowCount() - 1)));
 }
@@ -205,19 +206,27 @@ void TFormShowTab::ShowWssTable(const QString &caption, const std::string &works
 
 void TFormShowTab::ShowBriefListTable(const QString &caption) {
     FillBriefListTable(state_, *grid_, state_.Settings.On(Key("ShowAnalog")));
-    StringGrid1->SetCellText(1, 0, BriefHeader);
+    StringGrid1->SetCellText(1, 0, linkTexts().BriefHeader);
     setWindowTitle(caption);
     // The table choice keeps its items: item i always names table i of the buffer.
     Panel1Resize();
 }
 
+TFormShowTab::TLinkPaneTexts TFormShowTab::linkTexts() const {
+    return LinkPaneTexts ? LinkPaneTexts() : TLinkPaneTexts{};
+}
+
 QString TFormShowTab::listTitle() const {
-    if (DatabasesLabel.isEmpty())
-        return LinkTitle;
-    return LinkTitle + QStringLiteral(". ") + DatabasesLabel;
+    const TLinkPaneTexts link = linkTexts();
+    if (link.DatabasesLabel.isEmpty())
+        return link.Title;
+    return link.Title + QStringLiteral(". ") + link.DatabasesLabel;
 }
 
 void TFormShowTab::RadioGroup1Click() {
+    // The window stays open while the user works in the panes: the list and
+    // the table are the link pane's, as when the window was opened.
+    state_.CurrentPane = kLinkPane;
     if (TableView()) {
         ShowWssTable(TableView691Caption(), state_.Settings.Text(Key("WssFor691")));
     } else {

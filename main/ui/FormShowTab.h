@@ -6,6 +6,7 @@
 #include "main/TableView.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -40,11 +41,15 @@ public:
     QComboBox *ComboBoxTab;
     QPushButton *BitBtnCansel;
 
-    // What the launcher tells of the link pane before it fills the window.
-    QString LinkTitle;      // LabelLinkTit
-    QString LinkTitleDop;   // LabelLinkTitDop, empty when hidden
-    QString BriefHeader;    // the brief grid's header
-    QString DatabasesLabel; // LabelPanelForTotalDBN when further databases are listed
+    // What the window reads of the link pane, at each use: it stays open
+    // while the user chooses other records in the panes.
+    struct TLinkPaneTexts {
+        QString Title;          // LabelLinkTit
+        QString TitleDop;       // LabelLinkTitDop, empty when hidden
+        QString BriefHeader;    // the brief grid's header
+        QString DatabasesLabel; // LabelPanelForTotalDBN when further databases are listed
+    };
+    std::function<TLinkPaneTexts()> LinkPaneTexts;
     TProgressDisplay *Progress = nullptr;
 
     TTableBuffer &Buffer() { return buffer_; }
@@ -75,6 +80,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    TLinkPaneTexts linkTexts() const;
     QString listTitle() const;
     TBooksState &state_;
     TTableBuffer buffer_;

@@ -28,8 +28,10 @@ void drawMarkPicture(QPainter *painter, const QRect &cell, bool marked, const QW
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 }
 
+} // namespace
+
 // The title picture of the mark column: a small tick.
-void drawTitlePicture(QPainter *painter, const QRect &cell, const QColor &colour) {
+void DrawMarkTitlePicture(QPainter *painter, const QRect &cell, const QColor &colour) {
     const QRect r = centred(cell, 9, 9);
     QPainterPath tick;
     tick.moveTo(r.left(), r.top() + 5);
@@ -41,6 +43,8 @@ void drawTitlePicture(QPainter *painter, const QRect &cell, const QColor &colour
     painter->drawPath(tick);
     painter->restore();
 }
+
+namespace {
 
 // A row that cannot be marked: its mark cell hatched.
 void drawNotMarkable(QPainter *painter, const QRect &cell, const QPalette &palette) {
@@ -95,7 +99,7 @@ void TPaneGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                     : palette.brush(QPalette::Base));
         switch (d.picture) {
         case TCellPaint::Picture::Title:
-            drawTitlePicture(painter, cell, palette.color(QPalette::ButtonText));
+            DrawMarkTitlePicture(painter, cell, palette.color(QPalette::ButtonText));
             break;
         case TCellPaint::Picture::Marked:
         case TCellPaint::Picture::Unmarked:

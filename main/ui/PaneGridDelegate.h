@@ -8,7 +8,13 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
+class QColor;
+class QPainter;
+class QRect;
 class TMyAdvStringGrid;
+
+// The title picture of a mark column, centred in the cell.
+void DrawMarkTitlePicture(QPainter *painter, const QRect &cell, const QColor &colour);
 
 class TPaneGridDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -108,6 +108,10 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     WSSVarPanel->setObjectName("WSSVarPanel");
     new QHBoxLayout(WSSVarPanel);
     WSSVarPanel->layout()->setContentsMargins(4, 0, 4, 0);
+    // The edit lies under the choice: the choice covers it, so that its
+    // answers read on the grid's own background.
+    WSSVarPanel->setAutoFillBackground(true);
+    WSSVarPanel->setBackgroundRole(QPalette::Base);
     WSSVarPanel->hide();
     radio_ = new QButtonGroup(this);
     HelpPanel = new QFrame(TabSheet1);
@@ -246,6 +250,10 @@ bool TSetPrivateForm::rowMayBeLeft(int gridRow) const {
 
 void TSetPrivateForm::WSSStringGridSelectCell(int row) {
     const TPrivateSettingRow *setting = rowOf(row);
+    // A focused editor that hides hands the focus on, and the grid takes it
+    // as a Tab to its next cell: the grid holds the focus meanwhile.
+    if (WSSVarEdit->hasFocus())
+        WSSStringGrid->setFocus(Qt::OtherFocusReason);
     WSSVarEdit->hide();
     WSSVarPanel->hide();
     WSSVarBitBtn->hide();

@@ -724,10 +724,24 @@ TEST_F(BatchWindowsTest, BatchJobCommandTakesTheShownGridsRecords) {
     msgbox::resetForTest();
     EXPECT_TRUE(jobsOver(table).empty());
     EXPECT_TRUE(msgbox::shown().isEmpty());
-    // Nothing marked, but the table's own search chooses: no question either.
+    // Nothing marked in a table: the job would go over every record of the
+    // table's search, which the question names; No opens nothing.
     state_.Marks[kLeftPane].AllMarked = 0;
-    EXPECT_TRUE(jobsOver(table).empty());
-    EXPECT_TRUE(msgbox::shown().isEmpty());
+    for (const int pane : {kLeftPane, kRightPane}) {
+        SCOPED_TRACE(pane);
+        table.Pane = pane;
+        state_.Pane(pane).DbName = "KVCAT";
+        msgbox::resetForTest();
+        msgbox::setNextAnswer(msgbox::No);
+        EXPECT_EQ(jobsOver(table), std::vector<int>{-1});
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_EQ(msgbox::shown().first().text,
+                  QStringLiteral("Выполнить корректировку для всей БД KVCAT?\n"
+                                 "Записи таблицы по запросу: \"I=$\""));
+        msgbox::setNextAnswer(msgbox::Yes);
+        EXPECT_TRUE(jobsOver(table).empty());
+    }
+    msgbox::resetForTest();
     // Nothing chooses (no marked term in the term list): the question first,
     // No opens nothing.
     TPaneView terms;

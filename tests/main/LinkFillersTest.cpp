@@ -259,6 +259,12 @@ TEST_F(Fillers, MultiDatabaseTableGroupsTheLinesOfEachRecord) {
     EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Objects(0), 1);
     EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Objects(1), 0);
     EXPECT_EQ(state_.Pane(kLinkPane).TableRows.Objects(3), 2);
+    // The rows are dumped into the work folder, tracing switch or not.
+    ASSERT_FALSE(state_.Settings.On(Key("show_glob_task")));
+    TStringList dumped;
+    ASSERT_TRUE(dumped.LoadFromFile(
+        QFile::encodeName(WorkFolder() + QStringLiteral("TabRecBuf-NEW.txt")).toStdString()));
+    EXPECT_EQ(textsOf(dumped), textsOf(state_.Pane(kLinkPane).TableRows));
 
     // Equal MFNs of two databases are two records.
     references.Clear();

@@ -4,6 +4,7 @@
 
 #include "common/Codecs.h"
 #include "main/LinkFillers.h"
+#include "main/LinkKeySearch.h"
 #include "main/LinkPaging.h"
 #include "server/Commands.h"
 
@@ -110,6 +111,18 @@ TEST_F(LinkPaging, TableKeysAtThePagesEdges) {
     }
     EXPECT_FALSE(paging.Previous);
     EXPECT_TRUE(paging.Next);
+}
+
+// An empty key shows the table from its first record, as it does the brief list.
+TEST_F(LinkPaging, AnEmptyKeyShowsTheTableFromItsFirstRecord) {
+    show(true);
+    StepLinkTable(state_, table_, true);
+    StepLinkTable(state_, table_, true);
+    ASSERT_EQ(page(table_), "ИАЕ");
+    const TLinkKeyFound found = FindKeyInLinkTable(state_, table_, QString());
+    EXPECT_EQ(page(table_), "ЖБИ");
+    EXPECT_EQ(found.Row, 1);
+    EXPECT_EQ(table_.Objects(1, 1), 0);
 }
 
 TEST_F(LinkPaging, BriefScrollBarMovesTheListAndMarksWhatItReaches) {

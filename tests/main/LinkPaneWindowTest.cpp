@@ -145,6 +145,18 @@ TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase
     form_->LoopSBdbnClick();
     ASSERT_TRUE(form_->VarPanel->isVisible());
     EXPECT_TEXTS_FIT(*form_->VarPanel);
+    // The tick column's title shows its picture on the title's background.
+    {
+        TMyAdvStringGrid *grid = form_->MNUStringGrid;
+        const QImage cell = grid->viewport()->grab().toImage().copy(grid->CellRect(0, 0));
+        int drawn = 0;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                drawn += cell.pixel(x, y) != cell.pixel(0, 0) ? 1 : 0;
+        EXPECT_GT(drawn, 8);
+        EXPECT_TRUE(
+            form_->VarPanel->grab().save(ScreenshotPath(QStringLiteral("further-databases.png"))));
+    }
     for (int r = 1; r < form_->MNUStringGrid->RowCount(); ++r) {
         const QString entry = form_->MNUStringGrid->Cells(1, r);
         if (entry.startsWith(QStringLiteral("KVCAT")) || entry.startsWith(QStringLiteral("KV2")))

@@ -31,7 +31,9 @@
 #include <QTimer>
 
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -40,6 +42,13 @@ void writeAnsi(const QString &path, const QStringList &lines) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     for (const QString &line : lines)
         file.write(QByteArray::fromStdString(WideToAnsi(line) + "\r\n"));
+}
+
+std::vector<std::string> textsOf(const TStringList &list) {
+    std::vector<std::string> texts;
+    for (const auto &line : list)
+        texts.push_back(line.text);
+    return texts;
 }
 
 QStringList readAnsiLines(const QString &path) {
@@ -366,7 +375,10 @@ struct LogFakeViewer : TRecordViewer {
     void Close() override {}
     void ShowText(const TStringList &) override {}
     void HideReaderBookAnalogButtons() override { calls.push_back("hide"); }
-    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
+    void ShowRecordsModal(const std::string &database, const TStringList &,
+                          TStringList *) override {
+        calls.push_back("modal " + database);
+    }
 };
 
 void pressKey(TMyAdvStringGrid *grid, Qt::Key key) {
@@ -472,12 +484,197 @@ TEST_F(LogTableView, KeysPageThroughALogOfManyPagesAndRowsComeInMarkedWhenAllAre
 
         // The record is shown without the buttons that mean nothing for a log record.
         log.SpeedButtonLook->click();
-        EXPECT_EQ(viewer.calls, (std::vector<std::string>{"hide", "show 1"}));
+        EXPECT_EQ(viewer.calls, (std::vector<std::string>{"hide", "modal KVLOG"}));
         paged = true;
         log.ButtonExitNew->click();
     });
     form_->ToolButtonLog->click();
     EXPECT_TRUE(paged);
+}
+
+// The table view pages with the link pane's query, row format and reading
+// state; closed, it gives them back, so the link table pages through its own
+// records again and not through the log's.
+TEST_F(LogTableView, ClosedItGivesTheLinkTableItsQueryAndRecordsBack) {
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("NameDbnLog"), QStringLiteral("KVLOG"));
+    useContingentLinkTable(QStringLiteral("v68^A"));
+    start();
+    form_->resize(1000, 640);
+    showTerms({QStringLiteral("Математический анализ")});
+    form_->StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_GT(table->Objects(0, 1), 0);
+    // A key in the link table makes its pane the current one.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Right);
+    TBooksState &state = form_->State();
+    ASSERT_EQ(state.CurrentPane, kLinkPane);
+    const std::string query = state.Link.Query.Text();
+    const std::string rowFormat = state.Views.LinkRowFormat;
+    const int keyColumn = state.Link.KeyColumn;
+    const std::vector<std::string> rows = textsOf(state.Pane(kLinkPane).TableRows);
+    std::set<int> records;
+    for (int i = 0; i < state.Pane(kLinkPane).TableRows.Count(); ++i)
+        records.insert(state.Pane(kLinkPane).TableRows.Objects(i));
+    ASSERT_FALSE(rows.empty());
+
+    bool shown = false;
+    whenShown(FormLookLog, [&shown] {
+        shown = FormLookLog->StrgTabLink->Objects(0, 1) > 0;
+        FormLookLog->ButtonExitNew->click();
+    });
+    form_->ToolButtonLog->click();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(state.CurrentPaneRecord().DbName, "VUZ");
+    EXPECT_EQ(state.Link.Query.Text(), query);
+    EXPECT_EQ(state.Views.LinkRowFormat, rowFormat);
+    EXPECT_EQ(state.Link.KeyColumn, keyColumn);
+    EXPECT_EQ(textsOf(state.Pane(kLinkPane).TableRows), rows);
+    // The next page of the link table shows the discipline's contingents.
+    form_->LinkTabPrevButtonClick();
+    for (int r = 1; r < table->RowCount(); ++r) {
+        if (table->Objects(0, r) != 0) {
+            EXPECT_TRUE(records.count(table->Objects(0, r))) << r;
+        }
+    }
+    EXPECT_GT(table->Objects(0, 1), 0);
+}
+
+namespace {
+
+// A record viewer whose window shows without waiting, or modally.
+struct WindowViewer : TRecordViewer {
+    WindowViewer() {
+        window.setObjectName(QStringLiteral("RecordViewer"));
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&button);
+        QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
+    }
+    void ShowRecords(int, const std::string &) override { window.show(); }
+    void ShowRecordsModal(const std::string &database, const TStringList &mfns,
+                          TStringList *) override {
+        shownDatabase = database;
+        shownMfns = textsOf(mfns);
+        window.exec();
+    }
+    void Raise() override {}
+    void Close() override { window.close(); }
+    void ShowText(const TStringList &) override {}
+    void HideReaderBookAnalogButtons() override {}
+    QDialog window;
+    QPushButton button{QStringLiteral("Далее")};
+    int clicks = 0;
+    std::string shownDatabase;
+    std::vector<std::string> shownMfns;
+};
+
+} // namespace
+
+// The record opened from the modal log viewer takes the user's clicks.
+TEST_F(LogTableView, ItsRecordViewerTakesAClick) {
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("NameDbnLog"), QStringLiteral("KVLOG"));
+    start();
+    WindowViewer viewer;
+    TSubsystems subsystems = form_->Subsystems();
+    subsystems.Viewer = &viewer;
+    form_->SetSubsystems(subsystems);
+    int mfn = 0;
+    whenShown(FormLookLog, [&] {
+        TFormLookLog &log = *FormLookLog;
+        log.StrgTabLink->FocusCell(1, 1);
+        mfn = log.StrgTabLink->Objects(0, 1);
+        whenShown(&viewer.window, [&viewer] {
+            // A click through the window system, which a modal window above blocks.
+            QTest::mouseClick(viewer.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              viewer.button.geometry().center());
+            viewer.window.close();
+        });
+        log.SpeedButtonLook->click();
+        ASSERT_TRUE(QTest::qWaitFor([&viewer] { return !viewer.window.isVisible(); }, 5000));
+        log.ButtonExitNew->click();
+    });
+    form_->ToolButtonLog->click();
+    ASSERT_GT(mfn, 0);
+    EXPECT_EQ(viewer.clicks, 1);
+    EXPECT_EQ(viewer.shownDatabase, "KVLOG");
+    EXPECT_EQ(viewer.shownMfns, (std::vector<std::string>{"1", std::to_string(mfn)}));
+}
+
+// The table's columns and rows are laid out again at every size of the window.
+TEST_F(LogTableView, TheTableFillsTheWindowAtEverySize) {
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("NameDbnLog"), QStringLiteral("KVLOG"));
+    QString records;
+    for (int mfn = 1; mfn <= 60; ++mfn)
+        records += QStringLiteral("MFN=%1\n920#K\n907#^A2025%2^BANN\n200#Операция %1\n"
+                                  "300#Строка %1\n\n")
+                       .arg(mfn)
+                       .arg(1000 + mfn);
+    data_.writeFile(QStringLiteral("records/KVLOG.txt"), records);
+    start();
+    bool checked = false;
+    whenShown(FormLookLog, [&checked] {
+        TFormLookLog &log = *FormLookLog;
+        TMyAdvStringGrid *grid = log.StrgTabLink;
+        const auto fills = [grid] {
+            int height = 0;
+            for (int r = 0; r < grid->RowCount(); ++r)
+                height += grid->rowHeight(r);
+            int width = 0;
+            for (int c = 0; c < grid->ColCount(); ++c)
+                width += grid->columnWidth(c);
+            return height == grid->viewport()->height() && width + 8 == grid->viewport()->width() &&
+                   grid->Objects(0, 1) > 0 && grid->Objects(0, grid->RowCount() - 1) > 0;
+        };
+        const auto sizes = [grid] {
+            int height = 0;
+            for (int r = 0; r < grid->RowCount(); ++r)
+                height += grid->rowHeight(r);
+            int width = 0;
+            for (int c = 0; c < grid->ColCount(); ++c)
+                width += grid->columnWidth(c);
+            return QStringLiteral("%1 rows of %2 in %3; columns %4 in %5; first %6, last %7")
+                .arg(grid->RowCount())
+                .arg(height)
+                .arg(grid->viewport()->height())
+                .arg(width)
+                .arg(grid->viewport()->width())
+                .arg(grid->Objects(0, 1))
+                .arg(grid->Objects(0, grid->RowCount() - 1))
+                .toStdString();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(fills, 2000)) << sizes();
+        const int rows = grid->RowCount();
+        for (const QSize size : {QSize(1100, 760), QSize(700, 380)}) {
+            log.resize(size);
+            EXPECT_TRUE(QTest::qWaitFor(fills, 2000))
+                << size.width() << "x" << size.height() << ": " << sizes();
+        }
+        EXPECT_LT(grid->RowCount(), rows);
+        checked = true;
+        log.ButtonExitNew->click();
+    });
+    form_->ToolButtonLog->click();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(LogFileView, TheProtocolColumnTakesTheRestOfTheWidth) {
+    writeAnsi(path_, {QStringLiteral("^A20250915^B1^Cодна^DLIB")});
+    TFormLookLog form(state_);
+    ASSERT_TRUE(form.FormShow());
+    form.show();
+    TMyAdvStringGrid *grid = form.StringGrid1;
+    const auto rest = [grid] {
+        return grid->viewport()->width() - grid->columnWidth(0) - grid->columnWidth(1) - 4;
+    };
+    for (const int width : {1100, 700}) {
+        form.resize(width, 400);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return grid->columnWidth(2) == std::max(300, rest()); }, 2000))
+            << width << ": " << grid->columnWidth(2) << " of " << rest();
+    }
+    EXPECT_EQ(grid->columnWidth(3), 0);
 }
 
 TEST(LogViewerHints, WholeTextOfClippedCellsInTheFileGridAndTheFilter) {

@@ -19,7 +19,9 @@
 #include "server/Commands.h"
 #include "tests/server/TestPeer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -398,13 +400,59 @@ TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
     f.ComboBoxDbName1Change();
     EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 2);
 
-    // Chosen from its drop-down list, it starts with the first.
-    QTest::mouseClick(f.ComboBoxDbName1, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.VarListBox->isVisible(); }, 2000));
-    QTest::keyClick(f.VarListBox, Qt::Key_Return);
-    EXPECT_FALSE(f.VarListBox->isVisible());
-    EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 0);
-    EXPECT_EQ(f.State().LeftSearchItemIndex, 0);
+    // Chosen from its drop-down list, however the list is opened, it starts
+    // with the first.
+    const std::pair<const char *, std::function<void()>> opens[] = {
+        {"mouse", [&f] { QTest::mouseClick(f.ComboBoxDbName1, Qt::LeftButton); }},
+        {"F4", [&f] { QTest::keyClick(f.ComboBoxDbName1, Qt::Key_F4); }},
+        {"Alt+Down", [&f] { QTest::keyClick(f.ComboBoxDbName1, Qt::Key_Down, Qt::AltModifier); }},
+        {"Space", [&f] { QTest::keyClick(f.ComboBoxDbName1, Qt::Key_Space); }},
+    };
+    for (const auto &[name, open] : opens) {
+        SCOPED_TRACE(name);
+        f.ComboBoxSchType1->setCurrentIndex(2);
+        emit f.ComboBoxSchType1->activated(2);
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_EQ(f.State().LeftSearchItemIndex, 2);
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&f] { return f.VarListBox->isVisible(); }, 2000));
+        QTest::keyClick(f.VarListBox, Qt::Key_Return);
+        EXPECT_FALSE(f.VarListBox->isVisible());
+        EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 0);
+        EXPECT_EQ(f.State().LeftSearchItemIndex, 0);
+        ASSERT_TRUE(linkRefillEnded());
+    }
+}
+
+// With the university database on the left and a catalogue as the link
+// database the analogue commands are offered on the tool bar and in the menu.
+TEST_F(PanesTest, TheAnalogueMenuItemsFollowTheirButtons) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    ASSERT_TRUE(linkRefillEnded());
+    const auto offered = [&f] {
+        EXPECT_EQ(f.MenuServAnalog->isEnabled(), f.ToolButtonAnal->isVisibleTo(&f));
+        EXPECT_EQ(f.MenuServElectro->isEnabled(), f.ToolButtonElectro->isVisibleTo(&f));
+        return f.ToolButtonAnal->isVisibleTo(&f) && f.ToolButtonElectro->isVisibleTo(&f);
+    };
+    // The start-up hides both until a catalogue is chosen.
+    EXPECT_FALSE(offered());
+    const auto choose = [&f](QComboBox *combo, const QString &database,
+                             void (TFormBooks::*change)()) {
+        combo->setCurrentIndex(combo->findText(database, Qt::MatchStartsWith));
+        (f.*change)();
+    };
+    choose(f.ComboBoxLink, QStringLiteral("VUZ"), &TFormBooks::ComboBoxLinkChange);
+    ASSERT_TRUE(linkRefillEnded());
+    choose(f.ComboBoxLink, QStringLiteral("KVCAT"), &TFormBooks::ComboBoxLinkChange);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_EQ(f.State().Pane(kLeftPane).DbName, "VUZ");
+    ASSERT_EQ(f.State().Pane(kLinkPane).DbName, "KVCAT");
+    EXPECT_TRUE(offered());
+    choose(f.ComboBoxDbName1, QStringLiteral("KVCAT"), &TFormBooks::ComboBoxDbName1Change);
+    ASSERT_TRUE(linkRefillEnded());
+    EXPECT_TRUE(offered());
 }
 
 TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {

@@ -23,21 +23,26 @@
 #include "provision/ui/FormFilial.h"
 #include "server/Commands.h"
 #include "tests/main/Lines.h"
+#include "tests/support/KeysToFocus.h"
 #include "tests/support/TextFit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
 #include <set>
 
@@ -513,6 +518,44 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     EXPECT_TRUE(sent);
 }
 
+// On the sample data: Down and Enter go one row at a time through every
+// setting, Up back, and each yes/no row offers its two answers.
+TEST_F(ProvisionWindow, TheKeysGoThroughEveryPersonalSettingOneRowAtATime) {
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    bool ran = false;
+    onSettingsDialog([&ran](TSetPrivateForm *settings) {
+        TMyAdvStringGrid *grid = settings->WSSStringGrid;
+        const int last = grid->RowCount() - 1;
+        ASSERT_EQ(last, 7);
+        ASSERT_TRUE(QTest::qWaitFor([settings] { return settings->WSSVarEdit->hasFocus(); },
+                                    kActiveWaitMs));
+        std::vector<int> rows{grid->Row()};
+        std::vector<int> choices;
+        for (int step = 1; step < last; ++step) {
+            keyToFocus(step % 2 ? Qt::Key_Down : Qt::Key_Return);
+            rows.push_back(grid->Row());
+            if (settings->WSSVarPanel->isVisible())
+                choices.push_back(
+                    static_cast<int>(settings->WSSVarPanel->findChildren<QRadioButton *>().size()));
+        }
+        EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+        // SemInKKO, ShowAnalog, ShowElectro, RecUpdifBatch and DebugKKO.
+        EXPECT_EQ(choices, (std::vector<int>{2, 2, 2, 2, 2}));
+        EXPECT_TRUE(
+            settings->grab().save(ScreenshotPath(QStringLiteral("set-private-yes-no.png"))));
+        rows.clear();
+        for (int step = 1; step < last; ++step) {
+            keyToFocus(Qt::Key_Up);
+            rows.push_back(grid->Row());
+        }
+        EXPECT_EQ(rows, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+        ran = true;
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(ProvisionWindow, PersonalSettingsRadioRowsTakeTheirMenusWhenTheWorksheetIsRead) {
     // A menu of the system folder, which no database's folder holds.
     data_.writeFile("system/SetPriv.WSS",
@@ -694,6 +737,22 @@ TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
     EXPECT_FALSE(shown(last));
     const QRect titles(0, 0, table->viewport()->width(), table->rowHeight(0));
     const QImage titlesAtTop = table->viewport()->grab().toImage().copy(titles);
+    // The wheel over the table moves its bar, and the bar's arrow goes on from there.
+    for (int notch = 0; notch < 5; ++notch) {
+        const QPointF at = table->viewport()->rect().center();
+        QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table->viewport(), &wheel);
+    }
+    const int wheeled = bar->value();
+    EXPECT_GT(wheeled, 3);
+    EXPECT_EQ(table->Row(), wheeled + 1);
+    EXPECT_TRUE(shown(wheeled + 1));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar->value(), wheeled + 1);
+    EXPECT_EQ(table->Row(), wheeled + 2);
+    EXPECT_TRUE(shown(wheeled + 2));
+    EXPECT_FALSE(shown(1));
     bar->setValue(bar->maximum());
     EXPECT_EQ(table->Row(), last);
     EXPECT_TRUE(shown(last));
@@ -705,4 +764,52 @@ TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
     EXPECT_EQ(CutTexts(header->parentWidget()).join(u'\n').toStdString(), "");
     EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), header->width());
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table-long.png"))));
+}
+
+// Dragging the splitter between the panes resizes the search pane's table,
+// which reads its page again: the row the user chose stays selected, and the
+// computed table for it stays in the link pane.
+TEST_F(ProvisionWindow, DraggingTheSplitterKeepsTheComputedTableOfTheSelectedRow) {
+    data_.setIni("SearchKO", "ItemTab0", "DiscTab");
+    startWithTestFaculty();
+    addRecord("KVCAT",
+              {{200, "^AУчебник"}, {691, testDiscipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    TMyAdvStringGrid *left = form_->StrgTab;
+    ASSERT_TRUE(left->isVisible());
+    ASSERT_TRUE(linkRefillEnded());
+    // The page begins a discipline or two before the test discipline.
+    form_->FindKeyEdit->setText(QStringLiteral("Т"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [left] { return left->Cells(2, 1).startsWith(QStringLiteral("Т")); }, 5000));
+    int row = 1;
+    while (row < left->RowCount() && left->Cells(2, row) != kDiscipline)
+        ++row;
+    ASSERT_GT(row, 1);
+    ASSERT_LT(row, 5);
+    left->FocusCell(2, row);
+    ASSERT_TRUE(linkRefillEnded());
+    compute();
+    ASSERT_TRUE(form_->State().Link.ProvisionTable);
+    const int firstRows = left->RowCount();
+
+    // The handle dragged up by 40 pixels with the mouse.
+    QSplitterHandle *handle = form_->SplitterMain->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+    for (int dy = 10; dy <= 40; dy += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from.x(), from.y() - dy),
+                         handle->mapToGlobal(QPointF(from.x(), from.y() - dy)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left->RowCount() < firstRows; }, 5000));
+    EXPECT_EQ(left->Row(), row);
+    EXPECT_EQ(left->Cells(2, row), kDiscipline);
+    QTest::qWait(50);
+    EXPECT_FALSE(form_->TimerScroll->isActive());
+    EXPECT_TRUE(form_->State().Link.ProvisionTable);
+    EXPECT_TRUE(form_->ToolButtonKum->isChecked());
+    EXPECT_TRUE(form_->StrgTabLink->isVisible());
+    EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-after-splitter.png"))));
 }

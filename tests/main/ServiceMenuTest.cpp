@@ -231,6 +231,46 @@ TEST_F(ServiceMenu, LinkRecordsOpensOnlyOverChosenRecordsAndRefreshesAfterOk) {
     f.SetSubsystems({});
 }
 
+// Yes to correcting the linked records after a discipline was saved runs the
+// link command over the records saved, whatever the panes have marked.
+TEST_F(ServiceMenu, YesAfterSavingADisciplineLinksTheRecordsSaved) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    FakeBatch batch;
+    SavingWorksheets worksheets;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Batch = &batch;
+    subsystems.Worksheets = &worksheets;
+    f.SetSubsystems(subsystems);
+    ASSERT_TRUE(f.StrG1->isVisibleTo(&f));
+    ASSERT_TRUE(linkRefillEnded());
+    const std::pair<const char *, bool> cases[] = {{"nothing marked", false},
+                                                   {"the term marked", true}};
+    for (const auto &[name, marked] : cases) {
+        SCOPED_TRACE(name);
+        f.StrG1->FocusCell(2, 1);
+        ASSERT_TRUE(linkRefillEnded());
+        if (marked)
+            f.MarkGridMouseDown(f.StrG1, true, 0, 1);
+        const int links = batch.links;
+        msgbox::resetForTest();
+        msgbox::setNextAnswer(msgbox::Yes);
+        f.ToolButtonCorLeft->click();
+        ASSERT_EQ(msgbox::shown().size(), 1);
+        EXPECT_EQ(msgbox::shown()[0].text,
+                  QStringLiteral("Выполнить корректировку связанных записей?"));
+        const TStringList &saved = f.State().Viewer.EditedRecords;
+        ASSERT_EQ(saved.Count(), 1);
+        ASSERT_EQ(batch.links, links + 1);
+        ASSERT_EQ(batch.linked.Count(), 1);
+        EXPECT_EQ(batch.linked[0], saved[0]);
+        EXPECT_FALSE(batch.handedOver);
+        ASSERT_TRUE(linkRefillEnded());
+    }
+    f.SetSubsystems({});
+}
+
 TEST_F(ServiceMenu, FinishedBatchJobMakesTheCurriculumEditorReadItsTreesAgain) {
     start();
     ASSERT_TRUE(form_->Started());

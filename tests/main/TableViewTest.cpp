@@ -324,6 +324,39 @@ TEST_F(TableViewWindow, LinkPaneCopiedAsListAndAs691TableAndSavedInEveryForm) {
     }
 }
 
+// The window stays open while the user chooses another discipline: its list,
+// its tables and their titles are those of the discipline the link pane shows.
+TEST_F(TableViewWindow, FollowsTheDisciplineTheLinkPaneShows) {
+    start();
+    form_->resize(1000, 640);
+    showTerms({QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
+    form_->StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    form_->ToolButtonBuf->click();
+    TFormShowTab &view = *FormShowTab;
+    ASSERT_TRUE(view.isVisible());
+    const QString first = form_->LabelLinkTit->text();
+    EXPECT_EQ(view.windowTitle(), first);
+
+    form_->StrG1->FocusCell(2, 2);
+    ASSERT_TRUE(linkRefillEnded());
+    const QString second = form_->LabelLinkTit->text();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(second.endsWith(QStringLiteral("Дискретная математика")));
+    view.RadioGroup1Item1->click();
+    view.RadioGroup1Item0->click();
+    EXPECT_EQ(view.windowTitle(), second);
+    view.RadioGroup1Item1->click();
+    ASSERT_GT(view.ComboBoxTab->count(), 0);
+    EXPECT_EQ(view.ComboBoxTab->itemText(view.ComboBoxTab->count() - 1), second);
+    EXPECT_TRUE(view.EditTitle->text().endsWith(second)) << view.EditTitle->text().toStdString();
+    // The saved file's first line is the title.
+    const QString path =
+        save(QStringLiteral("d"), QStringLiteral("Сохранение файла в виде txt (*.txt)"));
+    EXPECT_TRUE(readAnsiFile(path + QStringLiteral(".txt")).startsWith(view.EditTitle->text()));
+    view.close();
+}
+
 TEST(TableViewHint, WholeTextOfAClippedCellOnly) {
     TBooksState state;
     TFormShowTab form(state);
