@@ -8,12 +8,14 @@
 #include "provision/FacultyTable.h"
 #include "provision/HtmlFrame.h"
 #include "provision/ProgrammeTables.h"
+#include "provision/ReportQuery.h"
 
 #include "server/Login.h"
 #include "tests/server/TestPeer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -585,6 +587,44 @@ TEST_F(SpecTablesTest, NoSpecialityWritesNoPage) {
     options.CataloguePrefix = "НЕТТАКОГО=";
     EXPECT_FALSE(BuildSpecProvisionTable(state, args, options, specialityMenu).Written);
     EXPECT_FALSE(QFile::exists(args.OutputFile));
+}
+
+// A speciality's students from the university's contingents are the
+// contingents the grid's slots name: the report run turns a faculty and a form
+// of study typed in Cyrillic into the link key that the contingents' lines
+// are matched against.
+TEST_F(SpecTablesTest, ContingentStudentsOfTheFacultyAndFormChosenInTheGrid) {
+    state.Settings.SetOn(Key("AccessRDR"), false);
+    state.Settings.SetOn(Key("DecodeSpec"), false);
+    add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 1, "01.01")}, {910, "^aU^15"}});
+    const TReportGridRow faculty{"A", QStringLiteral("тст"), "FAK=", "!!A", ""};
+    const TReportGridRow form{"O", QStringLiteral("Д/О"), "", "!O", ""};
+    // Autumn contingents of 01.01: full-time 20 (semester 1) and 12
+    // (semester 3), extramural 10.
+    const struct {
+        std::vector<TReportGridRow> rows;
+        const char *students;
+    } cases[] = {{{faculty}, "42"}, {{faculty, form}, "32"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.students);
+        TReportQueryInput input;
+        input.Rows = c.rows;
+        input.PaneDatabase = "KVCAT";
+        input.NodeDatabase = "KVCAT";
+        const TReportQuery q = BuildReportQuery(state.Settings, input);
+        args.SelectionQuery = q.SelectionQuery;
+        args.ContingentQuery = q.ContingentQuery;
+        args.SlotString = q.SlotString;
+        args.Parameters = q.Parameters;
+        ASSERT_TRUE(build(kSpecTableBySpeciality).Written);
+        // The speciality row's cells: name, titles, copies, students, ratio.
+        TStringList lines;
+        lines.SetText(page());
+        const int row = lines.IndexOf("<td>01.01</td>");
+        ASSERT_GE(row, 0) << page();
+        EXPECT_EQ(lines[row + 3], std::string("<td>") + c.students + " </td>");
+        EXPECT_NE(lines[row + 4], "<td>- </td>");
+    }
 }
 
 } // namespace
