@@ -627,4 +627,38 @@ TEST_F(SpecTablesTest, ContingentStudentsOfTheFacultyAndFormChosenInTheGrid) {
     }
 }
 
+// Section 4 with proportional copies: the book serves two faculties, and the
+// chosen faculty's share of their students (readers, or the contingents of
+// the university database) is its share of the copies, cut to a whole number.
+TEST_F(SpecTablesTest, SectionFourCopiesInTheFacultysShareOfTheStudents) {
+    add("KVCAT", {{920, "PAZK"},
+                  {200, "^AКнига двух факультетов"},
+                  {691, discipline("Д/О", 1, "01.01")},
+                  {691, "^AДРУ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"},
+                  {910, "^aU^110"}});
+    // Five readers of the tests' faculty beside three of the other; 20
+    // students of its contingent beside 30.
+    for (int i = 0; i < 3; ++i)
+        add("RDR", {{920, "RDR"}, {90, "^AДРУ^OД/О^F1^C01.01^VБ"}, {69, "^DТ01"}});
+    add("VUZ", {{920, "VUZ"}, {68, "^AДРУ^OД/О^F1^C01.01^VБ^Z30"}});
+    args.Title = ansi("Раздел 4");
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    args.Parameters = "^AТСТ^#1";
+    state.Settings.SetOn(Key("ShoeDebug"), true);
+    const struct {
+        bool readers;
+        const char *copies;
+    } cases[] = {{true, "<td>6(10*5 / 8)</td>"}, {false, "<td>4(10*20 / 50)</td>"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.readers ? "readers" : "contingents");
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        ASSERT_TRUE(build(kSpecTableSection4).Written);
+        const std::string text = page();
+        const std::size_t book = text.find("Книга двух факультетов");
+        ASSERT_NE(book, std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.find("\r\n", book) + 2, std::strlen(c.copies)), c.copies)
+            << text.substr(book, 200);
+    }
+}
+
 } // namespace
