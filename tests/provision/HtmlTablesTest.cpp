@@ -661,4 +661,21 @@ TEST_F(SpecTablesTest, SectionFourCopiesInTheFacultysShareOfTheStudents) {
     }
 }
 
+// The dictionary gives each speciality term whole: a code holding "#" is a
+// code like any other, and the specialities after it are still listed.
+TEST_F(SpecTablesTest, ASpecialityCodeHoldingASharpKeepsTheListGoing) {
+    for (const char *code : {"AB#1", "ZZ.01"})
+        add("KVCAT",
+            {{920, "PAZK"},
+             {691, std::string("^AТСТ^OД/О^VБ^C") + code + "^F1^DТестовая дисциплина^IТ01"},
+             {910, "^aU^12"}});
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    state.Settings.SetOn(Key("DecodeSpec"), false);
+    ASSERT_TRUE(build(kSpecTableBySpeciality).Written);
+    TStringList lines;
+    lines.SetText(page());
+    EXPECT_GE(lines.IndexOf("<td>AB#1</td>"), 0) << page();
+    EXPECT_GE(lines.IndexOf("<td>ZZ.01</td>"), 0) << page();
+}
+
 } // namespace
