@@ -423,7 +423,9 @@ public:
     // pane covers.
     TStringList AdditionalDatabases;
     bool SeveralDatabases = false;
-    // The literature type of the provision calculation ("O", "D" or empty).
+    // The literature type of the provision calculation ("O" main, "D"
+    // additional, empty all): the compute command keeps it between its runs,
+    // and a report that recalculates the coefficients clears it.
     std::string LiteratureType;
     // The record list that worksheet formats run over (a count line and MFNs
     // when it is the record viewer's input).

@@ -33,7 +33,8 @@ struct THtmlTableArgs {
     TSearchQuery SelectionQuery;
     TSearchQuery ContingentQuery;
     TSearchQuery DisciplineQuery;
-    // Seven key parts each followed by "!" (the students' link key).
+    // Seven key parts each followed by "!" (the students' link key, code
+    // page 1251 as the link lines it is matched against).
     std::string SlotString;
     // "^" + code + value per chosen parameter, upper-cased.
     std::string Parameters;

@@ -102,7 +102,6 @@ void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
                     joined =
                         TSearchQuery::Joined(joined, " + ", TSearchQuery::FromServer(line.text));
             if (!joined.IsEmpty()) {
-                joined = joined.Utf8FromAnsi();
                 all = licStudents(studentsDb, useReaders, joined);
                 if (all > 0) {
                     // The licensing sections only read: the term is made leniently.

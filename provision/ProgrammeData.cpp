@@ -92,9 +92,8 @@ TStringList specDictionary(const std::string &database, const std::string &prefi
         bool more = false;
         bool beyond = false;
         for (int i = 1; i < answer.Count(); ++i) {
-            const std::string &line = answer[i];
-            const std::size_t hash = line.find('#');
-            const std::string term = hash == std::string::npos ? line : line.substr(hash + 1);
+            // The answer gives the term whole, its count already split off.
+            const std::string &term = answer[i];
             if (UpperCaseUtf8(term.substr(0, prefix.size())) != upperPrefix) {
                 beyond = true;
                 break;

@@ -74,6 +74,7 @@ struct THtmlTableRequest {
     TSearchQuery SelectionQuery;
     TSearchQuery ContingentQuery;
     TSearchQuery DisciplineQuery;
+    // The students' link key (code page 1251).
     std::string SlotString;
     std::string Parameters;
     // The report tree node's title (code page 1251), for the licensing sections.

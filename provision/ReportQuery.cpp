@@ -134,9 +134,11 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
             q.Parameters += "^" + code + text;
         if (row.Code == "?")
             q.Provision = row.Value == QStringLiteral("1");
+        // The slots are a link key: code page 1251, as the contingents' link
+        // lines it is matched against.
         for (std::size_t j = 0; j < row.Slot.size() && j < slotValues.size(); ++j)
             if (row.Slot[j] != '!' && slotValues[j].empty())
-                slotValues[j] = parameterValue(row.Value);
+                slotValues[j] = Utf8ToAnsiText(parameterValue(row.Value));
     }
 
     // The alternatives of a multi-value row, each joined to the query so far.

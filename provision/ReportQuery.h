@@ -45,6 +45,7 @@ struct TReportQuery {
     TSearchQuery SelectionQuery;
     TSearchQuery ContingentQuery;
     TSearchQuery DisciplineQuery;
+    // Seven link key parts, each followed by "!" (code page 1251).
     std::string SlotString;
     TSearchQuery SearchExpression;
     // The grid's row "?" holds "1".

@@ -253,8 +253,6 @@ public:
     void ToolButton693Click();
     void ToolButtonFilialClick();
     void ToolButtonSetPriveClick();
-    // The literature type of the computations: empty all, "O" main, "D" additional.
-    std::string LiteratureType;
     // The commands' dialogs: the program's instances, or the window's own.
     TForm4 &LiteratureDialog();
     TFormFilial &BranchDialog();

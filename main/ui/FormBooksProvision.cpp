@@ -231,14 +231,14 @@ void TFormBooks::ToolButtonKumClick() {
             stopAtDialog();
             return;
         }
-        std::string type = LiteratureType;
+        std::string type = state_.LiteratureType;
         if (!LiteratureTypeOfItem(literature.ItemIndex(), type)) {
             msgbox::warning(MessageTable().Message(140),
                             QStringLiteral("Неизвестный вид литературы"));
             stopAtDialog();
             return;
         }
-        LiteratureType = type;
+        state_.LiteratureType = type;
         if (!AskKKOParameters(state_, subsystems_.KKOParameters)) {
             stopAtDialog();
             return;
@@ -332,8 +332,8 @@ void TFormBooks::computeProvisionTable(bool severalDatabases, TStringList &proto
     engine.CalcKKO(link.SemesterValue, link.Query, severalDatabases, false, 692, 692, {}, false,
                    s.Text(Key("DefaultModeSpec")), s.Text(Key("VidInKKO")), s.Text(Key("FOInKKO")),
                    s.Text(Key("SemInKKO")), s.Text(Key("SpecInKKO")), s.Text(Key("NaprInKKO")),
-                   s.Text(Key("FakInKKO")), s.Text(Key("GrInKKO")), LiteratureType, "1", nullptr,
-                   kkoView_, protocol, false, halfYear);
+                   s.Text(Key("FakInKKO")), s.Text(Key("GrInKKO")), state_.LiteratureType, "1",
+                   nullptr, kkoView_, protocol, false, halfYear);
     state_.HalfYearCode = halfYear;
     link.SeparatorRow = state_.Provision.SeparatorRow;
     // The protocol goes to the tracing file, and to the personal debugging

@@ -13,6 +13,7 @@
 #include "common/RecordList.h"
 #include "controls/DesktopHandler.h"
 #include "controls/FileDialog.h"
+#include "controls/Form4.h"
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
@@ -435,6 +436,57 @@ TEST_F(ReportWindowTest, RecalculationNamesTheRecordsThatKeptTheirValues) {
     EXPECT_TRUE(lines.contains(
         QStringLiteral("MFN=%1 - нет данных для записи, поле 693 не изменено").arg(nothing)))
         << lines.toStdString();
+}
+
+// The compute command of the main window and a report that recalculates the
+// coefficients share one literature type: after the report, the item that
+// keeps the type as it was ("Основной без учета дополнительной") computes for
+// all literature, not for the main literature chosen before.
+TEST_F(ReportWindowTest, AProvisionReportClearsTheLiteratureTypeTheComputeCommandKept) {
+    startReports();
+    ASSERT_TRUE(report_);
+    addRecord("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
+    addRecord("VUZ", {{920, "VUZ"}, {68, "^AТСТ^OД/О^F1^C01.01^VБ^Z20"}});
+    addRecord("KVCAT", {{200, "^AУчебник"},
+                        {691, "^AТСТ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"},
+                        {910, "^AU^110"}});
+    // Computes for the discipline with the literature dialog's item; the
+    // label the table shows for its literature, the button released again.
+    const auto compute = [this](int item) {
+        showTerms({QStringLiteral("Тестовая дисциплина"), QStringLiteral("Другая")});
+        form_->StrG1->FocusCell(2, 2);
+        form_->StrG1->FocusCell(2, 1);
+        EXPECT_TRUE(linkRefillEnded());
+        onNextDialog([item](QWidget *dialog) {
+            auto *literature = qobject_cast<TForm4 *>(dialog);
+            ASSERT_NE(literature, nullptr);
+            literature->SetItemIndex(item);
+            literature->ButtonOK->click();
+        });
+        form_->ToolButtonKum->click();
+        EXPECT_TRUE(form_->State().Link.ProvisionTable);
+        const QString label = form_->LabelLinkTitDop->text();
+        form_->ToolButtonKum->click();
+        EXPECT_TRUE(linkRefillEnded());
+        return label;
+    };
+    const QString mainLiterature = QStringLiteral("  Для основной литературы");
+    EXPECT_EQ(compute(1), mainLiterature);
+    EXPECT_EQ(compute(3), mainLiterature);
+
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    const int row = rowOf("?");
+    ASSERT_GT(row, 0);
+    report_->WSSStringGrid->FocusCell(1, row);
+    auto *yes = report_->WSSVarPanel->findChild<QRadioButton *>(QStringLiteral("RadioChoice0"));
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    run(QStringLiteral("literature.rtf"));
+    ASSERT_EQ(requests(QStringLiteral("7")).size(), 1);
+
+    const QString all = compute(3);
+    EXPECT_TRUE(all.startsWith(QStringLiteral(" - Данные для "))) << all.toStdString();
 }
 
 TEST_F(ReportWindowTest, ParametersOfAMultiValueRun) {

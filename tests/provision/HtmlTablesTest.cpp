@@ -8,12 +8,14 @@
 #include "provision/FacultyTable.h"
 #include "provision/HtmlFrame.h"
 #include "provision/ProgrammeTables.h"
+#include "provision/ReportQuery.h"
 
 #include "server/Login.h"
 #include "tests/server/TestPeer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -585,6 +587,95 @@ TEST_F(SpecTablesTest, NoSpecialityWritesNoPage) {
     options.CataloguePrefix = "НЕТТАКОГО=";
     EXPECT_FALSE(BuildSpecProvisionTable(state, args, options, specialityMenu).Written);
     EXPECT_FALSE(QFile::exists(args.OutputFile));
+}
+
+// A speciality's students from the university's contingents are the
+// contingents the grid's slots name: the report run turns a faculty and a form
+// of study typed in Cyrillic into the link key that the contingents' lines
+// are matched against.
+TEST_F(SpecTablesTest, ContingentStudentsOfTheFacultyAndFormChosenInTheGrid) {
+    state.Settings.SetOn(Key("AccessRDR"), false);
+    state.Settings.SetOn(Key("DecodeSpec"), false);
+    add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 1, "01.01")}, {910, "^aU^15"}});
+    const TReportGridRow faculty{"A", QStringLiteral("тст"), "FAK=", "!!A", ""};
+    const TReportGridRow form{"O", QStringLiteral("Д/О"), "", "!O", ""};
+    // Autumn contingents of 01.01: full-time 20 (semester 1) and 12
+    // (semester 3), extramural 10.
+    const struct {
+        std::vector<TReportGridRow> rows;
+        const char *students;
+    } cases[] = {{{faculty}, "42"}, {{faculty, form}, "32"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.students);
+        TReportQueryInput input;
+        input.Rows = c.rows;
+        input.PaneDatabase = "KVCAT";
+        input.NodeDatabase = "KVCAT";
+        const TReportQuery q = BuildReportQuery(state.Settings, input);
+        args.SelectionQuery = q.SelectionQuery;
+        args.ContingentQuery = q.ContingentQuery;
+        args.SlotString = q.SlotString;
+        args.Parameters = q.Parameters;
+        ASSERT_TRUE(build(kSpecTableBySpeciality).Written);
+        // The speciality row's cells: name, titles, copies, students, ratio.
+        TStringList lines;
+        lines.SetText(page());
+        const int row = lines.IndexOf("<td>01.01</td>");
+        ASSERT_GE(row, 0) << page();
+        EXPECT_EQ(lines[row + 3], std::string("<td>") + c.students + " </td>");
+        EXPECT_NE(lines[row + 4], "<td>- </td>");
+    }
+}
+
+// Section 4 with proportional copies: the book serves two faculties, and the
+// chosen faculty's share of their students (readers, or the contingents of
+// the university database) is its share of the copies, cut to a whole number.
+TEST_F(SpecTablesTest, SectionFourCopiesInTheFacultysShareOfTheStudents) {
+    add("KVCAT", {{920, "PAZK"},
+                  {200, "^AКнига двух факультетов"},
+                  {691, discipline("Д/О", 1, "01.01")},
+                  {691, "^AДРУ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"},
+                  {910, "^aU^110"}});
+    // Five readers of the tests' faculty beside three of the other; 20
+    // students of its contingent beside 30.
+    for (int i = 0; i < 3; ++i)
+        add("RDR", {{920, "RDR"}, {90, "^AДРУ^OД/О^F1^C01.01^VБ"}, {69, "^DТ01"}});
+    add("VUZ", {{920, "VUZ"}, {68, "^AДРУ^OД/О^F1^C01.01^VБ^Z30"}});
+    args.Title = ansi("Раздел 4");
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    args.Parameters = "^AТСТ^#1";
+    state.Settings.SetOn(Key("ShoeDebug"), true);
+    const struct {
+        bool readers;
+        const char *copies;
+    } cases[] = {{true, "<td>6(10*5 / 8)</td>"}, {false, "<td>4(10*20 / 50)</td>"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.readers ? "readers" : "contingents");
+        state.Settings.SetOn(Key("AccessRDR"), c.readers);
+        ASSERT_TRUE(build(kSpecTableSection4).Written);
+        const std::string text = page();
+        const std::size_t book = text.find("Книга двух факультетов");
+        ASSERT_NE(book, std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.find("\r\n", book) + 2, std::strlen(c.copies)), c.copies)
+            << text.substr(book, 200);
+    }
+}
+
+// The dictionary gives each speciality term whole: a code holding "#" is a
+// code like any other, and the specialities after it are still listed.
+TEST_F(SpecTablesTest, ASpecialityCodeHoldingASharpKeepsTheListGoing) {
+    for (const char *code : {"AB#1", "ZZ.01"})
+        add("KVCAT",
+            {{920, "PAZK"},
+             {691, std::string("^AТСТ^OД/О^VБ^C") + code + "^F1^DТестовая дисциплина^IТ01"},
+             {910, "^aU^12"}});
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    state.Settings.SetOn(Key("DecodeSpec"), false);
+    ASSERT_TRUE(build(kSpecTableBySpeciality).Written);
+    TStringList lines;
+    lines.SetText(page());
+    EXPECT_GE(lines.IndexOf("<td>AB#1</td>"), 0) << page();
+    EXPECT_GE(lines.IndexOf("<td>ZZ.01</td>"), 0) << page();
 }
 
 } // namespace
