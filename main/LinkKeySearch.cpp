@@ -143,7 +143,8 @@ TLinkKeyFound FindKeyInLinkTable(TBooksState &state, TGridAccess &grid, const QS
         while (row > 1 && textOf(row - 1) >= key)
             --row;
         if (row == 1 && textOf(1) > key) {
-            while (textOf(1) > key && grid.Objects(1, 1) > 1) {
+            // Row 1's object is its 0-based position among the hits.
+            while (textOf(1) > key && grid.Objects(1, 1) > 0) {
                 const int before = grid.Objects(1, 1);
                 fillTable(state, grid, before - 1);
                 markReadRow(state, grid, 1);

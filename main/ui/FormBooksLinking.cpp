@@ -91,15 +91,16 @@ public:
     void ClearTargetMarks() override {
         TBooksState &state = form_.State();
         clearBothGridsMarks(state.Marks[kRightPane], form_.StrG2, form_.StrgTab2);
-        state.RightMarkedRecords.Clear();
+        // As the clear-marks command: the table's all-marked state and the count go too.
+        form_.BitBtnNoSel2Click();
     }
     void ClearSourceMarks(bool linkPane) override {
         TBooksState &state = form_.State();
         if (linkPane) {
-            TGridAdapter table(form_.StrgTabLink), brief(form_.StrgLink);
-            ClearLinkMarks(state.Marks[kLinkPane], state.Link, &table, &brief);
+            form_.BitBtnNoSelLinkClick();
         } else {
             clearBothGridsMarks(state.Marks[kLeftPane], form_.StrG1, form_.StrgTab);
+            form_.BitBtnNoSelClick();
         }
     }
     void SelectSearchRowAgain() override {

@@ -7,6 +7,7 @@
 #include "controls/FormLog.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/ui/StatusPanels.h"
 #include "server/Commands.h"
 
 #include <QApplication>
@@ -76,4 +77,47 @@ TEST_F(MainWindowTest, MoveButtonLinksMarkedContingentsIntoMarkedTextbooks) {
               QStringLiteral("Завершить перенос в отмеченные (снять отметки)?"));
     EXPECT_EQ(state.Marks[kRightPane].MarkedMfns.Count(), 1);
     EXPECT_EQ(state.ActivePane, kRightPane);
+}
+
+// Yes to ending the move clears the transfer table's marks as its clear-marks
+// command does: the all-marked state and the count go too, and the next page
+// shows nothing marked.
+TEST_F(MainWindowTest, EndingTheMoveClearsTheTransferMarksAsTheirCommandDoes) {
+    data_.setIni("SearchKO", "ItemFstCat0", "LinkKont");
+    data_.setIni("SearchKO", "ItemGlobCat0", "LinkKont");
+    data_.setIni("PRIVATE", "PrAskCalcKKO", "2");
+    start();
+    ASSERT_TRUE(form_->Started());
+    const int catalogue =
+        form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
+    ASSERT_GE(catalogue, 0);
+    form_->ComboBoxDbName2->setCurrentIndex(catalogue);
+    form_->ComboBoxDbName2Change();
+    form_->StrG1->hide();
+    form_->StrgTab->show();
+    form_->StrG2->hide();
+    form_->StrgTab2->show();
+    TBooksState &state = form_->State();
+    state.Marks[kLeftPane].MarkedMfns.Add(23);
+    form_->ToolButtonSel2Click();
+    ASSERT_EQ(state.Views.RightTable.AllMarked, 1);
+    ASSERT_NE(form_->StatusBarRight->PanelText(2), form_->StatusBarRight->DesignText(2));
+
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *log = qobject_cast<TFormLog *>(modal))
+            log->reject();
+        else if (auto *question = qobject_cast<TForm2 *>(modal))
+            question->reject();
+    });
+    closer.start(20);
+    msgbox::setNextAnswer(msgbox::Yes);
+    form_->ToolButtonMove->click();
+    closer.stop();
+    EXPECT_EQ(state.Marks[kRightPane].AllMarked, 0);
+    EXPECT_EQ(state.Views.RightTable.AllMarked, 0);
+    EXPECT_EQ(form_->StatusBarRight->PanelText(2), form_->StatusBarRight->DesignText(2));
+    form_->TabNextButton2Click();
+    EXPECT_NE(form_->StrgTab2->Cells(0, 1), QStringLiteral("1"));
 }

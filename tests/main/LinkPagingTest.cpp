@@ -125,6 +125,21 @@ TEST_F(LinkPaging, AnEmptyKeyShowsTheTableFromItsFirstRecord) {
     EXPECT_EQ(table_.Objects(1, 1), 0);
 }
 
+// A key before every row of a sorted table walks back to the first record.
+TEST_F(LinkPaging, AKeyBeforeThePageWalksBackToTheFirstRecord) {
+    show(true);
+    ASSERT_TRUE(SortLinkTable(state_, table_, 1, nullptr));
+    ASSERT_EQ(page(table_), "АБВ");
+    StepLinkTable(state_, table_, true);
+    StepLinkTable(state_, table_, true);
+    ASSERT_EQ(page(table_), "ВГД");
+    const TLinkKeyFound found = FindKeyInLinkTable(state_, table_, QStringLiteral("А"));
+    EXPECT_EQ(page(table_), "АБВ");
+    EXPECT_EQ(found.Row, 1);
+    EXPECT_EQ(table_.Objects(1, 1), 0);
+    EXPECT_FALSE(found.Previous);
+}
+
 TEST_F(LinkPaging, BriefScrollBarMovesTheListAndMarksWhatItReaches) {
     show(false);
     EXPECT_EQ(page(brief_), "ЖБИ");
