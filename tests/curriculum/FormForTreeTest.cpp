@@ -531,6 +531,35 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
 }
 
+// A click on another form-of-study tab leaves the focus in the faculty list,
+// yet drops what was staged for the form before: the faculty staged next goes
+// to the form whose page shows, as the caption says.
+TEST_F(FormForTreeTest, FormOfStudyTabDropsTheStagedFaculties) {
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Экономический"));
+    ASSERT_TRUE(staging->isVisible());
+    form_->ListBoxFak->setFocus();
+    QTabBar *tabs = form_->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form_->PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(staging->isVisible());
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+
+    doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Факультет информационных"));
+    EXPECT_EQ(staging->windowTitle(), "Факультеты для формы обучения З/О");
+    ASSERT_EQ(staging->ListBoxDiscMove->count(), 1);
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    QTreeWidget *extramural = form_->PageTrees[1];
+    QStringList roots;
+    for (int i = 0; i < extramural->topLevelItemCount(); ++i)
+        roots.append(extramural->topLevelItem(i)->text(0));
+    EXPECT_TRUE(roots.contains("Факультет информационных технологий (ФИТ)"))
+        << roots.join(QChar(124)).toStdString();
+}
+
 // Staging disciplines or specialities starts from an empty protocol window;
 // faculties and departments leave it as it is.
 TEST_F(FormForTreeTest, StagingDisciplinesOrSpecialitiesEmptiesTheProtocolWindow) {
