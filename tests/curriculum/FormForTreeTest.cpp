@@ -265,6 +265,30 @@ TEST_F(FormForTreeTest, RefusedDeletionIsShownAndNotLoggedAsDone) {
     EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u);
 }
 
+// Delete with no node selected refuses and clears the marks, so that marked
+// semesters the tree no longer shows are never deleted in place of the
+// faculty selected next.
+TEST_F(FormForTreeTest, DeleteWithNothingSelectedClearsTheMarks) {
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    fit->setExpanded(true);
+    fit->child(1)->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(form_->Marks.Semesters.size(), 1u);
+    tree->setCurrentItem(nullptr);
+    form_->ToolButtonDelClick();
+    EXPECT_EQ(msgbox::shown().back().text, "Не отмечено для удаления!");
+    EXPECT_TRUE(form_->Marks.Semesters.empty());
+    EXPECT_EQ(fit->child(1)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(form_->ToolButtonLookSel->isEnabled());
+
+    tree->setCurrentItem(fit);
+    msgbox::setNextAnswer(msgbox::No);
+    form_->ToolButtonDelClick();
+    EXPECT_TRUE(msgbox::shown().back().text.startsWith("Удалить данные факультета "))
+        << msgbox::shown().back().text.toStdString();
+}
+
 // The specialities' job file is missing: its box, then the protocol's first
 // line in the protocol window, logged as stopped.
 TEST_F(FormForTreeTest, MissingSpecialityJobShowsTheBoxAndTheFirstLine) {
