@@ -646,6 +646,9 @@ void TFormForTree::PageControl1Change() {
     if (page == lastPage_)
         return;
     lastPage_ = page;
+    // A tab click takes no focus from a list: the staging is dropped here, or
+    // its window would offer the new form and transfer to the old one.
+    FormListBoxMove->Discard();
     Marks.ClearFacultyMarks();
     filling_ = true;
     QTreeWidget *tree = CurrentTree();

@@ -244,6 +244,7 @@ void TFormForTree::ToolButtonDelClick() {
     const TCurriculumNode *node = NodeOf(item);
     if (!node) {
         refuse("Не отмечено для удаления!");
+        ToolButtonNoSelFakClick();
         return;
     }
     const TWorkstationSettings &s = state_.Settings;

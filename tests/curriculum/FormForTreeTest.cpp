@@ -265,6 +265,30 @@ TEST_F(FormForTreeTest, RefusedDeletionIsShownAndNotLoggedAsDone) {
     EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u);
 }
 
+// Delete with no node selected refuses and clears the marks, so that marked
+// semesters the tree no longer shows are never deleted in place of the
+// faculty selected next.
+TEST_F(FormForTreeTest, DeleteWithNothingSelectedClearsTheMarks) {
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    fit->setExpanded(true);
+    fit->child(1)->setCheckState(0, Qt::Checked);
+    ASSERT_EQ(form_->Marks.Semesters.size(), 1u);
+    tree->setCurrentItem(nullptr);
+    form_->ToolButtonDelClick();
+    EXPECT_EQ(msgbox::shown().back().text, "Не отмечено для удаления!");
+    EXPECT_TRUE(form_->Marks.Semesters.empty());
+    EXPECT_EQ(fit->child(1)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(form_->ToolButtonLookSel->isEnabled());
+
+    tree->setCurrentItem(fit);
+    msgbox::setNextAnswer(msgbox::No);
+    form_->ToolButtonDelClick();
+    EXPECT_TRUE(msgbox::shown().back().text.startsWith("Удалить данные факультета "))
+        << msgbox::shown().back().text.toStdString();
+}
+
 // The specialities' job file is missing: its box, then the protocol's first
 // line in the protocol window, logged as stopped.
 TEST_F(FormForTreeTest, MissingSpecialityJobShowsTheBoxAndTheFirstLine) {
@@ -529,6 +553,35 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
     EXPECT_FALSE(staging->isVisible());
     EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+}
+
+// A click on another form-of-study tab leaves the focus in the faculty list,
+// yet drops what was staged for the form before: the faculty staged next goes
+// to the form whose page shows, as the caption says.
+TEST_F(FormForTreeTest, FormOfStudyTabDropsTheStagedFaculties) {
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Экономический"));
+    ASSERT_TRUE(staging->isVisible());
+    form_->ListBoxFak->setFocus();
+    QTabBar *tabs = form_->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form_->PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(staging->isVisible());
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+
+    doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Факультет информационных"));
+    EXPECT_EQ(staging->windowTitle(), "Факультеты для формы обучения З/О");
+    ASSERT_EQ(staging->ListBoxDiscMove->count(), 1);
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    QTreeWidget *extramural = form_->PageTrees[1];
+    QStringList roots;
+    for (int i = 0; i < extramural->topLevelItemCount(); ++i)
+        roots.append(extramural->topLevelItem(i)->text(0));
+    EXPECT_TRUE(roots.contains("Факультет информационных технологий (ФИТ)"))
+        << roots.join(QChar(124)).toStdString();
 }
 
 // Staging disciplines or specialities starts from an empty protocol window;

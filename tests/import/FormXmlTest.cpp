@@ -195,23 +195,43 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
 
 // The preview shows the converted row in the record viewer; that record is
 // not in the readers database yet, so the viewer offers no textbooks of it.
-TEST_F(FormXmlTest, PreviewOfAReadersRowOffersNoTextbooks) {
+// The import window runs modally: the viewer still takes the user's clicks.
+TEST_F(FormXmlTest, PreviewOfAReadersRowOffersNoTextbooksAndTakesClicks) {
     state_.CurrentPaneRecord().DbName = "RDR";
-    TFormXML form(state_, nullptr);
+    QWidget mainWindow;
+    mainWindow.show();
+    TFormXML form(state_, &mainWindow);
     form.ImportRecordType = "RDRU";
     form.ImportViewFormat = "brief";
-    form.show();
-    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
-    FileDialog::setNextFileName(
-        writeFile("readers.csv", WideToAnsi(QStringLiteral("Фамилия\r\nИванов\r\n")).c_str()));
-    form.BitBtnOpenClick();
-    TImportGridModel *model = form.Model(TImportKind::Csv);
-    model->setData(model->index(2, 2), QStringLiteral("10"), Qt::EditRole);
-    form.StringGridCsv->setCurrentIndex(model->index(4, 2));
-    form.ToolButtonLookClick();
-    ASSERT_NE(FormForEntryMemo, nullptr);
-    EXPECT_TRUE(FormForEntryMemo->isVisible());
-    EXPECT_TRUE(FormForEntryMemo->BitBtnBook->isHidden());
+    bool shown = false;
+    bool noTextbooks = false;
+    bool closedByClick = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+        FileDialog::setNextFileName(
+            writeFile("readers.csv", WideToAnsi(QStringLiteral("Фамилия\r\nИванов\r\n")).c_str()));
+        form.BitBtnOpenClick();
+        TImportGridModel *model = form.Model(TImportKind::Csv);
+        model->setData(model->index(2, 2), QStringLiteral("10"), Qt::EditRole);
+        form.StringGridCsv->setCurrentIndex(model->index(4, 2));
+        form.ToolButtonLookClick();
+        TFormForEntryMemo *viewer = FormForEntryMemo;
+        if (viewer) {
+            shown = viewer->isVisible();
+            noTextbooks = viewer->BitBtnBook->isHidden();
+            // A click through the window system, as the user's: a window the
+            // modal import window blocks never gets it.
+            const QPoint at =
+                viewer->CancelBitBtn->mapTo(viewer, viewer->CancelBitBtn->rect().center());
+            QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, {}, at);
+            closedByClick = QTest::qWaitFor([viewer] { return !viewer->isVisible(); }, 10000);
+        }
+        form.reject();
+    });
+    form.exec();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(noTextbooks);
+    EXPECT_TRUE(closedByClick);
     delete FormForEntryMemo;
 }
 

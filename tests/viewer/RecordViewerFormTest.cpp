@@ -233,6 +233,42 @@ TEST_F(ViewerForm, ModalViewerMarksTheRecordsOfTheWindowThatOpenedIt) {
     EXPECT_FALSE(FormForEntryMemo->CheckBoxMark->isVisibleTo(FormForEntryMemo));
 }
 
+// Shown without waiting from a modal window (the curriculum editor, the
+// import), the viewer takes the user's clicks while that window runs: the
+// clicks go through the window system, which drops those a modal window blocks.
+TEST_F(ViewerForm, ViewerShownFromAModalWindowTakesClicks) {
+    QWidget mainWindow;
+    mainWindow.show();
+    QDialog editor(&mainWindow);
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1, 2});
+    const auto clickAsTheUser = [](QWidget *button) {
+        QWidget *window = button->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(window, button->rect().center()));
+    };
+    bool paged = false;
+    bool closed = false;
+    QTimer::singleShot(0, &editor, [&] {
+        TFormForEntryMemo *viewer = ShowRecordViewer(&mainWindow, in);
+        const auto shows = [viewer](const char16_t *mfn) {
+            return QTest::qWaitFor(
+                [&] { return !IsRequestInProgressMy() && viewer->windowTitle().contains(mfn); },
+                30000);
+        };
+        if (shows(u"MFN=1")) {
+            clickAsTheUser(viewer->NextRecordBitBtn);
+            paged = shows(u"MFN=2");
+            clickAsTheUser(viewer->CancelBitBtn);
+            closed = QTest::qWaitFor([viewer] { return !viewer->isVisible(); }, 10000);
+        }
+        editor.reject();
+    });
+    editor.exec();
+    EXPECT_TRUE(paged);
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(ViewerForm, AnaloguesShowBesideTheRecordAndLinksOpenTheAuthorsBooks) {
     writeRecord("KVCAT", {{920, "PAZK"},
                           {700, "^AКозлов^BП. Р."},

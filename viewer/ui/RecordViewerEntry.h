@@ -12,7 +12,8 @@ class TFormForEntryMemo;
 TFormForEntryMemo *CreateFormForEntryMemo(QWidget *mainWindow);
 // Closes the viewer when it shows a previous list, takes the input and shows
 // the viewer without waiting (in front, reading the first records); the
-// second viewer is placed beside mainWindow.
+// second viewer is placed beside mainWindow. Shown while a modal window runs,
+// the viewer stands over that window, so that it takes input meanwhile.
 TFormForEntryMemo *ShowRecordViewer(QWidget *mainWindow, const TViewerInput &input);
 // The add-contingent command's viewer: closes a showing viewer, takes the
 // input (its EditRecord, KeptContingents and JobHost set) and shows the
