@@ -191,9 +191,15 @@ void TBatchRun::RecomputeLines(int tag, bool actualize, const std::string &years
         AddProtocol(QStringLiteral("Пересчёт обеспеченности недоступен"));
         return;
     }
+    // The run's own records: its search, or its MFN list without the count
+    // line. The whole database ("0", "0", "0") is an empty list, for which
+    // the recomputation takes every record with field 691.
     TStringList mfns;
-    for (int i = 0; i < batch_.BatchMfns.Count(); ++i)
-        mfns.Add(std::to_string(batch_.BatchMfns.Get(i)));
+    if (query_.IsEmpty()) {
+        const int count = mfns_.IsEmpty() ? 0 : StrToIntOrZero(mfns_[0]);
+        for (int i = 1; i <= count && i < mfns_.Count(); ++i)
+            mfns.Add(mfns_[i]);
+    }
     TStringList protocol;
     host_.SetWaitCursor(true);
     recompute->RunLinkCorrection(tag, actualize, years, query_, mfns,
