@@ -54,8 +54,7 @@ bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrong
     TIntList marked = markedOf(state_);
     if (batch_.BatchMfns.Count() > 0)
         marked.Assign(&batch_.BatchMfns);
-    if (marked.Count() == 0 && state_.ActivePane == kLeftPane &&
-        !state_.Marks[kLeftPane].MarkedTermQuery.IsEmpty()) {
+    if (marked.Count() == 0 && !state_.Marks[kLeftPane].MarkedTermQuery.IsEmpty()) {
         std::vector<int> hits;
         if (std::string code;
             !SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1, hits, &code)) {

@@ -536,6 +536,28 @@ TEST_F(BatchRunTest, ArchiveAndRecomputationKeepToTheRecordsOfTheRun) {
     }
 }
 
+// The contingent marked by the terms of the left pane's term list is taken
+// whichever pane was selected last.
+TEST_F(BatchRunTest, ContingentReplacementTakesTheLeftPanesMarkedTerms) {
+    start();
+    open("VUZ");
+    state_.Pane(kLinkPane).DbName = "VUZ";
+    state_.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"?ФИТ-09.03.04-Б-Д/О-5-\"");
+    for (const int pane : {kLeftPane, kRightPane, kLinkPane}) {
+        SCOPED_TRACE(pane);
+        msgbox::resetForTest();
+        state_.ActivePane = pane;
+        host_.asked.clear();
+        host_.prepared.clear();
+        // The parameter dialog is cancelled: nothing is changed.
+        host_.ok = false;
+        EXPECT_EQ(run("RepCont"), 0);
+        EXPECT_FALSE(shownTexts().contains(QStringLiteral("Не отмечена запись.")));
+        EXPECT_EQ(host_.asked, std::vector<std::string>{"83K.wss"});
+        EXPECT_EQ(host_.prepared.rfind("^AФИТ^C09.03.04^VБ^OД/О^F5", 0), 0u) << host_.prepared;
+    }
+}
+
 TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     start();
     open("VUZ");
