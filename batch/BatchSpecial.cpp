@@ -54,8 +54,7 @@ bool TBatchRun::OneMarkedRecord(int &mfn, const char *kind, const QString &wrong
     TIntList marked = markedOf(state_);
     if (batch_.BatchMfns.Count() > 0)
         marked.Assign(&batch_.BatchMfns);
-    if (marked.Count() == 0 && state_.ActivePane == kLeftPane &&
-        !state_.Marks[kLeftPane].MarkedTermQuery.IsEmpty()) {
+    if (marked.Count() == 0 && !state_.Marks[kLeftPane].MarkedTermQuery.IsEmpty()) {
         std::vector<int> hits;
         if (std::string code;
             !SearchMfns(database_, state_.Marks[kLeftPane].MarkedTermQuery, 1, hits, &code)) {
@@ -191,9 +190,15 @@ void TBatchRun::RecomputeLines(int tag, bool actualize, const std::string &years
         AddProtocol(QStringLiteral("Пересчёт обеспеченности недоступен"));
         return;
     }
+    // The run's own records: its search, or its MFN list without the count
+    // line. The whole database ("0", "0", "0") is an empty list, for which
+    // the recomputation takes every record with field 691.
     TStringList mfns;
-    for (int i = 0; i < batch_.BatchMfns.Count(); ++i)
-        mfns.Add(std::to_string(batch_.BatchMfns.Get(i)));
+    if (query_.IsEmpty()) {
+        const int count = mfns_.IsEmpty() ? 0 : StrToIntOrZero(mfns_[0]);
+        for (int i = 1; i <= count && i < mfns_.Count(); ++i)
+            mfns.Add(mfns_[i]);
+    }
     TStringList protocol;
     host_.SetWaitCursor(true);
     recompute->RunLinkCorrection(tag, actualize, years, query_, mfns,

@@ -184,9 +184,9 @@ bool AddDepartmentToFaculty(const TChangeContext &ctx, const std::string &form,
     return true;
 }
 
-std::string ContingentField(const TNewContingent &c) {
+std::string ContingentField(const TNewContingent &c, TBranchPlace branchPlace) {
     std::string field = "^A" + c.Faculty + "^O" + c.Form;
-    if (!c.Branch.empty())
+    if (!c.Branch.empty() && branchPlace == TBranchPlace::AfterForm)
         field += "^L" + c.Branch;
     const std::string semester = NormalizeSemester(c.Semester);
     if (!semester.empty() && semester != "-")
@@ -197,6 +197,8 @@ std::string ContingentField(const TNewContingent &c) {
         field += "^N" + c.Direction;
     if (!c.Kind.empty())
         field += "^V" + c.Kind;
+    if (!c.Branch.empty() && branchPlace == TBranchPlace::Last)
+        field += "^L" + c.Branch;
     return field;
 }
 

@@ -77,8 +77,12 @@ struct TNewContingent {
     std::string Faculty;
 };
 bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c, TStringList &protocol);
+// Where a new contingent's field 68 puts its branch (^L): right after the
+// form (the curriculum's new records) or last (the student numbers' records).
+enum class TBranchPlace { AfterForm, Last };
 // Field 68 of a new contingent.
-std::string ContingentField(const TNewContingent &c);
+std::string ContingentField(const TNewContingent &c,
+                            TBranchPlace branchPlace = TBranchPlace::AfterForm);
 
 // New semester records of a faculty of the form; the semesters are split at
 // "/". The MFNs written.

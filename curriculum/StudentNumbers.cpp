@@ -93,7 +93,7 @@ bool ReadNumbersRows(const TChangeContext &ctx, const std::string &key, const TC
         TStringList record;
         InitNewRecord(record);
         AddField(record, 920, 0, "VUZ");
-        AddField(record, 68, 0, ContingentField(c));
+        AddField(record, 68, 0, ContingentField(c, TBranchPlace::Last));
         TStringList protocol;
         created = WriteNewCurriculumRecord(ctx, record, protocol);
         if (created <= 0)

@@ -572,7 +572,10 @@ void TFormXML::keepTables() {
     if (held.isEmpty()) {
         FormExcelFst->Edit3->setText(QString::fromLocal8Bit(base.c_str()) + QStringLiteral(".mnu"));
     } else {
-        held = held.section(QLatin1Char('.'), 0, 0);
+        // Only the file's own name is cut at its first ".": the folders above
+        // it may hold dots of their own.
+        const qsizetype name = held.lastIndexOf(QLatin1Char('/')) + 1;
+        held = held.left(name) + held.mid(name).section(QLatin1Char('.'), 0, 0);
         correspondenceName_ = held;
         FormExcelFst->Edit3->setText(held + QStringLiteral(".mnu"));
     }

@@ -486,6 +486,97 @@ TEST_F(BatchRunTest, RecomputationChecksTheYearsAndShowsItsSwitches) {
     EXPECT_EQ(host_.recompute.runs, 2);
 }
 
+// The archive and the recomputation write only into the records the run
+// chose: a pane's filter keeps records 1 and 2 of "I=Д01$" (3 and 49 have
+// field 691 too), and a run over the whole database asks first.
+TEST_F(BatchRunTest, ArchiveAndRecomputationKeepToTheRecordsOfTheRun) {
+    start();
+    open("KVCAT");
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    state_.HalfYearCode = "0";
+    host_.answer = "^U2025/2026";
+    // The provision fields of the records the filter leaves out.
+    const auto leftOut = [this] {
+        std::vector<std::vector<std::string>> fields;
+        for (int mfn : {3, 49})
+            for (int tag : {692, 693})
+                fields.push_back(fieldTexts("KVCAT", mfn, tag));
+        return fields;
+    };
+    const auto untouched = leftOut();
+    struct Case {
+        const char *job;
+        int pane;
+    };
+    for (const Case &c : {Case{"Form693", kLeftPane}, Case{"KO693", kLinkPane}}) {
+        SCOPED_TRACE(c.job);
+        state_.CurrentPane = c.pane;
+        state_.ActivePane = c.pane;
+        batch_.SelectedView.Pane = c.pane;
+        if (c.pane == kLeftPane) {
+            // The left pane's record table of its item, with a filter condition.
+            batch_.SelectedView.ListShown = false;
+            batch_.SelectedView.ItemPrefix = "I=";
+            state_.Views.LeftFilter = TSequentialCondition("IF val(mfn)<3 THEN ");
+        } else {
+            // The link pane's query under its mask.
+            batch_.SelectedView.ListShown = true;
+            state_.Pane(kLinkPane).QueryFlag = 1;
+            state_.Link.Query = TSearchQuery("\"I=Д01$\"");
+            state_.Link.BriefFilter = TSequentialCondition("IF val(mfn)<3 THEN '1' FI");
+            msgbox::setNextAnswer(msgbox::Yes);
+        }
+        const int runs = host_.recompute.runs;
+        EXPECT_EQ(run(c.job), 1);
+        EXPECT_EQ(host_.recompute.runs, runs + 1);
+        EXPECT_EQ(host_.recompute.query, "");
+        EXPECT_EQ(host_.recompute.mfns, "1\r\n2\r\n");
+        EXPECT_EQ(leftOut(), untouched);
+    }
+    EXPECT_FALSE(fieldTexts("KVCAT", 2, 692).empty());
+    EXPECT_FALSE(fieldTexts("KVCAT", 2, 693).empty());
+
+    // No records of a pane: the whole database is asked for, and No runs nothing.
+    state_.Views.LeftFilter.Clear();
+    state_.CurrentPane = kLeftPane;
+    state_.ActivePane = kLeftPane;
+    batch_.SelectedView.Pane = kLeftPane;
+    batch_.SelectedView.ListShown = true;
+    for (const char *job : {"Form693", "KO693"}) {
+        SCOPED_TRACE(job);
+        msgbox::resetForTest();
+        msgbox::setNextAnswer(msgbox::No);
+        const int runs = host_.recompute.runs;
+        EXPECT_EQ(run(job), 0);
+        EXPECT_EQ(host_.recompute.runs, runs);
+        EXPECT_TRUE(
+            shownTexts().contains(QStringLiteral("Выполнить корректировку для всей БД KVCAT?")))
+            << shownTexts().join(u'|').toStdString();
+    }
+}
+
+// The contingent marked by the terms of the left pane's term list is taken
+// whichever pane was selected last.
+TEST_F(BatchRunTest, ContingentReplacementTakesTheLeftPanesMarkedTerms) {
+    start();
+    open("VUZ");
+    state_.Pane(kLinkPane).DbName = "VUZ";
+    state_.Marks[kLeftPane].MarkedTermQuery = TSearchQuery("\"?ФИТ-09.03.04-Б-Д/О-5-\"");
+    for (const int pane : {kLeftPane, kRightPane, kLinkPane}) {
+        SCOPED_TRACE(pane);
+        msgbox::resetForTest();
+        state_.ActivePane = pane;
+        host_.asked.clear();
+        host_.prepared.clear();
+        // The parameter dialog is cancelled: nothing is changed.
+        host_.ok = false;
+        EXPECT_EQ(run("RepCont"), 0);
+        EXPECT_FALSE(shownTexts().contains(QStringLiteral("Не отмечена запись.")));
+        EXPECT_EQ(host_.asked, std::vector<std::string>{"83K.wss"});
+        EXPECT_EQ(host_.prepared.rfind("^AФИТ^C09.03.04^VБ^OД/О^F5", 0), 0u) << host_.prepared;
+    }
+}
+
 TEST_F(BatchRunTest, ContingentReplacementInItsOneDiscipline) {
     start();
     open("VUZ");

@@ -114,6 +114,21 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     RequestReadRecord("VUZ", created, false, record);
     EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 68, 1), ""), "^AНОВ^OД/О");
     EXPECT_EQ(rows.size(), 1u);
+    // A speciality of a branch: every part given, the branch last.
+    TCurriculumNode speciality;
+    speciality.Kind = TNodeKind::Speciality;
+    speciality.Spec.Faculty = "НОВ";
+    speciality.Spec.Branch = "КФ";
+    speciality.Spec.Semester = "3";
+    speciality.Spec.Speciality = "01.02.03";
+    speciality.Spec.Direction = "01.00.00";
+    speciality.Spec.Kind = "Б";
+    ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(speciality, "Д/О"), speciality, "Д/О",
+                                columns, rows, created, failure));
+    ASSERT_GT(created, 0);
+    RequestReadRecord("VUZ", created, false, record);
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 68, 1), ""),
+              "^AНОВ^OД/О^F3^C01.02.03^N01.00.00^VБ^LКФ");
 
     // A key whose search cannot run makes no record: it is no "none found".
     TStringList next;

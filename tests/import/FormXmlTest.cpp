@@ -318,6 +318,48 @@ TEST_F(FormXmlTest, ImportListTheServerRefusesIsSaid) {
         << texts.join(u'|').toStdString();
 }
 
+// The correspondence table chosen from the work folder is offered and kept
+// under its own name, whatever dots the folders above it hold.
+TEST_F(FormXmlTest, TheCorrespondenceTableIsKeptUnderItsOwnName) {
+    const QString home = home_.filePath(QStringLiteral("ivan.petrov"));
+    qputenv("HOME", home.toLocal8Bit());
+    const QString work = WorkFolder();
+    ASSERT_EQ(work, home + QStringLiteral("/zadozuve/"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(
+        writeFile("pairs.csv", WideToAnsi(QStringLiteral("Дисциплина\r\nФизика\r\n")).c_str()));
+    form.BitBtnOpenClick();
+    QFile chosen(work + QStringLiteral("Pairs.mnu"));
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
+    FileDialog::setNextFileName(chosen.fileName());
+    form.BitBtnTableClick();
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("900"), Qt::EditRole);
+    form.CheckBoxFLC->setChecked(false);
+    QString offered;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, &form, [&] {
+        if (form.FormExcelFst->isVisible() && !IsRequestInProgressMy()) {
+            offered = form.FormExcelFst->Edit3->text();
+            form.FormExcelFst->accept();
+        }
+    });
+    driver.start(20);
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOkClick();
+    driver.stop();
+    ASSERT_GT(form.LastLoad().Written.Count(), 0) << form.LastLoad().Protocol.Text();
+    EXPECT_EQ(offered.toStdString(), (work + QStringLiteral("Pairs.mnu")).toStdString());
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(chosen.readAll().contains("900"));
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral("ivan.mnu")));
+}
+
 // A "$" of the data never truncates the update's search term: the row whose
 // code ends in "$" is not sent, and the discipline it would reach stays.
 TEST_F(FormXmlTest, UpdateKeyEndingInDollarMergesIntoNoRecord) {
