@@ -583,6 +583,9 @@ struct TProtForms::TStatement {
     // What the job's statements ahead of it and behind it change.
     std::vector<protforms::TChange> before, after;
 
+    // Whether it can write a follow-up line: its literals begin one and name
+    // its task.
+    bool beginsFollowUps() const { return namesItsTask && maxFollowUps != 0; }
     bool writes(const std::string &part) const {
         if (!readable)
             return false;
@@ -772,6 +775,22 @@ TProtForms::TVerdict TProtForms::Check(const std::vector<std::string> &parts,
         std::vector<char> next(count + 1, 0);
         if (n == 0 || statement.underIf)
             next = reach;
+        if (!statement.beginsFollowUps()) {
+            // Its lines may differ from the server's where they tell the
+            // moment (a time, a date), and none of them can run anything: the
+            // record's lines must be as many as the server's, lines its text
+            // allows, and none of them a follow-up line.
+            for (std::size_t i = 0; n > 0 && i + n <= count; ++i)
+                if (reach[i] && std::all_of(parts.begin() + static_cast<std::ptrdiff_t>(i),
+                                            parts.begin() + static_cast<std::ptrdiff_t>(i + n),
+                                            [&statement](const std::string &part) {
+                                                return !protforms::isFollowUpLine(part) &&
+                                                       statement.writes(part);
+                                            }))
+                    next[i + n] = 1;
+            reach = std::move(next);
+            continue;
+        }
         const auto followUps = static_cast<std::size_t>(
             std::count_if(own.begin(), own.end(), protforms::isFollowUpLine));
         const bool allowed =
