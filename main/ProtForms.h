@@ -32,7 +32,9 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where a statement's lines are had: the stored record before the job or
@@ -128,10 +130,16 @@ public:
     // false when it is not that format's output.
     bool ReadServerOutput(const TServerFormat &format, const TStringList &output,
                           TStatementLines &lines) const;
+    // The same with the output as command "G" answers it: one line, its line
+    // breaks sent as the bytes 0x1F and 0x1E.
+    bool ReadServerOutput(const TServerFormat &format, std::string_view encoded,
+                          TStatementLines &lines) const;
 
     struct TStatement;
 
 private:
+    bool readOutput(const TServerFormat &format, std::span<const std::string_view> output,
+                    TStatementLines &lines) const;
     std::vector<std::unique_ptr<TStatement>> statements_;
     std::string separator_;
     bool followUps_ = false;
