@@ -124,7 +124,8 @@ int ParseGlobalCorrectionAnswer(const TStringList &answer, TStringList *protocol
             for (const auto &item : received) {
                 if (asciiUpperCase(item.text.substr(0, 13)) != "GBL_PROTOCOL=")
                     continue;
-                std::string texts = item.text.substr(13);
+                // Every part of the job's protocol repeats the item's key.
+                const std::string &texts = item.text;
                 for (std::size_t at = 0;;) {
                     const std::size_t end = texts.find("@@@", at);
                     const std::string text = texts.substr(at, end - at);

@@ -107,11 +107,12 @@ TEST_F(GlobalAnswer, AValueThatReadsLikeAWriteErrorDecidesNothing) {
     EXPECT_EQ(utf8(protocol), std::vector<std::string>{"M740 0"});
 }
 
+// Every part of the job's protocol carries the key, as the server writes it.
 TEST_F(GlobalAnswer, ErrorPartsAndFollowUps) {
     const TStringList a = answer({
         "1",
         "DBN=VUZ#MFN=9#GBL_ERROR=-603x@@@PARAM_ERROR=2@@@IND_ERROR=7#UPDATE=0"
-        "#GBL_PROTOCOL=1234567890123LINKCORR a@@@1234567890123next",
+        "#GBL_PROTOCOL=LINKCORR a@@@GBL_PROTOCOL=next",
     });
     TStringList protocol;
     TStringList followUps;
