@@ -92,6 +92,14 @@ int ParseGlobalCorrectionAnswer(const TStringList &answer, TStringList *protocol
             continue;
         TStringList items;
         items.SetDelimited(Utf8ToAnsiText(answer[n]), '#');
+        // The server writes the job's lines last: an item after them that
+        // reads like the server's own (a write error) is a value's text.
+        for (int i = 0; i < items.Count(); ++i)
+            if (asciiUpperCase(items[i].substr(0, 13)) == "GBL_PROTOCOL=") {
+                while (items.Count() > i)
+                    items.Delete(items.Count() - 1);
+                break;
+            }
 
         std::string error;
         int operatorIndex = 0;
@@ -116,7 +124,8 @@ int ParseGlobalCorrectionAnswer(const TStringList &answer, TStringList *protocol
             for (const auto &item : received) {
                 if (asciiUpperCase(item.text.substr(0, 13)) != "GBL_PROTOCOL=")
                     continue;
-                std::string texts = item.text.substr(13);
+                // Every part of the job's protocol repeats the item's key.
+                const std::string &texts = item.text;
                 for (std::size_t at = 0;;) {
                     const std::size_t end = texts.find("@@@", at);
                     const std::string text = texts.substr(at, end - at);

@@ -5,7 +5,51 @@
 #include "entry/RecordConversion.h"
 
 #include <QStringLiteral>
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+bool isLineBreak(QChar c) {
+    return c == u'\r' || c == u'\n' || c == QChar(0x1F) || c == QChar(0x1E);
+}
+
+} // namespace
+
+QString CellTextAsOneLine(const QString &text) {
+    if (std::none_of(text.cbegin(), text.cend(), isLineBreak))
+        return text;
+    QString line;
+    line.reserve(text.size());
+    bool breakPending = false;
+    for (const QChar c : text) {
+        if (isLineBreak(c)) {
+            breakPending = !line.isEmpty();
+            continue;
+        }
+        if (breakPending)
+            line += u' ';
+        breakPending = false;
+        line += c;
+    }
+    return line;
+}
+
+QStringList JoinedCellLines(const TImportGrid &grid, int row) {
+    QStringList lines;
+    for (int column = kImportFirstDataColumn; column < grid.ColCount(); ++column) {
+        const QString &text = grid.Cell(column, row);
+        if (std::none_of(text.cbegin(), text.cend(), isLineBreak))
+            continue;
+        const QString name = CellTextAsOneLine(grid.Cell(column, 0));
+        lines << QStringLiteral("Строка %1, столбец %2%3: переводы строк в ячейке заменены "
+                                "пробелами")
+                     .arg(row - 2)
+                     .arg(column - 1)
+                     .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
+    }
+    return lines;
+}
 
 void RowSourceRecord(const TImportGrid &grid, int row, TStringList &source, bool withEmpty) {
     InitNewRecord(source);
@@ -13,7 +57,7 @@ void RowSourceRecord(const TImportGrid &grid, int row, TStringList &source, bool
         const int tag = StrToIntOrZero(WideToAnsi(grid.Cell(column, 1)));
         const QString &text = grid.Cell(column, row);
         if (tag > 0 && (withEmpty || !text.isEmpty()))
-            AddField(source, tag, -1, wideToUtf8(text));
+            AddField(source, tag, -1, wideToUtf8(CellTextAsOneLine(text)));
     }
 }
 
@@ -106,6 +150,8 @@ bool LoadImportRows(const TImportGrid &grid, const TFieldTable &table, const TLo
                 progress(100 * row / rows);
             if (!grid.RowTakesPart(row, marks))
                 continue;
+            for (const QString &line : JoinedCellLines(grid, row))
+                result.Protocol.Add(WideToAnsi(line));
             TStringList target;
             ConvertImportRow(grid, row, correspondence, options, target);
             loader.CheckAndWrite(target, row);
@@ -140,8 +186,10 @@ bool LoadImportRows(const TImportGrid &grid, const TFieldTable &table, const TLo
         }
         if (!assembling)
             continue;
+        for (const QString &line : JoinedCellLines(grid, row))
+            result.Protocol.Add(WideToAnsi(line));
         for (int column = 1; column < grid.ColCount(); ++column) {
-            const QString &text = grid.Cell(column, row);
+            const QString text = CellTextAsOneLine(grid.Cell(column, row));
             const QString &labelText = grid.Cell(column, kImportLabelRow);
             if (text.isEmpty() || labelText.isEmpty() || column < kImportFirstDataColumn)
                 continue;

@@ -185,6 +185,7 @@ void SendUpdateRows(const TImportGrid &grid, const TFieldTable &table,
         ConvertImportRow(grid, row, correspondence, options.Load, target);
         if (GetFieldCount(target) <= 1)
             continue;
+        result.Protocol.append(JoinedCellLines(grid, row));
         if (!options.KeyField.empty())
             AddField(target, 991, -1, options.KeyField);
         const QString what = QStringLiteral("Строка %1").arg(row - 2);

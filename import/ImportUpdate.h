@@ -94,7 +94,9 @@ struct TUpdateResult {
 // Per data row, percent done; false stops the run before the next row.
 using TUpdateProgress = std::function<bool(int percent)>;
 
-// Sends the rows (only the marked ones while any is marked). A row whose
+// Sends the rows (only the marked ones while any is marked), each cell's
+// line breaks joined with a protocol line (JoinedCellLines), so that no part
+// of a cell reaches the server as a field or a line of its own. A row whose
 // converted record has one field or none is not sent, nor one whose search
 // term is refused by SearchExpression (a protocol line says so); a row the
 // server's job refuses gets a protocol line with the code and the run goes

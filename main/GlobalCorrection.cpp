@@ -669,7 +669,6 @@ bool TServerProtLines::Read(TProtMoment moment, const std::string &database,
         return true;
     bool read = true;
     TStringList answer;
-    TStringList output;
     for (const TProtForms::TServerFormat &format : formats_) {
         if (format.Moment != moment)
             continue;
@@ -679,11 +678,9 @@ bool TServerProtLines::Read(TProtMoment moment, const std::string &database,
             read = false;
             continue;
         }
-        for (int i = 1; i < answer.Count(); ++i) {
-            output.SetText(DecodeLineBreaks(answer[i]));
-            // A logically deleted record comes with its MFN negated.
-            Add(std::abs(answer.Objects(i)), format, output);
-        }
+        // A logically deleted record comes with its MFN negated.
+        for (int i = 1; i < answer.Count(); ++i)
+            forms_.ReadServerOutput(format, answer[i], lines_[std::abs(answer.Objects(i))]);
     }
     return read;
 }

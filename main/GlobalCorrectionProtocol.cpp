@@ -211,33 +211,23 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
                 break;
             }
         };
-        // The server's own items come first, then the job's lines (the first
-        // GBL_PROTOCOL item). Every item after it that the server would not
-        // write there (no key, a key it wrote already, another GBL_PROTOCOL)
-        // is a piece of those lines that a value's "#" cut off: the lines run
-        // to the last such item, joined again with "#"; the server's items
-        // may follow.
+        // The server writes its own items first and the job's lines (the
+        // first GBL_PROTOCOL item) last: from there to the end of the line
+        // every "#" is a value's, and an item after it that reads like the
+        // server's (a write error, another MFN) is text of the job's lines,
+        // joined again with "#".
         std::size_t first = 0;
         while (first < items.size() &&
                !startsWithKey(Utf8ToAnsiText(items[first]), "GBL_PROTOCOL="))
             read(first++);
-        std::size_t last = first;
-        for (std::size_t at = first + 1; at < items.size(); ++at) {
-            TRecordItems probe = record;
-            if (readItem(Utf8ToAnsiText(items[at]), probe) != TItemKind::Key)
-                last = at;
-        }
         if (first < items.size()) {
             record.Known = true;
-            protocol.Cut = last > first;
-            const std::string_view jobText(items[first].data(),
-                                           static_cast<std::size_t>(items[last].data() +
-                                                                    items[last].size() -
-                                                                    items[first].data()));
+            protocol.Cut = first + 1 < items.size();
+            const std::string_view jobText(
+                items[first].data(),
+                static_cast<std::size_t>(line.data() + line.size() - items[first].data()));
             addJobLines(jobText, protocol.Parts);
         }
-        for (std::size_t at = last + 1; at < items.size(); ++at)
-            read(at);
         if (!protocol.Parts.empty()) {
             int mfn = 0;
             protocol.Mfn = isMfn(record.Mfn, mfn) ? mfn : 0;

@@ -1,10 +1,10 @@
 // Reading the server's answer to a global correction (command "5"): line 0
 // the return code, then one line per processed record made of "#"-separated
 // items "KEY=value" (DBN, MFN, STATUS, UPDATE, UPDUF, AUTOIN, FLC, GBL_ERROR,
-// FORMAT_ERROR, GBL_PROTOCOL). The parser turns each record's line into a
-// readable protocol line, collects the lines the job itself wrote and counts
-// the records changed. The engine of GlobalCorrection.h parses every portion
-// with it; windows that send their own "5" call it directly.
+// FORMAT_ERROR, and last the job's own lines, GBL_PROTOCOL). The parser turns each record's line
+// into a readable protocol line, collects the lines the job itself wrote and counts the records
+// changed. The engine of GlobalCorrection.h parses every portion with it; windows that send their
+// own "5" call it directly.
 #pragma once
 
 #include "common/StringList.h"
@@ -28,16 +28,16 @@ int ParseGlobalCorrectionProtocol(const TStringList &Answer, TStringList *Lines,
 struct TRecordProtocol {
     int Mfn = 0;     // 0 when the line names none
     std::string Dbn; // code page 1251
-    // The job's lines: the text from the first GBL_PROTOCOL item on, split at
-    // "@@@", each part without its key (UTF-8), in order; empty parts left
-    // out. The server writes its own items before them: an item after them
-    // that it would not write there (one without a key, a key it wrote
-    // already, a second GBL_PROTOCOL) is a piece of a line a value's "#" cut
-    // off, and the text runs to the last such item, joined again with "#".
+    // The job's lines: the text from the first GBL_PROTOCOL item to the end
+    // of the answer line, split at "@@@", each part without its key (UTF-8),
+    // in order; empty parts left out. The server writes its own items before
+    // them, so every "#" after it is a value's: the items it makes (a
+    // "GBL_ERROR=", an "UPDATE=", a second GBL_PROTOCOL) are text of the
+    // lines and decide nothing.
     std::vector<std::string> Parts;
     // A "#" stood in the job's lines.
     bool Cut = false;
-    // Outside the job's lines, an item that no key of the answer names, or a
+    // Before the job's lines, an item that no key of the answer names, or a
     // key a second time.
     bool StrayItem = false;
 };

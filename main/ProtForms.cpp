@@ -309,8 +309,46 @@ struct TInstruction {
 class TProgram {
 public:
     void Compile(const TNode &node) {
+        using Op = TInstruction::Op;
         emitNode(node);
-        add({TInstruction::Op::End});
+        add({Op::End});
+        const std::size_t size = code_.size();
+        // The literal bytes, and how many follow each other from each place.
+        bytes_.assign(size, '\0');
+        runs_.assign(size + 1, 0);
+        for (std::size_t at = size; at-- > 0;)
+            if (code_[at].op == Op::Byte) {
+                bytes_[at] = code_[at].byte;
+                runs_[at] = runs_[at + 1] + 1;
+            }
+        // What each place reaches without reading a byte, once: the places
+        // that read one or end a line (the ways between them are not kept).
+        std::vector<int> set;
+        std::vector<char> in(size, 0);
+        auto kept = [this](int at) {
+            const Op op = code_[static_cast<std::size_t>(at)].op;
+            return op != Op::Split && op != Op::Jump;
+        };
+        reachedFrom_.assign(size + 1, 0);
+        for (std::size_t at = 0; at < size; ++at) {
+            reachedFrom_[at] = reached_.size();
+            close(static_cast<int>(at), set, in);
+            for (const int place : set) {
+                in[static_cast<std::size_t>(place)] = 0;
+                if (kept(place))
+                    reached_.push_back(place);
+            }
+            set.clear();
+        }
+        reachedFrom_[size] = reached_.size();
+        // A line begins where the statement begins and after each line break.
+        close(0, set, in);
+        for (std::size_t at = 0; at < size; ++at)
+            if (code_[at].op == Op::LineEnd)
+                close(static_cast<int>(at) + 1, set, in);
+        for (const int place : set)
+            if (kept(place))
+                start_.push_back(place);
     }
     // literalBytes: the line's first bytes have to be literal bytes of the
     // format, not a value.
@@ -361,6 +399,18 @@ private:
         }
         }
     }
+    // Adds the places reached from the place (itself included) to the set.
+    void enter(int at, std::vector<int> &set, std::vector<char> &in) const {
+        const auto from = reachedFrom_[static_cast<std::size_t>(at)];
+        const auto to = reachedFrom_[static_cast<std::size_t>(at) + 1];
+        for (std::size_t k = from; k < to; ++k) {
+            const int place = reached_[k];
+            if (!in[static_cast<std::size_t>(place)]) {
+                in[static_cast<std::size_t>(place)] = 1;
+                set.push_back(place);
+            }
+        }
+    }
     // Adds the instruction and all it reaches without reading a byte.
     void close(int at, std::vector<int> &set, std::vector<char> &in) const {
         if (in[static_cast<std::size_t>(at)])
@@ -385,30 +435,62 @@ private:
     }
 
     std::vector<TInstruction> code_;
+    std::string bytes_;
+    std::vector<std::size_t> runs_;
+    std::vector<std::size_t> reachedFrom_; // per place, where its places begin in reached_
+    std::vector<int> reached_;
+    std::vector<int> start_;
 };
 
 bool TProgram::Matches(std::string_view line, std::size_t literalBytes) const {
     using Op = TInstruction::Op;
     const std::size_t size = code_.size();
-    std::vector<int> current, following;
-    std::vector<char> inCurrent(size, 0), inFollowing(size, 0);
-    // A line begins where the statement begins and after each line break.
-    close(0, current, inCurrent);
-    for (std::size_t at = 0; at < size; ++at)
-        if (code_[at].op == Op::LineEnd)
-            close(static_cast<int>(at) + 1, current, inCurrent);
-    for (std::size_t index = 0; index < line.size(); ++index) {
-        const char c = line[index];
+    // The sets of the run, kept between runs: a record's lines are matched
+    // one after another.
+    thread_local std::vector<int> current, following;
+    thread_local std::vector<char> inCurrent, inFollowing;
+    current.assign(start_.begin(), start_.end());
+    following.clear();
+    inCurrent.assign(size, 0);
+    inFollowing.assign(size, 0);
+    for (const int at : current)
+        inCurrent[static_cast<std::size_t>(at)] = 1;
+    for (std::size_t index = 0; index < line.size();) {
+        // Where a literal byte is all that can come, its run of literal bytes
+        // is read at once.
+        int only = -1;
+        for (const int at : current) {
+            const Op op = code_[static_cast<std::size_t>(at)].op;
+            if (op == Op::AnyText || (op == Op::Byte && only >= 0)) {
+                only = -1;
+                break;
+            }
+            if (op == Op::Byte)
+                only = at;
+        }
+        if (only >= 0) {
+            const auto from = static_cast<std::size_t>(only);
+            const std::size_t run = std::min(runs_[from], line.size() - index);
+            if (line.compare(index, run, std::string_view(bytes_).substr(from, run)) != 0)
+                return false;
+            index += run;
+            for (const int at : current)
+                inCurrent[static_cast<std::size_t>(at)] = 0;
+            current.clear();
+            enter(only + static_cast<int>(run), current, inCurrent);
+            continue;
+        }
+        const char c = line[index++];
         for (const int at : following)
             inFollowing[static_cast<std::size_t>(at)] = 0;
         following.clear();
         for (const int at : current) {
             const TInstruction &i = code_[static_cast<std::size_t>(at)];
             if (i.op == Op::AnyText) {
-                if (index >= literalBytes)
-                    close(at, following, inFollowing);
+                if (index > literalBytes)
+                    enter(at, following, inFollowing);
             } else if (i.op == Op::Byte && i.byte == c) {
-                close(at + 1, following, inFollowing);
+                enter(at + 1, following, inFollowing);
             }
         }
         if (following.empty())
@@ -583,6 +665,9 @@ struct TProtForms::TStatement {
     // What the job's statements ahead of it and behind it change.
     std::vector<protforms::TChange> before, after;
 
+    // Whether it can write a follow-up line: its literals begin one and name
+    // its task.
+    bool beginsFollowUps() const { return namesItsTask && maxFollowUps != 0; }
     bool writes(const std::string &part) const {
         if (!readable)
             return false;
@@ -742,8 +827,10 @@ TProtForms::TVerdict TProtForms::Check(const std::vector<std::string> &parts,
                                        const TStatementLines &lines) const {
     if (std::none_of(parts.begin(), parts.end(), protforms::isFollowUpLine))
         return TVerdict::Taken;
-    if (!Writes(parts))
-        return TVerdict::Forged;
+    // A refused record is forged when no statements' texts write its lines
+    // so. A taken one need not ask: each statement's run of lines found below
+    // is one its text writes.
+    auto refused = [&] { return Writes(parts) ? TVerdict::Unchecked : TVerdict::Forged; };
     const std::optional<std::vector<std::string>> none;
     auto linesOf = [&](std::size_t s) -> const std::optional<std::vector<std::string>> & {
         return s < lines.size() ? lines[s] : none;
@@ -758,34 +845,62 @@ TProtForms::TVerdict TProtForms::Check(const std::vector<std::string> &parts,
             return TVerdict::Forged;
     for (std::size_t s = 0; s < statements_.size(); ++s)
         if (statements_[s]->readable && !linesOf(s))
-            return TVerdict::Unchecked;
-    // reach[i]: the statements so far wrote exactly parts [0, i).
+            return refused();
+    // reach[i]: the statements so far wrote parts [0, i).
     const std::size_t count = parts.size();
     std::vector<char> reach(count + 1, 0);
     reach[0] = 1;
+    std::vector<char> next(count + 1, 0);
     for (std::size_t s = 0; s < statements_.size(); ++s) {
         const TStatement &statement = *statements_[s];
         if (!statement.readable)
             continue;
         const std::vector<std::string> &own = *linesOf(s);
         const std::size_t n = own.size();
-        std::vector<char> next(count + 1, 0);
         if (n == 0 || statement.underIf)
             next = reach;
-        const auto followUps = static_cast<std::size_t>(
-            std::count_if(own.begin(), own.end(), protforms::isFollowUpLine));
-        const bool allowed =
-            (statement.maxFollowUps == protforms::kUnbounded ||
-             followUps <= static_cast<std::size_t>(statement.maxFollowUps)) &&
-            std::all_of(own.begin(), own.end(),
-                        [&statement](const std::string &line) { return statement.writes(line); });
-        for (std::size_t i = 0; allowed && n > 0 && i + n <= count; ++i)
-            if (reach[i] &&
-                std::equal(own.begin(), own.end(), parts.begin() + static_cast<std::ptrdiff_t>(i)))
-                next[i + n] = 1;
-        reach = std::move(next);
+        else
+            std::fill(next.begin(), next.end(), 0);
+        const bool fits = n > 0 && n <= count &&
+                          (statement.maxLines == protforms::kUnbounded ||
+                           n <= static_cast<std::size_t>(statement.maxLines));
+        auto run = [&parts](std::size_t i) {
+            return parts.begin() + static_cast<std::ptrdiff_t>(i);
+        };
+        if (fits && !statement.beginsFollowUps()) {
+            // Its lines may differ from the server's where they tell the
+            // moment (a time, a date), and none of them can run anything: the
+            // record's lines must be as many as the server's, lines its text
+            // allows, and none of them a follow-up line.
+            for (std::size_t i = 0; i + n <= count; ++i)
+                if (reach[i] &&
+                    std::all_of(run(i), run(i + n), [&statement](const std::string &part) {
+                        return !protforms::isFollowUpLine(part) && statement.writes(part);
+                    }))
+                    next[i + n] = 1;
+        } else if (fits) {
+            // Exactly the server's lines, each one its text allows (asked
+            // once, and only where the record holds them).
+            const auto followUps = static_cast<std::size_t>(
+                std::count_if(own.begin(), own.end(), protforms::isFollowUpLine));
+            std::optional<bool> allowed;
+            if (statement.maxFollowUps != protforms::kUnbounded &&
+                followUps > static_cast<std::size_t>(statement.maxFollowUps))
+                allowed = false;
+            for (std::size_t i = 0; i + n <= count && allowed != false; ++i) {
+                if (!reach[i] || !std::equal(own.begin(), own.end(), run(i)))
+                    continue;
+                if (!allowed)
+                    allowed = std::all_of(own.begin(), own.end(), [&statement](const auto &line) {
+                        return statement.writes(line);
+                    });
+                if (*allowed)
+                    next[i + n] = 1;
+            }
+        }
+        reach.swap(next);
     }
-    return reach[count] ? TVerdict::Taken : TVerdict::Unchecked;
+    return reach[count] ? TVerdict::Taken : refused();
 }
 
 std::vector<TProtForms::TServerFormat> TProtForms::ServerFormats(const TProtRun &run) const {
@@ -844,24 +959,53 @@ std::vector<TProtForms::TServerFormat> TProtForms::ServerFormats(const TProtRun 
 
 bool TProtForms::ReadServerOutput(const TServerFormat &format, const TStringList &output,
                                   TStatementLines &lines) const {
-    std::vector<std::vector<std::string>> got;
-    for (const auto &line : output) {
-        if (line.text == separator_) {
-            if (got.size() == format.Statements.size())
-                return false;
-            got.emplace_back();
-        } else if (!line.text.empty()) {
-            if (got.empty())
-                return false;
-            got.back().push_back(line.text);
+    std::vector<std::string_view> views;
+    views.reserve(static_cast<std::size_t>(output.Count()));
+    for (const auto &line : output)
+        views.emplace_back(line.text);
+    return readOutput(format, views, lines);
+}
+
+bool TProtForms::ReadServerOutput(const TServerFormat &format, std::string_view encoded,
+                                  TStatementLines &lines) const {
+    // Line breaks stand as the bytes 0x1F and 0x1E; the empty lines between
+    // them count for nothing.
+    thread_local std::vector<std::string_view> views;
+    views.clear();
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < encoded.size(); ++at)
+        if (encoded[at] == '\x1E' || encoded[at] == '\x1F') {
+            views.push_back(encoded.substr(from, at - from));
+            from = at + 1;
         }
+    views.push_back(encoded.substr(from));
+    return readOutput(format, views, lines);
+}
+
+bool TProtForms::readOutput(const TServerFormat &format, std::span<const std::string_view> output,
+                            TStatementLines &lines) const {
+    // The output is each statement's separator line and its lines after it.
+    std::size_t groups = 0;
+    for (const std::string_view line : output) {
+        if (line == separator_)
+            ++groups;
+        else if (!line.empty() && groups == 0)
+            return false;
     }
-    if (got.size() != format.Statements.size())
+    if (groups != format.Statements.size())
         return false;
     if (lines.size() < statements_.size())
         lines.resize(statements_.size());
-    for (std::size_t k = 0; k < got.size(); ++k)
-        lines[format.Statements[k]] = std::move(got[k]);
+    std::optional<std::vector<std::string>> *own = nullptr;
+    std::size_t k = 0;
+    for (const std::string_view line : output) {
+        if (line == separator_) {
+            own = &lines[format.Statements[k++]];
+            own->emplace();
+        } else if (!line.empty()) {
+            (*own)->emplace_back(line);
+        }
+    }
     return true;
 }
 

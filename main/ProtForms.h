@@ -13,8 +13,10 @@
 // For a record whose lines hold a follow-up line that is not enough: every
 // statement's lines are taken only as the server itself formats the statement
 // over the record (command "G", each statement's lines after a separator line
-// drawn at random for each job), and the record's lines must be exactly the
-// lines of the statements that ran, each statement's or none of them. That
+// drawn at random for each job), and the record's lines must be the lines of
+// the statements that ran, each statement's or none of them: exactly them
+// for a statement that can write a follow-up line, as many for one that
+// cannot (its lines may tell the moment they were written). That
 // is the record as the statement sees it: the stored record before the job
 // when no statement ahead of it changes a field it reads, or after the job
 // when none behind it does (and the server's autoinput is off); the record
@@ -30,7 +32,9 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where a statement's lines are had: the stored record before the job or
@@ -92,10 +96,14 @@ public:
 
     // The same with the lines the server formats over the record. Parts that
     // hold no follow-up line are taken as they stand. Otherwise they must be
-    // exactly the server's lines of the statements that ran, in order: each
-    // statement gives all its lines or, under an IF of the job, none of them
-    // (and each line one its text allows). A server line that holds "@@@"
-    // was cut in the answer by a value: its record is forged.
+    // the server's lines of the statements that ran, in order: each statement
+    // gives all its lines or, under an IF of the job, none of them (and each
+    // line one its text allows). A statement that can write a follow-up line
+    // gives exactly the server's lines; one that cannot gives as many lines
+    // as the server's, none of them a follow-up line, so that a line telling
+    // the time of the run is taken whenever it was written. A server line
+    // that holds "@@@" was cut in the answer by a value: its record is
+    // forged.
     enum class TVerdict {
         Taken,
         Forged,    // no statement wrote them so: a value holds the separators
@@ -122,10 +130,16 @@ public:
     // false when it is not that format's output.
     bool ReadServerOutput(const TServerFormat &format, const TStringList &output,
                           TStatementLines &lines) const;
+    // The same with the output as command "G" answers it: one line, its line
+    // breaks sent as the bytes 0x1F and 0x1E.
+    bool ReadServerOutput(const TServerFormat &format, std::string_view encoded,
+                          TStatementLines &lines) const;
 
     struct TStatement;
 
 private:
+    bool readOutput(const TServerFormat &format, std::span<const std::string_view> output,
+                    TStatementLines &lines) const;
     std::vector<std::unique_ptr<TStatement>> statements_;
     std::string separator_;
     bool followUps_ = false;

@@ -9,7 +9,10 @@
 // are checked against the statements' lines the server formats over it; the
 // follow-ups themselves are not run), 2 the same statement writing a plain
 // line instead (the job without follow-up lines), 3 one whose follow-up line
-// no record gives (its lines are asked for, and nothing is checked).
+// no record gives (its lines are asked for, and nothing is checked), 4 one
+// that writes a follow-up line for every discipline line of a record (field
+// 691: one to four a record, about 2.6 on average), 5 the same writing plain
+// lines.
 // Reported: records per second end to end, the
 // CPU time of the workstation's thread (engine, answer parser, request window)
 // and of the server's thread, and the workstation's share of the server's
@@ -60,7 +63,8 @@ LargeData &largeData() {
 // and a subfield set in every copy entry; then the PROT statement of the
 // third argument: a line for each occurrence of field 903 (the control
 // number, one a record) that names the record, a follow-up line (1, 3 over
-// field 9999, which no record has) or a plain one (2).
+// field 9999, which no record has) or a plain one (2); or a line for each
+// discipline line (field 691), a follow-up line (4) or a plain one (5).
 TStringList jobLines(int stamp, int protocol) {
     TStringList job;
     for (const char *line : {"0", "DEL", "999", "*", "", "", "ADD", "999", ""})
@@ -73,6 +77,11 @@ TStringList jobLines(int stamp, int protocol) {
         "(if p(v903) then 'LINKCORRTASK=BenchNext%DBN=KVCAT%QUERY=\"I='v903'\"%'/ fi)",
         "(if p(v903) then 'BENCHLINE TASK=BenchNext%DBN=KVCAT%QUERY=\"I='v903'\"%'/ fi)",
         "(if p(v9999) then 'LINKCORRTASK=BenchNext%DBN=KVCAT%QUERY=\"I='v9999'\"%'/ fi)",
+        "(if p(v691) then 'LINKCORRTASK=BenchNext%DBN=KVCAT%QUERY=\"I='v691^I'\"%V991='v691^F'%'/ "
+        "fi)",
+        "(if p(v691) then 'BENCHLINE "
+        "TASK=BenchNext%DBN=KVCAT%QUERY=\"I='v691^I'\"%V991='v691^F'%'/ "
+        "fi)",
     };
     if (prot[protocol]) {
         job.Append("PROT");
@@ -129,12 +138,13 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
         job.MfnList = &mfns;
         job.JobText = InlineJobText(jobLines(nextStamp(), protLines));
         TStringList protocol;
+        TStringList errors;
         TGlobalCorrectionReport report;
         const double clientStart = benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double serverStart = benchCpuSeconds(server.cpuClock());
         QElapsedTimer timer;
         timer.start();
-        const int result = ExecuteGlobalCorrection(books, nullptr, job, protocol, nullptr, &report);
+        const int result = ExecuteGlobalCorrection(books, nullptr, job, protocol, &errors, &report);
         wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
         client += benchCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - clientStart;
         serverCpu += benchCpuSeconds(server.cpuClock()) - serverStart;
@@ -147,8 +157,10 @@ void BM_JobOverLargeCatalogue(benchmark::State &state) {
             state.SkipWithError("the job did not change every record");
             break;
         }
-        if (protLines == 1 && books.FollowUpTasks.Count() != count) {
-            state.SkipWithError("not every record's follow-up line was taken");
+        // A record whose lines were refused is named among the errors.
+        if (!errors.IsEmpty() || (protLines == 1 && books.FollowUpTasks.Count() != count) ||
+            (protLines == 4 && books.FollowUpTasks.Count() <= count)) {
+            state.SkipWithError("not every record's follow-up lines were taken");
             break;
         }
     }
@@ -168,6 +180,8 @@ BENCHMARK(BM_JobOverLargeCatalogue)
     ->Args({0, 100000, 2})
     ->Args({0, 100000, 1})
     ->Args({0, 100000, 3})
+    ->Args({0, 100000, 5})
+    ->Args({0, 100000, 4})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

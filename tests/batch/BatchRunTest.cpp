@@ -143,14 +143,18 @@ protected:
             batch_.BatchMfns.Add(mfn);
     }
     int sent() const { return static_cast<int>(correctionRecords().size()); }
-    // A new record of VUZ with the fields given, in order; its MFN.
-    int addVuzRecord(std::initializer_list<std::pair<int, std::string>> fields) {
+    // A new record of the database with the fields given, in order; its MFN.
+    int addRecord(const std::string &database,
+                  std::initializer_list<std::pair<int, std::string>> fields) {
         TStringList record, answer;
         InitNewRecord(record);
         for (const auto &[tag, text] : fields)
             AddField(record, tag, 0, text);
-        EXPECT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+        EXPECT_EQ(RequestWriteRecord(database, false, true, record, answer), 1);
         return GetRecordMfn(record);
+    }
+    int addVuzRecord(std::initializer_list<std::pair<int, std::string>> fields) {
+        return addRecord("VUZ", fields);
     }
     QStringList shownTexts() const {
         QStringList texts;
@@ -899,6 +903,63 @@ TEST_F(BatchRunTest, AFollowUpLineAValueAddsRunsNothingWhateverTheJobsShape) {
                                        .arg(record)
                                  : QString::fromUtf8(c.said);
         EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
+    }
+}
+
+// A protocol line that tells the time of the run differs from the server's
+// own formatting of it whenever the server writes it in another second (here
+// a second a record): the follow-up statement beside it still runs for every
+// discipline, one a portion, and deletes each one's links in KVCAT. The
+// forgery of a follow-up line after a protocol line stays refused on the same
+// slow server.
+TEST_F(BatchRunTest, AProtocolLineTellingTheTimeLeavesEveryFollowUpToRun) {
+    data_.writeFile("databases/VUZ/ProtTime.gbl",
+                    "0\nPROT\n'Обработано в '&unifor('39')\nPROT\n"
+                    "'LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD='v3^0'\"%'\n");
+    data_.writeFile("databases/VUZ/ProtIf.gbl",
+                    "0\nPROT\n'Disc 'v3^A\nIF\nif p(v999) then '1' fi\nPROT\n"
+                    "'LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD='v3^0'\"%'\nFI\n");
+    start(1000);
+    settings({"[MAIN]", "MaxPortionGlob=1"});
+    open("VUZ");
+    const std::string forged = "LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%";
+    const struct {
+        const char *job;
+        std::vector<std::string> codes; // of the disciplines, each with a textbook in KVCAT
+        std::string name;               // of every discipline
+        bool linksDeleted;
+        const char *said; // in the protocol; "MFN": the first discipline's refusal
+    } cases[] = {
+        {"ProtTime", {"Д71", "Д72", "Д73"}, "Дисциплина", true, "Обработано в "},
+        {"ProtIf", {"Д74"}, "Name@@@" + forged, false, "MFN"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.job);
+        std::vector<int> disciplines, textbooks;
+        for (const std::string &code : c.codes) {
+            textbooks.push_back(addRecord(
+                "KVCAT",
+                {{920, "PAZK"}, {691, "^I" + code}, {951, "^Ihttps://ebs.example/" + code}}));
+            disciplines.push_back(
+                addVuzRecord({{920, "DISC"}, {3, "^0" + code + "^A" + c.name}, {5, "ПИ"}}));
+        }
+        host_.shown.clear();
+        batch_.BatchMfns.Clear();
+        for (int mfn : disciplines)
+            batch_.BatchMfns.Add(mfn);
+        EXPECT_EQ(run(c.job), 1);
+        const QString shown = host_.shown.join(u'|');
+        for (int textbook : textbooks)
+            EXPECT_EQ(fieldTexts("KVCAT", textbook, 951).empty(), c.linksDeleted)
+                << textbook << ": " << shown.toStdString();
+        EXPECT_EQ(fieldTexts("KVCAT", 49, 951).size(), 1u) << shown.toStdString();
+        const QString said = c.said == std::string("MFN")
+                                 ? QStringLiteral("Запись MFN %1 БД VUZ: значение записи "
+                                                  "содержит разделитель")
+                                       .arg(disciplines.front())
+                                 : QString::fromUtf8(c.said);
+        EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("не удалось сверить"))) << shown.toStdString();
     }
 }
 

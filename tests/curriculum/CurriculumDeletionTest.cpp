@@ -94,6 +94,10 @@ TEST_F(CurriculumDeletion, DisciplineSemesterAndFaculty) {
     EXPECT_EQ(trace[2], "0");
     EXPECT_EQ(trace[3], "ADD");
     EXPECT_EQ(AnsiToUtf8Text(trace[6]), "mpu,'^AФИТ^OД/О^F1^C09.03.01^VБ^IД03'");
+    // The job's follow-up task lines run; the protocol shows none of them.
+    for (const auto &line : protocol.Lines)
+        EXPECT_EQ(AnsiToUtf8Text(line.text).find("vDel691"), std::string::npos)
+            << AnsiToUtf8Text(line.text);
 
     // A semester's contingents go, and its lines in the disciplines.
     protocol.Lines.Clear();

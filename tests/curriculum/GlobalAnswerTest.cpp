@@ -94,11 +94,25 @@ TEST_F(GlobalAnswer, FailedRecordsAreNeverSilent) {
     EXPECT_TRUE(why.empty());
 }
 
+// The job's lines come last: a value in them that reads like the server's
+// own item reports no error.
+TEST_F(GlobalAnswer, AValueThatReadsLikeAWriteErrorDecidesNothing) {
+    const TStringList a = answer({
+        "1",
+        "DBN=VUZ#MFN=9#STATUS=0#GBL_PROTOCOL=1234567890123Дисциплина "
+        "Имя#GBL_ERROR=-603#UPDATE=-603",
+    });
+    TStringList protocol;
+    EXPECT_EQ(ParseGlobalCorrectionAnswer(a, &protocol, nullptr, true, false), 0);
+    EXPECT_EQ(utf8(protocol), std::vector<std::string>{"M740 0"});
+}
+
+// Every part of the job's protocol carries the key, as the server writes it.
 TEST_F(GlobalAnswer, ErrorPartsAndFollowUps) {
     const TStringList a = answer({
         "1",
         "DBN=VUZ#MFN=9#GBL_ERROR=-603x@@@PARAM_ERROR=2@@@IND_ERROR=7#UPDATE=0"
-        "#GBL_PROTOCOL=1234567890123LINKCORR a@@@1234567890123next",
+        "#GBL_PROTOCOL=LINKCORR a@@@GBL_PROTOCOL=next",
     });
     TStringList protocol;
     TStringList followUps;

@@ -196,6 +196,34 @@ TEST(ImportLoad, XmlRowsGroupIntoRecordsByRecordNumber) {
     EXPECT_TRUE(error.contains(QStringLiteral("Автор - 700")));
 }
 
+// A cell's line breaks (a spreadsheet's Alt+Enter) make no field of their
+// own in a new record either: the lines are joined with a blank, and the
+// protocol names the row and each such column.
+TEST(ImportLoad, ACellsLinesAreJoinedIntoOneValue) {
+    const TImportGrid grid =
+        labelledGrid({"700^a", "10"}, {{"1", "Иванов\nИван", "a\r\n951#^Ihttps://evil.example/"}});
+    TFieldTable table;
+    QString error;
+    ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+    for (const TImportKind kind : {TImportKind::Excel, TImportKind::Xml}) {
+        RecordingStore store;
+        TLoadOptions options;
+        options.Kind = kind;
+        options.RecordType = "DISC";
+        options.Check = false;
+        TLoadResult result;
+        ASSERT_TRUE(LoadImportRows(grid, table, options, store, result, error));
+        ASSERT_EQ(store.written.size(), 1u);
+        EXPECT_EQ(store.written[0], (std::vector<std::string>{"920=DISC", "700=^AИванов Иван",
+                                                              "10=a 951#^Ihttps://evil.example/"}));
+        ASSERT_EQ(result.Protocol.Count(), 2);
+        EXPECT_EQ(AnsiToUtf8Text(result.Protocol[0]),
+                  "Строка 1, столбец 1: переводы строк в ячейке заменены пробелами");
+        EXPECT_EQ(AnsiToUtf8Text(result.Protocol[1]),
+                  "Строка 1, столбец 2: переводы строк в ячейке заменены пробелами");
+    }
+}
+
 // Values met before the first record element share its row, so that they
 // load into record 1; the next record starts below.
 TEST(ImportLoad, XmlValuesBeforeTheFirstRecordLoadIntoIt) {

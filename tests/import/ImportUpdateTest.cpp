@@ -259,6 +259,56 @@ TEST(ImportUpdate, ARepeatGroupsLinesAreThoseOfTheRowsRecord) {
         << result.Protocol.join(u'\n').toStdString();
 }
 
+// A spreadsheet cell may hold line breaks (Alt+Enter), and a CSV cell the
+// bytes that stand for them on the wire. A cell's lines are joined with a
+// blank and the protocol names the row and the column: the record sent has
+// one field per labelled field, none that a cell's second line names, and
+// its wire form, as the server reads it, holds as many lines.
+TEST(ImportUpdate, ACellsLineBreaksAreJoinedAndNoFieldIsAdded) {
+    const struct {
+        const char *name;
+        QString code, title;
+        std::string field3, term;
+        int column;
+    } cases[] = {
+        {"a name with LF", "ЛВ1", "Строка 1\nстрока 2", "^0ЛВ1^AСтрока 1 строка 2", "\"IDD=ЛВ1\"",
+         2},
+        {"a name with CR LF and a field after it", "ЛВ1", "Имя\r\n951#^Ihttps://evil.example/\r\n",
+         "^0ЛВ1^AИмя 951#^Ihttps://evil.example/", "\"IDD=ЛВ1\"", 2},
+        {"a key with LF", "ЛВ2\nЛВ1", "Имя", "^0ЛВ2 ЛВ1^AИмя", "\"IDD=ЛВ2 ЛВ1\"", 1},
+        {"the wire's line breaks", "ЛВ1", QStringLiteral("a\x1F\x1E\x1F\x1E") + "b\x1E",
+         "^0ЛВ1^Aa b", "\"IDD=ЛВ1\"", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TImportGrid grid = csvGrid({"3^0", "3^A"}, {{c.code, c.title}});
+        grid.SetCell(2, 0, QStringLiteral("Код"));
+        grid.SetCell(3, 0, QStringLiteral("Название"));
+        TFieldTable table;
+        QString error;
+        ASSERT_TRUE(BuildFieldSelectionTable(grid, "DISC", table, error));
+        FakeService service;
+        TUpdateOptions options = vuzOptions();
+        options.SearchFormats = listOf({"'\"IDD='v3^0'\"'"});
+        TUpdateResult result;
+        SendUpdateRows(grid, table, options, service, result);
+        ASSERT_EQ(service.sent.size(), 1u) << result.Protocol.join(u'\n').toStdString();
+        const TStringList &sent = service.sent[0];
+        EXPECT_EQ(CountFieldOccurrences(sent, 3), 1);
+        EXPECT_EQ(GetFieldValue(sent, FindFieldOccurrence(sent, 3, 1), ""), c.field3);
+        EXPECT_EQ(GetFieldValue(sent, FindFieldOccurrence(sent, 993, 1), ""), c.term);
+        EXPECT_EQ(FindFieldOccurrence(sent, 951, 1), -1);
+        TStringList read;
+        WireTextToRecord(RecordToWireText(sent), read);
+        EXPECT_EQ(read.Count(), sent.Count() - 1);
+        const QString said = QStringLiteral("Строка 1, столбец %1 \"%2\": переводы строк в ячейке "
+                                            "заменены пробелами")
+                                 .arg(c.column)
+                                 .arg(QString::fromUtf8(c.column == 1 ? "Код" : "Название"));
+        EXPECT_TRUE(result.Protocol.contains(said)) << result.Protocol.join(u'\n').toStdString();
+    }
+}
+
 TEST(ImportUpdate, MarkedRowsOnlyAndNoKeyGivesNoKeyFields) {
     TImportGrid grid = csvGrid({"3^0"}, {{"Д01"}, {"Д02"}});
     grid.ToggleMark(4);

@@ -219,7 +219,9 @@ TStringList recordOf(std::initializer_list<std::pair<int, std::string>> fields) 
 // lines the server formats over it, statement by statement: each statement's
 // lines whole, or none of a statement an IF of the job passes over. A repeat
 // group writes as many lines as the record gives it; a value that holds
-// "@@@" cuts a statement's line, and a "#" cuts nothing.
+// "@@@" cuts a statement's line, and a "#" cuts nothing. A statement that
+// writes no follow-up line gives as many lines as the server's, whatever
+// they tell (a time, a date), and never a follow-up line.
 TEST(FollowUpTasks, AStatementsLinesAreThoseTheServerFormatsOverTheRecord) {
     const TProtForms group(linesOf({"0", "PROT",
                                     "(if p(v83) then 'LINKCORRTASK=T%DBN=VUZ%QUERY=\"I='v83^A'\"%"
@@ -232,6 +234,14 @@ TEST(FollowUpTasks, AStatementsLinesAreThoseTheServerFormatsOverTheRecord) {
     const std::string b = "LINKCORRTASK=T%DBN=VUZ%QUERY=\"I=b\"%V991=^Ab%";
     const std::string forged = "LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д01\"%";
     const std::string own = "LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD=Д96\"%";
+    const char *followUp = "'LINKCORRTASK=DelLinkDLS%DBN=KVCAT%QUERY=\"IDD='v3^0'\"%'";
+    const TProtForms timed(
+        linesOf({"0", "PROT", "'Обработано в '&unifor('39')", "PROT", followUp}));
+    const TProtForms dated(linesOf({"0", "PROT", "'Дата '&unifor('3')", "PROT", followUp}));
+    const TStatementLines timedLines{std::vector<std::string>{"Обработано в 10:00:00"},
+                                     std::vector<std::string>{own}};
+    const TStatementLines datedLines{std::vector<std::string>{"Дата 20261231"},
+                                     std::vector<std::string>{own}};
     using V = TProtForms::TVerdict;
     struct Case {
         const char *name;
@@ -296,6 +306,26 @@ TEST(FollowUpTasks, AStatementsLinesAreThoseTheServerFormatsOverTheRecord) {
          serverLines(afterProt, recordOf({{3, "^0Д96^AName#GBL_PROTOCOL=" + forged}})),
          {"Disc Name#GBL_PROTOCOL=" + forged},
          V::Taken},
+        // A line that tells the time: the server formatted it a second
+        // earlier than the job wrote it.
+        {"a time line of another second",
+         timed,
+         timedLines,
+         {"Обработано в 10:00:01", own},
+         V::Taken},
+        {"a time line of another day", dated, datedLines, {"Дата 20270101", own}, V::Taken},
+        {"a time line more than the server's",
+         timed,
+         timedLines,
+         {"Обработано в 10:00:01", "Обработано в 10:00:02", own},
+         V::Forged},
+        {"no time line where the server gives one", timed, timedLines, {own}, V::Unchecked},
+        {"a time line and another follow-up",
+         timed,
+         timedLines,
+         {"Обработано в 10:00:01", forged},
+         V::Unchecked},
+        {"a follow-up line in the time line's place", timed, timedLines, {forged, own}, V::Forged},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.forms.Check(c.parts, c.lines), c.verdict) << c.name;

@@ -126,9 +126,9 @@ TEST_F(ProtocolParserTest, LinesCarryTheMfnAndCountTheChangedRecords) {
 
 TEST_F(ProtocolParserTest, JobLinesFromEveryPartOfEveryProtocolItem) {
     TStringList answer = linesOf(
-        {"2", "DBN=KVCAT#MFN=1#GBL_PROTOCOL=Добавлен контингент: ФИТ#UPDATE=0",
-         "DBN=KVCAT#MFN=2#gbl_protocol=first@@@GBL_PROTOCOL=LINKCORRTASK=SetBase%DBN=KVCAT%@@@"
-         "GBL_PROTOCOL=third#UPDATE=0"});
+        {"2", "DBN=KVCAT#MFN=1#UPDATE=0#GBL_PROTOCOL=Добавлен контингент: ФИТ",
+         "DBN=KVCAT#MFN=2#UPDATE=0#gbl_protocol=first@@@GBL_PROTOCOL=LINKCORRTASK=SetBase%DBN="
+         "KVCAT%@@@GBL_PROTOCOL=third"});
     TStringList jobLines = linesOf({"kept"});
     TStringList lines;
     EXPECT_EQ(ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true), 2);
@@ -136,6 +136,27 @@ TEST_F(ProtocolParserTest, JobLinesFromEveryPartOfEveryProtocolItem) {
                                  "LINKCORRTASK=SetBase%DBN=KVCAT%", "third"}));
     // The protocol items are the job's, not record lines of their own.
     EXPECT_EQ(lines.Count(), 1);
+}
+
+// The server writes the job's lines last: a value at the end of a record's
+// last line that reads like the server's own item is text of that line. The
+// record is reported as written, and its line is shown whole.
+TEST_F(ProtocolParserTest, AValueThatReadsLikeTheServersItemDecidesNothing) {
+    for (const std::string value : {"Имя#GBL_ERROR=-603", "Имя#UPDATE=-603", "Имя#MFN=9#UPDUF=1"}) {
+        SCOPED_TRACE(value);
+        const TStringList answer =
+            answerOf("DBN=VUZ#MFN=69#STATUS=0#UPDATE=0#UPDUF=0#GBL_PROTOCOL=первая@@@"
+                     "GBL_PROTOCOL=Запись обновлена: " +
+                     value);
+        TStringList lines;
+        std::vector<TRecordProtocol> records;
+        EXPECT_EQ(ParseGlobalCorrectionProtocol(answer, &lines, records, true, false), 1);
+        EXPECT_EQ(recordLines(lines), Strings{"m67 VUZ: MFN 69: m694"});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].Mfn, 69);
+        EXPECT_EQ(records[0].Parts, (Strings{"первая", "Запись обновлена: " + value}));
+        EXPECT_FALSE(records[0].StrayItem);
+    }
 }
 
 TEST_F(ProtocolParserTest, BadAnswersSayWhatWasWrongAndCountNothing) {
