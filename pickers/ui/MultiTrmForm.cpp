@@ -287,7 +287,9 @@ void TMultiTrmForm::resizeEvent(QResizeEvent *event) {
     LocateDictionTermAdv(view_, first);
     if (!current.empty() && !selectTerm(current)) {
         LocateDictionTermAdv(view_, current);
-        selectTerm(current);
+        // A term gone from the dictionary meanwhile: the one that follows it.
+        if (!selectTerm(current) && !termOfRow(1).empty())
+            TRMStringGrid->FocusCell(2, 1);
     }
     RefreshMarks();
 }
