@@ -7,6 +7,7 @@
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/PageRepeat.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -90,22 +91,27 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->SetCellText(0, 0, QStringLiteral("@709"));
     TRMStringGrid->SetCellText(1, 0, QStringLiteral("@176"));
     TRMStringGrid->installEventFilter(this);
-    TRMScrollBar = new QScrollBar(Qt::Vertical, TRM);
+    // The scroll bar's panel: the step buttons at its ends, the scroll bar
+    // (hidden with [Main] DictionFast) between them.
+    PanelTRMScrollBar = new QWidget(TRM);
+    PanelTRMScrollBar->setObjectName("PanelTRMScrollBar");
+    TRMScrollBar = new QScrollBar(Qt::Vertical, PanelTRMScrollBar);
     TRMScrollBar->setObjectName("TRMScrollBar");
-    TRMPrevButton = new TLoopSpeedButtonEx(TRM);
+    TRMPrevButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
     TRMPrevButton->setObjectName("TRMPrevButton");
     TRMPrevButton->setArrowType(Qt::UpArrow);
-    TRMNextButton = new TLoopSpeedButtonEx(TRM);
+    TRMNextButton = new TLoopSpeedButtonEx(PanelTRMScrollBar);
     TRMNextButton->setObjectName("TRMNextButton");
     TRMNextButton->setArrowType(Qt::DownArrow);
-    auto *bar = new QVBoxLayout;
+    auto *bar = new QVBoxLayout(PanelTRMScrollBar);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(TRMPrevButton);
     bar->addWidget(TRMScrollBar, 1);
     bar->addStretch();
     bar->addWidget(TRMNextButton);
     auto *trm = new QHBoxLayout(TRM);
     trm->addWidget(TRMStringGrid, 1);
-    trm->addLayout(bar);
+    trm->addWidget(PanelTRMScrollBar);
 
     AdvMemo = new QPlainTextEdit(Memo);
     AdvMemo->setObjectName("AdvMemo");
@@ -152,6 +158,9 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
             [this] { dictionMove(TTermPager::LineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this,
             [this] { dictionMove(TTermPager::LineDown); });
+    // A click on the panel between the step buttons pages the list, and
+    // holding it pages on.
+    AttachPageRepeat(PanelTRMScrollBar, TRMStringGrid, true);
     ConnectTermScrollBar(TRMScrollBar, this,
                          [this](int code, int position) { dictionScroll(code, position); });
     connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {

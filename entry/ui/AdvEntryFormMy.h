@@ -51,6 +51,7 @@ public:
     QWidget *MNU, *TRM, *RUB, *Memo, *Tree;
     TMyAdvStringGrid *MNUStringGrid;
     TMyAdvStringGrid *TRMStringGrid;
+    QWidget *PanelTRMScrollBar;
     QScrollBar *TRMScrollBar;
     QToolButton *TRMPrevButton, *TRMNextButton;
     QPlainTextEdit *AdvMemo;

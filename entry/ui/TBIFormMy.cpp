@@ -403,8 +403,9 @@ void TTBIFormMy::DelRowBitRtnClick() {
         clearRow(1);
     }
     placing_ = false;
-    hideEditors();
     changed_ = true;
+    // The cell now current gets its editor, as a move to it would give.
+    placeEditor();
 }
 
 void TTBIFormMy::DelAllBitBtnClick() {
@@ -415,8 +416,8 @@ void TTBIFormMy::DelAllBitBtnClick() {
     TBIStringGrid->SetCellText(0, 1, QStringLiteral("1"));
     TBIStringGrid->FocusCell(1, 1);
     placing_ = false;
-    hideEditors();
     changed_ = true;
+    placeEditor();
 }
 
 // Ascending, or descending when the same column was sorted ascending just before.

@@ -182,6 +182,16 @@ void TMultiMnuForm::showEvent(QShowEvent *event) {
 void TMultiMnuForm::FormActivate() {
     LoadMultiMenu(InputMode, InputParam, menuLines_, keyColumn_);
     if (menuLines_.Count() < 2) {
+        // The form is reused: no row of an earlier menu may stay to be
+        // ticked, so one empty row is left and OK finds nothing ticked.
+        keyColumn_ = 0;
+        MNUStringGrid->SetRowCount(2);
+        for (int c = 0; c < MNUStringGrid->ColCount(); ++c)
+            MNUStringGrid->SetCellText(c, 1, QString());
+        markKeyColumn();
+        KeyLabel->hide();
+        KeyEdit->hide();
+        UpdateSelectedCaption();
         msgbox::warning(MessageTable().Message(140), QStringLiteral("Пустой справочник"));
         return;
     }

@@ -8,6 +8,7 @@
 #include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/PageRepeat.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
@@ -281,15 +282,26 @@ void TMultiTrmForm::resizeEvent(QResizeEvent *event) {
     fitRows();
     if (TRMStringGrid->RowCount() == before)
         return;
-    // The page is read again from the term shown first, the current term kept.
+    // The page is read again from the term shown first, the current term
+    // kept: a page too short to show it starts with it instead.
     LocateDictionTermAdv(view_, first);
-    for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
-        if (!current.empty() && termOfRow(r) == current) {
-            TRMStringGrid->FocusCell(2, r);
-            break;
-        }
+    if (!current.empty() && !selectTerm(current)) {
+        LocateDictionTermAdv(view_, current);
+        // A term gone from the dictionary meanwhile: the one that follows it.
+        if (!selectTerm(current) && !termOfRow(1).empty())
+            TRMStringGrid->FocusCell(2, 1);
     }
     RefreshMarks();
+}
+
+bool TMultiTrmForm::selectTerm(const std::string &term) {
+    for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
+        if (termOfRow(r) == term) {
+            TRMStringGrid->FocusCell(2, r);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string TMultiTrmForm::termOfRow(int row) const {

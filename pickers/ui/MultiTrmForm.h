@@ -88,6 +88,8 @@ private:
     void fitRows();
     bool isChosen(const std::string &term) const;
     std::string termOfRow(int row) const;
+    // Makes the row that shows the term current; false when none does.
+    bool selectTerm(const std::string &term);
     bool gridKey(QKeyEvent *key);
 
     std::unique_ptr<TGridAdapter> gridAccess_;

@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -118,6 +120,40 @@ TEST_F(DictionPickers, TheDictionPageKeysPageOnToTheLastTerm) {
     ASSERT_FALSE(lastTerm.isEmpty());
     EXPECT_EQ(first.toStdString(), lastTerm.toStdString());
     EXPECT_EQ(afterPageDown.toStdString(), lastTerm.toStdString());
+}
+
+// With the step buttons (the scroll bar hidden), a click on the free panel
+// between them pages the list: down below the panel's middle, up above it.
+TEST_F(DictionPickers, AClickBetweenTheStepButtonsPages) {
+    TAdvEntryFormMy choice;
+    choice.CurrentDatabase = [] { return std::string("VUZ"); };
+    choice.MakeTermPager = MakeDictionTermPager();
+    choice.InputMode = 2;
+    choice.ModeParameter = ",DISCN=,";
+    choice.resize(520, 300); // fewer rows than terms
+    TMyAdvStringGrid *grid = choice.TRMStringGrid;
+    QString top, afterDown, afterUp;
+    QWidget *hit = nullptr;
+    actWhenReady(
+        &choice, [&] { return !grid->Cells(1, grid->RowCount() - 1).isEmpty(); },
+        [&] {
+            QWidget *panel = choice.PanelTRMScrollBar;
+            ASSERT_FALSE(choice.TRMScrollBar->isVisible());
+            ASSERT_TRUE(choice.TRMNextButton->isVisible());
+            const QPoint below(panel->width() / 2, panel->height() * 3 / 4);
+            const QPoint above(panel->width() / 2, panel->height() / 4);
+            hit = panel->childAt(below);
+            top = grid->Cells(1, 1);
+            QTest::mouseClick(panel, Qt::LeftButton, {}, below);
+            afterDown = grid->Cells(1, 1);
+            QTest::mouseClick(panel, Qt::LeftButton, {}, above);
+            afterUp = grid->Cells(1, 1);
+        });
+    choice.exec();
+    EXPECT_EQ(hit, nullptr) << "the click lands on the free panel";
+    ASSERT_FALSE(top.isEmpty());
+    EXPECT_NE(afterDown, top);
+    EXPECT_EQ(afterUp, top);
 }
 
 TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {

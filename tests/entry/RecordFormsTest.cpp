@@ -603,6 +603,45 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     EXPECT_EQ(record_.Text(), before.Text());
 }
 
+// After Delete row and Delete all the current cell has its editor again, with
+// the cell's value and the focus, so that typing goes on at once.
+TEST_F(RecordForms, TheTableInputsEditorComesBackAfterDeletingRows) {
+    putWorksheet("Two.wss", {{"A", "Код", "0"}});
+    for (const char *value : {"^Aone", "^Atwo", "^Athree"})
+        AddField(record_, 7, -1, value);
+    TTBIFormMy form;
+    form.InputParam = "Two.wss";
+    form.FieldTag = 7;
+    form.RecordList = &record_;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    const auto editorOverCurrentCell = [&](const QString &value) {
+        EXPECT_TRUE(form.TBIVarEdit->isVisible());
+        EXPECT_EQ(form.TBIVarEdit->text(), value);
+        EXPECT_EQ(form.focusWidget(), form.TBIVarEdit);
+        EXPECT_EQ(grid->Cells(grid->Col(), grid->Row()), value);
+    };
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 4 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            grid->FocusCell(1, 2);
+            form.DelRowBitRtn->click();
+            ASSERT_EQ(grid->RowCount(), 3);
+            EXPECT_EQ(grid->Row(), 2);
+            editorOverCurrentCell(QStringLiteral("three"));
+            QTest::keyClicks(form.TBIVarEdit, QStringLiteral("3"));
+            EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("three3"));
+            form.DelAllBitBtn->click();
+            ASSERT_EQ(grid->RowCount(), 2);
+            editorOverCurrentCell(QString());
+            QTest::keyClicks(form.TBIVarEdit, QStringLiteral("new"));
+            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("new"));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Anew"});
+}
+
 // A double click in the text editor over a cell takes the value of the row
 // above, as a mouse gives it: the editor, not the grid, gets the click.
 TEST_F(RecordForms, ADoubleClickInTheTableInputsEditorCopiesTheRowAbove) {

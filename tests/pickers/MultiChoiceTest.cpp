@@ -223,6 +223,9 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
     }
     form_->hide();
     {
+        // An empty menu after the sorted one (a code still ticked there)
+        // leaves nothing of it to tick: one empty row, no search edit, OK
+        // keeps the picker open.
         putFile("10", "VUZ", "short", {"A", "*****"});
         form_->InputMode = 1;
         form_->InputParam = "short";
@@ -230,9 +233,23 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         form_->show();
         ASSERT_TRUE(QTest::qWaitFor([] { return !msgbox::shown().isEmpty(); }));
         EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Пустой справочник"));
+        TMyAdvStringGrid *grid = form_->MNUStringGrid;
+        ASSERT_EQ(grid->RowCount(), 2);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(grid->Cells(c, 1), QString()) << c;
+        EXPECT_EQ(form_->KeyColumn(), 0);
+        EXPECT_FALSE(form_->KeyEdit->isVisibleTo(form_.get()));
+        EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(0)"));
+        form_->ToggleRow(1);
+        grid->FocusCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        DoubleClickCell(grid, 1, 2);
+        EXPECT_EQ(form_->SelectedValues.Count(), 0);
+        EXPECT_EQ(grid->Cells(0, 1), QString());
         form_->setResult(-1);
         form_->OKBitBtnClick();
         EXPECT_EQ(form_->result(), -1);
+        EXPECT_EQ(form_->SelectedValues.Count(), 0);
     }
 }
 

@@ -206,6 +206,41 @@ TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
     EXPECT_TRUE(call.SelectedValues.empty());
 }
 
+// Made smaller, the picker keeps its current term: still on the shorter page
+// it is selected again, otherwise the page starts with it; Insert then ticks
+// that term and no other.
+TEST_F(MultiTerm, ASmallerPickerKeepsTheCurrentTerm) {
+    showTerms("tez,T=");
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    int filled = 0;
+    while (filled + 1 < grid->RowCount() && !grid->Cells(2, filled + 1).isEmpty())
+        ++filled;
+    ASSERT_GE(filled, 8) << "the tall picker shows most terms";
+    for (const QString &term : {grid->Cells(2, 2), grid->Cells(2, filled)}) {
+        SCOPED_TRACE(term.toStdString());
+        form_->resize(485, 700);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() > filled; }));
+        const int current = [&] {
+            for (int r = 1; r < grid->RowCount(); ++r)
+                if (grid->Cells(2, r) == term)
+                    return r;
+            return -1;
+        }();
+        ASSERT_GT(current, 0);
+        grid->FocusCell(2, current);
+        form_->resize(485, 200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() < filled; }));
+        ASSERT_GE(grid->Row(), 1);
+        EXPECT_EQ(grid->Cells(2, grid->Row()), term);
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(grid->Row(), {}));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        ASSERT_EQ(form_->ChosenTerms.Count(), 1);
+        EXPECT_EQ(QString::fromStdString(form_->ChosenTerms[0]), term);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(form_->ChosenTerms.Count(), 0);
+    }
+}
+
 TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
     TIniFile ini;
     ini.WriteString("MAIN", "TERMDB", "tez");

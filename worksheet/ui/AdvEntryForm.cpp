@@ -13,6 +13,7 @@
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/PageRepeat.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
 #include "format/FormatRunner.h"

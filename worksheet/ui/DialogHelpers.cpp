@@ -15,10 +15,8 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 #include <map>
 
 namespace {
@@ -167,49 +165,4 @@ long long RunExternalProgram(const QString &commandLine, int /*showMode*/, int f
 
 void NormalizeRtfStream(QTextEdit *edit, QByteArray &stream) {
     NormalizeRtfStreamMy(edit, stream);
-}
-
-namespace {
-
-// Sends Page Down (a press below the panel's middle) or Page Up to the list
-// every 100 ms while the mouse is held on the panel.
-class TPageRepeat : public QObject {
-public:
-    TPageRepeat(QWidget *panel, QWidget *list) : QObject(panel), panel_(panel), list_(list) {
-        timer_.setInterval(100);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (!list_ || IsRequestInProgressMy())
-                return;
-            QKeyEvent page(QEvent::KeyPress, key_, Qt::NoModifier);
-            QApplication::sendEvent(list_, &page);
-        });
-        panel->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != panel_)
-            return false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            key_ = mouse->position().y() > panel_->height() / 2 ? Qt::Key_PageDown : Qt::Key_PageUp;
-            if (list_)
-                list_->setFocus();
-            timer_.start();
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide)
-            timer_.stop();
-        return false;
-    }
-
-private:
-    QWidget *panel_;
-    QPointer<QWidget> list_;
-    QTimer timer_;
-    int key_ = Qt::Key_PageDown;
-};
-
-} // namespace
-
-void AttachPageRepeat(QWidget *panel, QWidget *list) {
-    new TPageRepeat(panel, list);
 }

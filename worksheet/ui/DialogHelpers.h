@@ -38,11 +38,6 @@ void RegisterKeyEdit(QWidget *edit, TKeyEditHooks hooks);
 // the picker's list. The key is set to 0 when it was taken.
 void HandleEditHotkey(QWidget *control, int &key, Qt::KeyboardModifiers modifiers);
 
-// A press on the panel (between a list's paging buttons) sends Page Down to
-// the list every 100 ms while the mouse is held, Page Up when the press lies
-// above the panel's middle; the list takes the focus.
-void AttachPageRepeat(QWidget *panel, QWidget *list);
-
 // F6 and F7 of an editor: the selection of the edit, or its whole text when
 // nothing is selected, retyped in the other keyboard layout (switchLayout) or
 // with its letters' case swapped; the caret stays where it was.
