@@ -52,16 +52,6 @@ int letterWeight(QChar c) {
     return 2 * u;
 }
 
-int compareText(const QString &a, const QString &b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const int d = letterWeight(a[i]) - letterWeight(b[i]);
-        if (d != 0)
-            return d;
-    }
-    return sign(static_cast<long long>(a.size()) - static_cast<long long>(b.size()));
-}
-
 void sortGrid(TGridCells &grid, int column, int kind, bool columnZeroDescending) {
     const int c = column < 0 ? -column : column;
     const int rows = grid.RowCount();
@@ -97,8 +87,8 @@ void sortGrid(TGridCells &grid, int column, int kind, bool columnZeroDescending)
         case 3:
             return CompareCellsAsDateTimes(keys, a, b) < 0;
         default:
-            return compareText(keys[static_cast<std::size_t>(a)],
-                               keys[static_cast<std::size_t>(b)]) < 0;
+            return compareAlphabetically(keys[static_cast<std::size_t>(a)],
+                                         keys[static_cast<std::size_t>(b)]) < 0;
         }
     });
 
@@ -125,6 +115,16 @@ void sortGrid(TGridCells &grid, int column, int kind, bool columnZeroDescending)
 }
 
 } // namespace
+
+int compareAlphabetically(const QString &a, const QString &b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int d = letterWeight(a[i]) - letterWeight(b[i]);
+        if (d != 0)
+            return d;
+    }
+    return sign(static_cast<long long>(a.size()) - static_cast<long long>(b.size()));
+}
 
 void SortListByObjects(TStringList &list) {
     if (list.Count() < 2)

@@ -8,6 +8,10 @@
 #include <QString>
 #include <vector>
 
+// The text order of the grids' sorts: without regard to case, Ё right after
+// Е as in the Russian alphabet, every other character by its code; <0, 0 or >0.
+int compareAlphabetically(const QString &a, const QString &b);
+
 // Orders the lines by their objects, ascending as signed integers; lines with
 // equal objects keep their order.
 void SortListByObjects(TStringList &list);

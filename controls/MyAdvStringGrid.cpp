@@ -162,12 +162,23 @@ void TMyAdvStringGrid::SetFixedColor(const QColor &color) {
     refreshFixedLook();
 }
 
+void TMyAdvStringGrid::SetEditing(bool on) {
+    editing_ = on;
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem *it = item(r, c); it && !isFixed(c, r))
+                it->setFlags(it->flags().setFlag(Qt::ItemIsEditable, on));
+}
+
 void TMyAdvStringGrid::applyFixedLook(QTableWidgetItem *item, bool fixed) {
     if (fixed) {
         item->setFlags(Qt::ItemIsEnabled);
         item->setBackground(fixedColor_.isValid() ? QBrush(fixedColor_) : palette().button());
     } else {
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (editing_)
+            flags |= Qt::ItemIsEditable;
+        item->setFlags(flags);
         item->setBackground(QBrush());
     }
 }

@@ -83,6 +83,9 @@ public:
     // The background of the fixed cells (the palette's button colour while
     // none is set).
     void SetFixedColor(const QColor &color);
+    // The user may edit the non-fixed cells in place (off by default: the
+    // forms' grids show texts and place their own cell editors).
+    void SetEditing(bool on);
 
     // The current cell.
     int Col() const { return currentColumn(); }
@@ -177,6 +180,7 @@ private:
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
+    bool editing_ = false;
     QColor fixedColor_;
     TGridLineList list_;
     int listIndex_ = -1;

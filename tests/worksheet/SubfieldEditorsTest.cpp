@@ -586,6 +586,47 @@ TEST_F(SubfieldEditorsTest, BothFormsBuildTheOccurrenceAgainstWhatItHeld) {
     }
 }
 
+// Shown again over the same worksheet, the editor marks the first row's name
+// alone as current, whatever row was current when it closed; its title row is
+// white on grey.
+TEST_F(SubfieldEditorsTest, ShownAgainOnlyTheFirstNameIsMarkedCurrent) {
+    WsState().Record = recordOf({{910, "^aA^bB^cC"}});
+    const auto markedNames = [] {
+        QList<int> rows;
+        for (int r = 1; r < WSSForm->WSSStringGrid->RowCount(); ++r)
+            if (WSSForm->WSSStringGrid->item(r, 0)->background().color() != QColor(192, 192, 192))
+                rows << r;
+        return rows;
+    };
+    QList<int> first, second;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  press(WSSForm->WSSVarEdit, Qt::Key_Down);
+                  press(WSSForm->WSSVarEdit, Qt::Key_Down);
+                  first = markedNames();
+              });
+    EXPECT_EQ(openSubfieldEditor("CABC.wss"), 2);
+    QImage shown;
+    QRect title;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  second = markedNames();
+                  shown = WSSForm->WSSStringGrid->viewport()->grab().toImage();
+                  title = WSSForm->WSSStringGrid->CellRect(0, 0);
+                  WSSForm->grab().save(ScreenshotPath("subfield-editor-shown-again.png"));
+              });
+    EXPECT_EQ(openSubfieldEditor("CABC.wss"), 2);
+    EXPECT_EQ(first, QList<int>{3});
+    EXPECT_EQ(second, QList<int>{1});
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), QColor(Qt::gray));
+    int white = 0;
+    for (int x = title.left(); x < title.right(); ++x)
+        for (int y = title.top(); y < title.bottom(); ++y)
+            white += shown.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, 0);
+}
+
 // Cancel in the record editor's subfield editor and table input: without an
 // OK the record and its changed flag stay as they were, and after an OK the
 // format control refused the record is given back as it was before.

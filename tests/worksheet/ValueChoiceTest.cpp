@@ -32,6 +32,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -56,6 +57,9 @@ protected:
         data_.writeFile(db + "m1.mnu", "X\nnot this one\n");
         data_.writeFile(db + "m3", "2\nГамма\n1\nБета\n3\nАльфа\n");
         data_.writeFile(db + "m4", "A\n");
+        data_.writeFile(db + "m5",
+                        "1\nЖук\n2\nЁж\n3\nАрбуз\n4\nенот\n5\n"
+                        "Очень длинный текст пункта меню, которому колонки не хватает\n");
         data_.writeFile(db + "t1", "Sciences\n\t01 - Mathematics\n\t02 - Physics\nArts\n");
         data_.writeFile(db + "t1.mnu", "Not this one\n");
         // Two binary resources, at and just over a limit of one kilobyte.
@@ -188,6 +192,63 @@ TEST_F(ValueChoiceTest, MenuTreeAndMemoPages) {
     form_->AdvMemo->setPlainText(QStringLiteral("^aX^cY"));
     open(4, "");
     EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("^aX^cY"));
+}
+
+// The key column in the alphabet's order (Ё right after Е, without regard
+// to case), which the search follows; a text its column cuts shows whole as
+// the hint of the menu grid and of the term grid, a text that fits none.
+TEST_F(ValueChoiceTest, MenuKeysInTheAlphabetsOrderAndCutTextsAsHints) {
+    form_->resize(form_->minimumSizeHint().width(), 300);
+    form_->InputMode = 1;
+    form_->InputParam = "m5\\\\2";
+    form_->CurrentValue.clear();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    TMyAdvStringGrid *menu = form_->MNUStringGrid;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->RowCount() == 6; }));
+    QStringList texts;
+    for (int r = 1; r < menu->RowCount(); ++r)
+        texts << menu->Cells(1, r).left(5);
+    EXPECT_EQ(texts, (QStringList{"Арбуз", "енот", "Ёж", "Жук", "Очень"}));
+    struct Search {
+        const char *typed;
+        int row;
+    };
+    for (const Search &c :
+         {Search{"ё", 3}, Search{"Е", 2}, Search{"ея", 3}, Search{"ж", 4}, Search{"я", 5}}) {
+        form_->KeyEdit->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(menu->Row(), c.row) << c.typed;
+    }
+
+    const auto hintOver = [](TMyAdvStringGrid *grid, int row, int column) {
+        const QPoint at = grid->CellRect(column, row).center();
+        QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+        return grid->toolTip();
+    };
+    EXPECT_EQ(hintOver(menu, 5, 1), menu->Cells(1, 5));
+    EXPECT_EQ(hintOver(menu, 1, 1), QString());
+    form_->grab().save(ScreenshotPath("value-choice-menu-keys.png"));
+
+    // The term grid: a term that its column cuts.
+    form_->reject();
+    form_->InputMode = 2;
+    form_->InputParam = ",T=";
+    form_->show();
+    TMyAdvStringGrid *terms = form_->TRMStringGrid;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !terms->Cells(1, 1).isEmpty(); }));
+    const QFontMetrics metrics(terms->font());
+    int cut = -1;
+    for (int r = 1; r < terms->RowCount() && cut < 0; ++r)
+        if (metrics.horizontalAdvance(terms->Cells(1, r)) > terms->columnWidth(1))
+            cut = r;
+    ASSERT_GT(cut, 0) << "no term is wider than its column";
+    EXPECT_EQ(hintOver(terms, cut, 1), terms->Cells(1, cut));
+    EXPECT_EQ(hintOver(terms, cut, 0), QString());
+    form_->reject();
+    // The next test gets a window of the usual size.
+    DestroyAdvEntryForm();
 }
 
 TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {

@@ -288,6 +288,33 @@ TEST_F(WsWindowTest, AFormatTheMenuLacksIsInsertedFirstAndChosen) {
     }
 }
 
+// Left and Right on the closed format list take the format before or after
+// the chosen one and refresh the display; at either end nothing moves.
+TEST_F(WsWindowTest, LeftAndRightOnTheClosedFormatListTakeTheNeighbouringFormat) {
+    const int mfn = storeRecord({{920, "PAZK"}, {200, "Шаги"}});
+    TStringList record;
+    RequestReadRecord("KVCAT", mfn, false, record);
+    std::vector<std::string> formats;
+    bool html = false, rtfAgain = false;
+    edit(record, "DRTF", [&] {
+        const auto step = [&](Qt::Key key) {
+            QTest::keyClick(WSForm->FormatComboBox, key);
+            formats.push_back(WsState().CurrentFormat);
+        };
+        step(Qt::Key_Left);
+        step(Qt::Key_Right);
+        html = QTest::qWaitFor([] { return WSForm->DisplayIsHtml; }, 10000);
+        step(Qt::Key_Left);
+        rtfAgain = QTest::qWaitFor([] { return !WSForm->DisplayIsHtml; }, 10000) &&
+                   richShows(QStringLiteral("Заглавие: Шаги"));
+        step(Qt::Key_End);
+        step(Qt::Key_Right);
+    });
+    EXPECT_EQ(formats, (std::vector<std::string>{"DRTF", "DHTML", "DRTF", "*", "*"}));
+    EXPECT_TRUE(html);
+    EXPECT_TRUE(rtfAgain);
+}
+
 TEST_F(WsWindowTest, LinksOfTheDisplay) {
     storeRecord({{920, "PAZK"}, {200, "^AСсылочная"}});
     TStringList record;
@@ -592,6 +619,70 @@ TEST(WsRecordBuffer, ShiftMarksRunToTheNearestMark) {
     buffer.MarkRow(5, false);
     EXPECT_EQ(marked(), QList<int>{});
     EXPECT_FALSE(buffer.DelSelBitBtn->isEnabled());
+}
+
+// The user edits the buffered texts in their cells: a click opens the cell's
+// editor, Enter keeps what was typed and Esc brings back the cell's text; a
+// field longer than a line edit's own limit passes its editor whole.
+TEST(WsRecordBuffer, TheUserEditsTheTextsInTheirCells) {
+    resetWsStateForTest();
+    const std::string picture = "^Abmp^B" + std::string(40000, 'F');
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Заглавие");
+    AddField(record, 700, -1, "Автор");
+    AddField(record, 953, -1, picture);
+    TRecBufForm buffer;
+    buffer.LoadFromRecord(record);
+    buffer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buffer));
+    TMyAdvStringGrid *grid = buffer.RecBufStringGrid;
+    const auto click = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, row).center());
+    };
+    const auto editor = [grid] {
+        return qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    };
+    const auto typeInto = [](QWidget *target, const QString &text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+        }
+    };
+
+    click(1);
+    QLineEdit *title = editor();
+    ASSERT_NE(title, nullptr) << "a click on a text opens its editor";
+    title->selectAll();
+    typeInto(title, QStringLiteral("Новое"));
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->Cells(2, 1) == QStringLiteral("Новое"); }));
+    TStringList target = record;
+    buffer.InsertIntoRecord(target);
+    ASSERT_EQ(GetFieldCount(target), 4);
+    EXPECT_EQ(GetFieldTag(target, 4), 200);
+    EXPECT_EQ(GetFieldValue(target, 4, ""), "Новое");
+
+    click(2);
+    QLineEdit *author = editor();
+    ASSERT_NE(author, nullptr);
+    typeInto(author, QStringLiteral("испорчено"));
+    QTest::keyClick(author, Qt::Key_Escape);
+    EXPECT_EQ(grid->Cells(2, 2), QStringLiteral("Автор"));
+
+    // Entered and left again: the long field is inserted nowhere, as it is
+    // already in the record unchanged.
+    click(3);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text().size(), static_cast<int>(picture.size()));
+    click(2);
+    EXPECT_EQ(grid->Cells(2, 3).size(), static_cast<int>(picture.size()));
+    target = record;
+    buffer.InsertIntoRecord(target);
+    EXPECT_EQ(GetFieldCount(target), 4);
+    EXPECT_EQ(GetFieldValue(target, 4, ""), "Новое");
+    buffer.grab().save(ScreenshotPath("record-buffer-editing.png"));
+    resetWsStateForTest();
 }
 
 TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {

@@ -9,9 +9,12 @@
 #include "common/MenuFiles.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/SortHelpers.h"
 #include "common/TextEscapes.h"
+#include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
+#include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/PageRepeat.h"
 #include "controls/WindowHelpers.h"
@@ -285,6 +288,11 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
             if (row >= 1)
                 OKBitBtnClick();
         });
+    // A text cut by its column shows whole as the grid's hint, also while the
+    // grid is lent to an editor's prompt.
+    for (TMyAdvStringGrid *grid : {MNUStringGrid, TRMStringGrid})
+        new TMouseMoveFilter(grid->viewport(),
+                             [this, grid](int x, int y) { ShowClippedTextHint(grid, x, y, this); });
     connect(MNUStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (row == 0)
             menuHeaderClicked(column);
@@ -547,9 +555,13 @@ void TAdvEntryForm::prepareMenuPage() {
 void TAdvEntryForm::fillMenuGrid() {
     if (keyColumn_ != 0) {
         const int column = keyColumn_ - 1;
+        // The order of the grids' sorts, which the search below follows too.
+        std::vector<QString> keys;
+        for (int m = 0; m < menuLines_.Count() / 2; ++m)
+            keys.push_back(AnsiToWide(menuLines_[2 * m + column]));
         std::stable_sort(menuOrder_.begin(), menuOrder_.end(), [&](int a, int b) {
-            return cp1251UpperCase(menuLines_[2 * a + column]) <
-                   cp1251UpperCase(menuLines_[2 * b + column]);
+            return compareAlphabetically(keys[static_cast<std::size_t>(a)],
+                                         keys[static_cast<std::size_t>(b)]) < 0;
         });
     }
     const int rows = static_cast<int>(menuOrder_.size());
@@ -764,13 +776,13 @@ void TAdvEntryForm::KeyEditChange() {
     case 0: {
         if (keyColumn_ == 0)
             return;
-        const std::string typed = cp1251UpperCase(WideToAnsi(text));
+        // The typed text as the 8-bit menu can hold it, in the rows' order.
+        const QString typed = AnsiToWide(WideToAnsi(text));
         const int column = keyColumn_ - 1;
         int row = MNUStringGrid->RowCount() - 1;
         for (int r = 1; r < MNUStringGrid->RowCount(); ++r) {
-            const std::string cell = cp1251UpperCase(WideToAnsi(MNUStringGrid->Cells(column, r)))
-                                         .substr(0, typed.size());
-            if (cell >= typed) {
+            const QString cell = MNUStringGrid->Cells(column, r).left(typed.size());
+            if (compareAlphabetically(cell, typed) >= 0) {
                 row = r;
                 break;
             }

@@ -6,6 +6,7 @@
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "worksheet/RecordBuffer.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/ui/WSForm.h"
@@ -14,9 +15,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +27,20 @@ namespace {
 QPointer<TRecBufForm> recBufForm;
 
 const QString kMark = QStringLiteral("+");
+
+// The text cells' editor holds a field's whole text: a line edit's own limit
+// would cut a long field (a picture) as soon as the cell is entered.
+class TFieldTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            LiftLineEditLimit(line);
+        return editor;
+    }
+};
 
 } // namespace
 
@@ -56,7 +73,17 @@ TRecBufForm::TRecBufForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     RecBufStringGrid->setColumnHidden(3, true);
     RecBufStringGrid->horizontalHeader()->setStretchLastSection(true);
     RecBufStringGrid->verticalHeader()->setDefaultSectionSize(20);
+    // The texts are edited in place: entering a cell or typing opens its editor.
+    RecBufStringGrid->SetEditing(true);
     RecBufStringGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    RecBufStringGrid->setItemDelegate(new TFieldTextDelegate(RecBufStringGrid));
+    // Esc in the editor, like Esc in the grid, brings back the text the cell
+    // had when it was entered.
+    connect(RecBufStringGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache && RecBufStringGrid->Row() >= 1)
+                    RecBufStringGrid->SetCellText(2, RecBufStringGrid->Row(), remembered_);
+            });
     RecBufStringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     RecBufStringGrid->setMouseTracking(true);
     RecBufStringGrid->installEventFilter(this);
@@ -157,10 +184,12 @@ TStringList TRecBufForm::Fields(bool markedRows, bool unmarkedRows) const {
 }
 
 void TRecBufForm::InsertIntoRecord(TStringList &record) const {
+    CommitCellEditor(RecBufStringGrid);
     InsertFieldsIntoRecord(Fields(true, true), record);
 }
 
 void TRecBufForm::keepAsList(bool markedRows, bool unmarkedRows) {
+    CommitCellEditor(RecBufStringGrid);
     fields_ = Fields(markedRows, unmarkedRows);
     RefillBufferGrid();
 }
@@ -226,6 +255,7 @@ void TRecBufForm::CompareBitBtnClick() {
         WSForm->SetFocusToWS();
         return;
     }
+    CommitCellEditor(RecBufStringGrid);
     TWsState &s = WsState();
     const TStringList scratch = RecordOfFields(Fields(true, true));
     const QString lacking = QString::fromStdString(DiffRecords(scratch, s.Record));

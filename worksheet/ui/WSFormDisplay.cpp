@@ -78,9 +78,18 @@ private:
         switch (event->key()) {
         case Qt::Key_End:
         case Qt::Key_Home:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
             return false;
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            // A closed drop-down list steps to the item before or after and
+            // takes it, as Home and End take the first and the last.
+            const int index = combo->currentIndex() + (event->key() == Qt::Key_Left ? -1 : 1);
+            if (index >= 0 && index < combo->count()) {
+                combo->setCurrentIndex(index);
+                emit combo->activated(index);
+            }
+            return true;
+        }
         case Qt::Key_Down:
             combo->showPopup();
             return true;

@@ -15,6 +15,7 @@
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
 #include "entry/ui/CellEditorFollow.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/MaskCell.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "server/ServerFiles.h"
@@ -123,6 +124,7 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
     WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
     WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
+    SetTitleRowLookMy(WSSStringGrid);
     WSSStringGrid->setToolTip(QStringLiteral("@655"));
 
     PanelWSSVarEdit = new QWidget(WSSStringGrid->viewport());
@@ -356,19 +358,29 @@ int TWSSForm::LoadSubWorksheet(const std::string &name) {
     for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
         WSSStringGrid->SetCellText(0, r, AnsiToWide(SubfieldLines.Entry(r - 1, kSubfieldName)));
         WSSStringGrid->SetCellText(1, r, QString());
+    }
+    silverNames();
+    ResolveFileRefLinesMy(DatabaseName, SubfieldLines.Lines, 0);
+    return 0;
+}
+
+// Every name cell white on silver; the row entered next marks its own.
+void TWSSForm::silverNames() {
+    for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
         QTableWidgetItem *name = WSSStringGrid->CellItem(0, r);
         name->setForeground(Qt::white);
         name->setBackground(QColor(192, 192, 192));
     }
-    ResolveFileRefLinesMy(DatabaseName, SubfieldLines.Lines, 0);
-    return 0;
 }
 
 void TWSSForm::PrepareSubfields() {
     hideEditors();
     filled_ = false;
-    if (SubWorksheetName == LoadedWorksheet && DatabaseName == LoadedDatabase)
+    if (SubWorksheetName == LoadedWorksheet && DatabaseName == LoadedDatabase) {
+        // The row left current at the last closing is current no more.
+        silverNames();
         return;
+    }
     if (LoadSubWorksheet(SubWorksheetName) != 0) {
         LoadedWorksheet.clear();
         LoadedDatabase.clear();

@@ -115,6 +115,7 @@ protected:
 
 private:
     void fillRows();
+    void silverNames();
     // Widens the form until the value column shows every radio-choice row's
     // buttons with their whole captions.
     void fitRadioRows();
