@@ -607,12 +607,14 @@ TEST_F(SubfieldEditorsTest, ShownAgainOnlyTheFirstNameIsMarkedCurrent) {
               });
     EXPECT_EQ(openSubfieldEditor("CABC.wss"), 2);
     QImage shown;
-    QRect title;
+    QRect title, band2, band3;
     whenShown([] { return WSSForm; },
               [&] {
                   second = markedNames();
                   shown = WSSForm->WSSStringGrid->viewport()->grab().toImage();
                   title = WSSForm->WSSStringGrid->CellRect(0, 0);
+                  band2 = WSSForm->WSSStringGrid->CellRect(1, 2);
+                  band3 = WSSForm->WSSStringGrid->CellRect(1, 3);
                   WSSForm->grab().save(ScreenshotPath("subfield-editor-shown-again.png"));
               });
     EXPECT_EQ(openSubfieldEditor("CABC.wss"), 2);
@@ -625,6 +627,9 @@ TEST_F(SubfieldEditorsTest, ShownAgainOnlyTheFirstNameIsMarkedCurrent) {
         for (int y = title.top(); y < title.bottom(); ++y)
             white += shown.pixelColor(x, y) == QColor(Qt::white);
     EXPECT_GT(white, 0);
+    // The value cells of the rows below the current one alternate two colours.
+    EXPECT_NE(shown.pixelColor(band2.right() - 2, band2.center().y()),
+              shown.pixelColor(band3.right() - 2, band3.center().y()));
 }
 
 // Cancel in the record editor's subfield editor and table input: without an

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -125,6 +126,11 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
     WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
     SetTitleRowLookMy(WSSStringGrid);
+    // The rows alternate the window's and the button face's colours.
+    WSSStringGrid->setAlternatingRowColors(true);
+    QPalette bands = WSSStringGrid->palette();
+    bands.setColor(QPalette::AlternateBase, bands.color(QPalette::Button));
+    WSSStringGrid->setPalette(bands);
     WSSStringGrid->setToolTip(QStringLiteral("@655"));
 
     PanelWSSVarEdit = new QWidget(WSSStringGrid->viewport());
