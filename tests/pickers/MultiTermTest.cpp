@@ -37,7 +37,9 @@ protected:
         form_->ResultFormat = format;
         form_->SelectedValues.Clear();
         form_->ChosenTerms.Clear();
+        // Emptied here, so the wait below sees this showing's first page.
         form_->TRMStringGrid->SetCellText(1, 1, QString());
+        form_->TRMStringGrid->SetCellText(2, 1, QString());
         form_->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->TRMStringGrid->Cells(2, 1).isEmpty(); }));
     }
@@ -218,6 +220,13 @@ TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
     ASSERT_EQ(form_->SelectedValues.Count(), 1);
     EXPECT_EQ(form_->SelectedValues[0], "ИНФОРМАТИКА");
     EXPECT_EQ(form_->ChosenTerms[0], "ПРОГРАММИРОВАНИЕ");
+
+    // The key there but empty: the library's current database, not the default.
+    ini.WriteString("MAIN", "TERMDB", "");
+    WsState().CurrentDatabase = "TEZ";
+    form_->hide();
+    showTerms("@MAIN/TERMDB/VUZ,T=");
+    EXPECT_EQ(form_->TermDatabase(), "TEZ");
     WsState().Ini = nullptr;
 }
 
