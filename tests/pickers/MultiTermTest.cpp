@@ -1,6 +1,8 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "controls/MyAdvStringGrid.h"
+#include "format/FormatBackends.h"
+#include "format/Formatter.h"
 #include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
@@ -235,11 +237,14 @@ TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
 // the terms without the prefix: "БАЗЫ" under "K=БАЗ").
 TEST_F(MultiTerm, PrefixInTheWorksheetsCodePageOrMadeByAFormat) {
     putFile("10", "VUZ", "tpref.pft", {"'K=БАЗ'"});
+    UseServerForFormats();
     for (const std::string &parameter : {Utf8ToAnsiText("tez,K=БАЗ"), std::string("tez,@tpref")}) {
         form_->hide();
         showTerms(parameter);
         EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), QStringLiteral("Ы")) << parameter;
     }
+    Formatter().server = nullptr;
+    Formatter().files = nullptr;
 }
 
 } // namespace
