@@ -41,7 +41,7 @@ QString FileDialog::getOpenFileName(QWidget *parent, const QString &caption, con
                                     const QString &filter, QString *selectedFilter,
                                     QFileDialog::Options options) {
     QStringList answer;
-    if (takeQueued({OpenFile, caption, dir, filter}, answer))
+    if (takeQueued({OpenFile, caption, dir, filter, options}, answer))
         return first(answer);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter, options);
 }
@@ -50,7 +50,7 @@ QStringList FileDialog::getOpenFileNames(QWidget *parent, const QString &caption
                                          const QString &dir, const QString &filter,
                                          QString *selectedFilter, QFileDialog::Options options) {
     QStringList answer;
-    if (takeQueued({OpenFiles, caption, dir, filter}, answer))
+    if (takeQueued({OpenFiles, caption, dir, filter, options}, answer))
         return answer;
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter, selectedFilter, options);
 }
@@ -59,7 +59,7 @@ QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, con
                                     const QString &filter, QString *selectedFilter,
                                     QFileDialog::Options options) {
     QStringList answer;
-    if (takeQueued({SaveFile, caption, dir, filter}, answer)) {
+    if (takeQueued({SaveFile, caption, dir, filter, options}, answer)) {
         if (!state().selectedFilters.isEmpty()) {
             const QString chosen = state().selectedFilters.takeFirst();
             if (selectedFilter)
@@ -73,7 +73,7 @@ QString FileDialog::getSaveFileName(QWidget *parent, const QString &caption, con
 QString FileDialog::getExistingDirectory(QWidget *parent, const QString &caption,
                                          const QString &dir, QFileDialog::Options options) {
     QStringList answer;
-    if (takeQueued({ExistingDirectory, caption, dir, {}}, answer))
+    if (takeQueued({ExistingDirectory, caption, dir, {}, options}, answer))
         return first(answer);
     return QFileDialog::getExistingDirectory(parent, caption, dir, options);
 }

@@ -19,6 +19,7 @@ public:
         QString caption;
         QString dir;
         QString filter;
+        QFileDialog::Options options;
     };
 
     // Empty result: the user cancelled. The filter is Qt's ("Texts (*.txt);;All (*)").

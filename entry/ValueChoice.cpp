@@ -48,7 +48,8 @@ TMenuParameter ParseMenuParameter(const std::string &currentDatabase,
 }
 
 TDictionParameter ParseDictionParameter(const std::string &currentDatabase,
-                                        const std::string &parameter, const TIniFile &ini) {
+                                        const std::string &parameter, const TIniFile &ini,
+                                        TEmptyIniKey emptyKey) {
     TDictionParameter dictionary;
     const std::size_t first = parameter.find(',');
     std::string database = parameter.substr(0, first);
@@ -66,10 +67,13 @@ TDictionParameter ParseDictionParameter(const std::string &currentDatabase,
         const std::string key =
             a == std::string::npos ? std::string() : spec.substr(a + 1, b - a - 1);
         const std::string fallback = b == std::string::npos ? std::string() : spec.substr(b + 1);
-        // A key that is there but empty counts as missing: the default holds.
-        database = ini.ReadString(section, key, "");
-        if (database.empty())
-            database = fallback;
+        if (emptyKey == TEmptyIniKey::TakesCurrentDatabase) {
+            database = ini.ReadString(section, key, fallback);
+        } else {
+            database = ini.ReadString(section, key, "");
+            if (database.empty())
+                database = fallback;
+        }
     }
     dictionary.Database = database.empty() ? currentDatabase : cp1251UpperCase(database);
     return dictionary;

@@ -26,14 +26,18 @@ TMenuParameter ParseMenuParameter(const std::string &currentDatabase, const std:
 // A dictionary parameter: database "," prefix "," format part. The database
 // is upper-cased; empty, it is the current database; "@" + section "/" + key
 // "/" + default is that key of the workstation ini, its default when the key
-// is missing or empty, or the current database when both are empty.
+// is missing, or the current database when both are empty. A key that is
+// there but empty gives the default in the value-choice windows, and the
+// current database in the multi-choice of terms.
+enum class TEmptyIniKey { TakesDefault, TakesCurrentDatabase };
 struct TDictionParameter {
     std::string Database;
     std::string Prefix;
     std::string Format;
 };
 TDictionParameter ParseDictionParameter(const std::string &currentDatabase,
-                                        const std::string &parameter, const TIniFile &ini);
+                                        const std::string &parameter, const TIniFile &ini,
+                                        TEmptyIniKey emptyKey = TEmptyIniKey::TakesDefault);
 
 // A tree parameter: name, optionally "\" + folder part, optionally "\" +
 // separator; the folder part holding "SYS" is the system folder, any other

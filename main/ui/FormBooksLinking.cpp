@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -104,8 +103,10 @@ public:
         }
     }
     void SelectSearchRowAgain() override {
-        // The link pane is refilled for the search pane's current row.
-        form_.TimerScroll->start();
+        // As a selection of the search pane's current cell: the link pane's
+        // filters, marks and provision toggle are dropped before it is refilled.
+        TMyAdvStringGrid *grid = form_.StrG1->isVisibleTo(&form_) ? form_.StrG1 : form_.StrgTab;
+        form_.StrG1SelectCell(grid, grid->Col(), grid->Row());
     }
     void ActivateTargetPane() override {
         form_.ActivatePaneColours(kRightPane);

@@ -237,8 +237,8 @@ void TMultiTrmForm::FormActivate() {
         gridAccess_->ClearRowTexts(r);
     static const TIniFile noIni;
     const TIniFile &ini = WsState().Ini ? *WsState().Ini : noIni;
-    const TDictionParameter parameter =
-        ParseDictionParameter(WsState().CurrentDatabase, InputParam, ini);
+    const TDictionParameter parameter = ParseDictionParameter(
+        WsState().CurrentDatabase, InputParam, ini, TEmptyIniKey::TakesCurrentDatabase);
     database_ = parameter.Database;
     format_ = parameter.Format;
     view_.Database = database_;

@@ -32,9 +32,12 @@ public:
         const QString extension = html ? QStringLiteral("html") : QStringLiteral("rtf");
         const QString filter =
             html ? QStringLiteral("File HTML (*.html)") : QStringLiteral("File RTF (*.rtf)");
+        // Nothing is asked over an existing file: the run replaces it when
+        // it can, and gives message 568 and the dialog again when it cannot.
         QString name = FileDialog::getSaveFileName(
             &form_, MessageTable().Message(549),
-            LocalPathFromSetting(AnsiToWide(form_.state_.Settings.Text(Key("Workdir")))), filter);
+            LocalPathFromSetting(AnsiToWide(form_.state_.Settings.Text(Key("Workdir")))), filter,
+            nullptr, QFileDialog::DontConfirmOverwrite);
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QLatin1Char('.') + extension;
         return name;

@@ -150,13 +150,30 @@ TEST(ValueChoice, ParametersNameTheirFilesAndDatabases) {
     EXPECT_EQ(keyed.Database, "HELP");
     EXPECT_EQ(keyed.Prefix, "K=");
     EXPECT_EQ(keyed.Format, "v3");
-    EXPECT_EQ(ParseDictionParameter("VUZ", "@MAIN/None/tez,T=", ini).Database, "TEZ");
-    // A key that is there but empty gives the default too, and without one
-    // the current database.
+
+    // The database of an ini reference, for the value-choice windows and for
+    // the multi-choice of terms: they differ on a key that is there but empty.
     ini.WriteString("PRIVATE", "DBN", "");
-    EXPECT_EQ(ParseDictionParameter("VUZ", "@PRIVATE/DBN/KVCAT,A=", ini).Database, "KVCAT");
-    EXPECT_EQ(ParseDictionParameter("VUZ", "@PRIVATE/DBN/,A=", ini).Database, "VUZ");
-    EXPECT_EQ(ParseDictionParameter("VUZ", ",T=", ini).Database, "VUZ");
+    struct Case {
+        const char *parameter;
+        const char *valueChoice;
+        const char *multiTerm;
+    };
+    for (const Case &c : {
+             Case{"@MAIN/DbnRub/X,K=", "HELP", "HELP"},     // the key's value
+             Case{"@MAIN/None/tez,T=", "TEZ", "TEZ"},       // a missing key: the default
+             Case{"@MAIN/None/,T=", "VUZ", "VUZ"},          // no default either
+             Case{"@PRIVATE/DBN/KVCAT,A=", "KVCAT", "VUZ"}, // an empty key
+             Case{"@PRIVATE/DBN/,A=", "VUZ", "VUZ"},
+             Case{",T=", "VUZ", "VUZ"},
+         }) {
+        EXPECT_EQ(ParseDictionParameter("VUZ", c.parameter, ini).Database, c.valueChoice)
+            << c.parameter;
+        EXPECT_EQ(ParseDictionParameter("VUZ", c.parameter, ini, TEmptyIniKey::TakesCurrentDatabase)
+                      .Database,
+                  c.multiTerm)
+            << c.parameter;
+    }
 
     const TTreeParameter tree = ParseTreeParameter("VUZ", "kaf.tre\\db\\ -");
     EXPECT_EQ(tree.PathCode, "10");

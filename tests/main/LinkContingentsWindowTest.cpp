@@ -121,3 +121,77 @@ TEST_F(MainWindowTest, EndingTheMoveClearsTheTransferMarksAsTheirCommandDoes) {
     form_->TabNextButton2Click();
     EXPECT_NE(form_->StrgTab2->Cells(0, 1), QStringLiteral("1"));
 }
+
+// How the move is ended, and whether the search pane's current cell is then
+// selected again as a click on it would: the link pane drops a link mask's
+// filter and releases the provision toggle before it is refilled.
+struct MoveEndingCase {
+    const char *name;
+    const char *showMes;
+    const char *showMesYes;
+    int answer; // to the closing question; 0 when it is not asked
+    bool reselected;
+};
+
+void PrintTo(const MoveEndingCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class MoveEndingTest : public MainWindowTest,
+                       public ::testing::WithParamInterface<MoveEndingCase> {};
+
+TEST_P(MoveEndingTest, SelectsTheSearchCellAgain) {
+    const MoveEndingCase &c = GetParam();
+    data_.setIni("SearchKO", "ItemFstCat0", "LinkKont");
+    data_.setIni("SearchKO", "ItemGlobCat0", "LinkKont");
+    data_.setIni("PRIVATE", "PrAskCalcKKO", "2");
+    data_.setIni("MAIN", "ShowMes", c.showMes);
+    data_.setIni("MAIN", "ShowMesYes", c.showMesYes);
+    start();
+    ASSERT_TRUE(form_->Started());
+    const int catalogue =
+        form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
+    ASSERT_GE(catalogue, 0);
+    form_->ComboBoxDbName2->setCurrentIndex(catalogue);
+    form_->ComboBoxDbName2Change();
+    form_->StrG1->hide();
+    form_->StrgTab->show();
+    form_->StrG2->hide();
+    form_->StrgTab2->show();
+    ASSERT_TRUE(linkRefillEnded());
+    TBooksState &state = form_->State();
+    state.Marks[kLeftPane].MarkedMfns.Add(23);
+    state.Marks[kRightPane].MarkedMfns.Add(5);
+    // A link mask's filter and the provision toggle, as the user left them.
+    state.Link.TableFilter = TSequentialCondition("'1'");
+    state.Link.BriefFilter = TSequentialCondition("'1'");
+    form_->ToolButtonKum->show();
+    form_->ToolButtonKum->setChecked(true);
+
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *log = qobject_cast<TFormLog *>(QApplication::activeModalWidget()))
+            log->reject();
+    });
+    closer.start(20);
+    if (c.answer)
+        msgbox::setNextAnswer(c.answer);
+    form_->ToolButtonMove->click();
+    closer.stop();
+
+    EXPECT_EQ(msgbox::shown().size(), c.answer ? 1 : 0);
+    EXPECT_EQ(state.Link.TableFilter.IsEmpty(), c.reselected);
+    EXPECT_EQ(state.Link.BriefFilter.IsEmpty(), c.reselected);
+    EXPECT_EQ(form_->ToolButtonKum->isChecked(), !c.reselected);
+    EXPECT_EQ(state.Marks[kRightPane].MarkedMfns.Count(), c.reselected ? 0 : 1);
+    EXPECT_TRUE(linkRefillEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MoveEndingTest,
+                         ::testing::Values(MoveEndingCase{"AskedYes", "1", "1", msgbox::Yes, true},
+                                           MoveEndingCase{"AskedNo", "1", "1", msgbox::No, false},
+                                           MoveEndingCase{"NotAskedAssumedYes", "0", "1", 0, true},
+                                           MoveEndingCase{"NotAskedAssumedNo", "0", "0", 0, false}),
+                         [](const ::testing::TestParamInfo<MoveEndingCase> &info) {
+                             return info.param.name;
+                         });

@@ -1,6 +1,8 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "controls/MyAdvStringGrid.h"
+#include "format/FormatBackends.h"
+#include "format/Formatter.h"
 #include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
@@ -37,7 +39,9 @@ protected:
         form_->ResultFormat = format;
         form_->SelectedValues.Clear();
         form_->ChosenTerms.Clear();
+        // Emptied here, so the wait below sees this showing's first page.
         form_->TRMStringGrid->SetCellText(1, 1, QString());
+        form_->TRMStringGrid->SetCellText(2, 1, QString());
         form_->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->TRMStringGrid->Cells(2, 1).isEmpty(); }));
     }
@@ -253,6 +257,13 @@ TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
     ASSERT_EQ(form_->SelectedValues.Count(), 1);
     EXPECT_EQ(form_->SelectedValues[0], "ИНФОРМАТИКА");
     EXPECT_EQ(form_->ChosenTerms[0], "ПРОГРАММИРОВАНИЕ");
+
+    // The key there but empty: the library's current database, not the default.
+    ini.WriteString("MAIN", "TERMDB", "");
+    WsState().CurrentDatabase = "TEZ";
+    form_->hide();
+    showTerms("@MAIN/TERMDB/VUZ,T=");
+    EXPECT_EQ(form_->TermDatabase(), "TEZ");
     WsState().Ini = nullptr;
 }
 
@@ -261,11 +272,14 @@ TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
 // the terms without the prefix: "БАЗЫ" under "K=БАЗ").
 TEST_F(MultiTerm, PrefixInTheWorksheetsCodePageOrMadeByAFormat) {
     putFile("10", "VUZ", "tpref.pft", {"'K=БАЗ'"});
+    UseServerForFormats();
     for (const std::string &parameter : {Utf8ToAnsiText("tez,K=БАЗ"), std::string("tez,@tpref")}) {
         form_->hide();
         showTerms(parameter);
         EXPECT_EQ(form_->TRMStringGrid->Cells(2, 1), QStringLiteral("Ы")) << parameter;
     }
+    Formatter().server = nullptr;
+    Formatter().files = nullptr;
 }
 
 } // namespace

@@ -527,6 +527,35 @@ TEST_F(ReportWindowTest, CancelledSaveDialogSendsNothing) {
     EXPECT_TRUE(opened_.files.isEmpty());
 }
 
+// The save dialog never asks before an existing file: the report replaces
+// it. A name that cannot be written (here a folder) gives message 568 and the
+// dialog again.
+TEST_F(ReportWindowTest, SaveDialogReplacesAnExistingFileAndAsksAgainForAnUnwritableOne) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral("taken.rtf")));
+    const QString file = out_.filePath(QStringLiteral("old.rtf"));
+    {
+        QFile previous(file);
+        previous.open(QIODevice::WriteOnly);
+        previous.write("previous");
+    }
+    messages();
+    FileDialog::setNextFileName(out_.filePath(QStringLiteral("taken.rtf")));
+    run(QStringLiteral("old.rtf"));
+
+    const QStringList shown = messages();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown[0], MessageTable().Message(568));
+    ASSERT_EQ(FileDialog::shown().size(), 2);
+    for (const FileDialog::Request &dialog : FileDialog::shown())
+        EXPECT_TRUE(dialog.options.testFlag(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(FileBytes(file).substr(0, 5), "{\\rtf");
+    EXPECT_EQ(opened_.files, QStringList{file});
+}
+
 TEST_F(ReportWindowTest, FailedBuildKeepsThePreviousFile) {
     startReports();
     ASSERT_TRUE(report_);
