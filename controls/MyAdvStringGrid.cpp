@@ -111,7 +111,7 @@ QTableWidgetItem *TMyAdvStringGrid::CellItem(int column, int row) {
     QTableWidgetItem *it = item(row, column);
     if (!it) {
         it = new QTableWidgetItem;
-        applyFixedLook(it, isFixed(column, row));
+        applyFixedLook(it, column, row);
         setItem(row, column, it);
     }
     return it;
@@ -162,10 +162,18 @@ void TMyAdvStringGrid::SetFixedColor(const QColor &color) {
     refreshFixedLook();
 }
 
-void TMyAdvStringGrid::applyFixedLook(QTableWidgetItem *item, bool fixed) {
-    if (fixed) {
+void TMyAdvStringGrid::SetFixedRowColor(const QColor &color) {
+    fixedRowColor_ = color;
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::applyFixedLook(QTableWidgetItem *item, int column, int row) {
+    if (isFixed(column, row)) {
         item->setFlags(Qt::ItemIsEnabled);
-        item->setBackground(fixedColor_.isValid() ? QBrush(fixedColor_) : palette().button());
+        if (row < fixedRows_ && fixedRowColor_.isValid())
+            item->setBackground(fixedRowColor_);
+        else
+            item->setBackground(fixedColor_.isValid() ? QBrush(fixedColor_) : palette().button());
     } else {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setBackground(QBrush());
@@ -180,7 +188,7 @@ void TMyAdvStringGrid::refreshFixedLook() {
             if (!it && fixed)
                 it = CellItem(c, r);
             else if (it)
-                applyFixedLook(it, fixed);
+                applyFixedLook(it, c, r);
         }
 }
 

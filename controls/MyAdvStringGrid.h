@@ -83,6 +83,9 @@ public:
     // The background of the fixed cells (the palette's button colour while
     // none is set).
     void SetFixedColor(const QColor &color);
+    // The background of the fixed rows, the titles, when it differs from the
+    // fixed columns' (the fixed colour while none is set).
+    void SetFixedRowColor(const QColor &color);
 
     // The current cell.
     int Col() const { return currentColumn(); }
@@ -170,7 +173,7 @@ private:
     int columnBorderAt(const QPoint &pos) const;
     int rowBorderAt(const QPoint &pos) const;
     bool isFixed(int column, int row) const { return row < fixedRows_ || column < fixedCols_; }
-    void applyFixedLook(QTableWidgetItem *item, bool fixed);
+    void applyFixedLook(QTableWidgetItem *item, int column, int row);
     void refreshFixedLook();
     void writeBack();
     void placeCellControls();
@@ -178,6 +181,7 @@ private:
     int fixedRows_ = 0;
     int fixedCols_ = 0;
     QColor fixedColor_;
+    QColor fixedRowColor_;
     TGridLineList list_;
     int listIndex_ = -1;
     bool listIsColumn_ = false;
