@@ -111,7 +111,7 @@ QTableWidgetItem *TMyAdvStringGrid::CellItem(int column, int row) {
     QTableWidgetItem *it = item(row, column);
     if (!it) {
         it = new QTableWidgetItem;
-        applyFixedLook(it, isFixed(column, row));
+        applyFixedLook(it, column, row);
         setItem(row, column, it);
     }
     return it;
@@ -170,10 +170,18 @@ void TMyAdvStringGrid::SetEditing(bool on) {
                 it->setFlags(it->flags().setFlag(Qt::ItemIsEditable, on));
 }
 
-void TMyAdvStringGrid::applyFixedLook(QTableWidgetItem *item, bool fixed) {
-    if (fixed) {
+void TMyAdvStringGrid::SetFixedRowColor(const QColor &color) {
+    fixedRowColor_ = color;
+    refreshFixedLook();
+}
+
+void TMyAdvStringGrid::applyFixedLook(QTableWidgetItem *item, int column, int row) {
+    if (isFixed(column, row)) {
         item->setFlags(Qt::ItemIsEnabled);
-        item->setBackground(fixedColor_.isValid() ? QBrush(fixedColor_) : palette().button());
+        if (row < fixedRows_ && fixedRowColor_.isValid())
+            item->setBackground(fixedRowColor_);
+        else
+            item->setBackground(fixedColor_.isValid() ? QBrush(fixedColor_) : palette().button());
     } else {
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (editing_)
@@ -191,7 +199,7 @@ void TMyAdvStringGrid::refreshFixedLook() {
             if (!it && fixed)
                 it = CellItem(c, r);
             else if (it)
-                applyFixedLook(it, fixed);
+                applyFixedLook(it, c, r);
         }
 }
 

@@ -86,6 +86,9 @@ public:
     // The user may edit the non-fixed cells in place (off by default: the
     // forms' grids show texts and place their own cell editors).
     void SetEditing(bool on);
+    // The background of the fixed rows, the titles, when it differs from the
+    // fixed columns' (the fixed colour while none is set).
+    void SetFixedRowColor(const QColor &color);
 
     // The current cell.
     int Col() const { return currentColumn(); }
@@ -173,7 +176,7 @@ private:
     int columnBorderAt(const QPoint &pos) const;
     int rowBorderAt(const QPoint &pos) const;
     bool isFixed(int column, int row) const { return row < fixedRows_ || column < fixedCols_; }
-    void applyFixedLook(QTableWidgetItem *item, bool fixed);
+    void applyFixedLook(QTableWidgetItem *item, int column, int row);
     void refreshFixedLook();
     void writeBack();
     void placeCellControls();
@@ -182,6 +185,7 @@ private:
     int fixedCols_ = 0;
     bool editing_ = false;
     QColor fixedColor_;
+    QColor fixedRowColor_;
     TGridLineList list_;
     int listIndex_ = -1;
     bool listIsColumn_ = false;

@@ -1,13 +1,18 @@
-// How the main program's worksheet dialogs draw their grids: the title row
-// white bold on grey, and the name cell of the current row black bold.
+// How the worksheet grids draw their cells, in the main program's dialogs and
+// in the record editor's pages alike: the title row white bold on grey, the
+// name cell of the current row black bold, the occurrence numbers as buttons
+// and the marks of marked rows as a picture.
 #pragma once
 
 #include <QString>
 #include <QStyledItemDelegate>
 
+class QPainter;
+class QRect;
 class TMyAdvStringGrid;
 
-// The title row (row 0) white bold on grey, also after rows are added.
+// The title row (row 0) white bold on grey, also after rows are added; fixed
+// columns keep the fixed colour.
 void SetTitleRowLookMy(TMyAdvStringGrid *grid);
 
 // The name cell of the current row drawn black and bold, 2 pixels in; an
@@ -29,3 +34,31 @@ private:
 // entered are drawn anew at every move.
 void MarkCurrentNameMy(TMyAdvStringGrid *grid, int nameColumn,
                        const QString &emptyName = QString());
+
+// The occurrence-number cells below the title row drawn as buttons with the
+// number on them; the row `PressedRow` (none while -1) is drawn pressed.
+class TOccurrenceButtonDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int PressedRow = -1;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+// The mark picture, black and centred in `rect`.
+void DrawMarkPicture(QPainter *painter, const QRect &rect);
+
+// A cell holding `mark` shows the mark picture over its own background
+// instead of the text; other cells are drawn as usual.
+class TMarkPictureDelegate : public QStyledItemDelegate {
+public:
+    TMarkPictureDelegate(QObject *parent, QString mark)
+        : QStyledItemDelegate(parent), mark_(std::move(mark)) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    QString mark_;
+};

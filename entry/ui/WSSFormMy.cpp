@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,6 +171,13 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     follow_ = new TCellEditorFollow(
         WSSStringGrid, {WSSVarEdit, WSSVarMask, WSSVarPanel, WSSVarBitBtn},
         [this](const QRect &rect) { fitEditors(rect); }, [this] { focusEditor(); });
+    // Scrolled so that the current cell is cut off at the bottom, the row
+    // above becomes current, whose editor shows whole.
+    connect(WSSStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const int row = WSSStringGrid->Row();
+        if (!placing_ && row > 1 && currentCellCutOff())
+            selectRow(row - 1);
+    });
 
     InitRadioChoiceMy(
         radio_, WSSVarPanel,
@@ -361,6 +369,22 @@ void TWSSFormMy::fitRadioRows() {
     const int shown = WSSStringGrid->viewport()->width() - WSSStringGrid->columnWidth(0);
     if (needed > shown)
         resize(width() + needed - shown, height());
+}
+
+// Made smaller over the current cell, the dialog grows back by a row.
+void TWSSFormMy::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    if (isVisible() && currentCellCutOff())
+        resize(width(), height() + WSSStringGrid->verticalHeader()->defaultSectionSize());
+}
+
+bool TWSSFormMy::currentCellCutOff() const {
+    const int row = WSSStringGrid->Row();
+    if (row < 1)
+        return false;
+    const QRect cell = WSSStringGrid->CellRect(1, row);
+    const int bottom = WSSStringGrid->viewport()->height();
+    return cell.top() < bottom && cell.bottom() >= bottom;
 }
 
 void TWSSFormMy::done(int result) {

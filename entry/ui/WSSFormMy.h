@@ -90,6 +90,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
@@ -102,6 +103,9 @@ private:
     void placeEditor();
     void fitEditors(const QRect &rect);
     void hideEditors();
+    // The current value cell shows, but its bottom lies below the grid's
+    // client area.
+    bool currentCellCutOff() const;
     int currentRow() const; // the worksheet row (from 0), -1 when none
     bool rowProtected(int row) const;
     QString cellValue(int row) const;

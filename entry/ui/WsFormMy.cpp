@@ -28,11 +28,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,33 +43,6 @@ enum WsColumn {
     kValueColumn = 2,
     kLineColumn = 3,
     kTagColumn = 4
-};
-
-// The occurrence-number cells are drawn as buttons with the number on them;
-// the row whose button the mouse holds down is drawn pressed.
-class TOccurrenceButtonDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    int PressedRow = -1;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
-        const QString number = index.data().toString();
-        if (index.row() < 1 || number.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionButton button;
-        button.rect = option.rect;
-        button.text = number;
-        button.palette = option.palette;
-        button.fontMetrics = option.fontMetrics;
-        button.state = QStyle::State_Enabled |
-                       (index.row() == PressedRow ? QStyle::State_Sunken : QStyle::State_Raised);
-        const QWidget *widget = option.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
-    }
 };
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1395,6 +1396,59 @@ TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
             form.OKBitBtnClick();
         });
     EXPECT_EQ(form.exec(), QDialog::Accepted);
+}
+
+// The subfield editor keeps its current cell whole: scrolled until that cell
+// is cut off at the bottom, the row above becomes current; made smaller over
+// it, the dialog grows by a row height.
+TEST_F(RecordForms, TheSubfieldEditorKeepsItsCurrentCellWhole) {
+    putWorksheet("Rows.wss", {{"a", "Первый", "0"},
+                              {"b", "Второй", "0"},
+                              {"c", "Третий", "0"},
+                              {"d", "Четвёртый", "0"},
+                              {"e", "Пятый", "0"},
+                              {"f", "Шестой", "0"}});
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 1, -1, "^aA1^bB1^cC1^dD1^eE1^fF1");
+    TWSSFormMy form;
+    prepareSubfields(form, "Rows.wss", "VUZ", record, 1);
+    TMyAdvStringGrid *grid = form.WSSStringGrid;
+    const auto shownWhole = [grid](int row) {
+        const QRect cell = grid->CellRect(1, row);
+        return grid->ScrolledArea().contains(cell);
+    };
+    actWhenReady(
+        &form, [&] { return form.WSSVarEdit->isVisible(); },
+        [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kActiveWaitMs));
+            const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+            // The titles, three rows and half of a fourth.
+            ASSERT_TRUE(SizeGridViewport(&form, grid, Qt::Vertical,
+                                         grid->rowHeight(0) + 3 * rowHeight + rowHeight / 2));
+            for (int i = 0; i < 5; ++i)
+                keyToFocus(Qt::Key_Down);
+            ASSERT_EQ(grid->Row(), 6);
+            ASSERT_TRUE(shownWhole(6));
+            QScrollBar *bar = grid->verticalScrollBar();
+            for (int value = bar->value() - 1; value >= 0 && grid->Row() == 6; --value)
+                bar->setValue(value);
+            EXPECT_EQ(grid->Row(), 5);
+            EXPECT_TRUE(shownWhole(5));
+            ExpectEditorShownAndFocused(grid, "scrolled up");
+
+            // Made smaller so that the current cell loses its last pixels:
+            // the dialog grows back by a row.
+            ASSERT_TRUE(shownWhole(grid->Row()));
+            const QRect cell = grid->CellRect(1, grid->Row());
+            const int asked = form.height() - (grid->viewport()->height() - cell.bottom()) - 2;
+            form.resize(form.width(), asked);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form.height() == asked + rowHeight; }))
+                << "asked " << asked << ", the dialog is " << form.height() << " high";
+            EXPECT_TRUE(shownWhole(grid->Row()));
+            form.grab().save(ScreenshotPath(QStringLiteral("subfield-editor-my-grown.png")));
+        });
+    form.exec();
 }
 
 // A wheel step over the grid of the subfield editor and the table input:

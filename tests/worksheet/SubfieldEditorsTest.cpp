@@ -113,6 +113,10 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "TNAV.wss", "2\n" + subfieldLine("a", "Текст") +
                                         subfieldLine("b", "Адрес", "13", "@navurl"));
     data.writeFile(db + "navurl.pft", "'KVORN:page'");
+    // Navigator rows whose Cyrillic addresses the worksheet and a format give.
+    data.writeFile(db + "TNAVCYR.wss", "2\n" + subfieldLine("a", "Поиск", "13", "KVORN:поиск") +
+                                           subfieldLine("b", "Страница", "13", "@navcyr"));
+    data.writeFile(db + "navcyr.pft", "'KVORN:страница'");
     // Rows whose formats name a tool and its parameter.
     data.writeFile(db + "TM17.wss", "3\n" +
                                         subfieldLine("a", "Меню", "17", "'1,real.mnu'", "", "R; ") +
@@ -764,6 +768,39 @@ TEST_F(SubfieldEditorsTest, TableNavigatorColumnStartsAtTheFormatsAddress) {
     // The button's value in the row, F3's values in rows of their own.
     EXPECT_EQ(occurrences(WsState().Record, 910),
               (std::vector<std::string>{"^aX^bone", "^bone", "^btwo"}));
+}
+
+// A navigator row's Cyrillic start address reaches the navigator in UTF-8,
+// given by the worksheet (code page 1251) or by a format: the subfield
+// editor's tool button, the table input's tool button and F3.
+TEST_F(SubfieldEditorsTest, NavigatorRowsCyrillicAddressesArriveWhole) {
+    std::vector<std::string> starts;
+    RegisterPicker(TPickerKind::Navigator, [&](TPickerCall &call, QWidget *) {
+        starts.push_back(call.StartUrl);
+        call.SelectedValues = {"x"};
+        return 1;
+    });
+    WsState().Record = recordOf({{910, "^aX"}});
+    whenShown([] { return WSSForm; },
+              [] {
+                  for (int row = 1; row <= 2; ++row) {
+                      WSSForm->WSSStringGrid->setCurrentCell(row, 1);
+                      WSSForm->WSSVarBitBtnClick();
+                  }
+                  WSSForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("TNAVCYR.wss"), 1);
+    whenShown([] { return TBIForm; },
+              [] {
+                  TBIForm->EnterCell(1, 1);
+                  TBIForm->TBIVarBitBtnClick();
+                  TBIForm->EnterCell(2, 1);
+                  press(TBIForm->TBIVarEdit, Qt::Key_F3);
+                  TBIForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openTableInput("TNAVCYR.wss"), 1);
+    EXPECT_EQ(starts, (std::vector<std::string>{"KVORN:поиск", "KVORN:страница", "KVORN:поиск",
+                                                "KVORN:страница"}));
 }
 
 // A row whose format names its tool (input mode 17) opens that tool with the

@@ -588,6 +588,26 @@ TEST_F(ValueChoiceTest, ExternalProgramAnswersThroughTheClipboard) {
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
+// The command line comes from the worksheet in code page 1251: a program and
+// an argument written in Cyrillic reach the system as their letters.
+TEST_F(ValueChoiceTest, ExternalProgramsCommandLineInCyrillicReachesTheProgram) {
+    QTemporaryDir start;
+    WsState().StartFolder = start.path().toStdString() + "/";
+    // The program writes its first argument beside itself and ends without an answer.
+    QFile program(start.path() + QStringLiteral("/ввод.sh"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/arg.txt\"\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RegisterWorksheetTools();
+    TPickerCall call;
+    call.InputParam = WideToAnsi(QStringLiteral("ввод.sh \"Пётр Иванов\" --ключ"));
+    EXPECT_EQ(OpenPicker(TPickerKind::ExternalInput, call, nullptr), 2);
+    QFile argument(start.path() + QStringLiteral("/arg.txt"));
+    ASSERT_TRUE(argument.open(QIODevice::ReadOnly)) << "the program did not run";
+    EXPECT_EQ(QString::fromUtf8(argument.readAll()), QStringLiteral("Пётр Иванов"));
+}
+
 TEST_F(ValueChoiceTest, FileInputsGiveNamesTextsAndBinaryValuesWithinTheLimit) {
     // Local files: names, a text file's content, binary values; no filter
     // gives message 362 and all files; a kind that is no number gives nothing.

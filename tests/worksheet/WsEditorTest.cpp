@@ -8,6 +8,7 @@
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
+#include "entry/ui/EntryGridLook.h"
 #include "format/FormatBackends.h"
 #include "server/Commands.h"
 #include "server/Login.h"
@@ -32,7 +33,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -86,6 +89,12 @@ void writeFixtures(SampleDataCopy &data) {
                        wsLine("902", "Меню", "0", "1", "m1") +
                        wsLine("600", "Структура", "0", "5", "SUB") + wsLine("-910", "Связанные") +
                        wsLine("911", "Связь", "0", "99") + wsLine("210", "Место"));
+    // MASKWS: a mask line of four digits near the top of a page longer than
+    // the window.
+    QString maskLines = wsLine("215", "Объём", "0", "9", "0000");
+    for (int i = 0; i < 40; ++i)
+        maskLines += wsLine(QString::number(300 + i), QStringLiteral("Поле %1").arg(i));
+    data.writeFile(db + "MASKWS.WS", "1\nПоля\n41\n" + maskLines);
 }
 
 class WsEditorTest : public ::testing::Test {
@@ -871,4 +880,160 @@ TEST_F(WsEditorTest, TheCellEditorColoursSubfieldMarksOfItsOwnValueOnly) {
     EXPECT_GT(structured, 0);
     EXPECT_EQ(plain, 0);
     EXPECT_EQ(linked, 0);
+}
+
+// The page grids' own drawing: the title row white bold on grey beside fixed
+// columns of their own colour, a marked row's mark as a picture, the name of
+// the current row in bold with "<...>" for an occurrence after the first, and
+// the occurrence numbers as buttons that look pressed while clicked.
+TEST_F(WsEditorTest, ThePageGridsDrawMarksTitlesTheCurrentNameAndNumberButtons) {
+    const int mfn = storeRecord({{200, "Т"}, {700, "A"}, {700, "B"}});
+    TStringList record = readRecord(mfn);
+    // The dark pixels of a cell as the grid draws it, without the editor.
+    const auto cellImage = [](int column, int row) {
+        return grid()->viewport()->grab().toImage().copy(grid()->CellRect(column, row));
+    };
+    const auto ink = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    const auto darkMask = [](const QImage &image) {
+        std::vector<bool> mask;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                mask.push_back(qGray(image.pixel(x, y)) < 128);
+        return mask;
+    };
+    int emptyNameCurrent = 0, emptyNameLeft = -1, titleWhite = 0;
+    QColor titleBackground, nameBackground;
+    bool markIsThePicture = false, numberLooksPressed = false, inserted = false;
+    edit(
+        record,
+        [&] {
+            const int author = rowOf(QStringLiteral("Автор"));
+            ASSERT_GT(author, 0);
+            ASSERT_TRUE(WSForm->GoToRow(author + 1));
+            emptyNameCurrent = ink(cellImage(1, author + 1));
+            WSForm->GoToRow(author);
+            emptyNameLeft = ink(cellImage(1, author + 1));
+
+            const QImage title = cellImage(1, 0), numberTitle = cellImage(2, 0);
+            titleBackground = title.pixelColor(title.width() - 3, title.height() / 2);
+            for (int y = 0; y < numberTitle.height(); ++y)
+                for (int x = 0; x < numberTitle.width(); ++x)
+                    titleWhite += qGray(numberTitle.pixel(x, y)) > 248;
+            const QImage name = cellImage(1, 1);
+            nameBackground = name.pixelColor(name.width() - 3, name.height() / 2);
+
+            // A click on the mark column marks the row: the cell shows the picture.
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCenter(1, 0));
+            EXPECT_EQ(grid()->Cells(0, 1), QStringLiteral("+"));
+            const QImage mark = cellImage(0, 1);
+            QImage expected(mark.size(), QImage::Format_RGB32);
+            expected.fill(grid()->palette().button().color());
+            {
+                QPainter painter(&expected);
+                DrawMarkPicture(&painter, expected.rect());
+            }
+            markIsThePicture = ink(mark) > 0 && darkMask(mark) == darkMask(expected);
+            WSForm->grab().save(ScreenshotPath(QStringLiteral("ws-page-grid-look.png")));
+
+            // The number of the first author, pressed: drawn pressed until the
+            // next occurrence is inserted after it.
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(cellCenter(author, 2)),
+                              grid()->viewport()->mapToGlobal(QPointF(cellCenter(author, 2))),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid()->viewport(), &press);
+            ASSERT_TRUE(WSForm->RepeatButTimer->isActive());
+            const QImage pressed = cellImage(2, author);
+            WSForm->grab().save(ScreenshotPath(QStringLiteral("ws-page-number-pressed.png")));
+            EXPECT_TRUE(QTest::qWaitFor([] { return !WSForm->RepeatButTimer->isActive(); }));
+            inserted = grid()->Cells(2, author + 1) == QStringLiteral("2") &&
+                       grid()->Cells(3, author + 1).isEmpty();
+            numberLooksPressed = pressed != cellImage(2, author);
+        },
+        "GUARDWS");
+    EXPECT_GT(emptyNameCurrent, 0) << "the current row's empty name shows <...>";
+    EXPECT_EQ(emptyNameLeft, 0) << "another row's empty name shows nothing";
+    EXPECT_EQ(titleBackground, QColor(Qt::gray));
+    EXPECT_GT(titleWhite, 0) << "the titles are white";
+    EXPECT_NE(nameBackground, QColor(Qt::gray)) << "the fixed columns keep their colour";
+    EXPECT_TRUE(markIsThePicture);
+    EXPECT_TRUE(numberLooksPressed);
+    EXPECT_TRUE(inserted);
+}
+
+// The cell editor stays over its value cell while the grid's columns are
+// sized, as it does while the grid scrolls: the value cell moves right and
+// narrows when the name column is widened.
+TEST_F(WsEditorTest, TheCellEditorFollowsItsValueCellWhenAColumnIsSized) {
+    TStringList record;
+    InitNewRecord(record);
+    QRect cellBefore, cellAfter, editAfter;
+    bool followed = false;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            const int row = grid()->Row();
+            const auto shownOnForm = [row] {
+                const QRect shown = grid()->CellRect(3, row).intersected(grid()->ScrolledArea());
+                return QRect(grid()->viewport()->mapTo(WSForm, shown.topLeft()), shown.size());
+            };
+            cellBefore = shownOnForm();
+            grid()->setColumnWidth(1, grid()->columnWidth(1) + 60);
+            followed = QTest::qWaitFor(
+                [&] {
+                    return WSForm->WSVarEdit->isVisible() &&
+                           WSForm->WSVarEdit->geometry() == shownOnForm();
+                },
+                3000);
+            cellAfter = shownOnForm();
+            editAfter = WSForm->WSVarEdit->geometry();
+        },
+        "GUARDWS");
+    ASSERT_NE(cellAfter.left(), cellBefore.left());
+    EXPECT_TRUE(followed) << "the edit stands at " << editAfter.x() << "," << editAfter.y()
+                          << ", the cell at " << cellAfter.x() << "," << cellAfter.y();
+}
+
+// A mask entry left incomplete in a cell then scrolled out of sight is still
+// checked: the save is refused with "Invalid data. Press Escape", the cell
+// comes back into view with its editor and the focus, and Esc there gives
+// its value back, so that nothing of it reaches the record.
+TEST_F(WsEditorTest, AnIncompleteMaskScrolledOutOfSightIsStillChecked) {
+    TStringList record;
+    InitNewRecord(record);
+    bool hiddenWhileScrolled = false, openAfterSave = false, backWithFocus = false;
+    std::string stored;
+    msgbox::resetForTest();
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Объём"));
+            const int row = grid()->Row();
+            QTest::keyClicks(WSForm->WSVarMask, QStringLiteral("3"));
+            QScrollBar *bar = grid()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            hiddenWhileScrolled =
+                grid()->CellRect(3, row).intersected(grid()->ScrolledArea()).isEmpty() &&
+                !WSForm->WSVarMask->isVisible();
+            WSForm->EntrySaveToolButton->click();
+            openAfterSave = WSForm->isVisible();
+            backWithFocus =
+                !grid()->CellRect(3, row).intersected(grid()->ScrolledArea()).isEmpty() &&
+                WSForm->WSVarMask->isVisible() && QApplication::focusWidget() == WSForm->WSVarMask;
+            QTest::keyClick(WSForm->WSVarMask, Qt::Key_Escape);
+            stored = field(WsState().Record, 215);
+        },
+        "MASKWS");
+    EXPECT_TRUE(hiddenWhileScrolled);
+    EXPECT_TRUE(openAfterSave);
+    EXPECT_TRUE(backWithFocus);
+    ASSERT_EQ(msgbox::shown().size(), 1u);
+    EXPECT_EQ(msgbox::shown().front().text, QStringLiteral("Invalid data. Press Escape"));
+    EXPECT_EQ(stored, "<none>");
 }

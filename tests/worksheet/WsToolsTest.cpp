@@ -77,12 +77,15 @@ protected:
         data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n7\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n9\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
                 line("210", "Защищено", "0", "!1", "m1") +
                 line("220", "По формату", "1", "17", "'1,real.mnu'", "", "R; ") +
-                line("310", "Примечания", "1", "4", ""));
+                line("310", "Примечания", "1", "4", "") +
+                line("230", "Ссылка", "0", "13", "KVORN:поиск") +
+                line("231", "Страница", "1", "13", "@navcyr"));
+        data_.writeFile(db + "navcyr.pft", "'KVORN:страница'");
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
         msgbox::resetForTest();
@@ -290,6 +293,30 @@ TEST_F(WsToolsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
         key(Qt::Key_F3);
     });
     EXPECT_EQ(menus, (std::vector<std::string>{"real.mnu", "real.mnu"}));
+}
+
+// A navigator line's start address reaches the navigator in UTF-8, whether
+// the worksheet (code page 1251) gives it or a format does: the tool button
+// and F3.
+TEST_F(WsToolsTest, ANavigatorLinesCyrillicAddressArrivesWhole) {
+    std::vector<std::string> starts;
+    RegisterPicker(TPickerKind::Navigator, [&](TPickerCall &call, QWidget *) {
+        starts.push_back(call.StartUrl);
+        call.SelectedValues = {"x"};
+        return 1;
+    });
+    TStringList record;
+    InitNewRecord(record);
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Ссылка")));
+        ASSERT_TRUE(WSForm->WSVarBitBtn0->isVisible());
+        WSForm->WSVarBitBtn0->click();
+        ASSERT_TRUE(goTo(QStringLiteral("Страница")));
+        WSForm->WSVarBitBtn0->click();
+        key(Qt::Key_F3);
+    });
+    EXPECT_EQ(starts,
+              (std::vector<std::string>{"KVORN:поиск", "KVORN:страница", "KVORN:страница"}));
 }
 
 TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {

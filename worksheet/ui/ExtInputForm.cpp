@@ -1,5 +1,6 @@
 #include "worksheet/ui/ExtInputForm.h"
 
+#include "common/Codecs.h"
 #include "common/StringList.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
@@ -102,13 +103,13 @@ void TExtInputForm::Timer1Timer() {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(
         QString::fromUtf8("KVORNOUT" + std::string(AllowMultiple ? "1" : "0") + CurrentValue));
-    // The program lies in the library's start folder; its command line is
-    // split into the program and its arguments, never given to a shell.
-    QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(InputParam.c_str()));
+    // The program lies in the library's start folder; its command line (a
+    // worksheet text, so code page 1251) is split into the program and its
+    // arguments, never given to a shell.
+    QStringList words = QProcess::splitCommand(AnsiToWide(InputParam));
     QWidget *editor = owner_;
     if (!words.isEmpty()) {
-        const QString program =
-            QString::fromLocal8Bit(WsState().StartFolder.c_str()) + words.takeFirst();
+        const QString program = QString::fromStdString(WsState().StartFolder) + words.takeFirst();
         QProcess process;
         process_ = &process;
         QEventLoop wait;

@@ -56,7 +56,7 @@ struct TPickerCall {
 
     // The rubricator picker.
     std::string RubricatorDatabase, RubricatorPrefix;
-    // The navigator in picker mode.
+    // The navigator in picker mode; its addresses are UTF-8, as the navigator keeps them.
     int NavigatorMode = 0;
     std::string StartUrl, LastUrl;
     // The navigator keeps the address it was last on instead of LastUrl, so

@@ -141,7 +141,7 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
     case 13:
         call.Caption = AnsiToWide(request.Name);
         call.NavigatorMode = 0;
-        call.StartUrl = ResolveFormatParam(parameter, request.Record, request.Database);
+        call.StartUrl = NavigatorStartUrl(parameter, request.Record, request.Database);
         call.KeepLastUrl = true;
         call.ResultFormat = resultFormat;
         call.AllowMultiple = multiple;
@@ -209,7 +209,7 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
         call.AllowMultiple = true;
         if (mode == 13) {
             call.Caption = AnsiToWide(request.Name);
-            call.StartUrl = ResolveFormatParam(parameter, request.Record, request.Database);
+            call.StartUrl = NavigatorStartUrl(parameter, request.Record, request.Database);
             call.KeepLastUrl = true;
         }
         if (OpenPicker(mode == 10   ? TPickerKind::Authority

@@ -118,13 +118,30 @@ bool HasValueTool(int inputMode, const std::string &resultFormat) {
     }
 }
 
+namespace {
+
+// The first output line of the format file an "@" parameter names (UTF-8).
+std::string formatParamLine(const std::string &parameter, const TStringList &record,
+                            const std::string &database) {
+    TStringList lines;
+    FormatRecordByFile(record, database, parameter.substr(1), lines);
+    return lines.Count() > 0 ? lines[0] : std::string();
+}
+
+} // namespace
+
 std::string ResolveFormatParam(const std::string &parameter, const TStringList &record,
                                const std::string &database) {
     if (parameter.empty() || parameter[0] != '@')
         return parameter;
-    TStringList lines;
-    FormatRecordByFile(record, database, parameter.substr(1), lines);
-    return lines.Count() > 0 ? Utf8ToAnsiText(lines[0]) : std::string();
+    return Utf8ToAnsiText(formatParamLine(parameter, record, database));
+}
+
+std::string NavigatorStartUrl(const std::string &parameter, const TStringList &record,
+                              const std::string &database) {
+    if (parameter.empty() || parameter[0] != '@')
+        return AnsiToUtf8Text(parameter);
+    return formatParamLine(parameter, record, database);
 }
 
 namespace {
@@ -354,7 +371,7 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
             pick.Caption = call.FieldName;
             pick.NavigatorMode = 0;
             pick.StartUrl =
-                ResolveFormatParam(param, call.Record ? *call.Record : noRecord, call.Database);
+                NavigatorStartUrl(param, call.Record ? *call.Record : noRecord, call.Database);
             if (!call.KeepNavigatorLastUrl)
                 pick.LastUrl.clear();
             pick.ResultFormat = rf;
@@ -463,7 +480,7 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
             static const TStringList noRecord;
             pick.Caption = call.FieldName;
             pick.StartUrl =
-                ResolveFormatParam(param, call.Record ? *call.Record : noRecord, call.Database);
+                NavigatorStartUrl(param, call.Record ? *call.Record : noRecord, call.Database);
             pick.LastUrl.clear();
             return items(TPickerKind::Navigator, true);
         }

@@ -91,6 +91,11 @@ bool FollowInputModeFormat(const TValueToolCall &call, int &mode, std::string &p
 // on the record with the database; any other parameter is returned as it is.
 std::string ResolveFormatParam(const std::string &parameter, const TStringList &record,
                                const std::string &database);
+// Mode 13: the navigator's start address from the line's parameter (8-bit,
+// resolved as above), in UTF-8 as the navigator reads its addresses; a
+// format's output line is taken as it comes.
+std::string NavigatorStartUrl(const std::string &parameter, const TStringList &record,
+                              const std::string &database);
 
 // Mode 12: local files through the file dialog seam. kind,filter; kinds 0
 // names, 1 paths, 2 a text file's content, 3 binary values. The result is an

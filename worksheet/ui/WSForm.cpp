@@ -11,6 +11,8 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/CellEditorFollow.h"
+#include "entry/ui/EntryGridLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -117,6 +118,8 @@ TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
     RepeatButTimer->setSingleShot(true);
     RepeatButTimer->setInterval(50);
     connect(RepeatButTimer, &QTimer::timeout, this, [this] {
+        pressNumberButton(repeatGrid_, -1);
+        repeatGrid_ = nullptr;
         if (repeatRow_ >= 0)
             InsertRepeatAfter(repeatRow_);
         repeatRow_ = -1;
@@ -259,6 +262,12 @@ TMyAdvStringGrid *TWSForm::makeGrid(int page) {
     grid->setColumnWidth(2, kNumberColumnWidth);
     grid->setColumnHidden(4, true);
     grid->horizontalHeader()->setStretchLastSection(true);
+    SetTitleRowLookMy(grid);
+    grid->setItemDelegateForColumn(0, new TMarkPictureDelegate(grid, QStringLiteral("+")));
+    // The further occurrence rows of a field, whose names are empty, show
+    // "<...>" while current.
+    MarkCurrentNameMy(grid, 1, QStringLiteral("<...>"));
+    grid->setItemDelegateForColumn(2, new TOccurrenceButtonDelegate(grid));
     // Grids are made as worksheets need them, after the settings were
     // applied: each gets the library's font and row height at once.
     applyGridFont(grid);
@@ -271,10 +280,14 @@ TMyAdvStringGrid *TWSForm::makeGrid(int page) {
         if (!placing_)
             placeCellEditor();
     });
-    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, grid] {
-        if (grid == CurrentGrid())
-            placeCellEditor();
-    });
+    // The editors are the window's, shared by every page: the grid's keeper
+    // fits them over what shows of the cell while the grid scrolls or sizes.
+    follows_.push_back(new TCellEditorFollow(
+        grid, {WSVarEdit, WSVarMask, WSVarPanel, WSVarBitBtn0, WSVarBitBtn1, WSVarBitBtn2},
+        [this, grid](const QRect &rect) {
+            fitCellEditors(QRect(grid->viewport()->mapTo(this, rect.topLeft()), rect.size()));
+        },
+        [this] { SetFocusToWS(); }));
     WSNotebook->addWidget(grid);
     grids_.push_back(grid);
     return grid;
@@ -555,9 +568,4 @@ void TWSForm::toyTick() {
     if (marqueePos_ > helpText_.size() + 6)
         marqueePos_ = 0;
     panel->setText(shown);
-}
-
-void TWSForm::resizeEvent(QResizeEvent *event) {
-    QDialog::resizeEvent(event);
-    placeCellEditor();
 }

@@ -41,6 +41,7 @@ class QTabBar;
 class QTimer;
 class QToolButton;
 class QWidget;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 
 // Private values of the user, which Alt with a digit (and Ctrl+0) put into
@@ -235,7 +236,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class TDisplayHook;
@@ -270,11 +270,17 @@ private:
     void showPage(int page);
     void hideCellEditors();
     void placeCellEditor();
+    // The shown cell editor and its button over a part of the value cell
+    // (the window's coordinates).
+    void fitCellEditors(const QRect &rect);
     void setReadOnlyState();
     bool editorReadOnly() const;
     bool lineProtected() const;
     int currentLine() const;
     int currentOccurrence() const;
+    // The editor stands for the current cell: shown, or hidden only while its
+    // cell is scrolled out of sight.
+    bool editorPlaced(const QWidget *editor) const;
     QString editorText() const;
     void setEditorText(const QString &text);
     void cellEdited();
@@ -285,6 +291,8 @@ private:
     void openEditorMenu();
     void toggleMark(int row, bool extend);
     void repeatButtonClicked(int row);
+    // Draws the occurrence number of a row of the grid pressed (-1: none).
+    void pressNumberButton(TMyAdvStringGrid *grid, int row);
     void setDeleteButton(bool restore);
     bool saveRecord();
     void finish(int result);
@@ -293,6 +301,8 @@ private:
     void toyTick();
 
     std::vector<TMyAdvStringGrid *> grids_;
+    // Each grid's keeper of the cell editor over the shown part of its cell.
+    std::vector<TCellEditorFollow *> follows_;
     TMyRadioGroup radio_;
     TWsPrivateValues *privateValues_ = nullptr;
     bool placing_ = false;
@@ -300,6 +310,7 @@ private:
     int marqueePos_ = 0;
     QString helpText_;
     int repeatRow_ = -1;
+    TMyAdvStringGrid *repeatGrid_ = nullptr;
     int editorLine_ = -1;
     QTextEdit *displayScratch_ = nullptr;
     QMetaObject::Connection focusWatch_;

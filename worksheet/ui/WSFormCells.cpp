@@ -13,6 +13,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/EditMask.h"
+#include "entry/ui/CellEditorFollow.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/MaskCell.h"
 #include "worksheet/CellPosting.h"
 #include "worksheet/EntryMenu.h"
@@ -61,25 +63,32 @@ bool TWSForm::lineProtected() const {
 }
 
 void TWSForm::hideCellEditors() {
+    for (TCellEditorFollow *follow : follows_)
+        follow->Stop();
     for (QWidget *button : {WSVarBitBtn0, WSVarBitBtn1, WSVarBitBtn2})
         button->hide();
     WSVarEdit->hide();
     WSVarMask->hide();
     WSVarPanel->hide();
-    WSVarBitBtn1->hide();
+}
+
+bool TWSForm::editorPlaced(const QWidget *editor) const {
+    const int page = CurrentPage();
+    return editor->isVisible() || (page >= 0 && page < static_cast<int>(follows_.size()) &&
+                                   follows_[static_cast<std::size_t>(page)]->Placed(editor));
 }
 
 QString TWSForm::editorText() const {
-    if (WSVarMask->isVisible())
+    if (editorPlaced(WSVarMask))
         return MaskValue(WSVarMask,
                          TEditMask(AnsiToWide(WsState().Worksheet.Entry(editorLine_, 5))));
     return WSVarEdit->text();
 }
 
 void TWSForm::setEditorText(const QString &text) {
-    if (WSVarPanel->isVisible()) {
+    if (editorPlaced(WSVarPanel)) {
         SelectRadioChoiceMy(radio_, WideToAnsi(text));
-    } else if (WSVarMask->isVisible()) {
+    } else if (editorPlaced(WSVarMask)) {
         WSVarMask->setText(text);
     } else {
         WSVarEdit->setText(text);
@@ -93,13 +102,6 @@ void TWSForm::placeCellEditor() {
     if (!grid || line < 0 || !isVisible())
         return;
     const int row = grid->Row();
-    // The editor covers only what shows of the cell: a row scrolled under the
-    // titles (or out of the viewport) gets none, one partly under them a part.
-    const QRect cell =
-        grid->visualRect(grid->model()->index(row, 3)).intersected(grid->ScrolledArea());
-    if (cell.isEmpty())
-        return;
-    const QRect rect(grid->viewport()->mapTo(this, cell.topLeft()), cell.size());
     TWsState &s = WsState();
     const TWorksheet &ws = s.Worksheet;
     editorLine_ = line;
@@ -118,15 +120,14 @@ void TWSForm::placeCellEditor() {
             s.CellChanged = true;
             UpdateEntryState();
         }
-        WSVarPanel->setGeometry(rect);
-        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
+        WSVarPanel->show();
         radio_.onClick = [this](QRadioButton *) { radioClicked(); };
         editor = s.RecordState != kRecordDeleted ? RadioChoiceFocusMy(radio_) : WSVarPanel;
         break;
     }
     case kModeEditMask: {
         PlaceMaskValue(WSVarMask, TEditMask(AnsiToWide(ws.Entry(line, 5))), value);
-        WSVarMask->setGeometry(rect);
+        WSVarMask->show();
         editor = WSVarMask;
         break;
     }
@@ -134,24 +135,38 @@ void TWSForm::placeCellEditor() {
         WSVarEdit->setText(value);
         // The same text as before sends no change: the last colours go here.
         ClearSubfieldMarksLib(WSVarEdit);
-        WSVarEdit->setGeometry(rect);
+        WSVarEdit->show();
         editor = WSVarEdit;
         break;
     }
-    if (editor != WSVarPanel && WSVarPanel->isVisible())
-        editor->setFocus();
-    if (editor == WSVarMask || editor == WSVarEdit) {
-        editor->show();
-        editor->raise();
-        editor->setFocus();
-    } else {
-        WSVarPanel->raise();
-        editor->setFocus();
-    }
     placeToolButton();
+    editor->setFocus();
+    // The editor covers only what shows of the cell: a row scrolled under the
+    // titles (or out of the viewport) gets none, one partly under them a part.
+    follows_[static_cast<std::size_t>(CurrentPage())]->Follow(3, row);
     cellEntered();
     if (activeRecordState(s.RecordState))
         statusHelpText(AnsiToWide(ws.Entry(line, 7)));
+}
+
+void TWSForm::fitCellEditors(const QRect &rect) {
+    WSVarPanel->setGeometry(rect);
+    WSVarMask->setGeometry(rect);
+    QRect edit = rect;
+    for (QToolButton *button : {WSVarBitBtn0, WSVarBitBtn1, WSVarBitBtn2})
+        if (!button->isHidden()) {
+            const int side = std::min(rect.height(), rect.width() / 2);
+            edit.setWidth(rect.width() - side);
+            button->setGeometry(edit.right() + 1, rect.top(), side, rect.height());
+        }
+    WSVarEdit->setGeometry(edit);
+    if (!WSVarPanel->isHidden())
+        LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
+    // The editors are the window's own, so they stand over the page shown.
+    for (QWidget *w : std::initializer_list<QWidget *>{WSVarEdit, WSVarMask, WSVarPanel,
+                                                       WSVarBitBtn0, WSVarBitBtn1, WSVarBitBtn2})
+        if (!w->isHidden())
+            w->raise();
 }
 
 void TWSForm::cellEdited() {
@@ -182,10 +197,14 @@ bool TWSForm::PostCellToRecord() {
     const int line = currentLine();
     if (!grid || line < 0)
         return true;
-    if (WSVarMask->isVisible()) {
+    // A mask entry is checked also while its cell is scrolled out of sight;
+    // refused, it comes back into view to be corrected.
+    if (editorPlaced(WSVarMask)) {
         const TEditMask mask(AnsiToWide(s.Worksheet.Entry(line, 5)));
-        if (!CheckMaskValue(WSVarMask, mask))
+        if (!CheckMaskValue(WSVarMask, mask)) {
+            SetFocusToWS();
             return false;
+        }
         grid->SetCellText(3, grid->Row(), MaskValue(WSVarMask, mask));
     }
     int tag = 0;
@@ -258,6 +277,10 @@ void TWSForm::InsertRepeatAfter(int row) {
 }
 
 void TWSForm::SetFocusToWS() {
+    // An editor whose cell is scrolled out of sight comes back with it.
+    const int page = CurrentPage();
+    if (page >= 0 && page < static_cast<int>(follows_.size()))
+        follows_[static_cast<std::size_t>(page)]->Reveal();
     if (WSVarEdit->isVisible())
         WSVarEdit->setFocus();
     else if (WSVarMask->isVisible())
@@ -337,7 +360,18 @@ void TWSForm::repeatButtonClicked(int row) {
     if (grid->Cells(3, row).isEmpty() || nextEmptySame)
         return;
     repeatRow_ = row;
+    repeatGrid_ = grid;
+    pressNumberButton(grid, row);
     RepeatButTimer->start();
+}
+
+void TWSForm::pressNumberButton(TMyAdvStringGrid *grid, int row) {
+    if (!grid)
+        return;
+    if (auto *buttons = dynamic_cast<TOccurrenceButtonDelegate *>(grid->itemDelegateForColumn(2))) {
+        buttons->PressedRow = row;
+        grid->viewport()->update();
+    }
 }
 
 // Alt+1 to Alt+9 take private value n, Ctrl+0 and Alt+0 the pick list's;

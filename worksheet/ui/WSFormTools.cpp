@@ -148,12 +148,8 @@ void TWSForm::placeToolButton() {
         button = WSVarBitBtn0;
     if (!button)
         return;
-    const QRect edit = WSVarEdit->geometry();
-    const int side = edit.height();
-    WSVarEdit->setGeometry(edit.adjusted(0, 0, -side, 0));
-    button->setGeometry(edit.right() - side + 1, edit.top(), side, side);
+    // Placed at the edit's right end with the edit (fitCellEditors).
     button->show();
-    button->raise();
     if (mode == 5)
         HighlightSubfieldMarksLib(WSVarEdit);
 }
