@@ -100,7 +100,10 @@ bool TFormBooks::linkViewsOwnPaging() const {
 void TFormBooks::LinkTabNextButtonClick() {
     if (RequestRunning() || linkViewsOwnPaging())
         return;
-    NextButtonTimer->start();
+    // A held button clicks every 32 ms: restarting the step's timer at each
+    // click would hold the step back until the release.
+    if (!NextButtonTimer->isActive())
+        NextButtonTimer->start();
     if (PanelLinkKey->isVisible()) {
         const QSignalBlocker quiet(FindKeyLink);
         FindKeyLink->clear();
