@@ -178,10 +178,11 @@ void TFormBooks::createPaneViews() {
     connect(panes_->RightKeyTimer, &QTimer::timeout, this, &TFormBooks::FindKeyEdit2Change);
     connect(ComboBoxSchType1, &QComboBox::activated, this, &TFormBooks::ComboBoxSchType1Change);
     connect(ComboBoxSchType2, &QComboBox::activated, this, &TFormBooks::ComboBoxSchType2Change);
-    connect(StrgTab->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TFormBooks::StrgTabTopLeftChanged);
-    connect(StrgTab2->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TFormBooks::StrgTab2TopLeftChanged);
+    // A change of the top row or of the left column, up and down or sideways.
+    for (QScrollBar *bar : {StrgTab->verticalScrollBar(), StrgTab->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &TFormBooks::StrgTabTopLeftChanged);
+    for (QScrollBar *bar : {StrgTab2->verticalScrollBar(), StrgTab2->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &TFormBooks::StrgTab2TopLeftChanged);
     connect(StrgTab2, &QTableWidget::currentCellChanged, this,
             [this](int row) { StrgTab2SelectCell(row); });
     // The mark column (and the provision table's one-pixel split column) is

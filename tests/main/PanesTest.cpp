@@ -48,6 +48,10 @@ TPaneGridDelegate *delegateOf(TMyAdvStringGrid *grid) {
     return qobject_cast<TPaneGridDelegate *>(grid->itemDelegate());
 }
 
+// A table worksheet of the university database: two columns of a discipline record.
+const QString kViewTab = QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+                                        "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
+
 } // namespace
 
 TEST_F(PanesTest, TheLeftDictionaryPagesAndFindsTheTypedKey) {
@@ -587,4 +591,33 @@ TEST_F(PanesTest, ARightDatabaseWithoutTransferItemsHidesTheItemsButtons) {
     EXPECT_TRUE(f.ToolButtonAdd->isHidden());
     EXPECT_EQ(state.Views.RightPrefix, "");
     EXPECT_EQ(state.Marks[kRightPane].AllMarked, 0);
+}
+
+// A sideways scroll of a pane's table makes its pane the active one, as a
+// scroll up or down does, and leaves the current row where it was.
+TEST_F(PanesTest, ASidewaysScrollOfATableMakesItsPaneActive) {
+    data_.writeFile(QStringLiteral("databases/VUZ/ViewTab.wss"), kViewTab);
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    const std::pair<TMyAdvStringGrid *, int> tables[] = {{f.StrgTab, kLeftPane},
+                                                         {f.StrgTab2, kRightPane}};
+    for (const auto &[table, pane] : tables) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        ASSERT_TRUE(table->isVisible());
+        // A column wider than the grid: the table scrolls sideways.
+        table->setColumnWidth(table->ColCount() - 1, 3000);
+        QScrollBar *sideways = table->horizontalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([sideways] { return sideways->maximum() > 0; }));
+        f.ActivatePaneColours(kLinkPane);
+        ASSERT_EQ(f.State().ActivePane, kLinkPane);
+        const int row = table->Row();
+        sideways->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_GT(sideways->value(), 0);
+        EXPECT_EQ(f.State().ActivePane, pane);
+        EXPECT_EQ(table->Row(), row);
+    }
 }
