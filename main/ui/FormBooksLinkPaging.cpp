@@ -77,6 +77,7 @@ void TFormBooks::createLinkPaging() {
         BriefRecScrollBar->setSliderPosition(
             BriefRecScrollBarScroll(kBriefThumb, BriefRecScrollBar->sliderPosition()));
     });
+    WheelStepsLines(BriefRecScrollBar);
     connect(BriefRecScrollBar, &QScrollBar::valueChanged, this,
             &TFormBooks::BriefRecScrollBarChange);
     connect(LinkScrollBar, &QScrollBar::valueChanged, this, &TFormBooks::LinkScrollBarScroll);

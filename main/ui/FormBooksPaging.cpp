@@ -12,6 +12,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/PaneDatabase.h"
 #include "server/WaitForm.h"
 
@@ -151,6 +152,7 @@ void TFormBooks::createPaneViews() {
         connect(bar, &QScrollBar::sliderReleased, this, [this, bar, handler] {
             bar->setSliderPosition((this->*handler)(kGoTo, bar->sliderPosition()));
         });
+        WheelStepsLines(bar);
     };
     scroll(DictionScrollBar, &TFormBooks::DictionScrollBarScroll);
     scroll(DictionScrollBar2, &TFormBooks::DictionScrollBar2Scroll);

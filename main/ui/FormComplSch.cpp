@@ -8,6 +8,7 @@
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 
 #include <QCheckBox>
@@ -257,6 +258,7 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
         ScrollDictionViewMy(view_, kGoTo, DictionScrollBar->sliderPosition());
         copyScrollBar();
     });
+    WheelStepsLines(DictionScrollBar);
 
     adapter_ = std::make_unique<TGridAdapter>(StrGFiltr);
     FormCreate();

@@ -12,6 +12,7 @@
 #include "tests/support/HeldButton.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/Wheel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -239,6 +240,14 @@ TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) 
     form_->ToolButtonMove2->hide();
     form_->BriefRecScrollBarScroll(kBriefLineDown, form_->BriefRecScrollBar->value());
     EXPECT_TRUE(form_->ToolButtonMove2->isVisibleTo(form_.get()));
+    EXPECT_EQ(brief->Cells(1, 1), titles[1]);
+
+    // The wheel over the bar moves the list a line a notch, as its arrows do.
+    TurnWheel(form_->BriefRecScrollBar, -1);
+    EXPECT_EQ(brief->Cells(1, 1), titles[0]);
+    TurnWheel(form_->BriefRecScrollBar, 1);
+    EXPECT_EQ(brief->Cells(1, 1), titles[1]);
+    EXPECT_EQ(form_->BriefRecScrollBar->value(), 1);
 }
 
 // Held down, the link table's next button keeps stepping one row at a time

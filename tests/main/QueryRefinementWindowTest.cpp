@@ -3,6 +3,7 @@
 // window answered from a timer, and what the link pane shows afterwards.
 #include "MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Wheel.h"
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -14,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -73,6 +76,19 @@ protected:
         answer.start();
         form_->ToolButtonMaskDic->click();
         EXPECT_FALSE(answer.isActive()) << "the refinement window was not shown";
+    }
+    // The refine button; the action works in the window, which is then cancelled.
+    void inWindow(const std::function<void(TFormComplSch &)> &action) {
+        bool ran = false;
+        onNextDialog([&](QWidget *dialog) {
+            auto *window = qobject_cast<TFormComplSch *>(dialog);
+            ASSERT_NE(window, nullptr);
+            ran = true;
+            action(*window);
+            window->BitBtnCansel->click();
+        });
+        form_->ToolButtonMaskDic->click();
+        EXPECT_TRUE(ran) << "the refinement window was not shown";
     }
     // The MFNs of the link pane's brief list.
     QList<int> linkMfns() const {
@@ -165,4 +181,25 @@ TEST_F(RefineWindow, TheLinkPaneTurnsToTheSearchPanesDatabase) {
     EXPECT_EQ(linkMfns(), (QList<int>{3}));
     // No link-filter search type: no condition on the students.
     EXPECT_EQ(form_->State().MarksArea.LinkFilterExpression.Text(), "");
+}
+
+// The wheel over the dictionary's scroll bar moves the terms a line a notch,
+// as the bar's arrows do.
+TEST_F(RefineWindow, TheWheelOverTheDictionaryScrollBarMovesTheTerms) {
+    startOnCatalogue();
+    select(kAnalysis);
+    inWindow([](TFormComplSch &window) {
+        window.resize(820, 300);
+        // The titles: the longest dictionary of the sample.
+        window.SearchTypeListBoxClick(0);
+        QScrollBar *bar = window.DictionScrollBar;
+        ASSERT_TRUE(bar->isEnabled());
+        const QString first = window.StrGFiltr->Cells(1, 1);
+        const QString second = window.StrGFiltr->Cells(1, 2);
+        ASSERT_NE(first, second);
+        TurnWheel(bar, 1);
+        EXPECT_EQ(window.StrGFiltr->Cells(1, 1), second);
+        TurnWheel(bar, -1);
+        EXPECT_EQ(window.StrGFiltr->Cells(1, 1), first);
+    });
 }
