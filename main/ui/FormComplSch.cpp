@@ -452,7 +452,9 @@ void TFormComplSch::ComplVarEditChange() {
 void TFormComplSch::StrGFiltrDblClick() {
     const int row = StrGFiltr->Row();
     const QString term = StrGFiltr->Cells(1, row);
-    if (row < 1 || term.isEmpty())
+    // Closed (after a count), the refinement takes no term and keeps the
+    // count it shows.
+    if (row < 1 || term.isEmpty() || Refine.RefineOpen != 1)
         return;
     if (!Refine.AddTerm(WideToAnsi(term), ComplVarEdit->text(), LinkFilterOn) &&
         !Refine.Refused.Ok()) {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -89,6 +90,15 @@ protected:
         });
         form_->ToolButtonMaskDic->click();
         EXPECT_TRUE(ran) << "the refinement window was not shown";
+    }
+    // Selects the row of the window's dictionary that holds the term.
+    static bool focusTerm(TFormComplSch &window, const QString &term) {
+        for (int row = 1; row < window.StrGFiltr->RowCount(); ++row)
+            if (window.StrGFiltr->Cells(1, row) == term) {
+                window.StrGFiltr->FocusCell(1, row);
+                return true;
+            }
+        return false;
     }
     // The MFNs of the link pane's brief list.
     QList<int> linkMfns() const {
@@ -201,5 +211,29 @@ TEST_F(RefineWindow, TheWheelOverTheDictionaryScrollBarMovesTheTerms) {
         EXPECT_EQ(window.StrGFiltr->Cells(1, 1), second);
         TurnWheel(bar, -1);
         EXPECT_EQ(window.StrGFiltr->Cells(1, 1), first);
+    });
+}
+
+// After a count the refinement is closed: a double click adds no term and the
+// count stays shown.
+TEST_F(RefineWindow, ADoubleClickAfterACountKeepsTheCountShown) {
+    startOnCatalogue();
+    select(kAnalysis);
+    inWindow([](TFormComplSch &window) {
+        window.SearchTypeListBoxClick(3);
+        ASSERT_TRUE(focusTerm(window, QStringLiteral("ЭФ")));
+        window.StrGFiltrDblClick();
+        window.BitBtnRun->click();
+        ASSERT_TRUE(window.LabelNumbQuery1->isVisible());
+        const QString count = window.LabelNumbQuery1->text();
+        ASSERT_NE(count, QStringLiteral("0"));
+        const QString query = window.MemoQuery->toPlainText();
+
+        ASSERT_TRUE(focusTerm(window, QStringLiteral("ЭФ")));
+        window.StrGFiltrDblClick();
+        EXPECT_TRUE(window.LabelNumbQuery->isVisible());
+        EXPECT_TRUE(window.LabelNumbQuery1->isVisible());
+        EXPECT_EQ(window.LabelNumbQuery1->text(), count);
+        EXPECT_EQ(window.MemoQuery->toPlainText(), query);
     });
 }
