@@ -22,6 +22,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <limits>
 
 QPointer<QWidget> CallingForm;
@@ -175,4 +177,43 @@ void ScrollToLongTexts(QTreeView *tree) {
     tree->setHeaderHidden(true);
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree->header()->setStretchLastSection(false);
+}
+
+namespace {
+
+class TWheelLineSteps : public QObject {
+public:
+    explicit TWheelLineSteps(QScrollBar *bar) : QObject(bar), bar_(bar) {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != bar_ || event->type() != QEvent::Wheel)
+            return false;
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        // The direction as the toolkit's sliders read it; a fine wheel
+        // gathers its small turns into whole notches.
+        const int delta = wheel->inverted() ? -wheel->angleDelta().y() : wheel->angleDelta().y();
+        turned_ += delta;
+        while (std::abs(turned_) >= kNotch) {
+            const bool back = turned_ > 0;
+            turned_ += back ? -kNotch : kNotch;
+            if (bar_->isEnabled())
+                bar_->triggerAction(back ? QAbstractSlider::SliderSingleStepSub
+                                         : QAbstractSlider::SliderSingleStepAdd);
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kNotch = 120;
+    QScrollBar *bar_;
+    int turned_ = 0;
+};
+
+} // namespace
+
+void WheelStepsLines(QScrollBar *bar) {
+    new TWheelLineSteps(bar);
 }

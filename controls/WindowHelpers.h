@@ -1,8 +1,9 @@
 // Small routines of the main window's unit that other windows share: the wait
 // cursor of a scope, the busy test before a request, pasting into a cell
 // editor, modal showing with the calling form remembered, the deferred reset
-// of an embedded browser, the layouts of the link pane's panels, and the
-// widths that let views and windows show their texts whole.
+// of an embedded browser, the layouts of the link pane's panels, the
+// widths that let views and windows show their texts whole, and the wheel
+// over the scroll bar of a paged view.
 #pragma once
 
 #include <QObject>
@@ -13,6 +14,7 @@
 class QAbstractItemView;
 class QDialog;
 class QLineEdit;
+class QScrollBar;
 class QTextEdit;
 class QTimer;
 class QTreeView;
@@ -57,6 +59,12 @@ int ViewContentWidth(const QAbstractItemView *view);
 int WidthWithinScreen(const QWidget *window, int wanted);
 // A tree of one column whose long texts are scrolled to, never cut.
 void ScrollToLongTexts(QTreeView *tree);
+
+// The wheel over the scroll bar of a view that holds one page and moves by the
+// bar's step actions: each notch is one line step of the bar (a notch away
+// from the user one line back), so that the rows move with the thumb. The
+// toolkit's own wheel would only move the thumb.
+void WheelStepsLines(QScrollBar *bar);
 
 // Shows a form modally and returns its result; CallingForm holds the form that
 // asked while it is shown and after.

@@ -155,6 +155,9 @@ struct TPaneViewsState {
     TTransferPair LeftToRight, LinkToRight;
     // Records of the table searches of the left and right panes.
     int LeftHitCount = 0, RightHitCount = 0;
+    // The table record count of the search (left) or transfer (right) pane:
+    // what "all records marked" stands for there.
+    int TableHitCount(int pane) const { return pane == kLeftPane ? LeftHitCount : RightHitCount; }
     // The term lists show the item menu's column.
     bool LeftMenuShown = false, RightMenuShown = false;
     // Sorted columns (0: not sorted) of the left, right and link tables and of the link brief list.

@@ -118,8 +118,7 @@ TLinkRecords LinkRecordsChoice(TBooksState &state, const TPaneView &view,
     } else if (view.ListShown) {
         chosen.Count = marks.MarkedCount;
     } else if (marks.AllMarked != 0) {
-        chosen.Count =
-            view.Pane == kLeftPane ? state.Views.LeftHitCount : state.Views.RightHitCount;
+        chosen.Count = state.Views.TableHitCount(view.Pane);
     } else {
         take(marks.MarkedMfns);
     }

@@ -50,7 +50,7 @@ TStudentNumbersRecords StudentNumbersRecords(const TBooksState &state, const TPa
     } else if (marks.AllMarked != 0) {
         chosen.Query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(view.ItemPrefix));
         chosen.Filter = TableFilterFormat(left ? state.Views.LeftFilter : state.Views.RightFilter);
-        chosen.Count = state.Pane(view.Pane).HitTotal;
+        chosen.Count = state.Views.TableHitCount(view.Pane);
     } else {
         chosen.Mfns = numbersMfns(marks.MarkedMfns);
     }

@@ -77,6 +77,7 @@ void TFormBooks::createLinkPaging() {
         BriefRecScrollBar->setSliderPosition(
             BriefRecScrollBarScroll(kBriefThumb, BriefRecScrollBar->sliderPosition()));
     });
+    WheelStepsLines(BriefRecScrollBar);
     connect(BriefRecScrollBar, &QScrollBar::valueChanged, this,
             &TFormBooks::BriefRecScrollBarChange);
     connect(LinkScrollBar, &QScrollBar::valueChanged, this, &TFormBooks::LinkScrollBarScroll);
@@ -100,7 +101,10 @@ bool TFormBooks::linkViewsOwnPaging() const {
 void TFormBooks::LinkTabNextButtonClick() {
     if (RequestRunning() || linkViewsOwnPaging())
         return;
-    NextButtonTimer->start();
+    // A held button clicks every 32 ms: restarting the step's timer at each
+    // click would hold the step back until the release.
+    if (!NextButtonTimer->isActive())
+        NextButtonTimer->start();
     if (PanelLinkKey->isVisible()) {
         const QSignalBlocker quiet(FindKeyLink);
         FindKeyLink->clear();

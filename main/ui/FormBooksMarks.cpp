@@ -150,9 +150,9 @@ void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int 
         state_.CurrentPane = pane;
     if (grid == StrgTabLink && row >= 1 && grid->Objects(0, row) == 0)
         return;
+    // Any other click, also one beside or below the cells, only activates.
     if (!leftButton || column != 0 || row < 1) {
-        if (column >= 0 && row >= 0)
-            activateClickedPane(pane);
+        activateClickedPane(pane);
         return;
     }
     TGridAdapter cells(grid);

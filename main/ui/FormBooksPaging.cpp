@@ -12,6 +12,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/PaneDatabase.h"
 #include "server/WaitForm.h"
 
@@ -151,6 +152,7 @@ void TFormBooks::createPaneViews() {
         connect(bar, &QScrollBar::sliderReleased, this, [this, bar, handler] {
             bar->setSliderPosition((this->*handler)(kGoTo, bar->sliderPosition()));
         });
+        WheelStepsLines(bar);
     };
     scroll(DictionScrollBar, &TFormBooks::DictionScrollBarScroll);
     scroll(DictionScrollBar2, &TFormBooks::DictionScrollBar2Scroll);
@@ -178,10 +180,11 @@ void TFormBooks::createPaneViews() {
     connect(panes_->RightKeyTimer, &QTimer::timeout, this, &TFormBooks::FindKeyEdit2Change);
     connect(ComboBoxSchType1, &QComboBox::activated, this, &TFormBooks::ComboBoxSchType1Change);
     connect(ComboBoxSchType2, &QComboBox::activated, this, &TFormBooks::ComboBoxSchType2Change);
-    connect(StrgTab->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TFormBooks::StrgTabTopLeftChanged);
-    connect(StrgTab2->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TFormBooks::StrgTab2TopLeftChanged);
+    // A change of the top row or of the left column, up and down or sideways.
+    for (QScrollBar *bar : {StrgTab->verticalScrollBar(), StrgTab->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &TFormBooks::StrgTabTopLeftChanged);
+    for (QScrollBar *bar : {StrgTab2->verticalScrollBar(), StrgTab2->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &TFormBooks::StrgTab2TopLeftChanged);
     connect(StrgTab2, &QTableWidget::currentCellChanged, this,
             [this](int row) { StrgTab2SelectCell(row); });
     // The mark column (and the provision table's one-pixel split column) is

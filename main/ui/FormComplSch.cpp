@@ -8,6 +8,7 @@
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 
 #include <QCheckBox>
@@ -257,6 +258,7 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
         ScrollDictionViewMy(view_, kGoTo, DictionScrollBar->sliderPosition());
         copyScrollBar();
     });
+    WheelStepsLines(DictionScrollBar);
 
     adapter_ = std::make_unique<TGridAdapter>(StrGFiltr);
     FormCreate();
@@ -450,7 +452,9 @@ void TFormComplSch::ComplVarEditChange() {
 void TFormComplSch::StrGFiltrDblClick() {
     const int row = StrGFiltr->Row();
     const QString term = StrGFiltr->Cells(1, row);
-    if (row < 1 || term.isEmpty())
+    // Closed (after a count), the refinement takes no term and keeps the
+    // count it shows.
+    if (row < 1 || term.isEmpty() || Refine.RefineOpen != 1)
         return;
     if (!Refine.AddTerm(WideToAnsi(term), ComplVarEdit->text(), LinkFilterOn) &&
         !Refine.Refused.Ok()) {

@@ -616,7 +616,9 @@ void TFormLookLog::LinkTabNextButtonClick() {
     if (IsRequestInProgressMy())
         return;
     emptyFindKeyLink();
-    NextButtonTimer->start();
+    // The held button's repeated clicks must not keep putting the step off.
+    if (!NextButtonTimer->isActive())
+        NextButtonTimer->start();
 }
 
 void TFormLookLog::NextButtonTimerTimer() {

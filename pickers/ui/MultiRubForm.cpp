@@ -474,19 +474,28 @@ bool TMultiRubForm::eventFilter(QObject *watched, QEvent *event) {
             case Qt::Key_Shift:
             case Qt::Key_Control:
             case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
             case Qt::Key_PageUp:
             case Qt::Key_PageDown:
             case Qt::Key_Up:
             case Qt::Key_Down:
+            // The dialog's own keys: they move the focus or close it.
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Escape:
                 return false;
-            default:
-                if (!key->text().isEmpty() && key->text()[0].isPrint()) {
-                    FindKeyEdit->setFocus();
-                    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
-                    QCoreApplication::sendEvent(FindKeyEdit, &copy);
-                    return true;
-                }
-                return false;
+            default: {
+                // Every other key goes to the code field, which takes the focus.
+                FindKeyEdit->setFocus();
+                QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QCoreApplication::sendEvent(FindKeyEdit, &copy);
+                // The tree handles it too, except a typed character: its own
+                // search by the first letters would move the tree away from
+                // the rubric the code field has just found.
+                const bool typed = !key->text().isEmpty() && key->text()[0].isPrint();
+                return typed;
+            }
             }
         }
         if (watched == FindKeyEdit) {

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -93,6 +94,54 @@ TEST_F(StudentNumbersLauncherTest, NothingMarkedInTheBriefListTakesEveryLinkedCo
     ASSERT_EQ(RequestFormatRecord("VUZ", firstMfn, "v68^Z", answer), 1);
     ASSERT_GE(answer.Count(), 2);
     EXPECT_EQ(answer[1], "31");
+}
+
+// With every record of a pane's table marked, the command takes the table's
+// whole search, counted as the table counts it: the search pane's and the
+// transfer pane's alike.
+TEST_F(StudentNumbersLauncherTest, AllMarkedTableTakesEveryRecordOfItsSearch) {
+    data_.writeFile(QStringLiteral("databases/VUZ/NumbView.wss"),
+                    QStringLiteral("2\nA\nФакультет\n0\n\n0\n\n\n\nv68^A\nv68^A\n"
+                                   "B\nСтудентов\n0\n\n0\n\n\n\nv68^Z\nv68^Z\n"));
+    for (const char *key : {"ItemPref0", "ItemPrefMv0"})
+        data_.setIni("SearchKO", key, "VFAK=");
+    for (const char *key : {"ItemTab0", "ItemTabMv0"})
+        data_.setIni("SearchKO", key, "NumbView");
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1000, 640);
+    launcher_ = std::make_unique<TStudentNumbersLauncher>(*form_);
+    TSubsystems subsystems;
+    subsystems.StudentNumbers = launcher_.get();
+    form_->SetSubsystems(subsystems);
+    TBooksState &state = form_->State();
+    struct Case {
+        int pane;
+        TMyAdvStringGrid *table;
+        QToolButton *selectAll;
+        const int &count;
+    };
+    const Case cases[] = {
+        {kLeftPane, form_->StrgTab, form_->ToolButtonSel, state.Views.LeftHitCount},
+        {kRightPane, form_->StrgTab2, form_->ToolButtonSel2, state.Views.RightHitCount}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pane);
+        ASSERT_TRUE(c.table->isVisible());
+        c.selectAll->click();
+        ASSERT_EQ(state.Marks[c.pane].AllMarked, 1);
+        ASSERT_GT(c.count, 1);
+        state.ActivePane = c.pane;
+        int rows = -1;
+        onNextDialog([&](QWidget *dialog) {
+            if (auto *tab = qobject_cast<TFormEntryTab *>(dialog))
+                rows = tab->StrgTabEdit->RowCount() - 1;
+            dialog->close();
+        });
+        msgbox::resetForTest();
+        form_->ToolButtonInRdr->trigger();
+        EXPECT_EQ(rows, c.count) << "the numbers table did not open";
+        EXPECT_TRUE(msgbox::shown().isEmpty());
+    }
 }
 
 TEST_F(StudentNumbersLauncherTest, CatalogueRecordIsRefused) {

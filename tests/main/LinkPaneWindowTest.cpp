@@ -6,9 +6,13 @@
 
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
+#include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/Interrupt.h"
+#include "tests/support/HeldButton.h"
+#include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/Wheel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -236,4 +240,39 @@ TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) 
     form_->ToolButtonMove2->hide();
     form_->BriefRecScrollBarScroll(kBriefLineDown, form_->BriefRecScrollBar->value());
     EXPECT_TRUE(form_->ToolButtonMove2->isVisibleTo(form_.get()));
+    EXPECT_EQ(brief->Cells(1, 1), titles[1]);
+
+    // The wheel over the bar moves the list a line a notch, as its arrows do.
+    TurnWheel(form_->BriefRecScrollBar, -1);
+    EXPECT_EQ(brief->Cells(1, 1), titles[0]);
+    TurnWheel(form_->BriefRecScrollBar, 1);
+    EXPECT_EQ(brief->Cells(1, 1), titles[1]);
+    EXPECT_EQ(form_->BriefRecScrollBar->value(), 1);
+}
+
+// Held down, the link table's next button keeps stepping one row at a time
+// while its repeated clicks come, not once after the release.
+TEST_F(LinkPaneWindow, HoldingTheTableNextButtonStepsWhileHeld) {
+    data_.writeFile(QStringLiteral("databases/KVCAT/BookTab.wss"),
+                    QStringLiteral("1\nA\nНазвание\n0\n\n0\n\n\n\nv200^A\nv200^A\n"));
+    data_.setIni(QStringLiteral("SearchKO"), QStringLiteral("ItemSecTabCat0"),
+                 QStringLiteral("BookTab"));
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("Scalable"), QStringLiteral("0"));
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1100, 700);
+    addRecord("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
+    for (int i = 1; i <= 40; ++i)
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                            {691, "^AТСТ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"}});
+    showTerms({QStringLiteral("Тестовая дисциплина"), QStringLiteral("Математический анализ")});
+    selectAndWait(2);
+    selectAndWait(1);
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_TRUE(form_->LinkTabNextButton->isEnabled());
+    const int first = table->Objects(1, 1);
+    EXPECT_TRUE(MovesWhileHeld(form_->LinkTabNextButton,
+                               [&] { return table->Objects(1, 1) >= first + 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->NextButtonTimer->isActive(); }));
 }

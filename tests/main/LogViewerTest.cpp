@@ -472,9 +472,16 @@ TEST_F(LogTableView, KeysPageThroughALogOfManyPagesAndRowsComeInMarkedWhenAllAre
         EXPECT_EQ(HintUnderMouse(grid, 2, 1), QStringLiteral("БИБЛИОТЕКАРЬ-КАТАЛОГИЗАТОР"));
         EXPECT_EQ(HintUnderMouse(grid, 0, 1), QString());
 
-        // The paging buttons go on paging while held.
+        // The paging buttons go on paging while held; the next button's
+        // steps come while its clicks keep coming.
         EXPECT_TRUE(RepeatsWhileHeld(log.LinkTabNextButton));
-        ASSERT_TRUE(QTest::qWaitFor([] { return !IsRequestInProgressMy(); }));
+        const auto idle = [&log] {
+            return !IsRequestInProgressMy() && !log.NextButtonTimer->isActive();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(idle));
+        const int held = first();
+        EXPECT_TRUE(MovesWhileHeld(log.LinkTabNextButton, [&] { return first() >= held + 2; }));
+        ASSERT_TRUE(QTest::qWaitFor(idle));
         grid->FocusCell(1, last);
         for (int page = 0; page < 3; ++page)
             pressKey(grid, Qt::Key_PageDown);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <tuple>
 
 namespace {
 
@@ -175,4 +176,33 @@ TEST_F(MarksMainWindow, UnmarkingAfterSelectAllReadsTheTableFromTheLinkDatabase)
     EXPECT_EQ(state.Marks[kLinkPane].AllMarked, 0);
     EXPECT_EQ(f.StrgTabLink->Cells(0, 1), QString());
     EXPECT_EQ(state.CurrentPane, kLinkPane);
+}
+
+// A click beside the cells of a pane grid (right of its last column) makes
+// its pane the current and active one, as a click on a cell does.
+TEST_F(MarksMainWindow, AClickBesideTheCellsMakesItsPaneActive) {
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    form_->resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    TBooksState &state = form_->State();
+    const std::tuple<TMyAdvStringGrid *, int, int> grids[] = {
+        {form_->StrG1, kLeftPane, kRightPane},
+        {form_->StrgLink, kLinkPane, kLeftPane},
+        {form_->StrgTab2, kRightPane, kLinkPane}};
+    for (const auto &[grid, pane, other] : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_TRUE(grid->isVisible());
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->setColumnWidth(c, 10);
+        QWidget *viewport = grid->viewport();
+        const QPoint beside(viewport->width() - 3, viewport->height() / 2);
+        ASSERT_LT(grid->columnAt(beside.x()), 0);
+        state.CurrentPane = other;
+        form_->ActivatePaneColours(other);
+        ASSERT_EQ(state.ActivePane, other);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, beside);
+        EXPECT_EQ(state.ActivePane, pane);
+        EXPECT_EQ(state.CurrentPane, pane);
+    }
 }

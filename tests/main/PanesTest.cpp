@@ -5,6 +5,7 @@
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestRecords.h"
+#include "tests/support/Wheel.h"
 
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
@@ -46,6 +47,17 @@ QStringList columnTexts(const TMyAdvStringGrid *grid, int column) {
 
 TPaneGridDelegate *delegateOf(TMyAdvStringGrid *grid) {
     return qobject_cast<TPaneGridDelegate *>(grid->itemDelegate());
+}
+
+// A table worksheet of the university database: two columns of a discipline record.
+const QString kViewTab = QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+                                        "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
+
+// What a row of a pane grid shows: a term list's term, a table's record and first cell.
+QString rowShown(const TMyAdvStringGrid *grid, int row, bool terms) {
+    if (terms)
+        return grid->Cells(2, row);
+    return QString::number(grid->Objects(0, row)) + u'|' + grid->Cells(1, row);
 }
 
 } // namespace
@@ -587,4 +599,67 @@ TEST_F(PanesTest, ARightDatabaseWithoutTransferItemsHidesTheItemsButtons) {
     EXPECT_TRUE(f.ToolButtonAdd->isHidden());
     EXPECT_EQ(state.Views.RightPrefix, "");
     EXPECT_EQ(state.Marks[kRightPane].AllMarked, 0);
+}
+
+// A sideways scroll of a pane's table makes its pane the active one, as a
+// scroll up or down does, and leaves the current row where it was.
+TEST_F(PanesTest, ASidewaysScrollOfATableMakesItsPaneActive) {
+    data_.writeFile(QStringLiteral("databases/VUZ/ViewTab.wss"), kViewTab);
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    const std::pair<TMyAdvStringGrid *, int> tables[] = {{f.StrgTab, kLeftPane},
+                                                         {f.StrgTab2, kRightPane}};
+    for (const auto &[table, pane] : tables) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        ASSERT_TRUE(table->isVisible());
+        // A column wider than the grid: the table scrolls sideways.
+        table->setColumnWidth(table->ColCount() - 1, 3000);
+        QScrollBar *sideways = table->horizontalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([sideways] { return sideways->maximum() > 0; }));
+        f.ActivatePaneColours(kLinkPane);
+        ASSERT_EQ(f.State().ActivePane, kLinkPane);
+        const int row = table->Row();
+        sideways->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_GT(sideways->value(), 0);
+        EXPECT_EQ(f.State().ActivePane, pane);
+        EXPECT_EQ(table->Row(), row);
+    }
+}
+
+// The wheel over a pane's scroll bar moves its view a line a notch, as the
+// bar's arrows do: the thumb never moves without the rows.
+TEST_F(PanesTest, TheWheelOverAPaneScrollBarMovesItsViewALineANotch) {
+    data_.setIni("MAIN", "DictionFast", "0");
+    data_.writeFile(QStringLiteral("databases/VUZ/ViewTab.wss"), kViewTab);
+    data_.setIni("SearchKO", "ItemTab1", "ViewTab");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 480);
+    ASSERT_TRUE(linkRefillEnded());
+    const auto wheelMovesALine = [](QScrollBar *bar, TMyAdvStringGrid *grid, bool terms) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_TRUE(bar->isEnabled());
+        const QString first = rowShown(grid, 1, terms);
+        const QString second = rowShown(grid, 2, terms);
+        ASSERT_NE(first, second);
+        TurnWheel(bar, 1);
+        EXPECT_EQ(rowShown(grid, 1, terms), second);
+        TurnWheel(bar, -1);
+        EXPECT_EQ(rowShown(grid, 1, terms), first);
+    };
+    wheelMovesALine(f.DictionScrollBar, f.StrG1, true);
+    f.ComboBoxSchType1->setCurrentIndex(1);
+    f.ComboBoxSchType1Change();
+    ASSERT_TRUE(linkRefillEnded());
+    wheelMovesALine(f.StrgTabScrollBar, f.StrgTab, false);
+    f.ComboBoxSchType2->setCurrentIndex(1);
+    f.ComboBoxSchType2Change();
+    wheelMovesALine(f.DictionScrollBar2, f.StrG2, true);
 }

@@ -3,6 +3,7 @@
 // window answered from a timer, and what the link pane shows afterwards.
 #include "MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Wheel.h"
 
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
@@ -13,10 +14,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -73,6 +77,28 @@ protected:
         answer.start();
         form_->ToolButtonMaskDic->click();
         EXPECT_FALSE(answer.isActive()) << "the refinement window was not shown";
+    }
+    // The refine button; the action works in the window, which is then cancelled.
+    void inWindow(const std::function<void(TFormComplSch &)> &action) {
+        bool ran = false;
+        onNextDialog([&](QWidget *dialog) {
+            auto *window = qobject_cast<TFormComplSch *>(dialog);
+            ASSERT_NE(window, nullptr);
+            ran = true;
+            action(*window);
+            window->BitBtnCansel->click();
+        });
+        form_->ToolButtonMaskDic->click();
+        EXPECT_TRUE(ran) << "the refinement window was not shown";
+    }
+    // Selects the row of the window's dictionary that holds the term.
+    static bool focusTerm(TFormComplSch &window, const QString &term) {
+        for (int row = 1; row < window.StrGFiltr->RowCount(); ++row)
+            if (window.StrGFiltr->Cells(1, row) == term) {
+                window.StrGFiltr->FocusCell(1, row);
+                return true;
+            }
+        return false;
     }
     // The MFNs of the link pane's brief list.
     QList<int> linkMfns() const {
@@ -165,4 +191,49 @@ TEST_F(RefineWindow, TheLinkPaneTurnsToTheSearchPanesDatabase) {
     EXPECT_EQ(linkMfns(), (QList<int>{3}));
     // No link-filter search type: no condition on the students.
     EXPECT_EQ(form_->State().MarksArea.LinkFilterExpression.Text(), "");
+}
+
+// The wheel over the dictionary's scroll bar moves the terms a line a notch,
+// as the bar's arrows do.
+TEST_F(RefineWindow, TheWheelOverTheDictionaryScrollBarMovesTheTerms) {
+    startOnCatalogue();
+    select(kAnalysis);
+    inWindow([](TFormComplSch &window) {
+        window.resize(820, 300);
+        // The titles: the longest dictionary of the sample.
+        window.SearchTypeListBoxClick(0);
+        QScrollBar *bar = window.DictionScrollBar;
+        ASSERT_TRUE(bar->isEnabled());
+        const QString first = window.StrGFiltr->Cells(1, 1);
+        const QString second = window.StrGFiltr->Cells(1, 2);
+        ASSERT_NE(first, second);
+        TurnWheel(bar, 1);
+        EXPECT_EQ(window.StrGFiltr->Cells(1, 1), second);
+        TurnWheel(bar, -1);
+        EXPECT_EQ(window.StrGFiltr->Cells(1, 1), first);
+    });
+}
+
+// After a count the refinement is closed: a double click adds no term and the
+// count stays shown.
+TEST_F(RefineWindow, ADoubleClickAfterACountKeepsTheCountShown) {
+    startOnCatalogue();
+    select(kAnalysis);
+    inWindow([](TFormComplSch &window) {
+        window.SearchTypeListBoxClick(3);
+        ASSERT_TRUE(focusTerm(window, QStringLiteral("ЭФ")));
+        window.StrGFiltrDblClick();
+        window.BitBtnRun->click();
+        ASSERT_TRUE(window.LabelNumbQuery1->isVisible());
+        const QString count = window.LabelNumbQuery1->text();
+        ASSERT_NE(count, QStringLiteral("0"));
+        const QString query = window.MemoQuery->toPlainText();
+
+        ASSERT_TRUE(focusTerm(window, QStringLiteral("ЭФ")));
+        window.StrGFiltrDblClick();
+        EXPECT_TRUE(window.LabelNumbQuery->isVisible());
+        EXPECT_TRUE(window.LabelNumbQuery1->isVisible());
+        EXPECT_EQ(window.LabelNumbQuery1->text(), count);
+        EXPECT_EQ(window.MemoQuery->toPlainText(), query);
+    });
 }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <memory>
 
@@ -179,6 +180,53 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Rubricator, call, nullptr), 0);
     EXPECT_TRUE(call.SelectedValues.empty());
+}
+
+// Keys the tree has no use of its own for go to the code field, which takes
+// the focus; the tree handles them too. Its own keys stay with it.
+TEST_F(RubricatorPicker, TheTreesOtherKeysGoToTheCodeField) {
+    TPickerCall call;
+    call.RubricatorDatabase = "HELP";
+    DriveModal(
+        form_.get(), [&] { return form_->RubTreeView->topLevelItemCount() == 3; },
+        [&] {
+            QLineEdit *code = form_->FindKeyEdit;
+            QTreeWidget *tree = form_->RubTreeView;
+            code->clear();
+            code->setFocus();
+            QTest::keyClicks(code, "01.05");
+            QTreeWidgetItem *node = tree->currentItem();
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(TMultiRubForm::NodeCode(node), "01.05");
+            // Backspace takes the code's last character.
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Backspace);
+            EXPECT_EQ(code->text(), "01.0");
+            EXPECT_TRUE(code->hasFocus());
+            // Home puts the caret at the start and Delete takes the first character.
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Home);
+            EXPECT_TRUE(code->hasFocus());
+            EXPECT_EQ(code->cursorPosition(), 0);
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Delete);
+            EXPECT_EQ(code->text(), "1.0");
+            // Right moves the caret, and the tree opens its current node.
+            tree->setCurrentItem(node);
+            node->setExpanded(false);
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Right);
+            EXPECT_TRUE(code->hasFocus());
+            EXPECT_EQ(code->cursorPosition(), 1);
+            EXPECT_TRUE(node->isExpanded());
+            // Down is the tree's own.
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Down);
+            EXPECT_TRUE(tree->hasFocus());
+            EXPECT_EQ(code->text(), "1.0");
+            form_->reject();
+        });
+    OpenPicker(TPickerKind::Rubricator, call, nullptr);
 }
 
 } // namespace

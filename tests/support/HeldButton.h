@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTest>
 
+#include <functional>
+
 // True when the button, pressed and held, clicked at least twice before its release.
 inline bool RepeatsWhileHeld(QAbstractButton *button) {
     int clicks = 0;
@@ -16,4 +18,13 @@ inline bool RepeatsWhileHeld(QAbstractButton *button) {
     QTest::mouseRelease(button, Qt::LeftButton);
     QObject::disconnect(counting);
     return repeated;
+}
+
+// True when what the button moves has moved as far as `moved` says while the
+// button is still held (its repeated clicks keep coming), not only after the release.
+inline bool MovesWhileHeld(QAbstractButton *button, const std::function<bool()> &moved) {
+    QTest::mousePress(button, Qt::LeftButton);
+    const bool done = QTest::qWaitFor(moved, 5000);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    return done;
 }
