@@ -1,6 +1,7 @@
 #include "entry/ui/TermPager.h"
 
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -18,6 +19,8 @@ void FitGridRows(TMyAdvStringGrid *grid) {
 
 void ConnectTermScrollBar(QScrollBar *bar, QObject *context,
                           std::function<void(int code, int position)> scroll) {
+    // The bar's value only estimates the position: a wheel notch steps a line.
+    WheelStepsLines(bar);
     QObject::connect(bar, &QScrollBar::actionTriggered, context, [scroll](int action) {
         switch (action) {
         case QAbstractSlider::SliderSingleStepSub:

@@ -15,6 +15,7 @@
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Wheel.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -120,6 +121,34 @@ TEST_F(DictionPickers, TheDictionPageKeysPageOnToTheLastTerm) {
     ASSERT_FALSE(lastTerm.isEmpty());
     EXPECT_EQ(first.toStdString(), lastTerm.toStdString());
     EXPECT_EQ(afterPageDown.toStdString(), lastTerm.toStdString());
+}
+
+// The wheel over the dictionary page's scroll bar moves the terms a line a
+// notch, as its arrows do.
+TEST_F(DictionPickers, TheWheelOverTheScrollBarMovesTheTerms) {
+    TAdvEntryFormMy choice;
+    choice.CurrentDatabase = [] { return std::string("VUZ"); };
+    choice.MakeTermPager = MakeDictionTermPager();
+    choice.DictionFast = [] { return false; };
+    choice.InputMode = 2;
+    choice.ModeParameter = ",DISCN=,";
+    TMyAdvStringGrid *grid = choice.TRMStringGrid;
+    QString before, second, afterWheel, afterBack;
+    actWhenReady(
+        &choice, [&] { return !grid->Cells(1, grid->RowCount() - 1).isEmpty(); },
+        [&] {
+            before = grid->Cells(1, 1);
+            second = grid->Cells(1, 2);
+            TurnWheel(choice.TRMScrollBar, 1);
+            afterWheel = grid->Cells(1, 1);
+            TurnWheel(choice.TRMScrollBar, -1);
+            afterBack = grid->Cells(1, 1);
+            choice.reject();
+        });
+    choice.exec();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(afterWheel.toStdString(), second.toStdString());
+    EXPECT_EQ(afterBack.toStdString(), before.toStdString());
 }
 
 // With the step buttons (the scroll bar hidden), a click on the free panel
