@@ -197,6 +197,12 @@ void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int 
         const std::string &prefix =
             pane == kLeftPane ? state_.Views.LeftPrefix : state_.Views.RightPrefix;
         const std::string db = state_.Pane(pane).DbName;
+        // A row past the dictionary's end holds nothing to mark: the click
+        // only makes its pane the active one.
+        if (!IsTermRow(cells, row)) {
+            activateClickedPane(pane);
+            return;
+        }
         if (pane == kRightPane && !state_.RightMarkedRecords.IsEmpty()) {
             markRightRecordsOfTerm(cells, row, prefix, db);
         } else {

@@ -206,3 +206,29 @@ TEST_F(MarksMainWindow, AClickBesideTheCellsMakesItsPaneActive) {
         EXPECT_EQ(state.CurrentPane, pane);
     }
 }
+
+// A mark click on a row past the dictionary's end marks nothing and makes its
+// pane the active one, with the right pane's chosen records too.
+TEST_F(MarksMainWindow, AMarkClickPastTheTermsOnlyActivatesThePane) {
+    start();
+    ASSERT_TRUE(linkRefillEnded());
+    TBooksState &state = form_->State();
+    state.RightMarkedRecords.Append("1");
+    const std::tuple<TMyAdvStringGrid *, int, int> grids[] = {
+        {form_->StrG1, kLeftPane, kRightPane}, {form_->StrG2, kRightPane, kLeftPane}};
+    for (const auto &[grid, pane, other] : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_TRUE(grid->isVisible());
+        const int row = grid->RowCount() - 1;
+        ASSERT_GE(row, 1);
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->SetCellText(c, row, QString());
+        const std::string query = state.Marks[pane].MarkedTermQuery.Text();
+        state.CurrentPane = other;
+        form_->ActivatePaneColours(other);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, row).center());
+        EXPECT_EQ(state.ActivePane, pane);
+        EXPECT_TRUE(grid->Cells(0, row).isEmpty());
+        EXPECT_EQ(state.Marks[pane].MarkedTermQuery.Text(), query);
+    }
+}

@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -229,6 +230,10 @@ TEST_F(ValueChoiceTest, MenuKeysInTheAlphabetsOrderAndCutTextsAsHints) {
     };
     EXPECT_EQ(hintOver(menu, 5, 1), menu->Cells(1, 5));
     EXPECT_EQ(hintOver(menu, 1, 1), QString());
+    // The longest text is not cut by its column: the grid scrolls sideways.
+    EXPECT_GE(menu->columnWidth(1),
+              QFontMetrics(menu->font()).horizontalAdvance(menu->Cells(1, 5)));
+    EXPECT_GT(menu->horizontalScrollBar()->maximum(), 0);
     form_->grab().save(ScreenshotPath("value-choice-menu-keys.png"));
 
     // The term grid: a term that its column cuts.

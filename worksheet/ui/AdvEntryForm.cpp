@@ -47,6 +47,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <QFontMetrics>
 #include <algorithm>
 
 namespace {
@@ -269,7 +270,6 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     const int s = WsState().Settings.FontSize;
     TRMStringGrid->setColumnWidth(0, 6 * std::clamp(s, 8, 12));
     TRMStringGrid->horizontalHeader()->setStretchLastSection(true);
-    MNUStringGrid->horizontalHeader()->setStretchLastSection(true);
 
     diction_.PagesPerPortion = libraryIni().ReadInteger("Main", "DictionPortion", 3);
     termAccess_ = std::make_unique<TTermGridAccess>(TRMStringGrid);
@@ -573,11 +573,23 @@ void TAdvEntryForm::fillMenuGrid() {
     }
     MNUStringGrid->resizeColumnToContents(0);
     MNUStringGrid->setColumnWidth(0, MNUStringGrid->columnWidth(0) + 2);
+    fitMenuColumns();
     for (int c = 0; c < 2; ++c) {
         QTableWidgetItem *head = MNUStringGrid->CellItem(c, 0);
         if (head)
             head->setForeground(c == keyColumn_ - 1 ? QBrush(Qt::red) : QBrush());
     }
+}
+
+// The text column is as wide as its widest text, or fills the grid when
+// that is narrower: a long text scrolls sideways instead of being cut.
+void TAdvEntryForm::fitMenuColumns() {
+    const QFontMetrics metrics(MNUStringGrid->font());
+    int widest = 0;
+    for (int r = 0; r < MNUStringGrid->RowCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(MNUStringGrid->Cells(1, r)));
+    const int fill = MNUStringGrid->viewport()->width() - MNUStringGrid->columnWidth(0);
+    MNUStringGrid->setColumnWidth(1, std::max(widest + 2 + 2 * metrics.averageCharWidth(), fill));
 }
 
 void TAdvEntryForm::menuHeaderClicked(int column) {
@@ -937,6 +949,8 @@ bool TAdvEntryForm::listKey(QObject *watched, int key) {
 
 bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    if (watched == MNUStringGrid->viewport() && type == QEvent::Resize)
+        fitMenuColumns();
     // A press in a lent list makes it the active list: the value edit's
     // moving keys then go to it at once.
     if ((watched == MNUStringGrid->viewport() || watched == TRMStringGrid->viewport()) &&

@@ -128,6 +128,7 @@ private:
     void FormActivate();
     void prepareMenuPage();
     void fillMenuGrid();
+    void fitMenuColumns();
     void menuHeaderClicked(int column);
     void prepareDictionPage();
     // Gives the term grid the rows that fit its height; false when the
