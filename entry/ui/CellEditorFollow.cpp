@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 TCellEditorFollow::TCellEditorFollow(TMyAdvStringGrid *grid, std::vector<QWidget *> widgets,
                                      std::function<void(const QRect &)> fit,
@@ -107,4 +108,17 @@ bool TCellEditorFollow::eventFilter(QObject *watched, QEvent *event) {
         ShownPart(column_, row_) != fitted_)
         QMetaObject::invokeMethod(this, &TCellEditorFollow::cellsMoved, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
+}
+
+void FitCellEditorWidgets(const QRect &rect, QWidget *panel, QWidget *mask, QWidget *edit,
+                          QWidget *tool) {
+    panel->setGeometry(rect);
+    mask->setGeometry(rect);
+    QRect editRect = rect;
+    if (!tool->isHidden()) {
+        const int width = std::min(rect.height() + 4, rect.width() / 2);
+        editRect.setWidth(rect.width() - width);
+        tool->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
+    }
+    edit->setGeometry(editRect);
 }

@@ -64,3 +64,9 @@ private:
     // What showed of the cell when the editor was last fitted (empty while hidden).
     QRect fitted_;
 };
+
+// Sets a cell editor's widgets over the part of its cell that shows: the
+// radio panel and the mask edit over all of it, the text edit over what the
+// tool button, when it is shown, leaves at its right end.
+void FitCellEditorWidgets(const QRect &rect, QWidget *panel, QWidget *mask, QWidget *edit,
+                          QWidget *tool);

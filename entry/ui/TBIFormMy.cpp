@@ -298,15 +298,7 @@ void TTBIFormMy::placeEditor() {
 // The shown editor over the part of the cell that shows, a tool button at the
 // text editor's right end.
 void TTBIFormMy::fitEditors(const QRect &rect) {
-    TBIVarPanel->setGeometry(rect);
-    TBIVarMask->setGeometry(rect);
-    QRect editRect = rect;
-    if (!TBIVarBitBtn->isHidden()) {
-        const int width = std::min(rect.height() + 4, rect.width() / 2);
-        editRect.setWidth(rect.width() - width);
-        TBIVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
-    }
-    TBIVarEdit->setGeometry(editRect);
+    FitCellEditorWidgets(rect, TBIVarPanel, TBIVarMask, TBIVarEdit, TBIVarBitBtn);
     if (!TBIVarPanel->isHidden())
         LayoutRadioChoiceMy(radio_);
 }

@@ -467,15 +467,7 @@ void TWSSFormMy::placeEditor() {
 // The shown editor over the part of the value cell that shows, a tool button
 // at the text editor's right end.
 void TWSSFormMy::fitEditors(const QRect &rect) {
-    WSSVarPanel->setGeometry(rect);
-    WSSVarMask->setGeometry(rect);
-    QRect editRect = rect;
-    if (!WSSVarBitBtn->isHidden()) {
-        const int width = std::min(rect.height() + 4, rect.width() / 2);
-        editRect.setWidth(rect.width() - width);
-        WSSVarBitBtn->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
-    }
-    WSSVarEdit->setGeometry(editRect);
+    FitCellEditorWidgets(rect, WSSVarPanel, WSSVarMask, WSSVarEdit, WSSVarBitBtn);
     if (!WSSVarPanel->isHidden())
         LayoutRadioChoiceMy(radio_);
 }
