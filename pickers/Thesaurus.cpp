@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
+#include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
 #include "server/Commands.h"
@@ -156,4 +157,16 @@ std::vector<TTezFullItem> TezFullItems(const TStringList &record, int mfn) {
         group(841, 8, kAll);
     }
     return items;
+}
+
+std::vector<int> TezFragmentOrder(const std::vector<TTezTerm> &hits) {
+    TStringList terms;
+    for (int i = 0; i < static_cast<int>(hits.size()); ++i)
+        terms.AddObject(hits[static_cast<std::size_t>(i)].Term, i);
+    SortUtf8Lines(terms);
+    std::vector<int> order;
+    order.reserve(hits.size());
+    for (int r = 0; r < terms.Count(); ++r)
+        order.push_back(terms.Objects(r));
+    return order;
 }

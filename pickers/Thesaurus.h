@@ -36,6 +36,11 @@ std::vector<TTezTerm> SearchThesaurus(const TSearchQuery &expression);
 // "$", in double quotes, joined by "*"; empty without words.
 TSearchQuery TezFragmentExpression(const TStringList &words, bool morphology);
 
+// The order in which the fragment search's terms are listed: by their texts
+// in code page 1251, Latin letters folded to upper case; equal texts keep the
+// order they were found in. Indexes into `hits`.
+std::vector<int> TezFragmentOrder(const std::vector<TTezTerm> &hits);
+
 // The words of a fragment text (UTF-8), letters being those of the library's
 // alphabet: the thesaurus stop words ("TEZ.STW") left out, endings cut.
 TStringList TezFragmentWords(const std::string &text);

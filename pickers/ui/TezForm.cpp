@@ -277,13 +277,9 @@ void TTezForm::FragBitBtnClick() {
         return;
     }
     TScopedWaitCursor wait;
-    std::vector<int> order(hits.size());
-    for (int i = 0; i < static_cast<int>(hits.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(hits.size()); ++i)
         FragTerms.AddObject(hits[i].Term, i);
-        order[i] = i;
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return hits[a].Term < hits[b].Term; });
+    const std::vector<int> order = TezFragmentOrder(hits);
     FragStringGrid->SetRowCount(static_cast<int>(hits.size()) + 1);
     for (int r = 0; r < static_cast<int>(order.size()); ++r) {
         const TTezTerm &hit = hits[order[r]];

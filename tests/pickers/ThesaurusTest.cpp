@@ -91,6 +91,20 @@ TEST(Thesaurus, FullViewFormatItems) {
     EXPECT_EQ(FullViewFormatFile(items[0]), "TEZ.PFT");
 }
 
+// The fragment search lists its terms in code page 1251's order: signs such
+// as "№" before the Cyrillic letters, Latin letters folded, equal terms in
+// the order found.
+TEST(Thesaurus, FragmentTermsInTheCodePagesOrder) {
+    std::vector<TTezTerm> hits;
+    for (const char *term : {"ЯЗЫКИ", "№ 5", "АЛГОРИТМЫ", "abc", "ЯЗЫКИ", "ABD"}) {
+        TTezTerm hit;
+        hit.Term = term;
+        hit.Mfn = static_cast<int>(hits.size()) + 1;
+        hits.push_back(hit);
+    }
+    EXPECT_EQ(TezFragmentOrder(hits), (std::vector<int>{3, 5, 1, 2, 0, 4}));
+}
+
 class ThesaurusPicker : public PickerTest {
 protected:
     void SetUp() override {
