@@ -909,7 +909,8 @@ TEST_F(WsEditorTest, ThePageGridsDrawMarksTitlesTheCurrentNameAndNumberButtons) 
     };
     int emptyNameCurrent = 0, emptyNameLeft = -1, titleWhite = 0;
     QColor titleBackground, nameBackground;
-    bool markIsThePicture = false, numberLooksPressed = false, inserted = false;
+    bool markIsThePicture = false, numberLooksPressed = false, inserted = false,
+         draggedOffAddsNothing = false;
     edit(
         record,
         [&] {
@@ -941,6 +942,21 @@ TEST_F(WsEditorTest, ThePageGridsDrawMarksTitlesTheCurrentNameAndNumberButtons) 
             markIsThePicture = ink(mark) > 0 && darkMask(mark) == darkMask(expected);
             WSForm->grab().save(ScreenshotPath(QStringLiteral("ws-page-grid-look.png")));
 
+            // A press dragged off the number before its occurrence is added
+            // adds none.
+            const int rowsBefore = grid()->RowCount();
+            QMouseEvent offPress(QEvent::MouseButtonPress, QPointF(cellCenter(author, 2)),
+                                 grid()->viewport()->mapToGlobal(QPointF(cellCenter(author, 2))),
+                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid()->viewport(), &offPress);
+            ASSERT_TRUE(WSForm->RepeatButTimer->isActive());
+            QMouseEvent off(QEvent::MouseMove, QPointF(cellCenter(author, 1)),
+                            grid()->viewport()->mapToGlobal(QPointF(cellCenter(author, 1))),
+                            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid()->viewport(), &off);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !WSForm->RepeatButTimer->isActive(); }));
+            draggedOffAddsNothing = grid()->RowCount() == rowsBefore;
+
             // The number of the first author, pressed: drawn pressed until the
             // next occurrence is inserted after it.
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(cellCenter(author, 2)),
@@ -964,6 +980,7 @@ TEST_F(WsEditorTest, ThePageGridsDrawMarksTitlesTheCurrentNameAndNumberButtons) 
     EXPECT_TRUE(markIsThePicture);
     EXPECT_TRUE(numberLooksPressed);
     EXPECT_TRUE(inserted);
+    EXPECT_TRUE(draggedOffAddsNothing);
 }
 
 // The cell editor stays over its value cell while the grid's columns are

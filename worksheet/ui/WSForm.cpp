@@ -120,7 +120,8 @@ TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
     connect(RepeatButTimer, &QTimer::timeout, this, [this] {
         pressNumberButton(repeatGrid_, -1);
         repeatGrid_ = nullptr;
-        if (repeatRow_ >= 0)
+        // Dragged off the number meanwhile, the press adds nothing.
+        if (repeatRow_ >= 0 && repeatPointerOver_)
             InsertRepeatAfter(repeatRow_);
         repeatRow_ = -1;
     });

@@ -311,6 +311,8 @@ private:
     QString helpText_;
     int repeatRow_ = -1;
     TMyAdvStringGrid *repeatGrid_ = nullptr;
+    // The pointer stayed over an occurrence number since the press.
+    bool repeatPointerOver_ = false;
     int editorLine_ = -1;
     QTextEdit *displayScratch_ = nullptr;
     QMetaObject::Connection focusWatch_;

@@ -361,6 +361,7 @@ void TWSForm::repeatButtonClicked(int row) {
         return;
     repeatRow_ = row;
     repeatGrid_ = grid;
+    repeatPointerOver_ = true;
     pressNumberButton(grid, row);
     RepeatButTimer->start();
 }
@@ -660,6 +661,10 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
     TMyAdvStringGrid *grid = CurrentGrid();
     if (grid && watched == grid->viewport() && type == QEvent::MouseMove) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (RepeatButTimer->isActive() && grid == repeatGrid_) {
+            const QModelIndex over = grid->indexAt(at);
+            repeatPointerOver_ = over.isValid() && over.column() == 2 && over.row() >= 1;
+        }
         ShowClippedTextHint(grid, at.x(), at.y(), this);
         return QDialog::eventFilter(watched, event);
     }
