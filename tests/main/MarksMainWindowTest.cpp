@@ -214,6 +214,9 @@ TEST_F(MarksMainWindow, AMarkClickPastTheTermsOnlyActivatesThePane) {
     ASSERT_TRUE(linkRefillEnded());
     TBooksState &state = form_->State();
     state.RightMarkedRecords.Append("1");
+    // The right pane shows its dictionary, as after a search by terms.
+    form_->StrgTab2->hide();
+    form_->StrG2->show();
     const std::tuple<TMyAdvStringGrid *, int, int> grids[] = {
         {form_->StrG1, kLeftPane, kRightPane}, {form_->StrG2, kRightPane, kLeftPane}};
     for (const auto &[grid, pane, other] : grids) {

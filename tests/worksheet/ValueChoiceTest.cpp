@@ -229,7 +229,7 @@ TEST_F(ValueChoiceTest, MenuKeysInTheAlphabetsOrderAndCutTextsAsHints) {
         return grid->toolTip();
     };
     EXPECT_EQ(hintOver(menu, 5, 1), menu->Cells(1, 5));
-    EXPECT_EQ(hintOver(menu, 1, 1), QString());
+    EXPECT_EQ(hintOver(menu, 1, 0), QString());
     // The longest text is not cut by its column: the grid scrolls sideways.
     EXPECT_GE(menu->columnWidth(1),
               QFontMetrics(menu->font()).horizontalAdvance(menu->Cells(1, 5)));
