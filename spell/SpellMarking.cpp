@@ -54,6 +54,11 @@ std::string MakeWorkingText(const QString &text) {
     std::string working;
     working.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar ch : text) {
+        // A line break inside a paragraph separates words as a line end does.
+        if (ch.unicode() == 0x2028 || ch.unicode() == 0x2029) {
+            working.push_back('\v');
+            continue;
+        }
         const int byte = unicodeToCp1251(ch.unicode());
         working.push_back(static_cast<char>(byte < 0 ? kUnmappableByte : byte));
     }

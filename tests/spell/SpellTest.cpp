@@ -174,4 +174,22 @@ TEST(SpellHelpers, InsideATagAndTheWorkingText) {
     ASSERT_EQ(working.size(), 3u);
     EXPECT_EQ(static_cast<unsigned char>(working[0]), 192);
     EXPECT_EQ(static_cast<unsigned char>(working[2]), kUnmappableByte);
+    // A line break inside a paragraph separates the words beside it.
+    EXPECT_EQ(MakeWorkingText(QStringLiteral("а") + QChar(0x2028) + QStringLiteral("б")),
+              std::string("\xE0\v\xE1"));
+}
+
+// A misspelt word before a line break inside a paragraph is marked.
+TEST_F(SpellTest, AWordBeforeALineBreakInAParagraphIsMarked) {
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<p>Первая книгга<br>тут</p>"));
+    TTntSpellCheckerEx checker;
+    checker.MisspellFont.MspColor = QColor(0, 128, 0);
+    checker.CheckSpelling(document);
+    QStringList marked;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().foreground().color() == QColor(0, 128, 0))
+                marked << it.fragment().text();
+    EXPECT_EQ(marked, QStringList{QStringLiteral("книгга")});
 }
