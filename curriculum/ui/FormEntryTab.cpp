@@ -107,12 +107,14 @@ void TFormEntryTab::ButtonSaveClick() {
             lines.append(AnsiToWide(line.text));
     }
     QApplication::restoreOverrideCursor();
-    // A refused job wrote nothing: the box says so, and so does the log entry.
-    QString logText = MessageTable().Message(726);
+    // The log entry is message 726's; a refused job wrote nothing: the box
+    // says so, and so does the log entry's text.
+    QString logText = QStringLiteral("@726");
     if (!refusal.empty()) {
         msgbox::error(MessageCaption(140),
                       QStringLiteral("Количество студентов не записано: ") + AnsiToWide(refusal));
-        logText += QStringLiteral(" - не записано: ") + AnsiToWide(refusal);
+        logText =
+            MessageTable().Message(726) + QStringLiteral(" - не записано: ") + AnsiToWide(refusal);
     }
     if (PresentProtocol)
         PresentProtocol(MessageTable().Message(726), lines, logText);

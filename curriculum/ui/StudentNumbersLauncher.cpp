@@ -24,8 +24,14 @@ void PresentCurriculumProtocol(const QString &caption, const QStringList &lines,
     FormLog->LogMemo->setPlainText(lines.join(u'\n'));
     FormLog->setWindowTitle(caption);
     FormLog->exec();
-    // An empty log text stands for the log entry of message number 1.
-    WriteOperationLog(logText.isEmpty() ? 1 : 0, logText, FormLog->Lines());
+    // An empty log text stands for the log entry of message number 1, "@"
+    // and a number for the entry of that message.
+    bool isNumber = false;
+    const int number = logText.startsWith(u'@') ? logText.mid(1).toInt(&isNumber) : 0;
+    if (isNumber && number > 0)
+        WriteOperationLog(number, QString(), FormLog->Lines());
+    else
+        WriteOperationLog(logText.isEmpty() ? 1 : 0, logText, FormLog->Lines());
 }
 
 TFormEntryTab *TStudentNumbersLauncher::EntryTab() {

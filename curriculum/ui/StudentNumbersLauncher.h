@@ -14,7 +14,7 @@ class TFormBooks;
 class TFormEntryTab;
 
 // Shows a change's protocol in the protocol window and writes it to the
-// operation log as logText.
+// operation log as logText ("@" and a number: that message's entry).
 void PresentCurriculumProtocol(const QString &caption, const QStringList &lines,
                                const QString &logText);
 

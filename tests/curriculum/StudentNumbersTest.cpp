@@ -60,8 +60,10 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     TFormEntryTab tab;
     tab.Context = change;
     QStringList shown;
-    tab.PresentProtocol = [&](const QString &, const QStringList &lines, const QString &) {
+    QString savedLog;
+    tab.PresentProtocol = [&](const QString &, const QStringList &lines, const QString &log) {
         shown = lines;
+        savedLog = log;
     };
     tab.SetRows(columns, rows);
     tab.StrgTabEdit->SetCellText(5, 1, "27");
@@ -69,6 +71,7 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     tab.ButtonSaveClick();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown[0], "Добавление в поле 68^Z количества студентов");
+    EXPECT_EQ(savedLog, "@726") << "the log entry is message 726's";
     ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*bachelors, "Д/О"), *bachelors, "Д/О",
                                 columns, rows, created, failure));
     EXPECT_EQ(rows[0].Cells.back(), "27");
