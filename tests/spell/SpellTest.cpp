@@ -42,6 +42,16 @@ CheckResult check(TAbstractSpeller &speller, const std::string &text) {
     return r;
 }
 
+// The texts of the fragments a check marked in the misspelling colour.
+QStringList markedFragments(const QTextDocument &document, const QColor &colour) {
+    QStringList marked;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().foreground().color() == colour)
+                marked << it.fragment().text();
+    return marked;
+}
+
 } // namespace
 
 TEST_F(SpellTest, TheSpellerFindsTheFirstMisspeltWordAndSkipsWhatItMustNot) {
@@ -155,12 +165,7 @@ TEST_F(SpellTest, RichTextMarksTheWordOfTheThirdParagraphExactly) {
                       QStringList{QStringLiteral("Arial")});
         }
     }
-    int markedFragments = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            markedFragments +=
-                it.fragment().charFormat().foreground().color() == QColor(0, 128, 0) ? 1 : 0;
-    EXPECT_EQ(markedFragments, 1);
+    EXPECT_EQ(markedFragments(document, QColor(0, 128, 0)).size(), 1);
 }
 
 TEST(SpellHelpers, InsideATagAndTheWorkingText) {
@@ -186,10 +191,5 @@ TEST_F(SpellTest, AWordBeforeALineBreakInAParagraphIsMarked) {
     TTntSpellCheckerEx checker;
     checker.MisspellFont.MspColor = QColor(0, 128, 0);
     checker.CheckSpelling(document);
-    QStringList marked;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().foreground().color() == QColor(0, 128, 0))
-                marked << it.fragment().text();
-    EXPECT_EQ(marked, QStringList{QStringLiteral("книгга")});
+    EXPECT_EQ(markedFragments(document, QColor(0, 128, 0)), QStringList{QStringLiteral("книгга")});
 }
