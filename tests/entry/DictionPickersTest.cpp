@@ -53,14 +53,21 @@ protected:
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, lines, answer), 1);
         ClearServerFileCache();
     }
+    // The value-choice window on the dictionary page of VUZ's disciplines;
+    // without `fast` the page has its scroll bar rather than step buttons.
+    static void showDisciplineTerms(TAdvEntryFormMy &choice, bool fast = true) {
+        choice.CurrentDatabase = [] { return std::string("VUZ"); };
+        choice.MakeTermPager = MakeDictionTermPager();
+        if (!fast)
+            choice.DictionFast = [] { return false; };
+        choice.InputMode = 2;
+        choice.ModeParameter = ",DISCN=,";
+    }
 };
 
 TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
     TAdvEntryFormMy choice;
-    choice.CurrentDatabase = [] { return std::string("VUZ"); };
-    choice.MakeTermPager = MakeDictionTermPager();
-    choice.InputMode = 2;
-    choice.ModeParameter = ",DISCN=,";
+    showDisciplineTerms(choice);
     QString second;
     actWhenReady(
         &choice, [&] { return !choice.TRMStringGrid->Cells(1, 2).isEmpty(); },
@@ -94,11 +101,7 @@ TEST_F(DictionPickers, TheDictionPageGivesTheTermOrTheValueItsFormatMakes) {
 // Down on the last page brings the last row's term to the top.
 TEST_F(DictionPickers, TheDictionPageKeysPageOnToTheLastTerm) {
     TAdvEntryFormMy choice;
-    choice.CurrentDatabase = [] { return std::string("VUZ"); };
-    choice.MakeTermPager = MakeDictionTermPager();
-    choice.DictionFast = [] { return false; };
-    choice.InputMode = 2;
-    choice.ModeParameter = ",DISCN=,";
+    showDisciplineTerms(choice, false);
     TMyAdvStringGrid *grid = choice.TRMStringGrid;
     QString first, afterPageDown, lastTerm;
     actWhenReady(
@@ -127,11 +130,7 @@ TEST_F(DictionPickers, TheDictionPageKeysPageOnToTheLastTerm) {
 // notch, as its arrows do.
 TEST_F(DictionPickers, TheWheelOverTheScrollBarMovesTheTerms) {
     TAdvEntryFormMy choice;
-    choice.CurrentDatabase = [] { return std::string("VUZ"); };
-    choice.MakeTermPager = MakeDictionTermPager();
-    choice.DictionFast = [] { return false; };
-    choice.InputMode = 2;
-    choice.ModeParameter = ",DISCN=,";
+    showDisciplineTerms(choice, false);
     TMyAdvStringGrid *grid = choice.TRMStringGrid;
     QString before, second, afterWheel, afterBack;
     actWhenReady(
@@ -155,10 +154,7 @@ TEST_F(DictionPickers, TheWheelOverTheScrollBarMovesTheTerms) {
 // between them pages the list: down below the panel's middle, up above it.
 TEST_F(DictionPickers, AClickBetweenTheStepButtonsPages) {
     TAdvEntryFormMy choice;
-    choice.CurrentDatabase = [] { return std::string("VUZ"); };
-    choice.MakeTermPager = MakeDictionTermPager();
-    choice.InputMode = 2;
-    choice.ModeParameter = ",DISCN=,";
+    showDisciplineTerms(choice);
     choice.resize(520, 300); // fewer rows than terms
     TMyAdvStringGrid *grid = choice.TRMStringGrid;
     QString top, afterDown, afterUp;

@@ -41,6 +41,17 @@
 
 namespace {
 
+// The dark pixels inside a row's name cell, as the user sees them.
+int nameCellInk(TMyAdvStringGrid *grid, int row) {
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->CellRect(0, row).adjusted(1, 1, -2, -2);
+    int dark = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
 std::vector<std::string> occurrences(const TStringList &record, int tag) {
     std::vector<std::string> out;
     for (int k = 1; k <= CountFieldOccurrences(record, tag); ++k)
@@ -179,16 +190,7 @@ TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
     TWsFormMy form;
     setUpOnePage(form, ws, pane);
     TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
-    // The dark pixels inside a row's name cell, as the user sees them.
-    const auto ink = [grid](int row) {
-        const QImage image = grid->viewport()->grab().toImage();
-        const QRect cell = grid->CellRect(0, row).adjusted(1, 1, -2, -2);
-        int dark = 0;
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                dark += qGray(image.pixel(x, y)) < 128;
-        return dark;
-    };
+    const auto ink = [grid](int row) { return nameCellInk(grid, row); };
     actWhenReady(
         &form, [&] { return grid->RowCount() == 4 && form.WsVarEdit->isVisible(); },
         [&] {
@@ -1366,15 +1368,7 @@ TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
     TWSSFormMy form;
     prepareSubfields(form, "Rows.wss", "VUZ", record, 1);
     TMyAdvStringGrid *grid = form.WSSStringGrid;
-    const auto ink = [grid](int row) {
-        const QImage image = grid->viewport()->grab().toImage();
-        const QRect cell = grid->CellRect(0, row).adjusted(1, 1, -2, -2);
-        int dark = 0;
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                dark += qGray(image.pixel(x, y)) < 128;
-        return dark;
-    };
+    const auto ink = [grid](int row) { return nameCellInk(grid, row); };
     actWhenReady(
         &form, [&] { return form.WSSVarEdit->isVisible(); },
         [&] {

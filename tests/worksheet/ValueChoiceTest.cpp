@@ -15,6 +15,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "worksheet/WorksheetFile.h"
 #include "worksheet/WsLibrary.h"
@@ -221,15 +222,8 @@ TEST_F(ValueChoiceTest, MenuKeysInTheAlphabetsOrderAndCutTextsAsHints) {
         EXPECT_EQ(menu->Row(), c.row) << c.typed;
     }
 
-    const auto hintOver = [](TMyAdvStringGrid *grid, int row, int column) {
-        const QPoint at = grid->CellRect(column, row).center();
-        QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &move);
-        return grid->toolTip();
-    };
-    EXPECT_EQ(hintOver(menu, 5, 1), menu->Cells(1, 5));
-    EXPECT_EQ(hintOver(menu, 1, 0), QString());
+    EXPECT_EQ(HintUnderMouse(menu, 1, 5), menu->Cells(1, 5));
+    EXPECT_EQ(HintUnderMouse(menu, 0, 1), QString());
     // The longest text is not cut by its column: the grid scrolls sideways.
     EXPECT_GE(menu->columnWidth(1),
               QFontMetrics(menu->font()).horizontalAdvance(menu->Cells(1, 5)));
@@ -249,8 +243,8 @@ TEST_F(ValueChoiceTest, MenuKeysInTheAlphabetsOrderAndCutTextsAsHints) {
         if (metrics.horizontalAdvance(terms->Cells(1, r)) > terms->columnWidth(1))
             cut = r;
     ASSERT_GT(cut, 0) << "no term is wider than its column";
-    EXPECT_EQ(hintOver(terms, cut, 1), terms->Cells(1, cut));
-    EXPECT_EQ(hintOver(terms, cut, 0), QString());
+    EXPECT_EQ(HintUnderMouse(terms, 1, cut), terms->Cells(1, cut));
+    EXPECT_EQ(HintUnderMouse(terms, 0, cut), QString());
     form_->reject();
     // The next test gets a window of the usual size.
     DestroyAdvEntryForm();
