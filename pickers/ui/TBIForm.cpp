@@ -480,6 +480,9 @@ void TTBIForm::placeEditor() {
             mode(column) > 0 &&
             SubfieldRowHasTool(mode(column),
                                table_.Worksheet().Entry(column - 1, kSubfieldResultFormat), true));
+        // A protected cell takes values from its tool and the row above only:
+        // the edit's own menu cannot cut, paste or delete there either.
+        TBIVarEdit->setReadOnly(cellProtected(column));
         TBIVarEdit->setText(value);
         PanelTBIVarEdit->show();
         PanelTBIVarEdit->raise();

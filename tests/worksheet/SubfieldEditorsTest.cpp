@@ -33,6 +33,7 @@
 #include "worksheet/ui/WSSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -920,6 +921,18 @@ TEST_F(SubfieldEditorsTest, ProtectedTableCellsTakeValuesOnlyFromToolsAndTheRowA
                   seen.push_back(form.Table().Cell(2, 1));
                   form.EnterCell(3, 1); // no tool: the letter goes nowhere
                   press(form.TBIVarEdit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                  // Nor can the edit's own context menu cut or delete its text.
+                  form.TBIVarEdit->selectAll();
+                  std::unique_ptr<QMenu> menu(form.TBIVarEdit->createStandardContextMenu());
+                  QStringList changing;
+                  for (QAction *action : menu->actions()) {
+                      const QString name = action->text().section(u'\t', 0, 0).remove(u'&');
+                      if (action->isEnabled() &&
+                          (name == QStringLiteral("Cut") || name == QStringLiteral("Delete") ||
+                           name == QStringLiteral("Paste")))
+                          changing << name;
+                  }
+                  EXPECT_TRUE(changing.isEmpty()) << changing.join(u' ').toStdString();
                   seen.push_back(form.Table().Cell(3, 1));
                   form.EnterCell(3, 2);
                   QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton);
