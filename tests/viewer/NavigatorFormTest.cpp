@@ -207,6 +207,47 @@ TEST_F(NavigatorForm, AfterTheRefreshAPickerStartsAtItsStartAddress) {
     EXPECT_EQ(form_->Stack().size(), 1u);
 }
 
+// A command that shows no page leaves the page where it is; the next page
+// opens at its top, not at the offset of the page before.
+TEST_F(NavigatorForm, APageAfterACommandThatShowsNothingOpensAtItsTop) {
+    form_->resize(520, 260);
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    js(QStringLiteral("document.body.style.minHeight = '3000px'; window.scrollTo(0, 400)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.scrollY")).toInt() == 400; },
+                                5000));
+    // Back at the first entry: the command shows nothing.
+    form_->NavigateWithPost("KVORN:9,,KVCAT,x?ACTION=2");
+    QTest::qWait(300);
+    EXPECT_EQ(js(QStringLiteral("window.scrollY")).toInt(), 400);
+
+    const int shown = form_->PagesShown();
+    form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=40");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 10000));
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+    ASSERT_GT(js(QStringLiteral("document.documentElement.scrollHeight")).toInt(), 700);
+    QTest::qWait(300);
+    EXPECT_EQ(js(QStringLiteral("window.scrollY")).toInt(), 0);
+    EXPECT_EQ(form_->Stack().size(), 2u);
+}
+
+// Shown again with no start address and none kept, the window goes on where
+// it was, as with any address it was left on.
+TEST_F(NavigatorForm, ShownAgainWithNoAddressItGoesOnWhereItWas) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=10");
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+    form_->hide();
+    form_->StartUrl.clear();
+    form_->LastUrl.clear();
+    form_->show();
+    EXPECT_EQ(form_->Stack().size(), 2u);
+    EXPECT_EQ(form_->History().size(), 2u);
+    EXPECT_TRUE(form_->BackToolButton->isEnabled());
+    EXPECT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+}
+
 // The status bar's icon tells the navigator's own addresses from others: the
 // link under the mouse, or without one the page shown. A line of the history
 // list has its title as its hint only when the list cuts the title.

@@ -301,7 +301,7 @@ void TWebNavigatorForm::showEvent(QShowEvent *event) {
     OKBitBtn->setVisible(NavigatorMode == 0);
     if (NavigatorMode != 0)
         setWindowTitle(MessageTable().Message(89));
-    if (StartUrl == LastUrl && !LastUrl.empty()) {
+    if (StartUrl == LastUrl) {
         // The page it was on has lost its renderer: shown again, as Refresh would.
         if (position_ >= 0 && page_->renderProcessPid() == 0)
             GoToNavigatorStackEntry(position_);
@@ -320,6 +320,7 @@ void TWebNavigatorForm::clearStackAndHistory() {
     position_ = -1;
     noStack_ = false;
     postAlways_ = false;
+    pendingScroll_ = 0;
     updateButtons();
 }
 
@@ -486,7 +487,7 @@ void TWebNavigatorForm::handleOutcome(const TNavigatorOutcome &outcome) {
     case TNavigatorOutcome::Execute:
     case TNavigatorOutcome::Nothing:
         noStack_ = true;
-        PushNavigatorPage({});
+        PushNavigatorPage({}, false);
         break;
     }
 }
@@ -580,14 +581,19 @@ void TWebNavigatorForm::SynchronizeCheckBoxes() {
         kOurWorld);
 }
 
-void TWebNavigatorForm::PushNavigatorPage(const QString &title) {
+void TWebNavigatorForm::PushNavigatorPage(const QString &title, bool loading) {
     if (noStack_) {
         noStack_ = false;
-        if (position_ >= 0)
-            pendingScroll_ = stack_[static_cast<std::size_t>(position_)].scroll;
+        const int scroll = position_ >= 0 ? stack_[static_cast<std::size_t>(position_)].scroll : 0;
+        if (loading)
+            pendingScroll_ = scroll;
+        else if (scroll != 0)
+            scrollPageTo(scroll);
         selectCurrentInHistory();
         return;
     }
+    // A page that is not re-shown from the stack opens at its top.
+    pendingScroll_ = 0;
     const bool kvorn = IsKvornAddress(StartUrl);
     const bool reload = engine_.Param("RELOAD") == "1";
     if (position_ >= 0 && !(kvorn && !reload)) {
@@ -622,6 +628,10 @@ void TWebNavigatorForm::PushNavigatorPage(const QString &title) {
         RefreshHistoryList(false);
     updateButtons();
     selectCurrentInHistory();
+}
+
+void TWebNavigatorForm::scrollPageTo(int offset) {
+    page_->runJavaScript(QStringLiteral("window.scrollTo(0, %1)").arg(offset), kOurWorld);
 }
 
 void TWebNavigatorForm::showStatus(const QString &text) {
@@ -720,8 +730,7 @@ void TWebNavigatorForm::loadFinished(bool) {
         return;
     SynchronizeCheckBoxes();
     if (pendingScroll_ != 0)
-        page_->runJavaScript(QStringLiteral("window.scrollTo(0, %1)").arg(pendingScroll_),
-                             kOurWorld);
+        scrollPageTo(pendingScroll_);
     pendingScroll_ = 0;
     ++pagesLoaded_;
 }

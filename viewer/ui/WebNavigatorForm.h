@@ -135,7 +135,9 @@ private:
     void WriteBrowserDocument(const QString &html);
     void openLocalFile(const QString &path);
     void HarvestNavigatorPage(std::function<void()> then);
-    void PushNavigatorPage(const QString &title);
+    // `loading`: a document of the command is on its way; otherwise the page
+    // shown stays and is scrolled at once.
+    void PushNavigatorPage(const QString &title, bool loading = true);
     void postProcessDocument();
     void loadFinished(bool ok);
     bool showsOwnPage() const;
@@ -147,6 +149,7 @@ private:
     void showStatus(const QString &text);
     void selectCurrentInHistory();
     void clearStackAndHistory();
+    void scrollPageTo(int offset);
     void HistoryListBoxClick();
     void DeleteHistoryButtonClick();
     void DeleteAllHistoryButtonClick();
