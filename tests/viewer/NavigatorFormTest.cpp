@@ -214,8 +214,8 @@ TEST_F(NavigatorForm, APageAfterACommandThatShowsNothingOpensAtItsTop) {
     open("KVORN:3,10,KVCAT,webstart.htm");
     ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
     js(QStringLiteral("document.body.style.minHeight = '3000px'; window.scrollTo(0, 400)"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("window.scrollY")).toInt() == 400; },
-                                5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return js(QStringLiteral("window.scrollY")).toInt() == 400; }, 5000));
     // Back at the first entry: the command shows nothing.
     form_->NavigateWithPost("KVORN:9,,KVCAT,x?ACTION=2");
     QTest::qWait(300);

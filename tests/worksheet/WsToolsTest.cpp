@@ -77,14 +77,15 @@ protected:
         data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n9\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n10\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
                 line("210", "Защищено", "0", "!1", "m1") +
                 line("220", "По формату", "1", "17", "'1,real.mnu'", "", "R; ") +
                 line("310", "Примечания", "1", "4", "") +
                 line("230", "Ссылка", "0", "13", "KVORN:поиск") +
-                line("231", "Страница", "1", "13", "@navcyr"));
+                line("231", "Страница", "1", "13", "@navcyr") +
+                line("240", "Таблица по формату", "1", "17", "'5,sub.wss'"));
         data_.writeFile(db + "navcyr.pft", "'KVORN:страница'");
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
@@ -293,6 +294,24 @@ TEST_F(WsToolsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
         key(Qt::Key_F3);
     });
     EXPECT_EQ(menus, (std::vector<std::string>{"real.mnu", "real.mnu"}));
+}
+
+// F3 on a line whose format names the table input opens the table over the
+// sub-worksheet the format gives.
+TEST_F(WsToolsTest, F3OnALineWhoseFormatNamesTheTableInputOpensIt) {
+    std::vector<std::string> tables;
+    RegisterPicker(TPickerKind::TableInput, [&](TPickerCall &call, QWidget *) {
+        tables.push_back(call.InputParam);
+        return 0;
+    });
+    TStringList record;
+    InitNewRecord(record);
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Таблица по формату")));
+        key(Qt::Key_F3);
+    });
+    EXPECT_EQ(tables, std::vector<std::string>{"sub.wss"});
+    EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
 // A navigator line's start address reaches the navigator in UTF-8, whether

@@ -258,7 +258,7 @@ private:
     void cellEntered();
     TValueToolCall toolCall(int line) const;
     void memoTool(int line);
-    void tableInput(int firstRow, int line);
+    void tableInput(int firstRow, int line, const std::string &subWorksheet);
     void refillToLastOccurrence(int tag);
     void buildPages();
     TMyAdvStringGrid *makeGrid(int page);

@@ -366,12 +366,23 @@ void TWSForm::MultiRepeatInput() {
     }
     TWsState &s = WsState();
     const int tag = s.Worksheet.Tag(line);
-    if (s.Worksheet.InputMode(line) == 5) {
-        tableInput(first, line);
-        return;
-    }
     TValueToolCall call = toolCall(line);
     call.ResultFormat.clear();
+    // A mode format names the tool F3 opens, with the parameter it computes.
+    if (call.InputMode == 17) {
+        int mode = 17;
+        std::string param = call.InputParam;
+        if (!FollowInputModeFormat(call, mode, param)) {
+            SetFocusToWS();
+            return;
+        }
+        call.InputMode = mode;
+        call.InputParam = param;
+    }
+    if (call.InputMode == 5) {
+        tableInput(first, line, call.InputParam);
+        return;
+    }
     if (call.InputMode == 8) {
         std::string all;
         for (int k = 1;; ++k) {
@@ -397,7 +408,7 @@ void TWSForm::MultiRepeatInput() {
     refillToLastOccurrence(tag);
 }
 
-void TWSForm::tableInput(int firstRow, int line) {
+void TWSForm::tableInput(int firstRow, int line, const std::string &subWorksheet) {
     if (!HasPicker(TPickerKind::TableInput))
         return;
     TWsState &s = WsState();
@@ -410,7 +421,7 @@ void TWSForm::tableInput(int firstRow, int line) {
     TPickerCall pick;
     // Like the pickers F3 opens, with two blanks after the colon.
     pick.Caption = MessageQuotedCaption(299, s.Worksheet.Entry(line, 1), 2);
-    pick.InputParam = s.Worksheet.Entry(line, 5);
+    pick.InputParam = subWorksheet;
     pick.FieldTag = tag;
     pick.HelpContext = helpContext(s.Worksheet.Entry(line, 3));
     pick.Database = s.CurrentDatabase;
