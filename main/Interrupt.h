@@ -22,6 +22,8 @@ public:
     virtual void SetProgress(int percent) = 0;
     // Takes the bar and the interrupt button down.
     virtual void HideProgress() = 0;
+    // Takes the whole panel down, once a table view's table is built.
+    virtual void HideTotals() { HideProgress(); }
 };
 
 // The interrupt button: raises the flag and does nothing else.

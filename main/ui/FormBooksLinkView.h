@@ -129,6 +129,10 @@ public:
         f_.ProgressBar1->hide();
         f_.ToolBarIntrupt->hide();
     }
+    void HideTotals() override {
+        HideProgress();
+        f_.PanelForTotal->hide();
+    }
 
     // Whether the rights show the link edit button, kept for the next refill;
     // the button's own flag, since the window itself may not be shown yet.

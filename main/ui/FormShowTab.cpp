@@ -11,6 +11,7 @@
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
+#include "main/Interrupt.h"
 #include "main/LinkFillers.h"
 #include "main/ui/GridAdapter.h"
 
@@ -193,6 +194,8 @@ void TFormShowTab::ShowWssTable(const QString &caption, const std::string &works
                       MessageTable().Message(139) + u' ' + AnsiToWide(worksheet));
         return;
     }
+    if (Progress)
+        Progress->HideTotals();
     if (result.Databases.size() > 1) {
         Label3->setText(QStringLiteral(" Для БД: ") + result.Databases.join(QStringLiteral(", ")));
         Label3->show();

@@ -268,7 +268,9 @@ TEST_F(TableViewWindow, LinkPaneCopiedAsListAndAs691TableAndSavedInEveryForm) {
     EXPECT_EQ(view.ComboBoxTab->count(), 0);
 
     // The table of field 691 by its worksheet: one column per worksheet line.
+    // Its progress display is taken down whole once the table is built.
     view.RadioGroup1Item1->click();
+    EXPECT_FALSE(form_->PanelForTotal->isVisible());
     EXPECT_EQ(view.windowTitle(), TableView691Caption());
     ASSERT_EQ(view.StringGrid1->ColCount(), 8);
     EXPECT_EQ(view.StringGrid1->Cells(1, 0), QStringLiteral("Факультет"));
