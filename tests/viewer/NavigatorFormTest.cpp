@@ -231,6 +231,31 @@ TEST_F(NavigatorForm, APageAfterACommandThatShowsNothingOpensAtItsTop) {
     EXPECT_EQ(form_->Stack().size(), 2u);
 }
 
+// A page the user opens into a frame of the page is not stacked; the same
+// link aimed at the page itself is.
+TEST_F(NavigatorForm, APageOpenedIntoAFrameIsNotStacked) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    const auto clickLink = [&](const QString &target) {
+        js(QStringLiteral("var f = document.createElement('iframe'); f.name = 'fr';"
+                          "document.body.insertBefore(f, document.body.firstChild);"
+                          "var a = document.createElement('a'); a.id = 'go'; a.target = '%1';"
+                          "a.href = 'KVORN:1,,KVCAT,webfull,@1'; a.textContent = 'GO';"
+                          "a.style.fontSize = '40px';"
+                          "document.body.insertBefore(a, document.body.firstChild); 1")
+               .arg(target));
+        const int shown = form_->PagesShown();
+        ASSERT_TRUE(clickElement(form_->WebBrowser1, QStringLiteral("#go")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 20000));
+        ASSERT_TRUE(showsText(QStringLiteral("<h3>")));
+    };
+    clickLink(QStringLiteral("fr"));
+    EXPECT_EQ(form_->Stack().size(), 1u);
+    EXPECT_EQ(form_->History().size(), 1u);
+    clickLink(QStringLiteral("_self"));
+    EXPECT_EQ(form_->Stack().size(), 2u);
+}
+
 // Shown again with no start address and none kept, the window goes on where
 // it was, as with any address it was left on.
 TEST_F(NavigatorForm, ShownAgainWithNoAddressItGoesOnWhereItWas) {

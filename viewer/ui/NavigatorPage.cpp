@@ -73,7 +73,15 @@ const char *kPageScript = R"JS(
             return encodeURIComponent(f[0]) + '=' + encodeURIComponent(f[1]);
         }).join('&');
     }
+    // A target that names a frame of the page, not the page or a window.
+    function framed(element) {
+        var base = document.querySelector('base[target]');
+        var target = element.getAttribute('target') || (base ? base.getAttribute('target') : '');
+        target = (target || '').trim();
+        return target !== '' && target.charAt(0) !== '_';
+    }
     function submitForm(form, submitter) {
+        var to = framed(form) ? 'navigateFrame' : 'navigate';
         var action = (form.getAttribute('action') || '').trim();
         var list = fields(form, submitter);
         if ((form.getAttribute('method') || 'get').toLowerCase() === 'post') {
@@ -88,10 +96,10 @@ const char *kPageScript = R"JS(
             } else {
                 body = encoded(list);
             }
-            send('navigate', action, body);
+            send(to, action, body);
         } else {
             var at = action.indexOf('?');
-            send('navigate', (at < 0 ? action : action.substring(0, at)) + '?' + encoded(list), '');
+            send(to, (at < 0 ? action : action.substring(0, at)) + '?' + encoded(list), '');
         }
     }
     // The user's last click or Enter, for as long as its event is handled.
@@ -129,7 +137,7 @@ const char *kPageScript = R"JS(
         }
         if (/^\s*javascript:/i.test(href)) return;
         e.preventDefault();
-        send('navigate', isOurs(href) ? href.trim() : a.href, '');
+        send(framed(a) ? 'navigateFrame' : 'navigate', isOurs(href) ? href.trim() : a.href, '');
     }, true);
     document.addEventListener('submit', function (e) {
         var form = e.target;

@@ -57,13 +57,18 @@ public:
 class TNavigatorBridge : public QObject {
     Q_OBJECT
 public:
-    std::function<void(const QString &, const QString &)> onNavigate;
+    // toFrame: the link or form names a frame of the page as its target.
+    std::function<void(const QString &, const QString &, bool toFrame)> onNavigate;
     std::function<void()> onPostProcess;
 
 public slots:
     void navigate(const QString &address, const QString &body) {
         if (onNavigate)
-            onNavigate(address, body);
+            onNavigate(address, body, false);
+    }
+    void navigateFrame(const QString &address, const QString &body) {
+        if (onNavigate)
+            onNavigate(address, body, true);
     }
     void postProcess() {
         if (onPostProcess)

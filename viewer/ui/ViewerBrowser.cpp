@@ -25,7 +25,7 @@ TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return !mainFrame || route(url);
     };
-    page_->Bridge()->onNavigate = [this](const QString &address, const QString &) {
+    page_->Bridge()->onNavigate = [this](const QString &address, const QString &, bool) {
         // The user clicked a link or submitted a form; the viewer's own
         // commands and files only from the viewer's own pages.
         const bool ours = address.trimmed().startsWith(u"kvorn", Qt::CaseInsensitive);

@@ -188,8 +188,10 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
     };
-    page_->Bridge()->onNavigate = [this](const QString &address, const QString &body) {
-        QTimer::singleShot(0, this, [this, address, body] { userNavigation(address, body); });
+    page_->Bridge()->onNavigate = [this](const QString &address, const QString &body,
+                                         bool toFrame) {
+        QTimer::singleShot(
+            0, this, [this, address, body, toFrame] { userNavigation(address, body, toFrame); });
     };
     page_->Bridge()->onPostProcess = [this] {
         if (showsOwnPage())
@@ -396,7 +398,7 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
     return true;
 }
 
-void TWebNavigatorForm::userNavigation(const QString &address, const QString &body) {
+void TWebNavigatorForm::userNavigation(const QString &address, const QString &body, bool toFrame) {
     const std::string text = wideToUtf8(address);
     std::string localPath;
     const TNavigationRoute route = RouteNavigation(text, &localPath);
@@ -408,6 +410,10 @@ void TWebNavigatorForm::userNavigation(const QString &address, const QString &bo
     }
     switch (route) {
     case TNavigationRoute::Command:
+        // A page aimed at a frame is not stacked, as when the page itself
+        // loads a frame.
+        if (toFrame)
+            noStack_ = true;
         runAddress(text, wideToUtf8(body));
         return;
     case TNavigationRoute::LocalFile:

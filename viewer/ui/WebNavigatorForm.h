@@ -126,7 +126,7 @@ protected:
 private:
     bool routeNavigation(const QUrl &url, bool mainFrame);
     // A link or form the user clicked.
-    void userNavigation(const QString &address, const QString &body);
+    void userNavigation(const QString &address, const QString &body, bool toFrame);
     // byUser: the address comes from the user (a click, a button, the caller)
     // and not from the page on its own.
     void runAddress(const std::string &address, const std::string &post, bool byUser = true);
