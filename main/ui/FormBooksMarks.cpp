@@ -34,7 +34,10 @@
 #include <array>
 
 // Watches the mouse presses on the pane grids and hands clicks in the mark
-// column of a data row to the window; the grids' own handling goes on.
+// column of a data row to the window; the grids' own handling goes on. The
+// second press of a double click reaches the grid as the double click: it
+// toggles too, except in the link table and the right term list, whose double
+// click has its own meaning and leaves the mark as the first press set it.
 class TMarksWidgets : public QObject {
 public:
     explicit TMarksWidgets(TFormBooks *form) : QObject(form), form_(form) {
@@ -44,11 +47,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonPress)
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+        if (event->type() != QEvent::MouseButtonPress && !doubleClick)
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
         for (TMyAdvStringGrid *grid : grids()) {
             if (watched != grid->viewport())
+                continue;
+            if (doubleClick && (grid == form_->StrgTabLink || grid == form_->StrG2))
                 continue;
             int column = -1, row = -1;
             const QPoint pos = mouse->position().toPoint();

@@ -320,9 +320,8 @@ void TFormBooks::TimerDblTimer() {
 }
 
 // While TimerDbl runs after a double click of the link table or the right
-// term list, further presses there do not toggle marks. (Qt itself hands the
-// second press of a double click to the grid as the double click, which the
-// mark handling does not watch.)
+// term list, further presses there do not toggle marks. (The second press of
+// the double click itself never toggles there.)
 bool TFormBooks::MarkMouseDownAttached(const TMyAdvStringGrid *grid) const {
     return dblMouseDownAttached_ || (grid != StrgTabLink && grid != StrG2);
 }

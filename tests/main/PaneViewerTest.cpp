@@ -446,4 +446,32 @@ TEST_F(PaneViewerWindowTest, DoubleClickInTheLinkTableTogglesTheMarkOnce) {
     EXPECT_EQ(table->Cells(0, 1), QString());
 }
 
+// In the term list and the brief list each press of a double click toggles
+// the mark, so a double click leaves it as it was.
+TEST_F(PaneViewerWindowTest, DoubleClickInTheOtherMarkColumnsTogglesTwice) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1000, 640);
+    useFakes();
+    form_->StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    QWindow *window = form_->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (TMyAdvStringGrid *grid : {form_->StrG1, form_->StrgLink}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_FALSE(grid->Cells(1, 1).isEmpty());
+        const QPoint mark = inWindow(grid, cellCentre(grid, 0, 1));
+        QTest::mouseClick(window, Qt::LeftButton, {}, mark);
+        EXPECT_FALSE(grid->Cells(0, 1).isEmpty()) << "a click marks";
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseDClick(window, Qt::LeftButton, {}, mark);
+        EXPECT_FALSE(grid->Cells(0, 1).isEmpty()) << "a double click leaves the mark";
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::mouseClick(window, Qt::LeftButton, {}, mark);
+        EXPECT_TRUE(grid->Cells(0, 1).isEmpty()) << "a click unmarks";
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    }
+}
+
 } // namespace
