@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -355,8 +356,17 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     connect(ToolButtonMove, &QToolButton::clicked, this, &TFormAnalog::ToolButtonMoveClick);
     connect(ToolButtonDel, &QToolButton::clicked, this, &TFormAnalog::ToolButtonDelClick);
     connect(ToolButtonURL, &QToolButton::clicked, this, &TFormAnalog::ToolButtonURLClick);
-    connect(StringGrid1, &QTableWidget::cellPressed, this, &TFormAnalog::StringGrid1MouseDown);
-    connect(StringGrid2, &QTableWidget::cellPressed, this, &TFormAnalog::StringGrid2MouseDown);
+    // Marks, statuses and sorting answer the left button only.
+    StringGrid1->viewport()->installEventFilter(this);
+    StringGrid2->viewport()->installEventFilter(this);
+    connect(StringGrid1, &QTableWidget::cellPressed, this, [this](int row, int column) {
+        if (pressedButton_ == Qt::LeftButton)
+            StringGrid1MouseDown(row, column);
+    });
+    connect(StringGrid2, &QTableWidget::cellPressed, this, [this](int row, int column) {
+        if (pressedButton_ == Qt::LeftButton)
+            StringGrid2MouseDown(row, column);
+    });
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { StringGrid2DblClick(false, row); });
     connect(StringGrid2, &QTableWidget::cellDoubleClicked, this,
@@ -513,6 +523,13 @@ void TFormAnalog::ToolButtonURLClick() {
         return;
     }
     OpenWithDesktopHandler(url, [text](const QString &reason) { fullTextNotOpened(text, reason); });
+}
+
+bool TFormAnalog::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == StringGrid1->viewport() || watched == StringGrid2->viewport()))
+        pressedButton_ = static_cast<QMouseEvent *>(event)->button();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormAnalog::StringGrid1MouseDown(int row, int column) {

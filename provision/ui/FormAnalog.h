@@ -75,6 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ShowProtocol(const QString &caption, const QStringList &lines) override;
@@ -87,6 +88,8 @@ private:
     TRecordViewer *viewer_ = nullptr;
     QTextEdit *scratch_;
     int savedPane_ = 0;
+    // The button of the last press on either grid.
+    Qt::MouseButton pressedButton_ = Qt::NoButton;
 };
 
 // The one analogue window, created by the start-up.

@@ -428,6 +428,38 @@ TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
     SetDesktopOpenerForTest({});
 }
 
+// Marks, statuses and the title sort answer the left button only.
+TEST_F(AnalogTest, OnlyTheLeftButtonMarksChangesStatusesAndSorts) {
+    TFormAnalog form(state);
+    form.Launch(start({1}, {2, 3, 1}));
+    form.resize(1000, 600);
+    QCoreApplication::processEvents();
+    const auto press = [](TMyAdvStringGrid *grid, int row, Qt::MouseButton button) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        QTest::mousePress(grid->viewport(), button, Qt::NoModifier, at);
+        QTest::mouseRelease(grid->viewport(), button, Qt::NoModifier, at);
+    };
+    const auto column0 = [](TMyAdvStringGrid *grid) {
+        QStringList cells;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            cells << grid->Cells(0, r) + u'|' + grid->Cells(1, r);
+        return cells.join(u'\n').toStdString();
+    };
+    const std::string marks = column0(form.StringGrid1), statuses = column0(form.StringGrid2);
+    ASSERT_GE(form.StringGrid2->RowCount(), 3);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        press(form.StringGrid1, 1, button);
+        press(form.StringGrid2, 2, button);
+        press(form.StringGrid2, 0, button);
+    }
+    EXPECT_EQ(column0(form.StringGrid1), marks);
+    EXPECT_EQ(column0(form.StringGrid2), statuses);
+    press(form.StringGrid2, 2, Qt::LeftButton);
+    EXPECT_NE(column0(form.StringGrid2), statuses);
+    press(form.StringGrid1, 1, Qt::LeftButton);
+    EXPECT_NE(column0(form.StringGrid1), marks);
+}
+
 TEST_F(AnalogTest, CandidateGridHintsTheWholeTextOfAClippedCell) {
     TFormAnalog form(state);
     form.resize(1000, 700);
