@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TntRichEditLink.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/EntryGridLook.h"
 #include "format/FormatBackends.h"
 #include "server/Commands.h"
 #include "server/Login.h"
@@ -47,6 +48,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -619,6 +621,43 @@ TEST(WsRecordBuffer, ShiftMarksRunToTheNearestMark) {
     buffer.MarkRow(5, false);
     EXPECT_EQ(marked(), QList<int>{});
     EXPECT_FALSE(buffer.DelSelBitBtn->isEnabled());
+}
+
+// A marked row's mark cell and the mark column's header show the mark picture
+// on the button face; an unmarked row's cell shows nothing.
+TEST(WsRecordBuffer, MarksAndTheirHeaderShowTheMarkPicture) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Заглавие");
+    AddField(record, 700, -1, "Автор");
+    TRecBufForm buffer;
+    buffer.LoadFromRecord(record);
+    buffer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buffer));
+    buffer.MarkRow(1, false);
+    TMyAdvStringGrid *grid = buffer.RecBufStringGrid;
+    const QImage shown = grid->viewport()->grab().toImage();
+    const auto cell = [&](int row) { return shown.copy(grid->CellRect(1, row)); };
+    QImage expected(cell(0).size(), shown.format());
+    expected.fill(grid->palette().button().color());
+    {
+        QPainter painter(&expected);
+        DrawMarkPicture(&painter, expected.rect());
+    }
+    const auto darkPixels = [](const QImage &image) {
+        QList<QPoint> dark;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    dark << QPoint(x, y);
+        return dark;
+    };
+    ASSERT_FALSE(darkPixels(expected).isEmpty());
+    EXPECT_EQ(darkPixels(cell(0)), darkPixels(expected)) << "the header cell";
+    EXPECT_EQ(darkPixels(cell(1)), darkPixels(expected)) << "a marked row";
+    EXPECT_EQ(cell(1).pixelColor(1, 1), grid->palette().button().color());
+    EXPECT_TRUE(darkPixels(cell(2)).isEmpty()) << "an unmarked row";
+    buffer.grab().save(ScreenshotPath("record-buffer-marks.png"));
 }
 
 // The user edits the buffered texts in their cells: a click opens the cell's

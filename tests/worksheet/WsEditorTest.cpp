@@ -743,6 +743,94 @@ TEST_F(WsEditorTest, TheOnScreenKeyboardsGoWithTheEditor) {
     EXPECT_TRUE(shownAgain);
 }
 
+// Alt+K and Alt+V switch the keyboards from the control that has the focus,
+// a line edit included, and type nothing there; in the buffer window's cell
+// editor they float the keyboards over that window.
+TEST_F(WsEditorTest, AltKAndAltVSwitchTheKeyboardsFromAnyControlAndTypeNothing) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Текст");
+    bool languageOn = false, codeOn = false, cellChanged = true;
+    bool bufferLanguageOn = false, bufferLanguageOff = true;
+    QString valueText, bufferText;
+    QWidget *targetInBuffer = nullptr, *panelParentInBuffer = nullptr;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            WSForm->WSVarEdit->setFocus();
+            QTest::keyClick(WSForm->WSVarEdit, Qt::Key_K, Qt::AltModifier);
+            QTest::keyClick(WSForm->WSVarEdit, Qt::Key_V, Qt::AltModifier);
+            languageOn = WSForm->KBVirtualCheckBox->isChecked();
+            codeOn = WSForm->FlyUnicodeCheckBox->isChecked();
+            valueText = WSForm->WSVarEdit->text();
+            cellChanged = WsState().CellChanged;
+            WSForm->KBVirtualCheckBox->setChecked(false);
+            WSForm->FlyUnicodeCheckBox->setChecked(false);
+
+            WSForm->EntryCopyRecBufMenuItemClick();
+            WSForm->EntryShowRecBufMenuItemClick();
+            TMyAdvStringGrid *buffer = RecBufForm()->RecBufStringGrid;
+            QTest::mouseClick(buffer->viewport(), Qt::LeftButton, {},
+                              buffer->CellRect(2, 1).center());
+            auto *cellEditor =
+                qobject_cast<QLineEdit *>(buffer->indexWidget(buffer->currentIndex()));
+            ASSERT_NE(cellEditor, nullptr);
+            QTest::keyClick(cellEditor, Qt::Key_K, Qt::AltModifier);
+            bufferLanguageOn = WSForm->KBVirtualCheckBox->isChecked();
+            targetInBuffer = KeyboardTarget();
+            panelParentInBuffer = KBVirtualForm->KBPanel0->parentWidget();
+            QTest::keyClick(cellEditor, Qt::Key_K, Qt::AltModifier);
+            bufferLanguageOff = !WSForm->KBVirtualCheckBox->isChecked();
+            bufferText = cellEditor->text();
+            RecBufForm()->hide();
+        },
+        "GUARDWS");
+    EXPECT_TRUE(languageOn);
+    EXPECT_TRUE(codeOn);
+    EXPECT_EQ(valueText, QStringLiteral("Текст"));
+    EXPECT_FALSE(cellChanged);
+    EXPECT_TRUE(bufferLanguageOn);
+    EXPECT_EQ(targetInBuffer, RecBufForm());
+    EXPECT_EQ(panelParentInBuffer, RecBufForm());
+    EXPECT_TRUE(bufferLanguageOff);
+    EXPECT_EQ(bufferText, QStringLiteral("Текст"));
+}
+
+// A box ticked on the editor's tool panel floats its keyboard over the editor,
+// even while the buffer window, the last keyboard target, is open.
+TEST_F(WsEditorTest, TickingAKeyboardBoxAttachesTheKeyboardToTheEditor) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Текст");
+    QWidget *targetWhileBufferShown = nullptr, *afterLanguage = nullptr, *afterCode = nullptr;
+    QWidget *languageParent = nullptr, *codeParent = nullptr;
+    edit(
+        record,
+        [&] {
+            WSForm->EntryCopyRecBufMenuItemClick();
+            WSForm->EntryShowRecBufMenuItemClick();
+            targetWhileBufferShown = KeyboardTarget();
+            WSForm->KBVirtualCheckBox->click();
+            afterLanguage = KeyboardTarget();
+            languageParent = KBVirtualForm->KBPanel0->parentWidget();
+            RecBufForm()->hide();
+            RecBufForm()->show();
+            WSForm->FlyUnicodeCheckBox->click();
+            afterCode = KeyboardTarget();
+            codeParent = CodeKeyboard->parentWidget();
+            WSForm->KBVirtualCheckBox->setChecked(false);
+            WSForm->FlyUnicodeCheckBox->setChecked(false);
+            RecBufForm()->hide();
+        },
+        "GUARDWS");
+    EXPECT_EQ(targetWhileBufferShown, RecBufForm());
+    EXPECT_EQ(afterLanguage, WSForm);
+    EXPECT_EQ(languageParent, WSForm);
+    EXPECT_EQ(afterCode, WSForm);
+    EXPECT_EQ(codeParent, WSForm);
+}
+
 // Another worksheet from the list: an existing record keeps its fields (the
 // value being typed included) under the new pages; a new record holding only
 // defaults gets the new worksheet's defaults instead of what was typed.

@@ -77,7 +77,7 @@ protected:
         data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n10\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n11\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
                 line("210", "Защищено", "0", "!1", "m1") +
@@ -85,7 +85,8 @@ protected:
                 line("310", "Примечания", "1", "4", "") +
                 line("230", "Ссылка", "0", "13", "KVORN:поиск") +
                 line("231", "Страница", "1", "13", "@navcyr") +
-                line("240", "Таблица по формату", "1", "17", "'5,sub.wss'"));
+                line("240", "Таблица по формату", "1", "17", "'5,sub.wss'") +
+                line("610", "Рубрики", "1", "1", "m1"));
         data_.writeFile(db + "navcyr.pft", "'KVORN:страница'");
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
@@ -410,6 +411,44 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     EXPECT_EQ(rowAfterListEnter, QStringLiteral("Аннотация"));
     EXPECT_EQ(listRowAfterPress, 1);
     EXPECT_EQ(listRowAfterPressAndDown, 2);
+}
+
+// Ctrl+Enter with the prompt open inserts the next occurrence as it does
+// without the prompt, whether the list was left alone (the typed text stays)
+// or a code was chosen in it.
+TEST_F(WsToolsTest, CtrlEnterWithThePromptOpenInsertsAnOccurrence) {
+    TStringList record;
+    InitNewRecord(record);
+    bool done = false;
+    std::string typed, chosen, third;
+    QString numberAfterTyped, numberAfterChosen;
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Рубрики")));
+        QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("B"));
+        QApplication::sendEvent(WSForm->WSVarEdit, &b);
+        ASSERT_TRUE(QTest::qWaitFor([] { return WSForm->WSNewAdvPanel->isVisible(); }));
+        key(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_FALSE(AdvEntryForm()->InlineDocked);
+        typed = field(610, 1);
+        numberAfterTyped = grid()->Cells(2, grid()->Row());
+
+        // On the new occurrence: the list made active on its first code,
+        // then Ctrl+Enter.
+        key(Qt::Key_F2, Qt::AltModifier);
+        ASSERT_TRUE(WSForm->WSNewAdvPanel->isVisible());
+        key(Qt::Key_Down);
+        key(Qt::Key_Return, Qt::ControlModifier);
+        chosen = field(610, 2);
+        third = field(610, 3);
+        numberAfterChosen = grid()->Cells(2, grid()->Row());
+        done = true;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(typed, "B");
+    EXPECT_EQ(numberAfterTyped, QStringLiteral("2"));
+    EXPECT_EQ(chosen, "A");
+    EXPECT_EQ(third, "");
+    EXPECT_EQ(numberAfterChosen, QStringLiteral("3"));
 }
 
 // A character typed on a protected line (marked "!" in the worksheet, or

@@ -7,6 +7,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/EntryGridLook.h"
 #include "worksheet/RecordBuffer.h"
 #include "worksheet/TextHelpers.h"
 #include "worksheet/ui/WSForm.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -39,6 +41,22 @@ public:
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             LiftLineEditLimit(line);
         return editor;
+    }
+};
+
+// The mark column: a marked row's cell and the header cell show the mark
+// picture on the button face; the "+" behind a mark is not drawn as text.
+class TBufferMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.row() != 0 && index.data().toString() != kMark) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->fillRect(option.rect, option.palette.button());
+        DrawMarkPicture(painter, option.rect);
     }
 };
 
@@ -77,6 +95,7 @@ TRecBufForm::TRecBufForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     RecBufStringGrid->SetEditing(true);
     RecBufStringGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     RecBufStringGrid->setItemDelegate(new TFieldTextDelegate(RecBufStringGrid));
+    RecBufStringGrid->setItemDelegateForColumn(1, new TBufferMarkDelegate(RecBufStringGrid));
     // Esc in the editor, like Esc in the grid, brings back the text the cell
     // had when it was entered.
     connect(RecBufStringGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,

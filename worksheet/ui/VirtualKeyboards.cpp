@@ -93,18 +93,49 @@ bool isToggleKey(int key) {
            key == vkb::kAltGr;
 }
 
+// Set while Alt+K or Alt+V switches a keyboard: the hot key attaches the
+// keyboards to its own window, not to the record editor.
+bool switchingByHotkey = false;
+
+bool isHotkey(const QKeyEvent *event) {
+    return (event->modifiers() & Qt::AltModifier) &&
+           (event->key() == Qt::Key_K || event->key() == Qt::Key_V);
+}
+
 // Alt+K and Alt+V reach the keyboards from every library window while the
-// record editor runs.
+// record editor runs. They are taken on their first delivery, to whichever
+// control has the focus: a line edit would otherwise type the letter, and a
+// shortcut of the window would take the key before it.
 class HotkeyFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::KeyPress || !editorWindow || !editorWindow->isVisible())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !editorWindow ||
+            !editorWindow->isVisible())
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !widget->isWindow())
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!widget || !isHotkey(key))
             return false;
-        return ToggleKeyboardHotkey(widget, static_cast<QKeyEvent *>(event));
+        QWidget *form = widget->window();
+        // An open menu or drop-down list is no window to type into.
+        if (form->windowType() == Qt::Popup)
+            return false;
+        // A key on a keyboard's own window switches for the window it types into.
+        for (QWidget *keyboard : {static_cast<QWidget *>(CodeKeyboard),
+                                  KBVirtualForm ? KBVirtualForm->KBPanel0 : nullptr})
+            if (keyboard && form == keyboard)
+                form = target ? target.data() : editorWindow.data();
+        if (type == QEvent::ShortcutOverride) {
+            // Claimed here, so that the key press itself comes to this filter.
+            key->accept();
+            return true;
+        }
+        if (!ToggleKeyboardHotkey(form, key))
+            return false;
+        key->accept();
+        return true;
     }
 };
 QPointer<HotkeyFilter> hotkeys;
@@ -567,15 +598,17 @@ void InitVirtualKeyboards(QWidget *editor, QCheckBox *codeBox, QCheckBox *langua
         hotkeys = new HotkeyFilter(qApp);
         qApp->installEventFilter(hotkeys);
     }
+    // Ticking a box attaches the keyboards to the record editor; the hot key
+    // attaches them to its own window after it has ticked the box.
     QObject::connect(codeBox, &QCheckBox::toggled, editor, [editor](bool on) {
-        if (on)
-            AttachVirtualKeyboards(KeyboardTarget() ? KeyboardTarget() : editor);
+        if (on && !switchingByHotkey)
+            AttachVirtualKeyboards(editor);
         else if (CodeKeyboard)
             CodeKeyboard->hide();
     });
     QObject::connect(languageBox, &QCheckBox::toggled, editor, [editor](bool on) {
-        if (on)
-            AttachVirtualKeyboards(KeyboardTarget() ? KeyboardTarget() : editor);
+        if (on && !switchingByHotkey)
+            AttachVirtualKeyboards(editor);
         else if (KBVirtualForm)
             KBVirtualForm->KBPanel0->hide();
     });
@@ -627,14 +660,15 @@ void HideVirtualKeyboards() {
 bool ToggleKeyboardHotkey(QWidget *form, QKeyEvent *event) {
     if (!(event->modifiers() & Qt::AltModifier))
         return false;
-    if (event->key() == Qt::Key_K && languageSwitch) {
-        target = form;
-        languageSwitch->setChecked(!languageSwitch->isChecked());
-    } else if (event->key() == Qt::Key_V && codeSwitch) {
-        codeSwitch->setChecked(!codeSwitch->isChecked());
-    } else {
+    const bool language = event->key() == Qt::Key_K && languageSwitch;
+    if (!language && !(event->key() == Qt::Key_V && codeSwitch))
         return false;
-    }
+    if (language)
+        target = form;
+    QCheckBox *box = language ? languageSwitch.data() : codeSwitch.data();
+    switchingByHotkey = true;
+    box->setChecked(!box->isChecked());
+    switchingByHotkey = false;
     AttachVirtualKeyboards(form);
     return true;
 }

@@ -415,16 +415,10 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     if (handleMenuShortcut(event))
         return true;
     // While the prompt is open its list takes the moving keys, Enter and Esc;
-    // Enter then goes on to the next row as it does without the prompt.
-    switch (PromptListKey(this, key, alt)) {
-    case TPromptKey::Consumed:
+    // Enter then goes on as it does without the prompt (Ctrl+Enter inserts
+    // an occurrence, Enter moves to the next row).
+    if (PromptListKey(this, key, alt) == TPromptKey::Consumed)
         return true;
-    case TPromptKey::ThenEnter:
-        GoToRow(std::min(grid->Row() + 1, grid->RowCount() - 1));
-        return true;
-    case TPromptKey::NotTaken:
-        break;
-    }
     if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
                  (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
         return true;
