@@ -3,6 +3,8 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/MenuFiles.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/TextEscapes.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
@@ -298,7 +300,9 @@ void TAdvEntryFormMy::setUpTreePage() {
         GetServerTextFile(tree.PathCode, tree.Database, tree.Name, lines);
     std::vector<TTreeMenuNode> nodes;
     std::string error;
-    ParseTreeMenu(lines, nodes, error);
+    // A line too deep ends the tree there; the user is told the file is broken.
+    if (!ParseTreeMenu(lines, nodes, error))
+        msgbox::error(MessageCaption(140, false), AnsiToWide(error));
     std::vector<QTreeWidgetItem *> items;
     for (const TTreeMenuNode &node : nodes) {
         QTreeWidgetItem *item = node.parent < 0 ? new QTreeWidgetItem(AdvTreeView)

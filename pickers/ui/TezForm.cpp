@@ -14,6 +14,7 @@
 #include "pickers/ui/TezFullForm.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
+#include "worksheet/ui/EditorPictures.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -110,7 +111,10 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     FragStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FragStringGrid->setColumnWidth(0, 19);
     FragStringGrid->setColumnWidth(1, 22);
-    FragStringGrid->setItemDelegateForColumn(0, new TTickDelegate(FragStringGrid));
+    // The title row heads the tick column and the status column with pictures.
+    FragStringGrid->setItemDelegateForColumn(
+        0, new TTitlePictureDelegate(FragStringGrid, 44, new TTickDelegate(FragStringGrid)));
+    FragStringGrid->setItemDelegateForColumn(1, new TTitlePictureDelegate(FragStringGrid, 50));
     FragStringGrid->installEventFilter(this);
     // A cell too narrow for its text shows it whole as the grid's hint.
     new TMouseMoveFilter(FragStringGrid->viewport(),

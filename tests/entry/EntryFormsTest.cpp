@@ -1,5 +1,6 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
 #include "controls/MyAdvStringGrid.h"
@@ -407,6 +408,30 @@ TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
     ASSERT_EQ(choice_->exec(), QDialog::Accepted);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(choice_->Value, "01");
+}
+
+// A line two levels below the one before it ends the tree there, and the
+// user is told why the rest is missing.
+TEST_F(EntryForms, ATreeLineTooDeepStopsTheTreeWithTheTreeError) {
+    putFile("bad.tre", {"Корень", "\tВетвь", "\t\t\tСлишком \"глубоко\"", "Второй"});
+    choice_->InputMode = 6;
+    choice_->ModeParameter = "bad.tre";
+    choice_->Value = "";
+    msgbox::resetForTest();
+    int roots = -1, children = -1;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([this] { return choice_->AdvTreeView->topLevelItemCount() > 0; });
+        roots = choice_->AdvTreeView->topLevelItemCount();
+        children = choice_->AdvTreeView->topLevelItem(0)->childCount();
+        choice_->reject();
+    });
+    choice_->exec();
+    EXPECT_EQ(roots, 1) << "nothing after the bad line is loaded";
+    EXPECT_EQ(children, 1);
+    ASSERT_EQ(msgbox::shown().size(), 1u);
+    EXPECT_EQ(msgbox::shown()[0].caption, MessageCaption(140, false));
+    EXPECT_EQ(msgbox::shown()[0].text,
+              QStringLiteral("Invalid level (3) for item \"Слишком \"глубоко\"\""));
 }
 
 // Esc on a changed row gives it the record's value back; on a row as the
