@@ -129,6 +129,14 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     SetUnnamedStringGrid = new TMyAdvStringGrid(TabSheet2);
     SetUnnamedStringGrid->setObjectName("SetUnnamedStringGrid");
     prepareSettingsGrid(SetUnnamedStringGrid, 3, 10);
+    // The numbers are fixed like the titles; a name and a value are typed in
+    // their cells: a click on the current cell, a double-click, F2 or a key
+    // opens the cell's editor.
+    SetUnnamedStringGrid->SetFixedCols(1);
+    SetUnnamedStringGrid->SetEditing(true);
+    SetUnnamedStringGrid->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     SetUnnamedStringGrid->setColumnWidth(0, 30);
     SetUnnamedStringGrid->setColumnWidth(1, 180);
     auto *second = new QVBoxLayout(TabSheet2);

@@ -485,6 +485,98 @@ TEST_F(ProvisionWindow, PersonalSettingsApplyRefusesAValueThatWouldAddLines) {
         EXPECT_NE(line.text, "AccessRdr=0");
 }
 
+// Text as a user types it, one key at a time, to whatever has the focus (an
+// editor the first key opened takes the rest); Cyrillic included.
+static void typeKeys(const QString &text) {
+    for (const QChar c : text) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// The nine private values are named and given on the second page by the
+// keyboard and the mouse: typing, F2 and a double-click open a cell; the
+// numbers stay. Cancel sends nothing and keeps what was typed for the next
+// showing; Apply sends it and keeps it in the ini.
+TEST_F(ProvisionWindow, PrivateValuesAreTypedOnTheSecondPage) {
+    data_.setIni("PRIVATE", "PRPARNAME1", "Шифр");
+    data_.setIni("PRIVATE", "PRPARVALUE1", "Т01");
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    const int sent = loggedRequests("8").size();
+    const QString quoted = QStringLiteral("О'Нил \"x\"");
+    const auto cellCenter = [](TMyAdvStringGrid *grid, int column, int row) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    };
+    onSettingsDialog([&](TSetPrivateForm *settings) {
+        settings->PageControl1->setCurrentIndex(1);
+        TMyAdvStringGrid *grid = settings->SetUnnamedStringGrid;
+        grid->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
+        // Typing on the name of row 2 opens its editor with the first key.
+        grid->FocusCell(1, 2);
+        typeKeys(QStringLiteral("Автор"));
+        EXPECT_NE(QApplication::focusWidget(), grid);
+        keyToFocus(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->Cells(1, 2) == QStringLiteral("Автор"); },
+                                    kActiveWaitMs));
+        // Enter leaves the editor, not the window.
+        EXPECT_TRUE(settings->isVisible());
+        // F2 on the value of row 2; the text typed replaces the cell's.
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
+        grid->FocusCell(2, 2);
+        keyToFocus(Qt::Key_F2);
+        typeKeys(quoted);
+        keyToFocus(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Cells(2, 2) == quoted; }, kActiveWaitMs));
+        // A number is not a value: a double-click and a key leave it.
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(grid, 0, 3));
+        typeKeys(QStringLiteral("7"));
+        EXPECT_EQ(grid->Cells(0, 3), QStringLiteral("3"));
+        QTest::mouseClick(settings->CancelBitBtn, Qt::LeftButton);
+        EXPECT_FALSE(settings->isVisible());
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_EQ(loggedRequests("8").size(), sent);
+    EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "PRPARNAME2", "(none)"), "(none)");
+
+    onSettingsDialog([&](TSetPrivateForm *settings) {
+        TMyAdvStringGrid *grid = settings->SetUnnamedStringGrid;
+        EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("Автор"));
+        EXPECT_EQ(grid->Cells(2, 2), quoted);
+        EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("Т01"));
+        settings->PageControl1->setCurrentIndex(1);
+        grid->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
+        // A double-click on the value of row 1, typed over, and Apply
+        // pressed with the editor still open.
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(grid, 2, 1));
+        typeKeys(QStringLiteral("Т02"));
+        EXPECT_TRUE(settings->grab().save(ScreenshotPath(QStringLiteral("set-private-typed.png"))));
+        QTest::mouseClick(settings->ApplyBitBtn, Qt::LeftButton);
+        EXPECT_FALSE(settings->isVisible());
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_EQ(loggedRequests("8").size(), sent + 1);
+    std::vector<std::string> got;
+    for (const auto &line : form_->State().ChangedSettings) {
+        const std::string text = AnsiToUtf8Text(line.text);
+        for (const char *key : {"PRPARNAME1=", "PRPARVALUE1=", "PRPARNAME2=", "PRPARVALUE2="})
+            if (text.rfind(key, 0) == 0)
+                got.push_back(text);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"PRPARNAME1=Шифр", "PRPARVALUE1=Т02",
+                                             "PRPARNAME2=Автор", "PRPARVALUE2=О'Нил \"x\""}));
+    EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "PRPARNAME2", ""),
+              WideToAnsi(QStringLiteral("Автор")));
+    EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE1", ""),
+              WideToAnsi(QStringLiteral("Т02")));
+    // The editors' private value 1 is the one applied.
+    EXPECT_EQ(PrivateValueOfSettings(1), QStringLiteral("Т02"));
+}
+
 TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     data_.writeFile("databases/VUZ/yesno.mnu", "1\nДа\n0\nНет\n*****\n");
     start();
