@@ -29,6 +29,22 @@ std::vector<TDeletionColumn> ReadDeletionColumns(const TStringList &worksheet) {
     return columns;
 }
 
+TStringList ReadMaskWorksheet(const TStringList &worksheet) {
+    TStringList lines;
+    if (worksheet.IsEmpty())
+        return lines;
+    const int count = std::max(0, std::atoi(worksheet[0].c_str()));
+    const int end = std::min(worksheet.Count(), 10 * count + 1);
+    for (int i = 1; i < end; ++i) {
+        const std::string &line = worksheet[i];
+        if ((i - 1) % 10 == 4 && !line.empty() && line[0] == '!')
+            lines.AddObject(line.substr(1), 1);
+        else
+            lines.AddObject(line, 0);
+    }
+    return lines;
+}
+
 std::string DeletionRowFormat(const std::vector<TDeletionColumn> &columns) {
     std::string format = "'&&&&&'";
     for (const TDeletionColumn &column : columns)

@@ -22,6 +22,13 @@ struct TDeletionColumn {
 
 std::vector<TDeletionColumn> ReadDeletionColumns(const TStringList &worksheet);
 
+// The lines of a filter dialog's columns from a worksheet (count line first,
+// ten lines per column): the column lines without the count line, so that
+// column c's input mode is line 10 * c + 4. An input mode written with a
+// leading "!" loses it and its line gets object 1: the column is protected,
+// and the filter dialog takes no value there.
+TStringList ReadMaskWorksheet(const TStringList &worksheet);
+
 // "'&&&&&'" followed by "'&&&&&'" and the format of each column.
 std::string DeletionRowFormat(const std::vector<TDeletionColumn> &columns);
 

@@ -41,6 +41,21 @@ namespace {
 // The rows that stand for a whole discipline stand out from the others.
 const QColor kDisciplineRowColour(0xFF, 0xF0, 0xD0);
 
+// Hands the filter dialog the lines of its columns for the time it is shown;
+// the dialog is shared with the main window's masks, which protect nothing.
+class MaskWorksheetInUse {
+public:
+    MaskWorksheetInUse(TMaskForm *mask, const TStringList &lines) : mask_(mask) {
+        mask_->MaskWorksheet = &lines;
+    }
+    ~MaskWorksheetInUse() { mask_->MaskWorksheet = nullptr; }
+    MaskWorksheetInUse(const MaskWorksheetInUse &) = delete;
+    MaskWorksheetInUse &operator=(const MaskWorksheetInUse &) = delete;
+
+private:
+    TMaskForm *mask_;
+};
+
 } // namespace
 
 TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
@@ -336,11 +351,14 @@ void TFormShowBuf::BitBtnFiltrTabClick() {
         titles << AnsiToWide(columns_[c].Title);
         menus << (c < read.size() ? AnsiToWide(read[c].Menu) : QString());
     }
-    mask->MaskWorksheet = nullptr;
+    const TStringList protectedLines = ReadMaskWorksheet(worksheet);
     mask->PrepareGrid(mask->StrgMaskLink, titles, menus);
     mask->SetValues(mask->StrgMaskLink, {});
-    if (mask->exec() != QDialog::Accepted)
-        return;
+    {
+        const MaskWorksheetInUse inUse(mask, protectedLines);
+        if (mask->exec() != QDialog::Accepted)
+            return;
+    }
     const std::vector<std::string> values = mask->Values(mask->StrgMaskLink);
     const bool any = std::any_of(values.begin(), values.end(),
                                  [](const std::string &value) { return !value.empty(); });
@@ -511,11 +529,14 @@ void TFormShowBuf::BitBtnFiltrClick() {
         titles << AnsiToWide(line.Title);
         menus << AnsiToWide(line.Menu);
     }
-    mask->MaskWorksheet = nullptr;
+    const TStringList protectedLines = ReadMaskWorksheet(sheet);
     mask->PrepareGrid(mask->StrgMaskLink, titles, menus);
     mask->SetValues(mask->StrgMaskLink, {});
-    if (mask->exec() != QDialog::Accepted)
-        return;
+    {
+        const MaskWorksheetInUse inUse(mask, protectedLines);
+        if (mask->exec() != QDialog::Accepted)
+            return;
+    }
     const TSearchQuery query =
         FilterSearchQuery(sheet, mask->Values(mask->StrgMaskLink), paneQuery_);
     MarkedList.Clear();

@@ -106,6 +106,10 @@ TMyAdvStringGrid *TMaskForm::makeGrid(const char *name) {
     grid->setRowHidden(2, true);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The editor moves between the cells itself (Tab included). Moving it
+    // hides it for a moment; with tab navigation the grid would take the
+    // focus it leaves as a Tab and step to another cell than the one chosen.
+    grid->setTabKeyNavigation(false);
     connect(grid, &QTableWidget::currentCellChanged, this, [this, grid] {
         if (grid == CurrentGrid())
             PlaceEditor();
@@ -260,8 +264,8 @@ void TMaskForm::VarBitBtn1Click() {
     if (column < 0 || !ValuePickers || grid->Cells(column, 2).isEmpty())
         return;
     std::string value = AnsiToUtf8Text(WideToAnsi(VarEdit->text()));
-    if (!ValuePickers->ChooseValue(grid->Cells(column, 0), 1,
-                                   WideToAnsi(grid->Cells(column, 2)), value))
+    if (!ValuePickers->ChooseValue(grid->Cells(column, 0), 1, WideToAnsi(grid->Cells(column, 2)),
+                                   value))
         return;
     VarEdit->setText(AnsiToWide(Utf8ToAnsiText(value)).left(kMaxValueLength));
     VarEditChange(VarEdit->text());

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -418,6 +419,74 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     EXPECT_TRUE(driver.protocol.contains(QStringLiteral("Удалена связь с дисциплиной")))
         << driver.protocol.toStdString();
     EXPECT_EQ(correctionRecords().size(), 1);
+}
+
+// A column whose input mode is written "!0" takes no value in the filters of
+// the window: what is typed there vanishes, and only the other columns filter.
+// The shared dialog keeps no column list afterwards for the main window's masks.
+TEST_F(BatchWindowsTest, FiltersTakeNoValueInAProtectedColumn) {
+    data_.writeFile(QStringLiteral("databases/KVCAT/!DelProt.wss"),
+                    QStringLiteral("2\nA\nФакультет\n0\n\n!0\n\n\n\n\n(v691^A,' '/)\n"
+                                   "C\nСпециальность\n0\n\n0\n\n\n\n\n(v691^C,' '/)\n"));
+    data_.writeFile(QStringLiteral("databases/VUZ/MoveFiltr.wss"),
+                    QStringLiteral("2\nA\nФакультет\n0\n\n!0\n\n\nVFAK=\n\n\n"
+                                   "C\nСпециальность\n0\n\n0\n\n\nVSPEC=\n\n\n"));
+    start();
+    useSampleMessages();
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TMaskForm shared;
+    MaskForm = &shared;
+    // Types "ZZ" under the protected first column, then Tab and the value
+    // under the other.
+    const auto typeAndAccept = [](const char *speciality) {
+        return whenModal<TMaskForm>([speciality](TMaskForm &mask) {
+            EXPECT_EQ(mask.StrgMaskLink->Col(), 0);
+            QTest::keyClicks(mask.VarEdit, QStringLiteral("ZZ"));
+            EXPECT_EQ(mask.VarEdit->text(), QString());
+            EXPECT_EQ(mask.StrgMaskLink->Cells(0, 1), QString());
+            QTest::keyClick(mask.VarEdit, Qt::Key_Tab);
+            EXPECT_EQ(mask.StrgMaskLink->Col(), 1);
+            QTest::keyClicks(mask.VarEdit, QString::fromLatin1(speciality));
+            EXPECT_EQ(mask.StrgMaskLink->Cells(1, 1), QString::fromLatin1(speciality));
+            mask.BitBtnSet->click();
+        });
+    };
+
+    TBatchState batch;
+    TFormShowBuf table;
+    ASSERT_TRUE(table.LoadDeletionTable(state_, batch, "KVCAT", "!DelProt", "VDEL691", {1}));
+    ASSERT_EQ(table.StringGrid2->RowCount(), 6);
+    {
+        const auto driver = typeAndAccept("09.03.01");
+        table.BitBtnFiltrTabClick();
+    }
+    EXPECT_EQ(table.StringGrid2->RowCount(), 3);
+    EXPECT_EQ(table.PanelComent->text(), QStringLiteral("Значения фильтра:  09.03.01"));
+    EXPECT_EQ(shared.MaskWorksheet, nullptr);
+    // Only the protected column typed: no value, the whole table again.
+    {
+        const auto driver = typeAndAccept("");
+        table.BitBtnFiltrTabClick();
+    }
+    EXPECT_EQ(table.StringGrid2->RowCount(), 6);
+    EXPECT_FALSE(table.PanelComent->isVisibleTo(&table));
+
+    // The search filter of the chosen records: the faculty gives no term.
+    const std::vector<int> expected = windowHits("VUZ", TermQueryPart("VSPEC=", "09.03.01"), 100);
+    ASSERT_FALSE(expected.empty());
+    TFormShowBuf chosen;
+    chosen.SetChosenSearch(state_, "VUZ", {});
+    ASSERT_FALSE(chosen.BitBtnFiltr->isHidden());
+    {
+        const auto driver = typeAndAccept("09.03.01");
+        chosen.BitBtnFiltrClick();
+    }
+    std::vector<int> found;
+    for (int row = 1; row < chosen.StringGrid1->RowCount(); ++row)
+        found.push_back(chosen.StringGrid1->Objects(0, row));
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(shared.MaskWorksheet, nullptr);
 }
 
 // Two marked links of one record both go, and the protocol names each link

@@ -17,6 +17,7 @@
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/TextFit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -165,6 +167,47 @@ TEST_F(MarksWindowsTest, TheMaskTakesTypedValuesButNotInProtectedColumns) {
     EXPECT_EQ(values[1], WideToAnsi(QStringLiteral("привет")));
     form.BitBtnClear->click();
     EXPECT_EQ(form.Values(form.StrgMask), (std::vector<std::string>(4)));
+}
+
+// With the editor holding the focus, Tab and Shift+Tab move it one column and
+// typing goes under the column it stands in; shown again, it starts at the
+// first column.
+TEST_F(MarksWindowsTest, TabMovesTheMaskEditorOneColumn) {
+    TMaskForm form;
+    fillMask(form);
+    std::vector<int> columns;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &form || !form.VarEdit->hasFocus()) {
+            // A dialog that never gives its editor the focus is closed, not waited for.
+            if (++ticks > 3000)
+                form.reject();
+            return;
+        }
+        driver.stop();
+        columns.push_back(form.StrgMask->Col());
+        QTest::keyClicks(form.VarEdit, QStringLiteral("a"));
+        QTest::keyClick(form.VarEdit, Qt::Key_Tab);
+        columns.push_back(form.StrgMask->Col());
+        QTest::keyClicks(form.VarEdit, QStringLiteral("b"));
+        QTest::keyClick(form.VarEdit, Qt::Key_Tab);
+        QTest::keyClicks(form.VarEdit, QStringLiteral("c"));
+        QTest::keyClick(form.VarEdit, Qt::Key_Backtab, Qt::ShiftModifier);
+        columns.push_back(form.StrgMask->Col());
+        QTest::keyClicks(form.VarEdit, QStringLiteral("x"));
+        form.BitBtnSet->click();
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        form.BitBtnClearClick();
+        columns.clear();
+        ticks = 0;
+        driver.start(10);
+        EXPECT_EQ(form.exec(), QDialog::Accepted);
+        EXPECT_EQ(columns, (std::vector<int>{0, 1, 1}));
+        EXPECT_EQ(form.Values(form.StrgMask), (std::vector<std::string>{"a", "bx", "c", ""}));
+    }
 }
 
 TEST_F(MarksWindowsTest, MaskPicture) {
