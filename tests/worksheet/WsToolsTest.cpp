@@ -77,7 +77,7 @@ protected:
         data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n11\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n12\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
                 line("210", "Защищено", "0", "!1", "m1") +
@@ -86,7 +86,9 @@ protected:
                 line("230", "Ссылка", "0", "13", "KVORN:поиск") +
                 line("231", "Страница", "1", "13", "@navcyr") +
                 line("240", "Таблица по формату", "1", "17", "'5,sub.wss'") +
-                line("610", "Рубрики", "1", "1", "m1"));
+                line("610", "Рубрики", "1", "1", "m1") +
+                line("320", "Мемо по формату", "0", "17", "'4,'",
+                     "if v320:'плохо' then '1Нельзя' fi"));
         data_.writeFile(db + "navcyr.pft", "'KVORN:страница'");
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
@@ -313,6 +315,32 @@ TEST_F(WsToolsTest, F3OnALineWhoseFormatNamesTheTableInputOpensIt) {
     });
     EXPECT_EQ(tables, std::vector<std::string>{"sub.wss"});
     EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+// The tool button on a line whose format names the memo runs the memo's own
+// loop: a value the line's check refuses shows the memo again, and Cancel
+// there gives the field back as it was.
+TEST_F(WsToolsTest, AMemoAFormatNamesIsShownAgainUntilTheCheckAccepts) {
+    int shown = 0;
+    RegisterPicker(TPickerKind::ValueChoice, [&](TPickerCall &call, QWidget *) {
+        ++shown;
+        if (shown > 1)
+            return 2;
+        call.AdvMemo = "плохо";
+        return 1;
+    });
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 320, -1, "старое");
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Мемо по формату")));
+        WSForm->WSVarBitBtn0->click();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(field(320), "старое");
+        EXPECT_EQ(WSForm->WSVarEdit->text(), QStringLiteral("старое"));
+    });
+    // One refusal: the check's text, then message 640.
+    EXPECT_EQ(msgbox::shown().size(), 2);
 }
 
 // A navigator line's start address reaches the navigator in UTF-8, whether

@@ -257,7 +257,7 @@ private:
     bool toolKey(QKeyEvent *event);
     void cellEntered();
     TValueToolCall toolCall(int line) const;
-    void memoTool(int line);
+    void memoTool(int line, const std::string &param);
     void tableInput(int firstRow, int line, const std::string &subWorksheet);
     void refillToLastOccurrence(int tag);
     void buildPages();

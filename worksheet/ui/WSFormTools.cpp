@@ -173,19 +173,29 @@ void TWSForm::WSVarBitBtn0Click() {
         SetFocusToWS();
         return;
     }
-    if (WsState().Worksheet.InputMode(line) == 4) {
-        memoTool(line);
-    } else {
-        TValueToolCall call = toolCall(line);
-        if (OpenValueTool(call, this)) {
-            WSVarEdit->setText(call.Value);
-            cellEdited();
+    TValueToolCall call = toolCall(line);
+    // A mode format names the tool, with the parameter it computes; the memo
+    // then runs its own loop, as on a memo line.
+    if (call.InputMode == 17) {
+        int mode = 17;
+        std::string param = call.InputParam;
+        if (!FollowInputModeFormat(call, mode, param)) {
+            WSVarEdit->setFocus();
+            return;
         }
+        call.InputMode = mode;
+        call.InputParam = param;
+    }
+    if (call.InputMode == 4) {
+        memoTool(line, call.InputParam);
+    } else if (OpenValueTool(call, this)) {
+        WSVarEdit->setText(call.Value);
+        cellEdited();
     }
     WSVarEdit->setFocus();
 }
 
-void TWSForm::memoTool(int line) {
+void TWSForm::memoTool(int line, const std::string &param) {
     TWsState &s = WsState();
     TMyAdvStringGrid *grid = CurrentGrid();
     const int tag = s.Worksheet.Tag(line);
@@ -196,6 +206,8 @@ void TWSForm::memoTool(int line) {
     for (;;) {
         const int n = FindFieldOccurrence(s.Record, tag, k);
         TValueToolCall call = toolCall(line);
+        call.InputMode = 4;
+        call.InputParam = param;
         call.CurrentText = QString::fromStdString(n > 0 ? s.Record[n + 3] : std::string());
         if (!OpenValueTool(call, this)) {
             // Cancel gives the field back as it was before the tool opened
