@@ -1,6 +1,7 @@
 #include "pickers/PickerLists.h"
 
 #include "common/Codecs.h"
+#include "common/SortHelpers.h"
 #include "entry/ValueChoice.h"
 #include "format/FormatRunner.h"
 #include "server/Commands.h"
@@ -8,6 +9,7 @@
 #include "worksheet/WsLibrary.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 bool RemoveFirstEqualNoCase(TStringList &values, const std::string &value) {
@@ -108,13 +110,23 @@ std::vector<TMultiMenuRow> MultiMenuRows(const TStringList &lines, int keyColumn
     std::vector<TMultiMenuRow> rows;
     for (int i = 0; i + 1 < lines.Count(); i += 2)
         rows.push_back({lines[i], lines[i + 1]});
-    if (keyColumn == 1 || keyColumn == 2) {
-        std::stable_sort(rows.begin(), rows.end(), [keyColumn](const auto &a, const auto &b) {
-            return cp1251UpperCase(keyColumn == 1 ? a.Code : a.Text) <
-                   cp1251UpperCase(keyColumn == 1 ? b.Code : b.Text);
-        });
-    }
-    return rows;
+    if (keyColumn != 1 && keyColumn != 2)
+        return rows;
+    // The grids' text order, which the header re-sort and the search edit follow too.
+    std::vector<QString> keys;
+    keys.reserve(rows.size());
+    for (const auto &row : rows)
+        keys.push_back(AnsiToWide(keyColumn == 1 ? row.Code : row.Text));
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+        return compareAlphabetically(keys[a], keys[b]) < 0;
+    });
+    std::vector<TMultiMenuRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    return sorted;
 }
 
 TStringList FullViewFormatItems(const TStringList &menuLines, const std::string &database) {

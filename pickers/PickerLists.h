@@ -28,7 +28,8 @@ void DecrementIndexesAbove(TStringList &values, int position);
 void LoadMultiMenu(int inputMode, std::string &inputParam, TStringList &lines, int &keyColumn);
 
 // The pairs of the menu's lines (a last code without text dropped), ordered by
-// the key column's text without regard to case when there is one.
+// the key column's text in the alphabet's order (compareAlphabetically) when
+// there is one.
 struct TMultiMenuRow {
     std::string Code, Text;
 };

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/SortHelpers.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
@@ -243,7 +244,7 @@ void TMultiMnuForm::SortByColumn(int column) {
         rows.push_back(
             {MNUStringGrid->Cells(0, r), MNUStringGrid->Cells(1, r), MNUStringGrid->Cells(2, r)});
     std::stable_sort(rows.begin(), rows.end(), [column](const auto &a, const auto &b) {
-        return QString::compare(a[column], b[column], Qt::CaseInsensitive) < 0;
+        return compareAlphabetically(a[column], b[column]) < 0;
     });
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (int c = 0; c < 3; ++c)
@@ -285,12 +286,12 @@ void TMultiMnuForm::UpdateSelectedCaption() {
 void TMultiMnuForm::KeyEditChange() {
     if (keyColumn_ == 0 || MNUStringGrid->RowCount() < 2)
         return;
-    const std::string key = cp1251UpperCase(WideToAnsi(KeyEdit->text()));
+    // The typed text as the 8-bit menu can hold it, compared in the rows' order.
+    const QString typed = AnsiToWide(WideToAnsi(KeyEdit->text()));
     int found = MNUStringGrid->RowCount() - 1;
     for (int r = 1; r < MNUStringGrid->RowCount(); ++r) {
-        const std::string text =
-            cp1251UpperCase(WideToAnsi(MNUStringGrid->Cells(keyColumn_, r)).substr(0, key.size()));
-        if (!(text < key)) {
+        const QString text = MNUStringGrid->Cells(keyColumn_, r).left(typed.size());
+        if (compareAlphabetically(text, typed) >= 0) {
             found = r;
             break;
         }

@@ -70,14 +70,14 @@ protected:
         PickerTest::TearDown();
     }
     // Shows the form without a modal loop and waits for its rows.
-    void showMenu(const std::string &parameter, const std::string &format = {}) {
+    void showMenu(const std::string &parameter, const std::string &format = {}, int rows = 3) {
         form_->InputMode = 1;
         form_->InputParam = parameter;
         form_->ResultFormat = format;
         form_->SelectedValues.Clear();
         form_->MNUStringGrid->SetRowCount(2);
         form_->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->MNUStringGrid->RowCount() == 4; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->MNUStringGrid->RowCount() == rows + 1; }));
     }
     int rowOf(const char *code) {
         for (int r = 1; r < form_->MNUStringGrid->RowCount(); ++r)
@@ -251,6 +251,43 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         EXPECT_EQ(form_->result(), -1);
         EXPECT_EQ(form_->SelectedValues.Count(), 0);
     }
+}
+
+// The text column sorts and searches in the alphabet's order (Ё right after Е,
+// signs by their character codes) on load, after a header re-sort and in the
+// search edit alike, as the single-choice window does.
+TEST_F(MultiMenu, TextKeyColumnInTheAlphabetsOrder) {
+    putFile("10", "VUZ", "abc",
+            {"1", "Жук", "2", "Ёлка", "3", "Ель", "4", "№ 5", "5", "Азбука", "6", "«Юла»"});
+    ASSERT_NO_FATAL_FAILURE(showMenu("abc\\\\2", {}, 6));
+    const std::string alphabet = "«Юла», Азбука, Ель, Ёлка, Жук, № 5";
+    const auto texts = [this] {
+        QStringList out;
+        for (int r = 1; r < form_->MNUStringGrid->RowCount(); ++r)
+            out << form_->MNUStringGrid->Cells(2, r);
+        return out.join(QStringLiteral(", ")).toStdString();
+    };
+    const struct {
+        const char *typed, *row;
+    } searches[] = {
+        {"Ё", "Ёлка"}, {"ё", "Ёлка"},  {"ЕЛЬ", "Ель"}, {"Ея", "Ёлка"},
+        {"Ж", "Жук"},  {"«", "«Юла»"}, {"№", "№ 5"},   {"Я", "№ 5"},
+    };
+    const auto searchAll = [&](const char *when) {
+        for (const auto &s : searches) {
+            form_->KeyEdit->setText(QString::fromUtf8(s.typed));
+            EXPECT_EQ(form_->MNUStringGrid->Cells(2, form_->MNUStringGrid->Row()).toStdString(),
+                      s.row)
+                << when << ": " << s.typed;
+        }
+    };
+    EXPECT_EQ(texts(), alphabet);
+    searchAll("loaded");
+    form_->SortByColumn(1);
+    form_->SortByColumn(2);
+    EXPECT_EQ(texts(), alphabet);
+    searchAll("re-sorted");
+    form_->hide();
 }
 
 class MultiTree : public PickerTest {
