@@ -125,11 +125,25 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
                     focusEditor();
                     return;
                 }
+                // A title or number cell is a button, never the current cell:
+                // the data cell stays current with its editor, and the click
+                // that follows sorts or inserts.
+                if ((row < 1 || column < 1) && previousRow >= 1 && previousColumn >= 1) {
+                    placing_ = true;
+                    TBIStringGrid->FocusCell(previousColumn, previousRow);
+                    placing_ = false;
+                    fixedCellPressed_ = {column, row};
+                    placeEditor();
+                    return;
+                }
                 placeEditor();
             });
     connect(TBIStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         // A click whose move the check of the cell left refused does no more.
-        if (row != TBIStringGrid->Row() || column != TBIStringGrid->Col())
+        const std::pair<int, int> cell{column, row};
+        const bool pressed = fixedCellPressed_ == cell;
+        fixedCellPressed_ = {-1, -1};
+        if (!pressed && (row != TBIStringGrid->Row() || column != TBIStringGrid->Col()))
             return;
         if (row == 0 && column >= 1)
             SortByColumn(column);

@@ -645,6 +645,42 @@ TEST_F(RecordForms, TheTableInputsEditorComesBackAfterDeletingRows) {
     EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Anew"});
 }
 
+// A click on a heading sorts and a click on a number inserts a row, while the
+// data cell stays current with its editor: Delete row then takes that row.
+TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
+    putWorksheet("Two.wss", {{"A", "Код", "0"}});
+    for (const char *value : {"^Ac", "^Aa", "^Ab"})
+        AddField(record_, 7, -1, value);
+    TTBIFormMy form;
+    form.InputParam = "Two.wss";
+    form.FieldTag = 7;
+    form.RecordList = &record_;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 4 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            grid->FocusCell(1, 3);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("a")) << "sorted";
+            EXPECT_EQ(grid->Row(), 3);
+            EXPECT_EQ(grid->Col(), 1);
+            EXPECT_TRUE(form.TBIVarEdit->isVisible());
+            form.DelRowBitRtn->click();
+            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("a"));
+            EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("b"));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
+            ASSERT_EQ(grid->RowCount(), 4) << "a row after row 1";
+            EXPECT_EQ(grid->Row(), 2);
+            EXPECT_EQ(grid->Col(), 1);
+            EXPECT_TRUE(grid->Cells(1, 2).isEmpty());
+            EXPECT_TRUE(form.TBIVarEdit->isVisible());
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aa", "^Ab"}));
+}
+
 // A double click in the text editor over a cell takes the value of the row
 // above, as a mouse gives it: the editor, not the grid, gets the click.
 TEST_F(RecordForms, ADoubleClickInTheTableInputsEditorCopiesTheRowAbove) {
