@@ -9,7 +9,7 @@
 #include <algorithm>
 
 void SetTitleRowLookMy(TMyAdvStringGrid *grid) {
-    grid->SetFixedRowColor(QColor(Qt::gray));
+    grid->SetFixedRowColor(kTitleRowGrey);
     for (int column = 0; column < grid->ColCount(); ++column)
         if (QTableWidgetItem *title = grid->CellItem(column, 0)) {
             QFont bold = title->font();

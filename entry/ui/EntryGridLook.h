@@ -4,12 +4,16 @@
 // and the marks of marked rows as a picture.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStyledItemDelegate>
 
 class QPainter;
 class QRect;
 class TMyAdvStringGrid;
+
+// The grey of the editors' title rows.
+inline const QColor kTitleRowGrey(0x80, 0x80, 0x80);
 
 // The title row (row 0) white bold on grey, also after rows are added; fixed
 // columns keep the fixed colour.

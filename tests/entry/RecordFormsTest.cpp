@@ -8,6 +8,7 @@
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/TBIFormMy.h"
 #include "entry/ui/WSSFormMy.h"
@@ -169,7 +170,7 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
             const QRect title = grid->CellRect(2, 0);
             EXPECT_EQ(grid->viewport()->grab().toImage().pixelColor(title.right() - 3,
                                                                     title.center().y()),
-                      QColor(Qt::gray));
+                      kTitleRowGrey);
             EXPECT_TRUE(form.grab().save(ScreenshotPath(QStringLiteral("one-page-worksheet.png"))));
             form.OKBitBtnClick();
         });
@@ -205,7 +206,7 @@ TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
             // The title row: white bold text on grey.
             const QImage shown = grid->viewport()->grab().toImage();
             const QRect title = grid->CellRect(0, 0);
-            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), QColor(Qt::gray));
+            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), kTitleRowGrey);
             int white = 0;
             for (int x = title.left(); x < title.right(); ++x)
                 for (int y = title.top(); y < title.bottom(); ++y)
@@ -1416,7 +1417,7 @@ TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
             EXPECT_GT(secondCurrent, secondLeft) << "the current name is bold";
             const QImage shown = grid->viewport()->grab().toImage();
             const QRect title = grid->CellRect(1, 0);
-            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), QColor(Qt::gray));
+            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), kTitleRowGrey);
             int white = 0;
             for (int x = title.left(); x < title.right(); ++x)
                 for (int y = title.top(); y < title.bottom(); ++y)

@@ -12,6 +12,7 @@
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "format/FormatBackends.h"
 #include "pickers/ui/TBIForm.h"
@@ -626,7 +627,7 @@ TEST_F(SubfieldEditorsTest, ShownAgainOnlyTheFirstNameIsMarkedCurrent) {
     EXPECT_EQ(first, QList<int>{3});
     EXPECT_EQ(second, QList<int>{1});
     ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), QColor(Qt::gray));
+    EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), kTitleRowGrey);
     int white = 0;
     for (int x = title.left(); x < title.right(); ++x)
         for (int y = title.top(); y < title.bottom(); ++y)

@@ -1062,9 +1062,9 @@ TEST_F(WsEditorTest, ThePageGridsDrawMarksTitlesTheCurrentNameAndNumberButtons) 
         "GUARDWS");
     EXPECT_GT(emptyNameCurrent, 0) << "the current row's empty name shows <...>";
     EXPECT_EQ(emptyNameLeft, 0) << "another row's empty name shows nothing";
-    EXPECT_EQ(titleBackground, QColor(Qt::gray));
+    EXPECT_EQ(titleBackground, kTitleRowGrey);
     EXPECT_GT(titleWhite, 0) << "the titles are white";
-    EXPECT_NE(nameBackground, QColor(Qt::gray)) << "the fixed columns keep their colour";
+    EXPECT_NE(nameBackground, kTitleRowGrey) << "the fixed columns keep their colour";
     EXPECT_TRUE(markIsThePicture);
     EXPECT_TRUE(numberLooksPressed);
     EXPECT_TRUE(inserted);
