@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -229,6 +230,46 @@ TEST_F(NavigatorForm, APageAfterACommandThatShowsNothingOpensAtItsTop) {
     QTest::qWait(300);
     EXPECT_EQ(js(QStringLiteral("window.scrollY")).toInt(), 0);
     EXPECT_EQ(form_->Stack().size(), 2u);
+}
+
+// A page requested again when it is re-shown (RELOAD=1) opens at the offset
+// it was left at, not at that of the page just left.
+TEST_F(NavigatorForm, APageRequestedAgainFromTheStackOpensWhereItWasLeft) {
+    form_->resize(520, 260);
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    const auto scrollY = [&] { return js(QStringLiteral("window.scrollY")).toInt(); };
+    const auto scrollTo = [&](int y) {
+        js(QStringLiteral("window.scrollTo(0, %1)").arg(y));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scrollY() == y; }, 5000));
+    };
+    const auto shows = [&](const std::function<void()> &go) {
+        const int shown = form_->PagesShown();
+        go();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 10000));
+        ASSERT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+    };
+    shows([&] { form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=40&RELOAD=1"); });
+    ASSERT_GT(js(QStringLiteral("document.documentElement.scrollHeight")).toInt(), 700);
+    scrollTo(120);
+    shows([&] { form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=41"); });
+    scrollTo(400);
+    ASSERT_EQ(form_->Stack().size(), 3u);
+    ASSERT_EQ(form_->Stack()[1].reload, 1);
+
+    const int requests = queries();
+    shows([&] { form_->BackToolButton->click(); });
+    EXPECT_GT(queries(), requests);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollY() == 120; }, 5000)) << scrollY();
+    EXPECT_EQ(form_->Stack()[2].scroll, 400);
+
+    // Left from the first page (at its top), Forward brings it back where it was.
+    scrollTo(200);
+    form_->HomeToolButton->click();
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    shows([&] { form_->ForwardToolButton->click(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollY() == 200; }, 5000)) << scrollY();
+    EXPECT_EQ(form_->StackPosition(), 1);
 }
 
 // A page the user opens into a frame of the page is not stacked; the same

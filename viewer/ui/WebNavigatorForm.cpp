@@ -39,6 +39,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <utility>
 
 TWebNavigatorForm *WebNavigatorForm = nullptr;
 
@@ -438,6 +439,10 @@ void TWebNavigatorForm::openLocalFile(const QString &path) {
 
 void TWebNavigatorForm::runAddress(const std::string &address, const std::string &post,
                                    bool byUser) {
+    // A page re-shown from the stack: the page left was harvested before the
+    // position moved; harvested now, its scroll and HTML would go to the entry
+    // being re-shown.
+    const bool reshowing = std::exchange(reshowing_, false);
     StartUrl = address;
     post_ = !post.empty() && post[0] == '?' ? std::string() : post;
     commandByUser_ = byUser;
@@ -458,13 +463,17 @@ void TWebNavigatorForm::runAddress(const std::string &address, const std::string
         busy_ = false;
         return;
     }
-    HarvestNavigatorPage([this] {
+    auto execute = [this] {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         const TNavigatorOutcome result = engine_.ExecuteNavigatorCommand();
         QGuiApplication::restoreOverrideCursor();
         busy_ = false;
         handleOutcome(result);
-    });
+    };
+    if (reshowing)
+        execute();
+    else
+        HarvestNavigatorPage(std::move(execute));
 }
 
 void TWebNavigatorForm::handleOutcome(const TNavigatorOutcome &outcome) {
@@ -668,7 +677,9 @@ void TWebNavigatorForm::GoToNavigatorStackEntry(int n) {
             WriteBrowserDocument(QStringLiteral("<html>") + entry.html + QStringLiteral("</html>"));
         } else {
             noStack_ = true;
+            reshowing_ = true;
             NavigateWithPost(entry.address, entry.post);
+            reshowing_ = false;
         }
         updateButtons();
         selectCurrentInHistory();
