@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -295,6 +297,40 @@ TEST_F(NavigatorForm, APageOpenedIntoAFrameIsNotStacked) {
     EXPECT_EQ(form_->History().size(), 1u);
     clickLink(QStringLiteral("_self"));
     EXPECT_EQ(form_->Stack().size(), 2u);
+}
+
+// A web page the user opens into a frame of the page loads there: the page
+// around it stays and nothing is stacked. What that page then asks of the
+// navigator is refused.
+TEST_F(NavigatorForm, AWebPageOpenedIntoAFrameLoadsThere) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    const QString framed = QStringLiteral(
+        "data:text/html,<p>in the frame</p><script>"
+        "parent.postMessage(document.querySelector('p').textContent, '*');"
+        "setTimeout(function () { location.href = 'KVORN:1,,KVCAT,webfull,@1'; }, 100);"
+        "</script>");
+    js(QStringLiteral("window.addEventListener('message', function (e) { window.got = e.data; });"
+                      "var f = document.createElement('iframe'); f.name = 'fr';"
+                      "document.body.insertBefore(f, document.body.firstChild);"
+                      "var a = document.createElement('a'); a.id = 'go'; a.target = 'fr';"
+                      "a.href = %1; a.textContent = 'GO'; a.style.fontSize = '40px';"
+                      "document.body.insertBefore(a, document.body.firstChild); 1")
+           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{framed})
+                                      .toJson(QJsonDocument::Compact)
+                                      .chopped(1)
+                                      .mid(1))));
+    const int requests = queries();
+    ASSERT_TRUE(clickElement(form_->WebBrowser1, QStringLiteral("#go")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return js(QStringLiteral("window.got")).toString() == u"in the frame"; }, 10000))
+        << document().toStdString();
+    QTest::qWait(1000);
+    EXPECT_TRUE(document().contains(QStringLiteral("id=\"go\"")));
+    EXPECT_EQ(form_->WebBrowser1->url().scheme(), kKvornScheme);
+    EXPECT_EQ(queries(), requests);
+    EXPECT_EQ(form_->Stack().size(), 1u);
+    EXPECT_EQ(form_->StartUrl, "KVORN:3,10,KVCAT,webstart.htm");
 }
 
 // Shown again with no start address and none kept, the window goes on where

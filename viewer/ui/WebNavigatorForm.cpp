@@ -189,6 +189,8 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
     };
+    // A new document has no frames yet.
+    connect(page_, &QWebEnginePage::urlChanged, this, [this] { foreignFrame_ = false; });
     page_->Bridge()->onNavigate = [this](const QString &address, const QString &body,
                                          bool toFrame) {
         QTimer::singleShot(
@@ -376,7 +378,8 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
         QTimer::singleShot(10, this, [this] { postProcessDocument(); });
         return false;
     case TNavigationRoute::Command:
-        if (!showsOwnPage()) {
+        // A frame that holds a page from elsewhere may be the one asking.
+        if (!showsOwnPage() || (!mainFrame && foreignFrame_)) {
             qWarning("navigator: %s from another page was refused",
                      AddressForLog(url.toString()).constData());
             return false;
@@ -389,6 +392,8 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
         // An anchor of a page of ours that a script opened.
         if (address.rfind("about:blank#", 0) == 0)
             return false;
+        if (!mainFrame && url.scheme() != u"about")
+            foreignFrame_ = true;
         break;
     }
     if (mainFrame) {

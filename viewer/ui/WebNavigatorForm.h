@@ -165,7 +165,8 @@ private:
     bool noStack_ = false;   // the next page is not stacked
     bool reshowing_ = false; // the next command re-shows the entry at the position
     bool postAlways_ = false;
-    int pendingScroll_ = 0; // restored when the document has loaded
+    bool foreignFrame_ = false; // a frame of the shown page holds a page from elsewhere
+    int pendingScroll_ = 0;     // restored when the document has loaded
     int pagesShown_ = 0;
     int pagesLoaded_ = 0;
     bool busy_ = false;
