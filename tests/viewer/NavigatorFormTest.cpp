@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -231,6 +234,46 @@ TEST_F(NavigatorForm, APageAfterACommandThatShowsNothingOpensAtItsTop) {
     EXPECT_EQ(form_->Stack().size(), 2u);
 }
 
+// A page requested again when it is re-shown (RELOAD=1) opens at the offset
+// it was left at, not at that of the page just left.
+TEST_F(NavigatorForm, APageRequestedAgainFromTheStackOpensWhereItWasLeft) {
+    form_->resize(520, 260);
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    const auto scrollY = [&] { return js(QStringLiteral("window.scrollY")).toInt(); };
+    const auto scrollTo = [&](int y) {
+        js(QStringLiteral("window.scrollTo(0, %1)").arg(y));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scrollY() == y; }, 5000));
+    };
+    const auto shows = [&](const std::function<void()> &go) {
+        const int shown = form_->PagesShown();
+        go();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->PagesShown() > shown; }, 10000));
+        ASSERT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+    };
+    shows([&] { form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=40&RELOAD=1"); });
+    ASSERT_GT(js(QStringLiteral("document.documentElement.scrollHeight")).toInt(), 700);
+    scrollTo(120);
+    shows([&] { form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=41"); });
+    scrollTo(400);
+    ASSERT_EQ(form_->Stack().size(), 3u);
+    ASSERT_EQ(form_->Stack()[1].reload, 1);
+
+    const int requests = queries();
+    shows([&] { form_->BackToolButton->click(); });
+    EXPECT_GT(queries(), requests);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollY() == 120; }, 5000)) << scrollY();
+    EXPECT_EQ(form_->Stack()[2].scroll, 400);
+
+    // Left from the first page (at its top), Forward brings it back where it was.
+    scrollTo(200);
+    form_->HomeToolButton->click();
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    shows([&] { form_->ForwardToolButton->click(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollY() == 200; }, 5000)) << scrollY();
+    EXPECT_EQ(form_->StackPosition(), 1);
+}
+
 // A page the user opens into a frame of the page is not stacked; the same
 // link aimed at the page itself is.
 TEST_F(NavigatorForm, APageOpenedIntoAFrameIsNotStacked) {
@@ -254,6 +297,40 @@ TEST_F(NavigatorForm, APageOpenedIntoAFrameIsNotStacked) {
     EXPECT_EQ(form_->History().size(), 1u);
     clickLink(QStringLiteral("_self"));
     EXPECT_EQ(form_->Stack().size(), 2u);
+}
+
+// A web page the user opens into a frame of the page loads there: the page
+// around it stays and nothing is stacked. What that page then asks of the
+// navigator is refused.
+TEST_F(NavigatorForm, AWebPageOpenedIntoAFrameLoadsThere) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    const QString framed = QStringLiteral(
+        "data:text/html,<p>in the frame</p><script>"
+        "parent.postMessage(document.querySelector('p').textContent, '*');"
+        "setTimeout(function () { location.href = 'KVORN:1,,KVCAT,webfull,@1'; }, 100);"
+        "</script>");
+    js(QStringLiteral("window.addEventListener('message', function (e) { window.got = e.data; });"
+                      "var f = document.createElement('iframe'); f.name = 'fr';"
+                      "document.body.insertBefore(f, document.body.firstChild);"
+                      "var a = document.createElement('a'); a.id = 'go'; a.target = 'fr';"
+                      "a.href = %1; a.textContent = 'GO'; a.style.fontSize = '40px';"
+                      "document.body.insertBefore(a, document.body.firstChild); 1")
+           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{framed})
+                                      .toJson(QJsonDocument::Compact)
+                                      .chopped(1)
+                                      .mid(1))));
+    const int requests = queries();
+    ASSERT_TRUE(clickElement(form_->WebBrowser1, QStringLiteral("#go")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return js(QStringLiteral("window.got")).toString() == u"in the frame"; }, 10000))
+        << document().toStdString();
+    QTest::qWait(1000);
+    EXPECT_TRUE(document().contains(QStringLiteral("id=\"go\"")));
+    EXPECT_EQ(form_->WebBrowser1->url().scheme(), kKvornScheme);
+    EXPECT_EQ(queries(), requests);
+    EXPECT_EQ(form_->Stack().size(), 1u);
+    EXPECT_EQ(form_->StartUrl, "KVORN:3,10,KVCAT,webstart.htm");
 }
 
 // Shown again with no start address and none kept, the window goes on where

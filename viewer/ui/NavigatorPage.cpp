@@ -73,12 +73,22 @@ const char *kPageScript = R"JS(
             return encodeURIComponent(f[0]) + '=' + encodeURIComponent(f[1]);
         }).join('&');
     }
-    // A target that names a frame of the page, not the page or a window.
-    function framed(element) {
+    function targetOf(element) {
         var base = document.querySelector('base[target]');
         var target = element.getAttribute('target') || (base ? base.getAttribute('target') : '');
-        target = (target || '').trim();
+        return (target || '').trim();
+    }
+    // A target that names a frame of the page, not the page or a window.
+    function framed(element) {
+        var target = targetOf(element);
         return target !== '' && target.charAt(0) !== '_';
+    }
+    // A web page aimed at a frame the page has: the browser loads it there.
+    function intoFrame(a) {
+        if (!framed(a) || !/^(https?|data|about):$/i.test(a.protocol)) return false;
+        var name = targetOf(a);
+        return Array.prototype.some.call(document.querySelectorAll('iframe[name], frame[name]'),
+                                         function (f) { return f.getAttribute('name') === name; });
     }
     function submitForm(form, submitter) {
         var to = framed(form) ? 'navigateFrame' : 'navigate';
@@ -136,6 +146,7 @@ const char *kPageScript = R"JS(
             return;
         }
         if (/^\s*javascript:/i.test(href)) return;
+        if (!isOurs(href) && intoFrame(a)) return;
         e.preventDefault();
         send(framed(a) ? 'navigateFrame' : 'navigate', isOurs(href) ? href.trim() : a.href, '');
     }, true);

@@ -39,6 +39,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <utility>
 
 TWebNavigatorForm *WebNavigatorForm = nullptr;
 
@@ -188,6 +189,8 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     page_->onNavigation = [this](const QUrl &url, QWebEnginePage::NavigationType, bool mainFrame) {
         return routeNavigation(url, mainFrame);
     };
+    // A new document has no frames yet.
+    connect(page_, &QWebEnginePage::urlChanged, this, [this] { foreignFrame_ = false; });
     page_->Bridge()->onNavigate = [this](const QString &address, const QString &body,
                                          bool toFrame) {
         QTimer::singleShot(
@@ -375,7 +378,8 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
         QTimer::singleShot(10, this, [this] { postProcessDocument(); });
         return false;
     case TNavigationRoute::Command:
-        if (!showsOwnPage()) {
+        // A frame that holds a page from elsewhere may be the one asking.
+        if (!showsOwnPage() || (!mainFrame && foreignFrame_)) {
             qWarning("navigator: %s from another page was refused",
                      AddressForLog(url.toString()).constData());
             return false;
@@ -388,6 +392,8 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
         // An anchor of a page of ours that a script opened.
         if (address.rfind("about:blank#", 0) == 0)
             return false;
+        if (!mainFrame && url.scheme() != u"about")
+            foreignFrame_ = true;
         break;
     }
     if (mainFrame) {
@@ -438,6 +444,10 @@ void TWebNavigatorForm::openLocalFile(const QString &path) {
 
 void TWebNavigatorForm::runAddress(const std::string &address, const std::string &post,
                                    bool byUser) {
+    // A page re-shown from the stack: the page left was harvested before the
+    // position moved; harvested now, its scroll and HTML would go to the entry
+    // being re-shown.
+    const bool reshowing = std::exchange(reshowing_, false);
     StartUrl = address;
     post_ = !post.empty() && post[0] == '?' ? std::string() : post;
     commandByUser_ = byUser;
@@ -458,13 +468,17 @@ void TWebNavigatorForm::runAddress(const std::string &address, const std::string
         busy_ = false;
         return;
     }
-    HarvestNavigatorPage([this] {
+    auto execute = [this] {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         const TNavigatorOutcome result = engine_.ExecuteNavigatorCommand();
         QGuiApplication::restoreOverrideCursor();
         busy_ = false;
         handleOutcome(result);
-    });
+    };
+    if (reshowing)
+        execute();
+    else
+        HarvestNavigatorPage(std::move(execute));
 }
 
 void TWebNavigatorForm::handleOutcome(const TNavigatorOutcome &outcome) {
@@ -668,7 +682,9 @@ void TWebNavigatorForm::GoToNavigatorStackEntry(int n) {
             WriteBrowserDocument(QStringLiteral("<html>") + entry.html + QStringLiteral("</html>"));
         } else {
             noStack_ = true;
+            reshowing_ = true;
             NavigateWithPost(entry.address, entry.post);
+            reshowing_ = false;
         }
         updateButtons();
         selectCurrentInHistory();

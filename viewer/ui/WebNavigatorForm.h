@@ -160,11 +160,13 @@ private:
     TNavigatorFiles *files_;
     TNavigatorPage *page_;
     QActionGroup *sortGroup_;
-    QUrl ownLoad_;         // the navigator's own next load
-    std::string post_;     // the current POST text
-    bool noStack_ = false; // the next page is not stacked
+    QUrl ownLoad_;           // the navigator's own next load
+    std::string post_;       // the current POST text
+    bool noStack_ = false;   // the next page is not stacked
+    bool reshowing_ = false; // the next command re-shows the entry at the position
     bool postAlways_ = false;
-    int pendingScroll_ = 0; // restored when the document has loaded
+    bool foreignFrame_ = false; // a frame of the shown page holds a page from elsewhere
+    int pendingScroll_ = 0;     // restored when the document has loaded
     int pagesShown_ = 0;
     int pagesLoaded_ = 0;
     bool busy_ = false;
