@@ -408,8 +408,16 @@ void TFormComplSch::fitDictionRows() {
     if (wanted == StrGFiltr->RowCount())
         return;
     StrGFiltr->SetRowCount(wanted);
-    if (view_.Grid && !view_.Portion.IsEmpty())
-        RedrawDictionView(view_);
+    if (!view_.Grid || view_.Portion.IsEmpty())
+        return;
+    // The view is read again from the first term shown, as the key field reads it.
+    QString term = StrGFiltr->Cells(1, 1);
+    while (!term.isEmpty() && term.back().isSpace())
+        term.chop(1);
+    if (FindKeyEdit->text() == term)
+        FindKeyEditChange(term);
+    else
+        FindKeyEdit->setText(term);
 }
 
 void TFormComplSch::copyScrollBar() {

@@ -199,7 +199,7 @@ TEST_F(RefineWindow, TheWheelOverTheDictionaryScrollBarMovesTheTerms) {
     startOnCatalogue();
     select(kAnalysis);
     inWindow([](TFormComplSch &window) {
-        window.resize(820, 300);
+        window.resize(820, 260);
         // The titles: the longest dictionary of the sample.
         window.SearchTypeListBoxClick(0);
         QScrollBar *bar = window.DictionScrollBar;
@@ -211,6 +211,19 @@ TEST_F(RefineWindow, TheWheelOverTheDictionaryScrollBarMovesTheTerms) {
         EXPECT_EQ(window.StrGFiltr->Cells(1, 1), second);
         TurnWheel(bar, -1);
         EXPECT_EQ(window.StrGFiltr->Cells(1, 1), first);
+
+        // Made taller, the window reads the dictionary again from its first
+        // term: every new row shows a term.
+        for (int notch = 0; notch < 7; ++notch)
+            TurnWheel(bar, 1);
+        const QString top = window.StrGFiltr->Cells(1, 1);
+        const int rows = window.StrGFiltr->RowCount();
+        window.resize(820, 900);
+        QCoreApplication::processEvents();
+        ASSERT_GT(window.StrGFiltr->RowCount(), rows);
+        EXPECT_EQ(window.StrGFiltr->Cells(1, 1), top);
+        for (int row = 1; row < window.StrGFiltr->RowCount(); ++row)
+            EXPECT_FALSE(window.StrGFiltr->Cells(1, row).isEmpty()) << row;
     });
 }
 
