@@ -9,6 +9,7 @@
 #include "curriculum/ui/FormEntryTab.h"
 #include "server/Commands.h"
 #include "tests/support/KeysToFocus.h"
+#include "tests/support/Screenshots.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -204,6 +205,7 @@ TEST_F(StudentNumbers, NumbersTypedIntoTheLastColumnAreSaved) {
     ASSERT_TRUE(
         QTest::qWaitFor([grid] { return QApplication::focusWidget() != grid; }, kActiveWaitMs));
     keysToFocus({{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_7, {}}});
+    EXPECT_TRUE(tab.grab().save(ScreenshotPath(QStringLiteral("numbers-of-students-typed.png"))));
     keyToFocus(Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Cells(last, 2) == "7"; }, kActiveWaitMs))
         << grid->Cells(last, 2).toStdString();
