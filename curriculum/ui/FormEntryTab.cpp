@@ -9,6 +9,7 @@
 #include "curriculum/GlobalAnswer.h"
 #include "server/Commands.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -27,6 +28,19 @@ TFormEntryTab::TFormEntryTab(QWidget *parent) : QDialog(parent) {
     StrgTabEdit = new TMyAdvStringGrid(Panel2);
     StrgTabEdit->setObjectName("StrgTabEdit");
     StrgTabEdit->horizontalHeader()->setStretchLastSection(true);
+    // Every column but the last is fixed, so only the numbers are typed in:
+    // a key, F2, a double click or a click on the current cell opens its editor.
+    StrgTabEdit->SetEditing(true);
+    StrgTabEdit->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Enter in a cell's editor keeps the number and moves on like Enter in
+    // the grid.
+    connect(StrgTabEdit->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    nextRow();
+            });
     StrgTabEdit->installEventFilter(this);
     grid->addWidget(StrgTabEdit);
     layout->addWidget(Panel2, 1);
@@ -37,6 +51,9 @@ TFormEntryTab::TFormEntryTab(QWidget *parent) : QDialog(parent) {
     ButtonSave->setObjectName("ButtonSave");
     ButtonCancel = new QPushButton(MessageTable().Message(90), Panel1);
     ButtonCancel->setObjectName("ButtonCancel");
+    // Enter belongs to the grid: it never presses a button of the window.
+    ButtonSave->setAutoDefault(false);
+    ButtonCancel->setAutoDefault(false);
     buttons->addWidget(ButtonSave);
     buttons->addStretch(1);
     buttons->addWidget(ButtonCancel);
@@ -122,14 +139,21 @@ void TFormEntryTab::ButtonSaveClick() {
 }
 
 bool TFormEntryTab::eventFilter(QObject *watched, QEvent *event) {
-    // Enter moves to the next row unless the current row is the last.
     if (watched == StrgTabEdit && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            StrgTabEdit->Row() < StrgTabEdit->RowCount() - 1) {
-            StrgTabEdit->FocusCell(StrgTabEdit->Col(), StrgTabEdit->Row() + 1);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // From an open editor the key comes on to the grid after the editor
+            // has taken it; its closing moves on then.
+            if (StrgTabEdit->hasFocus())
+                nextRow();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFormEntryTab::nextRow() {
+    // Enter moves to the next row unless the current row is the last.
+    if (StrgTabEdit->Row() < StrgTabEdit->RowCount() - 1)
+        StrgTabEdit->FocusCell(StrgTabEdit->Col(), StrgTabEdit->Row() + 1);
 }

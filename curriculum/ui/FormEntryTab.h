@@ -39,6 +39,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void nextRow();
 };
 
 extern TFormEntryTab *FormEntryTab;

@@ -522,6 +522,9 @@ void TFormXML::showProtocol(const QString &caption, const QStringList &lines) {
 
 void TFormXML::BitBtnOkClick() {
     commitLabelEditors();
+    LabelXML->hide();
+    LabelCSV->hide();
+    LabelExcel->hide();
     const TImportKind kind = CurrentKind();
     const TImportGrid &grid = Model(kind)->Grid();
     QString error;

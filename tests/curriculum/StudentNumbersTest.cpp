@@ -8,7 +8,11 @@
 #include "curriculum/StudentNumbers.h"
 #include "curriculum/ui/FormEntryTab.h"
 #include "server/Commands.h"
+#include "tests/support/KeysToFocus.h"
+#include "tests/support/Screenshots.h"
 
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +148,89 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     TStringList after;
     RequestMaxMfn("VUZ", after);
     EXPECT_EQ(after, next);
+}
+
+// The numbers are typed as a user types them: into the last column only,
+// Enter moving to the next row, and saved with the window's button.
+TEST_F(StudentNumbers, NumbersTypedIntoTheLastColumnAreSaved) {
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    TStringList worksheet;
+    GetServerTextFile("10", "VUZ", "!VUZNUMB.WSS", worksheet);
+    const TNumbersColumns columns = NumbersColumns(worksheet);
+    TChangeContext change;
+    change.Db = "VUZ";
+    const std::string key = NumbersKeyOfNode(*bachelors, "Д/О");
+    std::vector<TNumbersRow> rows;
+    int created = 0;
+    QString failure;
+    ASSERT_TRUE(ReadNumbersRows(change, key, *bachelors, "Д/О", columns, rows, created, failure));
+    ASSERT_EQ(rows.size(), 2u);
+    const QString faculty = AnsiToWide(rows[0].Cells[0]);
+
+    TFormEntryTab tab;
+    tab.Context = change;
+    bool saved = false;
+    tab.PresentProtocol = [&](const QString &, const QStringList &, const QString &) {
+        saved = true;
+    };
+    tab.SetRows(columns, rows);
+    TMyAdvStringGrid *grid = tab.StrgTabEdit;
+    const int last = grid->ColCount() - 1;
+    tab.show();
+    tab.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab, kActiveWaitMs));
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
+    ASSERT_EQ(grid->Col(), last);
+    ASSERT_EQ(grid->Row(), 1);
+
+    // Typing on the current cell opens its editor; Enter keeps the number
+    // and moves to the next row.
+    keysToFocus({{Qt::Key_4, {}}, {Qt::Key_2, {}}});
+    EXPECT_NE(QApplication::focusWidget(), grid) << "no editor took the keys";
+    keyToFocus(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Cells(last, 1) == "42"; }, kActiveWaitMs))
+        << grid->Cells(last, 1).toStdString();
+    EXPECT_EQ(grid->Row(), 2);
+
+    // On the last row Enter ends the editing there and saves nothing.
+    const QRect lastCell = grid->visualRect(grid->model()->index(2, last));
+    // A double click as the toolkit gets one: a click, then the double click.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, lastCell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, lastCell.center());
+    ASSERT_TRUE(
+        QTest::qWaitFor([grid] { return QApplication::focusWidget() != grid; }, kActiveWaitMs));
+    keysToFocus({{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_7, {}}});
+    EXPECT_TRUE(tab.grab().save(ScreenshotPath(QStringLiteral("numbers-of-students-typed.png"))));
+    keyToFocus(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->Cells(last, 2) == "7"; }, kActiveWaitMs))
+        << grid->Cells(last, 2).toStdString();
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_TRUE(tab.isVisible());
+    EXPECT_FALSE(saved);
+
+    // The other columns are not typed into, by a key or by F2.
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
+    grid->FocusCell(1, 1);
+    keysToFocus({{Qt::Key_F2, {}}, {Qt::Key_9, {}}, {Qt::Key_Return, {}}});
+    EXPECT_EQ(grid->Cells(1, 1), faculty);
+
+    // F2 on the first number; the text typed replaces it, and the window's
+    // button saves it with the editor still open.
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
+    grid->FocusCell(last, 1);
+    keysToFocus({{Qt::Key_F2, {}}, {Qt::Key_4, {}}, {Qt::Key_3, {}}});
+    QTest::mouseClick(tab.ButtonSave, Qt::LeftButton);
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(tab.isVisible());
+    ASSERT_TRUE(ReadNumbersRows(change, key, *bachelors, "Д/О", columns, rows, created, failure));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Cells.back(), "43");
+    EXPECT_EQ(rows[1].Cells.back(), "7");
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -128,12 +129,15 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_EQ(model->Grid().RowCount(), 6);
     EXPECT_EQ(model->Grid().Cell(2, 4), QStringLiteral("Физика"));
     EXPECT_TRUE(form.windowTitle().endsWith(csv));
+    EXPECT_TRUE(form.LabelCSV->isVisible());
 
-    // No label yet: the load says so and writes nothing.
+    // No label yet: the load says so and writes nothing; the hint under the
+    // grid is gone from the first step of the load on.
     msgbox::setNextAnswer(msgbox::Ok);
     form.BitBtnOkClick();
     ASSERT_FALSE(msgbox::shown().isEmpty());
     EXPECT_TRUE(msgbox::shown().last().text.startsWith(QStringLiteral("Не задана таблица")));
+    EXPECT_FALSE(form.LabelCSV->isVisible());
 
     // The label list comes from the database's import worksheet; a choice
     // labels the current column.
