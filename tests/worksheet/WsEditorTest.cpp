@@ -1142,3 +1142,110 @@ TEST_F(WsEditorTest, AnIncompleteMaskScrolledOutOfSightIsStillChecked) {
     EXPECT_EQ(msgbox::shown().front().text, QStringLiteral("Invalid data. Press Escape"));
     EXPECT_EQ(stored, "<none>");
 }
+
+// The page grid moves its current row by nothing of its own without posting
+// the value typed first: Tab, letters typed on the grid and a drag with the
+// button held do not move it, and a move by the grid's own arrow keys posts
+// (a refused value keeps the row). Whatever the way, Save stores what the
+// cell shows.
+TEST_F(WsEditorTest, TheGridsOwnMovesNeverLeaveATypedValueBehind) {
+    const auto scrollAway = [] {
+        // The wheel over the grid scrolls the typed cell out of view: the
+        // editor hides and the grid has the focus.
+        QScrollBar *bar = grid()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    };
+    // Each way and how many rows it moves.
+    struct Case {
+        const char *what;
+        std::function<void()> move;
+        int rows;
+    } cases[] = {
+        {"Tab twice from the value edit",
+         [] {
+             QTest::keyClick(WSForm->WSVarEdit, Qt::Key_Tab);
+             if (QWidget *f = QApplication::focusWidget())
+                 QTest::keyClick(f, Qt::Key_Tab);
+         },
+         0},
+        {"Tab on the grid",
+         [] {
+             grid()->setFocus();
+             QTest::keyClick(grid(), Qt::Key_Tab);
+         },
+         0},
+        {"Tab after the wheel",
+         [&] {
+             scrollAway();
+             QTest::keyClick(grid(), Qt::Key_Tab);
+         },
+         0},
+        {"a letter after the wheel",
+         [&] {
+             scrollAway();
+             QTest::keyClick(grid(), Qt::Key_Z);
+         },
+         0},
+        {"a drag with the button held onto another row",
+         [] {
+             const QPoint to = cellCenter(grid()->Row() + 3, 3);
+             QMouseEvent drag(QEvent::MouseMove, to, grid()->viewport()->mapToGlobal(to),
+                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(grid()->viewport(), &drag);
+         },
+         0},
+        {"Alt+Down on the grid",
+         [] {
+             grid()->setFocus();
+             QTest::keyClick(grid(), Qt::Key_Down, Qt::AltModifier);
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 320, -1, "Zeta");
+        int typedRow = -1, rowAfter = -1;
+        const int result = edit(
+            record,
+            [&] {
+                goTo(QStringLiteral("Поле 0"));
+                typedRow = grid()->Row();
+                type(QStringLiteral("Потеря"));
+                c.move();
+                QApplication::processEvents();
+                rowAfter = grid()->Row();
+                WSForm->EntrySaveToolButton->click();
+            },
+            "MASKWS");
+        EXPECT_EQ(result, kWsSave) << c.what;
+        EXPECT_EQ(field(record, 300), "Потеря") << c.what;
+        EXPECT_EQ(field(record, 320), "Zeta") << c.what;
+        EXPECT_EQ(rowAfter, typedRow + c.rows) << c.what;
+    }
+
+    // A value the line's check refuses keeps the grid on its row.
+    const int mfn = storeRecord({{920, "TEST"}, {200, "Хорошо"}});
+    TStringList record = readRecord(mfn);
+    int title = -1, rowAfter = -1;
+    QString cell;
+    std::string stored;
+    edit(record, [&] {
+        title = rowOf(QStringLiteral("Заглавие"));
+        goTo(QStringLiteral("Заглавие"));
+        type(QStringLiteral("плохо"));
+        msgbox::setNextAnswer(msgbox::Ok);
+        msgbox::setNextAnswer(msgbox::Ok);
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_Down, Qt::AltModifier);
+        rowAfter = grid()->Row();
+        cell = grid()->Cells(3, title);
+        stored = field(WsState().Record, 200);
+    });
+    EXPECT_EQ(rowAfter, title);
+    EXPECT_EQ(cell, QStringLiteral("плохо"));
+    EXPECT_EQ(stored, "Хорошо");
+    ASSERT_GE(msgbox::shown().size(), 2u);
+    EXPECT_EQ(msgbox::shown()[1].text, MessageTable().Message(640));
+}

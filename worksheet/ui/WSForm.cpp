@@ -74,6 +74,27 @@ constexpr int kNumberColumnWidth = 24;
 const QString kEditorStyle =
     QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; border: 0; }");
 
+// A page grid. A key that would move its current cell first asks the window,
+// which posts the value being edited: a refused value keeps the cell. Letters
+// typed on the grid look no row up; the value belongs to the cell editor.
+class TWsPageGrid : public TMyAdvStringGrid {
+public:
+    TWsPageGrid(QWidget *parent, std::function<bool()> mayLeaveCell)
+        : TMyAdvStringGrid(parent), mayLeaveCell_(std::move(mayLeaveCell)) {}
+    void keyboardSearch(const QString &) override {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex target = TMyAdvStringGrid::moveCursor(action, modifiers);
+        if (target.isValid() && target != currentIndex() && !mayLeaveCell_())
+            return currentIndex();
+        return target;
+    }
+
+private:
+    std::function<bool()> mayLeaveCell_;
+};
+
 } // namespace
 
 TWSForm::TWSForm(QWidget *parent) : QDialog(parent) {
@@ -248,7 +269,14 @@ void TWSForm::buildPages() {
 }
 
 TMyAdvStringGrid *TWSForm::makeGrid(int page) {
-    auto *grid = new TMyAdvStringGrid(WSNotebook);
+    auto *grid = new TWsPageGrid(WSNotebook, [this] {
+        if (IsRequestInProgressMy())
+            return false;
+        if (PostCellToRecord())
+            return true;
+        SetFocusToWS();
+        return false;
+    });
     grid->setObjectName(QStringLiteral("WSPage%1").arg(page));
     grid->SetColCount(5);
     grid->SetRowCount(2);
@@ -274,6 +302,8 @@ TMyAdvStringGrid *TWSForm::makeGrid(int page) {
     applyGridFont(grid);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid rather than moving its current cell.
+    grid->setTabKeyNavigation(false);
     grid->setMouseTracking(true);
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);

@@ -660,6 +660,11 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
             repeatPointerOver_ = over.isValid() && over.column() == 2 && over.row() >= 1;
         }
         ShowClippedTextHint(grid, at.x(), at.y(), this);
+        // The presses are handled here and never reach the grid, so a move
+        // with a button held selects nothing: the current cell changes only
+        // by the ways that post the value first.
+        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            return true;
         return QDialog::eventFilter(watched, event);
     }
     if (grid && watched == grid->viewport() &&
