@@ -82,17 +82,22 @@ void DrawMarkPicture(QPainter *painter, const QRect &rect) {
     painter->restore();
 }
 
-void TMarkPictureDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index) const {
-    if (index.data().toString() != mark_) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
+void TPictureCellDelegate::paintWithoutText(QPainter *painter, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const {
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
     cell.text.clear();
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
+
+void TMarkPictureDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const {
+    if (index.data().toString() != mark_) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    paintWithoutText(painter, option, index);
     DrawMarkPicture(painter, option.rect);
 }

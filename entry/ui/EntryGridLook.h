@@ -55,10 +55,21 @@ void DrawMarkPicture(QPainter *painter, const QRect &rect);
 
 // A cell holding `mark` shows the mark picture over its own background
 // instead of the text; other cells are drawn as usual.
-class TMarkPictureDelegate : public QStyledItemDelegate {
+// A delegate that draws a picture over a cell: the cell's own background and
+// frame first, without its text.
+class TPictureCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void paintWithoutText(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const;
+};
+
+class TMarkPictureDelegate : public TPictureCellDelegate {
 public:
     TMarkPictureDelegate(QObject *parent, QString mark)
-        : QStyledItemDelegate(parent), mark_(std::move(mark)) {}
+        : TPictureCellDelegate(parent), mark_(std::move(mark)) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

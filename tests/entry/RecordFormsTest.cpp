@@ -74,6 +74,17 @@ protected:
         resetMessageTableForTest();
         TestServerWaitFormTest::TearDown();
     }
+    // A table input over field 7 of the record with one column, ^A, holding
+    // the given occurrences.
+    void oneColumnTableInput(TTBIFormMy &form, std::initializer_list<const char *> values) {
+        putWorksheet("Two.wss", {{"A", "Код", "0"}});
+        for (const char *value : values)
+            AddField(record_, 7, -1, value);
+        form.InputParam = "Two.wss";
+        form.FieldTag = 7;
+        form.RecordList = &record_;
+        form.DatabaseName = "VUZ";
+    }
     // A subfield worksheet of the VUZ folder: per line code, name, mode and
     // default (none when left out).
     void putWorksheet(const std::string &name,
@@ -610,14 +621,8 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
 // After Delete row and Delete all the current cell has its editor again, with
 // the cell's value and the focus, so that typing goes on at once.
 TEST_F(RecordForms, TheTableInputsEditorComesBackAfterDeletingRows) {
-    putWorksheet("Two.wss", {{"A", "Код", "0"}});
-    for (const char *value : {"^Aone", "^Atwo", "^Athree"})
-        AddField(record_, 7, -1, value);
     TTBIFormMy form;
-    form.InputParam = "Two.wss";
-    form.FieldTag = 7;
-    form.RecordList = &record_;
-    form.DatabaseName = "VUZ";
+    oneColumnTableInput(form, {"^Aone", "^Atwo", "^Athree"});
     TMyAdvStringGrid *grid = form.TBIStringGrid;
     const auto editorOverCurrentCell = [&](const QString &value) {
         EXPECT_TRUE(form.TBIVarEdit->isVisible());
@@ -649,14 +654,8 @@ TEST_F(RecordForms, TheTableInputsEditorComesBackAfterDeletingRows) {
 // A click on a heading sorts and a click on a number inserts a row, while the
 // data cell stays current with its editor: Delete row then takes that row.
 TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
-    putWorksheet("Two.wss", {{"A", "Код", "0"}});
-    for (const char *value : {"^Ac", "^Aa", "^Ab"})
-        AddField(record_, 7, -1, value);
     TTBIFormMy form;
-    form.InputParam = "Two.wss";
-    form.FieldTag = 7;
-    form.RecordList = &record_;
-    form.DatabaseName = "VUZ";
+    oneColumnTableInput(form, {"^Ac", "^Aa", "^Ab"});
     TMyAdvStringGrid *grid = form.TBIStringGrid;
     actWhenReady(
         &form, [&] { return grid->RowCount() == 4 && form.TBIVarEdit->isVisible(); },

@@ -1,8 +1,6 @@
 #include "worksheet/ui/EditorPictures.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QStyle>
 
 void DrawEditorPicture(QPainter *painter, const QPoint &topLeft, int number, const QColor &colour) {
     const int s = kEditorPictureSide;
@@ -45,12 +43,7 @@ void TTitlePictureDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
             QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
-    cell.text.clear();
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    paintWithoutText(painter, option, index);
     painter->save();
     painter->setClipRect(option.rect);
     DrawEditorPicture(painter, option.rect.topLeft() + QPoint(2, 2), number_,

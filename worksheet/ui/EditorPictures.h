@@ -3,7 +3,7 @@
 // title cell of a column.
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "entry/ui/EntryGridLook.h"
 
 class QPainter;
 class QPoint;
@@ -19,10 +19,10 @@ void DrawEditorPicture(QPainter *painter, const QPoint &topLeft, int number, con
 // The title row's cell (row 0) of its column shows picture `number`, 2 pixels
 // right and below the cell's corner, over the cell's own background; the rows
 // below are drawn by `rows` (the grid's own drawing when null).
-class TTitlePictureDelegate : public QStyledItemDelegate {
+class TTitlePictureDelegate : public TPictureCellDelegate {
 public:
     TTitlePictureDelegate(QObject *parent, int number, QAbstractItemDelegate *rows = nullptr)
-        : QStyledItemDelegate(parent), number_(number), rows_(rows) {}
+        : TPictureCellDelegate(parent), number_(number), rows_(rows) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
