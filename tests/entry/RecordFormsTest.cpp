@@ -8,7 +8,6 @@
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
-#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "entry/ui/TBIFormMy.h"
 #include "entry/ui/WSSFormMy.h"
@@ -21,6 +20,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScrolledEditor.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/TitleRowLook.h"
 #include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
@@ -84,6 +84,15 @@ protected:
         form.FieldTag = 7;
         form.RecordList = &record_;
         form.DatabaseName = "VUZ";
+    }
+    // "Rows.wss": six text lines, a to f, more than a small dialog shows.
+    void putSixRowWorksheet() {
+        putWorksheet("Rows.wss", {{"a", "Первый", "0"},
+                                  {"b", "Второй", "0"},
+                                  {"c", "Третий", "0"},
+                                  {"d", "Четвёртый", "0"},
+                                  {"e", "Пятый", "0"},
+                                  {"f", "Шестой", "0"}});
     }
     // A subfield worksheet of the VUZ folder: per line code, name, mode and
     // default (none when left out).
@@ -217,12 +226,7 @@ TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
             // The title row: white bold text on grey.
             const QImage shown = grid->viewport()->grab().toImage();
             const QRect title = grid->CellRect(0, 0);
-            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), kTitleRowGrey);
-            int white = 0;
-            for (int x = title.left(); x < title.right(); ++x)
-                for (int y = title.top(); y < title.bottom(); ++y)
-                    white += shown.pixelColor(x, y) == QColor(Qt::white);
-            EXPECT_GT(white, 0);
+            ExpectWhiteOnTitleGrey(shown, title);
             EXPECT_TRUE(
                 form.grab().save(ScreenshotPath(QStringLiteral("one-page-worksheet-name.png"))));
             form.OKBitBtnClick();
@@ -1416,12 +1420,7 @@ TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
             EXPECT_GT(secondCurrent, secondLeft) << "the current name is bold";
             const QImage shown = grid->viewport()->grab().toImage();
             const QRect title = grid->CellRect(1, 0);
-            EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), kTitleRowGrey);
-            int white = 0;
-            for (int x = title.left(); x < title.right(); ++x)
-                for (int y = title.top(); y < title.bottom(); ++y)
-                    white += shown.pixelColor(x, y) == QColor(Qt::white);
-            EXPECT_GT(white, 0) << "the title is white";
+            ExpectWhiteOnTitleGrey(shown, title);
             form.grab().save(ScreenshotPath(QStringLiteral("subfield-editor-my-title.png")));
             form.OKBitBtnClick();
         });
@@ -1432,12 +1431,7 @@ TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
 // is cut off at the bottom, the row above becomes current; made smaller over
 // it, the dialog grows by a row height.
 TEST_F(RecordForms, TheSubfieldEditorKeepsItsCurrentCellWhole) {
-    putWorksheet("Rows.wss", {{"a", "Первый", "0"},
-                              {"b", "Второй", "0"},
-                              {"c", "Третий", "0"},
-                              {"d", "Четвёртый", "0"},
-                              {"e", "Пятый", "0"},
-                              {"f", "Шестой", "0"}});
+    putSixRowWorksheet();
     TStringList record;
     InitNewRecord(record);
     AddField(record, 1, -1, "^aA1^bB1^cC1^dD1^eE1^fF1");
@@ -1489,12 +1483,7 @@ TEST_F(RecordForms, TheSubfieldEditorKeepsItsCurrentCellWhole) {
 // in the other half. Scrolled back, the editor is over its cell with the
 // focus.
 TEST_F(RecordForms, AScrolledGridsEditorStaysOverItsShownCell) {
-    putWorksheet("Rows.wss", {{"a", "Первый", "0"},
-                              {"b", "Второй", "0"},
-                              {"c", "Третий", "0"},
-                              {"d", "Четвёртый", "0"},
-                              {"e", "Пятый", "0"},
-                              {"f", "Шестой", "0"}});
+    putSixRowWorksheet();
     struct Case {
         const char *what;
         bool table;

@@ -17,21 +17,29 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+
+// The catalogue in the transfer pane, tables shown in both panes.
+void showCatalogueTables(TFormBooks &form) {
+    const int catalogue =
+        form.ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
+    ASSERT_GE(catalogue, 0);
+    form.ComboBoxDbName2->setCurrentIndex(catalogue);
+    form.ComboBoxDbName2Change();
+    form.StrG1->hide();
+    form.StrgTab->show();
+    form.StrG2->hide();
+    form.StrgTab2->show();
+}
+
+} // namespace
+
 TEST_F(MainWindowTest, MoveButtonLinksMarkedContingentsIntoMarkedTextbooks) {
     data_.setIni("SearchKO", "ItemFstCat0", "LinkKont");
     data_.setIni("SearchKO", "ItemGlobCat0", "LinkKont");
     start();
     ASSERT_TRUE(form_->Started());
-    // The catalogue in the transfer pane, tables shown in both panes.
-    const int catalogue =
-        form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
-    ASSERT_GE(catalogue, 0);
-    form_->ComboBoxDbName2->setCurrentIndex(catalogue);
-    form_->ComboBoxDbName2Change();
-    form_->StrG1->hide();
-    form_->StrgTab->show();
-    form_->StrG2->hide();
-    form_->StrgTab2->show();
+    ASSERT_NO_FATAL_FAILURE(showCatalogueTables(*form_));
     TBooksState &state = form_->State();
     state.Marks[kLeftPane].MarkedMfns.Add(23);
     state.Marks[kRightPane].MarkedMfns.Add(5);
@@ -88,15 +96,7 @@ TEST_F(MainWindowTest, EndingTheMoveClearsTheTransferMarksAsTheirCommandDoes) {
     data_.setIni("PRIVATE", "PrAskCalcKKO", "2");
     start();
     ASSERT_TRUE(form_->Started());
-    const int catalogue =
-        form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
-    ASSERT_GE(catalogue, 0);
-    form_->ComboBoxDbName2->setCurrentIndex(catalogue);
-    form_->ComboBoxDbName2Change();
-    form_->StrG1->hide();
-    form_->StrgTab->show();
-    form_->StrG2->hide();
-    form_->StrgTab2->show();
+    ASSERT_NO_FATAL_FAILURE(showCatalogueTables(*form_));
     TBooksState &state = form_->State();
     state.Marks[kLeftPane].MarkedMfns.Add(23);
     form_->ToolButtonSel2Click();
@@ -149,15 +149,7 @@ TEST_P(MoveEndingTest, SelectsTheSearchCellAgain) {
     data_.setIni("MAIN", "ShowMesYes", c.showMesYes);
     start();
     ASSERT_TRUE(form_->Started());
-    const int catalogue =
-        form_->ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith);
-    ASSERT_GE(catalogue, 0);
-    form_->ComboBoxDbName2->setCurrentIndex(catalogue);
-    form_->ComboBoxDbName2Change();
-    form_->StrG1->hide();
-    form_->StrgTab->show();
-    form_->StrG2->hide();
-    form_->StrgTab2->show();
+    ASSERT_NO_FATAL_FAILURE(showCatalogueTables(*form_));
     ASSERT_TRUE(linkRefillEnded());
     TBooksState &state = form_->State();
     state.Marks[kLeftPane].MarkedMfns.Add(23);

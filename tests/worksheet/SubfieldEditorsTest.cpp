@@ -12,7 +12,6 @@
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
-#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/RadioCellDelegate.h"
 #include "format/FormatBackends.h"
 #include "pickers/ui/TBIForm.h"
@@ -26,6 +25,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScrolledEditor.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/TitleRowLook.h"
 #include "tests/support/WindowManagerDisplay.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
@@ -627,12 +627,7 @@ TEST_F(SubfieldEditorsTest, ShownAgainOnlyTheFirstNameIsMarkedCurrent) {
     EXPECT_EQ(first, QList<int>{3});
     EXPECT_EQ(second, QList<int>{1});
     ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.pixelColor(title.right() - 3, title.center().y()), kTitleRowGrey);
-    int white = 0;
-    for (int x = title.left(); x < title.right(); ++x)
-        for (int y = title.top(); y < title.bottom(); ++y)
-            white += shown.pixelColor(x, y) == QColor(Qt::white);
-    EXPECT_GT(white, 0);
+    ExpectWhiteOnTitleGrey(shown, title);
     // The value cells of the rows below the current one alternate two colours.
     EXPECT_NE(shown.pixelColor(band2.right() - 2, band2.center().y()),
               shown.pixelColor(band3.right() - 2, band3.center().y()));

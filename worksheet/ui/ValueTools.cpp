@@ -180,6 +180,18 @@ bool FollowInputModeFormat(const TValueToolCall &call, int &mode, std::string &p
     return true;
 }
 
+bool ResolveInputModeFormat(TValueToolCall &call) {
+    if (call.InputMode != 17)
+        return true;
+    int mode = 17;
+    std::string param = call.InputParam;
+    if (!FollowInputModeFormat(call, mode, param))
+        return false;
+    call.InputMode = mode;
+    call.InputParam = param;
+    return true;
+}
+
 std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &parameter) {
     TModeAnswer mode;
     if (!evalInputModeAnswer(call, parameter, mode))

@@ -86,6 +86,10 @@ std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &p
 // its info (empty when the answer is a mode number alone), else false after
 // the warning box.
 bool FollowInputModeFormat(const TValueToolCall &call, int &mode, std::string &param);
+// A call of mode 17 takes the mode and parameter its format answers (other
+// modes are left as they are); false, after the warning, when the answer
+// names no mode the caller may open.
+bool ResolveInputModeFormat(TValueToolCall &call);
 
 // A parameter beginning with "@" names a format file: its first output line
 // on the record with the database; any other parameter is returned as it is.

@@ -176,15 +176,9 @@ void TWSForm::WSVarBitBtn0Click() {
     TValueToolCall call = toolCall(line);
     // A mode format names the tool, with the parameter it computes; the memo
     // then runs its own loop, as on a memo line.
-    if (call.InputMode == 17) {
-        int mode = 17;
-        std::string param = call.InputParam;
-        if (!FollowInputModeFormat(call, mode, param)) {
-            WSVarEdit->setFocus();
-            return;
-        }
-        call.InputMode = mode;
-        call.InputParam = param;
+    if (!ResolveInputModeFormat(call)) {
+        WSVarEdit->setFocus();
+        return;
     }
     if (call.InputMode == 4) {
         memoTool(line, call.InputParam);
@@ -381,15 +375,9 @@ void TWSForm::MultiRepeatInput() {
     TValueToolCall call = toolCall(line);
     call.ResultFormat.clear();
     // A mode format names the tool F3 opens, with the parameter it computes.
-    if (call.InputMode == 17) {
-        int mode = 17;
-        std::string param = call.InputParam;
-        if (!FollowInputModeFormat(call, mode, param)) {
-            SetFocusToWS();
-            return;
-        }
-        call.InputMode = mode;
-        call.InputParam = param;
+    if (!ResolveInputModeFormat(call)) {
+        SetFocusToWS();
+        return;
     }
     if (call.InputMode == 5) {
         tableInput(first, line, call.InputParam);
