@@ -21,6 +21,7 @@
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
+#include "worksheet/ui/EditorPictures.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -95,10 +96,10 @@ TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name) {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setColumnWidth(0, 19);
     grid->setColumnWidth(1, 19);
-    grid->setItemDelegateForColumn(0, new TTickDelegate(grid));
-    grid->setItemDelegateForColumn(1, new TStatusDelegate(grid));
-    grid->SetCellText(0, 0, QStringLiteral("✓"));
-    grid->SetCellText(1, 0, QStringLiteral("•"));
+    // The titles of the tick and status columns are pictures 44 and 50.
+    grid->setItemDelegateForColumn(0, new TTitlePictureDelegate(grid, 44, new TTickDelegate(grid)));
+    grid->setItemDelegateForColumn(1,
+                                   new TTitlePictureDelegate(grid, 50, new TStatusDelegate(grid)));
     return grid;
 }
 

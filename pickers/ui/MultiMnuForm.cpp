@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
 #include "worksheet/ui/DialogHelpers.h"
+#include "worksheet/ui/EditorPictures.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QApplication>
@@ -106,7 +107,9 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->setToolTip(QStringLiteral("Список возможных значений текущего элемента данных"));
     MNUStringGrid->setColumnWidth(0, 19);
     MNUStringGrid->ColSizing = true;
-    MNUStringGrid->setItemDelegateForColumn(0, new TTickDelegate(MNUStringGrid));
+    // The tick column's title is picture 44.
+    MNUStringGrid->setItemDelegateForColumn(
+        0, new TTitlePictureDelegate(MNUStringGrid, 44, new TTickDelegate(MNUStringGrid)));
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(2, 0, QStringLiteral("@177"));
     MNUStringGrid->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include "pickers/ui/AthrForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/TitleRowLook.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QComboBox>
@@ -85,6 +86,12 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
             EXPECT_EQ(rowsHeight, dict()->viewport()->height());
             ASSERT_LT(last, kDictionary.size());
             EXPECT_TRUE(form_->windowTitle().contains(MessageTable().Message(806)));
+            // The tick and status columns are titled by two pictures, no text.
+            const QImage tick = TitleCellImage(dict(), 0), status = TitleCellImage(dict(), 1);
+            EXPECT_TRUE(DrawnOnBackground(tick));
+            EXPECT_TRUE(DrawnOnBackground(status));
+            EXPECT_TRUE(tick.copy(2, 2, 14, 14) != status.copy(2, 2, 14, 14));
+            EXPECT_EQ(dict()->Cells(0, 0), QString());
             // Scrolling down row by row walks the whole dictionary, each
             // step bringing the next heading into the last row.
             QStringList seen;

@@ -8,6 +8,7 @@
 #include "pickers/ui/UpMnuForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/TitleRowLook.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -146,6 +147,8 @@ TEST_F(MultiMenu, TicksJoinByEveryRuleAndTheOpenerCopiesThem) {
 TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
     {
         showMenu("m1");
+        // The tick column is titled by a picture.
+        EXPECT_TRUE(DrawnOnBackground(TitleCellImage(form_->MNUStringGrid, 0)));
         form_->setResult(-1);
         form_->OKBitBtnClick();
         EXPECT_EQ(form_->result(), -1);

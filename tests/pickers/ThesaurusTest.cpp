@@ -7,6 +7,7 @@
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/TitleRowLook.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QComboBox>
@@ -244,23 +245,11 @@ TEST_F(ThesaurusPicker, TheFragmentGridHeadsItsFirstColumnsWithPictures) {
     ASSERT_EQ(grid->RowCount(), 3);
     grid->resize(300, 120);
     SaveScreenshot(grid, "picker-thesaurus-fragments.png");
-    const QImage shot = grid->viewport()->grab().toImage();
-    const auto cell = [&](int column) {
-        return shot.copy(grid->visualRect(grid->model()->index(0, column)));
-    };
-    const auto drawn = [](const QImage &image) {
-        const QRgb background = image.pixel(image.width() - 1, image.height() - 2);
-        for (int y = 0; y < image.height() - 1; ++y)
-            for (int x = 0; x < image.width() - 1; ++x)
-                if (image.pixel(x, y) != background)
-                    return true;
-        return false;
-    };
-    const QImage tick = cell(0), status = cell(1);
+    const QImage tick = TitleCellImage(grid, 0), status = TitleCellImage(grid, 1);
     ASSERT_FALSE(tick.isNull());
     ASSERT_FALSE(status.isNull());
-    EXPECT_TRUE(drawn(tick)) << "the tick column's title shows its picture";
-    EXPECT_TRUE(drawn(status)) << "the status column's title shows its picture";
+    EXPECT_TRUE(DrawnOnBackground(tick)) << "the tick column's title shows its picture";
+    EXPECT_TRUE(DrawnOnBackground(status)) << "the status column's title shows its picture";
     const QRect picture(2, 2, 14, 14);
     EXPECT_TRUE(tick.copy(picture) != status.copy(picture)) << "two different pictures";
     EXPECT_EQ(grid->Cells(0, 0), QString()) << "the pictures are drawn, not written";

@@ -1,6 +1,7 @@
 // The look of the editors' title rows in a grabbed grid.
 #pragma once
 
+#include "controls/MyAdvStringGrid.h"
 #include "entry/ui/EntryGridLook.h"
 
 #include <QImage>
@@ -15,4 +16,21 @@ inline void ExpectWhiteOnTitleGrey(const QImage &shown, const QRect &title) {
         for (int y = title.top(); y < title.bottom(); ++y)
             white += shown.pixelColor(x, y) == QColor(Qt::white);
     EXPECT_GT(white, 0) << "the title is white";
+}
+
+// The title cell of a grid's column as the grid draws it.
+inline QImage TitleCellImage(TMyAdvStringGrid *grid, int column) {
+    const QImage shot = grid->viewport()->grab().toImage();
+    return shot.copy(grid->visualRect(grid->model()->index(0, column)));
+}
+
+// Whether anything is drawn on a cell's background (its bottom-right corner
+// gives the background; the last row and column are the grid lines).
+inline bool DrawnOnBackground(const QImage &cell) {
+    const QRgb background = cell.pixel(cell.width() - 1, cell.height() - 2);
+    for (int y = 0; y < cell.height() - 1; ++y)
+        for (int x = 0; x < cell.width() - 1; ++x)
+            if (cell.pixel(x, y) != background)
+                return true;
+    return false;
 }
