@@ -70,8 +70,13 @@ TDisplayOutput DisplayOutputFromAnswer(const TStringList &answer) {
 TViewerNavigation RouteDisplayNavigation(const std::string &address, const std::string &currentDb) {
     static constexpr std::string_view kKvorn = "KVORN:";
     if (startsWithNoCase(address, kKvorn) && address.find('?') == std::string::npos) {
-        const std::string decoded = UrlDecodeText(std::string_view(address).substr(kKvorn.size()));
-        if (linkType(decoded) == 3) {
+        const std::string_view afterScheme = std::string_view(address).substr(kKvorn.size());
+        const int type = linkType(afterScheme);
+        // The library's decoding: "+" is a blank (the record viewer drops it).
+        const std::string decoded = UrlDecodeText(afterScheme);
+        if (type <= 2)
+            return {TViewerNavigation::RichLink, "\"" + decoded + "\"", {}};
+        if (type == 3) {
             // 3, path code, database, file: an empty database is the current one.
             const std::size_t firstComma = decoded.find(',');
             if (decoded.find(',', firstComma + 1) == std::string::npos)

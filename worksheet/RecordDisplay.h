@@ -33,7 +33,7 @@ TDisplayOutput DisplayOutputFromAnswer(const TStringList &answer);
 // opens only web addresses and documents); "KVORN:" with "?" or a type above
 // 3 opens the web navigator; type 3 shows the work folder's copy of a server
 // file (the database, when empty, is currentDb); types 0 to 2 run as a link
-// of the display (the decoded rest, quoted).
+// of the display (the rest quoted, decoded with "+" a blank and "&" CR LF).
 TViewerNavigation RouteDisplayNavigation(const std::string &address, const std::string &currentDb);
 
 // A link of the display: the text between its first character and the next

@@ -234,6 +234,31 @@ TEST(WsDisplayLogic, AnswersFormatNamesAndWords) {
     EXPECT_EQ(DisplayWordAt("один, Петров.", 4, alphabet), QString());
 }
 
+// Where the browser's navigations go: a "KVORN:" link of types 0 to 2 runs as
+// a link of the display with its rest decoded ("+" a blank, "&" a line break);
+// "?" or a type above 3 opens the navigator, other addresses the desktop.
+TEST(WsDisplayLogic, BrowserLinksDecodeTheirRest) {
+    const struct {
+        const char *address;
+        TViewerNavigation::Kind kind;
+        std::string routed;
+    } cases[] = {
+        {"KVORN:1,KVCAT,,A+B", TViewerNavigation::RichLink, "\"1,KVCAT,,A B\""},
+        {"kvorn:0,my+file%20x.txt", TViewerNavigation::RichLink, "\"0,my file x.txt\""},
+        {"KVORN:2,T%3DX&Y", TViewerNavigation::RichLink, "\"2,T=X\r\nY\""},
+        {"KVORN:1,KVCAT,,%D0%90+%D0%91", TViewerNavigation::RichLink,
+         "\"1,KVCAT,,\xD0\x90 \xD0\x91\""},
+        {"KVORN:1,?a+b", TViewerNavigation::OpenNavigator, "KVORN:1,?a+b"},
+        {"KVORN:5,a+b", TViewerNavigation::OpenNavigator, "KVORN:5,a+b"},
+        {"https://example.org/a+b", TViewerNavigation::OpenDesktop, "https://example.org/a+b"},
+    };
+    for (const auto &c : cases) {
+        const TViewerNavigation route = RouteDisplayNavigation(c.address, "KVCAT");
+        EXPECT_EQ(route.kind, c.kind) << c.address;
+        EXPECT_EQ(route.address, c.routed) << c.address;
+    }
+}
+
 TEST_F(WsWindowTest, ABurstOfChangesRefreshesOnceAndRtfShowsFormatted) {
     const int mfn = storeRecord({{920, "PAZK"}, {200, "Начало"}, {700, "Автор"}});
     TStringList record;
