@@ -93,6 +93,9 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     data.writeFile(db + "TBIN.wss", "3\n" + subfieldLine("A", "Тип") +
                                         subfieldLine("B", "Файл", "12", "3,*.jpg") +
                                         subfieldLine("c", "Вид", "17", "'@Только из каталога'"));
+    // Rows of local files: a text file's content and file names.
+    data.writeFile(db + "TFILE.wss", "2\n" + subfieldLine("a", "Текст", "12", "2,*.txt") +
+                                         subfieldLine("b", "Имя", "12", "0,*.txt"));
     data.writeFile(db + "BADCOUNT.wss", "два\n" + subfieldLine("a", "Статус"));
     // The worksheets of the occurrence cases: rows A; A and "*"; A twice; A and B.
     data.writeFile(db + "CA.wss", "1\n" + subfieldLine("A", "Первый"));
@@ -484,6 +487,70 @@ TEST_F(SubfieldEditorsTest, BinaryRowsShowPicturesAndKeepTheirBytes) {
     EXPECT_EQ(stored[0], "^Ajpg^B" + UrlEncodeText(chosen.readAll().toStdString()));
     ASSERT_FALSE(msgbox::shown().isEmpty());
     EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Только из каталога"));
+}
+
+// The file rows of both editors take one file from the tool button, and a text
+// file's tabs and line breaks become blanks; F3 of the table input takes
+// several files, one value a line.
+TEST_F(SubfieldEditorsTest, FileRowsTakeOneFileAndItsTextOnOneLine) {
+    const QString text = data_.path() + "/notes.txt";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a\tb\r\nc\r\n");
+    file.close();
+    const QString other = data_.path() + "/other.txt";
+    QFile(other).open(QIODevice::WriteOnly);
+    WsState().Record = recordOf({{910, "^aстарое"}});
+
+    QString subfieldValue, subfieldName, tableValue;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  WSSForm->WSSStringGrid->setCurrentCell(1, 1);
+                  WSSForm->WSSVarBitBtnClick();
+                  subfieldValue = WSSForm->RowValue(1);
+                  FileDialog::setNextFileNames({text, other});
+                  WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+                  WSSForm->WSSVarBitBtnClick();
+                  subfieldName = WSSForm->RowValue(2);
+              });
+    FileDialog::resetForTest();
+    FileDialog::setNextFileNames({text, other});
+    openSubfieldEditor("TFILE.wss");
+    EXPECT_EQ(subfieldValue, QStringLiteral("a b  c"));
+    EXPECT_EQ(subfieldName, QStringLiteral("notes.txt"));
+    ASSERT_EQ(FileDialog::shown().size(), 2);
+    EXPECT_EQ(FileDialog::shown()[0].kind, FileDialog::OpenFile);
+    EXPECT_EQ(FileDialog::shown()[1].kind, FileDialog::OpenFile);
+
+    std::vector<QString> rows, names;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TTBIForm &form = *TBIForm;
+                  form.EnterCell(1, 1);
+                  form.TBIVarBitBtnClick();
+                  tableValue = form.Table().Cell(1, 1);
+                  FileDialog::setNextFileNames({text});
+                  form.MultiRowInput();
+                  for (int r = 2; r <= form.Table().RowCount(); ++r)
+                      rows.push_back(form.Table().Cell(1, r));
+                  form.EnterCell(2, 1);
+                  FileDialog::setNextFileNames({text, other});
+                  form.MultiRowInput();
+                  for (int r = 4; r <= form.Table().RowCount(); ++r)
+                      names.push_back(form.Table().Cell(2, r));
+              });
+    FileDialog::resetForTest();
+    FileDialog::setNextFileNames({text, other});
+    openTableInput("TFILE.wss");
+    const QList<FileDialog::Request> shown = FileDialog::shown();
+    FileDialog::resetForTest();
+    EXPECT_EQ(tableValue, QStringLiteral("a b  c"));
+    EXPECT_EQ(rows, (std::vector<QString>{"a b", "c"}));
+    EXPECT_EQ(names, (std::vector<QString>{"notes.txt", "other.txt"}));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].kind, FileDialog::OpenFile);
+    EXPECT_EQ(shown[1].kind, FileDialog::OpenFiles);
+    EXPECT_EQ(shown[2].kind, FileDialog::OpenFiles);
 }
 
 TEST_F(SubfieldEditorsTest, TableInputSortsUndoesDeletesAndWritesBack) {

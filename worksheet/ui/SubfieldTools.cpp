@@ -1,7 +1,6 @@
 #include "worksheet/ui/SubfieldTools.h"
 
 #include "common/Codecs.h"
-#include "controls/FileChoiceDialog.h"
 #include "worksheet/SubfieldEditing.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
@@ -122,8 +121,7 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
                           owner) == 1 &&
                itemZero(false, value);
     case 12: {
-        std::string output;
-        ChooseFilesInputMy(owner, parameter, false, output, std::string());
+        const std::string output = ChooseFilesInput(parameter, false, owner);
         if (output.empty())
             return false;
         value = AnsiToUtf8Text(output);
@@ -219,12 +217,9 @@ bool RunMultiRowTool(const TSubfieldToolRequest &request, QWidget *owner,
             return false;
         values = call.SelectedValues;
         break;
-    case 12: {
-        std::string output;
-        ChooseFilesInputMy(owner, parameter, true, output, "\r\n");
-        lines(output, true);
+    case 12:
+        lines(ChooseFilesInput(parameter, true, owner), true);
         break;
-    }
     default:
         return false;
     }
