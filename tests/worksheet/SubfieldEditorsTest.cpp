@@ -489,6 +489,95 @@ TEST_F(SubfieldEditorsTest, BinaryRowsShowPicturesAndKeepTheirBytes) {
     EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Только из каталога"));
 }
 
+// A picture row serves only the keys that move between the rows, Delete and
+// Esc: keys that would write text (pasting, today's date, a scanned code)
+// change nothing that the row shows or stores.
+TEST_F(SubfieldEditorsTest, KeysThatWriteTextLeaveAPictureRowAlone) {
+    const std::string stored = "^Abmp^B" + UrlEncodeText("not a picture");
+    WsState().Record = recordOf({{910, stored.c_str()}});
+    QApplication::clipboard()->setText(QStringLiteral("вставка"));
+    bool scannerOpened = false;
+    std::vector<QString> cells;
+    int rowAfterKeys = 0, rowAfterDown = 0;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  TWSSForm &form = *WSSForm;
+                  form.WSSStringGrid->setCurrentCell(2, 1);
+                  QApplication::processEvents();
+                  whenShown([] { return BarForm; },
+                            [&] {
+                                scannerOpened = true;
+                                BarForm->BarEdit->setText("4600000000001");
+                                BarForm->accept();
+                            });
+                  const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+                      {Qt::Key_Insert, Qt::ShiftModifier},
+                      {Qt::Key_V, Qt::ControlModifier},
+                      {Qt::Key_L, Qt::AltModifier},
+                      {Qt::Key_F12, Qt::NoModifier},
+                  };
+                  for (const auto &[key, modifiers] : keys) {
+                      QTest::keyClick(form.WSSStringGrid, static_cast<Qt::Key>(key), modifiers);
+                      QApplication::processEvents();
+                      cells.push_back(form.RowValue(2));
+                  }
+                  rowAfterKeys = form.CurrentRow();
+                  QTest::keyClick(form.WSSStringGrid, Qt::Key_Down);
+                  rowAfterDown = form.CurrentRow();
+                  form.OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("TBIN.wss"), 1);
+    EXPECT_EQ(cells, std::vector<QString>(4));
+    EXPECT_FALSE(scannerOpened);
+    EXPECT_EQ(rowAfterKeys, 2);
+    EXPECT_EQ(rowAfterDown, 3);
+    EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{stored});
+    delete BarForm;
+}
+
+// Esc on a picture row fills the rows again from the record and keeps the
+// editor open; once nothing differs from the record, Esc closes it as Cancel.
+TEST_F(SubfieldEditorsTest, EscOnAChangedPictureRowFillsTheRowsAgain) {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    const std::string stored = "^Ajpg^B" + UrlEncodeText(jpeg.toStdString());
+    WsState().Record = recordOf({{910, stored.c_str()}});
+    bool openAfterEsc = false, pictureBack = false, shownBack = false, closedBySecondEsc = false;
+    QString typeAfterEsc;
+    int rowAfterEsc = 0;
+    whenShown([] { return WSSForm; },
+              [&] {
+                  TWSSForm &form = *WSSForm;
+                  form.WSSStringGrid->setCurrentCell(1, 1);
+                  form.WSSVarEdit->setText(QStringLiteral("png"));
+                  form.WSSStringGrid->setCurrentCell(2, 1);
+                  QApplication::processEvents();
+                  QTest::keyClick(form.WSSStringGrid, Qt::Key_Delete);
+                  QTest::keyClick(form.WSSStringGrid, Qt::Key_Escape);
+                  QApplication::processEvents();
+                  openAfterEsc = form.isVisible();
+                  typeAfterEsc = form.RowValue(1);
+                  rowAfterEsc = form.CurrentRow();
+                  pictureBack =
+                      !form.WSSStringGrid->CellItem(1, 2)->data(Qt::DecorationRole).isNull();
+                  shownBack = form.WSSVarImage->isVisible() && !form.WSSVarImage->pixmap().isNull();
+                  QTest::keyClick(form.WSSStringGrid, Qt::Key_Escape);
+                  closedBySecondEsc = !form.isVisible();
+              });
+    EXPECT_EQ(openSubfieldEditor("TBIN.wss"), 2);
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(typeAfterEsc, QStringLiteral("jpg"));
+    EXPECT_EQ(rowAfterEsc, 2);
+    EXPECT_TRUE(pictureBack);
+    EXPECT_TRUE(shownBack);
+    EXPECT_TRUE(closedBySecondEsc);
+    EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{stored});
+}
+
 // The file rows of both editors take one file from the tool button, and a text
 // file's tabs and line breaks become blanks; F3 of the table input takes
 // several files, one value a line.

@@ -440,6 +440,20 @@ void TWSSForm::fillRows() {
         WSSStringGrid->SetCellText(1, r, QString::fromStdString(value));
     }
     filled_ = true;
+    filledValues_ = rowValues();
+}
+
+std::vector<std::string> TWSSForm::rowValues() const {
+    std::vector<std::string> values;
+    for (int r = 1; r <= SubfieldLines.RowCount(); ++r) {
+        const int index = WSSStringGrid->Objects(1, r);
+        if (binaryRow(r))
+            values.push_back(index >= 0 && index < BinaryValues.Count() ? BinaryValues[index]
+                                                                        : std::string());
+        else
+            values.push_back(RowValue(r).toStdString());
+    }
+    return values;
 }
 
 void TWSSForm::fitRadioRows() {
@@ -1086,18 +1100,41 @@ void TWSSForm::closeEvent(QCloseEvent *event) {
 
 void TWSSForm::keyPressEvent(QKeyEvent *event) {
     const int row = CurrentRow();
-    // While a picture row is current, the grid has the focus: its keys move
-    // between the rows, and Delete removes the row's value.
+    // While a picture row is current, the grid has the focus: Enter and the
+    // paging and arrow keys move between the rows, Delete removes the row's
+    // value and Esc gives the rows back. The row has no text, so no other key
+    // acts on it (the hidden text editor would take what pasting, the date or
+    // a scanned code writes, and OK would drop it).
     if (row > 0 && binaryRow(row) && PanelWSSVarEdit->isVisible()) {
-        if (event->key() == Qt::Key_Delete) {
+        switch (event->key()) {
+        case Qt::Key_Delete: {
             const int index = WSSStringGrid->Objects(1, row);
             if (index >= 0 && index < BinaryValues.Count() && !BinaryValues[index].empty()) {
                 setBinaryValue(row, std::string(), std::string());
                 placeEditor();
                 return;
             }
-        } else if (event->key() != Qt::Key_Escape &&
-                   WSSVarEditKeyDown(event->key(), event->modifiers())) {
+            break;
+        }
+        case Qt::Key_Escape:
+            // Changed rows are filled again from the record; with nothing to
+            // give back, Esc closes the editor as Cancel does.
+            if (rowValues() != filledValues_) {
+                fillRows();
+                placeEditor();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (WSSVarEditKeyDown(event->key(), event->modifiers()))
+                return;
+            break;
+        default:
             return;
         }
     }

@@ -115,6 +115,8 @@ protected:
 
 private:
     void fillRows();
+    // Every row's value: a picture row's encoded bytes, any other its text.
+    std::vector<std::string> rowValues() const;
     void silverNames();
     // Widens the form until the value column shows every radio-choice row's
     // buttons with their whole captions.
@@ -155,6 +157,7 @@ private:
     TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
     bool filled_ = false;
+    std::vector<std::string> filledValues_; // rowValues() as the rows were filled
     QMetaObject::Connection focusWatch_;
 };
 
